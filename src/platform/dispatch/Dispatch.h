@@ -1,0 +1,99 @@
+#pragma once
+// The run loop and queues the application is written against: one main queue run by the
+// thread that calls the run functions, a pool of background queues, named serial queues,
+// groups, and one clock through which every delay is measured.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace dispatch {
+
+using Task = std::function<void()>;
+using Clock = std::chrono::steady_clock;
+using Duration = std::chrono::nanoseconds;
+using TimePoint = Clock::time_point;
+
+// The source of "now" for every delayed task. Tests install a ManualClock.
+class TimeSource {
+public:
+    virtual ~TimeSource() = default;
+    virtual TimePoint now() const = 0;
+};
+
+// A clock that only moves when told to, or when the main loop is idle and a delayed task
+// is the only thing left to do: then the loop jumps the clock to that task's time, so a
+// 10 s wait takes no real time.
+class ManualClock final : public TimeSource {
+public:
+    ManualClock();
+    TimePoint now() const override;
+    void advance(Duration by);
+    void advanceTo(TimePoint when);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+// Installs the clock (nullptr restores the real one). Install before scheduling delayed work.
+void setTimeSource(std::shared_ptr<TimeSource> source);
+TimePoint now();
+
+class Queue {
+public:
+    virtual ~Queue() = default;
+    virtual void async(Task task) = 0;
+    // Runs the task on this queue once the clock has moved `delay` past now().
+    virtual void asyncAfter(Duration delay, Task task) = 0;
+    virtual const std::string& label() const = 0;
+};
+
+enum class QualityOfService { userInteractive, userInitiated, utility, background };
+
+// The main queue. Its tasks run only inside runUntilIdle / runUntil, on the calling thread.
+Queue& main();
+// A concurrent background queue; tasks run on worker threads.
+Queue& global(QualityOfService quality = QualityOfService::userInitiated);
+// A new serial queue: its tasks run one at a time, in order, on worker threads.
+std::shared_ptr<Queue> makeSerialQueue(std::string label);
+
+bool isMainThread();
+
+// Runs main-queue tasks until none is ready, no background task is running and no work
+// registered with ExternalWork is pending; with a ManualClock, delayed tasks are then
+// brought forward. Returns false when `timeout` (real time) ran out first.
+bool runUntilIdle(Duration timeout = std::chrono::seconds(10));
+// Runs main-queue tasks until `condition` holds (checked after each task and while waiting).
+// Returns false when `timeout` (real time) ran out first.
+bool runUntil(const std::function<bool()>& condition, Duration timeout = std::chrono::seconds(10));
+
+// Marks work that runs outside the queues (a transfer on a library's own thread) as
+// in flight, so that runUntilIdle waits for it. Released when the value dies.
+class ExternalWork {
+public:
+    ExternalWork();
+    ~ExternalWork();
+    ExternalWork(const ExternalWork&) = delete;
+    ExternalWork& operator=(const ExternalWork&) = delete;
+};
+
+// Counts entered work; notify runs its task on the queue once every enter has been left.
+class Group {
+public:
+    Group();
+    void enter();
+    void leave();
+    void notify(Queue& queue, Task task);
+    // Blocks the calling thread (never the main one while the group waits on main tasks).
+    bool wait(Duration timeout);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+// Drops every queued and delayed task and restores the real clock; tests call it between cases.
+void resetForTesting();
+
+}
