@@ -1,0 +1,379 @@
+#include "platform/net/Download.h"
+#include "platform/net/Reachability.h"
+#include "platform/net/Session.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Received {
+    std::string method;
+    std::string target;
+    std::string body;
+    std::string contentType;
+    std::string authorization;
+    std::string version;
+};
+
+// A real HTTP server on 127.0.0.1 and a free port, recording every request it receives.
+class LoopbackServer {
+public:
+    LoopbackServer()
+    {
+        server_.set_keep_alive_max_count(1);
+        server_.set_keep_alive_timeout(1);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        for (int i = 0; i < 500 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(2ms);
+    }
+    ~LoopbackServer()
+    {
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+    template <class Handler>
+    void handle(const std::string& path, Handler handler)
+    {
+        auto recorded = [this, handler](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard lock(mutex_);
+                received_.push_back({request.method, request.target, request.body,
+                                     request.get_header_value("Content-Type"),
+                                     request.get_header_value("Authorization"), request.get_header_value("version")});
+            }
+            handler(request, response);
+        };
+        server_.Get(path, recorded);
+        server_.Post(path, recorded);
+        server_.Delete(path, recorded);
+    }
+
+    std::vector<Received> received() const
+    {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<Received> received_;
+};
+
+// A port on 127.0.0.1 with nothing listening on it.
+int closedPort()
+{
+    int descriptor = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length);
+    close(descriptor);
+    return ntohs(address.sin_port);
+}
+
+class SessionTest : public testing::Test {
+protected:
+    void SetUp() override { dispatch::resetForTesting(); }
+    void TearDown() override { dispatch::resetForTesting(); }
+
+    // Sends the request and runs the main loop until its completion came, checking it came once.
+    net::Response send(net::Session& session, net::Request request)
+    {
+        int completions = 0;
+        bool onMain = false;
+        net::Response result;
+        session.request(std::move(request), [&](net::Response response) {
+            ++completions;
+            onMain = dispatch::isMainThread();
+            result = std::move(response);
+        });
+        EXPECT_TRUE(dispatch::runUntilIdle(20s));
+        EXPECT_EQ(completions, 1);
+        EXPECT_TRUE(onMain);
+        return result;
+    }
+
+    LoopbackServer server;
+};
+
+TEST_F(SessionTest, ParametersAndHeadersArriveAsSent)
+{
+    server.handle("/echo", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("{}", "application/json");
+    });
+    const net::Parameters parameters = {
+        {"name", std::string("a b&c=d/é+")}, {"n", std::int64_t{42}}, {"x", 1.5}, {"flag", true}, {"off", false}};
+    const std::string encoded = "name=a%20b%26c%3Dd%2F%C3%A9%2B&n=42&x=1.5&flag=1&off=0";
+    struct Case {
+        net::Method method;
+        net::Encoding encoding;
+        std::string jsonBody;
+        std::string expectedMethod;
+        std::string target;
+        std::string body;
+        std::string contentType;
+    };
+    const Case cases[] = {
+        {net::Method::get, net::Encoding::query, "", "GET", "/echo?" + encoded, "", ""},
+        {net::Method::post, net::Encoding::query, "", "POST", "/echo?" + encoded, "", ""},
+        {net::Method::post, net::Encoding::form, "", "POST", "/echo", encoded, "application/x-www-form-urlencoded; charset=utf-8"},
+        {net::Method::delete_, net::Encoding::json, R"({"id":7,"application_type_id":2})", "DELETE", "/echo",
+         R"({"id":7,"application_type_id":2})", "application/json"},
+    };
+
+    net::SessionConfiguration configuration;
+    configuration.httpAdditionalHeaders = {{"version", "1.0.0"}, {"Authorization", "from the session"}};
+    net::Session session(configuration);
+    for (const Case& item : cases) {
+        net::Request request;
+        request.url = server.url("/echo");
+        request.method = item.method;
+        request.encoding = item.encoding;
+        if (item.encoding != net::Encoding::json)
+            request.parameters = parameters;
+        request.jsonBody = item.jsonBody;
+        request.headers = {{"authorization", "Bearer abc"}};
+        net::Response response = send(session, request);
+        ASSERT_TRUE(response.succeeded()) << response.error->message;
+        EXPECT_EQ(response.statusCode, 200);
+        EXPECT_EQ(response.body, "{}");
+    }
+
+    auto received = server.received();
+    ASSERT_EQ(received.size(), std::size(cases));
+    for (size_t i = 0; i < received.size(); ++i) {
+        SCOPED_TRACE(cases[i].expectedMethod + " " + cases[i].target);
+        EXPECT_EQ(received[i].method, cases[i].expectedMethod);
+        EXPECT_EQ(received[i].target, cases[i].target);
+        EXPECT_EQ(received[i].body, cases[i].body);
+        EXPECT_EQ(received[i].contentType, cases[i].contentType);
+        EXPECT_EQ(received[i].authorization, "Bearer abc");
+        EXPECT_EQ(received[i].version, "1.0.0");
+    }
+}
+
+TEST_F(SessionTest, AdapterRunsOnEveryAttemptAndRetryWaitsOnTheDispatchClock)
+{
+    std::atomic<int> calls = 0;
+    server.handle("/busy", [&](const httplib::Request&, httplib::Response& response) {
+        response.status = ++calls == 1 ? 419 : 200;
+        response.set_content(R"({"ok":true})", "application/json");
+    });
+    auto clock = std::make_shared<dispatch::ManualClock>();
+    dispatch::setTimeSource(clock);
+    std::atomic<int> adaptations = 0;
+    std::vector<int> statusesOffered;
+    net::Session session(
+        net::SessionConfiguration::defaultConfiguration(),
+        [&](net::Request& request) { net::setHeader(request.headers, "Authorization", "Bearer " + std::to_string(++adaptations)); },
+        [&](const net::Response& failed, net::RetryCallback callback) {
+            statusesOffered.push_back(failed.error->statusCode);
+            callback(failed.statusCode == 419, 10.0);
+        });
+
+    net::Request request;
+    request.url = server.url("/busy");
+    request.acceptableStatusCodes = {{200, 200}};
+    auto start = dispatch::now();
+    auto realStart = std::chrono::steady_clock::now();
+    net::Response response = send(session, request);
+
+    EXPECT_TRUE(response.succeeded());
+    EXPECT_EQ(response.body, R"({"ok":true})");
+    EXPECT_EQ(statusesOffered, std::vector<int>{419});
+    EXPECT_GE(dispatch::now() - start, 10s);
+    EXPECT_LT(std::chrono::steady_clock::now() - realStart, 8s);
+    auto received = server.received();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].authorization, "Bearer 1");
+    EXPECT_EQ(received[1].authorization, "Bearer 2");
+    EXPECT_EQ(response.request.headers, (net::Headers{{"Authorization", "Bearer 2"}}));
+}
+
+TEST_F(SessionTest, StatusValidation)
+{
+    server.handle("/created", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 201;
+        response.set_content(R"({"msg":"hecho"})", "application/json");
+    });
+    server.handle("/broken", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 500;
+        response.set_content("<html>", "text/html");
+    });
+    net::Session session(net::SessionConfiguration::defaultConfiguration());
+
+    net::Request only200;
+    only200.url = server.url("/created");
+    only200.acceptableStatusCodes = {{200, 200}};
+    net::Response rejected = send(session, only200);
+    ASSERT_TRUE(rejected.error);
+    EXPECT_EQ(rejected.error->kind, net::Error::Kind::unacceptableStatus);
+    EXPECT_EQ(rejected.error->code, net::URLError::badServerResponse);
+    EXPECT_EQ(rejected.error->statusCode, 201);
+    EXPECT_EQ(rejected.statusCode, 201);
+    EXPECT_EQ(rejected.body, R"({"msg":"hecho"})");
+
+    net::Request anyStatus;
+    anyStatus.url = server.url("/broken");
+    net::Response accepted = send(session, anyStatus);
+    EXPECT_TRUE(accepted.succeeded());
+    EXPECT_EQ(accepted.statusCode, 500);
+    EXPECT_EQ(accepted.body, "<html>");
+}
+
+TEST_F(SessionTest, TransportFailuresCarryThePlatformCodes)
+{
+    server.handle("/slow", [](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(1500ms);
+        response.set_content("late", "text/plain");
+    });
+    net::SessionConfiguration configuration;
+    configuration.timeoutIntervalForRequest = 300ms;
+    // A retrier that never retries must still let each request finish once.
+    int offered = 0;
+    net::Session session(configuration, {}, [&](const net::Response&, net::RetryCallback callback) {
+        ++offered;
+        callback(false, 0);
+    });
+
+    net::Request slow;
+    slow.url = server.url("/slow");
+    net::Response timedOut = send(session, slow);
+    ASSERT_TRUE(timedOut.error);
+    EXPECT_EQ(timedOut.error->kind, net::Error::Kind::transport);
+    EXPECT_EQ(timedOut.error->code, net::URLError::timedOut);
+    EXPECT_EQ(timedOut.statusCode, 0);
+    EXPECT_EQ(timedOut.body, "");
+
+    net::Request refused;
+    refused.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
+    net::Response notConnected = send(session, refused);
+    ASSERT_TRUE(notConnected.error);
+    EXPECT_EQ(notConnected.error->code, net::URLError::cannotConnectToHost);
+
+    net::Request otherScheme;
+    otherScheme.url = "file:///etc/passwd";
+    net::Response unsupported = send(session, otherScheme);
+    ASSERT_TRUE(unsupported.error);
+    EXPECT_EQ(unsupported.error->code, net::URLError::unsupportedURL);
+    EXPECT_EQ(unsupported.body, "");
+    EXPECT_EQ(offered, 3);
+}
+
+TEST_F(SessionTest, HeaderWithLineBreakIsNotSent)
+{
+    server.handle("/echo", [](const httplib::Request&, httplib::Response&) {});
+    net::Session session(net::SessionConfiguration::defaultConfiguration(), [](net::Request& request) {
+        net::setHeader(request.headers, "Authorization", "Bearer x\r\nX-Injected: 1");
+    });
+    net::Request request;
+    request.url = server.url("/echo");
+    net::Response response = send(session, request);
+    ASSERT_TRUE(response.error);
+    EXPECT_EQ(response.error->code, net::URLError::badURL);
+    EXPECT_TRUE(server.received().empty());
+}
+
+TEST_F(SessionTest, CancelledRequestsCompleteOnceWithCancelled)
+{
+    server.handle("/slow", [](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(800ms);
+        response.set_content("late", "text/plain");
+    });
+    net::Session session(net::SessionConfiguration::defaultConfiguration());
+    net::Request request;
+    request.url = server.url("/slow");
+    std::vector<int> codes;
+    net::Task first = session.request(request, [&](net::Response response) { codes.push_back(response.error ? response.error->code : 0); });
+    session.request(request, [&](net::Response response) { codes.push_back(response.error ? response.error->code : 0); });
+    first.cancel();
+    EXPECT_TRUE(first.isFinished());
+    session.cancelAllTasks();
+    first.cancel();
+    EXPECT_TRUE(dispatch::runUntilIdle(10s));
+    EXPECT_EQ(codes, (std::vector<int>{net::URLError::cancelled, net::URLError::cancelled}));
+}
+
+TEST_F(SessionTest, RetryCallbackDroppedUncalledFinishesTheRequest)
+{
+    server.handle("/gone", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+    net::Session session(net::SessionConfiguration::defaultConfiguration(), {},
+                         [](const net::Response&, net::RetryCallback) {});
+    net::Request request;
+    request.url = server.url("/gone");
+    request.acceptableStatusCodes = {{200, 299}};
+    net::Response response = send(session, request);
+    ASSERT_TRUE(response.error);
+    EXPECT_EQ(response.error->statusCode, 404);
+}
+
+TEST_F(SessionTest, DownloadToFileReplacesTheFileOnlyOnSuccess)
+{
+    server.handle("/font.ttf", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("font bytes", "font/ttf");
+    });
+    server.handle("/missing.ttf", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 404;
+        response.set_content("not here", "text/plain");
+    });
+    testsupport::TemporaryFolder folder;
+    auto destination = folder.path() / "Font";
+    std::vector<net::Response> responses;
+    auto collect = [&](net::Response response) { responses.push_back(std::move(response)); };
+
+    net::downloadToFile(server.url("/font.ttf"), destination, collect);
+    ASSERT_TRUE(dispatch::runUntilIdle(10s));
+    net::downloadToFile(server.url("/missing.ttf"), destination, collect);
+    ASSERT_TRUE(dispatch::runUntilIdle(10s));
+    net::download(server.url("/missing.ttf"), collect);
+    ASSERT_TRUE(dispatch::runUntilIdle(10s));
+
+    ASSERT_EQ(responses.size(), 3u);
+    EXPECT_TRUE(responses[0].succeeded());
+    EXPECT_EQ(responses[0].body, "");
+    EXPECT_EQ(responses[1].statusCode, 404);
+    EXPECT_EQ(responses[2].statusCode, 404);
+    EXPECT_EQ(responses[2].body, "not here");
+    EXPECT_EQ(testsupport::readFile(destination), "font bytes");
+    // Nothing but the downloaded file is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+    for (const auto& received : server.received())
+        EXPECT_EQ(received.authorization, "");
+}
+
+TEST(Reachability, LoopbackServerAndForcedOffline)
+{
+    for (const char* server : {"http://127.0.0.1:8080/api/", "localhost", "http://[::1]:9000", "127.1.2.3"})
+        EXPECT_TRUE(net::isConnectedToNetwork(server)) << server;
+    net::setForcedOffline(true);
+    EXPECT_FALSE(net::isConnectedToNetwork("http://127.0.0.1:8080/api/"));
+    EXPECT_FALSE(net::isConnectedToNetwork());
+    net::setForcedOffline(false);
+    EXPECT_TRUE(net::isConnectedToNetwork("localhost"));
+}
+
+}
