@@ -1,0 +1,311 @@
+#include "platform/ui/TextField.h"
+
+#include "platform/foundation/NotificationCenter.h"
+
+namespace ui {
+
+namespace {
+
+// Replaces the range of `text` when it lies in the text; false otherwise.
+bool applyReplacement(std::string& text, text::Range range, const std::string& replacement)
+{
+    auto replaced = text::replacingRange(text, range, replacement);
+    if (!replaced)
+        return false;
+    text = std::move(*replaced);
+    return true;
+}
+
+std::string dots(const std::string& text)
+{
+    std::string shown;
+    // One dot per character (UTF-8 lead byte).
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80)
+            shown += "•";
+    return shown;
+}
+
+std::vector<std::string> responderState(const View& view)
+{
+    std::vector<std::string> words;
+    if (view.isFirstResponder())
+        words.push_back("editando");
+    return words;
+}
+
+// The Unicode scalars of a UTF-8 text, each as its own UTF-8 text.
+std::vector<std::string> scalars(const std::string& text)
+{
+    std::vector<std::string> result;
+    for (std::size_t i = 0; i < text.size();) {
+        auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+        result.push_back(text.substr(i, length));
+        i += length;
+    }
+    return result;
+}
+
+}
+
+// --- TextField ----------------------------------------------------------------------------
+
+std::string TextField::consoleValue() const
+{
+    return isSecureTextEntry() ? dots(text_) : text_;
+}
+
+std::vector<std::string> TextField::consoleState() const
+{
+    auto words = Control::consoleState();
+    auto editing = responderState(*this);
+    words.insert(words.end(), editing.begin(), editing.end());
+    if (text_.empty() && placeholder_)
+        words.push_back("indicación «" + *placeholder_ + "»");
+    return words;
+}
+
+void TextField::setPlaceholder(std::optional<std::string> placeholder)
+{
+    placeholder_ = std::move(placeholder);
+    if (!placeholder_)
+        placeholderColor_.reset();
+}
+
+bool TextField::shouldBeginEditing()
+{
+    return !delegate_ || delegate_->textFieldShouldBeginEditing(*this);
+}
+
+void TextField::didBeginEditing()
+{
+    if (clearsOnBegin_)
+        text_.clear();
+    if (delegate_)
+        delegate_->textFieldDidBeginEditing(*this);
+    sendActions(ControlEvent::editingDidBegin);
+}
+
+bool TextField::shouldEndEditing()
+{
+    return !delegate_ || delegate_->textFieldShouldEndEditing(*this);
+}
+
+void TextField::didEndEditing()
+{
+    if (delegate_)
+        delegate_->textFieldDidEndEditing(*this);
+    sendActions(ControlEvent::editingDidEnd);
+}
+
+bool TextField::userReplace(text::Range range, const std::string& replacement)
+{
+    if (delegate_ && !delegate_->textFieldShouldChangeCharacters(*this, range, replacement))
+        return false;
+    if (!applyReplacement(text_, range, replacement))
+        return false;
+    sendActions(ControlEvent::editingChanged);
+    foundation::Notification notification;
+    notification.name = textFieldTextDidChangeNotification;
+    notification.object = static_cast<View*>(this);
+    foundation::NotificationCenter::defaultCenter().post(notification);
+    return true;
+}
+
+bool TextField::userPressReturn()
+{
+    bool agreed = !delegate_ || delegate_->textFieldShouldReturn(*this);
+    if (agreed)
+        sendActions(ControlEvent::editingDidEndOnExit);
+    return agreed;
+}
+
+bool TextField::userClear()
+{
+    if (delegate_ && !delegate_->textFieldShouldClear(*this))
+        return false;
+    text_.clear();
+    sendActions(ControlEvent::editingChanged);
+    return true;
+}
+
+// --- TextView -----------------------------------------------------------------------------
+
+std::vector<std::string> TextView::consoleState() const
+{
+    auto words = responderState(*this);
+    if (!editable_)
+        words.push_back("no editable");
+    return words;
+}
+
+bool TextView::shouldBeginEditing()
+{
+    return !delegate_ || delegate_->textViewShouldBeginEditing(*this);
+}
+
+void TextView::didBeginEditing()
+{
+    if (delegate_)
+        delegate_->textViewDidBeginEditing(*this);
+}
+
+bool TextView::shouldEndEditing()
+{
+    return !delegate_ || delegate_->textViewShouldEndEditing(*this);
+}
+
+void TextView::didEndEditing()
+{
+    if (delegate_)
+        delegate_->textViewDidEndEditing(*this);
+}
+
+bool TextView::userReplace(text::Range range, const std::string& replacement)
+{
+    if (delegate_ && !delegate_->textViewShouldChangeText(*this, range, replacement))
+        return false;
+    if (!applyReplacement(text_, range, replacement))
+        return false;
+    if (delegate_)
+        delegate_->textViewDidChange(*this);
+    return true;
+}
+
+// --- SearchBar ----------------------------------------------------------------------------
+
+std::vector<std::string> SearchBar::consoleState() const
+{
+    auto words = responderState(*this);
+    if (text_.empty() && placeholder_)
+        words.push_back("indicación «" + *placeholder_ + "»");
+    return words;
+}
+
+bool SearchBar::shouldBeginEditing()
+{
+    return !delegate_ || delegate_->searchBarShouldBeginEditing(*this);
+}
+
+void SearchBar::didBeginEditing()
+{
+    if (delegate_)
+        delegate_->searchBarTextDidBeginEditing(*this);
+}
+
+bool SearchBar::shouldEndEditing()
+{
+    return true;
+}
+
+void SearchBar::didEndEditing()
+{
+    if (delegate_)
+        delegate_->searchBarTextDidEndEditing(*this);
+}
+
+bool SearchBar::userReplace(text::Range range, const std::string& replacement)
+{
+    if (delegate_ && !delegate_->searchBarShouldChangeText(*this, range, replacement))
+        return false;
+    if (!applyReplacement(text_, range, replacement))
+        return false;
+    if (delegate_)
+        delegate_->searchBarTextDidChange(*this, text_);
+    return true;
+}
+
+void SearchBar::userPressSearch()
+{
+    if (delegate_)
+        delegate_->searchBarSearchButtonClicked(*this);
+}
+
+// --- What a user does ---------------------------------------------------------------------
+
+namespace {
+
+struct InputAccess {
+    std::function<const std::string&()> text;
+    std::function<bool(text::Range, const std::string&)> replace;
+    std::function<void()> pressReturn;
+};
+
+std::optional<InputAccess> accessOf(View& input)
+{
+    if (auto* field = dynamic_cast<TextField*>(&input)) {
+        return InputAccess{[field]() -> const std::string& { return field->text(); },
+            [field](text::Range r, const std::string& s) { return field->userReplace(r, s); },
+            [field] { field->userPressReturn(); }};
+    }
+    if (auto* textView = dynamic_cast<TextView*>(&input)) {
+        return InputAccess{[textView]() -> const std::string& { return textView->text(); },
+            [textView](text::Range r, const std::string& s) { return textView->userReplace(r, s); },
+            [textView] {
+                text::Range end{text::utf16Length(textView->text()), 0};
+                textView->userReplace(end, "\n");
+            }};
+    }
+    if (auto* search = dynamic_cast<SearchBar*>(&input)) {
+        return InputAccess{[search]() -> const std::string& { return search->text(); },
+            [search](text::Range r, const std::string& s) { return search->userReplace(r, s); },
+            [search] { search->userPressSearch(); }};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> beginTyping(View& input, std::optional<InputAccess>& access)
+{
+    access = accessOf(input);
+    if (!access)
+        return "«" + input.identifier() + "» no admite texto";
+    if (!input.isInteractive())
+        return "«" + input.identifier() + "» no está visible o no admite toques";
+    if (auto* control = dynamic_cast<Control*>(&input); control && !control->isEnabled())
+        return "«" + input.identifier() + "» está desactivado";
+    if (!input.becomeFirstResponder())
+        return "«" + input.identifier() + "» no empieza a editar (lo impide su delegado)";
+    return std::nullopt;
+}
+
+}
+
+std::optional<std::string> userType(View& input, const std::string& text)
+{
+    std::optional<InputAccess> access;
+    if (auto why = beginTyping(input, access))
+        return why;
+    auto keep = input.weak_from_this();
+    std::string body = text;
+    bool pressReturn = false;
+    if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\\n") == 0) {
+        body.resize(body.size() - 2);
+        pressReturn = true;
+    } else if (!body.empty() && body.back() == '\n') {
+        body.pop_back();
+        pressReturn = true;
+    }
+    for (const auto& character : scalars(body)) {
+        if (keep.expired())
+            return std::nullopt;
+        text::Range end{text::utf16Length(access->text()), 0};
+        access->replace(end, character);
+    }
+    if (pressReturn && !keep.expired())
+        access->pressReturn();
+    return std::nullopt;
+}
+
+std::optional<std::string> userClearText(View& input)
+{
+    std::optional<InputAccess> access;
+    if (auto why = beginTyping(input, access))
+        return why;
+    const std::string& current = access->text();
+    if (!current.empty())
+        access->replace({0, text::utf16Length(current)}, "");
+    return std::nullopt;
+}
+
+}

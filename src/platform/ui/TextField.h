@@ -1,0 +1,239 @@
+#pragma once
+// Text inputs: TextField, TextView and SearchBar, with their delegates. Becoming first
+// responder posts KeyboardDidShowNotification (user info "KeyboardFrameEnd": a ui::Rect), and
+// the last one resigning posts KeyboardDidHideNotification, on the default centre.
+#include "platform/text/TextRange.h"
+#include "platform/ui/Controls.h"
+
+namespace ui {
+
+inline constexpr const char* keyboardDidShowNotification = "KeyboardDidShowNotification";
+inline constexpr const char* keyboardDidHideNotification = "KeyboardDidHideNotification";
+inline constexpr const char* keyboardFrameEndKey = "KeyboardFrameEnd";
+inline constexpr const char* textFieldTextDidChangeNotification = "TextFieldTextDidChangeNotification";
+// The keyboard's frame, in window coordinates.
+Rect keyboardFrame();
+
+enum class KeyboardType { defaultType, asciiCapable, numbersAndPunctuation, url, numberPad, phonePad, emailAddress, decimalPad };
+enum class ReturnKeyType { defaultType, go, next, done, search, send };
+enum class AutocapitalizationType { none, words, sentences, allCharacters };
+
+class TextField;
+
+// Every method has the platform's default answer.
+class TextFieldDelegate {
+public:
+    virtual ~TextFieldDelegate() = default;
+    virtual bool textFieldShouldBeginEditing(TextField&) { return true; }
+    virtual void textFieldDidBeginEditing(TextField&) {}
+    virtual bool textFieldShouldEndEditing(TextField&) { return true; }
+    virtual void textFieldDidEndEditing(TextField&) {}
+    // `range` counts UTF-16 code units of the current text.
+    virtual bool textFieldShouldChangeCharacters(TextField&, text::Range /*range*/, const std::string& /*replacement*/)
+    {
+        return true;
+    }
+    virtual bool textFieldShouldClear(TextField&) { return true; }
+    virtual bool textFieldShouldReturn(TextField&) { return true; }
+};
+
+// Shared by the three inputs: the views shown in place of the keyboard and above it.
+class TextInputTraits {
+public:
+    const std::shared_ptr<View>& inputView() const { return inputView_; }
+    void setInputView(std::shared_ptr<View> view) { inputView_ = std::move(view); }
+    const std::shared_ptr<View>& inputAccessoryView() const { return accessoryView_; }
+    void setInputAccessoryView(std::shared_ptr<View> view) { accessoryView_ = std::move(view); }
+    KeyboardType keyboardType() const { return keyboardType_; }
+    void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
+    ReturnKeyType returnKeyType() const { return returnKeyType_; }
+    void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
+    AutocapitalizationType autocapitalizationType() const { return autocapitalization_; }
+    void setAutocapitalizationType(AutocapitalizationType type) { autocapitalization_ = type; }
+    bool isSecureTextEntry() const { return secure_; }
+    void setSecureTextEntry(bool secure) { secure_ = secure; }
+
+private:
+    std::shared_ptr<View> inputView_;
+    std::shared_ptr<View> accessoryView_;
+    KeyboardType keyboardType_ = KeyboardType::defaultType;
+    ReturnKeyType returnKeyType_ = ReturnKeyType::defaultType;
+    AutocapitalizationType autocapitalization_ = AutocapitalizationType::sentences;
+    bool secure_ = false;
+};
+
+class TextField : public Control, public TextInputTraits {
+public:
+    std::string kind() const override { return "TextField"; }
+    // Secure fields show one dot per character.
+    std::string consoleValue() const override;
+    std::vector<std::string> consoleState() const override;
+
+    const std::string& text() const { return text_; }
+    // Programmatic: no delegate call and no action, as on the platform.
+    void setText(std::string text) { text_ = std::move(text); }
+    // The placeholder; its colour lives with it and is absent until set on a placeholder.
+    const std::optional<std::string>& placeholder() const { return placeholder_; }
+    void setPlaceholder(std::optional<std::string> placeholder);
+    const std::optional<Color>& placeholderColor() const { return placeholderColor_; }
+    void setPlaceholderColor(std::optional<Color> color) { placeholderColor_ = color; }
+    const std::optional<Color>& textColor() const { return textColor_; }
+    void setTextColor(std::optional<Color> color) { textColor_ = color; }
+    const Font& font() const { return font_; }
+    void setFont(Font font) { font_ = std::move(font); }
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+    bool clearsOnBeginEditing() const { return clearsOnBegin_; }
+    void setClearsOnBeginEditing(bool clears) { clearsOnBegin_ = clears; }
+
+    TextFieldDelegate* delegate() const { return delegate_; }
+    void setDelegate(TextFieldDelegate* delegate) { delegate_ = delegate; }
+
+    bool canBecomeFirstResponder() const override { return isEnabled(); }
+    bool acceptsTextInput() const override { return true; }
+protected:
+    bool shouldBeginEditing() override;
+    void didBeginEditing() override;
+    bool shouldEndEditing() override;
+    void didEndEditing() override;
+
+public:
+
+    // What a keyboard does: asks the delegate, then replaces the range and sends
+    // editingChanged. Returns whether the text changed. `range` is in UTF-16 code units.
+    bool userReplace(text::Range range, const std::string& replacement);
+    // The Return key: asks textFieldShouldReturn; sends editingDidEndOnExit when it agrees.
+    bool userPressReturn();
+    // The clear button: asks textFieldShouldClear, then empties the text.
+    bool userClear();
+
+private:
+    std::string text_;
+    std::optional<std::string> placeholder_;
+    std::optional<Color> placeholderColor_;
+    std::optional<Color> textColor_;
+    Font font_;
+    TextAlignment alignment_ = TextAlignment::natural;
+    bool clearsOnBegin_ = false;
+    TextFieldDelegate* delegate_ = nullptr;
+};
+
+class TextView;
+
+class TextViewDelegate {
+public:
+    virtual ~TextViewDelegate() = default;
+    virtual bool textViewShouldBeginEditing(TextView&) { return true; }
+    virtual void textViewDidBeginEditing(TextView&) {}
+    virtual bool textViewShouldEndEditing(TextView&) { return true; }
+    virtual void textViewDidEndEditing(TextView&) {}
+    virtual bool textViewShouldChangeText(TextView&, text::Range /*range*/, const std::string& /*replacement*/)
+    {
+        return true;
+    }
+    virtual void textViewDidChange(TextView&) {}
+};
+
+class TextView : public ScrollView, public TextInputTraits {
+public:
+    std::string kind() const override { return "TextView"; }
+    std::string consoleValue() const override { return text_; }
+    std::vector<std::string> consoleState() const override;
+
+    const std::string& text() const { return text_; }
+    void setText(std::string text) { text_ = std::move(text); }
+    bool isEditable() const { return editable_; }
+    void setEditable(bool editable) { editable_ = editable; }
+    const std::optional<Color>& textColor() const { return textColor_; }
+    void setTextColor(std::optional<Color> color) { textColor_ = color; }
+    const Font& font() const { return font_; }
+    void setFont(Font font) { font_ = std::move(font); }
+
+    TextViewDelegate* delegate() const { return delegate_; }
+    void setDelegate(TextViewDelegate* delegate) { delegate_ = delegate; }
+
+    bool canBecomeFirstResponder() const override { return editable_; }
+    bool acceptsTextInput() const override { return true; }
+protected:
+    bool shouldBeginEditing() override;
+    void didBeginEditing() override;
+    bool shouldEndEditing() override;
+    void didEndEditing() override;
+
+public:
+    bool userReplace(text::Range range, const std::string& replacement);
+
+private:
+    std::string text_;
+    bool editable_ = true;
+    std::optional<Color> textColor_;
+    Font font_;
+    TextViewDelegate* delegate_ = nullptr;
+};
+
+class SearchBar;
+
+class SearchBarDelegate {
+public:
+    virtual ~SearchBarDelegate() = default;
+    virtual bool searchBarShouldBeginEditing(SearchBar&) { return true; }
+    virtual void searchBarTextDidBeginEditing(SearchBar&) {}
+    virtual void searchBarTextDidEndEditing(SearchBar&) {}
+    virtual bool searchBarShouldChangeText(SearchBar&, text::Range /*range*/, const std::string& /*replacement*/)
+    {
+        return true;
+    }
+    virtual void searchBarTextDidChange(SearchBar&, const std::string& /*searchText*/) {}
+    virtual void searchBarSearchButtonClicked(SearchBar&) {}
+    virtual void searchBarCancelButtonClicked(SearchBar&) {}
+};
+
+class SearchBar : public View, public TextInputTraits {
+public:
+    std::string kind() const override { return "SearchBar"; }
+    std::string consoleValue() const override { return text_; }
+    std::vector<std::string> consoleState() const override;
+
+    const std::string& text() const { return text_; }
+    void setText(std::string text) { text_ = std::move(text); }
+    const std::optional<std::string>& placeholder() const { return placeholder_; }
+    void setPlaceholder(std::optional<std::string> placeholder) { placeholder_ = std::move(placeholder); }
+    bool showsCancelButton() const { return showsCancel_; }
+    void setShowsCancelButton(bool shows) { showsCancel_ = shows; }
+
+    SearchBarDelegate* delegate() const { return delegate_; }
+    void setDelegate(SearchBarDelegate* delegate) { delegate_ = delegate; }
+
+    bool canBecomeFirstResponder() const override { return true; }
+    bool acceptsTextInput() const override { return true; }
+protected:
+    bool shouldBeginEditing() override;
+    void didBeginEditing() override;
+    bool shouldEndEditing() override;
+    void didEndEditing() override;
+
+public:
+    bool userReplace(text::Range range, const std::string& replacement);
+    // The keyboard's search key.
+    void userPressSearch();
+
+private:
+    std::string text_;
+    std::optional<std::string> placeholder_;
+    bool showsCancel_ = false;
+    SearchBarDelegate* delegate_ = nullptr;
+};
+
+// The view that is first responder now, if any.
+View* currentFirstResponder();
+
+// What a user does with a text input (TextField, TextView or SearchBar). Each answers why
+// when it cannot be done (Spanish), nothing when done.
+// Typing makes the input first responder, then inserts one Unicode scalar at a time at the
+// end of the text through the input's should-change delegate call (a refused character is
+// skipped, as a keyboard does); a trailing "\n" presses Return.
+std::optional<std::string> userType(View& input, const std::string& text);
+// Deletes the whole text through one should-change call with an empty replacement.
+std::optional<std::string> userClearText(View& input);
+
+}

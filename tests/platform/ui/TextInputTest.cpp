@@ -1,0 +1,122 @@
+#include "platform/ui/UiTestSupport.h"
+#include "platform/foundation/NotificationCenter.h"
+
+namespace {
+
+using uitest::Log;
+
+class Recorder : public ui::TextFieldDelegate {
+public:
+    Log log;
+    bool allowBegin = true;
+    bool allowReturn = true;
+    std::string refused = " ";  // characters the filter refuses
+    bool textFieldShouldBeginEditing(ui::TextField&) override
+    {
+        log.push_back("shouldBegin");
+        return allowBegin;
+    }
+    void textFieldDidBeginEditing(ui::TextField&) override { log.push_back("didBegin"); }
+    void textFieldDidEndEditing(ui::TextField&) override { log.push_back("didEnd"); }
+    bool textFieldShouldChangeCharacters(ui::TextField&, text::Range range, const std::string& replacement) override
+    {
+        log.push_back("change " + std::to_string(range.location) + "+" + std::to_string(range.length) + " «"
+            + replacement + "»");
+        return replacement.empty() || refused.find(replacement) == std::string::npos;
+    }
+    bool textFieldShouldReturn(ui::TextField&) override
+    {
+        log.push_back("return");
+        return allowReturn;
+    }
+};
+
+class TextInputTest : public uitest::KitTest {
+protected:
+    std::shared_ptr<ui::ViewController> screen = std::make_shared<ui::ViewController>();
+    std::shared_ptr<ui::TextField> field = screen->view().add<ui::TextField>("field");
+    std::shared_ptr<ui::TextField> other = screen->view().add<ui::TextField>("other");
+    Recorder recorder;
+    std::shared_ptr<ui::Window> window;
+    void SetUp() override
+    {
+        uitest::KitTest::SetUp();
+        field->setDelegate(&recorder);
+        window = show(screen);
+    }
+};
+
+TEST_F(TextInputTest, TypingGoesThroughTheDelegateOneCharacterAtATimeInUtf16Ranges)
+{
+    EXPECT_FALSE(ui::userType(*field, "añ😀b c"));
+    EXPECT_EQ(field->text(), "añ😀bc");  // the space was refused
+    EXPECT_EQ(recorder.log, (Log{"shouldBegin", "didBegin", "change 0+0 «a»", "change 1+0 «ñ»", "change 2+0 «😀»",
+                                "change 4+0 «b»", "change 5+0 « »", "change 5+0 «c»"}));
+    recorder.log.clear();
+    EXPECT_FALSE(ui::userClearText(*field));
+    EXPECT_EQ(recorder.log, (Log{"change 0+6 «»"}));
+    EXPECT_EQ(field->text(), "");
+}
+
+TEST_F(TextInputTest, AVetoedBeginKeepsTheFieldOutOfEditing)
+{
+    recorder.allowBegin = false;
+    auto why = ui::userType(*field, "x");
+    ASSERT_TRUE(why);
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_EQ(field->text(), "");
+    field->setEnabled(false);
+    recorder.allowBegin = true;
+    EXPECT_TRUE(ui::userType(*field, "x"));
+    EXPECT_EQ(recorder.log, (Log{"shouldBegin"}));
+}
+
+TEST_F(TextInputTest, ReturnAndFocusChangesEndEditingAndPostKeyboardNotifications)
+{
+    Log keyboard;
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    center.addObserver(this, ui::keyboardDidShowNotification, [&](const foundation::Notification& n) {
+        auto frame = std::any_cast<ui::Rect>(n.userInfo.at(ui::keyboardFrameEndKey));
+        keyboard.push_back("show " + std::to_string(static_cast<int>(frame.size.height)));
+    });
+    center.addObserver(this, ui::keyboardDidHideNotification, [&](const foundation::Notification&) { keyboard.push_back("hide"); });
+
+    EXPECT_FALSE(ui::userType(*field, "ab\\n"));
+    EXPECT_EQ(recorder.log.back(), "return");
+    EXPECT_TRUE(field->isFirstResponder());  // Return only asks; the delegate decides what to do
+    EXPECT_FALSE(ui::userType(*other, "z"));
+    EXPECT_EQ(recorder.log.back(), "didEnd");
+    EXPECT_TRUE(screen->view().endEditing(false));
+    EXPECT_EQ(ui::currentFirstResponder(), nullptr);
+    EXPECT_EQ(keyboard, (Log{"show 320", "show 320", "hide"}));
+    center.removeObserver(this);
+}
+
+TEST_F(TextInputTest, RemovingTheEditedFieldFromTheWindowEndsEditing)
+{
+    EXPECT_FALSE(ui::userType(*field, "a"));
+    field->removeFromSuperview();
+    EXPECT_EQ(recorder.log.back(), "didEnd");
+    EXPECT_EQ(ui::currentFirstResponder(), nullptr);
+}
+
+TEST_F(TextInputTest, TextViewsAndSearchBarsTakeTypingToo)
+{
+    struct SearchRecorder : ui::SearchBarDelegate {
+        Log texts;
+        void searchBarTextDidChange(ui::SearchBar&, const std::string& text) override { texts.push_back(text); }
+    } searchDelegate;
+    auto search = screen->view().add<ui::SearchBar>("search");
+    search->setDelegate(&searchDelegate);
+    EXPECT_FALSE(ui::userType(*search, "ca"));
+    EXPECT_FALSE(ui::userClearText(*search));
+    EXPECT_EQ(searchDelegate.texts, (Log{"c", "ca", ""}));
+
+    auto notes = screen->view().add<ui::TextView>("notes");
+    EXPECT_FALSE(ui::userType(*notes, "uno\\n"));
+    EXPECT_EQ(notes->text(), "uno\n");
+    auto label = screen->view().add<ui::Label>("label");
+    EXPECT_TRUE(ui::userType(*label, "x"));
+}
+
+}
