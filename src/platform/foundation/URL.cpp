@@ -95,21 +95,24 @@ std::pair<std::string_view, std::optional<std::string_view>> hostAndPort(std::st
 }
 
 // An empty port counts as none; anything else must be a number a port can have.
-std::optional<std::optional<int>> parsePort(std::optional<std::string_view> text)
+// False when the port text is not a number from 0 to 65535; an absent or empty port leaves `port` empty.
+bool parsePort(std::optional<std::string_view> text, std::optional<int>& port)
 {
+    port.reset();
     if (!text || text->empty())
-        return std::optional<int>();
+        return true;
     if (text->size() > 5)
-        return std::nullopt;
+        return false;
     int value = 0;
     for (const char character : *text) {
         if (!isAsciiDigit(character))
-            return std::nullopt;
+            return false;
         value = value * 10 + (character - '0');
     }
     if (value > 65535)
-        return std::nullopt;
-    return std::optional<int>(value);
+        return false;
+    port = value;
+    return true;
 }
 
 }
@@ -125,7 +128,8 @@ std::optional<URL> URL::parse(std::string_view text)
             return std::nullopt;
     }
     const Parts parts = split(text);
-    if (parts.authority && !parsePort(hostAndPort(*parts.authority).second))
+    std::optional<int> port;
+    if (parts.authority && !parsePort(hostAndPort(*parts.authority).second, port))
         return std::nullopt;
     return URL(std::string(text));
 }
@@ -151,7 +155,10 @@ std::optional<int> URL::port() const
     const Parts parts = split(text_);
     if (!parts.authority)
         return std::nullopt;
-    return parsePort(hostAndPort(*parts.authority).second).value_or(std::nullopt);
+    std::optional<int> port;
+    if (!parsePort(hostAndPort(*parts.authority).second, port))
+        return std::nullopt;
+    return port;
 }
 
 std::string URL::path() const

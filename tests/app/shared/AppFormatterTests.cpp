@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "app/shared/AppFormatter.h"
+
+TEST(AppFormatter, DoubleValueReadsDecimalComma)
+{
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"3,5", 3.5},
+        {"12", 12},
+        {"0,99", 0.99},
+        {"-1,25", -1.25},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"€", std::nullopt},
+        {"3.5", std::nullopt},  // a point is no decimal separator here
+    };
+    for (auto [input, expected] : cases)
+        EXPECT_EQ(AppFormatter::doubleValue(input), expected) << input;
+}
+
+TEST(AppFormatter, FormattersAsConfigured)
+{
+    AppFormatter& formatter = AppFormatter::shared();
+    EXPECT_EQ(formatter.numberFormatter.string(1.5), "1,5");
+    EXPECT_EQ(formatter.numberFormatter.string(0.5), "0,5");
+    EXPECT_EQ(formatter.numberFormatter.string(2.0), "2");
+    EXPECT_EQ(formatter.numberFormatter.string(1234.567), "1234,57");
+
+    EXPECT_EQ(formatter.integerFormatter.string(std::int64_t{12345}), "12345");
+    EXPECT_EQ(formatter.integerFormatter.string(std::int64_t{-7}), "-7");
+    EXPECT_EQ(formatter.integerFormatter.number("42"), 42);
+    EXPECT_EQ(formatter.integerFormatter.number("4,2"), std::nullopt);
+    EXPECT_EQ(formatter.unsignedIntegerFormatter.number("3"), 3);
+    EXPECT_EQ(formatter.unsignedIntegerFormatter.number("3,5"), std::nullopt);
+
+    EXPECT_EQ(formatter.currencyFormatter.string(3.5), "3,50\u00A0€");
+    EXPECT_EQ(formatter.currencyFormatter.number("1,50\u00A0€"), 1.5);
+
+    EXPECT_EQ(formatter.negativeFormatter.number("-4"), -4);
+    EXPECT_EQ(formatter.negativeFormatter.number("4,9"), 4.9);
+    EXPECT_EQ(formatter.negativeFormatter.string(std::int64_t{-4}), "-4");
+
+    EXPECT_TRUE(formatter.genericDateFormatter.dateFormat().empty());
+}
+
+TEST(AppFormatter, SharedInstanceIsMadeOnce)
+{
+    std::vector<AppFormatter*> seen(8);
+    std::vector<std::thread> threads;
+    for (std::size_t index = 0; index < seen.size(); ++index)
+        threads.emplace_back([&seen, index] { seen[index] = &AppFormatter::shared(); });
+    for (auto& thread : threads)
+        thread.join();
+    for (AppFormatter* instance : seen)
+        EXPECT_EQ(instance, &AppFormatter::shared());
+}
