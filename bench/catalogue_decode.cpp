@@ -25,7 +25,9 @@ void countAllocation(std::size_t size) {
 
 }
 
-// Each block carries its size in front so that delete can count it back.
+// Each block carries its size in front so that delete can count it back. GCC cannot see that the
+// replaced operator new and delete pair up with malloc and free here.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     auto* block = static_cast<std::size_t*>(std::malloc(size + sizeof(std::max_align_t)));
     if (!block)

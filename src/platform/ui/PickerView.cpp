@@ -273,7 +273,7 @@ std::optional<std::pair<int, int>> parseTime(const std::string& text)
 std::string formatDay(Date date)
 {
     auto day = dayOf(date);
-    char text[16];
+    char text[40];
     std::snprintf(text, sizeof text, "%02d-%02d-%04d", day.day, day.month, day.year);
     return text;
 }
@@ -281,7 +281,7 @@ std::string formatDay(Date date)
 std::string formatTime(Date date)
 {
     auto parts = localTime(date);
-    char text[8];
+    char text[24];
     std::snprintf(text, sizeof text, "%02d:%02d", parts.tm_hour, parts.tm_min);
     return text;
 }
