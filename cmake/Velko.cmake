@@ -31,5 +31,5 @@ function(velko_test name dir)
   target_precompile_headers(${name} REUSE_FROM velko_testsupport)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300
-    ENVIRONMENT "VELKO_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;VELKO_RESOURCES=${PROJECT_SOURCE_DIR}/resources")
+    ENVIRONMENT "VELKO_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;VELKO_RESOURCES=${PROJECT_SOURCE_DIR}/resources;VELKO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

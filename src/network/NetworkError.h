@@ -1,0 +1,36 @@
+#pragma once
+// What a failed server call reports: the HTTP layer's own error, or the server's refusal of this
+// version of the application.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "network/ServerResponseError.h"
+
+struct RequestError {
+    enum class Kind {
+        status,    // any status but 200; `code` is the HTTP status
+        transport, // no usable reply; `code` is the platform's code (-1001 timed out)
+        decoding,  // a 200 reply that does not decode into the reply type
+        encoding,  // the request body could not be formed
+    };
+
+    Kind kind = Kind::transport;
+    std::int64_t code = 0;
+    std::string description;
+};
+
+using NetworkError = std::variant<RequestError, ServerResponseError>;
+
+// A short English description for logs; never holds a body or a token.
+std::string describe(const NetworkError& error);
+
+// The texts shown to the user: a list (possibly empty), or no list at all.
+using ServerMessages = std::optional<std::vector<std::string>>;
+
+template <class Reply>
+using SuccessCompletion = std::function<void(const Reply&)>;
+using FailureCompletion = std::function<void(const NetworkError&, const ServerMessages&)>;

@@ -1,0 +1,670 @@
+#include "network/NetworkManager.h"
+
+#include <charconv>
+#include <cstdio>
+#include <system_error>
+
+#include "app/shared/NotificationNames.h"
+#include "network/AuthManager.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DeviceFolders.h"
+#include "platform/foundation/FileIO.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/json/JsonCoding.h"
+#include "platform/net/Download.h"
+#include "platform/net/Reachability.h"
+#include "platform/services/FontRegistry.h"
+
+// ---- Reply records ----
+
+void json::Codable<NetworkManager::ValidationErrorsResponse>::describe(json::Table<NetworkManager::ValidationErrorsResponse>& table)
+{
+    table.required("msg", &NetworkManager::ValidationErrorsResponse::msg);
+    table.required("errors", &NetworkManager::ValidationErrorsResponse::errors);
+}
+
+void json::Codable<NetworkManager::OutdatedVersionErrorResponse>::describe(json::Table<NetworkManager::OutdatedVersionErrorResponse>& table)
+{
+    table.required("msg", &NetworkManager::OutdatedVersionErrorResponse::message);
+    table.required("update_link", &NetworkManager::OutdatedVersionErrorResponse::updateLink);
+}
+
+void json::Codable<NetworkManager::MessageResponse>::describe(json::Table<NetworkManager::MessageResponse>& table)
+{
+    table.required("msg", &NetworkManager::MessageResponse::msg);
+}
+
+void json::Codable<NetworkManager::SimpleResponse>::describe(json::Table<NetworkManager::SimpleResponse>&)
+{
+}
+
+void json::Codable<NetworkManager::DemandBrandQrErrorResponse>::describe(json::Table<NetworkManager::DemandBrandQrErrorResponse>& table)
+{
+    table.required("msg", &NetworkManager::DemandBrandQrErrorResponse::message);
+    table.optional("can_demand_qr", &NetworkManager::DemandBrandQrErrorResponse::canDemandQr);
+    table.optional("order_state_id", &NetworkManager::DemandBrandQrErrorResponse::orderStateId);
+    table.optional("order_state_name", &NetworkManager::DemandBrandQrErrorResponse::orderStateName);
+}
+
+JSON_INSTANTIATE(NetworkManager::ValidationErrorsResponse)
+JSON_INSTANTIATE(NetworkManager::OutdatedVersionErrorResponse)
+JSON_INSTANTIATE(NetworkManager::MessageResponse)
+JSON_INSTANTIATE(NetworkManager::SimpleResponse)
+JSON_INSTANTIATE(NetworkManager::DemandBrandQrErrorResponse)
+
+std::optional<NetworkManager::OrderRequestType> json::EnumTraits<NetworkManager::OrderRequestType>::fromRaw(std::int64_t raw)
+{
+    switch (raw) {
+    case 1:
+        return NetworkManager::OrderRequestType::sendToPrint;
+    case 2:
+        return NetworkManager::OrderRequestType::sendPreview;
+    case 3:
+        return NetworkManager::OrderRequestType::saveCloud;
+    default:
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+// Marks each request so the retry decision can tell its attempts apart from other requests'.
+constexpr const char* requestIdentifierHeader = "X-Request-ID";
+constexpr double tooManyRequestsDelay = 10.0;
+
+void logLine(const std::string& line)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+std::optional<std::uint64_t> requestIdentifier(const net::Request& request)
+{
+    const std::optional<std::string> text = net::headerValue(request.headers, requestIdentifierHeader);
+    if (!text)
+        return std::nullopt;
+    std::uint64_t identifier = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), identifier);
+    if (error != std::errc() || end != text->data() + text->size())
+        return std::nullopt;
+    return identifier;
+}
+
+std::optional<std::string> bearerToken(const net::Request& request)
+{
+    const std::optional<std::string> value = net::headerValue(request.headers, "Authorization");
+    constexpr std::string_view prefix = "Bearer ";
+    if (!value || !value->starts_with(prefix))
+        return std::nullopt;
+    return value->substr(prefix.size());
+}
+
+RequestError requestError(const net::Error& error, int statusCode)
+{
+    if (error.kind == net::Error::Kind::unacceptableStatus)
+        return RequestError{RequestError::Kind::status, statusCode, error.message};
+    return RequestError{RequestError::Kind::transport, error.code, error.message};
+}
+
+void postUpdatingResourcesDidEnd()
+{
+    dispatch::global(dispatch::QualityOfService::background).async([] {
+        foundation::NotificationCenter::defaultCenter().post(NotificationName::UpdatingResourcesDidEnd);
+    });
+}
+
+}
+
+// ---- Creation and session ----
+
+NetworkManager& NetworkManager::shared()
+{
+    // Never destroyed: requests may still be finishing while the process exits.
+    static NetworkManager* manager = new NetworkManager(NetworkConfiguration::shared(), AuthManager::shared());
+    return *manager;
+}
+
+NetworkManager::NetworkManager(NetworkConfiguration configuration, AuthManager& authManager)
+    : networkConfiguration_(std::move(configuration))
+    , authManager_(authManager)
+{
+    setupSession(defaultSessionConfiguration());
+}
+
+NetworkManager::~NetworkManager() = default;
+
+net::SessionConfiguration NetworkManager::defaultSessionConfiguration()
+{
+    net::SessionConfiguration configuration = net::SessionConfiguration::defaultConfiguration();
+    configuration.timeoutIntervalForRequest = std::chrono::milliseconds(120'000);
+    configuration.httpAdditionalHeaders = defaultRequestHeaders();
+    return configuration;
+}
+
+net::Headers NetworkManager::defaultRequestHeaders()
+{
+    const foundation::Bundle& bundle = foundation::Bundle::main();
+    return {{"version", bundle.shortVersion()}, {"compilation", bundle.buildNumber()}};
+}
+
+void NetworkManager::setupSession(net::SessionConfiguration configuration)
+{
+    auto session = std::make_shared<net::Session>(
+        std::move(configuration), [this](net::Request& request) { adapt(request); },
+        [this](const net::Response& failedAttempt, net::RetryCallback callback) { should(failedAttempt, std::move(callback)); });
+    std::lock_guard lock(sessionMutex_);
+    sessionManager_ = std::move(session);
+}
+
+std::shared_ptr<net::Session> NetworkManager::sessionManager() const
+{
+    std::lock_guard lock(sessionMutex_);
+    return sessionManager_;
+}
+
+bool NetworkManager::isConnectedToNetwork()
+{
+    return net::isConnectedToNetwork(NetworkConfiguration::shared().activeBaseURL());
+}
+
+// ---- Token ----
+
+std::string NetworkManager::accessToken() const
+{
+    std::lock_guard lock(accessTokenMutex_);
+    return accessToken_;
+}
+
+std::optional<std::string> NetworkManager::accessTokenAccount() const
+{
+    std::lock_guard lock(accessTokenMutex_);
+    return accessTokenAccount_;
+}
+
+void NetworkManager::setAccessToken(std::string token, std::string account)
+{
+    std::lock_guard lock(accessTokenMutex_);
+    accessToken_ = std::move(token);
+    accessTokenAccount_ = std::move(account);
+}
+
+void NetworkManager::clearAccessToken()
+{
+    std::lock_guard lock(accessTokenMutex_);
+    accessToken_.clear();
+    accessTokenAccount_.reset();
+}
+
+void NetworkManager::setApplicationState(ApplicationState state)
+{
+    std::lock_guard lock(applicationStateMutex_);
+    applicationState_ = std::move(state);
+}
+
+void NetworkManager::adapt(net::Request& request) const
+{
+    net::setHeader(request.headers, "Authorization", "Bearer " + accessToken());
+}
+
+// ---- Retry decision and renewal ----
+
+void NetworkManager::should(const net::Response& failedAttempt, net::RetryCallback callback)
+{
+    const int status = failedAttempt.statusCode;
+    if (status == 419) {
+        callback(true, tooManyRequestsDelay);
+        return;
+    }
+    if (status != 401) {
+        // No reply at all (status 0) or any other refusal ends the request.
+        callback(false, 0.0);
+        return;
+    }
+
+    // A refused login is never renewed: the renewal's own login must not wait for itself, and a
+    // user's wrong password is no expired token.
+    if (failedAttempt.request.url == endpoint(paths().loginURL)) {
+        callback(false, 0.0);
+        return;
+    }
+    const std::optional<std::uint64_t> identifier = requestIdentifier(failedAttempt.request);
+    if (!identifier) {
+        callback(false, 0.0);
+        return;
+    }
+    // Sent before a renewal that has finished since: send it again with the new token.
+    const std::string currentToken = accessToken();
+    if (bearerToken(failedAttempt.request) != currentToken) {
+        callback(true, 0.0);
+        return;
+    }
+
+    {
+        std::lock_guard lock(tokenRefreshLock_);
+        if (std::find(renewedRequests_.begin(), renewedRequests_.end(), *identifier) != renewedRequests_.end()) {
+            // One renewal per request: a second refusal ends it.
+            callback(false, 0.0);
+            return;
+        }
+        renewedRequests_.push_back(*identifier);
+        requestsToRetry_.push_back(PendingRetry{*identifier, std::move(callback)});
+        if (isTokenRefreshing_)
+            return;
+        isTokenRefreshing_ = true;
+    }
+
+    const std::optional<std::pair<std::string, AuthCredentials>> stored = authManager_.loadCredentials();
+    // Only the account the token belongs to may be logged in again: another user's remembered
+    // password must never stand in for the current user.
+    if (!stored || stored->first != accessTokenAccount()) {
+        tokenRefreshed(false, std::nullopt);
+        return;
+    }
+    login(stored->first, stored->second.password, std::nullopt,
+        [this](const LoginResult& result) { tokenRefreshed(result.token.has_value(), result.token); },
+        [this](const NetworkError&, const ServerMessages&) { tokenRefreshed(false, std::nullopt); });
+}
+
+void NetworkManager::tokenRefreshed(bool succeeded, std::optional<std::string> token)
+{
+    std::vector<PendingRetry> waiting;
+    {
+        std::lock_guard lock(tokenRefreshLock_);
+        if (succeeded && token) {
+            std::lock_guard tokenLock(accessTokenMutex_);
+            accessToken_ = std::move(*token);
+        }
+        waiting = std::move(requestsToRetry_);
+        requestsToRetry_.clear();
+        isTokenRefreshing_ = false;
+    }
+    // Answered in the order of the refusals, outside the lock: an answer may start an attempt
+    // whose failure comes straight back into the retry decision.
+    for (PendingRetry& pending : waiting)
+        pending.callback(succeeded, 0.0);
+}
+
+// ---- Generic request and reply mapping ----
+
+void NetworkManager::setParameter(net::Parameters& parameters, const std::string& key, std::optional<net::ParameterValue> value)
+{
+    std::erase_if(parameters, [&key](const auto& entry) { return entry.first == key; });
+    if (value)
+        parameters.emplace_back(key, std::move(*value));
+}
+
+void NetworkManager::send(Outgoing outgoing, ReplyDecoder decoder, FailureCompletion failure)
+{
+    const std::uint64_t identifier = nextRequestIdentifier_++;
+    net::Request request;
+    request.url = std::move(outgoing.address);
+    request.method = outgoing.method;
+    request.encoding = outgoing.encoding;
+    request.parameters = std::move(outgoing.parameters);
+    request.jsonBody = std::move(outgoing.jsonBody);
+    request.acceptableStatusCodes = {{200, 200}};
+    net::setHeader(request.headers, requestIdentifierHeader, std::to_string(identifier));
+
+    sessionManager()->request(std::move(request),
+        [this, identifier, decoder = std::move(decoder), failure = std::move(failure)](net::Response response) {
+            {
+                std::lock_guard lock(tokenRefreshLock_);
+                std::erase(renewedRequests_, identifier);
+            }
+            FinishedRequest finished;
+            finished.body = std::move(response.body);
+            if (response.error) {
+                finished.error = requestError(*response.error, response.statusCode);
+                handleResponse(finished, nullptr, failure);
+                return;
+            }
+            // A decoded reply goes to the success completion from inside the decoder.
+            const std::optional<json::Error> decodingError = decoder(*finished.body);
+            if (!decodingError)
+                return;
+            finished.error = RequestError{RequestError::Kind::decoding, 0, decodingError->describe()};
+            handleResponse(finished, nullptr, failure);
+        });
+}
+
+void NetworkManager::failWithoutRequest(RequestError error, FailureCompletion failure)
+{
+    // Never from inside the caller's own call: completions always arrive later, on the main queue.
+    dispatch::main().async([error = std::move(error), failure = std::move(failure)] {
+        handleResponse(FinishedRequest{error, std::nullopt}, nullptr, failure);
+    });
+}
+
+void NetworkManager::handleResponse(const FinishedRequest& request, const std::function<void()>& success, const FailureCompletion& failure)
+{
+    auto fail = [&failure](const NetworkError& error, const ServerMessages& messages) {
+        if (failure)
+            failure(error, messages);
+    };
+    if (!request.error) {
+        if (success)
+            success();
+        return;
+    }
+    const RequestError& error = *request.error;
+    if (!request.body) {
+        fail(error, std::vector<std::string>{supportMessage});
+        return;
+    }
+    const std::string& body = *request.body;
+    if (error.kind == RequestError::Kind::status) {
+        if (error.code == 422) {
+            json::Result<ValidationErrorsResponse> validation = makeJSONDecoder().decode<ValidationErrorsResponse>(body);
+            if (validation) {
+                std::vector<std::string> messages;
+                for (const auto& [key, texts] : validation->errors)
+                    messages.insert(messages.end(), texts.begin(), texts.end());
+                fail(error, messages);
+                return;
+            }
+        } else if (error.code == 505) {
+            json::Result<OutdatedVersionErrorResponse> outdated = makeJSONDecoder().decode<OutdatedVersionErrorResponse>(body);
+            if (outdated) {
+                fail(ServerResponseError{{outdated->message, outdated->updateLink}}, std::nullopt);
+                return;
+            }
+        }
+        json::Result<MessageResponse> message = makeJSONDecoder().decode<MessageResponse>(body);
+        if (message) {
+            fail(error, std::vector<std::string>{message->msg});
+            return;
+        }
+        fail(error, std::vector<std::string>{supportMessage});
+        return;
+    }
+    if (error.code == net::URLError::timedOut) {
+        fail(error, std::vector<std::string>{timeoutMessage});
+        return;
+    }
+    fail(error, std::vector<std::string>{supportMessage});
+}
+
+void NetworkManager::sendOrder(const std::string& path, std::optional<std::string> document, ReplyDecoder decoder, FailureCompletion failure)
+{
+    if (!document) {
+        failWithoutRequest(RequestError{RequestError::Kind::encoding, 0, "the order holds a number that is not finite"}, std::move(failure));
+        return;
+    }
+    json::Result<json::Document> object = json::parseObject(*document);
+    if (!object) {
+        failWithoutRequest(RequestError{RequestError::Kind::encoding, 0, "the order is not a JSON object"}, std::move(failure));
+        return;
+    }
+    // Same keys and values as the document's encoding, written compactly.
+    send(Outgoing{endpoint(path), net::Method::post, net::Encoding::json, {}, json::write(object->root(), json::Output::compact)},
+        std::move(decoder), std::move(failure));
+}
+
+// ---- Endpoint operations ----
+
+void NetworkManager::login(std::string login, std::optional<std::string> password, std::optional<std::string> token,
+    SuccessCompletion<LoginResult> success, FailureCompletion failure)
+{
+    net::Parameters parameters{{"login", std::move(login)}};
+    if (token)
+        parameters.emplace_back("token", std::move(*token));
+    if (password)
+        parameters.emplace_back("password", std::move(*password));
+    std::function<std::optional<std::string>()> pushToken;
+    {
+        std::lock_guard lock(applicationStateMutex_);
+        pushToken = applicationState_.pushToken;
+    }
+    if (pushToken) {
+        if (std::optional<std::string> terminalCode = pushToken())
+            parameters.emplace_back("terminal_code", std::move(*terminalCode));
+    }
+    request<LoginResult>(endpoint(paths().loginURL), net::Method::post, net::Encoding::form, std::move(parameters), std::move(success),
+        std::move(failure));
+}
+
+net::Parameters NetworkManager::customerParameters(std::string code) const
+{
+    net::Parameters parameters{{"pold", std::move(code)}};
+    std::function<std::optional<std::int64_t>()> applicationType;
+    {
+        std::lock_guard lock(applicationStateMutex_);
+        applicationType = applicationState_.applicationTypeIdentifier;
+    }
+    // Every caller is inside a module; without one the server decides on the code alone.
+    if (applicationType) {
+        if (std::optional<std::int64_t> identifier = applicationType())
+            parameters.emplace_back("application_type_id", *identifier);
+    }
+    return parameters;
+}
+
+void NetworkManager::searchMaps(std::string direction, SuccessCompletion<SearchMapsResponse> success, FailureCompletion failure)
+{
+    request<SearchMapsResponse>(endpoint(paths().searchMapsURL), net::Method::post, net::Encoding::query,
+        {{"direction", std::move(direction)}}, std::move(success), std::move(failure));
+}
+
+net::Parameters NetworkManager::orderListParameters(std::optional<std::string> pold, std::optional<std::string> pdv,
+    std::optional<std::int64_t> withoutConfirming, std::optional<std::int64_t> withoutCompleting, std::optional<std::int64_t> currentYear,
+    bool cloud)
+{
+    net::Parameters parameters{{"pold", pold.value_or(std::string())}, {"pdv", pdv.value_or(std::string())}};
+    setParameter(parameters, "sin_confirmar", withoutConfirming ? std::optional<net::ParameterValue>(*withoutConfirming) : std::nullopt);
+    setParameter(parameters, "sin_completar", withoutCompleting ? std::optional<net::ParameterValue>(*withoutCompleting) : std::nullopt);
+    setParameter(parameters, "current_year", currentYear ? std::optional<net::ParameterValue>(*currentYear) : std::nullopt);
+    parameters.emplace_back("cloud", cloud);
+    return parameters;
+}
+
+void NetworkManager::claimOrder(std::int64_t orderIdentifier, std::string comment, SuccessCompletion<std::string> success,
+    FailureCompletion failure)
+{
+    request<MessageResponse>(endpoint(paths().claimOrder), net::Method::post, net::Encoding::query,
+        {{"order_id", orderIdentifier}, {"comment", std::move(comment)}},
+        [success = std::move(success)](const MessageResponse& reply) {
+            if (success)
+                success(reply.msg);
+        },
+        std::move(failure));
+}
+
+void NetworkManager::demandBrandQr(std::int64_t orderIdentifier, std::int64_t brandQrIdentifier, std::int64_t type, std::int64_t quantity,
+    std::int64_t circularQuantity, std::int64_t tacoQuantity, std::string comment, SuccessCompletion<DemandBrandQrErrorResponse> success,
+    FailureCompletion failure)
+{
+    request<DemandBrandQrErrorResponse>(endpoint(paths().demandBrandQr), net::Method::post, net::Encoding::query,
+        {{"order_id", orderIdentifier}, {"brand_qr_id", brandQrIdentifier}, {"type", type}, {"quantity_qr", quantity},
+            {"quantity_qr_circular", circularQuantity}, {"quantity_qr_taco", tacoQuantity}, {"comment", std::move(comment)}},
+        std::move(success), std::move(failure));
+}
+
+void NetworkManager::deleteSellingSheetOrder(std::int64_t orderIdentifier, std::string orderToken, SuccessCompletion<SimpleResponse> success,
+    FailureCompletion failure)
+{
+    request<SimpleResponse>(endpoint(paths().sellingSheetOrderDeleteURL), net::Method::post, net::Encoding::query,
+        {{"order_id", orderIdentifier}, {"order_token", std::move(orderToken)}}, std::move(success), std::move(failure));
+}
+
+void NetworkManager::sendRawOrder(std::string fileName, std::string fileContents, SuccessCompletion<SimpleResponse> success,
+    FailureCompletion failure)
+{
+    json::Result<json::Document> object = json::parseObject(fileContents);
+    if (!object) {
+        failWithoutRequest(RequestError{RequestError::Kind::encoding, 0, "the order file does not hold a JSON object"}, std::move(failure));
+        return;
+    }
+    json::Writer writer;
+    writer.beginObject();
+    for (const json::Value::Member& member : object->root().members()) {
+        if (member.key == "fileName")
+            continue;
+        writer.key(member.key);
+        writer.value(member.value);
+    }
+    writer.key("fileName");
+    writer.string(fileName);
+    writer.endObject();
+    send(Outgoing{endpoint(paths().sendRawOrder), net::Method::post, net::Encoding::json, {}, writer.take()},
+        decoderFor<SimpleResponse>(std::move(success)), std::move(failure));
+}
+
+std::int64_t NetworkManager::applicationTypeIdentifier(const SectionIdentifier& section)
+{
+    if (const auto* brochure = section.as<SectionIdentifier::Brochure>()) {
+        switch (brochure->type) {
+        case BrochureType::beer:
+            return 1;
+        case BrochureType::beverage:
+            return 2;
+        case BrochureType::menu:
+            return 3;
+        case BrochureType::flyer:
+            return 4;
+        case BrochureType::chalkboard:
+            return 5;
+        case BrochureType::video:
+            return 11;
+        case BrochureType::mantel:
+            return 13;
+        case BrochureType::wineDipticoSmall:
+            return 15;
+        case BrochureType::wineDipticoBig:
+            return 16;
+        case BrochureType::wineTripticoSmall:
+            return 17;
+        case BrochureType::wineTripticoBig:
+            return 18;
+        case BrochureType::wineA4:
+            return 19;
+        case BrochureType::digital:
+            return 100;
+        }
+    }
+    if (const auto* promotion = section.as<SectionIdentifier::Promotion>())
+        return rawValue(promotion->type);
+    if (const auto* textile = section.as<SectionIdentifier::Textile>())
+        return rawValue(textile->type);
+    if (section.is<SectionIdentifier::SellingSheet>())
+        return 7;
+    if (section.is<SectionIdentifier::Activations>())
+        return 9;
+    return 10;
+}
+
+void NetworkManager::deleteOrder(std::int64_t identifier, const SectionIdentifier& section, std::function<void()> success,
+    FailureCompletion failure)
+{
+    json::Writer writer;
+    writer.beginObject();
+    writer.key("id");
+    writer.integer(identifier);
+    writer.key("application_type_id");
+    writer.integer(applicationTypeIdentifier(section));
+    writer.endObject();
+    send(Outgoing{endpoint(paths().deleteOrder), net::Method::delete_, net::Encoding::json, {}, writer.take()},
+        decoderFor<SimpleResponse>([success = std::move(success)](const SimpleResponse&) {
+            if (success)
+                success();
+        }),
+        std::move(failure));
+}
+
+void NetworkManager::getUserInformation(SuccessCompletion<LoginResult> success, FailureCompletion failure)
+{
+    request<LoginResult>(endpoint(paths().userInformation), net::Method::get, net::Encoding::query, {}, std::move(success), std::move(failure));
+}
+
+void NetworkManager::getApplicationInformation(SuccessCompletion<ApplicationInformation> success, FailureCompletion failure)
+{
+    request<ApplicationInformation>(endpoint(paths().appInformationURL), net::Method::get, net::Encoding::query, {}, std::move(success),
+        std::move(failure));
+}
+
+void NetworkManager::getProfileInformation(SuccessCompletion<UserProfile> success, FailureCompletion failure)
+{
+    request<UserProfile>(endpoint(paths().profileInformationURL), net::Method::get, net::Encoding::query, {}, std::move(success),
+        std::move(failure));
+}
+
+// ---- Typography fonts ----
+
+std::filesystem::path NetworkManager::fontsDirectory()
+{
+    return foundation::cachesDirectory() / "ApplicationFonts";
+}
+
+void NetworkManager::downloadFonts(std::vector<Textile::Typography> typographies)
+{
+    const std::filesystem::path folder = fontsDirectory();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!std::filesystem::is_directory(folder, error)) {
+        // Nothing can be stored, but the home screen still waits for the end of the refresh.
+        logLine("Could not create the fonts folder \"" + folder.string() + "\".");
+        postUpdatingResourcesDidEnd();
+        return;
+    }
+
+    // A file name from the catalogue becomes a path: only one plain component is accepted.
+    std::vector<Textile::Typography> usable;
+    for (Textile::Typography& typography : typographies) {
+        if (!foundation::isSafePathComponent(typography.filename)) {
+            logLine("Skipping font " + typography.postScriptName + ": its file name is not a plain file name.");
+            continue;
+        }
+        usable.push_back(std::move(typography));
+    }
+
+    std::vector<Textile::Typography> missing;
+    for (const Textile::Typography& typography : usable) {
+        if (!std::filesystem::exists(folder / typography.filename, error))
+            missing.push_back(typography);
+    }
+
+    std::string names;
+    for (const Textile::Typography& typography : missing)
+        names += (names.empty() ? "\"" : ", \"") + typography.postScriptName + "\"";
+    logLine("New fonts to download: [" + names + "].");
+
+    dispatch::Group group;
+    for (std::size_t index = 0; index < missing.size(); ++index)
+        group.enter();
+    group.notify(dispatch::global(dispatch::QualityOfService::background),
+        [usable = std::move(usable), folder] { registerFont(usable, folder); });
+
+    for (const Textile::Typography& typography : missing) {
+        net::download(typography.fontURL.absoluteString(), [typography, folder, group](net::Response response) {
+            storeDownloadedFont(response, typography, folder, group);
+        });
+    }
+}
+
+void NetworkManager::storeDownloadedFont(const net::Response& response, const Textile::Typography& typography,
+    const std::filesystem::path& folder, dispatch::Group group)
+{
+    const std::string url = typography.fontURL.absoluteString();
+    if (response.error) {
+        logLine("Failure parsing download font " + typography.postScriptName + " from url: " + url + " with error: " +
+            response.error->message + ".");
+    } else if (response.statusCode != 200) {
+        logLine("Failure on the download of the font " + typography.postScriptName + " from url: " + url +
+            " with status code: " + std::to_string(response.statusCode) + ".");
+    } else if (!response.body.empty()) {
+        if (!foundation::writeFileAtomically(folder / typography.filename, response.body))
+            logLine("Failure on storing font: " + typography.filename + " with message: the file could not be written.");
+    }
+    group.leave();
+}
+
+void NetworkManager::registerFont(const std::vector<Textile::Typography>& typographies, const std::filesystem::path& folder)
+{
+    services::FontRegistry& registry = services::FontRegistry::shared();
+    for (const Textile::Typography& typography : typographies) {
+        const std::filesystem::path file = folder / typography.filename;
+        if (registry.isFontAvailable(typography.postScriptName))
+            registry.unregisterFont(file);
+        if (!registry.registerFont(file))
+            logLine("Error registering font " + typography.postScriptName);
+    }
+    foundation::NotificationCenter::defaultCenter().post(NotificationName::UpdatingResourcesDidEnd);
+}

@@ -1,0 +1,136 @@
+#include <atomic>
+#include <fstream>
+
+#include "app/shared/NotificationNames.h"
+#include "network/NetworkTestFixture.h"
+#include "platform/foundation/NotificationCenter.h"
+
+// Fonts added for the process live in fontconfig's global configuration until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+using testsupport::NetworkTest;
+
+// A real font file when the machine has one; registration of anything else fails and is logged.
+std::string fontBytes()
+{
+    for (const char* candidate : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"}) {
+        std::string bytes = testsupport::readFile(candidate);
+        if (!bytes.empty())
+            return bytes;
+    }
+    return "not a font";
+}
+
+class Fonts : public NetworkTest {
+protected:
+    Fonts()
+    {
+        foundation::NotificationCenter::defaultCenter().addObserver(this, NotificationName::UpdatingResourcesDidEnd,
+            [this](const foundation::Notification&) { ++ended; });
+    }
+    ~Fonts() override { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
+
+    Textile::Typography typography(const std::string& name, const std::string& filename)
+    {
+        Textile::Typography typography;
+        typography.postScriptName = name;
+        typography.filename = filename;
+        typography.fontURL = foundation::URL::parse(server.baseURL() + "/fonts/" + name).value();
+        return typography;
+    }
+
+    // Runs until the end of the refresh is announced, then a little longer so a second
+    // announcement would show; returns the log.
+    std::string downloadAndWait(std::vector<Textile::Typography> typographies)
+    {
+        testing::internal::CaptureStderr();
+        manager.downloadFonts(std::move(typographies));
+        const bool announced = dispatch::runUntil([this] { return ended.load() > 0; });
+        dispatch::runUntilIdle();
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(announced);
+        EXPECT_EQ(ended.load(), 1);
+        return log;
+    }
+
+    std::atomic<int> ended = 0;
+};
+
+TEST_F(Fonts, AllPresentSendsNothingAndRegistersAtOnce)
+{
+    const auto folder = NetworkManager::fontsDirectory();
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "uno.ttf") << fontBytes();
+    std::ofstream(folder / "dos") << fontBytes();
+
+    const std::string log = downloadAndWait({typography("Uno-Regular", "uno.ttf"), typography("Dos-Bold", "dos")});
+    EXPECT_NE(log.find("New fonts to download: [].\n"), std::string::npos) << log;
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(Fonts, EmptyListStillAnnouncesTheEnd)
+{
+    const std::string log = downloadAndWait({});
+    EXPECT_NE(log.find("New fonts to download: []."), std::string::npos) << log;
+}
+
+// Three missing, one answered 404: two files, one status line, every font attempted.
+TEST_F(Fonts, MissingFontsAreDownloadedAndFailuresLogged)
+{
+    const std::string bytes = fontBytes();
+    server.reply("GET", "/fonts/Uno-Regular", 200, bytes, "font/ttf");
+    server.reply("GET", "/fonts/Tres-Italic", 200, bytes, "font/ttf");
+
+    const std::string log = downloadAndWait(
+        {typography("Uno-Regular", "uno.ttf"), typography("Dos-Bold", "dos.ttf"), typography("Tres-Italic", "tres-sin-extension")});
+
+    const auto folder = NetworkManager::fontsDirectory();
+    EXPECT_EQ(testsupport::readFile(folder / "uno.ttf"), bytes);
+    EXPECT_EQ(testsupport::readFile(folder / "tres-sin-extension"), bytes);
+    EXPECT_FALSE(std::filesystem::exists(folder / "dos.ttf"));
+    EXPECT_NE(log.find(R"(New fonts to download: ["Uno-Regular", "Dos-Bold", "Tres-Italic"].)"), std::string::npos) << log;
+    EXPECT_NE(log.find("Failure on the download of the font Dos-Bold from url: " + server.baseURL() +
+                  "/fonts/Dos-Bold with status code: 404."),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Error registering font Dos-Bold"), std::string::npos) << log;
+    for (const auto& request : server.requests()) {
+        // Plain downloads: no headers of the application's own.
+        EXPECT_EQ(request.header("Authorization"), "<absent>");
+        EXPECT_EQ(request.header("version"), "<absent>");
+    }
+
+    // A second refresh finds the files and fetches only the one still missing.
+    ended = 0;
+    const std::size_t before = server.requests().size();
+    const std::string again = downloadAndWait(
+        {typography("Uno-Regular", "uno.ttf"), typography("Dos-Bold", "dos.ttf"), typography("Tres-Italic", "tres-sin-extension")});
+    EXPECT_NE(again.find(R"(New fonts to download: ["Dos-Bold"].)"), std::string::npos) << again;
+    EXPECT_EQ(server.requests().size(), before + 1);
+}
+
+// A file name from the catalogue is one plain path component or nothing.
+TEST_F(Fonts, NamesThatAreNotPlainFileNamesAreSkipped)
+{
+    server.reply("GET", "/fonts/Malo", 200, "x", "font/ttf");
+    const std::string log = downloadAndWait({typography("Malo", "../fuera.ttf"), typography("Vacio", ""), typography("Punto", "..")});
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(std::filesystem::exists(NetworkManager::fontsDirectory().parent_path() / "fuera.ttf"));
+    EXPECT_NE(log.find("Skipping font Malo"), std::string::npos) << log;
+    EXPECT_NE(log.find("New fonts to download: []."), std::string::npos) << log;
+}
+
+TEST_F(Fonts, FolderThatCannotBeMadeStillAnnouncesTheEnd)
+{
+    std::ofstream(foundation::cachesDirectory() / "ApplicationFonts") << "a file in the way";
+    const std::string log = downloadAndWait({typography("Uno-Regular", "uno.ttf")});
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_NE(log.find("Could not create the fonts folder"), std::string::npos) << log;
+}
+
+}

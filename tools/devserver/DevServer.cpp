@@ -1,0 +1,359 @@
+#include "DevServer.h"
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "platform/foundation/FileIO.h"
+#include "platform/foundation/UUID.h"
+#include "platform/json/JsonCoding.h"
+
+namespace {
+
+DevServer::Reply message(int status, const std::string& text)
+{
+    json::Writer writer;
+    writer.beginObject();
+    writer.key("msg");
+    writer.string(text);
+    writer.endObject();
+    return {status, writer.take(), "application/json"};
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string xmlEscaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// The identifier after "<path>/" when the request is one of the two fetches by number.
+std::optional<long long> identifierAfter(const std::string& requestPath, const std::string& path)
+{
+    if (!requestPath.starts_with(path + "/"))
+        return std::nullopt;
+    const std::string digits = requestPath.substr(path.size() + 1);
+    try {
+        std::size_t used = 0;
+        const long long value = std::stoll(digits, &used);
+        if (used == digits.size())
+            return value;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+}
+
+DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
+    : paths_(std::move(paths))
+    , options_(std::move(options))
+    , server_(std::make_unique<httplib::Server>())
+{
+    // users.json: {"users": [{"login": "...", "password": "..."}]}
+    if (auto text = foundation::readFile(options_.dataDirectory / "users.json")) {
+        if (auto document = json::parseObject(*text)) {
+            if (auto users = document->root().member("users")) {
+                for (const json::Value user : users->elements()) {
+                    auto login = user.member("login");
+                    auto password = user.member("password");
+                    if (login && password && login->asString() && password->asString())
+                        passwords_[std::string(*login->asString())] = std::string(*password->asString());
+                }
+            }
+        }
+    }
+    if (passwords_.empty())
+        std::fprintf(stderr, "devserver: no users in %s\n", (options_.dataDirectory / "users.json").c_str());
+
+    auto route = [this](const httplib::Request& request, httplib::Response& response) {
+        Reply reply = handle(request);
+        response.status = reply.status;
+        response.set_content(reply.body, reply.contentType.c_str());
+        std::fprintf(stderr, "devserver: %s %s -> %d\n", request.method.c_str(), request.path.c_str(), reply.status);
+    };
+    // Idle connections close soon, so stopping the server never waits long.
+    server_->set_keep_alive_timeout(1);
+    server_->Get(".*", route);
+    server_->Post(".*", route);
+    server_->Delete(".*", route);
+}
+
+DevServer::~DevServer() = default;
+
+std::optional<int> DevServer::bind(int port)
+{
+    if (port == 0) {
+        const int bound = server_->bind_to_any_port("127.0.0.1");
+        if (bound <= 0)
+            return std::nullopt;
+        port_ = bound;
+    } else {
+        if (!server_->bind_to_port("127.0.0.1", port))
+            return std::nullopt;
+        port_ = port;
+    }
+    return port_;
+}
+
+void DevServer::run()
+{
+    server_->listen_after_bind();
+}
+
+void DevServer::stop()
+{
+    server_->stop();
+}
+
+bool DevServer::isRunning() const
+{
+    return server_->is_running();
+}
+
+std::string DevServer::baseURL() const
+{
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+std::string DevServer::propertyList() const
+{
+    NetworkConfiguration::ServerURLs urls = paths_.urls;
+    urls.IsDevelopment = true;
+    urls.baseURLDev = baseURL();
+    const std::pair<const char*, const std::string*> entries[] = {
+        {"baseURLDev", &urls.baseURLDev},
+        {"baseURLPro", &urls.baseURLPro},
+        {"firstTimeUserURL", &urls.firstTimeUserURL},
+        {"forgotPasswordURL", &urls.forgotPasswordURL},
+        {"loginURL", &urls.loginURL},
+        {"getCustomerDataFromPoldCodeURL", &urls.getCustomerDataFromPoldCodeURL},
+        {"appInformationURL", &urls.appInformationURL},
+        {"priceRecommendationURL", &urls.priceRecommendationURL},
+        {"searchMapsURL", &urls.searchMapsURL},
+        {"profileInformationURL", &urls.profileInformationURL},
+        {"sellingSheetOrderListURL", &urls.sellingSheetOrderListURL},
+        {"sellingSheetOrderSendURL", &urls.sellingSheetOrderSendURL},
+        {"sellingSheetOrderDeleteURL", &urls.sellingSheetOrderDeleteURL},
+        {"promotionOrderSendURL", &urls.promotionOrderSendURL},
+        {"saveOrderURL", &urls.saveOrderURL},
+        {"retrieveBrochureOrderListURL", &urls.retrieveBrochureOrderListURL},
+        {"retrieveBrochureOrderURL", &urls.retrieveBrochureOrderURL},
+        {"activationOrderURL", &urls.activationOrderURL},
+        {"activationUserQuota", &urls.activationUserQuota},
+        {"sendRawOrder", &urls.sendRawOrder},
+        {"createTextileOrder", &urls.createTextileOrder},
+        {"retrieveTextileOrder", &urls.retrieveTextileOrder},
+        {"deleteOrder", &urls.deleteOrder},
+        {"userInformation", &urls.userInformation},
+        {"menuMantelOnline", &urls.menuMantelOnline},
+        {"claimOrder", &urls.claimOrder},
+        {"demandBrandQr", &urls.demandBrandQr},
+    };
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>urls</key>\n\t<dict>\n";
+    out << "\t\t<key>IsDevelopment</key>\n\t\t<true/>\n";
+    for (const auto& [key, value] : entries)
+        out << "\t\t<key>" << key << "</key>\n\t\t<string>" << xmlEscaped(*value) << "</string>\n";
+    out << "\t</dict>\n</dict>\n</plist>\n";
+    return out.str();
+}
+
+std::optional<std::string> DevServer::fixture(const std::string& name, long long orderNumber) const
+{
+    std::optional<std::string> text = foundation::readFile(options_.dataDirectory / name);
+    if (!text)
+        return std::nullopt;
+    return replaceAll(replaceAll(*text, "{{BASE}}", baseURL()), "{{ORDER_ID}}", std::to_string(orderNumber));
+}
+
+DevServer::Reply DevServer::fixtureReply(const std::string& name, long long orderNumber) const
+{
+    std::optional<std::string> text = fixture(name, orderNumber);
+    if (!text)
+        return message(500, "Falta el fichero de datos " + name + " en el servidor de desarrollo.");
+    return {200, std::move(*text), "application/json"};
+}
+
+DevServer::Reply DevServer::staticFile(const std::string& relativePath) const
+{
+    std::filesystem::path file = options_.dataDirectory / "cdn";
+    std::size_t start = 0;
+    while (start <= relativePath.size()) {
+        std::size_t end = relativePath.find('/', start);
+        if (end == std::string::npos)
+            end = relativePath.size();
+        const std::string component = relativePath.substr(start, end - start);
+        if (!foundation::isSafePathComponent(component))
+            return message(404, "No encontrado.");
+        file /= component;
+        start = end + 1;
+    }
+    std::optional<std::string> bytes = foundation::readFile(file);
+    if (!bytes)
+        return message(404, "No encontrado.");
+    const std::string extension = file.extension().string();
+    const std::string type = extension == ".png" ? "image/png" : extension == ".jpg" ? "image/jpeg" : extension == ".pdf" ? "application/pdf"
+        : extension == ".ttf" ? "font/ttf" : "application/octet-stream";
+    return {200, std::move(*bytes), type};
+}
+
+bool DevServer::authorised(const httplib::Request& request)
+{
+    const std::string header = request.get_header_value("Authorization");
+    if (!header.starts_with("Bearer "))
+        return false;
+    const std::string token = header.substr(7);
+    std::lock_guard lock(mutex_);
+    auto found = tokens_.find(token);
+    if (found == tokens_.end())
+        return false;
+    if (options_.tokenLifetime.count() > 0 && std::chrono::steady_clock::now() > found->second.expires) {
+        tokens_.erase(found);
+        return false;
+    }
+    return true;
+}
+
+DevServer::Reply DevServer::login(const httplib::Request& request)
+{
+    const std::string user = request.get_param_value("login");
+    std::string token;
+    {
+        std::lock_guard lock(mutex_);
+        bool accepted = false;
+        if (request.has_param("password")) {
+            auto found = passwords_.find(user);
+            accepted = found != passwords_.end() && found->second == request.get_param_value("password");
+        } else if (request.has_param("token")) {
+            // A link opened through the URL scheme carries a token this server issued to that user.
+            auto found = tokens_.find(request.get_param_value("token"));
+            accepted = found != tokens_.end() && found->second.login == user;
+        }
+        if (!accepted)
+            return message(401, "Usuario o contraseña incorrectos.");
+        token = foundation::makeUUIDString();
+        tokens_[token] = Session{user, std::chrono::steady_clock::now() + options_.tokenLifetime};
+    }
+    std::optional<std::string> text = fixture("login.json");
+    if (!text)
+        return message(500, "Falta el fichero de datos login.json en el servidor de desarrollo.");
+    return {200, replaceAll(*text, "{{TOKEN}}", token), "application/json"};
+}
+
+DevServer::Reply DevServer::upload(const httplib::Request& request, const std::string& fixtureName)
+{
+    if (!json::parseObject(request.body))
+        return {422, R"({"msg":"Pedido no válido","errors":{"pedido":["El pedido no es un objeto JSON."]}})", "application/json"};
+    long long number = 0;
+    {
+        std::lock_guard lock(mutex_);
+        number = ++nextOrderNumber_;
+    }
+    return fixtureReply(fixtureName, number);
+}
+
+DevServer::Reply DevServer::handle(const httplib::Request& request)
+{
+    const auto& urls = paths_.urls;
+    const std::string& path = request.path;
+    const std::string& method = request.method;
+
+    if (method == "GET" && path.starts_with("/cdn/"))
+        return staticFile(path.substr(5));
+    if (method == "GET" && (path == urls.forgotPasswordURL || path == urls.firstTimeUserURL || path == urls.menuMantelOnline))
+        return {200, "<html><body><h1>Velko</h1><p>Página de demostración.</p></body></html>", "text/html; charset=utf-8"};
+
+    if (options_.outdated)
+        return {505, R"({"msg":"Esta versión de la aplicación ya no está disponible.","update_link":")" + baseURL() + R"(/cdn/actualizar"})",
+            "application/json"};
+    if (path == urls.loginURL && method == "POST")
+        return login(request);
+    if (!authorised(request))
+        return message(401, "Sesión caducada. Vuelva a iniciar sesión.");
+
+    if (path == urls.userInformation && method == "GET") {
+        std::optional<std::string> text = fixture("login.json");
+        if (!text)
+            return message(500, "Falta el fichero de datos login.json en el servidor de desarrollo.");
+        return {200, replaceAll(*text, "{{TOKEN}}", request.get_header_value("Authorization").substr(7)), "application/json"};
+    }
+    if (path == urls.appInformationURL && method == "GET")
+        return fixtureReply("catalogue.json");
+    if (path == urls.profileInformationURL && method == "GET")
+        return fixtureReply("profile.json");
+    if (path == urls.searchMapsURL && method == "POST")
+        return fixtureReply("search-maps.json");
+    if (path == urls.priceRecommendationURL && method == "POST")
+        return fixtureReply("price-recommendation.json");
+    if (path == urls.getCustomerDataFromPoldCodeURL && method == "GET") {
+        // The customers whose code is the one asked for.
+        std::optional<std::string> text = fixture("customers.json");
+        auto document = text ? json::Document::parse(*text) : json::Result<json::Document>(json::Error{"", "missing"});
+        if (!document)
+            return message(500, "Falta el fichero de datos customers.json en el servidor de desarrollo.");
+        const std::string pold = request.get_param_value("pold");
+        json::Writer writer;
+        writer.beginArray();
+        for (const json::Value customer : document->root().elements()) {
+            auto code = customer.member("cod_pold");
+            if (code && code->asString() && *code->asString() == pold)
+                writer.value(customer);
+        }
+        writer.endArray();
+        return {200, writer.take(), "application/json"};
+    }
+    if (path == urls.retrieveBrochureOrderListURL && method == "POST")
+        return fixtureReply("order-list.json");
+    if (auto identifier = identifierAfter(path, urls.retrieveBrochureOrderURL); identifier && method == "GET")
+        return fixtureReply("brochure-order.json", *identifier);
+    if (auto identifier = identifierAfter(path, urls.retrieveTextileOrder); identifier && method == "GET")
+        return fixtureReply("textile-order.json", *identifier);
+    if (path == urls.saveOrderURL && method == "POST")
+        return upload(request, "save-brochure-order.json");
+    if (path == urls.createTextileOrder && method == "POST")
+        return upload(request, "save-textile-order.json");
+    if (path == urls.activationOrderURL && method == "POST")
+        return upload(request, "save-activation-order.json");
+    if ((path == urls.promotionOrderSendURL || path == urls.sellingSheetOrderSendURL) && method == "POST")
+        return upload(request, "generic-order.json");
+    if (path == urls.sendRawOrder && method == "POST") {
+        auto document = json::parseObject(request.body);
+        auto fileName = document ? document->root().member("fileName") : std::nullopt;
+        if (!fileName || !fileName->asString())
+            return {422, R"({"msg":"Pedido no válido","errors":{"fileName":["Falta el nombre del fichero."]}})", "application/json"};
+        return {200, "{}", "application/json"};
+    }
+    if (path == urls.deleteOrder && method == "DELETE") {
+        auto document = json::parseObject(request.body);
+        if (!document || !document->root().member("id") || !document->root().member("application_type_id"))
+            return {422, R"({"msg":"Petición no válida","errors":{"id":["Falta el pedido."]}})", "application/json"};
+        return {200, "{}", "application/json"};
+    }
+    if (path == urls.sellingSheetOrderDeleteURL && method == "POST")
+        return {200, "{}", "application/json"};
+    if (path == urls.sellingSheetOrderListURL && method == "GET")
+        return fixtureReply("selling-sheet-orders.json");
+    if (path == urls.activationUserQuota && method == "GET")
+        return fixtureReply("activation-quota.json");
+    if (path == urls.claimOrder && method == "POST")
+        return message(200, "Reclamación registrada para el pedido " + request.get_param_value("order_id") + ".");
+    if (path == urls.demandBrandQr && method == "POST")
+        return {200, R"({"msg":"Solicitud de QR registrada.","can_demand_qr":false})", "application/json"};
+    return message(404, "Ruta desconocida.");
+}
