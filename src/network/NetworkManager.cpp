@@ -68,8 +68,6 @@ std::optional<NetworkManager::OrderRequestType> json::EnumTraits<NetworkManager:
 
 namespace {
 
-// Marks each request so the retry decision can tell its attempts apart from other requests'.
-constexpr const char* requestIdentifierHeader = "X-Request-ID";
 constexpr double tooManyRequestsDelay = 10.0;
 
 void logLine(const std::string& line)
@@ -77,16 +75,12 @@ void logLine(const std::string& line)
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// Each request is tagged so the retry decision can tell its attempts apart from other requests'.
 std::optional<std::uint64_t> requestIdentifier(const net::Request& request)
 {
-    const std::optional<std::string> text = net::headerValue(request.headers, requestIdentifierHeader);
-    if (!text)
+    if (request.tag == 0)
         return std::nullopt;
-    std::uint64_t identifier = 0;
-    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), identifier);
-    if (error != std::errc() || end != text->data() + text->size())
-        return std::nullopt;
-    return identifier;
+    return request.tag;
 }
 
 std::optional<std::string> bearerToken(const net::Request& request)
@@ -302,7 +296,7 @@ void NetworkManager::send(Outgoing outgoing, ReplyDecoder decoder, FailureComple
     request.parameters = std::move(outgoing.parameters);
     request.jsonBody = std::move(outgoing.jsonBody);
     request.acceptableStatusCodes = {{200, 200}};
-    net::setHeader(request.headers, requestIdentifierHeader, std::to_string(identifier));
+    request.tag = identifier;
 
     sessionManager()->request(std::move(request),
         [this, identifier, decoder = std::move(decoder), failure = std::move(failure)](net::Response response) {

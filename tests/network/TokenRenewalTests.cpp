@@ -84,7 +84,7 @@ TEST_F(TokenRenewal, WaitingRequestsAreResentInOrder)
         net::Response refused;
         refused.statusCode = 401;
         refused.request.url = server.baseURL() + "/userInformation";
-        net::setHeader(refused.request.headers, "X-Request-ID", std::to_string(100 + index));
+        refused.request.tag = static_cast<std::uint64_t>(100 + index);
         manager.adapt(refused.request);
         manager.should(refused, [&order, index](bool retry, double delay) {
             EXPECT_TRUE(retry);

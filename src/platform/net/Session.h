@@ -49,6 +49,8 @@ struct Request {
     // Empty accepts every status; otherwise any other status fails the request with an
     // unacceptable-status error that carries the status and keeps the body.
     std::vector<StatusRange> acceptableStatusCodes;
+    // The caller's own mark, to tell one request's attempts from another's in the hooks; never sent.
+    std::uint64_t tag = 0;
 };
 
 // The platform's URL error codes, so that callers compare against the numbers they know.
