@@ -1,0 +1,63 @@
+#include "app/AppSingleton.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DeviceFolders.h"
+#include "platform/foundation/FileIO.h"
+
+AppSingleton& AppSingleton::shared()
+{
+    // Never destroyed: screens and background queues may still read it while the process ends.
+    static AppSingleton* instance = new AppSingleton;
+    return *instance;
+}
+
+AppSingleton::AppSingleton()
+    : version(foundation::Bundle::main().shortVersion())
+    , compilation(foundation::Bundle::main().buildNumber())
+{
+}
+
+bool AppSingleton::restoreStoredSession()
+{
+    loginResult = loadDocumentsJSON<LoginResult>(loginResultFileName);
+    applicationInformation = loadDocumentsJSON<ApplicationInformation>(applicationInformationFileName);
+    return loginResult.has_value() && applicationInformation.has_value();
+}
+
+namespace documents_detail {
+
+std::optional<std::string> read(std::string_view fileName)
+{
+    if (!foundation::isSafePathComponent(fileName))
+        return std::nullopt;
+    return foundation::readFile(foundation::documentsDirectory() / fileName);
+}
+
+bool write(std::string_view fileName, const std::optional<std::string>& encoded, bool ownerOnly)
+{
+    if (!foundation::isSafePathComponent(fileName))
+        return false;
+    const auto path = foundation::documentsDirectory() / fileName;
+    const char* failure = nullptr;
+    if (!encoded)
+        failure = "the value could not be encoded";
+    else if (!foundation::writeFileAtomically(path, *encoded, ownerOnly))
+        failure = "the file could not be written";
+    if (!failure)
+        return true;
+    std::clog << "Error occurred when serializing file \"file://" << path.string() << "\": \"" << failure << "\"."
+              << std::endl;
+    return false;
+}
+
+LoginResult storedCopy(const LoginResult& result)
+{
+    LoginResult copy = result;
+    copy.token.reset();
+    return copy;
+}
+
+}

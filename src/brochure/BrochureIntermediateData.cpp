@@ -1,0 +1,644 @@
+#include "brochure/BrochureIntermediateData.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <system_error>
+
+#include "app/AppSingleton.h"
+#include "brochure/BrochureIntermediateDataCatalogue.h"
+#include "platform/foundation/DeviceFolders.h"
+#include "platform/foundation/FileIO.h"
+#include "platform/json/JsonCoding.h"
+
+namespace brochure_draft_detail {
+
+const ApplicationInformation* catalogue()
+{
+    const auto& information = AppSingleton::shared().applicationInformation;
+    return information ? &*information : nullptr;
+}
+
+const Brochures* brochures()
+{
+    const auto* information = catalogue();
+    return information && information->brochures ? &*information->brochures : nullptr;
+}
+
+const Product* findProduct(std::int64_t productId)
+{
+    const auto* information = catalogue();
+    return information ? findById(information->products, productId) : nullptr;
+}
+
+const Product::ProductFormat* findFormat(const Product& product, std::int64_t formatId)
+{
+    return findById(product.productList, formatId);
+}
+
+const Product::ProductFormat* findCatalogued(std::int64_t formatId, std::int64_t productId)
+{
+    const auto* product = findProduct(productId);
+    return product ? findFormat(*product, formatId) : nullptr;
+}
+
+std::optional<BrochureType> currentKind()
+{
+    const auto& section = AppSingleton::shared().actualSection;
+    if (!section)
+        return std::nullopt;
+    const auto* brochure = section->as<SectionIdentifier::Brochure>();
+    if (!brochure)
+        return std::nullopt;
+    return brochure->type;
+}
+
+const Brochures::Type* currentType()
+{
+    const auto kind = currentKind();
+    const auto* part = brochures();
+    if (!kind || !part)
+        return nullptr;
+    auto found = std::find_if(part->types.begin(), part->types.end(),
+        [&](const Brochures::Type& type) { return type.id == *kind; });
+    return found == part->types.end() ? nullptr : &*found;
+}
+
+bool belongsToCurrentFamily(std::int64_t productId, const Brochures::Type* type)
+{
+    const auto* product = findProduct(productId);
+    if (!product)
+        return true;
+    return type && product->applicationFather == type->applicationFather;
+}
+
+const Brochures::Drink* findDrinkCategory(std::int64_t categoryId)
+{
+    const auto* part = brochures();
+    return part ? findById(part->drinks, categoryId) : nullptr;
+}
+
+const Brochures::Drink::Product* findDrinkProduct(const Brochures::Drink* category, std::int64_t productId)
+{
+    return category ? findById(category->products, productId) : nullptr;
+}
+
+bool isCatalogueDrinkProduct(std::int64_t productId)
+{
+    const auto* part = brochures();
+    if (!part)
+        return false;
+    return std::any_of(part->drinks.begin(), part->drinks.end(),
+        [&](const Brochures::Drink& category) { return findById(category.products, productId) != nullptr; });
+}
+
+}
+
+using namespace brochure_draft_detail;
+
+namespace {
+
+using NetPricesFile = std::map<std::string, std::map<std::string, double>>;
+
+std::mutex& sharedMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+// Never destroyed: a background queue may still hold the draft while the process ends.
+std::shared_ptr<BrochureIntermediateData>& sharedSlot()
+{
+    static auto* slot = new std::shared_ptr<BrochureIntermediateData>;
+    return *slot;
+}
+
+std::optional<std::int64_t> decimalIdentifier(const std::string& text)
+{
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc {} || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+template <class List>
+bool lists(const List* records, std::optional<std::int64_t> id)
+{
+    return records && id && findById(*records, *id) != nullptr;
+}
+
+bool contains(const std::vector<std::int64_t>& list, std::int64_t value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+bool isOffered(PriceType type)
+{
+    const auto* part = brochures();
+    if (!part)
+        return false;
+    return std::any_of(part->prices.begin(), part->prices.end(),
+        [&](const Brochures::Price& price) { return price.id == type; });
+}
+
+// Removes one format of one product from a product → format table; drops the product when it
+// has no format left.
+template <class Table>
+void eraseFormat(Table& table, std::int64_t productId, std::int64_t formatId)
+{
+    auto product = table.find(productId);
+    if (product == table.end())
+        return;
+    product->second.erase(formatId);
+    if (product->second.empty())
+        table.erase(product);
+}
+
+template <class Table>
+bool hasFormat(const Table& table, std::int64_t productId, std::int64_t formatId)
+{
+    auto product = table.find(productId);
+    return product != table.end() && product->second.contains(formatId);
+}
+
+void removeFromList(BrochureIntermediateData::BrandFormats& table, std::int64_t productId, std::int64_t formatId)
+{
+    auto product = table.find(productId);
+    if (product == table.end())
+        return;
+    std::erase(product->second, formatId);
+    if (product->second.empty())
+        table.erase(product);
+}
+
+}
+
+// --- Shared instance, net prices file, Documents files --------------------------------------------
+
+std::shared_ptr<BrochureIntermediateData> BrochureIntermediateData::shared()
+{
+    std::lock_guard lock(sharedMutex());
+    auto& slot = sharedSlot();
+    if (!slot)
+        slot = std::make_shared<BrochureIntermediateData>();
+    return slot;
+}
+
+void BrochureIntermediateData::setShared(std::shared_ptr<BrochureIntermediateData> draft)
+{
+    if (!draft)
+        return;
+    std::lock_guard lock(sharedMutex());
+    sharedSlot() = std::move(draft);
+}
+
+BrochureIntermediateData::BrochureIntermediateData()
+{
+    if (auto stored = loadNetPrices())
+        netPrices = std::move(*stored);
+}
+
+std::optional<BrochureIntermediateData::NetPrices> loadNetPrices()
+{
+    auto file = loadDocumentsJSON<NetPricesFile>(netPricesFileName);
+    if (!file)
+        return std::nullopt;
+    BrochureIntermediateData::NetPrices prices;
+    for (const auto& [productKey, formats] : *file) {
+        auto productId = decimalIdentifier(productKey);
+        if (!productId)
+            return std::nullopt;
+        auto& productPrices = prices[*productId];
+        for (const auto& [formatKey, value] : formats) {
+            auto formatId = decimalIdentifier(formatKey);
+            if (!formatId)
+                return std::nullopt;
+            productPrices[*formatId] = value;
+        }
+    }
+    return prices;
+}
+
+bool saveNetPrices(const BrochureIntermediateData::NetPrices& netPrices)
+{
+    NetPricesFile file;
+    for (const auto& [productId, formats] : netPrices) {
+        auto& productPrices = file[std::to_string(productId)];
+        for (const auto& [formatId, value] : formats)
+            productPrices[std::to_string(formatId)] = value;
+    }
+    return saveToDocuments(netPricesFileName, file);
+}
+
+bool deleteDocumentsFile(std::string_view fileName)
+{
+    const auto folder = foundation::documentsDirectory();
+    if (folder.empty())
+        return false;
+    const auto path = folder / fileName;
+    std::error_code error;
+    if (!foundation::isSafePathComponent(fileName))
+        error = std::make_error_code(std::errc::invalid_argument);
+    else if (!std::filesystem::remove(path, error) && !error)
+        error = std::make_error_code(std::errc::no_such_file_or_directory);
+    if (!error)
+        return true;
+    std::clog << "Error occurred when deleting file \"file://" << path.string() << "\": \"" << error.message()
+              << "\"." << std::endl;
+    return false;
+}
+
+// --- Catalogue-checked selections ----------------------------------------------------------------
+
+bool BrochureIntermediateData::setSelectedLanguages(std::int64_t main, std::optional<std::int64_t> secondary)
+{
+    const auto* part = brochures();
+    if (!part || !findById(part->languages, main))
+        return false;
+    if (secondary && !findById(part->languages, *secondary))
+        return false;
+    selectedLanguageIdentifiers = LanguageIdentifiers {main, secondary};
+    return true;
+}
+
+std::optional<BrochureIntermediateData::LanguageIdentifiers> BrochureIntermediateData::validSelectedLanguages() const
+{
+    const auto* part = brochures();
+    if (!part || !selectedLanguageIdentifiers || !findById(part->languages, selectedLanguageIdentifiers->main))
+        return std::nullopt;
+    const auto& secondary = selectedLanguageIdentifiers->secondary;
+    if (secondary && !findById(part->languages, *secondary))
+        return std::nullopt;
+    return selectedLanguageIdentifiers;
+}
+
+std::optional<std::int64_t> BrochureIntermediateData::validSelectedStyleIdentifier() const
+{
+    const auto* part = brochures();
+    return lists(part ? &part->styles : nullptr, selectedStyleIdentifier) ? selectedStyleIdentifier : std::nullopt;
+}
+
+std::optional<std::int64_t> BrochureIntermediateData::validSelectedStyleDigitalIdentifier() const
+{
+    const auto* part = brochures();
+    return lists(part ? &part->styles : nullptr, selectedStyleDigitalIdentifier) ? selectedStyleDigitalIdentifier
+                                                                                  : std::nullopt;
+}
+
+std::optional<std::int64_t> BrochureIntermediateData::validSelectedOrderSheetIdentifier() const
+{
+    const auto* part = brochures();
+    return lists(part ? &part->orderSheets : nullptr, selectedOrderSheetIdentifier) ? selectedOrderSheetIdentifier
+                                                                                     : std::nullopt;
+}
+
+std::optional<std::int64_t> BrochureIntermediateData::validSelectedBrandQrIdentifier() const
+{
+    const auto* part = brochures();
+    return lists(part ? &part->brandQrs : nullptr, selectedBrandQrIdentifier) ? selectedBrandQrIdentifier
+                                                                               : std::nullopt;
+}
+
+bool BrochureIntermediateData::setSelectedBrandQr(const std::optional<Brochures::BrandQr>& brandQr)
+{
+    const auto* part = brochures();
+    if (!brandQr || !lists(part ? &part->brandQrs : nullptr, brandQr->id))
+        return false;
+    selectedBrandQrIdentifier = brandQr->id;
+    return true;
+}
+
+std::optional<std::int64_t> BrochureIntermediateData::validSelectedFormatVisualizeId() const
+{
+    const auto* part = brochures();
+    return lists(part ? &part->menuFormatVisualize : nullptr, selectedFormatVisualizeId) ? selectedFormatVisualizeId
+                                                                                          : std::nullopt;
+}
+
+std::optional<std::int64_t> BrochureIntermediateData::validSelectedWineFormatVisualizeId() const
+{
+    const auto* part = brochures();
+    return lists(part ? &part->menuWineFormatVisualize : nullptr, selectedWineFormatVisualizeId)
+        ? selectedWineFormatVisualizeId
+        : std::nullopt;
+}
+
+namespace {
+
+// The logos the validated printed style accepts; null when there is no such style or it shows none.
+const std::vector<std::int64_t>* acceptedLogos(std::optional<std::int64_t> styleId)
+{
+    const auto* part = brochures();
+    if (!part || !styleId)
+        return nullptr;
+    const auto* style = findById(part->styles, *styleId);
+    if (!style || style->logotypeIdentifiers.empty())
+        return nullptr;
+    return &style->logotypeIdentifiers;
+}
+
+bool acceptsAll(const std::vector<std::int64_t>* accepted, std::int64_t first, std::int64_t second, std::int64_t third)
+{
+    return accepted && contains(*accepted, first) && contains(*accepted, second) && contains(*accepted, third);
+}
+
+}
+
+bool BrochureIntermediateData::setSelectedLogos(std::int64_t first, std::int64_t second, std::int64_t third,
+    std::int64_t firstPosition, std::int64_t secondPosition, std::int64_t thirdPosition)
+{
+    if (!acceptsAll(acceptedLogos(validSelectedStyleIdentifier()), first, second, third))
+        return false;
+    selectedLogoIdentifiers = LogoIdentifiers {first, second, third, firstPosition, secondPosition, thirdPosition};
+    return true;
+}
+
+std::optional<BrochureIntermediateData::LogoIdentifiers> BrochureIntermediateData::validSelectedLogoIdentifiers() const
+{
+    if (!selectedLogoIdentifiers)
+        return std::nullopt;
+    const auto& logos = *selectedLogoIdentifiers;
+    if (!acceptsAll(acceptedLogos(validSelectedStyleIdentifier()), logos.firstIdentifier, logos.secondIdentifier,
+            logos.thirdIdentifier))
+        return std::nullopt;
+    return selectedLogoIdentifiers;
+}
+
+bool BrochureIntermediateData::setSelectedBlackboardFormat(std::int64_t identifier)
+{
+    const auto* part = brochures();
+    if (!part || !findById(part->blackboardFormats, identifier))
+        return false;
+    selectedFormatIdentifier = identifier;
+    return true;
+}
+
+std::optional<bool> BrochureIntermediateData::isSelectedBlackboardFormat(std::int64_t identifier) const
+{
+    const auto* part = brochures();
+    if (!part || !findById(part->blackboardFormats, identifier))
+        return std::nullopt;
+    return selectedFormatIdentifier == identifier;
+}
+
+// --- Current family ------------------------------------------------------------------------------
+
+BrochureIntermediateData::CurrentTypeSelection BrochureIntermediateData::selectionOfCurrentType() const
+{
+    const auto* type = currentType();
+    CurrentTypeSelection selection;
+    for (const auto& [productId, formats] : selectedBrands) {
+        if (belongsToCurrentFamily(productId, type))
+            selection.selectedBrands.emplace(productId, formats);
+    }
+    for (const auto& [productId, formats] : brandPrices) {
+        if (belongsToCurrentFamily(productId, type))
+            selection.brandPrices.emplace(productId, formats);
+    }
+    return selection;
+}
+
+BrochureIntermediateData::BrandFormats BrochureIntermediateData::highlightedOfCurrentType(
+    const BrandFormats& highlighted) const
+{
+    const auto* type = currentType();
+    BrandFormats result;
+    for (const auto& [productId, formats] : highlighted) {
+        if (belongsToCurrentFamily(productId, type))
+            result.emplace(productId, formats);
+    }
+    return result;
+}
+
+// --- Second price type and per-format values -----------------------------------------------------
+
+std::optional<PriceType> BrochureIntermediateData::selectedSecondPriceType() const
+{
+    if (!selectedSecondPriceIdentifier || !isOffered(*selectedSecondPriceIdentifier))
+        return std::nullopt;
+    return selectedSecondPriceIdentifier;
+}
+
+bool BrochureIntermediateData::setSelectedSecondPriceType(std::optional<PriceType> type)
+{
+    const auto old = selectedSecondPriceIdentifier;
+    if (!type) {
+        if (old) {
+            for (auto& [productId, formats] : brandPrices) {
+                for (auto& [formatId, prices] : formats)
+                    prices.erase(*old);
+            }
+        }
+        selectedSecondPriceIdentifier.reset();
+        return true;
+    }
+    if (!isOffered(*type))
+        return false;
+    if (old == type)
+        return true;
+    // Every format must be priceable from the catalogue before any price changes, so that a
+    // refusal never leaves old and new second-type prices mixed.
+    for (const auto& [productId, formats] : brandPrices) {
+        for (const auto& [formatId, prices] : formats) {
+            if (!findCatalogued(formatId, productId))
+                return false;
+        }
+    }
+    for (auto& [productId, formats] : brandPrices) {
+        for (auto& [formatId, prices] : formats) {
+            if (old)
+                prices.erase(*old);
+            prices[*type] = findCatalogued(formatId, productId)->price.value_or(0);
+        }
+    }
+    selectedSecondPriceIdentifier = type;
+    return true;
+}
+
+bool BrochureIntermediateData::setPrice(PriceType type, std::int64_t formatId, std::int64_t productId, double value)
+{
+    if (!findCatalogued(formatId, productId))
+        return false;
+    if (type != PriceType::main && !isOffered(type))
+        return false;
+    auto product = brandPrices.find(productId);
+    if (product == brandPrices.end())
+        return false;
+    auto format = product->second.find(formatId);
+    if (format == product->second.end())
+        return false;
+    auto entry = format->second.find(type);
+    if (entry == format->second.end())
+        return false;
+    entry->second = value;
+    return true;
+}
+
+std::optional<double> BrochureIntermediateData::price(PriceType type, std::int64_t formatId,
+    std::int64_t productId) const
+{
+    if (!findCatalogued(formatId, productId) || !hasFormat(brandPrices, productId, formatId))
+        return std::nullopt;
+    const auto& prices = brandPrices.at(productId).at(formatId);
+    auto entry = prices.find(type);
+    if (entry == prices.end())
+        return std::nullopt;
+    return entry->second;
+}
+
+bool BrochureIntermediateData::setNetPrice(std::int64_t formatId, std::int64_t productId, double value)
+{
+    if (!findCatalogued(formatId, productId) || !hasFormat(netPrices, productId, formatId))
+        return false;
+    netPrices[productId][formatId] = value;
+    return true;
+}
+
+std::optional<double> BrochureIntermediateData::netPrice(std::int64_t formatId, std::int64_t productId) const
+{
+    if (!findCatalogued(formatId, productId) || !hasFormat(netPrices, productId, formatId))
+        return std::nullopt;
+    return netPrices.at(productId).at(formatId);
+}
+
+bool BrochureIntermediateData::setVolume(std::optional<std::int64_t> volume, std::int64_t formatId,
+    std::int64_t productId)
+{
+    if (!findCatalogued(formatId, productId) || !hasFormat(brandVolumes, productId, formatId))
+        return false;
+    brandVolumes[productId][formatId] = volume;
+    return true;
+}
+
+std::optional<std::int64_t> BrochureIntermediateData::volume(std::int64_t formatId, std::int64_t productId) const
+{
+    if (!findCatalogued(formatId, productId) || !hasFormat(brandVolumes, productId, formatId))
+        return std::nullopt;
+    return brandVolumes.at(productId).at(formatId);
+}
+
+bool BrochureIntermediateData::setNew(bool isNew, std::int64_t formatId, std::int64_t productId)
+{
+    if (!findCatalogued(formatId, productId) || !hasFormat(newProducts, productId, formatId))
+        return false;
+    newProducts[productId][formatId] = isNew;
+    return true;
+}
+
+std::optional<bool> BrochureIntermediateData::isNew(std::int64_t formatId, std::int64_t productId) const
+{
+    if (!findCatalogued(formatId, productId) || !hasFormat(newProducts, productId, formatId))
+        return std::nullopt;
+    return newProducts.at(productId).at(formatId);
+}
+
+// --- Format selection, featured format, brand limits ---------------------------------------------
+
+bool BrochureIntermediateData::isSelected(std::int64_t formatId, std::int64_t productId) const
+{
+    auto product = selectedBrands.find(productId);
+    return product != selectedBrands.end() && contains(product->second, formatId);
+}
+
+std::optional<bool> BrochureIntermediateData::isFormatSelected(std::int64_t formatId, std::int64_t productId)
+{
+    if (!findCatalogued(formatId, productId))
+        return std::nullopt;
+    return isSelected(formatId, productId);
+}
+
+std::optional<bool> BrochureIntermediateData::isFormatHighlighted(std::int64_t formatId, std::int64_t productId) const
+{
+    if (!findCatalogued(formatId, productId))
+        return std::nullopt;
+    auto product = highlightedBrands.find(productId);
+    return product != highlightedBrands.end() && contains(product->second, formatId);
+}
+
+bool BrochureIntermediateData::setFormatSelected(bool selected, std::int64_t formatId, std::int64_t productId)
+{
+    const auto* format = findCatalogued(formatId, productId);
+    if (!format)
+        return false;
+
+    if (selected) {
+        if (isSelected(formatId, productId))
+            return false;
+        selectedBrands[productId].push_back(formatId);
+        auto& prices = brandPrices[productId][formatId];
+        // The draft's own second price type: while a stored order is loaded into a new draft, the
+        // shared one is still the old draft.
+        prices[PriceType::main] = format->price.value_or(0);
+        if (auto second = selectedSecondPriceType())
+            prices[*second] = format->price.value_or(0);
+        netPrices[productId].try_emplace(formatId, 0.0);
+        brandVolumes[productId][formatId] = std::nullopt;
+        newProducts[productId][formatId] = false;
+        return true;
+    }
+
+    // All or nothing: a format whose entries are incomplete stays as it is.
+    if (!isSelected(formatId, productId) || !hasFormat(brandPrices, productId, formatId)
+        || !hasFormat(brandVolumes, productId, formatId) || !hasFormat(netPrices, productId, formatId)
+        || !hasFormat(newProducts, productId, formatId))
+        return false;
+    if (isFormatHighlighted(formatId, productId) == true && !setFormatHighlighted(false, formatId, productId).changed)
+        return false;
+    removeFromList(selectedBrands, productId, formatId);
+    eraseFormat(brandVolumes, productId, formatId);
+    eraseFormat(brandPrices, productId, formatId);
+    eraseFormat(netPrices, productId, formatId);
+    eraseFormat(newProducts, productId, formatId);
+    return true;
+}
+
+BrochureIntermediateData::HighlightChange BrochureIntermediateData::setFormatHighlighted(bool highlight,
+    std::int64_t formatId, std::int64_t productId)
+{
+    const auto* format = findCatalogued(formatId, productId);
+    if (!format || !isSelected(formatId, productId))
+        return {};
+    if (!highlight) {
+        if (!highlightedBrands.contains(productId))
+            return {};
+        removeFromList(highlightedBrands, productId, formatId);
+        return {true, productId, formatId};
+    }
+    if (!format->isHighlightable)
+        return {};
+    HighlightChange change {true, std::nullopt, std::nullopt};
+    if (!highlightedBrands.empty()) {
+        const auto& [previousProduct, previousFormats] = *highlightedBrands.begin();
+        change.replacedProductId = previousProduct;
+        if (!previousFormats.empty())
+            change.replacedFormatId = previousFormats.front();
+    }
+    highlightedBrands = BrandFormats {{productId, {formatId}}};
+    return change;
+}
+
+std::int64_t BrochureIntermediateData::brandSelectionLimit(bool minimum, std::int64_t defaultValue) const
+{
+    const auto* type = currentType();
+    if (!type || !type->parameters)
+        return defaultValue;
+    const auto& parameters = *type->parameters;
+    const bool listLimits = parameters.withMenuFormat && selectedFormatVisualizeId != 1;
+    const auto& limit = listLimits ? (minimum ? parameters.minBrandListSelection : parameters.maxBrandListSelection)
+                                   : (minimum ? parameters.minBrandSelection : parameters.maxBrandSelection);
+    return limit.value_or(defaultValue);
+}
+
+std::int64_t BrochureIntermediateData::minimumBrandSelection(std::int64_t defaultValue) const
+{
+    return brandSelectionLimit(true, defaultValue);
+}
+
+std::int64_t BrochureIntermediateData::maximumBrandSelection(std::int64_t defaultValue) const
+{
+    return brandSelectionLimit(false, defaultValue);
+}

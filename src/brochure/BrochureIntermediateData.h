@@ -1,0 +1,243 @@
+#pragma once
+// The drink menu being configured: one shared draft that every brochure screen reads and writes,
+// turned into the order document by makeOrder and filled back from one by load. Its fields name
+// catalogue objects by identifier; the operations look them up in the catalogue of AppSingleton
+// afresh on every call, so a choice the catalogue no longer lists is refused or read as absent.
+// Main thread only; makeOrder only reads and may run elsewhere while nobody edits the draft.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "brochure/Customer.h"
+#include "brochure/PriceType.h"
+#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/SelectHighlightCheckerDelegate.h"
+#include "models/Brochures.h"
+#include "models/Product.h"
+#include "network/NetworkManager.h"
+
+inline constexpr std::string_view temporalBrochureFileName = "temporalBrochure";
+inline constexpr std::string_view netPricesFileName = "netPrices";
+
+class BrochureIntermediateData : public SelectHighlightCheckerDelegate {
+public:
+    // One other-drinks category or drink product. Entries are shared: the one a look-up returns is
+    // the one the draft holds.
+    class BeverageIdentifier {
+    public:
+        BeverageIdentifier(std::int64_t identifier, bool isCategory, std::string name, std::int64_t position,
+            std::optional<std::string> description, std::optional<double> price1, std::optional<double> price2)
+            : identifier(identifier), isCategory(isCategory), name(std::move(name)), position(position),
+              description(std::move(description)), price1(price1), price2(price2)
+        {
+        }
+
+        std::int64_t identifier;   // catalogue id (1 or more), or 0 and below for the user's own
+        bool isCategory;
+        std::string name;
+        std::int64_t position;
+        std::optional<std::string> description;
+        std::optional<double> price1;   // at the main price type
+        std::optional<double> price2;   // at the second price type
+    };
+
+    // Reserved for secondary brands; nothing fills them yet.
+    struct BrandSecondaryItemPrice {
+        std::int64_t type = 0;
+        std::optional<double> price;
+    };
+    struct BrandSecondaryItems {
+        std::optional<std::int64_t> product;
+        std::optional<std::int64_t> type;
+        std::vector<BrandSecondaryItemPrice> prices;
+    };
+    struct BrandSecondaryIdentifier {
+        std::int64_t identifier = 0;
+        std::optional<std::int64_t> typology;
+        std::optional<std::string> typologyName;
+        std::optional<std::int64_t> taste;
+        std::optional<std::string> tasteName;
+        std::string name;
+        std::int64_t position = 0;
+        std::optional<std::string> description;
+        std::optional<std::vector<BrandSecondaryItems>> items;
+    };
+
+    struct LanguageIdentifiers {
+        std::int64_t main = 0;
+        std::optional<std::int64_t> secondary;
+        friend bool operator==(const LanguageIdentifiers&, const LanguageIdentifiers&) = default;
+    };
+    struct NumberOfBrochures {
+        std::int64_t main = 0;                   // printed menus at the main price
+        std::optional<std::int64_t> secondary;   // printed menus at the second price type
+        friend bool operator==(const NumberOfBrochures&, const NumberOfBrochures&) = default;
+    };
+    struct LogoIdentifiers {
+        std::int64_t firstIdentifier = 0;
+        std::int64_t secondIdentifier = 0;
+        std::int64_t thirdIdentifier = 0;
+        std::int64_t firstPosition = 0;
+        std::int64_t secondPosition = 0;
+        std::int64_t thirdPosition = 0;
+        friend bool operator==(const LogoIdentifiers&, const LogoIdentifiers&) = default;
+    };
+
+    // Product identifier → format identifier → value.
+    using BrandFormats = std::map<std::int64_t, std::vector<std::int64_t>>;
+    using BrandPrices = std::map<std::int64_t, std::map<std::int64_t, std::map<PriceType, double>>>;
+    using NetPrices = std::map<std::int64_t, std::map<std::int64_t, double>>;
+    using BrandVolumes = std::map<std::int64_t, std::map<std::int64_t, std::optional<std::int64_t>>>;
+    using NewProducts = std::map<std::int64_t, std::map<std::int64_t, bool>>;
+    using BeverageList = std::vector<std::shared_ptr<BeverageIdentifier>>;
+
+    // The result of setFormatHighlighted: whether it changed, and the pair it displaced or removed.
+    struct HighlightChange {
+        bool changed = false;
+        std::optional<std::int64_t> replacedProductId;
+        std::optional<std::int64_t> replacedFormatId;
+        friend bool operator==(const HighlightChange&, const HighlightChange&) = default;
+    };
+
+    // The part of selectedBrands and brandPrices that belongs to the open menu's family.
+    struct CurrentTypeSelection {
+        BrandFormats selectedBrands;
+        BrandPrices brandPrices;
+    };
+
+    // The current draft, created on first use.
+    static std::shared_ptr<BrochureIntermediateData> shared();
+    // Makes `draft` the current one; a screen that kept the old one goes on working on it.
+    static void setShared(std::shared_ptr<BrochureIntermediateData> draft);
+
+    // Every field at its default; net prices from the Documents file "netPrices".
+    BrochureIntermediateData();
+
+    std::optional<std::int64_t> sourceIdentifier;
+    std::optional<Customer> customerInformation;
+    std::optional<std::string> supportComment;
+    std::optional<std::int64_t> selectedFormatIdentifier;   // the chalkboard format
+    std::optional<PriceType> selectedSecondPriceIdentifier;
+    std::optional<LanguageIdentifiers> selectedLanguageIdentifiers;
+    std::optional<NumberOfBrochures> selectedNumberOfBrochures;
+    std::optional<std::int64_t> selectedStyleIdentifier;
+    std::optional<std::int64_t> selectedStyleDigitalIdentifier;
+    std::optional<std::int64_t> selectedOrderSheetIdentifier;
+    std::optional<LogoIdentifiers> selectedLogoIdentifiers;
+    BrandFormats selectedBrands;
+    BrandFormats highlightedBrands;
+    BrandPrices brandPrices;
+    NetPrices netPrices;
+    BrandVolumes brandVolumes;
+    NewProducts newProducts;
+    std::shared_ptr<BeverageIdentifier> editingBeverage;
+    std::map<std::int64_t, std::set<std::int64_t>> selectedBeverages;
+    BeverageList beverageCategoryInformation;
+    BeverageList beverageProductInformation;
+    std::shared_ptr<BrandSecondaryIdentifier> editingBrandSecondary;
+    std::map<std::int64_t, std::set<std::int64_t>> selectedBrandSecondary;
+    std::vector<std::shared_ptr<BrandSecondaryIdentifier>> brandSecondaryProductInformation;
+    bool defaultHighlightedElementVisited = false;
+    std::optional<std::string> fileName;
+    std::optional<std::int64_t> orderIdentifier;
+    bool includeDigitalBrochure = true;
+    bool includeDigitalBrochureTmp = true;
+    bool printDigitalBrochure = true;
+    bool printDigitalBrochureTmp = true;
+    bool includePaperBrochure = false;
+    bool includePaperBrochureTmp = false;
+    bool printedMyself = false;
+    std::optional<std::int64_t> selectedBrandQrIdentifier;
+    std::optional<std::int64_t> selectedQuantityQr;
+    std::optional<std::int64_t> selectedQuantityQrCircular;
+    std::optional<std::int64_t> selectedQuantityQrTaco;
+    bool showQrOtherMenu = false;
+    int brandQrTypeSelected = 0;   // 0 table and door vinyls, 1 wooden pieces
+    std::optional<std::int64_t> selectedFormatVisualizeId;
+    std::optional<std::int64_t> selectedWineFormatVisualizeId;
+    std::optional<std::vector<SaveBrochuresOrder::Menu::MenuStyleAttribute>> valuesMenuStyleAttributes;
+    bool withoutPriceBeer = false;
+    std::optional<Brochures::Type::Parameters> brochureTypeParameters;   // refreshed by validate
+
+    // Fills a fresh draft from a stored order; deletes the autosave first. What the catalogue no
+    // longer offers is dropped.
+    void load(const SaveBrochuresOrder& order);
+    // Everything wrong with the draft, as Spanish texts in a fixed order; empty when it may be sent.
+    std::vector<std::string> validate();
+    CurrentTypeSelection selectionOfCurrentType() const;
+    BrandFormats highlightedOfCurrentType(const BrandFormats& highlighted) const;
+    // The order document. Nothing when no drink-menu section is open, or when `validate` is true
+    // and the draft does not pass validation.
+    std::optional<SaveBrochuresOrder> makeOrder(NetworkManager::OrderRequestType requestType, bool validate);
+
+    // Choices kept only while the catalogue lists them.
+    bool setSelectedLanguages(std::int64_t main, std::optional<std::int64_t> secondary);
+    std::optional<LanguageIdentifiers> validSelectedLanguages() const;
+    std::optional<std::int64_t> validSelectedStyleIdentifier() const;
+    std::optional<std::int64_t> validSelectedStyleDigitalIdentifier() const;
+    std::optional<std::int64_t> validSelectedOrderSheetIdentifier() const;
+    std::optional<std::int64_t> validSelectedBrandQrIdentifier() const;
+    bool setSelectedBrandQr(const std::optional<Brochures::BrandQr>& brandQr);
+    std::optional<std::int64_t> validSelectedFormatVisualizeId() const;
+    std::optional<std::int64_t> validSelectedWineFormatVisualizeId() const;
+    bool setSelectedLogos(std::int64_t first, std::int64_t second, std::int64_t third, std::int64_t firstPosition,
+        std::int64_t secondPosition, std::int64_t thirdPosition);
+    std::optional<LogoIdentifiers> validSelectedLogoIdentifiers() const;
+    bool setSelectedBlackboardFormat(std::int64_t identifier);
+    std::optional<bool> isSelectedBlackboardFormat(std::int64_t identifier) const;
+    // selectedFormatIdentifier as stored, unchecked.
+    std::optional<std::int64_t> selectedBlackboardFormatIdentifier() const { return selectedFormatIdentifier; }
+
+    // Second price type and per-format values. Setters only change entries that exist.
+    bool setSelectedSecondPriceType(std::optional<PriceType> type);
+    std::optional<PriceType> selectedSecondPriceType() const;
+    bool setPrice(PriceType type, std::int64_t formatId, std::int64_t productId, double value);
+    std::optional<double> price(PriceType type, std::int64_t formatId, std::int64_t productId) const;
+    bool setNetPrice(std::int64_t formatId, std::int64_t productId, double value);
+    std::optional<double> netPrice(std::int64_t formatId, std::int64_t productId) const;
+    bool setVolume(std::optional<std::int64_t> volume, std::int64_t formatId, std::int64_t productId);
+    std::optional<std::int64_t> volume(std::int64_t formatId, std::int64_t productId) const;
+    bool setNew(bool isNew, std::int64_t formatId, std::int64_t productId);
+    std::optional<bool> isNew(std::int64_t formatId, std::int64_t productId) const;
+
+    // Format selection (creates and removes the format's entries) and the one featured format.
+    bool setFormatSelected(bool selected, std::int64_t formatId, std::int64_t productId) override;
+    std::optional<bool> isFormatSelected(std::int64_t formatId, std::int64_t productId) override;
+    HighlightChange setFormatHighlighted(bool highlight, std::int64_t formatId, std::int64_t productId);
+    std::optional<bool> isFormatHighlighted(std::int64_t formatId, std::int64_t productId) const;
+    // The brand-count limits of the open menu kind; `defaultValue` when the kind sets none.
+    std::int64_t minimumBrandSelection(std::int64_t defaultValue) const;
+    std::int64_t maximumBrandSelection(std::int64_t defaultValue) const;
+
+    // Other drinks.
+    std::vector<Product> selectedProducts() const;
+    bool setBeverageSelected(bool select, std::int64_t categoryId, std::int64_t productId, bool isCategory);
+    void replaceSelectedBeverages(
+        const std::vector<std::pair<std::shared_ptr<BeverageIdentifier>, BeverageList>>& selection);
+    BeverageList beverages(std::int64_t categoryId, bool categories) const;
+    std::shared_ptr<BeverageIdentifier> addCustomBeverage(const std::string& name, std::int64_t categoryId,
+        bool isCategory);
+    std::shared_ptr<BeverageIdentifier> findBeverage(std::int64_t categoryId, std::int64_t productId,
+        bool isCategory);
+    bool setBeverageDescription(const std::string& description, std::int64_t identifier, bool isCategory);
+    bool setBeveragePrice(PriceType type, std::int64_t productId, double value);
+
+private:
+    bool isSelected(std::int64_t formatId, std::int64_t productId) const;
+    std::int64_t brandSelectionLimit(bool minimum, std::int64_t defaultValue) const;
+    std::int64_t largestSelectedPosition(bool categories);
+};
+
+// Removes a file of the Documents folder; false (and a console line) when it could not.
+bool deleteDocumentsFile(std::string_view fileName);
+
+// The net prices of the Documents file "netPrices"; nothing when it is missing or unreadable.
+std::optional<BrochureIntermediateData::NetPrices> loadNetPrices();
+// Writes the net prices to "netPrices" with the shared encoder; a failure is logged.
+bool saveNetPrices(const BrochureIntermediateData::NetPrices& netPrices);

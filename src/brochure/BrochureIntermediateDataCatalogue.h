@@ -1,0 +1,41 @@
+#pragma once
+// The draft's look-ups in the catalogue of AppSingleton, shared by the draft's source files.
+// Every look-up takes the first record with the wanted id; nothing is cached between calls.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "app/shared/Enumerations.h"
+#include "models/ApplicationInformation.h"
+
+namespace brochure_draft_detail {
+
+// Null when no catalogue, or no drink-menu part of it, is loaded.
+const ApplicationInformation* catalogue();
+const Brochures* brochures();
+
+const Product* findProduct(std::int64_t productId);
+const Product::ProductFormat* findFormat(const Product& product, std::int64_t formatId);
+// The catalogue format of a (format, product) pair; null when the pair is not catalogued.
+const Product::ProductFormat* findCatalogued(std::int64_t formatId, std::int64_t productId);
+
+// The kind of the open drink-menu section, and its first catalogue type.
+std::optional<BrochureType> currentKind();
+const Brochures::Type* currentType();
+// A product id belongs to the open menu's family when the catalogue does not know it or lists
+// it under the current type's family.
+bool belongsToCurrentFamily(std::int64_t productId, const Brochures::Type* type);
+
+const Brochures::Drink* findDrinkCategory(std::int64_t categoryId);
+const Brochures::Drink::Product* findDrinkProduct(const Brochures::Drink* category, std::int64_t productId);
+bool isCatalogueDrinkProduct(std::int64_t productId);
+
+template <class Record>
+const Record* findById(const std::vector<Record>& records, std::int64_t id)
+{
+    auto found = std::find_if(records.begin(), records.end(), [&](const Record& record) { return record.id == id; });
+    return found == records.end() ? nullptr : &*found;
+}
+
+}

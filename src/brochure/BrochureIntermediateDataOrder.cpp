@@ -1,0 +1,359 @@
+// The draft turned into the order document (makeOrder) and filled back from one (load).
+#include "brochure/BrochureIntermediateData.h"
+
+#include <algorithm>
+#include <ranges>
+
+#include "brochure/BrochureIntermediateDataCatalogue.h"
+
+using namespace brochure_draft_detail;
+
+namespace {
+
+using Menu = SaveBrochuresOrder::Menu;
+using RequestType = NetworkManager::OrderRequestType;
+
+// Catalogue identifiers ascending, then the user's own from -1 downwards: the order in which
+// load numbers the user's own entries again, so that a stored draft reads back into the same
+// document.
+bool documentOrder(std::int64_t a, std::int64_t b)
+{
+    const bool aCatalogue = a >= 1;
+    const bool bCatalogue = b >= 1;
+    if (aCatalogue != bCatalogue)
+        return aCatalogue;
+    return aCatalogue ? a < b : a > b;
+}
+
+template <class Range>
+std::vector<std::int64_t> inDocumentOrder(const Range& identifiers)
+{
+    std::vector<std::int64_t> ordered(identifiers.begin(), identifiers.end());
+    std::sort(ordered.begin(), ordered.end(), documentOrder);
+    return ordered;
+}
+
+Customer emptyCustomer()
+{
+    Customer customer;
+    customer.id = 0;
+    customer.placeLocalityId = 0;
+    customer.placeProvinceId = 0;
+    for (auto* text : {&customer.email, &customer.telephone, &customer.contact, &customer.localPhone, &customer.url,
+             &customer.facebook, &customer.twitter, &customer.instagram, &customer.freeText1, &customer.freeText2,
+             &customer.freeText3, &customer.pold, &customer.placePostalCode, &customer.placeLocality,
+             &customer.placeProvinceName, &customer.imageLogo, &customer.commentImageLogo})
+        *text = std::string();
+    return customer;
+}
+
+// What findBeverage gives, read without completing the stored entry: building the order only reads
+// the draft.
+std::optional<BrochureIntermediateData::BeverageIdentifier> lookUpBeverage(const BrochureIntermediateData& draft,
+    std::int64_t categoryId, std::int64_t productId, bool isCategory)
+{
+    auto category = draft.selectedBeverages.find(categoryId);
+    if (category == draft.selectedBeverages.end() || (!isCategory && !category->second.contains(productId)))
+        return std::nullopt;
+    const auto identifier = isCategory ? categoryId : productId;
+    const auto& list = isCategory ? draft.beverageCategoryInformation : draft.beverageProductInformation;
+    const auto* catalogueCategory = findDrinkCategory(categoryId);
+    std::optional<BrochureIntermediateData::BeverageIdentifier> fromCatalogue;
+    if (isCategory && catalogueCategory) {
+        fromCatalogue.emplace(catalogueCategory->id, true, catalogueCategory->name, catalogueCategory->position,
+            catalogueCategory->description, std::nullopt, std::nullopt);
+    } else if (const auto* product = isCategory ? nullptr : findDrinkProduct(catalogueCategory, productId)) {
+        fromCatalogue.emplace(product->id, false, product->name, product->position, product->description,
+            std::nullopt, std::nullopt);
+    }
+    auto stored = std::find_if(list.begin(), list.end(),
+        [&](const auto& entry) { return entry->identifier == identifier; });
+    if (stored == list.end())
+        return fromCatalogue;
+    auto entry = **stored;
+    if (fromCatalogue && !entry.description)
+        entry.description = fromCatalogue->description;
+    return entry;
+}
+
+std::optional<Menu::BeerBrand> beerBrand(const BrochureIntermediateData& draft, std::int64_t productId,
+    const std::map<std::int64_t, std::map<PriceType, double>>& formats)
+{
+    const auto* product = findProduct(productId);
+    if (!product)
+        return std::nullopt;
+    Menu::BeerBrand brand;
+    brand.brand = productId;
+    if (product->category) {
+        brand.segment = product->category->segmentId;
+        brand.typology = product->category->typologyId;
+        brand.taste = product->category->tasteId;
+        brand.subTypology = product->category->subTypologyId;
+        brand.age = product->category->ageId;
+    }
+    brand.name = product->name;
+    brand.description = product->description;
+    for (const auto& [formatId, prices] : formats) {
+        const auto* format = findFormat(*product, formatId);
+        auto badges = draft.newProducts.find(productId);
+        if (!format || badges == draft.newProducts.end() || !badges->second.contains(formatId))
+            continue;
+        Menu::BeerBrand::Beer beer;
+        beer.id = formatId;
+        beer.productType = format->typeId;
+        beer.isNew = badges->second.at(formatId);
+        if (auto volumes = draft.brandVolumes.find(productId); volumes != draft.brandVolumes.end()) {
+            if (auto volume = volumes->second.find(formatId); volume != volumes->second.end())
+                beer.volume = volume->second;
+        }
+        for (const auto& [type, amount] : prices)
+            beer.prices.push_back({rawValue(type), amount});
+        brand.beers.push_back(std::move(beer));
+    }
+    return brand;
+}
+
+std::vector<Menu::OtherDrinkCategory> otherDrinks(const BrochureIntermediateData& draft, RequestType requestType)
+{
+    std::vector<Menu::OtherDrinkCategory> categories;
+    const auto secondType = draft.selectedSecondPriceType();
+    for (auto categoryId : inDocumentOrder(draft.selectedBeverages | std::views::keys)) {
+        auto entry = lookUpBeverage(draft, categoryId, 0, true);
+        if (!entry)
+            continue;
+        Menu::OtherDrinkCategory category;
+        if (categoryId >= 1) {
+            category.id = categoryId;
+        } else {
+            category.name = entry->name;
+            if (requestType == RequestType::saveCloud)
+                category.id = categoryId;
+        }
+        category.position = entry->position;
+        category.description = entry->description;
+        for (auto productId : inDocumentOrder(draft.selectedBeverages.at(categoryId))) {
+            auto drink = lookUpBeverage(draft, categoryId, productId, false);
+            if (!drink)
+                continue;
+            Menu::OtherDrinkCategory::OtherDrink element;
+            if (productId >= 1)
+                element.id = productId;
+            else
+                element.name = drink->name;
+            element.position = drink->position;
+            element.description = drink->description;
+            if (drink->price1)
+                element.prices.push_back({PriceType::main, *drink->price1});
+            if (secondType && drink->price2)
+                element.prices.push_back({*secondType, *drink->price2});
+            category.elements.push_back(std::move(element));
+        }
+        categories.push_back(std::move(category));
+    }
+    return categories;
+}
+
+}
+
+std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestType requestType, bool validate)
+{
+    const auto kind = currentKind();
+    if (!kind)
+        return std::nullopt;
+    if (validate && !this->validate().empty())
+        return std::nullopt;
+
+    const auto languages = validSelectedLanguages();
+    std::int64_t mainCount = 0;
+    std::optional<std::int64_t> secondaryCount = 0;
+    // The stored counts only count while languages are chosen.
+    if (selectedLanguageIdentifiers && selectedNumberOfBrochures) {
+        mainCount = selectedNumberOfBrochures->main;
+        secondaryCount = selectedNumberOfBrochures->secondary;
+    }
+
+    SaveBrochuresOrder order;
+    order.sourceIdentifier = sourceIdentifier;
+    order.save = requestType;
+    order.orderLines.push_back({PriceType::main, mainCount});
+    if (auto secondType = selectedSecondPriceType(); secondType && secondaryCount)
+        order.orderLines.push_back({*secondType, *secondaryCount});
+    order.filename = fileName;
+    order.orderIdentifier = orderIdentifier;
+    order.includeDigitalBrochure = includeDigitalBrochure;
+    order.includeDigitalBrochureTmp = includeDigitalBrochureTmp;
+    order.printDigitalBrochure = printDigitalBrochure;
+    order.printDigitalBrochureTmp = printDigitalBrochureTmp;
+    order.includePaperBrochure = includePaperBrochure;
+    order.includePaperBrochureTmp = includePaperBrochureTmp;
+    order.printedMyself = printedMyself;
+
+    const auto featuredSource = validate ? highlightedOfCurrentType(highlightedBrands) : highlightedBrands;
+    std::optional<std::int64_t> featured;
+    if (!featuredSource.empty() && !featuredSource.begin()->second.empty())
+        featured = featuredSource.begin()->second.front();
+    const auto* type = currentType();
+    const bool highlightable = type && type->parameters && type->parameters->isHighlightable;
+
+    auto& menu = order.menu;
+    menu.orderType = *kind;
+    menu.style = validSelectedStyleIdentifier();
+    menu.styleDigital = validSelectedStyleDigitalIdentifier();
+    menu.orderSheetIdentifier = validSelectedOrderSheetIdentifier();
+    menu.formatVisualizeId = validSelectedFormatVisualizeId();
+    menu.wineFormatVisualizeId = validSelectedWineFormatVisualizeId();
+    menu.highlightedProductIdentifier = highlightable ? featured : std::nullopt;
+    menu.orientation = *kind == BrochureType::chalkboard ? selectedFormatIdentifier : std::nullopt;
+    menu.language1Id = languages ? languages->main : 0;
+    menu.language2Id = languages ? languages->secondary : std::nullopt;
+    menu.brandQrId = validSelectedBrandQrIdentifier();
+    menu.brandQrTableQuantity = selectedQuantityQr;
+    menu.brandQrCircleQuantity = selectedQuantityQrCircular;
+    menu.brandQrTacoQuantity = selectedQuantityQrTaco;
+    menu.showQrOtherMenu = showQrOtherMenu;
+    menu.withoutPriceBeer = withoutPriceBeer;
+    menu.menuStyleAttributes = valuesMenuStyleAttributes;
+    menu.customer = customerInformation ? *customerInformation : emptyCustomer();
+
+    const auto beerPrices = validate ? selectionOfCurrentType().brandPrices : brandPrices;
+    for (const auto& [productId, formats] : beerPrices) {
+        if (auto brand = beerBrand(*this, productId, formats))
+            menu.beerBrands.push_back(std::move(*brand));
+    }
+
+    if (selectedLogoIdentifiers) {
+        const auto& logos = *selectedLogoIdentifiers;
+        menu.selectedLogoIdentifiersList = std::vector<Menu::SelectedLogoIdentifiers> {
+            {logos.firstIdentifier, logos.firstPosition},
+            {logos.secondIdentifier, logos.secondPosition},
+            {logos.thirdIdentifier, logos.thirdPosition},
+        };
+    }
+
+    menu.otherDrinks = std::vector<Menu::OtherDrinkCategory> {};
+    if (*kind == BrochureType::beverage || *kind == BrochureType::menu)
+        menu.otherDrinks = otherDrinks(*this, requestType);
+    return order;
+}
+
+void BrochureIntermediateData::load(const SaveBrochuresOrder& order)
+{
+    const auto& menu = order.menu;
+    const auto* part = brochures();
+
+    deleteDocumentsFile(temporalBrochureFileName);
+    customerInformation = menu.customer;
+    setSelectedLanguages(menu.language1Id, menu.language2Id);
+
+    if (part && findById(part->styles, menu.style.value_or(0))) {
+        selectedStyleIdentifier = menu.style.value_or(0);
+        selectedLogoIdentifiers.reset();
+    }
+    if (part && findById(part->styles, menu.styleDigital.value_or(0)))
+        selectedStyleDigitalIdentifier = menu.styleDigital.value_or(0);
+    const auto sheet = menu.orderSheetIdentifier.value_or(0);
+    selectedOrderSheetIdentifier = part && findById(part->orderSheets, sheet) ? std::optional(sheet) : std::nullopt;
+    // The stored positions are not used: the logos go to places 1, 2 and 3 in list order.
+    if (menu.selectedLogoIdentifiersList && menu.selectedLogoIdentifiersList->size() == 3) {
+        const auto& logos = *menu.selectedLogoIdentifiersList;
+        setSelectedLogos(logos[0].id, logos[1].id, logos[2].id, 1, 2, 3);
+    }
+
+    std::optional<std::int64_t> mainQuantity;
+    std::optional<SaveBrochuresOrder::OrderLine> secondLine;
+    for (const auto& line : order.orderLines) {
+        if (line.priceIdentifier == PriceType::main)
+            mainQuantity = line.quantity;
+        else
+            secondLine = line;
+    }
+
+    selectedBrandQrIdentifier = menu.brandQrId;
+    selectedQuantityQr = menu.brandQrTableQuantity;
+    selectedQuantityQrCircular = menu.brandQrCircleQuantity;
+    selectedQuantityQrTaco = menu.brandQrTacoQuantity;
+    if (menu.brandQrTacoQuantity && *menu.brandQrTacoQuantity >= 1)
+        brandQrTypeSelected = 1;
+    showQrOtherMenu = menu.showQrOtherMenu.value_or(false);
+    withoutPriceBeer = menu.withoutPriceBeer.value_or(false);
+
+    if (secondLine)
+        setSelectedSecondPriceType(secondLine->priceIdentifier);
+    if (mainQuantity && selectedLanguageIdentifiers)
+        selectedNumberOfBrochures = NumberOfBrochures {*mainQuantity, secondLine ? secondLine->quantity : 0};
+    if (menu.orderType == BrochureType::chalkboard && menu.orientation)
+        setSelectedBlackboardFormat(*menu.orientation);
+    selectedFormatVisualizeId = menu.formatVisualizeId;
+    selectedWineFormatVisualizeId = menu.wineFormatVisualizeId;
+    valuesMenuStyleAttributes = menu.menuStyleAttributes;
+
+    // Each value goes through the draft's own setters, so what the catalogue no longer offers is
+    // dropped with its format.
+    for (const auto& brand : menu.beerBrands) {
+        if (!brand.brand)
+            continue;
+        const auto productId = *brand.brand;
+        for (const auto& beer : brand.beers) {
+            if (!beer.id)
+                continue;
+            const auto formatId = *beer.id;
+            setFormatSelected(true, formatId, productId);
+            setNew(beer.isNew, formatId, productId);
+            setVolume(beer.volume, formatId, productId);
+            if (menu.highlightedProductIdentifier)
+                setFormatHighlighted(true, *menu.highlightedProductIdentifier, productId);
+            for (const auto& price : beer.prices)
+                setPrice(priceTypeFromRawValue(price.id).value_or(PriceType::main), formatId, productId, price.price);
+        }
+    }
+
+    std::int64_t categoryCounter = 0;
+    std::int64_t drinkCounter = 0;
+    for (const auto& category : menu.otherDrinks.value_or(std::vector<Menu::OtherDrinkCategory> {})) {
+        const auto categoryId = category.id && *category.id >= 1 ? *category.id : --categoryCounter;
+        const auto* catalogueCategory = findDrinkCategory(categoryId);
+        if (categoryId >= 1 && !catalogueCategory)
+            continue;
+        // An empty name of its own reads like none: the catalogue's name stands in.
+        auto categoryName = category.name.value_or("");
+        if (categoryName.empty() && catalogueCategory)
+            categoryName = catalogueCategory->name;
+        if (categoryName.empty())
+            continue;
+        if (!catalogueCategory)
+            beverageCategoryInformation.push_back(std::make_shared<BeverageIdentifier>(categoryId, true,
+                categoryName, category.position, category.description, std::nullopt, std::nullopt));
+
+        for (const auto& drink : category.elements) {
+            const auto drinkId = drink.id && *drink.id >= 1 ? *drink.id : --drinkCounter;
+            const auto* catalogueDrink = findDrinkProduct(catalogueCategory, drinkId);
+            if (drinkId >= 1 && !catalogueDrink)
+                continue;
+            auto drinkName = drink.name.value_or("");
+            if (drinkName.empty() && catalogueDrink)
+                drinkName = catalogueDrink->name;
+            if (drinkName.empty())
+                continue;
+            if (!catalogueDrink)
+                beverageProductInformation.push_back(std::make_shared<BeverageIdentifier>(drinkId, false, drinkName,
+                    drink.position, drink.description, std::nullopt, std::nullopt));
+            setBeverageSelected(true, categoryId, drinkId, false);
+            if (drink.description)
+                setBeverageDescription(*drink.description, drinkId, false);
+            for (const auto& price : drink.prices)
+                setBeveragePrice(price.identifier, drinkId, price.value);
+        }
+        // A description the user gave a catalogue category is kept as well, once its entry exists.
+        if (catalogueCategory && category.description)
+            setBeverageDescription(*category.description, categoryId, true);
+    }
+
+    supportComment = menu.customer.commentImageLogo;
+    orderIdentifier = order.orderIdentifier;
+    includeDigitalBrochure = order.includeDigitalBrochure;
+    includeDigitalBrochureTmp = order.includeDigitalBrochureTmp;
+    printDigitalBrochure = order.printDigitalBrochure;
+    printDigitalBrochureTmp = order.printDigitalBrochureTmp;
+    includePaperBrochure = order.includePaperBrochure;
+    includePaperBrochureTmp = order.includePaperBrochureTmp;
+}

@@ -1,0 +1,274 @@
+// Conversion of an order downloaded from the server into the stored order document, adding to
+// the catalogue the beer brands it no longer lists.
+#include <algorithm>
+
+#include "app/AppSingleton.h"
+#include "brochure/RetrieveBrochureOrderListResponse.h"
+#include "models/ApplicationInformation.h"
+
+using Response = RetrieveBrochureOrderListResponse;
+using Brand = Response::Order::Beer::Brand;
+using Document = SaveBrochuresOrder;
+
+namespace {
+
+bool hasProduct(const std::vector<Product>& products, std::int64_t identifier)
+{
+    return std::any_of(products.begin(), products.end(), [&](const Product& product) { return product.id == identifier; });
+}
+
+// Placeholders are numbered below every format the catalogue holds.
+std::int64_t placeholderCounter(const std::vector<Product>& products)
+{
+    std::int64_t smallest = 0;
+    for (const Product& product : products) {
+        for (const Product::ProductFormat& format : product.productList)
+            smallest = std::min(smallest, format.id);
+    }
+    return smallest;
+}
+
+// The picture of the type that fits the brand's segment and taste, else the first of its segment.
+const HashedResource* tasteImage(const Brochures::ProductType& type, const std::optional<Product::Category>& category)
+{
+    if (!type.imageTastes || !category || !category->segmentId)
+        return nullptr;
+    const std::vector<Brochures::ProductType::TasteImage>& images = *type.imageTastes;
+    for (const auto& entry : images) {
+        if (entry.segmentId == *category->segmentId && entry.tasteId == category->tasteId)
+            return &entry.image;
+    }
+    for (const auto& entry : images) {
+        if (entry.segmentId == *category->segmentId)
+            return &entry.image;
+    }
+    return nullptr;
+}
+
+Product::ProductFormat catalogueFormat(const Brand::ProductPrice& retrieved)
+{
+    Product::ProductFormat format;
+    format.id = retrieved.id;
+    format.typeId = *retrieved.typeId;
+    format.factorCorrection = retrieved.factorCorrrection.value_or(1.0);
+    format.icon = retrieved.icon;
+    format.image = retrieved.image;
+    format.imageThumb = retrieved.imageThumb;
+    format.position = retrieved.position;
+    format.showOnSellingSheet = retrieved.showOnSellingSheet;
+    format.showOnBrochures = retrieved.showOnBrochures;
+    format.isBottle = retrieved.isBottle;
+    format.isHighlightable = retrieved.isHighlightable;
+    format.positionHighlightable = retrieved.positionHighlightable;
+    format.bottlesPerBox = retrieved.bottlesPerBox;
+    format.bottleBoxImage = retrieved.bottleBoxImage;
+    format.minimalPrice = retrieved.minimalPrice;
+    format.isVolumeEditable = retrieved.isVolumeEditable;
+    format.minimumVolume = retrieved.minimumVolume;
+    format.maximumVolume = retrieved.maximumVolume;
+    format.price = retrieved.price;
+    return format;
+}
+
+}
+
+std::optional<std::vector<Product::ProductFormat>> Response::makeProductFormats(const Brochures::ProductType& type,
+    const Brand& brand, std::int64_t& counter)
+{
+    // Every retrieved format of the type: an order may hold several of one type.
+    std::vector<Product::ProductFormat> formats;
+    for (const Brand::ProductPrice& retrieved : brand.products) {
+        if (!retrieved.typeId || *retrieved.typeId != type.id)
+            continue;
+        const bool known = std::any_of(formats.begin(), formats.end(),
+            [&](const Product::ProductFormat& format) { return format.id == retrieved.id; });
+        if (!known)
+            formats.push_back(catalogueFormat(retrieved));
+    }
+    if (!formats.empty())
+        return formats;
+
+    const HashedResource* picture = tasteImage(type, brand.category);
+    if (!picture && !type.imageThumb)
+        return std::nullopt;
+    Product::ProductFormat placeholder;
+    counter -= 1;
+    placeholder.id = counter;
+    placeholder.typeId = type.id;
+    placeholder.factorCorrection = type.factorCorrection.value_or(1.0);
+    placeholder.icon = type.name;
+    placeholder.position = type.position;
+    placeholder.image = picture ? *picture : *type.imageThumb;
+    placeholder.imageThumb = placeholder.image;
+    placeholder.showOnSellingSheet = false;
+    placeholder.showOnBrochures = true;
+    placeholder.isBottle = false;
+    placeholder.isHighlightable = false;
+    placeholder.positionHighlightable = 0;
+    placeholder.bottlesPerBox = 0;
+    placeholder.minimalPrice = 0.01;
+    placeholder.isVolumeEditable = false;
+    placeholder.minimumVolume = 0;
+    placeholder.maximumVolume = 0;
+    formats.push_back(std::move(placeholder));
+    return formats;
+}
+
+bool Response::addMissingCatalogueProduct(const Brochures& brochures, const Brand& brand, std::vector<Product>& products)
+{
+    if (hasProduct(products, brand.id))
+        return true;
+    if (!brand.name || !brand.nameSanitice)
+        return false;
+
+    Product product;
+    product.id = brand.id;
+    product.applicationFather = brand.applicationFather;
+    product.name = *brand.name;
+    product.nameSanitice = *brand.nameSanitice;
+    product.description = brand.description;
+    product.position = brand.position;
+    product.withLogo = brand.withLogo;
+    product.image = brand.image;
+    product.bitterness = brand.bitterness;
+    product.pairings = brand.pairings;
+    product.pairingsLabel = brand.pairingsLabel;
+    product.isMain = brand.isMain;
+    product.isSecondary = brand.isSecondary;
+    product.category = brand.category;
+
+    std::int64_t counter = placeholderCounter(products);
+    for (const Brochures::ProductType& type : brochures.productTypes) {
+        if (type.applicationFather != brand.applicationFather)
+            continue;
+        auto formats = makeProductFormats(type, brand, counter);
+        if (!formats)
+            return false;
+        for (auto& format : *formats)
+            product.productList.push_back(std::move(format));
+    }
+    products.push_back(std::move(product));
+    return true;
+}
+
+std::optional<Document::Menu::BeerBrand> Response::convertBrand(const Brand& brand, const Brochures& brochures,
+    std::vector<Product>& products)
+{
+    if (!brand.category || !addMissingCatalogueProduct(brochures, brand, products))
+        return std::nullopt;
+
+    const Product::Category& category = *brand.category;
+    Document::Menu::BeerBrand converted;
+    converted.brand = brand.id;
+    converted.segment = category.segmentId;
+    converted.typology = category.typologyId;
+    converted.taste = category.tasteId;
+    converted.subTypology = category.subTypologyId;
+    converted.age = category.ageId;
+    converted.name = brand.name;
+    converted.description = brand.description.value_or("");
+    // Every retrieved format reaches the document, whether or not the catalogue knows it.
+    for (const Brand::ProductPrice& retrieved : brand.products) {
+        Document::Menu::BeerBrand::Beer beer;
+        beer.id = retrieved.id;
+        beer.productType = retrieved.typeId;
+        beer.isNew = false;
+        beer.volume = retrieved.volume;
+        for (const auto& price : retrieved.prices)
+            beer.prices.push_back({price.id, price.price});
+        converted.beers.push_back(std::move(beer));
+    }
+    return converted;
+}
+
+std::optional<Document> Response::makeSaveBrochuresOrder(std::int64_t sourceIdentifier) const
+{
+    auto& catalogue = AppSingleton::shared().applicationInformation;
+    if (!catalogue)
+        return std::nullopt;
+    return makeSaveBrochuresOrder(sourceIdentifier, *catalogue);
+}
+
+std::optional<Document> Response::makeSaveBrochuresOrder(std::int64_t sourceIdentifier, ApplicationInformation& catalogue) const
+{
+    if (!catalogue.brochures)
+        return std::nullopt;
+    const Brochures& brochures = *catalogue.brochures;
+    const Order& order = orderInformation;
+    const Order::Beer& beer = order.beerList;
+
+    Document document;
+    document.sourceIdentifier = sourceIdentifier;
+    document.save = NetworkManager::OrderRequestType::sendToPrint;
+    for (const Order::OrderLine& line : order.orderLineList)
+        document.orderLines.push_back({line.priceId, line.quantity});
+    document.filename = order.filename;
+    document.orderIdentifier = order.id;
+    document.includeDigitalBrochure = order.includeDigitalBrochure;
+    document.includeDigitalBrochureTmp = order.includeDigitalBrochure;
+    document.printDigitalBrochure = order.printDigitalBrochure;
+    document.printDigitalBrochureTmp = order.printDigitalBrochure;
+    document.includePaperBrochure = order.includePaperBrochure;
+    document.includePaperBrochureTmp = order.includePaperBrochure;
+    document.printedMyself = order.printedMyself;
+
+    Document::Menu& menu = document.menu;
+    menu.orderType = order.typeId;
+    menu.style = beer.styleId;
+    menu.styleDigital = beer.styleDigitalId;
+    menu.orderSheetIdentifier = beer.orderSheetId;
+    menu.formatVisualizeId = beer.formatVisualizeId;
+    menu.wineFormatVisualizeId = beer.wineFormatVisualizeId;
+    menu.highlightedProductIdentifier = beer.productFeaturedId;
+    menu.orientation = beer.blackboard_format_id;
+    menu.language1Id = beer.language1Id;
+    menu.language2Id = beer.language2Id;
+    menu.brandQrId = beer.brandQrId;
+    menu.brandQrTableQuantity = beer.brandQrTableQuantity;
+    menu.brandQrCircleQuantity = beer.brandQrCircleQuantity;
+    menu.brandQrTacoQuantity = beer.brandQrTacoQuantity;
+    menu.showQrOtherMenu = beer.showQrOtherMenu;
+    menu.withoutPriceBeer = beer.withoutPriceBeer;
+    menu.menuStyleAttributes = beer.menuStyleAttributes;
+    menu.customer = customerInformation;
+
+    // Brands are added one after another, each seeing the ones before; a failure takes back
+    // everything this order added, so the catalogue is changed only by a whole conversion.
+    std::vector<Product>& products = catalogue.products;
+    const std::size_t originalCount = products.size();
+    for (const Brand& brand : beer.brands) {
+        auto converted = convertBrand(brand, brochures, products);
+        if (!converted) {
+            products.erase(products.begin() + static_cast<std::ptrdiff_t>(originalCount), products.end());
+            return std::nullopt;
+        }
+        menu.beerBrands.push_back(std::move(*converted));
+    }
+
+    menu.selectedLogoIdentifiersList.emplace();
+    for (const auto& logo : beer.menuStyleLogos)
+        menu.selectedLogoIdentifiersList->push_back({logo.id, logo.position});
+
+    menu.otherDrinks.emplace();
+    if (order.drinkList) {
+        for (const Order::Drink& drink : *order.drinkList) {
+            Document::Menu::OtherDrinkCategory category;
+            category.id = drink.id;
+            category.name = drink.name;
+            category.position = drink.position;
+            category.description = drink.description;
+            for (const auto& product : drink.otherProducts) {
+                Document::Menu::OtherDrinkCategory::OtherDrink element;
+                element.id = product.id;
+                element.name = product.name;
+                element.position = product.position;
+                element.description = product.description;
+                for (const auto& price : product.prices)
+                    element.prices.push_back({price.id, price.price});
+                category.elements.push_back(std::move(element));
+            }
+            menu.otherDrinks->push_back(std::move(category));
+        }
+    }
+    return document;
+}

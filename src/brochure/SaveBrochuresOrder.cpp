@@ -1,0 +1,229 @@
+#include "brochure/SaveBrochuresOrder.h"
+
+#include "app/shared/JSONCoders.h"
+#include "platform/json/JsonCoding.h"
+
+using Order = SaveBrochuresOrder;
+using Menu = SaveBrochuresOrder::Menu;
+
+namespace {
+
+// The document as it is read: "save" with its Boolean fallback, the print flags optional, and no
+// "printed_myself".
+struct IncomingOrder {
+    std::optional<std::int64_t> sourceIdentifier;
+    NetworkManager::OrderRequestType save = NetworkManager::OrderRequestType::sendToPrint;
+    std::vector<Order::OrderLine> orderLines;
+    Menu menu;
+    std::optional<std::string> filename;
+    std::optional<std::int64_t> orderIdentifier;
+    std::optional<bool> includeDigitalBrochure;
+    std::optional<bool> includeDigitalBrochureTmp;
+    std::optional<bool> printDigitalBrochure;
+    std::optional<bool> printDigitalBrochureTmp;
+    std::optional<bool> includePaperBrochure;
+    std::optional<bool> includePaperBrochureTmp;
+};
+
+// "save" may also arrive as a Boolean: true asks for printing, false for a preview.
+struct RequestTypeCoder {
+    static bool decode(const json::Value& value, NetworkManager::OrderRequestType& out, json::Error& error)
+    {
+        if (const auto raw = value.asInt64()) {
+            if (auto type = json::EnumTraits<NetworkManager::OrderRequestType>::fromRaw(*raw)) {
+                out = *type;
+                return true;
+            }
+        }
+        if (const auto flag = value.asBool()) {
+            out = *flag ? NetworkManager::OrderRequestType::sendToPrint : NetworkManager::OrderRequestType::sendPreview;
+            return true;
+        }
+        return json::detail::fail(error, "expected 1, 2, 3 or a Boolean");
+    }
+    static void encode(json::Writer& writer, NetworkManager::OrderRequestType in)
+    {
+        json::Coder<NetworkManager::OrderRequestType>::encode(writer, in);
+    }
+};
+
+}
+
+template <> struct json::Codable<IncomingOrder> {
+    static void describe(json::Table<IncomingOrder>& t)
+    {
+        t.optional("order_copy", &IncomingOrder::sourceIdentifier);
+        t.required("save", &IncomingOrder::save, RequestTypeCoder {});
+        t.required("order_lines", &IncomingOrder::orderLines);
+        t.required("menu", &IncomingOrder::menu);
+        t.optional("name_archive_tablet", &IncomingOrder::filename);
+        t.optional("id", &IncomingOrder::orderIdentifier);
+        t.optional("with_digital_menu", &IncomingOrder::includeDigitalBrochure);
+        t.optional("includeDigitalBrochureTmp", &IncomingOrder::includeDigitalBrochureTmp);
+        t.optional("with_digital_menu_print", &IncomingOrder::printDigitalBrochure);
+        t.optional("printDigitalBrochureTmp", &IncomingOrder::printDigitalBrochureTmp);
+        t.optional("with_default_menu", &IncomingOrder::includePaperBrochure);
+        t.optional("includePaperBrochureTmp", &IncomingOrder::includePaperBrochureTmp);
+    }
+};
+
+template <> struct json::Codable<SaveBrochuresOrder> {
+    static void describe(json::Table<SaveBrochuresOrder>& t)
+    {
+        t.optional("order_copy", &Order::sourceIdentifier);
+        t.required("save", &Order::save);
+        t.required("order_lines", &Order::orderLines);
+        t.required("menu", &Order::menu);
+        t.optional("name_archive_tablet", &Order::filename);
+        t.optional("id", &Order::orderIdentifier);
+        t.required("with_digital_menu", &Order::includeDigitalBrochure);
+        t.required("includeDigitalBrochureTmp", &Order::includeDigitalBrochureTmp);
+        t.required("with_digital_menu_print", &Order::printDigitalBrochure);
+        t.required("printDigitalBrochureTmp", &Order::printDigitalBrochureTmp);
+        t.required("with_default_menu", &Order::includePaperBrochure);
+        t.required("includePaperBrochureTmp", &Order::includePaperBrochureTmp);
+        t.required("printed_myself", &Order::printedMyself);
+    }
+};
+
+bool json::Coder<SaveBrochuresOrder>::decode(const json::Value& value, SaveBrochuresOrder& out, json::Error& error)
+{
+    IncomingOrder incoming;
+    if (!json::detail::decodeRecord(value, incoming, error))
+        return false;
+    out.sourceIdentifier = incoming.sourceIdentifier;
+    out.save = incoming.save;
+    out.orderLines = std::move(incoming.orderLines);
+    out.menu = std::move(incoming.menu);
+    out.filename = std::move(incoming.filename);
+    out.orderIdentifier = incoming.orderIdentifier;
+    out.includeDigitalBrochure = incoming.includeDigitalBrochure.value_or(true);
+    out.includeDigitalBrochureTmp = incoming.includeDigitalBrochureTmp.value_or(true);
+    out.printDigitalBrochure = incoming.printDigitalBrochure.value_or(true);
+    out.printDigitalBrochureTmp = incoming.printDigitalBrochureTmp.value_or(true);
+    out.includePaperBrochure = incoming.includePaperBrochure.value_or(true);
+    out.includePaperBrochureTmp = incoming.includePaperBrochureTmp.value_or(true);
+    out.printedMyself = false;
+    out.syncState.reset();
+    return true;
+}
+
+void json::Coder<SaveBrochuresOrder>::encode(json::Writer& writer, const SaveBrochuresOrder& in)
+{
+    json::detail::encodeRecord(writer, in);
+}
+
+bool operator==(const SaveBrochuresOrder& a, const SaveBrochuresOrder& b)
+{
+    const auto encoder = makeJSONEncoder();
+    const auto first = encoder.encode(a);
+    if (!first)
+        return false;
+    const auto second = encoder.encode(b);
+    return second && *first == *second;
+}
+
+void json::Codable<Order::OrderLine>::describe(json::Table<Order::OrderLine>& t)
+{
+    t.required("price", &Order::OrderLine::priceIdentifier);
+    t.required("quantity", &Order::OrderLine::quantity);
+}
+
+void json::Codable<Menu>::describe(json::Table<Menu>& t)
+{
+    t.required("order_type", &Menu::orderType);
+    t.optional("style", &Menu::style);
+    t.optional("style_digital_id", &Menu::styleDigital);
+    t.optional("comandero_id", &Menu::orderSheetIdentifier);
+    t.optional("format_visualize_id", &Menu::formatVisualizeId);
+    t.optional("wine_format_visualize_id", &Menu::wineFormatVisualizeId);
+    t.optional("product_featured_id", &Menu::highlightedProductIdentifier);
+    t.optional("blackboard_format_id", &Menu::orientation);
+    t.required("language1_id", &Menu::language1Id);
+    t.optional("language2_id", &Menu::language2Id);
+    t.optional("brand_qr_id", &Menu::brandQrId);
+    t.optional("quantity_qr", &Menu::brandQrTableQuantity);
+    t.optional("quantity_qr_circular", &Menu::brandQrCircleQuantity);
+    t.optional("quantity_qr_taco", &Menu::brandQrTacoQuantity);
+    t.optional("show_qr_other_menu", &Menu::showQrOtherMenu);
+    t.optional("without_price_beer", &Menu::withoutPriceBeer);
+    t.optional("menu_style_attributes", &Menu::menuStyleAttributes);
+    t.required("customer", &Menu::customer);
+    t.required("items", &Menu::beerBrands);
+    t.optional("bottles", &Menu::selectedLogoIdentifiersList);
+    t.optional("other_drinks", &Menu::otherDrinks);
+}
+
+void json::Codable<Menu::SelectedLogoIdentifiers>::describe(json::Table<Menu::SelectedLogoIdentifiers>& t)
+{
+    t.required("id", &Menu::SelectedLogoIdentifiers::id);
+    t.required("position", &Menu::SelectedLogoIdentifiers::position);
+}
+
+void json::Codable<Menu::BeerBrand>::describe(json::Table<Menu::BeerBrand>& t)
+{
+    using B = Menu::BeerBrand;
+    t.optional("brand", &B::brand);
+    t.optional("brand_segment", &B::segment);
+    t.optional("brand_typology", &B::typology);
+    t.optional("brand_taste", &B::taste);
+    t.optional("brand_sub_typology", &B::subTypology);
+    t.optional("brand_age", &B::age);
+    t.optional("name", &B::name);
+    t.optional("description", &B::description);
+    t.required("sub_items", &B::beers);
+}
+
+void json::Codable<Menu::BeerBrand::Beer>::describe(json::Table<Menu::BeerBrand::Beer>& t)
+{
+    using B = Menu::BeerBrand::Beer;
+    t.optional("product", &B::id);
+    t.optional("product_type", &B::productType);
+    t.required("is_new", &B::isNew);
+    t.optional("quantity", &B::volume);
+    t.required("sub_item_prices", &B::prices);
+}
+
+void json::Codable<Menu::BeerBrand::Beer::SubItemPrice>::describe(json::Table<Menu::BeerBrand::Beer::SubItemPrice>& t)
+{
+    // Any integer: beer prices keep price types the application does not know.
+    t.required("price_type", &Menu::BeerBrand::Beer::SubItemPrice::id);
+    t.required("price", &Menu::BeerBrand::Beer::SubItemPrice::price);
+}
+
+void json::Codable<Menu::OtherDrinkCategory>::describe(json::Table<Menu::OtherDrinkCategory>& t)
+{
+    using C = Menu::OtherDrinkCategory;
+    t.optional("category_id", &C::id);
+    t.optional("category_name", &C::name);
+    t.required("category_position", &C::position);
+    t.optional("description", &C::description);
+    t.required("other_products", &C::elements);
+}
+
+void json::Codable<Menu::OtherDrinkCategory::OtherDrink>::describe(json::Table<Menu::OtherDrinkCategory::OtherDrink>& t)
+{
+    using D = Menu::OtherDrinkCategory::OtherDrink;
+    t.optional("product_format_id", &D::id);
+    t.optional("product_format_name", &D::name);
+    t.required("product_format_position", &D::position);
+    t.optional("description", &D::description);
+    t.required("sub_item_prices", &D::prices);
+}
+
+void json::Codable<Menu::OtherDrinkCategory::OtherDrink::SubItemPrice>::describe(
+    json::Table<Menu::OtherDrinkCategory::OtherDrink::SubItemPrice>& t)
+{
+    t.required("price_type", &Menu::OtherDrinkCategory::OtherDrink::SubItemPrice::identifier);
+    t.required("price", &Menu::OtherDrinkCategory::OtherDrink::SubItemPrice::value);
+}
+
+void json::Codable<Menu::MenuStyleAttribute>::describe(json::Table<Menu::MenuStyleAttribute>& t)
+{
+    t.required("attribute_id", &Menu::MenuStyleAttribute::attributeId);
+    t.required("menu_style_id", &Menu::MenuStyleAttribute::menuStyleId);
+    t.optional("value", &Menu::MenuStyleAttribute::value);
+    t.optional("value_list_id", &Menu::MenuStyleAttribute::valueListId);
+}
+
+JSON_INSTANTIATE(SaveBrochuresOrder)

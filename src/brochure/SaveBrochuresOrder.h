@@ -1,0 +1,151 @@
+#pragma once
+// The one document form of a drink-menu order: the body posted to the server, the order file of the
+// drafts and outbox folders, and the editor's autosave "temporalBrochure".
+//
+// Equal documents give identical bytes: the shared encoder writes keys in key-table order, so two
+// documents are equal exactly when their encodings are the same. Reading is strict, except that
+// "save" may also be a Boolean (true: print, false: preview), a missing or null print flag reads as
+// true, and "printed_myself" is never read (always false after a read). `syncState` lives only in
+// memory.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/shared/Enumerations.h"
+#include "brochure/Customer.h"
+#include "brochure/PriceType.h"
+#include "network/NetworkManager.h"
+#include "platform/json/Json.h"
+
+struct SaveBrochuresOrder {
+    struct OrderLine {
+        PriceType priceIdentifier = PriceType::main; // "price"
+        std::int64_t quantity = 0;                   // printed copies with that price list
+    };
+
+    struct Menu {
+        struct SelectedLogoIdentifiers {
+            std::int64_t id = 0;
+            std::int64_t position = 0;
+        };
+
+        struct BeerBrand {
+            struct Beer {
+                struct SubItemPrice {
+                    std::int64_t id = 0; // a price type's raw value, kept as any integer
+                    double price = 0;
+                };
+
+                std::optional<std::int64_t> id; // the catalogue format
+                std::optional<std::int64_t> productType;
+                bool isNew = false;
+                std::optional<std::int64_t> volume; // "quantity": a volume here, not a count
+                std::vector<SubItemPrice> prices;
+            };
+
+            std::optional<std::int64_t> brand; // the catalogue product
+            std::optional<std::int64_t> segment;
+            std::optional<std::int64_t> typology;
+            std::optional<std::int64_t> taste;
+            std::optional<std::int64_t> subTypology;
+            std::optional<std::int64_t> age;
+            std::optional<std::string> name;
+            std::optional<std::string> description;
+            std::vector<Beer> beers;
+        };
+
+        struct OtherDrinkCategory {
+            struct OtherDrink {
+                struct SubItemPrice {
+                    PriceType identifier = PriceType::main;
+                    double value = 0;
+                };
+
+                std::optional<std::int64_t> id;
+                std::optional<std::string> name;
+                std::int64_t position = 0;
+                std::optional<std::string> description;
+                std::vector<SubItemPrice> prices;
+            };
+
+            std::optional<std::int64_t> id;
+            std::optional<std::string> name;
+            std::int64_t position = 0;
+            std::optional<std::string> description;
+            std::vector<OtherDrink> elements;
+        };
+
+        struct MenuStyleAttribute {
+            std::int64_t attributeId = 0;
+            std::int64_t menuStyleId = 0;
+            std::optional<std::string> value;
+            std::optional<std::int64_t> valueListId;
+        };
+
+        BrochureType orderType = BrochureType::beer;
+        std::optional<std::int64_t> style;
+        std::optional<std::int64_t> styleDigital;
+        std::optional<std::int64_t> orderSheetIdentifier;
+        std::optional<std::int64_t> formatVisualizeId;
+        std::optional<std::int64_t> wineFormatVisualizeId;
+        std::optional<std::int64_t> highlightedProductIdentifier;
+        std::optional<std::int64_t> orientation; // the chalkboard format, "blackboard_format_id"
+        std::int64_t language1Id = 0;
+        std::optional<std::int64_t> language2Id;
+        std::optional<std::int64_t> brandQrId;
+        std::optional<std::int64_t> brandQrTableQuantity;
+        std::optional<std::int64_t> brandQrCircleQuantity;
+        std::optional<std::int64_t> brandQrTacoQuantity;
+        std::optional<bool> showQrOtherMenu;
+        std::optional<bool> withoutPriceBeer;
+        std::optional<std::vector<MenuStyleAttribute>> menuStyleAttributes;
+        Customer customer;
+        std::vector<BeerBrand> beerBrands; // "items"
+        std::optional<std::vector<SelectedLogoIdentifiers>> selectedLogoIdentifiersList; // "bottles"
+        std::optional<std::vector<OtherDrinkCategory>> otherDrinks;
+    };
+
+    std::optional<std::int64_t> sourceIdentifier; // "order_copy": the server order this one copies
+    NetworkManager::OrderRequestType save = NetworkManager::OrderRequestType::sendToPrint;
+    std::vector<OrderLine> orderLines;
+    Menu menu;
+    std::optional<std::string> filename; // the order file's name without extension
+    std::optional<std::int64_t> orderIdentifier; // "id": the server's number once it gave one
+    bool includeDigitalBrochure = true;
+    bool includeDigitalBrochureTmp = true;
+    bool printDigitalBrochure = true;
+    bool printDigitalBrochureTmp = true;
+    bool includePaperBrochure = true;
+    bool includePaperBrochureTmp = true;
+    bool printedMyself = false;             // written, never read
+    std::optional<OrderSyncState> syncState; // memory only
+
+    // Equal when the shared encoder gives the same bytes for both; unequal when either cannot be
+    // written (a price that is not finite).
+    friend bool operator==(const SaveBrochuresOrder& a, const SaveBrochuresOrder& b);
+};
+
+namespace json {
+class Value;
+class Writer;
+template <class U> struct Coder;
+}
+
+// The document reads and writes through its own coder (the Boolean "save" fallback and the
+// defaulted print flags); the nested records through their key tables.
+template <> struct json::Coder<SaveBrochuresOrder> {
+    static bool decode(const json::Value& value, SaveBrochuresOrder& out, json::Error& error);
+    static void encode(json::Writer& writer, const SaveBrochuresOrder& in);
+};
+
+template <> struct json::Codable<SaveBrochuresOrder::OrderLine> { static void describe(json::Table<SaveBrochuresOrder::OrderLine>& table); };
+template <> struct json::Codable<SaveBrochuresOrder::Menu> { static void describe(json::Table<SaveBrochuresOrder::Menu>& table); };
+template <> struct json::Codable<SaveBrochuresOrder::Menu::SelectedLogoIdentifiers> { static void describe(json::Table<SaveBrochuresOrder::Menu::SelectedLogoIdentifiers>& table); };
+template <> struct json::Codable<SaveBrochuresOrder::Menu::BeerBrand> { static void describe(json::Table<SaveBrochuresOrder::Menu::BeerBrand>& table); };
+template <> struct json::Codable<SaveBrochuresOrder::Menu::BeerBrand::Beer> { static void describe(json::Table<SaveBrochuresOrder::Menu::BeerBrand::Beer>& table); };
+template <> struct json::Codable<SaveBrochuresOrder::Menu::BeerBrand::Beer::SubItemPrice> { static void describe(json::Table<SaveBrochuresOrder::Menu::BeerBrand::Beer::SubItemPrice>& table); };
+template <> struct json::Codable<SaveBrochuresOrder::Menu::OtherDrinkCategory> { static void describe(json::Table<SaveBrochuresOrder::Menu::OtherDrinkCategory>& table); };
+template <> struct json::Codable<SaveBrochuresOrder::Menu::OtherDrinkCategory::OtherDrink> { static void describe(json::Table<SaveBrochuresOrder::Menu::OtherDrinkCategory::OtherDrink>& table); };
+template <> struct json::Codable<SaveBrochuresOrder::Menu::OtherDrinkCategory::OtherDrink::SubItemPrice> { static void describe(json::Table<SaveBrochuresOrder::Menu::OtherDrinkCategory::OtherDrink::SubItemPrice>& table); };
+template <> struct json::Codable<SaveBrochuresOrder::Menu::MenuStyleAttribute> { static void describe(json::Table<SaveBrochuresOrder::Menu::MenuStyleAttribute>& table); };

@@ -1,0 +1,126 @@
+#include "ui/Presenters.h"
+
+#include <iostream>
+
+#include "platform/foundation/URL.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+
+namespace {
+
+std::string errorDescription(const NetworkError& error)
+{
+    if (const auto* request = std::get_if<RequestError>(&error))
+        return request->description;
+    return std::get<ServerResponseError>(error).updateNeededWithLink.errorMessage;
+}
+
+}
+
+void handleServerError(ui::ViewController& screen, const std::shared_ptr<ui::View>& veil, const NetworkError& error,
+    const ServerMessages& messages, bool show, const std::string& title)
+{
+    if (const auto* outdated = std::get_if<ServerResponseError>(&error)) {
+        const auto link = outdated->updateNeededWithLink.updateLink;
+        showAlert(screen, "Atención", outdated->updateNeededWithLink.errorMessage, "No", "Actualizar",
+            [veil, link] { openExternalURL(veil, link); });
+        return;
+    }
+    if (!show)
+        return;
+    const std::string message = messages && !messages->empty() ? messages->front() : errorDescription(error);
+    ui::AlertPresenter::show(screen, title, message, "Aceptar", std::nullopt, {});
+    if (veil)
+        veil->setHidden(true);
+}
+
+bool isOutdatedVersionError(const NetworkError& error)
+{
+    return std::holds_alternative<ServerResponseError>(error);
+}
+
+void showAlert(ui::ViewController& screen, const std::string& title, const std::string& message,
+    const std::string& cancelButtonTitle, const std::string& destructiveButtonTitle, std::function<void()> handler)
+{
+    ui::AlertPresenter::show(screen, title, message, cancelButtonTitle, destructiveButtonTitle, {},
+        [handler = std::move(handler)](ui::AlertController& alert, const ui::AlertAction&, int buttonIndex) {
+            if (handler && buttonIndex == alert.destructiveButtonIndex())
+                handler();
+        });
+}
+
+void showAlertWithOptions(ui::ViewController& screen, const std::string& title, const std::string& message,
+    const std::string& cancelButtonTitle, std::function<void()> handler)
+{
+    ui::AlertPresenter::show(screen, title, message, cancelButtonTitle, std::nullopt, {},
+        [handler = std::move(handler)](ui::AlertController& alert, const ui::AlertAction&, int buttonIndex) {
+            if (handler && buttonIndex == alert.cancelButtonIndex())
+                handler();
+        });
+}
+
+void showTwoActionAlert(ui::ViewController& screen, const std::string& title, const std::string& message,
+    const std::string& defaultActionTitle, const std::string& cancelActionTitle, std::function<void()> defaultHandler,
+    std::function<void()> cancelHandler)
+{
+    auto alert = std::make_shared<ui::AlertController>(title, message, ui::AlertStyle::alert);
+    alert->addAction({cancelActionTitle, ui::AlertActionStyle::cancel, [cancelHandler = std::move(cancelHandler)](const ui::AlertAction&) {
+        if (cancelHandler)
+            cancelHandler();
+    }});
+    alert->addAction({defaultActionTitle, ui::AlertActionStyle::defaultStyle,
+        [defaultHandler = std::move(defaultHandler)](const ui::AlertAction&) {
+            if (defaultHandler)
+                defaultHandler();
+        }});
+    screen.present(alert, true);
+}
+
+void showTextInputAlert(ui::ViewController& screen, const std::optional<std::string>& title,
+    const std::optional<std::string>& message, const std::string& acceptActionTitle,
+    std::function<void(const std::string&)> acceptHandler, const std::string& cancelActionTitle,
+    std::function<void()> cancelHandler, ui::TextFieldDelegate* delegate)
+{
+    auto alert = std::make_shared<ui::AlertController>(title, message, ui::AlertStyle::alert);
+    alert->addTextField([delegate](ui::TextField& field) { field.setDelegate(delegate); });
+    // The alert owns its actions, so they reach back to it weakly.
+    std::weak_ptr<ui::AlertController> weakAlert = alert;
+    alert->addAction({acceptActionTitle, ui::AlertActionStyle::defaultStyle,
+        [weakAlert, acceptHandler = std::move(acceptHandler)](const ui::AlertAction&) {
+            auto shown = weakAlert.lock();
+            if (!acceptHandler || !shown)
+                return;
+            const auto& fields = shown->textFields();
+            acceptHandler(fields.empty() ? std::string() : fields.front()->text());
+        }});
+    alert->addAction({cancelActionTitle, ui::AlertActionStyle::cancel, [cancelHandler = std::move(cancelHandler)](const ui::AlertAction&) {
+        if (cancelHandler)
+            cancelHandler();
+    }});
+    screen.present(alert, true);
+}
+
+bool focusNextField(ui::ViewController& screen, ui::TextField& field)
+{
+    ui::View* next = screen.view().viewWithTag(field.tag() + 1);
+    if (next && next->acceptsTextInput() && next->canBecomeFirstResponder())
+        return next->becomeFirstResponder();
+    field.resignFirstResponder();
+    return false;
+}
+
+void openExternalURL(const std::shared_ptr<ui::View>& veil, const foundation::URL& address)
+{
+    // Only web addresses leave the application; the server's text never picks another handler.
+    const std::string scheme = address.scheme();
+    if (scheme != "http" && scheme != "https") {
+        std::clog << "Refused to open an address that is not http or https" << std::endl;
+        return;
+    }
+    if (veil)
+        veil->setHidden(false);
+    ui::Application::shared().openURL(address.absoluteString(), [veil](bool) {
+        if (veil)
+            veil->setHidden(true);
+    });
+}

@@ -1,0 +1,58 @@
+#pragma once
+// How every screen reports a failed request and asks its questions: the shared error presenter,
+// the alert routines, the Return-key routine and the way out of the application to an address.
+// Each takes the screen that presents; everything runs on the main loop.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "network/NetworkError.h"
+
+namespace foundation {
+class URL;
+}
+
+namespace ui {
+class TextField;
+class TextFieldDelegate;
+class View;
+class ViewController;
+}
+
+// An outdated application gets the update question, whatever `show` says. Any other error, when
+// `show` is true, gets an alert with `title`, the first message (else the error's description)
+// and "Aceptar", and then the veil is hidden; with `show` false nothing happens.
+void handleServerError(ui::ViewController& screen, const std::shared_ptr<ui::View>& veil, const NetworkError& error,
+    const ServerMessages& messages, bool show, const std::string& title);
+
+// True when the server said the application is outdated.
+bool isOutdatedVersionError(const NetworkError& error);
+
+// A cancel and a destructive button; `handler` runs only for the destructive one.
+void showAlert(ui::ViewController& screen, const std::string& title, const std::string& message,
+    const std::string& cancelButtonTitle, const std::string& destructiveButtonTitle, std::function<void()> handler);
+
+// One cancel button; `handler` runs when it is tapped.
+void showAlertWithOptions(ui::ViewController& screen, const std::string& title, const std::string& message,
+    const std::string& cancelButtonTitle, std::function<void()> handler);
+
+// The cancel-style action first, then the default one; each handler runs for its own action.
+void showTwoActionAlert(ui::ViewController& screen, const std::string& title, const std::string& message,
+    const std::string& defaultActionTitle, const std::string& cancelActionTitle, std::function<void()> defaultHandler,
+    std::function<void()> cancelHandler);
+
+// One text field (with `delegate`), the accept action that hands over the field's text, and the
+// cancel action that runs `cancelHandler` when there is one.
+void showTextInputAlert(ui::ViewController& screen, const std::optional<std::string>& title,
+    const std::optional<std::string>& message, const std::string& acceptActionTitle,
+    std::function<void(const std::string&)> acceptHandler, const std::string& cancelActionTitle,
+    std::function<void()> cancelHandler = {}, ui::TextFieldDelegate* delegate = nullptr);
+
+// Return on `field`: the view tagged one higher takes the focus when it takes text and can;
+// otherwise the field gives up the focus and the answer is false.
+bool focusNextField(ui::ViewController& screen, ui::TextField& field);
+
+// Shows the veil, hands an http or https address to the desktop and hides the veil when the
+// desktop has answered. Any other address is refused (logged) and the veil stays as it was.
+void openExternalURL(const std::shared_ptr<ui::View>& veil, const foundation::URL& address);

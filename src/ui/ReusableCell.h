@@ -1,0 +1,26 @@
+#pragma once
+// Cells that the table kit dequeues by their own class name and fills from one item.
+#include <concepts>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/Geometry.h"
+
+// A cell class that declares its reuse identifier, its class name:
+//   static constexpr std::string_view cellReuseIdentifier = "SelectableTableViewCell";
+template <class Cell>
+concept ReusableCell = requires {
+    { Cell::cellReuseIdentifier } -> std::convertible_to<std::string_view>;
+};
+
+template <ReusableCell Cell>
+std::string reuseIdentifier()
+{
+    return std::string(Cell::cellReuseIdentifier);
+}
+
+// A reusable cell filled from one item of type T and the item's index path.
+template <class Cell, class T>
+concept ConfigurableCell = ReusableCell<Cell> && requires(Cell& cell, const T& item, ui::IndexPath indexPath) {
+    cell.configure(item, indexPath);
+};

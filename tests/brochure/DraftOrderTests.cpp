@@ -1,0 +1,406 @@
+#include "DraftFixture.h"
+
+#include "app/shared/JSONCoders.h"
+
+using draft_fixture::DraftTest;
+using draft_fixture::openMenu;
+using draft_fixture::parametersOf;
+using Draft = BrochureIntermediateData;
+using RequestType = NetworkManager::OrderRequestType;
+using Menu = SaveBrochuresOrder::Menu;
+
+namespace {
+
+std::string encoded(const SaveBrochuresOrder& order)
+{
+    return makeJSONEncoder().encode(order).value_or("");
+}
+
+std::vector<std::int64_t> identifiers(const Draft::BeverageList& list)
+{
+    std::vector<std::int64_t> result;
+    for (const auto& entry : list)
+        result.push_back(entry->identifier);
+    return result;
+}
+
+std::vector<std::pair<PriceType, std::int64_t>> lines(const SaveBrochuresOrder& order)
+{
+    std::vector<std::pair<PriceType, std::int64_t>> result;
+    for (const auto& line : order.orderLines)
+        result.emplace_back(line.priceIdentifier, line.quantity);
+    return result;
+}
+
+// A drink menu (kind 2) with something in nearly every field, as a user would leave it.
+void fillBeverageMenu(Draft& draft)
+{
+    draft.includePaperBrochure = true;
+    draft.includePaperBrochureTmp = true;
+    draft.printDigitalBrochure = false;
+    draft.setSelectedLanguages(1, 2);
+    draft.selectedNumberOfBrochures = Draft::NumberOfBrochures {100, 60};
+    Customer customer;
+    customer.name = "Bar Sol";
+    customer.email = "sol@bar.es";
+    customer.commentImageLogo = "Logo en blanco";
+    customer.priorityBrandIdentifiers = std::vector<std::int64_t> {3};
+    draft.customerInformation = customer;
+    draft.selectedStyleIdentifier = 20;
+    draft.setSelectedLogos(4, 9, 11, 1, 2, 3);
+    draft.selectedStyleDigitalIdentifier = 21;
+    draft.selectedOrderSheetIdentifier = 30;
+    draft.selectedFormatVisualizeId = 2;
+    draft.selectedWineFormatVisualizeId = 3;
+    draft.selectedBrandQrIdentifier = 40;
+    draft.selectedQuantityQr = 2;
+    draft.selectedQuantityQrTaco = 3;
+    draft.showQrOtherMenu = true;
+    draft.valuesMenuStyleAttributes =
+        std::vector<Menu::MenuStyleAttribute> {{7, 20, "Terraza", std::nullopt}, {8, 20, std::nullopt, 4}};
+    draft.orderIdentifier = 812;
+
+    draft.setSelectedSecondPriceType(PriceType::table);
+    draft.setFormatSelected(true, 12, 3);
+    draft.setFormatSelected(true, 10, 3);
+    draft.setFormatSelected(true, 9, 5);
+    draft.setPrice(PriceType::main, 12, 3, 2.2);
+    draft.setPrice(PriceType::table, 12, 3, 2.6);
+    draft.setPrice(PriceType::table, 9, 5, 3.1);
+    draft.setVolume(25, 12, 3);
+    draft.setNew(true, 9, 5);
+    draft.setFormatHighlighted(true, 9, 5);
+
+    draft.setBeverageSelected(true, 1, 101, false);
+    draft.setBeveragePrice(PriceType::main, 101, 1.7);
+    draft.setBeverageDescription("Con limón", 1, true);
+    draft.setBeverageSelected(true, 2, 201, false);
+    for (const char* name : {"Vermuts", "Licores"}) {
+        auto category = draft.addCustomBeverage(name, 0, true);
+        draft.setBeverageSelected(true, category->identifier, 0, true);
+        for (const char* drinkName : {"Rojo", "Blanco"}) {
+            auto drink = draft.addCustomBeverage(std::string(drinkName) + " " + name, category->identifier, false);
+            draft.setBeveragePrice(PriceType::main, drink->identifier, 3.0);
+            draft.setBeveragePrice(PriceType::table, drink->identifier, 3.5);
+            draft.setBeverageDescription("de la casa", drink->identifier, false);
+        }
+    }
+}
+
+}
+
+TEST_F(DraftTest, OrderLinesFollowCountsLanguagesAndSecondType)
+{
+    struct Case {
+        const char* name;
+        std::optional<PriceType> secondType;
+        bool languages;
+        std::optional<Draft::NumberOfBrochures> counts;
+        std::vector<std::pair<PriceType, std::int64_t>> expected;
+    };
+    const std::vector<Case> table {
+        {"main only", std::nullopt, true, Draft::NumberOfBrochures {100, 4}, {{PriceType::main, 100}}},
+        {"second type", PriceType::terrace, true, Draft::NumberOfBrochures {100, 4},
+            {{PriceType::main, 100}, {PriceType::terrace, 4}}},
+        {"second type without counts", PriceType::terrace, true, std::nullopt,
+            {{PriceType::main, 0}, {PriceType::terrace, 0}}},
+        {"counts without languages", PriceType::terrace, false, Draft::NumberOfBrochures {100, 4},
+            {{PriceType::main, 0}, {PriceType::terrace, 0}}},
+        {"no secondary count", PriceType::terrace, true, Draft::NumberOfBrochures {100, std::nullopt},
+            {{PriceType::main, 100}}},
+    };
+    for (const auto& [name, secondType, languages, counts, expected] : table) {
+        Draft draft;
+        draft.setSelectedSecondPriceType(secondType);
+        if (languages)
+            draft.setSelectedLanguages(1, std::nullopt);
+        draft.selectedNumberOfBrochures = counts;
+        auto order = draft.makeOrder(RequestType::sendPreview, false);
+        ASSERT_TRUE(order) << name;
+        EXPECT_EQ(lines(*order), expected) << name;
+        EXPECT_EQ(order->menu.language1Id, languages ? 1 : 0) << name;
+        EXPECT_FALSE(order->menu.language2Id) << name;
+    }
+}
+
+TEST_F(DraftTest, MakeOrderWritesKeysOnlyWhereTheyApply)
+{
+    Draft draft;
+    draft.selectedFormatIdentifier = 50;
+    // Stored logos go out as stored, whatever the style offers.
+    draft.selectedLogoIdentifiers = Draft::LogoIdentifiers {70, 71, 72, 3, 1, 2};
+    draft.setFormatSelected(true, 9, 5);
+    draft.setFormatHighlighted(true, 9, 5);
+    draft.setBeverageSelected(true, 1, 101, false);
+    parametersOf(BrochureType::beer).isHighlightable = false;
+
+    auto order = draft.makeOrder(RequestType::sendToPrint, false);
+    ASSERT_TRUE(order);
+    const auto json = encoded(*order);
+    EXPECT_EQ(json.find("\"blackboard_format_id\""), std::string::npos) << "only a chalkboard has one";
+    EXPECT_EQ(json.find("\"product_featured_id\""), std::string::npos) << "the kind features nothing";
+    EXPECT_NE(json.find("\"other_drinks\":[]"), std::string::npos) << "a beer menu sends an empty list";
+    for (const char* absent : {"\"order_copy\"", "\"name_archive_tablet\"", "\"brands\"", "\"style\""})
+        EXPECT_EQ(json.find(absent), std::string::npos) << absent;
+    ASSERT_TRUE(order->menu.selectedLogoIdentifiersList);
+    EXPECT_EQ(order->menu.selectedLogoIdentifiersList->at(0).id, 70);
+    EXPECT_EQ(order->menu.selectedLogoIdentifiersList->at(0).position, 3);
+    EXPECT_EQ(order->menu.selectedLogoIdentifiersList->at(2).id, 72);
+
+    // Without a customer record the order carries an empty one with every text present.
+    const auto& customer = order->menu.customer;
+    EXPECT_EQ(customer.id, 0);
+    EXPECT_EQ(customer.placeLocalityId, 0);
+    EXPECT_EQ(customer.placeProvinceId, 0);
+    for (const auto* text : {&customer.email, &customer.telephone, &customer.contact, &customer.localPhone,
+             &customer.url, &customer.facebook, &customer.twitter, &customer.instagram, &customer.freeText1,
+             &customer.freeText2, &customer.freeText3, &customer.pold, &customer.placePostalCode,
+             &customer.placeLocality, &customer.placeProvinceName, &customer.imageLogo, &customer.commentImageLogo})
+        EXPECT_EQ(*text, std::string());
+    EXPECT_EQ(customer.name, "");
+
+    parametersOf(BrochureType::beer).isHighlightable = true;
+    openMenu(BrochureType::chalkboard);
+    const auto chalkboard = encoded(*draft.makeOrder(RequestType::sendToPrint, false));
+    EXPECT_NE(chalkboard.find("\"blackboard_format_id\":50"), std::string::npos);
+    EXPECT_NE(chalkboard.find("\"product_featured_id\":9"), std::string::npos);
+}
+
+TEST_F(DraftTest, OwnDrinkIdentifiersTravelOnlyForTheCloud)
+{
+    openMenu(BrochureType::beverage);
+    Draft draft;
+    draft.setSelectedSecondPriceType(PriceType::terrace);
+    draft.setBeverageSelected(true, 1, 101, false);
+    draft.setBeveragePrice(PriceType::terrace, 101, 3.0);
+    auto category = draft.addCustomBeverage("Vermuts", 0, true);
+    draft.setBeverageSelected(true, category->identifier, 0, true);
+    draft.addCustomBeverage("Rojo", category->identifier, false);
+
+    for (auto requestType : {RequestType::sendToPrint, RequestType::sendPreview, RequestType::saveCloud}) {
+        auto order = draft.makeOrder(requestType, false);
+        ASSERT_TRUE(order && order->menu.otherDrinks && order->menu.otherDrinks->size() == 2);
+        const auto& catalogueCategory = order->menu.otherDrinks->at(0);
+        const auto& ownCategory = order->menu.otherDrinks->at(1);
+        EXPECT_EQ(catalogueCategory.id, 1);
+        EXPECT_FALSE(catalogueCategory.name);
+        ASSERT_EQ(catalogueCategory.elements.size(), 1u);
+        EXPECT_EQ(catalogueCategory.elements[0].id, 101);
+        EXPECT_FALSE(catalogueCategory.elements[0].name);
+        // No main price: only the second type's.
+        ASSERT_EQ(catalogueCategory.elements[0].prices.size(), 1u);
+        EXPECT_EQ(catalogueCategory.elements[0].prices[0].identifier, PriceType::terrace);
+        EXPECT_EQ(catalogueCategory.elements[0].prices[0].value, 3.0);
+
+        EXPECT_EQ(ownCategory.name, "Vermuts");
+        EXPECT_EQ(ownCategory.id, requestType == RequestType::saveCloud ? std::optional<std::int64_t>(-1) : std::nullopt);
+        ASSERT_EQ(ownCategory.elements.size(), 1u);
+        EXPECT_FALSE(ownCategory.elements[0].id);
+        EXPECT_EQ(ownCategory.elements[0].name, "Rojo");
+    }
+}
+
+TEST_F(DraftTest, MakeOrderWithValidationKeepsOnlyTheOpenFamily)
+{
+    Draft draft;
+    draft.setSelectedLanguages(1, std::nullopt);
+    Customer customer;
+    customer.name = "Bar Sol";
+    customer.email = "sol@bar.es";
+    customer.telephone = "600000000";
+    customer.contact = "Ana";
+    draft.customerInformation = customer;
+    draft.selectedStyleDigitalIdentifier = 22;
+    draft.setFormatSelected(true, 12, 3);
+    draft.setFormatSelected(true, 15, 7);
+    draft.setVolume(25, 12, 3);
+    draft.setPrice(PriceType::main, 12, 3, 2.25);
+    draft.setFormatHighlighted(true, 15, 7);
+
+    auto unchecked = draft.makeOrder(RequestType::saveCloud, false);
+    ASSERT_TRUE(unchecked);
+    EXPECT_EQ(unchecked->menu.beerBrands.size(), 2u) << "the autosave keeps brands of another menu kind";
+    EXPECT_EQ(unchecked->menu.highlightedProductIdentifier, 15);
+
+    ASSERT_EQ(draft.validate(), std::vector<std::string> {});
+    auto order = draft.makeOrder(RequestType::sendToPrint, true);
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->save, RequestType::sendToPrint);
+    EXPECT_FALSE(order->menu.highlightedProductIdentifier);
+    ASSERT_EQ(order->menu.beerBrands.size(), 1u);
+    const auto& brand = order->menu.beerBrands[0];
+    EXPECT_EQ(brand.brand, 3);
+    EXPECT_EQ(std::tuple(brand.segment, brand.typology, brand.subTypology, brand.taste, brand.age),
+        std::tuple(std::optional<std::int64_t>(10), std::optional<std::int64_t>(11), std::optional<std::int64_t>(12),
+            std::optional<std::int64_t>(13), std::optional<std::int64_t>(14)));
+    EXPECT_EQ(brand.name, "Lager");
+    EXPECT_EQ(brand.description, "Rubia");
+    ASSERT_EQ(brand.beers.size(), 1u);
+    EXPECT_EQ(brand.beers[0].id, 12);
+    EXPECT_EQ(brand.beers[0].productType, 112);
+    EXPECT_EQ(brand.beers[0].volume, 25);
+    EXPECT_FALSE(brand.beers[0].isNew);
+    ASSERT_EQ(brand.beers[0].prices.size(), 1u);
+    EXPECT_EQ(brand.beers[0].prices[0].id, 1);
+    EXPECT_EQ(brand.beers[0].prices[0].price, 2.25);
+
+    // An invalid draft, or no menu open, gives no order.
+    draft.customerInformation.reset();
+    EXPECT_FALSE(draft.makeOrder(RequestType::sendToPrint, true));
+    AppSingleton::shared().actualSection.reset();
+    EXPECT_FALSE(draft.makeOrder(RequestType::saveCloud, false));
+}
+
+TEST_F(DraftTest, StoredDraftReadsBackIntoTheSameOrder)
+{
+    openMenu(BrochureType::beverage);
+    // The shared draft is another one, without a second price type: loading must not look at it.
+    Draft draft;
+    fillBeverageMenu(draft);
+    auto written = draft.makeOrder(RequestType::saveCloud, false);
+    ASSERT_TRUE(written);
+    auto stored = makeJSONDecoder().decode<SaveBrochuresOrder>(encoded(*written));
+    ASSERT_TRUE(stored) << stored.error().describe();
+
+    Draft loaded;
+    loaded.load(*stored);
+    EXPECT_EQ(loaded.selectedSecondPriceType(), PriceType::table);
+    EXPECT_EQ(loaded.price(PriceType::table, 12, 3), 2.6);
+    EXPECT_EQ(loaded.price(PriceType::table, 9, 5), 3.1);
+    EXPECT_EQ(loaded.supportComment, "Logo en blanco");
+    auto reread = loaded.makeOrder(RequestType::saveCloud, false);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(encoded(*reread), encoded(*written));
+    EXPECT_TRUE(*reread == *written);
+
+    Draft again;
+    again.load(*stored);
+    EXPECT_EQ(encoded(*again.makeOrder(RequestType::saveCloud, false)), encoded(*written));
+}
+
+TEST_F(DraftTest, LoadRestoresOnlyWhatTheCatalogueStillOffers)
+{
+    ASSERT_TRUE(foundation::writeFileAtomically(foundation::documentsDirectory() / "temporalBrochure", "{}", false));
+    SaveBrochuresOrder order;
+    order.sourceIdentifier = 77;
+    order.filename = "Bar Sol";
+    order.printedMyself = true;
+    order.menu.orderType = BrochureType::beverage;
+    order.menu.language1Id = 1;
+    order.menu.language2Id = 9;
+    order.menu.style = 20;
+    order.menu.selectedLogoIdentifiersList = std::vector<Menu::SelectedLogoIdentifiers> {{4, 3}, {9, 1}, {11, 2}};
+    order.menu.orderSheetIdentifier = 31;
+    order.menu.orientation = 50;
+    order.menu.formatVisualizeId = 77;
+    order.menu.brandQrTacoQuantity = 2;
+    order.orderLines = {{PriceType::main, 80}};
+
+    Draft draft;
+    draft.load(order);
+    EXPECT_FALSE(std::filesystem::exists(foundation::documentsDirectory() / "temporalBrochure"));
+    EXPECT_FALSE(draft.selectedLanguageIdentifiers);
+    EXPECT_FALSE(draft.selectedNumberOfBrochures) << "counts need languages";
+    EXPECT_EQ(draft.selectedStyleIdentifier, 20);
+    EXPECT_EQ(draft.selectedLogoIdentifiers, (Draft::LogoIdentifiers {4, 9, 11, 1, 2, 3}));
+    EXPECT_FALSE(draft.selectedOrderSheetIdentifier);
+    EXPECT_FALSE(draft.selectedFormatIdentifier) << "only a chalkboard takes its format";
+    EXPECT_EQ(draft.selectedFormatVisualizeId, 77);
+    EXPECT_EQ(draft.brandQrTypeSelected, 1);
+    EXPECT_FALSE(draft.sourceIdentifier || draft.fileName || draft.printedMyself);
+
+    order.menu.language2Id.reset();
+    order.menu.style = 99;
+    order.menu.selectedLogoIdentifiersList = std::vector<Menu::SelectedLogoIdentifiers> {{4, 1}, {9, 2}};
+    order.menu.brandQrTacoQuantity = 0;
+    Draft second;
+    second.load(order);
+    EXPECT_EQ(second.selectedNumberOfBrochures, (Draft::NumberOfBrochures {80, 0}));
+    EXPECT_FALSE(second.selectedStyleIdentifier);
+    EXPECT_FALSE(second.selectedLogoIdentifiers);
+    EXPECT_EQ(second.brandQrTypeSelected, 0);
+
+    order.orderLines = {{PriceType::terrace, 80}};
+    Draft third;
+    third.load(order);
+    EXPECT_FALSE(third.selectedNumberOfBrochures) << "no main line";
+    EXPECT_EQ(third.selectedSecondPriceIdentifier, PriceType::terrace);
+}
+
+TEST_F(DraftTest, LoadDropsBrandsFormatsAndPricesTheDraftCannotHold)
+{
+    using Beer = Menu::BeerBrand::Beer;
+    SaveBrochuresOrder order;
+    order.orderLines = {{PriceType::main, 80}, {PriceType::table, 20}};
+    Menu::BeerBrand lager;
+    lager.brand = 3;
+    lager.beers = {Beer {12, 112, true, 33, {{1, 2.0}, {2, 9.0}, {3, 2.4}}}, Beer {11, 111, false, std::nullopt, {{1, 1.0}}},
+        Beer {10, 110, false, std::nullopt, {{4, 7.0}}}, Beer {std::nullopt, 0, false, std::nullopt, {}}};
+    Menu::BeerBrand lost;
+    lost.brand = 99;
+    lost.beers = {Beer {1, 0, false, std::nullopt, {{1, 1.0}}}};
+    Menu::BeerBrand unnamed;
+    unnamed.beers = {Beer {9, 0, false, std::nullopt, {{1, 1.0}}}};
+    order.menu.beerBrands = {lager, lost, unnamed};
+
+    Draft draft;
+    draft.load(order);
+    EXPECT_EQ(draft.selectedBrands, (Draft::BrandFormats {{3, {12, 10}}}));
+    EXPECT_EQ(draft.brandPrices[3][12], (std::map<PriceType, double> {{PriceType::main, 2.0}, {PriceType::table, 2.4}}));
+    EXPECT_EQ(draft.price(PriceType::main, 10, 3), 7.0) << "a price type that names no case counts as main";
+    EXPECT_EQ(draft.isNew(12, 3), true);
+    EXPECT_EQ(draft.volume(12, 3), 33);
+}
+
+TEST_F(DraftTest, LoadNumbersOwnDrinksAndDropsUnknownOnes)
+{
+    using Category = Menu::OtherDrinkCategory;
+    using Drink = Category::OtherDrink;
+    SaveBrochuresOrder order;
+    order.orderLines = {{PriceType::main, 1}, {PriceType::terrace, 1}};
+    order.menu.otherDrinks = std::vector<Category> {
+        Category {std::nullopt, "Vermuts", 6, "Caseros",
+            {Drink {std::nullopt, "Rojo", 4, std::nullopt, {}}, Drink {57, "Perdido", 5, std::nullopt, {}},
+                Drink {std::nullopt, "Blanco", 6, std::nullopt, {}}}},
+        Category {std::nullopt, "Licores", 7, std::nullopt,
+            {Drink {std::nullopt, "Hierbas", 7, std::nullopt, {{PriceType::night, 4.0}}}}},
+        Category {12, std::nullopt, 8, std::nullopt, {Drink {101, std::nullopt, 1, std::nullopt, {}}}},
+        Category {1, std::nullopt, 1, "Frías",
+            {Drink {101, "", 1, std::nullopt, {}}, Drink {102, std::nullopt, 2, "Natural", {{PriceType::main, 1.2}}}}},
+        Category {std::nullopt, "", 9, std::nullopt, {Drink {std::nullopt, "Nada", 9, std::nullopt, {}}}},
+    };
+
+    Draft draft;
+    draft.load(order);
+    EXPECT_EQ(draft.selectedBeverages,
+        (std::map<std::int64_t, std::set<std::int64_t>> {{-2, {-3}}, {-1, {-1, -2}}, {1, {101, 102}}}));
+    EXPECT_EQ(identifiers(draft.beverages(0, true)), (std::vector<std::int64_t> {-1, -2}));
+    auto herbs = draft.findBeverage(-2, -3, false);
+    ASSERT_TRUE(herbs);
+    EXPECT_EQ(herbs->price2, 4.0) << "any type but main is the second price";
+    EXPECT_EQ(draft.findBeverage(1, 101, false)->name, "Cola");
+    EXPECT_EQ(draft.findBeverage(1, 102, false)->description, "Natural");
+    EXPECT_EQ(draft.findBeverage(1, 102, false)->price1, 1.2);
+    EXPECT_EQ(draft.findBeverage(1, 0, true)->description, "Frías");
+    EXPECT_EQ(draft.findBeverage(-1, 0, true)->description, "Caseros");
+}
+
+TEST_F(DraftTest, WithoutACatalogueNothingCatalogueBasedIsKeptAndNothingBreaks)
+{
+    openMenu(BrochureType::beverage);
+    Draft filled;
+    fillBeverageMenu(filled);
+    auto order = filled.makeOrder(RequestType::saveCloud, false);
+    ASSERT_TRUE(order);
+
+    AppSingleton::shared().applicationInformation.reset();
+    Draft draft;
+    draft.load(*order);
+    EXPECT_TRUE(draft.selectedBrands.empty());
+    EXPECT_FALSE(draft.selectedLanguageIdentifiers || draft.selectedStyleIdentifier);
+    EXPECT_EQ(draft.selectedBeverages.size(), 2u) << "only the user's own categories stand without a catalogue";
+    auto rebuilt = draft.makeOrder(RequestType::saveCloud, false);
+    ASSERT_TRUE(rebuilt);
+    EXPECT_TRUE(rebuilt->menu.beerBrands.empty());
+    EXPECT_EQ(draft.validate(), std::vector<std::string> {"No se ha conseguido validar el tipo de carta."});
+}

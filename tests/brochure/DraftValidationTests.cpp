@@ -1,0 +1,243 @@
+#include "DraftFixture.h"
+
+#include <functional>
+
+using draft_fixture::DraftTest;
+using draft_fixture::openMenu;
+using draft_fixture::parametersOf;
+using Draft = BrochureIntermediateData;
+
+namespace {
+
+// A printed and online beer menu that passes every check.
+void makeComplete(Draft& draft)
+{
+    draft.includePaperBrochure = true;
+    draft.setSelectedLanguages(1, std::nullopt);
+    draft.selectedNumberOfBrochures = Draft::NumberOfBrochures {100, std::nullopt};
+    Customer customer;
+    customer.name = "Bar Sol";
+    customer.email = "sol@bar.es";
+    customer.telephone = "600000000";
+    customer.contact = "Ana";
+    draft.customerInformation = customer;
+    draft.setFormatSelected(true, 12, 3);
+    draft.selectedStyleIdentifier = 22;
+    draft.selectedStyleDigitalIdentifier = 22;
+}
+
+struct Case {
+    const char* name;
+    std::function<void(Draft&)> change;
+    std::vector<std::string> expected;
+};
+
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> table {
+        {"complete", [](Draft&) {}, {}},
+        {"no output format",
+            [](Draft& draft) {
+                draft.includePaperBrochure = false;
+                draft.includeDigitalBrochure = false;
+            },
+            {"Ha de seleccionar un formato de generación de la Carta (Impresa, Vídeo, Online)"}},
+        {"digital only skips counts and printed style",
+            [](Draft& draft) {
+                draft.includePaperBrochure = false;
+                draft.selectedNumberOfBrochures.reset();
+                draft.selectedStyleIdentifier.reset();
+            },
+            {}},
+        {"digital only with digital PDF checks the printed style",
+            [](Draft& draft) {
+                draft.includePaperBrochure = false;
+                draft.selectedStyleIdentifier.reset();
+                parametersOf(BrochureType::beer).allowDigitalPdf = true;
+            },
+            {"No hay ningún estilo seleccionado."}},
+        {"counts without languages",
+            [](Draft& draft) { draft.selectedLanguageIdentifiers.reset(); },
+            {"Faltan por seleccionar los idiomas", "No se ha introducido un número de cartas."}},
+        {"main count too low, secondary not looked at without multiple prices",
+            [](Draft& draft) { draft.selectedNumberOfBrochures = Draft::NumberOfBrochures {30, 1}; },
+            {"El número de cartas principal es inferior al mínimo permitido (50)."}},
+        {"both counts out of bounds",
+            [](Draft& draft) {
+                draft.selectedNumberOfBrochures = Draft::NumberOfBrochures {600, 10};
+                parametersOf(BrochureType::beer).multiPrices = true;
+            },
+            {"El número de cartas principal es superior al máximo permitido (500).",
+                "El número de cartas secundario es inferior al mínimo permitido (50)."}},
+        {"no customer while the code is required",
+            [](Draft& draft) {
+                draft.customerInformation.reset();
+                AppSingleton::shared().loginResult->customerCodeRequired = true;
+            },
+            {"El código Norvato debe informarse.", "El nombre del establecimiento es obligatorio.",
+                "El email es obligatorio.", "El teléfono es obligatorio.", "El nombre de contacto es obligatorio."}},
+        {"text lengths count user-perceived characters",
+            [](Draft& draft) {
+                draft.customerInformation->freeText1 = "canción";
+                draft.customerInformation->freeText2 = "ñañá!";
+                draft.customerInformation->localPhone = "9";
+                draft.customerInformation->pold = "";
+                draft.customerInformation->email = "";
+            },
+            {"El texto libre 1 tiene una longitud mayor a la permitida (5).", "El email es obligatorio."}},
+        {"a featured brand counts twice",
+            [](Draft& draft) {
+                draft.setFormatSelected(true, 9, 5);
+                draft.setFormatHighlighted(true, 9, 5);
+                parametersOf(BrochureType::beer).maxBrandSelection = 2;
+            },
+            {"El número de marcas seleccionadas es superior a 2."}},
+        {"featured brands do not count when the kind has none",
+            [](Draft& draft) {
+                draft.setFormatSelected(true, 9, 5);
+                draft.setFormatHighlighted(true, 9, 5);
+                parametersOf(BrochureType::beer).maxBrandSelection = 2;
+                parametersOf(BrochureType::beer).isHighlightable = false;
+            },
+            {}},
+        {"too few brands",
+            [](Draft&) { parametersOf(BrochureType::beer).minBrandSelection = 2; },
+            {"El número de marcas seleccionadas es inferior a 2."}},
+        {"format counts over every brand, below-minimum texts first",
+            [](Draft& draft) {
+                draft.setFormatSelected(true, 10, 3);
+                draft.setFormatSelected(true, 9, 5);
+                draft.setFormatSelected(true, 15, 7);
+                parametersOf(BrochureType::beer).minFormatSelected = 2;
+                parametersOf(BrochureType::beer).maxFormatSelected = 1;
+            },
+            {"El número de formatos seleccionado para la marca Tostada es inferior al mínimo (2).",
+                "El número de formatos seleccionado para la marca Blanco es inferior al mínimo (2).",
+                "El número de formatos seleccionados para la marca Lager es superior al máximo (1).",
+                "El formato 50cl para la marca Lager tiene un precio inferior al mínimo (2.0) en el tipo de precio "
+                "Principal"}},
+        {"printed style of another kind and missing logos",
+            [](Draft& draft) {
+                draft.selectedStyleIdentifier = 21;
+                draft.selectedStyleDigitalIdentifier.reset();
+            },
+            {"El estilo seleccionado no es válido para el tipo de carta que estás generando.",
+                "No hay ningún estilo online seleccionado."}},
+        {"style that needs logos",
+            [](Draft& draft) { draft.selectedStyleIdentifier = 20; },
+            {"El estilo seleccionado requiere de logotipos."}},
+        {"logos must differ",
+            [](Draft& draft) {
+                draft.selectedStyleIdentifier = 20;
+                draft.setSelectedLogos(4, 9, 4, 1, 2, 3);
+            },
+            {"Los logotipos que aparecen en el diseño de la portada deben mostrar tres referencias diferentes. "
+             "(Ver pantalla de “Estilo”)."}},
+        {"prices below the minimum, named by price type",
+            [](Draft& draft) {
+                draft.setSelectedSecondPriceType(PriceType::terrace);
+                draft.setPrice(PriceType::main, 12, 3, 1.0);
+                draft.setPrice(PriceType::terrace, 12, 3, 0.5);
+                draft.brandPrices[3][12][PriceType::night] = 0.25;
+            },
+            {"El formato 33cl para la marca Lager tiene un precio inferior al mínimo (1.0) en el tipo de precio "
+             "Terraza",
+                "El formato 33cl para la marca Lager tiene un precio inferior al mínimo (1.0) en el tipo de precio "
+                "Principal"}},
+        {"no price checks without beer prices",
+            [](Draft& draft) {
+                draft.setPrice(PriceType::main, 12, 3, 0.5);
+                draft.withoutPriceBeer = true;
+            },
+            {}},
+        {"a brand the catalogue lost ends validation",
+            [](Draft& draft) {
+                draft.brandPrices[2][1][PriceType::main] = 5;
+                draft.withoutPriceBeer = true;
+            },
+            {"No se ha conseguido validar una marca."}},
+        {"a format the catalogue lost ends validation",
+            [](Draft& draft) { draft.brandPrices[3][11][PriceType::main] = 5; },
+            {"No se ha conseguido validar un formato de una marca."}},
+        {"no menu open",
+            [](Draft&) { AppSingleton::shared().actualSection.reset(); },
+            {"No se ha conseguido validar el tipo de carta."}},
+    };
+    return table;
+}
+
+}
+
+TEST_F(DraftTest, ValidateListsEveryProblemInOrder)
+{
+    for (const auto& [name, change, expected] : cases()) {
+        SetUp();
+        Draft draft;
+        makeComplete(draft);
+        change(draft);
+        EXPECT_EQ(draft.validate(), expected) << name;
+        EXPECT_EQ(draft.validate(), expected) << name << " (second call)";
+    }
+}
+
+TEST_F(DraftTest, ValidateChalkboardBrandCountsAndFormat)
+{
+    struct ChalkboardCase {
+        std::optional<std::int64_t> format;
+        bool featureOne;
+        std::vector<std::string> expected;
+    };
+    const std::vector<ChalkboardCase> chalkboards {
+        {50, true, {"El número de marcas seleccionado debe ser 2 o 4."}},
+        {50, false, {}},
+        {51, false, {"El número de marcas seleccionado debe ser ."}},
+        {std::nullopt, false,
+            {"Se debe elegir un formato de pizarra.", "No se ha seleccionado ninguna orientación para pizarra."}},
+    };
+    for (const auto& [format, featureOne, expected] : chalkboards) {
+        SetUp();
+        openMenu(BrochureType::chalkboard);
+        Draft draft;
+        makeComplete(draft);
+        draft.includePaperBrochure = false;
+        draft.setFormatSelected(true, 9, 5);
+        if (featureOne)
+            draft.setFormatHighlighted(true, 9, 5);
+        if (format)
+            draft.setSelectedBlackboardFormat(*format);
+        EXPECT_EQ(draft.validate(), expected) << format.value_or(0);
+    }
+}
+
+TEST_F(DraftTest, ValidateOtherDrinks)
+{
+    openMenu(BrochureType::beverage);
+    Draft draft;
+    makeComplete(draft);
+    draft.selectedStyleIdentifier = 21;
+    draft.setSelectedSecondPriceType(PriceType::terrace);
+    draft.setBeverageSelected(true, 1, 101, false);
+    auto category = draft.addCustomBeverage("", 0, true);
+    draft.setBeverageSelected(true, category->identifier, 0, true);
+    auto drink = draft.addCustomBeverage("", category->identifier, false);
+    draft.setBeveragePrice(PriceType::main, drink->identifier, 2.0);
+    draft.selectedBeverages[1].insert(555);
+    EXPECT_EQ(draft.validate(), (std::vector<std::string> {
+        "El nombre de una categoría personalizada se encuentra vacío.",
+        "El nombre de un producto personalizado en la categoría \"\" se encuentra vacío.",
+        "El precio secundario para el producto \"\" en la categoría \"\" se encuentra vacío.",
+        "El precio principal para el producto \"Cola\" en la categoría \"Refrescos\" se encuentra vacío.",
+        "El precio secundario para el producto \"Cola\" en la categoría \"Refrescos\" se encuentra vacío.",
+        "Alguno de los productos de la categoría \"Refrescos\" no ha sido seleccionado correctamente.",
+    }));
+
+    // The first category that cannot be found ends the other-drinks checks.
+    draft.selectedBeverages[-7];
+    EXPECT_EQ(draft.validate(),
+        (std::vector<std::string> {"Alguna de las categorías de bebidas no ha sido seleccionada correctamente."}));
+
+    // A beer menu does not look at other drinks at all.
+    openMenu(BrochureType::beer);
+    draft.selectedStyleIdentifier = 22;
+    EXPECT_EQ(draft.validate(), std::vector<std::string> {});
+}
