@@ -91,6 +91,7 @@ TEST_F(Endpoints, EveryOperationSendsItsMethodAddressAndParameters)
     const TestOrder order{"Carta Ñ", 2.5, NetworkManager::OrderRequestType::sendPreview, std::nullopt};
     const std::string orderBody = R"({"name":"Carta Ñ","price":2.5,"save":2})";
     manager.setApplicationState({[] { return std::optional<std::string>("fcm-1"); }, [] { return std::optional<std::int64_t>(8); }});
+    manager.setAccessToken("tok-9", "ana@velko.test");
 
     struct Case {
         const char* name;
@@ -180,6 +181,9 @@ TEST_F(Endpoints, EveryOperationSendsItsMethodAddressAndParameters)
         const testsupport::RecordedRequest& received = requests.back();
         EXPECT_EQ(received.method, item.method);
         EXPECT_EQ(received.path, item.path);
+        EXPECT_EQ(received.header("version"), foundation::Bundle::main().shortVersion());
+        EXPECT_EQ(received.header("compilation"), foundation::Bundle::main().buildNumber());
+        EXPECT_EQ(received.header("Authorization"), "Bearer tok-9");
         EXPECT_EQ(decodeFields(received.query), item.query);
         if (!item.form.empty()) {
             EXPECT_EQ(received.contentType.rfind("application/x-www-form-urlencoded", 0), 0u) << received.contentType;

@@ -1,0 +1,171 @@
+#include "orders/store/BrochuresSyncTask.h"
+
+#include <iostream>
+#include <utility>
+
+#include "brochure/BrochureIntermediateData.h"
+#include "brochure/BrochureOrderResponses.h"
+#include "brochure/SaveBrochuresOrder.h"
+#include "network/NetworkManager.h"
+#include "orders/store/LocalOrderNotifications.h"
+#include "orders/store/OrderDiskManager.h"
+
+BrochuresSyncTask& BrochuresSyncTask::shared()
+{
+    // Never destroyed: replies of a run may arrive while the process ends.
+    static BrochuresSyncTask* instance = new BrochuresSyncTask(NetworkManager::shared(), OrderDiskManager::shared());
+    return *instance;
+}
+
+BrochuresSyncTask::BrochuresSyncTask(NetworkManager& networkManager, OrderDiskManager& orderStore)
+    : networkManager_(networkManager)
+    , orderStore_(orderStore)
+{
+}
+
+void BrochuresSyncTask::setApplicationNotificationDelegate(std::weak_ptr<services::UserNotificationCenterDelegate> delegate)
+{
+    std::lock_guard lock(mutex_);
+    applicationNotificationDelegate_ = std::move(delegate);
+}
+
+bool BrochuresSyncTask::registerBackgroundTasks()
+{
+    return services::BackgroundTaskScheduler::shared().registerForTaskWithIdentifier(taskIdentifier,
+        [this](std::shared_ptr<services::BackgroundTask> task) { brochuresSyncLaunchHandler(std::move(task)); });
+}
+
+void BrochuresSyncTask::scheduleBrochuresSync()
+{
+    services::BackgroundTaskRequest request;
+    request.identifier = taskIdentifier;
+    request.requiresNetworkConnectivity = true;
+    request.requiresExternalPower = false;
+    request.earliestBeginDate = dispatch::now() + std::chrono::seconds(1);
+    if (auto error = services::BackgroundTaskScheduler::shared().submit(std::move(request)))
+        std::clog << "Could not schedule brochures sync: " << error->localizedDescription << std::endl;
+}
+
+void BrochuresSyncTask::brochuresSyncLaunchHandler(std::shared_ptr<services::BackgroundTask> task)
+{
+    scheduleBrochuresSync();
+    handleBrochuresSyncTask(std::move(task));
+}
+
+void BrochuresSyncTask::handleBrochuresSyncTask(std::shared_ptr<services::BackgroundTask> task)
+{
+    scheduleBrochuresSync();
+    // Expiry ends the run; uploads already started go on and still run their steps.
+    task->setExpirationHandler([weakTask = std::weak_ptr<services::BackgroundTask>(task)] {
+        if (auto expired = weakTask.lock())
+            expired->setTaskCompleted(false);
+    });
+
+    dispatch::Group group;
+    group.enter();
+    group.notify(dispatch::main(), [task] { task->setTaskCompleted(true); });
+
+    // The drafts folder may hold many files: it is read off the main loop.
+    dispatch::global(dispatch::QualityOfService::utility).async([this, group] {
+        Batch batch = std::make_shared<const std::vector<Upload>>(chooseBatch());
+        dispatch::main().async([this, batch, group] { startUploads(batch, group); });
+    });
+}
+
+std::vector<BrochuresSyncTask::Upload> BrochuresSyncTask::chooseBatch()
+{
+    std::vector<Upload> batch;
+    const auto files = orderStore_.listFiles<SaveBrochuresOrder>(OrderDiskManager::DirectoryName::draft);
+    if (!files)
+        return batch;
+    for (const StoredOrderFileInfo& file : *files) {
+        if (batch.size() == maximumUploadsPerRun)
+            break;
+        // Marked before it is read: an upload that finishes meanwhile has written its number first.
+        if (!beginUpload(file.fileName))
+            continue;
+        std::optional<SaveBrochuresOrder> order = orderStore_.load<SaveBrochuresOrder>(file.fileName, file.directory);
+        if (!order || order->orderIdentifier) {
+            endUpload(file.fileName);
+            continue;
+        }
+        batch.push_back(Upload { std::make_shared<SaveBrochuresOrder>(std::move(*order)), file.fileName, batch.size() });
+    }
+    return batch;
+}
+
+void BrochuresSyncTask::startUploads(Batch batch, dispatch::Group group)
+{
+    if (batch->empty()) {
+        group.leave();
+        return;
+    }
+    // Side by side, each with its own copy of its order.
+    for (const Upload& upload : *batch) {
+        networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
+            *upload.order,
+            [this, upload, batch, group](const SaveBrochuresOrderResponse& reply) {
+                backgroundBrochureOrderSynced(reply, upload, batch, group);
+            },
+            [this, upload, batch, group](const NetworkError&, const ServerMessages&) {
+                backgroundBrochureOrderFailed(upload, batch, group);
+            });
+    }
+}
+
+void BrochuresSyncTask::backgroundBrochureOrderSynced(const SaveBrochuresOrderResponse& reply, const Upload& upload,
+    const Batch& batch, dispatch::Group group)
+{
+    if (reply.orderId) {
+        SaveBrochuresOrder& order = *upload.order;
+        order.orderIdentifier = reply.orderId;
+        // The editor's draft takes the number only when it is this same order.
+        const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+        if (draft->fileName && order.filename && *draft->fileName == *order.filename)
+            draft->orderIdentifier = reply.orderId;
+        // The number goes into the file the order was read from, so it stops being a candidate.
+        orderStore_.overwrite(order, upload.fileName, OrderDiskManager::DirectoryName::draft);
+
+        services::UserNotificationCenter& center = services::UserNotificationCenter::current();
+        std::weak_ptr<services::UserNotificationCenterDelegate> delegate;
+        {
+            std::lock_guard lock(mutex_);
+            delegate = applicationNotificationDelegate_;
+        }
+        if (!delegate.expired())
+            center.setDelegate(delegate);
+        postLocalNotificationIfAuthorized(center, makeBrochureSyncedNotification(*reply.orderId, order.filename, std::nullopt));
+    }
+    finishUpload(upload, batch, group);
+}
+
+void BrochuresSyncTask::backgroundBrochureOrderFailed(const Upload& upload, const Batch& batch, dispatch::Group group)
+{
+    finishUpload(upload, batch, group);
+}
+
+void BrochuresSyncTask::finishUpload(const Upload& upload, const Batch& batch, dispatch::Group& group)
+{
+    endUpload(upload.fileName);
+    // Told apart by place, since two drafts of a batch may be equal documents.
+    if (upload.index + 1 == batch->size())
+        group.leave();
+}
+
+bool BrochuresSyncTask::beginUpload(const std::string& fileName)
+{
+    std::lock_guard lock(mutex_);
+    return uploadsInFlight_.insert(fileName).second;
+}
+
+void BrochuresSyncTask::endUpload(const std::string& fileName)
+{
+    std::lock_guard lock(mutex_);
+    uploadsInFlight_.erase(fileName);
+}
+
+bool BrochuresSyncTask::isUploading(const std::string& fileName) const
+{
+    std::lock_guard lock(mutex_);
+    return uploadsInFlight_.contains(fileName);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The background processing task "com.Velko.brochures": each run uploads at most two brochure
+// drafts that have no server number yet, writes each number the server returns into its draft
+// file and tells the user. The application delegate registers it at start-up and schedules it
+// when the application goes to the background; the sync manager and the all-orders screen
+// schedule it too.
+//
+// It also keeps the drafts whose upload is in flight, for itself and for the sync manager, so
+// that no draft is ever uploaded twice at the same time.
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/services/BackgroundTaskScheduler.h"
+#include "platform/services/UserNotificationCenter.h"
+
+class NetworkManager;
+class OrderDiskManager;
+struct SaveBrochuresOrder;
+struct SaveBrochuresOrderResponse;
+
+class BrochuresSyncTask {
+public:
+    static constexpr const char* taskIdentifier = "com.Velko.brochures";
+    static constexpr std::size_t maximumUploadsPerRun = 2;
+
+    // One draft of a run: its own copy of the order, which the success step numbers, and the
+    // drafts-folder file it was read from.
+    struct Upload {
+        std::shared_ptr<SaveBrochuresOrder> order;
+        std::string fileName;
+        std::size_t index = 0;   // its place in the batch; the last one finishes the batch
+    };
+    using Batch = std::shared_ptr<const std::vector<Upload>>;
+
+    // Uses the shared network client and order store.
+    static BrochuresSyncTask& shared();
+
+    BrochuresSyncTask(NetworkManager& networkManager, OrderDiskManager& orderStore);
+
+    // The notification centre's delegate once a run has posted a notification: the application
+    // delegate, which handles taps on it. The shell installs it at start-up.
+    void setApplicationNotificationDelegate(std::weak_ptr<services::UserNotificationCenterDelegate> delegate);
+
+    // Registers the launch handler; false when the scheduler refused it.
+    bool registerBackgroundTasks();
+    // Submits a new request (network needed, from 1.0 s on), replacing a pending one.
+    void scheduleBrochuresSync();
+    void brochuresSyncLaunchHandler(std::shared_ptr<services::BackgroundTask> task);
+    void handleBrochuresSyncTask(std::shared_ptr<services::BackgroundTask> task);
+
+    // The reply steps of one upload, on the main queue.
+    void backgroundBrochureOrderSynced(const SaveBrochuresOrderResponse& reply, const Upload& upload, const Batch& batch,
+        dispatch::Group group);
+    void backgroundBrochureOrderFailed(const Upload& upload, const Batch& batch, dispatch::Group group);
+
+    // Drafts-folder file names whose upload is in flight. `beginUpload` is false when the file
+    // already has one. Any thread.
+    bool beginUpload(const std::string& fileName);
+    void endUpload(const std::string& fileName);
+    bool isUploading(const std::string& fileName) const;
+
+private:
+    // Reads the drafts folder on a background queue: the first drafts without number whose upload
+    // is not already in flight, each marked in flight.
+    std::vector<Upload> chooseBatch();
+    void startUploads(Batch batch, dispatch::Group group);
+    void finishUpload(const Upload& upload, const Batch& batch, dispatch::Group& group);
+
+    NetworkManager& networkManager_;
+    OrderDiskManager& orderStore_;
+
+    mutable std::mutex mutex_;
+    std::set<std::string> uploadsInFlight_;
+    std::weak_ptr<services::UserNotificationCenterDelegate> applicationNotificationDelegate_;
+};

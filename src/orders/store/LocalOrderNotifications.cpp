@@ -1,0 +1,61 @@
+#include "orders/store/LocalOrderNotifications.h"
+
+#include <chrono>
+#include <utility>
+
+#include "platform/foundation/UUID.h"
+
+namespace {
+
+std::string displayName(const std::optional<std::string>& orderName)
+{
+    return orderName ? *orderName : std::string("sin nombre");
+}
+
+}
+
+services::NotificationRequest makeLocalNotificationRequest(std::string title, std::string body, services::UserInfo userInfo,
+    std::optional<std::string> categoryIdentifier)
+{
+    services::NotificationRequest request;
+    // A new identifier each time, so that no request replaces an earlier one.
+    request.identifier = foundation::makeUUIDString();
+    request.content.title = std::move(title);
+    request.content.body = std::move(body);
+    request.content.userInfo = std::move(userInfo);
+    request.content.defaultSound = true;
+    request.content.categoryIdentifier = std::move(categoryIdentifier);
+    request.trigger = services::TimeIntervalTrigger { std::chrono::seconds(1), false };
+    return request;
+}
+
+void addNotificationRequestIfAuthorized(const services::NotificationSettings& settings, services::UserNotificationCenter& center,
+    services::NotificationRequest request, std::function<void(std::optional<std::string> error)> completion)
+{
+    if (settings.authorizationStatus != services::AuthorizationStatus::authorized)
+        return;
+    center.addNotificationRequest(std::move(request), std::move(completion));
+}
+
+void postLocalNotificationIfAuthorized(services::UserNotificationCenter& center, services::NotificationRequest request)
+{
+    center.getNotificationSettings([&center, request = std::move(request)](services::NotificationSettings settings) mutable {
+        addNotificationRequestIfAuthorized(settings, center, std::move(request));
+    });
+}
+
+services::NotificationRequest makeBrochureQueuedNotification(const std::optional<std::string>& orderName)
+{
+    return makeLocalNotificationRequest("Borrador Encolado",
+        "Su pedido " + displayName(orderName) + " se sincronizará con la nube cuando tenga conexión a internet.", {}, std::nullopt);
+}
+
+services::NotificationRequest makeBrochureSyncedNotification(std::int64_t orderId, const std::optional<std::string>& orderName,
+    std::optional<std::string> categoryIdentifier)
+{
+    services::UserInfo userInfo { { orderIdUserInfoKey, orderId } };
+    if (orderName)
+        userInfo[orderNameUserInfoKey] = *orderName;
+    return makeLocalNotificationRequest("Pedido guardado", "Su pedido " + displayName(orderName) + " se ha sincronizado.",
+        std::move(userInfo), std::move(categoryIdentifier));
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The local notifications that tell the user a brochure order was queued for upload or reached
+// the server. They are posted only when the user allowed notifications; nothing here asks.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/services/UserNotificationCenter.h"
+
+inline constexpr const char* orderBrochureResponseCategory = "orderBrochureResponse";
+inline constexpr const char* showOrderActionIdentifier = "show";
+inline constexpr const char* showOrderActionTitle = "Ver pedido";
+inline constexpr const char* orderIdUserInfoKey = "orderId";
+inline constexpr const char* orderNameUserInfoKey = "orderName";
+
+// A request with a new random identifier, the default sound and a one-off 1.0 s trigger; the
+// category only when one is given.
+services::NotificationRequest makeLocalNotificationRequest(std::string title, std::string body, services::UserInfo userInfo,
+    std::optional<std::string> categoryIdentifier);
+
+// Adds the request only when the settings say notifications are fully authorised.
+void addNotificationRequestIfAuthorized(const services::NotificationSettings& settings, services::UserNotificationCenter& center,
+    services::NotificationRequest request, std::function<void(std::optional<std::string> error)> completion = {});
+
+// Asks the centre for its settings and, in the answer, adds the request if authorised.
+void postLocalNotificationIfAuthorized(services::UserNotificationCenter& center, services::NotificationRequest request);
+
+// "Borrador Encolado": the order will be uploaded once there is a connection.
+services::NotificationRequest makeBrochureQueuedNotification(const std::optional<std::string>& orderName);
+// "Pedido guardado": the server took the order and gave it a number. "orderName" is left out of
+// the user info when the order has no name.
+services::NotificationRequest makeBrochureSyncedNotification(std::int64_t orderId, const std::optional<std::string>& orderName,
+    std::optional<std::string> categoryIdentifier);

@@ -1,0 +1,227 @@
+#include "orders/store/OrderSyncManager.h"
+
+#include <chrono>
+#include <iostream>
+#include <utility>
+
+#include "app/shared/NotificationNames.h"
+#include "brochure/BrochureIntermediateData.h"
+#include "brochure/BrochureOrderResponses.h"
+#include "brochure/SaveBrochuresOrder.h"
+#include "network/NetworkManager.h"
+#include "orders/store/BrochuresSyncTask.h"
+#include "orders/store/LocalOrderNotifications.h"
+#include "orders/store/OrderDiskManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/services/BackgroundTaskScheduler.h"
+
+// One queued upload: the order built from the draft, shared by the upload and success steps.
+struct OrderSyncManager::Sync {
+    std::shared_ptr<SaveBrochuresOrder> order;
+    std::optional<std::string> draftFileName;   // with its extension; none for an unnamed draft
+    // Guarded by the manager's mutex.
+    services::BackgroundTaskIdentifier taskID = services::invalidBackgroundTask;
+    bool ended = false;
+};
+
+OrderSyncManager& OrderSyncManager::shared()
+{
+    // Never destroyed: the notification centre and running uploads may still reach it at exit.
+    static std::shared_ptr<OrderSyncManager>* instance = new std::shared_ptr<OrderSyncManager>(
+        std::make_shared<OrderSyncManager>(NetworkManager::shared(), BrochuresSyncTask::shared(), OrderDiskManager::shared()));
+    return **instance;
+}
+
+OrderSyncManager::OrderSyncManager(NetworkManager& networkManager, BrochuresSyncTask& syncTask, OrderDiskManager& orderStore)
+    : networkManager_(networkManager)
+    , syncTask_(syncTask)
+    , orderStore_(orderStore)
+    , brochureQueue_(dispatch::makeSerialQueue(brochureQueueLabel))
+{
+}
+
+std::optional<services::BackgroundTaskIdentifier> OrderSyncManager::backgroundTaskID() const
+{
+    std::lock_guard lock(mutex_);
+    return backgroundTaskID_;
+}
+
+void OrderSyncManager::setShowAllOrdersScreen(std::function<void()> show)
+{
+    std::lock_guard lock(mutex_);
+    showAllOrdersScreen_ = std::move(show);
+}
+
+void OrderSyncManager::startBrochureSync()
+{
+    services::BackgroundTaskScheduler::shared().cancelTaskRequest(BrochuresSyncTask::taskIdentifier);
+    syncTask_.scheduleBrochuresSync();
+
+    // Built here, on the main loop where the screens change the draft, and handed over as a value.
+    std::optional<SaveBrochuresOrder> order =
+        BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false);
+    if (!order)
+        return;
+    auto sync = std::make_shared<Sync>();
+    sync->order = std::make_shared<SaveBrochuresOrder>(std::move(*order));
+    if (sync->order->filename) {
+        sync->draftFileName = *sync->order->filename + "." + std::string(OrderDiskManager::fileExtension);
+        // Its upload (by an earlier sync or the background task) will number the file.
+        if (!syncTask_.beginUpload(*sync->draftFileName))
+            return;
+    }
+
+    dispatch::global(dispatch::QualityOfService::utility).async([weak = weak_from_this(), sync, syncTask = &syncTask_] {
+        if (auto self = weak.lock()) {
+            self->queueBrochureUpload(sync);
+        } else if (sync->draftFileName) {
+            syncTask->endUpload(*sync->draftFileName);
+        }
+    });
+}
+
+void OrderSyncManager::queueBrochureUpload(const std::shared_ptr<Sync>& sync)
+{
+    net::SessionConfiguration configuration = net::SessionConfiguration::background(brochureSessionIdentifier);
+    configuration.timeoutIntervalForRequest = std::chrono::seconds(120);
+    configuration.httpAdditionalHeaders = NetworkManager::defaultRequestHeaders();
+    {
+        std::lock_guard lock(mutex_);
+        ++runningSyncs_;
+    }
+    networkManager_.setupSession(std::move(configuration));
+
+    services::UserNotificationCenter& center = services::UserNotificationCenter::current();
+    center.setDelegate(weak_from_this());
+    postLocalNotificationIfAuthorized(center, makeBrochureQueuedNotification(sync->order->filename));
+
+    brochureQueue_->async([weak = weak_from_this(), sync] {
+        if (auto self = weak.lock())
+            self->uploadQueuedBrochure(sync);
+    });
+}
+
+void OrderSyncManager::uploadQueuedBrochure(const std::shared_ptr<Sync>& sync)
+{
+    const services::BackgroundTaskIdentifier taskID = services::ApplicationBackgroundTasks::shared().beginBackgroundTask(
+        syncBrochureTaskName, [weak = weak_from_this(), sync] {
+            if (auto self = weak.lock())
+                self->backgroundSyncExpired(sync);
+        });
+    {
+        std::lock_guard lock(mutex_);
+        sync->taskID = taskID;
+        backgroundTaskID_ = taskID;
+    }
+
+    // No reachability test: the background configuration waits for the network.
+    networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
+        *sync->order,
+        [weak = weak_from_this(), sync](const SaveBrochuresOrderResponse& reply) {
+            if (auto self = weak.lock())
+                self->brochureSynced(sync, reply);
+        },
+        [weak = weak_from_this(), sync](const NetworkError&, const ServerMessages&) {
+            if (auto self = weak.lock())
+                self->brochureSyncFailed(sync);
+        });
+}
+
+void OrderSyncManager::brochureSynced(const std::shared_ptr<Sync>& sync, const SaveBrochuresOrderResponse& reply)
+{
+    if (reply.orderId) {
+        SaveBrochuresOrder& order = *sync->order;
+        order.orderIdentifier = reply.orderId;
+        // The editor's draft takes the number only when it still holds this same order.
+        const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+        if (draft->fileName && order.filename && *draft->fileName == *order.filename)
+            draft->orderIdentifier = reply.orderId;
+        // Only an existing file is replaced: a draft deleted meanwhile is not brought back.
+        if (sync->draftFileName)
+            orderStore_.overwrite(order, *sync->draftFileName, OrderDiskManager::DirectoryName::draft);
+
+        services::UserNotificationCenter& center = services::UserNotificationCenter::current();
+        center.setNotificationCategories({ services::NotificationCategory {
+            orderBrochureResponseCategory, { services::NotificationAction { showOrderActionIdentifier, showOrderActionTitle, true } } } });
+        postLocalNotificationIfAuthorized(center,
+            makeBrochureSyncedNotification(*reply.orderId, order.filename, std::string(orderBrochureResponseCategory)));
+    }
+    endUpload(sync);
+    endBackgroundSync(sync);
+}
+
+void OrderSyncManager::brochureSyncFailed(const std::shared_ptr<Sync>& sync)
+{
+    // The draft keeps no number; the background task or the home screen's queue sends it later.
+    endUpload(sync);
+    endBackgroundSync(sync);
+}
+
+void OrderSyncManager::backgroundSyncExpired(const std::shared_ptr<Sync>& sync)
+{
+    std::clog << "background sync expired" << std::endl;
+    endBackgroundSync(sync);
+}
+
+void OrderSyncManager::endUpload(const std::shared_ptr<Sync>& sync)
+{
+    if (sync->draftFileName)
+        syncTask_.endUpload(*sync->draftFileName);
+}
+
+void OrderSyncManager::endBackgroundSync(const std::shared_ptr<Sync>& sync)
+{
+    services::BackgroundTaskIdentifier taskID = services::invalidBackgroundTask;
+    bool lastRunning = false;
+    {
+        std::lock_guard lock(mutex_);
+        // A reply after the expiry (or the other way round) finds the sync already ended.
+        if (sync->ended)
+            return;
+        sync->ended = true;
+        taskID = sync->taskID;
+        if (backgroundTaskID_ == taskID)
+            backgroundTaskID_ = services::invalidBackgroundTask;
+        lastRunning = --runningSyncs_ == 0;
+    }
+    services::ApplicationBackgroundTasks::shared().endBackgroundTask(taskID);
+    if (lastRunning)
+        networkManager_.setupSession(NetworkManager::defaultSessionConfiguration());
+}
+
+void OrderSyncManager::willPresentNotification(services::UserNotificationCenter&, const services::DeliveredNotification&,
+    std::function<void(unsigned presentationOptions)> completion)
+{
+    completion(services::presentationAlert | services::presentationSound | services::presentationBadge);
+}
+
+void OrderSyncManager::didReceiveNotificationResponse(services::UserNotificationCenter&, const services::NotificationResponse& response,
+    std::function<void()> completion)
+{
+    handleNotificationResponse(response, completion);
+}
+
+void OrderSyncManager::handleNotificationResponse(const services::NotificationResponse& response, const std::function<void()>& completion)
+{
+    const services::UserInfo& userInfo = response.notification.request.content.userInfo;
+    const auto orderId = userInfo.find(orderIdUserInfoKey);
+    const bool hasOrderId = orderId != userInfo.end() && std::holds_alternative<std::int64_t>(orderId->second);
+    const bool opens = response.actionIdentifier == services::defaultActionIdentifier
+        || response.actionIdentifier == showOrderActionIdentifier;
+    if (hasOrderId && opens)
+        openAllOrdersFromNotification();
+    if (completion)
+        completion();
+}
+
+void OrderSyncManager::openAllOrdersFromNotification()
+{
+    foundation::NotificationCenter::defaultCenter().post(NotificationName::ReloadOrders);
+    std::function<void()> show;
+    {
+        std::lock_guard lock(mutex_);
+        show = showAllOrdersScreen_;
+    }
+    if (show)
+        show();
+}

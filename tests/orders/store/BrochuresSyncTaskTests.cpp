@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "orders/store/SyncTestFixture.h"
+
+namespace {
+
+using testsupport::OrderSyncTest;
+using testsupport::saveOrderPath;
+using Folder = OrderDiskManager::DirectoryName;
+using Names = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+// Uploads of one run go side by side: they may reach the server in either order.
+Names sorted(Names names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class NoticeDelegate final : public services::UserNotificationCenterDelegate {
+public:
+    void willPresentNotification(services::UserNotificationCenter&, const services::DeliveredNotification&,
+        std::function<void(unsigned)> completion) override
+    {
+        completion(services::presentationAlert);
+    }
+    void didReceiveNotificationResponse(services::UserNotificationCenter&, const services::NotificationResponse&,
+        std::function<void()> completion) override
+    {
+        completion();
+    }
+};
+
+class BrochuresSyncTaskTest : public OrderSyncTest {
+protected:
+    BrochuresSyncTaskTest() { EXPECT_TRUE(syncTask.registerBackgroundTasks()); }
+
+    // Lets the scheduler launch the pending run, as the platform would once the network is there.
+    std::shared_ptr<services::BackgroundTask> launchRun()
+    {
+        clock->advance(std::chrono::seconds(1));
+        EXPECT_EQ(scheduler().runDueTasks(), 1u);
+        auto running = scheduler().runningTasks();
+        return running.size() == 1 ? running[0] : nullptr;
+    }
+
+    // The drafts without number in the order the folder lists them: the order a run takes them.
+    Names unnumberedInListingOrder()
+    {
+        Names names;
+        const auto files = store.listFiles<SaveBrochuresOrder>(Folder::draft);
+        for (const StoredOrderFileInfo& file : files.value()) {
+            auto order = store.load<SaveBrochuresOrder>(file.fileName, Folder::draft);
+            if (order && !order->orderIdentifier)
+                names.push_back(*order->filename);
+        }
+        return names;
+    }
+
+    bool uploadsArrived(std::size_t count)
+    {
+        return dispatch::runUntil([&] { return server.requestsTo(saveOrderPath).size() >= count; }, std::chrono::seconds(5));
+    }
+};
+
+TEST_F(BrochuresSyncTaskTest, ARunUploadsTheFirstTwoDraftsWithoutNumberAndNumbersTheirFiles)
+{
+    for (const char* name : { "Alfa", "Beta", "Gamma", "Delta" })
+        storeDraft(name);
+    storeDraft("Numerado", 70);
+    std::ofstream(store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder" / "Roto.vdo") << "{\"menu\": [";
+    ASSERT_TRUE(store.saveNew("Salida", draftDocument("Salida"), Folder::outbox));
+    const Names candidates = unnumberedInListingOrder();
+    ASSERT_EQ(candidates.size(), 4u);
+    replyWith(candidates[0], R"({"order_id":101})");
+    replyWith(candidates[1], R"({"order_id":102})");
+    // The editor holds the first of them; the second is not the editor's order.
+    BrochureIntermediateData::shared()->fileName = candidates[0];
+    auto applicationDelegate = std::make_shared<NoticeDelegate>();
+    syncTask.setApplicationNotificationDelegate(applicationDelegate);
+
+    syncTask.scheduleBrochuresSync();
+    auto task = launchRun();
+    ASSERT_TRUE(task);
+    ASSERT_TRUE(dispatch::runUntilIdle());
+
+    EXPECT_EQ(sorted(postedNames()), sorted({ candidates[0], candidates[1] }));
+    EXPECT_EQ(task->completedSuccessfully(), true);
+    EXPECT_EQ(storedNumber(candidates[0]), 101);
+    EXPECT_EQ(storedNumber(candidates[1]), 102);
+    EXPECT_EQ(storedNumber(candidates[2]), std::nullopt);
+    EXPECT_EQ(BrochureIntermediateData::shared()->orderIdentifier, 101);
+    EXPECT_EQ(shownTitles(), (Names { "Pedido guardado", "Pedido guardado" }));
+    for (const auto& shown : notifications().deliveredNotifications()) {
+        EXPECT_EQ(shown.request.content.categoryIdentifier, std::nullopt);
+        EXPECT_EQ(std::get<std::int64_t>(shown.request.content.userInfo.at("orderId")), 
+            std::get<std::string>(shown.request.content.userInfo.at("orderName")) == candidates[0] ? 101 : 102);
+    }
+    EXPECT_EQ(notifications().delegate(), applicationDelegate);
+    EXPECT_EQ(scheduler().pendingTaskRequests().size(), 1u);
+
+    // The next run takes the next two; the numbered, broken and outbox files never go.
+    auto next = launchRun();
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(sorted(postedNames()), sorted(candidates));
+    EXPECT_EQ(next->completedSuccessfully(), true);
+    EXPECT_TRUE(fs::exists(store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder" / "Roto.vdo"));
+    EXPECT_EQ(storedNumber("Salida", Folder::outbox), std::nullopt);
+}
+
+TEST_F(BrochuresSyncTaskTest, ARunWithNothingToSendCompletesAtOnce)
+{
+    storeDraft("Numerado", 70);
+    ASSERT_TRUE(store.saveNew("Salida", draftDocument("Salida"), Folder::outbox));
+
+    syncTask.scheduleBrochuresSync();
+    auto task = launchRun();
+    ASSERT_TRUE(task);
+    ASSERT_TRUE(dispatch::runUntilIdle());
+
+    EXPECT_EQ(task->completedSuccessfully(), true);
+    EXPECT_TRUE(postedNames().empty());
+    EXPECT_TRUE(notifications().deliveredNotifications().empty());
+}
+
+TEST_F(BrochuresSyncTaskTest, TheReplyForTheLastOrderCompletesTheRun)
+{
+    storeDraft("Alfa");
+    storeDraft("Beta");
+    const Names candidates = unnumberedInListingOrder();
+    holdReply(candidates[0]);
+    replyWith(candidates[0], R"({"order_id":1})");
+    failFor(candidates[1]);
+
+    syncTask.scheduleBrochuresSync();
+    auto task = launchRun();
+    ASSERT_TRUE(task);
+    ASSERT_TRUE(dispatch::runUntil([&] { return task->isCompleted(); }));
+    EXPECT_EQ(task->completedSuccessfully(), true);
+    EXPECT_EQ(storedNumber(candidates[0]), std::nullopt);
+    EXPECT_TRUE(syncTask.isUploading(candidates[0] + ".vdo"));
+    EXPECT_FALSE(syncTask.isUploading(candidates[1] + ".vdo"));
+
+    // The first order's reply still runs its step.
+    gate.open(candidates[0]);
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(storedNumber(candidates[0]), 1);
+    EXPECT_EQ(storedNumber(candidates[1]), std::nullopt);
+    EXPECT_EQ(shownTitles(), Names { "Pedido guardado" });
+}
+
+TEST_F(BrochuresSyncTaskTest, ExpiryCompletesTheRunWithoutSuccessAndLaterRepliesStillCount)
+{
+    storeDraft("Alfa");
+    holdReply("Alfa");
+    replyWith("Alfa", R"({"order_id":12})");
+
+    syncTask.scheduleBrochuresSync();
+    auto task = launchRun();
+    ASSERT_TRUE(task);
+    ASSERT_TRUE(uploadsArrived(1));
+    scheduler().expireRunningTasks();
+    ASSERT_TRUE(dispatch::runUntil([&] { return task->isCompleted(); }));
+    EXPECT_EQ(task->completedSuccessfully(), false);
+    EXPECT_EQ(scheduler().pendingTaskRequests().size(), 1u);
+
+    gate.open("Alfa");
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(storedNumber("Alfa"), 12);
+    EXPECT_EQ(task->completedSuccessfully(), false);
+}
+
+TEST_F(BrochuresSyncTaskTest, NeverUploadsADraftWhoseUploadIsInFlight)
+{
+    storeDraft("Alfa");
+    storeDraft("Beta");
+    storeDraft("Gamma");
+
+    // The sync manager is uploading the editor's draft when the run starts.
+    auto draft = BrochureIntermediateData::shared();
+    draft->fileName = "Alfa";
+    holdReply("Alfa");
+    replyWith("Alfa", R"({"order_id":1})");
+    syncManager->startBrochureSync();
+    ASSERT_TRUE(uploadsArrived(1));
+
+    holdReply("Beta");
+    holdReply("Gamma");
+    auto task = launchRun();
+    ASSERT_TRUE(task);
+    ASSERT_TRUE(uploadsArrived(3));
+    // And the user saves for synchronisation a draft the run is uploading.
+    draft->fileName = "Beta";
+    syncManager->startBrochureSync();
+
+    for (const char* name : { "Alfa", "Beta", "Gamma" })
+        gate.open(name);
+    ASSERT_TRUE(dispatch::runUntilIdle());
+
+    EXPECT_EQ(sorted(postedNames()), (Names { "Alfa", "Beta", "Gamma" }));
+    EXPECT_EQ(task->completedSuccessfully(), true);
+    EXPECT_EQ(storedNumber("Alfa"), 1);
+}
+
+}

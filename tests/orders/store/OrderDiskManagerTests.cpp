@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+
+#include "brochure/SaveBrochuresOrder.h"
+#include "orders/store/DeviceHome.h"
+#include "orders/store/OrderDiskManager.h"
+#include "orders/store/StoreTestDocument.h"
+#include "platform/foundation/DeviceFolders.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Folder = OrderDiskManager::DirectoryName;
+
+class OrderDiskManagerTest : public ::testing::Test {
+protected:
+    fs::path sheets(Folder folder = Folder::draft) const
+    {
+        return store.ordersDirectoryURL() / OrderDiskManager::rawValue(folder) / "SellingSheetOrder";
+    }
+
+    static void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+    testsupport::DeviceHome home;   // chosen before the store makes its tree there
+    OrderDiskManager store;
+};
+
+TEST_F(OrderDiskManagerTest, CreatesTheFolderTreeAndKeepsFilesWhenCreatedAgain)
+{
+    const fs::path orders = foundation::documentsDirectory() / "orders";
+    EXPECT_EQ(store.ordersDirectoryURL(), orders);
+    for (const char* folder : { "draft_orders", "outbox_orders" })
+        for (const char* kind : { "SellingSheetOrder", "SaveBrochuresOrder", "SaveTextileOrder" })
+            EXPECT_TRUE(fs::is_directory(orders / folder / kind)) << folder << "/" << kind;
+
+    ASSERT_TRUE(store.saveNew("kept", TestSheet { "one", 1 }, Folder::outbox));
+    OrderDiskManager again;
+    EXPECT_EQ(again.load<TestSheet>("kept.vdo", Folder::outbox), (TestSheet { "one", 1 }));
+}
+
+TEST_F(OrderDiskManagerTest, DirectoryNamesHaveTheirRawValues)
+{
+    EXPECT_EQ(OrderDiskManager::rawValue(Folder::draft), "draft_orders");
+    EXPECT_EQ(OrderDiskManager::rawValue(Folder::outbox), "outbox_orders");
+    EXPECT_EQ(OrderDiskManager::directoryNameFromRawValue("outbox_orders"), Folder::outbox);
+    EXPECT_EQ(OrderDiskManager::directoryNameFromRawValue("Outbox_orders"), std::nullopt);
+}
+
+TEST_F(OrderDiskManagerTest, SaveNewWritesOnlyWhenTheNameIsFree)
+{
+    EXPECT_FALSE(store.fileExists<TestSheet>("Sin enviar", Folder::outbox));
+    ASSERT_TRUE(store.saveNew("Sin enviar", TestSheet { "first", 1 }, Folder::outbox));
+    EXPECT_TRUE(fs::exists(sheets(Folder::outbox) / "Sin enviar.vdo"));
+    EXPECT_TRUE(store.fileExists<TestSheet>("Sin enviar", Folder::outbox));
+    EXPECT_FALSE(store.fileExists<TestSheet>("Sin enviar", Folder::draft));
+
+    EXPECT_FALSE(store.saveNew("Sin enviar", TestSheet { "second", 2 }, Folder::outbox));
+    EXPECT_EQ(store.load<TestSheet>("Sin enviar.vdo", Folder::outbox), (TestSheet { "first", 1 }));
+}
+
+TEST_F(OrderDiskManagerTest, OverwriteReplacesOnlyAnExistingFileNamedWithItsExtension)
+{
+    ASSERT_TRUE(store.saveNew("Sin enviar", TestSheet { "old", 1 }, Folder::draft));
+
+    EXPECT_FALSE(store.overwrite(TestSheet { "new", 2 }, "Sin enviar", Folder::draft));
+    EXPECT_FALSE(fs::exists(sheets() / "Sin enviar"));
+    EXPECT_FALSE(store.overwrite(TestSheet { "new", 2 }, "Other.vdo", Folder::draft));
+    EXPECT_FALSE(fs::exists(sheets() / "Other.vdo"));
+
+    EXPECT_TRUE(store.overwrite(TestSheet { "new", 2 }, "Sin enviar.vdo", Folder::draft));
+    EXPECT_EQ(store.load<TestSheet>("Sin enviar.vdo", Folder::draft), (TestSheet { "new", 2 }));
+}
+
+TEST_F(OrderDiskManagerTest, AFailedWriteAnswersFalseAndKeepsTheStoredDocument)
+{
+    ASSERT_TRUE(store.saveNew("kept", TestSheet { "old", 1 }, Folder::draft));
+    const std::string before = testsupport::readFile(sheets() / "kept.vdo");
+
+    // A document that cannot be encoded.
+    EXPECT_FALSE(store.overwrite(TestSheet { "new", 2, NAN }, "kept.vdo", Folder::draft));
+    EXPECT_FALSE(store.saveNew("fresh", TestSheet { "new", 2, NAN }, Folder::draft));
+    EXPECT_EQ(testsupport::readFile(sheets() / "kept.vdo"), before);
+    EXPECT_FALSE(fs::exists(sheets() / "fresh.vdo"));
+
+    // A folder that cannot be written: the kind's folder is a plain file.
+    fs::remove_all(sheets(Folder::outbox));
+    writeText(sheets(Folder::outbox), "not a folder");
+    EXPECT_FALSE(store.saveNew("any", TestSheet { "new", 2 }, Folder::outbox));
+
+    // No temporary file is left behind.
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(sheets()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string> { "kept.vdo" });
+}
+
+TEST_F(OrderDiskManagerTest, LoadReadsOnlyWholeValidDocumentsOfTheKind)
+{
+    ASSERT_TRUE(store.saveNew("good", TestSheet { "título", 7 }, Folder::draft));
+    writeText(sheets() / "broken.vdo", "{\"title\": \"cut");
+    writeText(sheets() / "other.vdo", "{\"name\": 3}");
+    writeText(sheets() / "empty.vdo", "");
+
+    EXPECT_EQ(store.load<TestSheet>("good.vdo", Folder::draft), (TestSheet { "título", 7 }));
+    for (const char* fileName : { "broken.vdo", "other.vdo", "empty.vdo", "missing.vdo", "good" })
+        EXPECT_EQ(store.load<TestSheet>(fileName, Folder::draft), std::nullopt) << fileName;
+    EXPECT_EQ(store.load<TestSheet>("good.vdo", Folder::outbox), std::nullopt);
+}
+
+TEST_F(OrderDiskManagerTest, ABrochureOrderStoredWithASyncStateReadsBackWithoutOne)
+{
+    SaveBrochuresOrder order;
+    order.filename = "Bar Sol";
+    order.orderIdentifier = 4512;
+    order.syncState = OrderSyncState::synced;
+    ASSERT_TRUE(store.saveNew("Bar Sol", order, Folder::draft));
+    EXPECT_TRUE(fs::exists(store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder" / "Bar Sol.vdo"));
+
+    const auto loaded = store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->syncState, std::nullopt);
+    EXPECT_EQ(loaded->filename, "Bar Sol");
+    EXPECT_EQ(loaded->orderIdentifier, 4512);
+    // Another kind's folder is another place.
+    EXPECT_FALSE(store.fileExists<TestSheet>("Bar Sol", Folder::draft));
+}
+
+TEST_F(OrderDiskManagerTest, ListsEveryFileWithTheExactExtensionAndItsDates)
+{
+    const auto before = std::chrono::system_clock::now() - std::chrono::seconds(5);
+    ASSERT_TRUE(store.saveNew("Sin enviar", TestSheet { "a", 1 }, Folder::outbox));
+    writeText(sheets(Folder::outbox) / "broken.vdo", "not json");
+    for (const char* skipped : { "upper.VDO", "notes.txt", "vdo", ".vdo", "old.vdo.tmp", "mixed.Vdo" })
+        writeText(sheets(Folder::outbox) / skipped, "{}");
+
+    const auto files = store.listFiles<TestSheet>(Folder::outbox);
+    ASSERT_TRUE(files.has_value());
+    std::set<std::string> names;
+    for (const StoredOrderFileInfo& file : *files) {
+        names.insert(file.fileName);
+        EXPECT_EQ(file.directory, Folder::outbox);
+        EXPECT_GE(file.creationDate, before);
+        EXPECT_GE(file.modificationDate, file.creationDate - std::chrono::seconds(1));
+        EXPECT_LE(file.modificationDate, std::chrono::system_clock::now() + std::chrono::seconds(5));
+    }
+    EXPECT_EQ(names, (std::set<std::string> { "Sin enviar.vdo", "broken.vdo" }));
+
+    EXPECT_EQ(store.listFiles<TestSheet>(Folder::draft), std::vector<StoredOrderFileInfo> {});
+    fs::remove_all(sheets(Folder::draft));
+    EXPECT_EQ(store.listFiles<TestSheet>(Folder::draft), std::nullopt);
+}
+
+TEST_F(OrderDiskManagerTest, RefusesNamesThatAreNotOnePlainPathComponent)
+{
+    // A file one level up that a path built from the name could reach.
+    const fs::path outside = sheets().parent_path() / "escape.vdo";
+    writeText(outside, "{\"title\":\"outside\"}");
+
+    for (const std::string& name : std::vector<std::string> { "", ".", "..", "../escape", "a/b", "line\nbreak", std::string("nul\0x", 5), "del\x7f" }) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(store.saveNew(name, TestSheet { "x", 1 }, Folder::draft));
+        EXPECT_FALSE(store.fileExists<TestSheet>(name, Folder::draft));
+        EXPECT_FALSE(store.overwrite(TestSheet { "x", 1 }, name, Folder::draft));
+        EXPECT_EQ(store.load<TestSheet>(name, Folder::draft), std::nullopt);
+        EXPECT_FALSE(store.deleteStoredOrderFile<TestSheet>(name, Folder::draft));
+    }
+    EXPECT_FALSE(store.overwrite(TestSheet { "x", 1 }, "../escape.vdo", Folder::draft));
+    EXPECT_FALSE(store.deleteStoredOrderFile<TestSheet>("../escape.vdo", Folder::draft));
+    EXPECT_EQ(testsupport::readFile(outside), "{\"title\":\"outside\"}");
+    EXPECT_TRUE(fs::is_directory(sheets()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(sheets()), fs::directory_iterator()), 0);
+}
+
+TEST_F(OrderDiskManagerTest, DeletesOnlyAFileThatIsThere)
+{
+    ASSERT_TRUE(store.saveNew("gone", TestSheet { "a", 1 }, Folder::draft));
+    EXPECT_FALSE(store.deleteStoredOrderFile<TestSheet>("gone.vdo", Folder::outbox));
+    EXPECT_FALSE(store.deleteStoredOrderFile<TestSheet>("gone", Folder::draft));
+    EXPECT_TRUE(store.deleteStoredOrderFile<TestSheet>("gone.vdo", Folder::draft));
+    EXPECT_FALSE(fs::exists(sheets() / "gone.vdo"));
+    EXPECT_FALSE(store.deleteStoredOrderFile<TestSheet>("gone.vdo", Folder::draft));
+}
+
+TEST_F(OrderDiskManagerTest, UnsentOrdersTakeTheFirstFreeNumber)
+{
+    struct Case {
+        std::vector<std::string> present;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { {}, "Sin enviar" },
+        { { "Sin enviar" }, "Sin enviar(1)" },
+        { { "Sin enviar", "Sin enviar(1)" }, "Sin enviar(2)" },
+        { { "Sin enviar", "Sin enviar(2)" }, "Sin enviar(1)" },
+        { { "Sin enviar(1)" }, "Sin enviar" },
+        { { "Sin enviar", "Sin enviar(1)", "Sin enviar(2)", "Sin enviar(4)" }, "Sin enviar(3)" },
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.expected);
+        fs::remove_all(sheets(Folder::outbox));
+        fs::create_directories(sheets(Folder::outbox));
+        for (const std::string& name : testCase.present)
+            ASSERT_TRUE(store.saveNew(name, TestSheet { name, 1 }, Folder::outbox));
+        const std::string name = store.freeUnsentOrderName<TestSheet>(Folder::outbox);
+        EXPECT_EQ(name, testCase.expected);
+        EXPECT_TRUE(store.saveNew(name, TestSheet { name, 1 }, Folder::outbox));
+    }
+    // Each folder and kind counts on its own.
+    EXPECT_EQ(store.freeUnsentOrderName<TestSheet>(Folder::draft), "Sin enviar");
+    EXPECT_EQ(store.freeUnsentOrderName<SaveBrochuresOrder>(Folder::outbox), "Sin enviar");
+}
+
+}

@@ -1,0 +1,34 @@
+#pragma once
+// A small stored document kind of the tests' own, to show the store serves any kind that names
+// its folder.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "orders/store/OrderDiskManager.h"
+#include "platform/json/Json.h"
+
+struct TestSheet {
+    TestSheet() = default;
+    TestSheet(std::string title, std::optional<std::int64_t> number, std::optional<double> price = std::nullopt)
+        : title(std::move(title)), number(number), price(price)
+    {
+    }
+
+    std::string title;
+    std::optional<std::int64_t> number;
+    std::optional<double> price;   // NaN cannot be encoded
+
+    friend bool operator==(const TestSheet& a, const TestSheet& b) { return a.title == b.title && a.number == b.number; }
+};
+
+template <>
+struct json::Codable<TestSheet> {
+    static void describe(json::Table<TestSheet>& table);
+};
+
+template <>
+struct StoredOrderKind<TestSheet> {
+    static constexpr std::string_view typeName = "SellingSheetOrder";
+};

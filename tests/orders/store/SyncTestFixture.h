@@ -1,0 +1,206 @@
+#pragma once
+// A temporary device folder, a loopback server that takes brochure orders, a server client of its
+// own, and the order store, background task and sync manager built on them. Notifications are
+// allowed and the clock is manual, so their one-second triggers pass at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/AppSingleton.h"
+#include "brochure/BrochureIntermediateData.h"
+#include "brochure/SaveBrochuresOrder.h"
+#include "network/AuthManager.h"
+#include "orders/store/DeviceHome.h"
+#include "network/LoopbackServer.h"
+#include "network/NetworkManager.h"
+#include "orders/store/BrochuresSyncTask.h"
+#include "orders/store/OrderDiskManager.h"
+#include "orders/store/OrderSyncManager.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/DeviceFolders.h"
+#include "platform/keychain/InMemoryKeychain.h"
+#include "platform/services/ApplicationBackgroundTasks.h"
+#include "platform/services/BackgroundTaskScheduler.h"
+#include "platform/services/UserNotificationCenter.h"
+#include "support/TestSupport.h"
+
+namespace testsupport {
+
+inline constexpr const char* saveOrderPath = "/saveOrderURL";
+
+// Orders the loopback server holds back until the test lets them through (bounded).
+class ReplyGate {
+public:
+    void close(const std::string& fileName)
+    {
+        std::lock_guard lock(mutex_);
+        closed_.insert(fileName);
+    }
+    void open(const std::string& fileName)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closed_.erase(fileName);
+        }
+        changed_.notify_all();
+    }
+    void waitWhileClosed(const std::string& fileName)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(5), [&] { return !closed_.contains(fileName); });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::set<std::string> closed_;
+};
+
+// The order a request posted; nothing when the body is not one.
+inline std::optional<SaveBrochuresOrder> postedOrder(const std::string& body)
+{
+    auto decoded = makeJSONDecoder().decode<SaveBrochuresOrder>(body);
+    return decoded ? std::optional<SaveBrochuresOrder>(std::move(decoded.value())) : std::nullopt;
+}
+
+// The stored name inside a posted order, or "" when it has none.
+inline std::string postedFileName(const std::string& body)
+{
+    const auto order = postedOrder(body);
+    return order && order->filename ? *order->filename : std::string();
+}
+
+class OrderSyncTest : public ::testing::Test {
+protected:
+    OrderSyncTest()
+    {
+        dispatch::setTimeSource(clock);
+        keychain::setCurrent(keychainStore);
+        notifications().resetForTesting();
+        notifications().setAuthorizationStatus(services::AuthorizationStatus::authorized);
+        scheduler().resetForTesting();
+        scheduler().setNetworkCheck([] { return true; });
+        services::ApplicationBackgroundTasks::shared().resetForTesting();
+
+        AppSingleton::shared().actualSection = SectionIdentifier { SectionIdentifier::Brochure { BrochureType::beer } };
+        BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+
+        // One request first: the server only stops cleanly once it is listening.
+        httplib::Client(server.baseURL()).Get("/ready");
+
+        // Each order gets the number given for its name, else 900.
+        server.on("POST", saveOrderPath, [this](const httplib::Request& request, httplib::Response& response) {
+            const std::string fileName = postedFileName(request.body);
+            gate.waitWhileClosed(fileName);
+            std::string reply;
+            int status = 200;
+            {
+                std::lock_guard lock(repliesMutex);
+                auto found = replies.find(fileName);
+                reply = found != replies.end() ? found->second : R"({"order_id":900})";
+                if (failing.contains(fileName))
+                    status = 500;
+            }
+            response.status = status;
+            response.set_content(reply, "application/json");
+        });
+    }
+
+    ~OrderSyncTest() override
+    {
+        for (const std::string& name : gatedNames)
+            gate.open(name);
+        dispatch::runUntilIdle();
+        notifications().resetForTesting();
+        scheduler().resetForTesting();
+        services::ApplicationBackgroundTasks::shared().resetForTesting();
+        BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+        AppSingleton::shared().actualSection.reset();
+        dispatch::resetForTesting();
+        keychain::setCurrent(nullptr);
+    }
+
+    static services::UserNotificationCenter& notifications() { return services::UserNotificationCenter::current(); }
+    static services::BackgroundTaskScheduler& scheduler() { return services::BackgroundTaskScheduler::shared(); }
+
+    void replyWith(const std::string& fileName, const std::string& body)
+    {
+        std::lock_guard lock(repliesMutex);
+        replies[fileName] = body;
+    }
+    void failFor(const std::string& fileName)
+    {
+        std::lock_guard lock(repliesMutex);
+        failing.insert(fileName);
+    }
+    void holdReply(const std::string& fileName)
+    {
+        gatedNames.insert(fileName);
+        gate.close(fileName);
+    }
+
+    static SaveBrochuresOrder draftDocument(const std::string& fileName, std::optional<std::int64_t> orderIdentifier = std::nullopt)
+    {
+        SaveBrochuresOrder order;
+        order.save = NetworkManager::OrderRequestType::saveCloud;
+        order.filename = fileName;
+        order.orderIdentifier = orderIdentifier;
+        return order;
+    }
+
+    // Stores a draft in the drafts folder as the send screen does.
+    void storeDraft(const std::string& fileName, std::optional<std::int64_t> orderIdentifier = std::nullopt)
+    {
+        ASSERT_TRUE(store.saveNew(fileName, draftDocument(fileName, orderIdentifier), OrderDiskManager::DirectoryName::draft));
+    }
+
+    std::optional<std::int64_t> storedNumber(const std::string& fileName, OrderDiskManager::DirectoryName folder =
+                                                                            OrderDiskManager::DirectoryName::draft)
+    {
+        auto order = store.load<SaveBrochuresOrder>(fileName + ".vdo", folder);
+        return order ? order->orderIdentifier : std::nullopt;
+    }
+
+    std::vector<std::string> postedNames() const
+    {
+        std::vector<std::string> names;
+        for (const RecordedRequest& request : server.requestsTo(saveOrderPath))
+            names.push_back(postedFileName(request.body));
+        return names;
+    }
+
+    std::vector<std::string> shownTitles() const
+    {
+        std::vector<std::string> titles;
+        for (const services::DeliveredNotification& shown : notifications().deliveredNotifications())
+            titles.push_back(shown.request.content.title);
+        return titles;
+    }
+
+    // Before the server, whose handler uses them.
+    ReplyGate gate;
+    std::set<std::string> gatedNames;
+    std::mutex repliesMutex;
+    std::map<std::string, std::string> replies;
+    std::set<std::string> failing;
+    std::shared_ptr<dispatch::ManualClock> clock = std::make_shared<dispatch::ManualClock>();
+    DeviceHome home;   // chosen before the store makes its tree there
+    std::shared_ptr<keychain::InMemoryKeychain> keychainStore = std::make_shared<keychain::InMemoryKeychain>();
+    LoopbackServer server;
+    NetworkConfiguration configuration = configurationFor(server.baseURL());
+    AuthManager auth { [this] { return configuration.activeBaseURL(); } };
+    NetworkManager network { configuration, auth };
+    OrderDiskManager store;
+    BrochuresSyncTask syncTask { network, store };
+    std::shared_ptr<OrderSyncManager> syncManager = std::make_shared<OrderSyncManager>(network, syncTask, store);
+
+};
+
+}
