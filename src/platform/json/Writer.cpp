@@ -144,6 +144,24 @@ bool appendParsedNumber(std::string& out, const dom::element& element)
     }
 }
 
+// Strings, booleans, null and numbers read the same in every layout.
+void writeScalar(std::string& out, const dom::element& element)
+{
+    switch (element.type()) {
+    case dom::element_type::STRING:
+        appendQuoted(out, element.get_string().value_unsafe());
+        return;
+    case dom::element_type::BOOL:
+        out += element.get_bool().value_unsafe() ? "true" : "false";
+        return;
+    case dom::element_type::NULL_VALUE:
+        out += "null";
+        return;
+    default:
+        appendParsedNumber(out, element);
+    }
+}
+
 void newline(std::string& out, int depth)
 {
     out += '\n';
@@ -198,17 +216,8 @@ void writePrettySorted(std::string& out, const dom::element& element, int depth)
         out += '}';
         return;
     }
-    case dom::element_type::STRING:
-        appendQuoted(out, element.get_string().value_unsafe());
-        return;
-    case dom::element_type::BOOL:
-        out += element.get_bool().value_unsafe() ? "true" : "false";
-        return;
-    case dom::element_type::NULL_VALUE:
-        out += "null";
-        return;
     default:
-        appendParsedNumber(out, element);
+        writeScalar(out, element);
     }
 }
 
@@ -243,17 +252,8 @@ void writeCompact(std::string& out, const dom::element& element)
         out += '}';
         return;
     }
-    case dom::element_type::STRING:
-        appendQuoted(out, element.get_string().value_unsafe());
-        return;
-    case dom::element_type::BOOL:
-        out += element.get_bool().value_unsafe() ? "true" : "false";
-        return;
-    case dom::element_type::NULL_VALUE:
-        out += "null";
-        return;
     default:
-        appendParsedNumber(out, element);
+        writeScalar(out, element);
     }
 }
 

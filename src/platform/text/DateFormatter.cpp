@@ -1,5 +1,7 @@
 #include "platform/text/DateFormatter.h"
 
+#include "platform/text/IcuSupport.h"
+
 #include <cmath>
 #include <mutex>
 
@@ -8,18 +10,8 @@
 #include <unicode/parsepos.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
-#include <unicode/unistr.h>
 
 namespace text {
-
-namespace {
-
-icu::UnicodeString unicode(std::string_view utf8)
-{
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-}
-
-}
 
 // ICU formatters are not synchronised; the lock makes a shared formatter safe on any thread.
 struct DateFormatter::Implementation {
@@ -73,9 +65,7 @@ std::string DateFormatter::string(Date date) const
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
     icu::UnicodeString written;
     implementation_->format->format(static_cast<UDate>(milliseconds), written);
-    std::string result;
-    written.toUTF8String(result);
-    return result;
+    return utf8String(written);
 }
 
 std::optional<Date> DateFormatter::date(std::string_view text) const

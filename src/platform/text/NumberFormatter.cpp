@@ -1,5 +1,7 @@
 #include "platform/text/NumberFormatter.h"
 
+#include "platform/text/IcuSupport.h"
+
 #include <mutex>
 
 #include <unicode/decimfmt.h>
@@ -7,16 +9,10 @@
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
 #include <unicode/parsepos.h>
-#include <unicode/unistr.h>
 
 namespace text {
 
 namespace {
-
-icu::UnicodeString unicode(std::string_view utf8)
-{
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-}
 
 icu::Locale localeNamed(const std::string& identifier)
 {
@@ -99,9 +95,7 @@ std::string NumberFormatter::string(double number) const
         std::lock_guard guard(implementation_->lock);
         implementation_->format->format(number, written);
     }
-    std::string result;
-    written.toUTF8String(result);
-    return result;
+    return utf8String(written);
 }
 
 std::string NumberFormatter::string(std::int64_t number) const
@@ -113,9 +107,7 @@ std::string NumberFormatter::string(std::int64_t number) const
         std::lock_guard guard(implementation_->lock);
         implementation_->format->format(static_cast<int64_t>(number), written);
     }
-    std::string result;
-    written.toUTF8String(result);
-    return result;
+    return utf8String(written);
 }
 
 std::optional<double> NumberFormatter::number(std::string_view text) const

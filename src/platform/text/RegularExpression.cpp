@@ -1,18 +1,10 @@
 #include "platform/text/RegularExpression.h"
 
+#include "platform/text/IcuSupport.h"
+
 #include <unicode/regex.h>
-#include <unicode/unistr.h>
 
 namespace text {
-
-namespace {
-
-icu::UnicodeString unicode(std::string_view utf8)
-{
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-}
-
-}
 
 // Patterns can come from the server; a runaway one gives up after about two seconds instead of
 // freezing the screen that asked.

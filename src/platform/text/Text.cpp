@@ -5,26 +5,14 @@
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include "platform/text/CharacterSet.h"
+#include "platform/text/IcuSupport.h"
 
 namespace text {
 
 namespace {
-
-icu::UnicodeString unicode(std::string_view utf8)
-{
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-}
-
-std::string utf8String(const icu::UnicodeString& text)
-{
-    std::string result;
-    text.toUTF8String(result);
-    return result;
-}
 
 const icu::Normalizer2* normalizer(UNormalization2Mode mode)
 {

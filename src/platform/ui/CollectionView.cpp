@@ -10,9 +10,7 @@ namespace {
 const std::string supplementaryPoolPrefix = "\x01supplementary:";
 }
 
-struct CollectionView::PendingUpdates : detail::ListUpdates {};
-
-CollectionView::CollectionView() = default;
+CollectionView::CollectionView() : updates_([this](const detail::ListUpdates& updates) { applyUpdates(updates); }) {}
 CollectionView::~CollectionView() = default;
 
 void CollectionView::setDataSource(CollectionViewDataSource* dataSource)
@@ -39,78 +37,29 @@ void CollectionView::setLayout(FlowLayout layout)
 
 void CollectionView::registerCell(const std::string& reuseIdentifier, CellFactory factory)
 {
-    cellFactories_[reuseIdentifier] = std::move(factory);
+    pool_.registerFactory(reuseIdentifier, std::move(factory));
 }
 
 void CollectionView::registerSupplementaryView(const std::string& reuseIdentifier, CellFactory factory)
 {
-    supplementaryFactories_[reuseIdentifier] = std::move(factory);
+    pool_.registerFactory(supplementaryPoolPrefix + reuseIdentifier, std::move(factory));
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& reuseIdentifier, IndexPath)
 {
-    auto& pool = pool_[reuseIdentifier];
-    if (!pool.empty()) {
-        auto cell = pool.back();
-        pool.pop_back();
-        cell->prepareForReuse();
+    if (auto cell = pool_.take(reuseIdentifier))
         return cell;
-    }
-    std::shared_ptr<CollectionViewCell> cell;
-    if (auto factory = cellFactories_.find(reuseIdentifier); factory != cellFactories_.end() && factory->second)
-        cell = factory->second();
-    if (!cell) {
-        std::fprintf(stderr, "ui: la colección «%s» no tiene celda registrada para «%s»\n", identifier().c_str(),
-            reuseIdentifier.c_str());
-        cell = std::make_shared<CollectionViewCell>();
-    }
-    cell->reuseIdentifier_ = reuseIdentifier;
-    return cell;
+    std::fprintf(stderr, "ui: la colección «%s» no tiene celda registrada para «%s»\n", identifier().c_str(),
+        reuseIdentifier.c_str());
+    return detail::CellPool::plainCell(reuseIdentifier);
 }
 
 std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplementaryView(
     const std::string& reuseIdentifier, IndexPath)
 {
-    auto& pool = pool_[supplementaryPoolPrefix + reuseIdentifier];
-    if (!pool.empty()) {
-        auto view = pool.back();
-        pool.pop_back();
-        view->prepareForReuse();
+    if (auto view = pool_.take(supplementaryPoolPrefix + reuseIdentifier))
         return view;
-    }
-    std::shared_ptr<CollectionReusableView> view;
-    if (auto factory = supplementaryFactories_.find(reuseIdentifier);
-        factory != supplementaryFactories_.end() && factory->second)
-        view = factory->second();
-    if (!view)
-        view = std::make_shared<CollectionReusableView>();
-    view->reuseIdentifier_ = supplementaryPoolPrefix + reuseIdentifier;
-    return view;
-}
-
-void CollectionView::recycle(const std::shared_ptr<CollectionViewCell>& cell)
-{
-    if (!cell)
-        return;
-    cell->removeFromSuperview();
-    cell->setSelected(false);
-    if (!cell->reuseIdentifier_.empty())
-        pool_[cell->reuseIdentifier_].push_back(cell);
-}
-
-namespace {
-void recycleHeader(View& owner, std::shared_ptr<View>& header,
-    const std::function<void(const std::shared_ptr<CollectionViewCell>&)>& recycle)
-{
-    (void)owner;
-    if (!header)
-        return;
-    if (auto cell = std::dynamic_pointer_cast<CollectionViewCell>(header))
-        recycle(cell);
-    else
-        header->removeFromSuperview();
-    header.reset();
-}
+    return detail::CellPool::plainCell(supplementaryPoolPrefix + reuseIdentifier);
 }
 
 void CollectionView::ensureLoaded()
@@ -138,8 +87,7 @@ std::shared_ptr<CollectionViewCell> CollectionView::makeCell(IndexPath indexPath
         cell = std::make_shared<CollectionViewCell>();
     }
     cell->setSelected(std::find(selected_.begin(), selected_.end(), indexPath) != selected_.end());
-    if (cell->superview() != this)
-        addSubview(cell);
+    detail::attach(*this, cell);
     if (delegate_)
         delegate_->willDisplayCell(*this, *cell, indexPath);
     return cell;
@@ -148,11 +96,10 @@ std::shared_ptr<CollectionViewCell> CollectionView::makeCell(IndexPath indexPath
 void CollectionView::loadAll()
 {
     loading_ = true;
-    auto recycler = [this](const std::shared_ptr<CollectionViewCell>& cell) { recycle(cell); };
     for (auto& section : sections_) {
         for (auto& cell : section.cells)
-            recycle(cell);
-        recycleHeader(*this, section.header, recycler);
+            pool_.recycle(cell);
+        pool_.recycleView(section.header);
     }
     sections_.clear();
     if (dataSource_) {
@@ -166,8 +113,7 @@ void CollectionView::loadAll()
         for (int s = 0; s < count; ++s) {
             auto& section = sections_[static_cast<std::size_t>(s)];
             section.header = dataSource_->viewForHeader(*this, s);
-            if (section.header && section.header->superview() != this)
-                addSubview(section.header);
+            detail::attach(*this, section.header);
             for (std::size_t i = 0; i < section.sizes.size(); ++i)
                 section.cells.push_back(makeCell({s, static_cast<int>(i)}));
         }
@@ -185,7 +131,7 @@ void CollectionView::reloadData()
     loadAll();
 }
 
-void CollectionView::applyUpdates(PendingUpdates& updates)
+void CollectionView::applyUpdates(const detail::ListUpdates& updates)
 {
     if (!loaded_ || !dataSource_) {
         reloadData();
@@ -196,141 +142,79 @@ void CollectionView::applyUpdates(PendingUpdates& updates)
     std::vector<int> items;
     for (int s = 0; s < count; ++s)
         items.push_back(std::max(0, dataSource_->numberOfItems(*this, s)));
-    auto recycler = [this](const std::shared_ptr<CollectionViewCell>& cell) { recycle(cell); };
 
-    std::vector<std::optional<std::shared_ptr<View>>> keptHeaders;
-    std::vector<std::vector<std::shared_ptr<CollectionViewCell>>> oldCells;
-    for (std::size_t s = 0; s < sections_.size(); ++s) {
-        oldCells.push_back(std::move(sections_[s].cells));
-        int section = static_cast<int>(s);
-        if (updates.deleteSections.count(section) || updates.reloadSections.count(section)) {
-            recycleHeader(*this, sections_[s].header, recycler);
-            if (updates.reloadSections.count(section))
-                keptHeaders.emplace_back(std::nullopt);
-            continue;
-        }
-        keptHeaders.emplace_back(std::move(sections_[s].header));
-    }
-    for (int section : updates.insertSections)
-        if (section >= 0 && section <= static_cast<int>(keptHeaders.size()))
-            keptHeaders.insert(keptHeaders.begin() + section, std::nullopt);
-
-    auto cells = detail::applyListUpdates<CollectionViewCell>(std::move(oldCells), updates, items, recycler);
-    if (!cells || keptHeaders.size() != cells->size()) {
+    auto fresh = detail::applySectionUpdates<Section, CollectionViewCell>(sections_, updates, items,
+        [this](Section& section) { pool_.recycleView(section.header); },
+        [this](const std::shared_ptr<CollectionViewCell>& cell) { pool_.recycle(cell); });
+    if (!fresh) {
         std::fprintf(stderr, "ui: la colección «%s» recibió una actualización que no cuadra con su fuente de datos; "
                              "se recarga entera\n", identifier().c_str());
-        for (auto& header : keptHeaders)
-            if (header)
-                recycleHeader(*this, *header, recycler);
-        sections_.clear();
         loading_ = false;
         reloadData();
         return;
     }
-    sections_.clear();
-    sections_.resize(static_cast<std::size_t>(count));
-    std::vector<bool> fresh(static_cast<std::size_t>(count), false);
-    for (std::size_t s = 0; s < sections_.size(); ++s) {
-        if (keptHeaders[s] && (*cells)[s]) {
-            sections_[s].header = std::move(*keptHeaders[s]);
-            sections_[s].cells = std::move(*(*cells)[s]);
-        } else {
-            fresh[s] = true;
-            sections_[s].cells.assign(static_cast<std::size_t>(items[s]), nullptr);
-        }
+    for (std::size_t s = 0; s < sections_.size(); ++s)
         sections_[s].sizes.assign(static_cast<std::size_t>(items[s]), Size{});
-    }
     for (int s = 0; s < count; ++s)
         measure(s);
     for (int s = 0; s < count; ++s) {
         auto& section = sections_[static_cast<std::size_t>(s)];
-        if (fresh[static_cast<std::size_t>(s)]) {
+        if ((*fresh)[static_cast<std::size_t>(s)]) {
             section.header = dataSource_->viewForHeader(*this, s);
-            if (section.header && section.header->superview() != this)
-                addSubview(section.header);
+            detail::attach(*this, section.header);
         }
         for (std::size_t i = 0; i < section.cells.size(); ++i)
             if (!section.cells[i])
                 section.cells[i] = makeCell({s, static_cast<int>(i)});
     }
-    selected_.clear();
-    for (std::size_t s = 0; s < sections_.size(); ++s)
-        for (std::size_t i = 0; i < sections_[s].cells.size(); ++i)
-            if (sections_[s].cells[i]->isSelected())
-                selected_.push_back({static_cast<int>(s), static_cast<int>(i)});
+    selected_ = detail::selectedIndexPaths(sections_);
     loading_ = false;
     place();
 }
 
-namespace {
-template <class Container, class Value>
-void addAll(Container& container, const std::vector<Value>& values)
-{
-    container.insert(values.begin(), values.end());
-}
-}
-
-#define VELKO_COLLECTION_UPDATE(body)                                                                                  \
-    do {                                                                                                               \
-        if (!pending_)                                                                                                 \
-            pending_ = std::make_unique<PendingUpdates>();                                                             \
-        body;                                                                                                          \
-        if (updateDepth_ == 0) {                                                                                       \
-            auto updates = std::move(pending_);                                                                        \
-            applyUpdates(*updates);                                                                                    \
-        }                                                                                                              \
-    } while (false)
-
 void CollectionView::reloadSections(const std::vector<int>& sections)
 {
-    VELKO_COLLECTION_UPDATE(addAll(pending_->reloadSections, sections));
+    updates_.reloadSections(sections);
 }
 
 void CollectionView::insertSections(const std::vector<int>& sections)
 {
-    VELKO_COLLECTION_UPDATE(addAll(pending_->insertSections, sections));
+    updates_.insertSections(sections);
 }
 
 void CollectionView::deleteSections(const std::vector<int>& sections)
 {
-    VELKO_COLLECTION_UPDATE(addAll(pending_->deleteSections, sections));
+    updates_.deleteSections(sections);
 }
 
 void CollectionView::insertItems(const std::vector<IndexPath>& indexPaths)
 {
-    VELKO_COLLECTION_UPDATE(addAll(pending_->insertRows, indexPaths));
+    updates_.insertRows(indexPaths);
 }
 
 void CollectionView::deleteItems(const std::vector<IndexPath>& indexPaths)
 {
-    VELKO_COLLECTION_UPDATE(addAll(pending_->deleteRows, indexPaths));
+    updates_.deleteRows(indexPaths);
 }
 
 void CollectionView::reloadItems(const std::vector<IndexPath>& indexPaths)
 {
-    VELKO_COLLECTION_UPDATE(addAll(pending_->reloadRows, indexPaths));
+    updates_.reloadRows(indexPaths);
 }
 
 void CollectionView::moveItem(IndexPath from, IndexPath to)
 {
-    VELKO_COLLECTION_UPDATE(pending_->moves.emplace_back(from, to));
+    updates_.move(from, to);
 }
-
-#undef VELKO_COLLECTION_UPDATE
 
 void CollectionView::performBatchUpdates(const std::function<void()>& updates,
     const std::function<void(bool)>& completion)
 {
     ensureLoaded();
-    if (!pending_)
-        pending_ = std::make_unique<PendingUpdates>();
-    ++updateDepth_;
+    updates_.begin();
     if (updates)
         updates();
-    if (--updateDepth_ == 0 && pending_) {
-        auto pending = std::move(pending_);
-        applyUpdates(*pending);
-    }
+    updates_.end();
     if (completion)
         completion(true);
 }
@@ -344,42 +228,30 @@ int CollectionView::numberOfSections()
 int CollectionView::numberOfItems(int section)
 {
     ensureLoaded();
-    if (section < 0 || section >= static_cast<int>(sections_.size()))
-        return 0;
-    return static_cast<int>(sections_[static_cast<std::size_t>(section)].cells.size());
+    return detail::cellCount(sections_, section);
 }
 
 bool CollectionView::validItem(IndexPath indexPath)
 {
-    return indexPath.section >= 0 && indexPath.section < static_cast<int>(sections_.size()) && indexPath.row >= 0
-        && indexPath.row < static_cast<int>(sections_[static_cast<std::size_t>(indexPath.section)].cells.size());
+    return detail::validIndexPath(sections_, indexPath);
 }
 
 CollectionViewCell* CollectionView::cellForItem(IndexPath indexPath)
 {
     ensureLoaded();
-    if (!validItem(indexPath))
-        return nullptr;
-    return sections_[static_cast<std::size_t>(indexPath.section)].cells[static_cast<std::size_t>(indexPath.row)].get();
+    return detail::cellAt(sections_, indexPath);
 }
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell)
 {
     ensureLoaded();
-    for (std::size_t s = 0; s < sections_.size(); ++s)
-        for (std::size_t i = 0; i < sections_[s].cells.size(); ++i)
-            if (sections_[s].cells[i].get() == &cell)
-                return IndexPath{static_cast<int>(s), static_cast<int>(i)};
-    return std::nullopt;
+    return detail::indexPathOf(sections_, cell);
 }
 
 std::optional<IndexPath> CollectionView::indexPathForView(const View& view)
 {
-    for (const View* current = &view; current; current = current->superview())
-        if (current->superview() == this)
-            if (auto* cell = dynamic_cast<const CollectionViewCell*>(current))
-                return indexPathForCell(*cell);
-    return std::nullopt;
+    auto* cell = detail::cellHolding(*this, view);
+    return cell ? indexPathForCell(*cell) : std::nullopt;
 }
 
 std::optional<IndexPath> CollectionView::indexPathForItem(Point point)
@@ -395,21 +267,13 @@ std::optional<IndexPath> CollectionView::indexPathForItem(Point point)
 std::vector<CollectionViewCell*> CollectionView::visibleCells()
 {
     ensureLoaded();
-    std::vector<CollectionViewCell*> cells;
-    for (auto& section : sections_)
-        for (auto& cell : section.cells)
-            cells.push_back(cell.get());
-    return cells;
+    return detail::allCells(sections_);
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems()
 {
     ensureLoaded();
-    std::vector<IndexPath> paths;
-    for (std::size_t s = 0; s < sections_.size(); ++s)
-        for (std::size_t i = 0; i < sections_[s].cells.size(); ++i)
-            paths.push_back({static_cast<int>(s), static_cast<int>(i)});
-    return paths;
+    return detail::allIndexPaths(sections_);
 }
 
 std::optional<Rect> CollectionView::frameForItem(IndexPath indexPath)
@@ -468,22 +332,8 @@ void CollectionView::layoutSubviews()
 void CollectionView::selectItem(std::optional<IndexPath> indexPath, bool, ScrollPosition position)
 {
     ensureLoaded();
-    if (!indexPath) {
-        for (auto path : indexPathsForSelectedItems())
-            deselectItem(path, false);
-        return;
-    }
-    if (!validItem(*indexPath))
-        return;
-    if (!allowsMultipleSelection_)
-        for (auto path : indexPathsForSelectedItems())
-            if (path != *indexPath)
-                deselectItem(path, false);
-    if (std::find(selected_.begin(), selected_.end(), *indexPath) == selected_.end())
-        selected_.push_back(*indexPath);
-    if (auto* cell = cellForItem(*indexPath))
-        cell->setSelected(true);
-    if (position != ScrollPosition::none)
+    if (detail::select(sections_, selected_, indexPathsForSelectedItems(), indexPath, allowsMultipleSelection_)
+        && position != ScrollPosition::none)
         scrollToItem(*indexPath, position, false);
 }
 

@@ -131,28 +131,23 @@ private:
         std::vector<Rect> frames;
         std::vector<std::shared_ptr<CollectionViewCell>> cells;
     };
-    struct PendingUpdates;
 
     void ensureLoaded();
     void loadAll();
-    void recycle(const std::shared_ptr<CollectionViewCell>& cell);
     std::shared_ptr<CollectionViewCell> makeCell(IndexPath indexPath);
     void measure(int section);
     void place();
-    void applyUpdates(PendingUpdates& updates);
+    void applyUpdates(const detail::ListUpdates& updates);
     bool validItem(IndexPath indexPath);
 
     CollectionViewDataSource* dataSource_ = nullptr;
     CollectionViewDelegate* delegate_ = nullptr;
     FlowLayout layout_;
-    std::map<std::string, CellFactory> cellFactories_;
-    std::map<std::string, CellFactory> supplementaryFactories_;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionViewCell>>> pool_;
+    detail::CellPool pool_;
     std::vector<Section> sections_;
     bool loaded_ = false;
     bool loading_ = false;
-    std::unique_ptr<PendingUpdates> pending_;
-    int updateDepth_ = 0;
+    detail::UpdateBatch updates_;
     std::vector<IndexPath> selected_;
     bool allowsSelection_ = true;
     bool allowsMultipleSelection_ = false;

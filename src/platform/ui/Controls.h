@@ -35,6 +35,19 @@ struct Font {
 
 enum class TextAlignment { natural, left, center, right, justified };
 
+// The colour and font a view draws its text with.
+class TextStyle {
+public:
+    const std::optional<Color>& textColor() const { return textColor_; }
+    void setTextColor(std::optional<Color> color) { textColor_ = color; }
+    const Font& font() const { return font_; }
+    void setFont(Font font) { font_ = std::move(font); }
+
+private:
+    std::optional<Color> textColor_;
+    Font font_;
+};
+
 class Control : public View {
 public:
     using Action = std::function<void(Control&)>;
@@ -63,17 +76,13 @@ private:
     std::vector<std::pair<ControlEvent, Action>> actions_;
 };
 
-class Label : public View {
+class Label : public View, public TextStyle {
 public:
     std::string kind() const override { return "Label"; }
     std::string consoleValue() const override { return text_; }
 
     const std::string& text() const { return text_; }
     void setText(std::string text) { text_ = std::move(text); }
-    const std::optional<Color>& textColor() const { return textColor_; }
-    void setTextColor(std::optional<Color> color) { textColor_ = color; }
-    const Font& font() const { return font_; }
-    void setFont(Font font) { font_ = std::move(font); }
     TextAlignment textAlignment() const { return alignment_; }
     void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
     int numberOfLines() const { return numberOfLines_; }
@@ -83,8 +92,6 @@ public:
 
 private:
     std::string text_;
-    std::optional<Color> textColor_;
-    Font font_;
     TextAlignment alignment_ = TextAlignment::natural;
     int numberOfLines_ = 1;
     bool adjustsFontSize_ = false;

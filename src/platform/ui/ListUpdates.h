@@ -137,4 +137,52 @@ std::optional<std::vector<std::optional<std::vector<std::shared_ptr<Cell>>>>> ap
     return work;
 }
 
+// Carries whole sections through the updates: a surviving section keeps its own views and the
+// cells the updates leave it; the others come back default-made with a null cell for each row
+// and are marked fresh. Nothing when the updates do not match the counts; every view and cell
+// has then been recycled and no section is left.
+template <class Section, class Cell>
+std::optional<std::vector<bool>> applySectionUpdates(std::vector<Section>& sections, const ListUpdates& updates,
+    const std::vector<int>& newRows, const std::function<void(Section&)>& recycleViews,
+    const std::function<void(const std::shared_ptr<Cell>&)>& recycle)
+{
+    std::vector<std::optional<Section>> kept;
+    std::vector<std::vector<std::shared_ptr<Cell>>> oldCells;
+    for (std::size_t s = 0; s < sections.size(); ++s) {
+        oldCells.push_back(std::move(sections[s].cells));
+        int section = static_cast<int>(s);
+        if (updates.deleteSections.count(section) || updates.reloadSections.count(section)) {
+            recycleViews(sections[s]);
+            if (updates.reloadSections.count(section))
+                kept.emplace_back(std::nullopt);
+            continue;
+        }
+        kept.emplace_back(std::move(sections[s]));
+    }
+    for (int section : updates.insertSections)
+        if (section >= 0 && section <= static_cast<int>(kept.size()))
+            kept.insert(kept.begin() + section, std::nullopt);
+
+    auto cells = applyListUpdates<Cell>(std::move(oldCells), updates, newRows, recycle);
+    sections.clear();
+    if (!cells || kept.size() != cells->size()) {
+        for (auto& section : kept)
+            if (section)
+                recycleViews(*section);
+        return std::nullopt;
+    }
+    sections.resize(newRows.size());
+    std::vector<bool> fresh(newRows.size(), false);
+    for (std::size_t s = 0; s < newRows.size(); ++s) {
+        if (kept[s] && (*cells)[s]) {
+            sections[s] = std::move(*kept[s]);
+            sections[s].cells = std::move(*(*cells)[s]);
+        } else {
+            fresh[s] = true;
+            sections[s].cells.assign(static_cast<std::size_t>(newRows[s]), nullptr);
+        }
+    }
+    return fresh;
+}
+
 }

@@ -85,9 +85,10 @@ double TableViewDelegate::heightForFooter(TableView& table, int)
 
 // --- TableView ----------------------------------------------------------------------------
 
-struct TableView::PendingUpdates : detail::ListUpdates {};
-
-TableView::TableView(TableViewStyle style) : style_(style) {}
+TableView::TableView(TableViewStyle style)
+    : style_(style), updates_([this](const detail::ListUpdates& updates) { applyUpdates(updates); })
+{
+}
 
 TableView::~TableView() = default;
 
@@ -105,12 +106,12 @@ void TableView::setDelegate(TableViewDelegate* delegate)
 
 void TableView::registerCell(const std::string& reuseIdentifier, CellFactory factory)
 {
-    cellFactories_[reuseIdentifier] = std::move(factory);
+    pool_.registerFactory(reuseIdentifier, std::move(factory));
 }
 
 void TableView::registerHeaderFooter(const std::string& reuseIdentifier, CellFactory factory)
 {
-    headerFactories_[reuseIdentifier] = std::move(factory);
+    pool_.registerFactory(headerPoolPrefix + reuseIdentifier, std::move(factory));
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& reuseIdentifier, IndexPath)
@@ -119,71 +120,26 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
         return cell;
     std::fprintf(stderr, "ui: la tabla «%s» no tiene celda registrada para «%s»\n", identifier().c_str(),
         reuseIdentifier.c_str());
-    auto cell = std::make_shared<TableViewCell>();
-    cell->reuseIdentifier_ = reuseIdentifier;
-    return cell;
+    return detail::CellPool::plainCell(reuseIdentifier);
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& reuseIdentifier)
 {
-    auto& pool = pool_[reuseIdentifier];
-    if (!pool.empty()) {
-        auto cell = pool.back();
-        pool.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    auto factory = cellFactories_.find(reuseIdentifier);
-    if (factory == cellFactories_.end() || !factory->second)
-        return nullptr;
-    auto cell = factory->second();
-    if (cell)
-        cell->reuseIdentifier_ = reuseIdentifier;
-    return cell;
+    return pool_.take(reuseIdentifier);
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableHeaderFooterView(const std::string& reuseIdentifier)
 {
-    auto& pool = pool_[headerPoolPrefix + reuseIdentifier];
-    if (!pool.empty()) {
-        auto view = pool.back();
-        pool.pop_back();
-        view->prepareForReuse();
-        return view;
-    }
-    auto factory = headerFactories_.find(reuseIdentifier);
-    if (factory == headerFactories_.end() || !factory->second)
-        return nullptr;
-    auto view = factory->second();
-    if (view)
-        view->reuseIdentifier_ = headerPoolPrefix + reuseIdentifier;
-    return view;
-}
-
-void TableView::recycle(const std::shared_ptr<TableViewCell>& cell)
-{
-    if (!cell)
-        return;
-    cell->removeFromSuperview();
-    cell->setSelected(false);
-    if (!cell->reuseIdentifier_.empty())
-        pool_[cell->reuseIdentifier_].push_back(cell);
+    return pool_.take(headerPoolPrefix + reuseIdentifier);
 }
 
 void TableView::recycleSection(Section& section)
 {
     for (auto& cell : section.cells)
-        recycle(cell);
+        pool_.recycle(cell);
     section.cells.clear();
-    for (auto* view : {&section.header, &section.footer}) {
-        if (!*view)
-            continue;
-        if (auto cell = std::dynamic_pointer_cast<TableViewCell>(*view))
-            recycle(cell);
-        else
-            (*view)->removeFromSuperview();
-        view->reset();
-    }
+    pool_.recycleView(section.header);
+    pool_.recycleView(section.footer);
 }
 
 void TableView::ensureLoaded()
@@ -210,19 +166,10 @@ std::shared_ptr<TableViewCell> TableView::makeCell(IndexPath indexPath)
     }
     cell->setEditing(editing_);
     cell->setSelected(std::find(selected_.begin(), selected_.end(), indexPath) != selected_.end());
-    if (cell->superview() != this)
-        addSubview(cell);
+    detail::attach(*this, cell);
     if (delegate_)
         delegate_->willDisplayCell(*this, *cell, indexPath);
     return cell;
-}
-
-namespace {
-void attachSupplementary(View& table, const std::shared_ptr<View>& view)
-{
-    if (view && view->superview() != &table)
-        table.addSubview(view);
-}
 }
 
 void TableView::loadAll()
@@ -249,11 +196,11 @@ void TableView::loadAll()
         auto& section = sections_[static_cast<std::size_t>(s)];
         section.headerTitle = dataSource_->titleForHeader(*this, s);
         section.header = delegate_ ? delegate_->viewForHeader(*this, s) : nullptr;
-        attachSupplementary(*this, section.header);
+        detail::attach(*this, section.header);
         for (std::size_t r = 0; r < section.heights.size(); ++r)
             section.cells.push_back(makeCell({s, static_cast<int>(r)}));
         section.footer = delegate_ ? delegate_->viewForFooter(*this, s) : nullptr;
-        attachSupplementary(*this, section.footer);
+        detail::attach(*this, section.footer);
     }
     selected_.erase(std::remove_if(selected_.begin(), selected_.end(), [&](IndexPath p) { return !validRow(p); }),
         selected_.end());
@@ -268,7 +215,7 @@ void TableView::reloadData()
     loadAll();
 }
 
-void TableView::applyUpdates(PendingUpdates& updates)
+void TableView::applyUpdates(const detail::ListUpdates& updates)
 {
     if (!loaded_ || !dataSource_) {
         reloadData();
@@ -281,133 +228,74 @@ void TableView::applyUpdates(PendingUpdates& updates)
         rows.push_back(std::max(0, dataSource_->numberOfRows(*this, s)));
 
     // Sections keep their header and footer when they survive the update.
-    std::vector<std::optional<Section>> kept;
-    std::vector<std::vector<std::shared_ptr<TableViewCell>>> oldCells;
-    for (std::size_t s = 0; s < sections_.size(); ++s) {
-        oldCells.push_back(std::move(sections_[s].cells));
-        int section = static_cast<int>(s);
-        if (updates.deleteSections.count(section) || updates.reloadSections.count(section)) {
-            recycleSection(sections_[s]);
-            if (updates.reloadSections.count(section))
-                kept.emplace_back(std::nullopt);
-            continue;
-        }
-        kept.emplace_back(std::move(sections_[s]));
-    }
-    for (int section : updates.insertSections)
-        if (section >= 0 && section <= static_cast<int>(kept.size()))
-            kept.insert(kept.begin() + section, std::nullopt);
-
-    auto cells = detail::applyListUpdates<TableViewCell>(std::move(oldCells), updates, rows,
-        [this](const std::shared_ptr<TableViewCell>& cell) { recycle(cell); });
-    if (!cells || kept.size() != cells->size()) {
+    auto fresh = detail::applySectionUpdates<Section, TableViewCell>(sections_, updates, rows,
+        [this](Section& section) { recycleSection(section); },
+        [this](const std::shared_ptr<TableViewCell>& cell) { pool_.recycle(cell); });
+    if (!fresh) {
         std::fprintf(stderr, "ui: la tabla «%s» recibió una actualización que no cuadra con su fuente de datos; "
                              "se recarga entera\n", identifier().c_str());
-        for (auto& section : kept)
-            if (section)
-                recycleSection(*section);
-        sections_.clear();
         loading_ = false;
         reloadData();
         return;
     }
-    sections_.clear();
-    sections_.resize(static_cast<std::size_t>(count));
-    std::vector<bool> fresh(static_cast<std::size_t>(count), false);
-    for (int s = 0; s < count; ++s) {
-        auto index = static_cast<std::size_t>(s);
-        if (kept[index] && (*cells)[index]) {
-            sections_[index] = std::move(*kept[index]);
-            sections_[index].cells = std::move(*(*cells)[index]);
-        } else {
-            fresh[index] = true;
-            sections_[index].cells.assign(static_cast<std::size_t>(rows[index]), nullptr);
-        }
-        sections_[index].heights.assign(static_cast<std::size_t>(rows[index]), 0);
-    }
+    for (std::size_t s = 0; s < sections_.size(); ++s)
+        sections_[s].heights.assign(static_cast<std::size_t>(rows[s]), 0);
     for (int s = 0; s < count; ++s)
         measure(s);
     for (int s = 0; s < count; ++s) {
         auto& section = sections_[static_cast<std::size_t>(s)];
-        if (fresh[static_cast<std::size_t>(s)]) {
+        if ((*fresh)[static_cast<std::size_t>(s)]) {
             section.headerTitle = dataSource_->titleForHeader(*this, s);
             section.header = delegate_ ? delegate_->viewForHeader(*this, s) : nullptr;
-            attachSupplementary(*this, section.header);
+            detail::attach(*this, section.header);
         }
         for (std::size_t r = 0; r < section.cells.size(); ++r)
             if (!section.cells[r])
                 section.cells[r] = makeCell({s, static_cast<int>(r)});
-        if (fresh[static_cast<std::size_t>(s)]) {
+        if ((*fresh)[static_cast<std::size_t>(s)]) {
             section.footer = delegate_ ? delegate_->viewForFooter(*this, s) : nullptr;
-            attachSupplementary(*this, section.footer);
+            detail::attach(*this, section.footer);
         }
     }
-    selected_.clear();
-    for (int s = 0; s < count; ++s) {
-        auto& section = sections_[static_cast<std::size_t>(s)];
-        for (std::size_t r = 0; r < section.cells.size(); ++r)
-            if (section.cells[r]->isSelected())
-                selected_.push_back({s, static_cast<int>(r)});
-    }
+    selected_ = detail::selectedIndexPaths(sections_);
     loading_ = false;
     place();
 }
 
-namespace {
-template <class Container, class Value>
-void addAll(Container& container, const std::vector<Value>& values)
-{
-    container.insert(values.begin(), values.end());
-}
-}
-
-#define VELKO_TABLE_UPDATE(body)                                                                                       \
-    do {                                                                                                               \
-        if (!pending_)                                                                                                 \
-            pending_ = std::make_unique<PendingUpdates>();                                                             \
-        body;                                                                                                          \
-        if (updateDepth_ == 0) {                                                                                       \
-            auto updates = std::move(pending_);                                                                        \
-            applyUpdates(*updates);                                                                                    \
-        }                                                                                                              \
-    } while (false)
-
 void TableView::reloadSections(const std::vector<int>& sections, RowAnimation)
 {
-    VELKO_TABLE_UPDATE(addAll(pending_->reloadSections, sections));
+    updates_.reloadSections(sections);
 }
 
 void TableView::insertSections(const std::vector<int>& sections, RowAnimation)
 {
-    VELKO_TABLE_UPDATE(addAll(pending_->insertSections, sections));
+    updates_.insertSections(sections);
 }
 
 void TableView::deleteSections(const std::vector<int>& sections, RowAnimation)
 {
-    VELKO_TABLE_UPDATE(addAll(pending_->deleteSections, sections));
+    updates_.deleteSections(sections);
 }
 
 void TableView::insertRows(const std::vector<IndexPath>& indexPaths, RowAnimation)
 {
-    VELKO_TABLE_UPDATE(addAll(pending_->insertRows, indexPaths));
+    updates_.insertRows(indexPaths);
 }
 
 void TableView::deleteRows(const std::vector<IndexPath>& indexPaths, RowAnimation)
 {
-    VELKO_TABLE_UPDATE(addAll(pending_->deleteRows, indexPaths));
+    updates_.deleteRows(indexPaths);
 }
 
 void TableView::reloadRows(const std::vector<IndexPath>& indexPaths, RowAnimation)
 {
-    VELKO_TABLE_UPDATE(addAll(pending_->reloadRows, indexPaths));
+    updates_.reloadRows(indexPaths);
 }
 
 void TableView::moveRow(IndexPath from, IndexPath to)
 {
-    VELKO_TABLE_UPDATE(pending_->moves.emplace_back(from, to));
+    updates_.move(from, to);
 }
-
-#undef VELKO_TABLE_UPDATE
 
 void TableView::performBatchUpdates(const std::function<void()>& updates, const std::function<void(bool)>& completion)
 {
@@ -422,19 +310,12 @@ void TableView::performBatchUpdates(const std::function<void()>& updates, const 
 void TableView::beginUpdates()
 {
     ensureLoaded();
-    if (!pending_)
-        pending_ = std::make_unique<PendingUpdates>();
-    ++updateDepth_;
+    updates_.begin();
 }
 
 void TableView::endUpdates()
 {
-    if (updateDepth_ == 0)
-        return;
-    if (--updateDepth_ == 0 && pending_) {
-        auto updates = std::move(pending_);
-        applyUpdates(*updates);
-    }
+    updates_.end();
 }
 
 int TableView::numberOfSections()
@@ -446,62 +327,42 @@ int TableView::numberOfSections()
 int TableView::numberOfRows(int section)
 {
     ensureLoaded();
-    if (section < 0 || section >= static_cast<int>(sections_.size()))
-        return 0;
-    return static_cast<int>(sections_[static_cast<std::size_t>(section)].cells.size());
+    return detail::cellCount(sections_, section);
 }
 
 bool TableView::validRow(IndexPath indexPath)
 {
-    return indexPath.section >= 0 && indexPath.section < static_cast<int>(sections_.size()) && indexPath.row >= 0
-        && indexPath.row < static_cast<int>(sections_[static_cast<std::size_t>(indexPath.section)].cells.size());
+    return detail::validIndexPath(sections_, indexPath);
 }
 
 TableViewCell* TableView::cellForRow(IndexPath indexPath)
 {
     ensureLoaded();
-    if (!validRow(indexPath))
-        return nullptr;
-    return sections_[static_cast<std::size_t>(indexPath.section)].cells[static_cast<std::size_t>(indexPath.row)].get();
+    return detail::cellAt(sections_, indexPath);
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell)
 {
     ensureLoaded();
-    for (std::size_t s = 0; s < sections_.size(); ++s)
-        for (std::size_t r = 0; r < sections_[s].cells.size(); ++r)
-            if (sections_[s].cells[r].get() == &cell)
-                return IndexPath{static_cast<int>(s), static_cast<int>(r)};
-    return std::nullopt;
+    return detail::indexPathOf(sections_, cell);
 }
 
 std::optional<IndexPath> TableView::indexPathForView(const View& view)
 {
-    for (const View* current = &view; current; current = current->superview())
-        if (current->superview() == this)
-            if (auto* cell = dynamic_cast<const TableViewCell*>(current))
-                return indexPathForCell(*cell);
-    return std::nullopt;
+    auto* cell = detail::cellHolding(*this, view);
+    return cell ? indexPathForCell(*cell) : std::nullopt;
 }
 
 std::vector<TableViewCell*> TableView::visibleCells()
 {
     ensureLoaded();
-    std::vector<TableViewCell*> cells;
-    for (auto& section : sections_)
-        for (auto& cell : section.cells)
-            cells.push_back(cell.get());
-    return cells;
+    return detail::allCells(sections_);
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows()
 {
     ensureLoaded();
-    std::vector<IndexPath> paths;
-    for (std::size_t s = 0; s < sections_.size(); ++s)
-        for (std::size_t r = 0; r < sections_[s].cells.size(); ++r)
-            paths.push_back({static_cast<int>(s), static_cast<int>(r)});
-    return paths;
+    return detail::allIndexPaths(sections_);
 }
 
 View* TableView::headerView(int section)
@@ -596,22 +457,8 @@ void TableView::setTableFooterView(std::shared_ptr<View> view)
 void TableView::selectRow(std::optional<IndexPath> indexPath, bool, ScrollPosition position)
 {
     ensureLoaded();
-    if (!indexPath) {
-        for (auto path : indexPathsForSelectedRows())
-            deselectRow(path, false);
-        return;
-    }
-    if (!validRow(*indexPath))
-        return;
-    if (!allowsMultipleSelection_)
-        for (auto path : indexPathsForSelectedRows())
-            if (path != *indexPath)
-                deselectRow(path, false);
-    if (std::find(selected_.begin(), selected_.end(), *indexPath) == selected_.end())
-        selected_.push_back(*indexPath);
-    if (auto* cell = cellForRow(*indexPath))
-        cell->setSelected(true);
-    if (position != ScrollPosition::none)
+    if (detail::select(sections_, selected_, indexPathsForSelectedRows(), indexPath, allowsMultipleSelection_)
+        && position != ScrollPosition::none)
         scrollToRow(*indexPath, position, false);
 }
 
@@ -784,11 +631,7 @@ std::optional<std::string> TableView::userMoveRow(IndexPath from, IndexPath to)
     source.heights.erase(source.heights.begin() + from.row);
     destination.cells.insert(destination.cells.begin() + target.row, cell);
     destination.heights.insert(destination.heights.begin() + target.row, height);
-    selected_.clear();
-    for (std::size_t s = 0; s < sections_.size(); ++s)
-        for (std::size_t r = 0; r < sections_[s].cells.size(); ++r)
-            if (sections_[s].cells[r]->isSelected())
-                selected_.push_back({static_cast<int>(s), static_cast<int>(r)});
+    selected_ = detail::selectedIndexPaths(sections_);
     place();
     dataSource_->moveRow(*this, from, target);
     return std::nullopt;

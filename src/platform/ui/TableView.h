@@ -13,6 +13,7 @@
 // and cells only for the inserted and reloaded rows (in ascending index-path order).
 // All rows count as visible: the kit has no screen edge.
 #include "platform/ui/Controls.h"
+#include "platform/ui/ListSupport.h"
 
 namespace ui {
 
@@ -56,8 +57,7 @@ public:
     virtual void prepareForReuse() {}
 
 private:
-    friend class TableView;
-    friend class CollectionView;
+    friend class detail::CellPool;
     std::string reuseIdentifier_;
     std::shared_ptr<View> contentView_;
     std::shared_ptr<Label> textLabel_;
@@ -264,15 +264,13 @@ private:
         std::vector<double> heights;
         std::vector<std::shared_ptr<TableViewCell>> cells;
     };
-    struct PendingUpdates;
 
     void ensureLoaded();
     void loadAll();
-    void recycle(const std::shared_ptr<TableViewCell>& cell);
     void recycleSection(Section& section);
     std::shared_ptr<TableViewCell> makeCell(IndexPath indexPath);
     void measure(int section);
-    void applyUpdates(PendingUpdates& updates);
+    void applyUpdates(const detail::ListUpdates& updates);
     void place();
     std::vector<SwipeActionsConfiguration> swipeConfigurations(IndexPath indexPath);
     bool validRow(IndexPath indexPath);
@@ -280,14 +278,11 @@ private:
     TableViewStyle style_;
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* delegate_ = nullptr;
-    std::map<std::string, CellFactory> cellFactories_;
-    std::map<std::string, CellFactory> headerFactories_;
-    std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> pool_;
+    detail::CellPool pool_;
     std::vector<Section> sections_;
     bool loaded_ = false;
     bool loading_ = false;
-    std::unique_ptr<PendingUpdates> pending_;
-    int updateDepth_ = 0;
+    detail::UpdateBatch updates_;
     std::vector<IndexPath> selected_;
     bool allowsSelection_ = true;
     bool allowsMultipleSelection_ = false;

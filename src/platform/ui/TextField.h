@@ -62,7 +62,7 @@ private:
     bool secure_ = false;
 };
 
-class TextField : public Control, public TextInputTraits {
+class TextField : public Control, public TextInputTraits, public TextStyle {
 public:
     std::string kind() const override { return "TextField"; }
     // Secure fields show one dot per character.
@@ -77,10 +77,6 @@ public:
     void setPlaceholder(std::optional<std::string> placeholder);
     const std::optional<Color>& placeholderColor() const { return placeholderColor_; }
     void setPlaceholderColor(std::optional<Color> color) { placeholderColor_ = color; }
-    const std::optional<Color>& textColor() const { return textColor_; }
-    void setTextColor(std::optional<Color> color) { textColor_ = color; }
-    const Font& font() const { return font_; }
-    void setFont(Font font) { font_ = std::move(font); }
     TextAlignment textAlignment() const { return alignment_; }
     void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
     bool clearsOnBeginEditing() const { return clearsOnBegin_; }
@@ -111,8 +107,6 @@ private:
     std::string text_;
     std::optional<std::string> placeholder_;
     std::optional<Color> placeholderColor_;
-    std::optional<Color> textColor_;
-    Font font_;
     TextAlignment alignment_ = TextAlignment::natural;
     bool clearsOnBegin_ = false;
     TextFieldDelegate* delegate_ = nullptr;
@@ -134,7 +128,7 @@ public:
     virtual void textViewDidChange(TextView&) {}
 };
 
-class TextView : public ScrollView, public TextInputTraits {
+class TextView : public ScrollView, public TextInputTraits, public TextStyle {
 public:
     std::string kind() const override { return "TextView"; }
     std::string consoleValue() const override { return text_; }
@@ -144,10 +138,6 @@ public:
     void setText(std::string text) { text_ = std::move(text); }
     bool isEditable() const { return editable_; }
     void setEditable(bool editable) { editable_ = editable; }
-    const std::optional<Color>& textColor() const { return textColor_; }
-    void setTextColor(std::optional<Color> color) { textColor_ = color; }
-    const Font& font() const { return font_; }
-    void setFont(Font font) { font_ = std::move(font); }
 
     TextViewDelegate* delegate() const { return delegate_; }
     void setDelegate(TextViewDelegate* delegate) { delegate_ = delegate; }
@@ -166,8 +156,6 @@ public:
 private:
     std::string text_;
     bool editable_ = true;
-    std::optional<Color> textColor_;
-    Font font_;
     TextViewDelegate* delegate_ = nullptr;
 };
 
