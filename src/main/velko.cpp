@@ -1,7 +1,19 @@
 // The application binary: runs the application on the UI kit's console driver.
-#include "main/DemoViewController.h"
+#include <iostream>
+#include <memory>
+#include <variant>
+
+#include "app/AppDelegate.h"
+#include "app/Storyboards.h"
+#include "network/AuthManager.h"
+#include "network/NetworkConfiguration.h"
+#include "network/NetworkManager.h"
+#include "orders/store/BrochuresSyncTask.h"
+#include "orders/store/OrderSyncManager.h"
 #include "platform/net/Reachability.h"
+#include "platform/services/UserNotificationCenter.h"
 #include "platform/ui/Console.h"
+#include "ui/SharedNibs.h"
 
 namespace {
 
@@ -9,7 +21,31 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
 {
     if (options.offline)
         net::setForcedOffline(true);
-    return std::make_shared<DemoApplicationDelegate>();
+    if (!options.configPath.empty()) {
+        // Checked here so that a bad file is a clear message, not the end of a running process.
+        NetworkConfigurationResult loaded = loadNetworkConfiguration(options.configPath);
+        if (const auto* reason = std::get_if<std::string>(&loaded)) {
+            std::cerr << "velko: no se puede usar la configuración " << options.configPath << ": " << *reason << '\n';
+            return nullptr;
+        }
+        setNetworkConfigurationFile(options.configPath);
+    }
+    // A script never reaches the desktop; a person at the terminal sees the notifications.
+    services::UserNotificationCenter::current().setDesktopNotificationsEnabled(options.scriptPath.empty());
+
+    registerSharedNibs();
+    registerStoryboards();
+    AppDelegate::BackgroundSync backgroundSync{
+        [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },
+        [] { BrochuresSyncTask::shared().scheduleBrochuresSync(); },
+    };
+    auto delegate = std::make_shared<AppDelegate>(NetworkManager::shared(), AuthManager::shared(), std::move(backgroundSync));
+    BrochuresSyncTask::shared().setApplicationNotificationDelegate(delegate);
+    OrderSyncManager::shared().setShowAllOrdersScreen([] {
+        if (AppDelegate* application = AppDelegate::current())
+            application->showScreen(AppDelegate::allOrders);
+    });
+    return delegate;
 }
 
 }

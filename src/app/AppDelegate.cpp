@@ -1,0 +1,363 @@
+#include "app/AppDelegate.h"
+
+#include <iostream>
+
+#include "app/AppSingleton.h"
+#include "app/URLParser.h"
+#include "app/shared/NotificationNames.h"
+#include "network/AuthManager.h"
+#include "network/NetworkManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/Reachability.h"
+#include "platform/services/BackgroundTaskScheduler.h"
+#include "platform/services/CrashReporter.h"
+
+namespace {
+
+constexpr double crossFadeDuration = 1.0;
+constexpr double crossFadeScale = 1.5;
+constexpr unsigned alertSoundBadge = services::authorizationAlert | services::authorizationSound | services::authorizationBadge;
+constexpr unsigned showAlertSoundBadge = services::presentationAlert | services::presentationSound | services::presentationBadge;
+
+struct ScreenOfIndex {
+    const char* storyboard;
+    const char* identifier;
+};
+
+constexpr ScreenOfIndex screensByIndex[] = {
+    {AppDelegate::mainStoryboard, AppDelegate::mainNavigationIdentifier},
+    {AppDelegate::mainStoryboard, AppDelegate::loginNavigationIdentifier},
+    {AppDelegate::launchStoryboard, AppDelegate::launchIdentifier},
+    {AppDelegate::mainStoryboard, AppDelegate::allOrdersIdentifier},
+};
+
+std::string describeUserInfoValue(const services::UserInfoValue& value)
+{
+    return std::visit(
+        [](const auto& held) -> std::string {
+            using T = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<T, std::string>)
+                return held;
+            else if constexpr (std::is_same_v<T, bool>)
+                return held ? "true" : "false";
+            else
+                return std::to_string(held);
+        },
+        value);
+}
+
+}
+
+AppDelegate::AppDelegate()
+    : AppDelegate(NetworkManager::shared(), AuthManager::shared())
+{
+}
+
+AppDelegate::AppDelegate(NetworkManager& networkManager, AuthManager& authManager, BackgroundSync backgroundSync)
+    : networkManager_(networkManager)
+    , authManager_(authManager)
+    , backgroundSync_(std::move(backgroundSync))
+{
+}
+
+AppDelegate* AppDelegate::current()
+{
+    return dynamic_cast<AppDelegate*>(ui::Application::shared().delegate());
+}
+
+// ---- Platform callbacks ----
+
+bool AppDelegate::didFinishLaunching()
+{
+    launch();
+    return true;
+}
+
+void AppDelegate::didEnterBackground()
+{
+    saveSessionAndRescheduleSync();
+}
+
+void AppDelegate::willEnterForeground()
+{
+    // The platform runs due background tasks while the application is away; here they run as
+    // it comes back.
+    services::BackgroundTaskScheduler::shared().runDueTasks();
+    returnToLoginIfNoSession();
+}
+
+void AppDelegate::willTerminate()
+{
+    saveSession();
+}
+
+bool AppDelegate::openURL(const std::string& url)
+{
+    return handleOpenURL(url);
+}
+
+unsigned AppDelegate::supportedInterfaceOrientations(ui::Window*)
+{
+    return orientationLock;
+}
+
+void AppDelegate::didRegisterForRemoteNotifications(const std::string& deviceToken)
+{
+    services::PushMessaging::shared().setPlatformNotificationToken(deviceToken);
+}
+
+void AppDelegate::didFailToRegisterForRemoteNotifications(const std::string& errorDescription)
+{
+    std::clog << "Unable to register for remote notifications: " << errorDescription << std::endl;
+}
+
+void AppDelegate::willPresentNotification(services::UserNotificationCenter&, const services::DeliveredNotification&,
+    std::function<void(unsigned)> completion)
+{
+    // Notifications show while the application is in front too.
+    if (completion)
+        completion(showAlertSoundBadge);
+}
+
+void AppDelegate::didReceiveNotificationResponse(services::UserNotificationCenter&, const services::NotificationResponse& response,
+    std::function<void()> completion)
+{
+    handleNotificationResponse(response);
+    if (completion)
+        completion();
+}
+
+void AppDelegate::didReceiveRegistrationToken(services::PushMessaging&, const std::string& token)
+{
+    // The token is a credential of this device: it goes to the server at login, never to the log.
+    std::clog << "Push messaging registration token received" << std::endl;
+    AppSingleton::shared().fcmToken = token;
+}
+
+// ---- Start-up ----
+
+void AppDelegate::launch()
+{
+    AppSingleton& singleton = AppSingleton::shared();
+    singleton.restoreStoredSession();
+    // What the requests read of the process-wide state: the push token sent at login and the
+    // module in use sent with a customer lookup.
+    networkManager_.setApplicationState(NetworkManager::ApplicationState{
+        [] { return AppSingleton::shared().fcmToken; },
+        []() -> std::optional<std::int64_t> {
+            const auto& type = AppSingleton::shared().actualApplicationType;
+            if (!type)
+                return std::nullopt;
+            return static_cast<std::int64_t>(rawValue(*type));
+        },
+    });
+
+    chooseInitialScreen();
+
+    if (backgroundSync_.registerBackgroundTasks)
+        backgroundSync_.registerBackgroundTasks();
+
+    services::PushMessaging::shared().configure();
+    services::PushMessaging::shared().setDelegate(weak_from_this());
+
+    services::UserNotificationCenter& notificationCenter = services::UserNotificationCenter::current();
+    notificationCenter.setDelegate(weak_from_this());
+    notificationCenter.requestAuthorization(alertSoundBadge, [](bool) {});
+
+    // Remote notifications need the platform's push service, which this desktop port does not
+    // have: no device token is ever issued, so there is nothing to register for.
+
+    services::CrashReporter::shared().start();
+}
+
+void AppDelegate::chooseInitialScreen()
+{
+    foundation::UserDefaults& defaults = foundation::UserDefaults::standard();
+    const bool loadIntoInitialViewController = defaults.boolForKey(AuthManager::loadIntoInitialViewControllerKey);
+    std::optional<std::pair<std::string, AuthCredentials>> credentials;
+    if (loadIntoInitialViewController)
+        credentials = authManager_.loadCredentials();
+
+    if (loadIntoInitialViewController && credentials) {
+        const auto& [account, stored] = *credentials;
+        networkManager_.setAccessToken(stored.token, account);
+        if (isConnectedToNetwork()) {
+            reloginAtLaunch(account, stored.password);
+        } else {
+            const bool restored = AppSingleton::shared().restoreStoredSession();
+            setRootViewController(instantiate(mainStoryboard, restored ? mainNavigationIdentifier : loginNavigationIdentifier));
+        }
+        return;
+    }
+    defaults.setBool(AuthManager::loadIntoInitialViewControllerKey, false);
+    setRootViewController(instantiate(mainStoryboard, loginNavigationIdentifier));
+}
+
+void AppDelegate::reloginAtLaunch(const std::string& userName, const std::string& password)
+{
+    setRootViewController(instantiate(launchStoryboard, launchIdentifier));
+    if (foundation::UserDefaults::standard().boolForKey(needToDownloadServerInformationWhenOnlineKey)
+        && networkManager_.networkConfiguration().urls.IsDevelopment) {
+        showStoredSessionOrLogin();
+        return;
+    }
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    networkManager_.login(
+        userName, password, std::nullopt,
+        [weak](const LoginResult& result) {
+            if (auto self = weak.lock())
+                self->didReloginAtLaunch(result);
+        },
+        [weak](const NetworkError&, const ServerMessages&) {
+            if (auto self = weak.lock())
+                self->showStoredSessionOrLogin();
+        });
+}
+
+void AppDelegate::didReloginAtLaunch(const LoginResult& result)
+{
+    // The bearer token stays the one read from the keychain, the catalogue the restored one.
+    AppSingleton::shared().loginResult = result;
+    setRootViewController(instantiate(mainStoryboard, mainNavigationIdentifier));
+    foundation::NotificationCenter::defaultCenter().post(std::string(NotificationName::NeedToUpdateResources));
+}
+
+void AppDelegate::showStoredSessionOrLogin()
+{
+    const bool restored = AppSingleton::shared().restoreStoredSession();
+    setRootViewController(instantiate(mainStoryboard, restored ? mainNavigationIdentifier : loginNavigationIdentifier));
+}
+
+void AppDelegate::setRootViewController(std::shared_ptr<ui::ViewController> screen)
+{
+    if (!screen)
+        return;
+    if (!window) {
+        // Only before the platform made its window: one of our own, shown at once.
+        window = std::make_shared<ui::Window>();
+        window->setRootViewController(std::move(screen));
+        window->makeKeyAndVisible();
+        return;
+    }
+    if (!window->rootViewController()) {
+        window->setRootViewController(std::move(screen));
+        return;
+    }
+    std::shared_ptr<ui::View> snapshot = window->snapshotView(true);
+    screen->view().addSubview(snapshot);
+    window->setRootViewController(std::move(screen));
+    ui::View::animate(
+        crossFadeDuration, 0, 0,
+        [snapshot] {
+            snapshot->setAlpha(0);
+            snapshot->setTransform(ui::Transform::scale(crossFadeScale, crossFadeScale, crossFadeScale));
+        },
+        [snapshot](bool) { snapshot->removeFromSuperview(); });
+}
+
+std::shared_ptr<ui::ViewController> AppDelegate::showScreen(int index)
+{
+    if (index < 0 || index >= static_cast<int>(std::size(screensByIndex))) {
+        std::clog << "AppDelegate: no screen has the index " << index << std::endl;
+        return nullptr;
+    }
+    const ScreenOfIndex& place = screensByIndex[index];
+    std::shared_ptr<ui::ViewController> screen = instantiate(place.storyboard, place.identifier);
+    if (!screen)
+        return nullptr;
+    window = std::make_shared<ui::Window>(ui::Screen::mainBounds());
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
+    return screen;
+}
+
+// ---- Lifecycle ----
+
+void AppDelegate::saveSessionAndRescheduleSync()
+{
+    saveSession();
+    services::BackgroundTaskScheduler& scheduler = services::BackgroundTaskScheduler::shared();
+    scheduler.cancelAllTaskRequests();
+    if (backgroundSync_.scheduleBrochuresSync)
+        backgroundSync_.scheduleBrochuresSync();
+}
+
+void AppDelegate::saveSession()
+{
+    // Before the first login there is nothing to keep; an older file stays as it is.
+    const AppSingleton& singleton = AppSingleton::shared();
+    if (singleton.applicationInformation)
+        saveToDocuments(applicationInformationFileName, *singleton.applicationInformation);
+    if (singleton.loginResult)
+        saveToDocuments(loginResultFileName, *singleton.loginResult);
+}
+
+void AppDelegate::returnToLoginIfNoSession()
+{
+    if (!AppSingleton::shared().restoreStoredSession())
+        setRootViewController(instantiate(mainStoryboard, loginNavigationIdentifier));
+}
+
+bool AppDelegate::handleOpenURL(const std::string& url)
+{
+    const URLParser parser(url);
+    AppSingleton& singleton = AppSingleton::shared();
+    singleton.autoLoginUser = parser.value("login");
+    singleton.autoLoginToken = parser.value("token");
+    foundation::NotificationCenter::defaultCenter().post(std::string(NotificationName::URLSchemeOpened));
+    return true;
+}
+
+void AppDelegate::handleNotificationResponse(const services::NotificationResponse& response)
+{
+    const services::NotificationContent& content = response.notification.request.content;
+    std::clog << "Notification action " << response.actionIdentifier << ": \"" << content.title << "\" \"" << content.body << "\"";
+    for (const auto& [key, value] : content.userInfo)
+        std::clog << " " << key << "=" << describeUserInfoValue(value);
+    std::clog << std::endl;
+
+    auto orderId = content.userInfo.find("orderId");
+    if (orderId == content.userInfo.end() || !std::holds_alternative<std::int64_t>(orderId->second)) {
+        std::clog << "Notification action " << response.actionIdentifier << " without an order" << std::endl;
+        return;
+    }
+    if (response.actionIdentifier == services::defaultActionIdentifier)
+        openAllOrdersFromNotification();
+}
+
+void AppDelegate::openAllOrdersFromNotification()
+{
+    foundation::NotificationCenter::defaultCenter().post(std::string(NotificationName::ReloadOrders));
+    if (AppDelegate* delegate = current())
+        delegate->showScreen(allOrders);
+}
+
+void AppDelegate::logout()
+{
+    networkManager_.clearAccessToken();
+    AppSingleton& singleton = AppSingleton::shared();
+    singleton.userEmail.reset();
+    singleton.userPassword.reset();
+    setRootViewController(instantiate(mainStoryboard, loginNavigationIdentifier));
+}
+
+// ---- Helpers ----
+
+std::shared_ptr<ui::ViewController> AppDelegate::instantiate(const std::string& storyboard, const std::string& identifier) const
+{
+    return ui::Storyboard(storyboard).instantiateViewController(identifier);
+}
+
+bool AppDelegate::isConnectedToNetwork() const
+{
+    return net::isConnectedToNetwork(networkManager_.networkConfiguration().activeBaseURL());
+}
+
+void lockOrientation(unsigned orientationMask, ui::InterfaceOrientation orientation)
+{
+    if (AppDelegate* delegate = AppDelegate::current())
+        delegate->orientationLock = orientationMask;
+    ui::Device::current().setOrientation(orientation);
+    ui::Application::shared().attemptRotationToDeviceOrientation();
+}
