@@ -288,16 +288,13 @@ void WelcomeViewController::configureWelcomeButtons()
 {
     welcomeButtons.clear();
     const auto& loginResult = AppSingleton::shared().loginResult;
-    const std::map<ApplicationType, bool> flags = loginResult ? moduleFlags(*loginResult) : std::map<ApplicationType, bool>{};
-    for (const ApplicationType type : sortedWelcomeOptions) {
+    const std::vector<ApplicationType> enabled = loginResult ? homeScreenButtons(*loginResult) : std::vector<ApplicationType>{};
+    for (const ApplicationType type : enabled) {
         auto welcome = ui::Nib::instantiate<WelcomeButton>(WelcomeButton::nibName);
         if (!welcome) {
             std::clog << "The interface file " << WelcomeButton::nibName << " is missing" << std::endl;
             break;
         }
-        const auto found = flags.find(type);
-        if (found == flags.end() || !found->second)
-            continue;
         welcome->label->setText(std::string(homeTitle(type)));
         welcome->button->setImage(ui::Image::named(std::string(homeImageName(type))), ui::ControlState::normal);
         welcome->button->setTag(rawValue(type));

@@ -39,24 +39,6 @@ public:
     ui::Outlet<ui::LayoutConstraint> notificationViewTopConstraint;
     ui::Outlet<ButtonsContainerView> buttonsContainer;
     std::vector<std::shared_ptr<WelcomeButton>> welcomeButtons;
-    const std::vector<ApplicationType> sortedWelcomeOptions {
-        ApplicationType::orderBeer,
-        ApplicationType::orderFlyer,
-        ApplicationType::orderDrink,
-        ApplicationType::orderFood,
-        ApplicationType::orderChalkboard,
-        ApplicationType::orderMantel,
-        ApplicationType::orderVideo,
-        ApplicationType::orderWineA4,
-        ApplicationType::orderWineDiptychSmall,
-        ApplicationType::orderWineDiptychBig,
-        ApplicationType::orderWineTriptychSmall,
-        ApplicationType::orderWineTriptychBig,
-        ApplicationType::cartleria,
-        ApplicationType::hojaVendedora,
-        ApplicationType::textil,
-        ApplicationType::textilWine,
-    };
     // The next appearance downloads the catalogue; the login screen sets it.
     bool downloadApplicationInformation = false;
     std::shared_ptr<dispatch::Group> uploadDispatchGroup;
