@@ -74,6 +74,9 @@ std::optional<std::string> base64Decode(std::string_view text)
             }
             block = block << 6 | static_cast<std::uint32_t>(value);
         }
+        // Strict: the bits the padding leaves over must be zero, so each text has one meaning.
+        if (last && ((padding == 2 && (block & 0xffff) != 0) || (padding == 1 && (block & 0xff) != 0)))
+            return std::nullopt;
         out += static_cast<char>(block >> 16 & 0xff);
         if (!last || padding < 2)
             out += static_cast<char>(block >> 8 & 0xff);

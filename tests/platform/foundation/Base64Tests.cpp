@@ -32,7 +32,7 @@ TEST(Base64, EncodesWithPaddingAndDecodesBack)
 TEST(Base64, DecodingIsStrict)
 {
     for (std::string_view text : { "Zg", "Zg=", "Zm9", "Zm9v\n", "Zm9v YmFy", "Zm9-", "Zm_v", "=Zm9", "Zg==Zm9v", "Z===",
-             "Zm=v", "Zm9vYmFy=" })
+             "Zm=v", "Zm9vYmFy=", "Zh==", "Zm9=" })
         EXPECT_FALSE(foundation::base64Decode(text)) << text;
 }
 
