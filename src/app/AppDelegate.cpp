@@ -4,7 +4,7 @@
 
 #include "app/AppSingleton.h"
 #include "app/URLParser.h"
-#include "app/shared/NotificationNames.h"
+#include "common/NotificationNames.h"
 #include "network/AuthManager.h"
 #include "network/NetworkManager.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "app/shared/Enumerations.h"
-#include "app/shared/JSONCoders.h"
+#include "common/Enumerations.h"
+#include "common/JSONCoders.h"
 #include "models/ApplicationInformation.h"
 #include "models/LoginResult.h"
 

@@ -5,7 +5,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppSingleton.h"
 #include "app/WelcomeViewController.h"
-#include "app/shared/NotificationNames.h"
+#include "common/NotificationNames.h"
 #include "models/LoginResult.h"
 #include "network/NetworkManager.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <utility>
 
-#include "app/shared/NotificationNames.h"
+#include "common/NotificationNames.h"
 #include "network/NetworkManager.h"
 #include "network/RequestBody.h"
 

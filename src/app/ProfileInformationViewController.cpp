@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/AppSingleton.h"
-#include "app/shared/NotificationNames.h"
+#include "common/NotificationNames.h"
 #include "models/UserProfile.h"
 #include "network/NetworkManager.h"
 #include "platform/dispatch/Dispatch.h"

@@ -10,7 +10,7 @@
 #include "app/AppSingleton.h"
 #include "app/ButtonsContainerView.h"
 #include "app/NotificationsView.h"
-#include "app/shared/NotificationNames.h"
+#include "common/NotificationNames.h"
 #include "models/LoginResult.h"
 #include "network/AuthManager.h"
 #include "network/NetworkManager.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/OrderUploadManager.h"
-#include "app/shared/Enumerations.h"
+#include "common/Enumerations.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Controls.h"

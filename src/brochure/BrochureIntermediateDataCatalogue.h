@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/shared/Enumerations.h"
+#include "common/Enumerations.h"
 #include "models/ApplicationInformation.h"
 
 namespace brochure_draft_detail {

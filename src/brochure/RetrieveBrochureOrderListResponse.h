@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shared/Enumerations.h"
+#include "common/Enumerations.h"
 #include "brochure/Customer.h"
 #include "brochure/PriceType.h"
 #include "brochure/SaveBrochuresOrder.h"

@@ -1,6 +1,6 @@
 #include "brochure/SaveBrochuresOrder.h"
 
-#include "app/shared/JSONCoders.h"
+#include "common/JSONCoders.h"
 #include "platform/json/JsonCoding.h"
 
 using Order = SaveBrochuresOrder;

@@ -1,6 +1,6 @@
 #include "models/ActivationsInformation.h"
 
-#include "app/shared/TextInputFilters.h"
+#include "common/TextInputFilters.h"
 #include "platform/json/JsonCoding.h"
 
 using Definition = ActivationsInformation::Definition;

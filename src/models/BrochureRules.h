@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shared/Enumerations.h"
+#include "common/Enumerations.h"
 #include "models/Brochures.h"
 #include "models/HashedResource.h"
 

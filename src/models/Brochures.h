@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shared/Enumerations.h"
+#include "common/Enumerations.h"
 #include "models/Attribute.h"
 #include "models/HashedResource.h"
 #include "platform/json/Json.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shared/Enumerations.h"
+#include "common/Enumerations.h"
 #include "platform/json/Json.h"
 
 struct UserNotification {

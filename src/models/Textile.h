@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shared/Enumerations.h"
+#include "common/Enumerations.h"
 #include "models/HashedResource.h"
 #include "platform/foundation/URL.h"
 #include "platform/json/Json.h"

@@ -1,6 +1,6 @@
 #include "network/AuthManager.h"
 
-#include "app/shared/JSONCoders.h"
+#include "common/JSONCoders.h"
 #include "network/NetworkConfiguration.h"
 #include "network/RequestBody.h"
 #include "platform/foundation/UserDefaults.h"

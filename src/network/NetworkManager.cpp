@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "app/shared/NotificationNames.h"
+#include "common/NotificationNames.h"
 #include "network/AuthManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceFolders.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shared/Enumerations.h"
-#include "app/shared/JSONCoders.h"
+#include "common/Enumerations.h"
+#include "common/JSONCoders.h"
 #include "models/ApplicationInformation.h"
 #include "models/LoginResult.h"
 #include "models/SearchMapsResponse.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "app/LoginServerFixture.h"
-#include "app/shared/NotificationNames.h"
+#include "common/NotificationNames.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/NotificationCenter.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/LoginServerFixture.h"
-#include "app/shared/NotificationNames.h"
+#include "common/NotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Console.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/AppSingleton.h"
-#include "app/shared/JSONCoders.h"
+#include "common/JSONCoders.h"
 #include "brochure/RetrieveBrochureOrderListResponse.h"
 #include "support/TestSupport.h"
 

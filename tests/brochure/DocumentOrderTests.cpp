@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shared/JSONCoders.h"
+#include "common/JSONCoders.h"
 #include "brochure/SaveBrochuresOrder.h"
 #include "support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/shared/JSONCoders.h"
+#include "common/JSONCoders.h"
 #include "brochure/BrochureOrderResponses.h"
 
 namespace {

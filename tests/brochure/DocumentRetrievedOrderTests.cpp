@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/shared/JSONCoders.h"
+#include "common/JSONCoders.h"
 #include "brochure/RetrieveBrochureOrderListResponse.h"
 #include "support/TestSupport.h"
 

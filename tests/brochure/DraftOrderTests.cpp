@@ -1,6 +1,6 @@
 #include "DraftFixture.h"
 
-#include "app/shared/JSONCoders.h"
+#include "common/JSONCoders.h"
 
 using draft_fixture::DraftTest;
 using draft_fixture::openMenu;

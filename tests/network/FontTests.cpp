@@ -1,7 +1,7 @@
 #include <atomic>
 #include <fstream>
 
-#include "app/shared/NotificationNames.h"
+#include "common/NotificationNames.h"
 #include "network/NetworkTestFixture.h"
 #include "platform/foundation/NotificationCenter.h"
 

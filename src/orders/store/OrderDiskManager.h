@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shared/JSONCoders.h"
+#include "common/JSONCoders.h"
 
 // The folder of a document kind is its plain type name. Every stored document type specialises
 // this with `static constexpr std::string_view typeName`, next to its own declaration or here.

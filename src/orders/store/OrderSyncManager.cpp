@@ -4,7 +4,7 @@
 #include <iostream>
 #include <utility>
 
-#include "app/shared/NotificationNames.h"
+#include "common/NotificationNames.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/BrochureOrderResponses.h"
 #include "brochure/SaveBrochuresOrder.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/shared/NotificationNames.h"
+#include "common/NotificationNames.h"
 #include "orders/store/SyncTestFixture.h"
 #include "platform/foundation/NotificationCenter.h"
 

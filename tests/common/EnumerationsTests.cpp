@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "app/shared/Enumerations.h"
+#include "common/Enumerations.h"
 #include "platform/json/Json.h"
 
 TEST(Enumerations, ApplicationTypeFromRawValue)

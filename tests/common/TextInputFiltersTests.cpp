@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/shared/AppFormatter.h"
-#include "app/shared/TextInputFilters.h"
+#include "common/AppFormatter.h"
+#include "common/TextInputFilters.h"
 #include "platform/text/CharacterSet.h"
 
 using text::Range;

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/shared/Enumerations.h"
-#include "app/shared/JSONCoders.h"
+#include "common/Enumerations.h"
+#include "common/JSONCoders.h"
 #include "platform/json/JsonCoding.h"
 
 namespace {

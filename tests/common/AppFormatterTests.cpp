@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shared/AppFormatter.h"
+#include "common/AppFormatter.h"
 
 TEST(AppFormatter, DoubleValueReadsDecimalComma)
 {

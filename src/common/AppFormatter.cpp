@@ -1,4 +1,4 @@
-#include "app/shared/AppFormatter.h"
+#include "common/AppFormatter.h"
 
 namespace {
 

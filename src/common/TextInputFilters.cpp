@@ -1,4 +1,4 @@
-#include "app/shared/TextInputFilters.h"
+#include "common/TextInputFilters.h"
 
 #include "platform/text/CharacterSet.h"
 #include "platform/text/Text.h"

@@ -1,4 +1,4 @@
-#include "app/shared/Enumerations.h"
+#include "common/Enumerations.h"
 
 namespace {
 
