@@ -253,7 +253,8 @@ TEST_F(CatalogueDocument, ReadsEachKeyIntoItsOwnField) {
     EXPECT_EQ(activation.imagesList.at(0).position, 2);
     // 1 June 2020 00:00:00 in Madrid (summer time) is 31 May 22:00 UTC.
     ASSERT_TRUE(activation.dateFrom);
-    EXPECT_EQ(std::chrono::system_clock::to_time_t(activation.dateFrom->time), 1590962400);
+    EXPECT_EQ(*activation.dateFrom, (json::Date{2020, 6, 1, 0, 0, 0}));
+    EXPECT_EQ(std::chrono::system_clock::to_time_t(activation.dateFrom->toTimePoint().value()), 1590962400);
 
     EXPECT_EQ(catalogue.attributesTypes.at(0).regex, "^.{0,30}$");
     EXPECT_FALSE(catalogue.attributesTypes.at(1).description);

@@ -367,44 +367,79 @@ TEST(JsonEncode, TextThatIsNotUTF8IsRepaired)
     EXPECT_TRUE(json::decode<Small>(*text));
 }
 
-TEST(JsonDate, FormatAndParseInTheLocalZone)
+TEST(JsonDate, ReadsAndWritesTheWallClock)
 {
-    using namespace std::chrono;
-    TimeZone zone(madrid);
-    // 14:07:09 in Madrid on 5 March 2020 is 13:07:09 UTC.
-    const json::Date date { sys_days { year { 2020 } / March / 5 } + hours { 13 } + minutes { 7 } + seconds { 9 } };
+    const json::Date date { 2020, 3, 5, 14, 7, 9 };
     EXPECT_EQ(json::formatDate(date), "05-03-2020 14:07:09");
     EXPECT_EQ(json::parseDate("05-03-2020 14:07:09"), date);
-    // Fractions of a second are not part of the text.
-    EXPECT_EQ(json::formatDate(json::Date { date.time + milliseconds { 999 } }), "05-03-2020 14:07:09");
     EXPECT_TRUE(json::parseDate("29-02-2020 00:00:00"));
     EXPECT_TRUE(json::parseDate("31-12-1969 23:59:59"));
+    EXPECT_LT(*json::parseDate("31-12-2019 23:59:59"), *json::parseDate("01-01-2020 00:00:00"));
+    EXPECT_LT(*json::parseDate("05-03-2020 14:07:08"), date);
 
     for (const char* bad : { "2020-03-05 14:07:09", "5-03-2020 14:07:09", "05-03-2020 14:07", "05-03-2020T14:07:09",
              "05/03/2020 14:07:09", "05-03-2020 14:07:09 ", "29-02-2019 10:00:00", "31-04-2020 10:00:00",
              "00-01-2020 10:00:00", "01-13-2020 10:00:00", "01-01-2020 24:00:00", "01-01-2020 10:60:00",
-             "01-01-2020 10:00:60", "+1-01-2020 10:00:00", "" })
+             "01-01-2020 10:00:60", "+1-01-2020 10:00:00", "01-01-0000 10:00:00", "" })
         EXPECT_EQ(json::parseDate(bad), std::nullopt) << bad;
+    for (const json::Date bad : { json::Date { 0, 1, 1 }, json::Date { 10000, 1, 1 }, json::Date { 2019, 2, 29 },
+             json::Date { 2020, 1, 1, 24 }, json::Date { 2020, 1, 1, 0, -1 } })
+        EXPECT_EQ(json::formatDate(bad), std::nullopt) << bad.year << "-" << bad.month << "-" << bad.day;
+}
+
+TEST(JsonDate, EveryYearOfTheFormatReadsBackExactly)
+{
+    // Years far outside a nanosecond clock's range, and times that a clock change skips or repeats.
+    TimeZone zone(madrid);
+    for (const char* text : { "01-01-0001 00:00:00", "12-02-0224 10:15:00", "01-01-1000 00:00:00",
+             "21-09-1677 00:12:43", "12-04-2262 00:00:00", "31-12-9999 23:59:59", "29-03-2020 02:30:00",
+             "25-10-2020 02:30:00" }) {
+        const auto date = json::parseDate(text);
+        ASSERT_TRUE(date) << text;
+        EXPECT_EQ(json::formatDate(*date), text);
+        Sample sample = json::decode<Sample>(sampleDocument).value();
+        sample.when = *date;
+        const auto stored = json::encode(sample);
+        ASSERT_TRUE(stored) << text;
+        EXPECT_EQ(json::decode<Sample>(*stored)->when, *date) << text;
+    }
+}
+
+TEST(JsonDate, MeetsTheClockInTheDeviceZone)
+{
+    using namespace std::chrono;
+    TimeZone zone(madrid);
+    // 14:07:09 in Madrid on 5 March 2020 is 13:07:09 UTC.
+    const system_clock::time_point instant = sys_days { year { 2020 } / March / 5 } + hours { 13 } + minutes { 7 } + seconds { 9 };
+    const json::Date date { 2020, 3, 5, 14, 7, 9 };
+    EXPECT_EQ(date.toTimePoint(), instant);
+    // Fractions of a second are not part of a date.
+    EXPECT_EQ(json::Date::fromTimePoint(instant + milliseconds { 999 }), date);
+    // A time the spring change skips counts from the change.
+    EXPECT_EQ((json::Date { 2020, 3, 29, 2, 30 }.toTimePoint()), (json::Date { 2020, 3, 29, 3, 30 }.toTimePoint()));
+    // The clock cannot hold every date of the format.
+    EXPECT_EQ((json::Date { 224, 2, 12, 10, 15 }.toTimePoint()), std::nullopt);
+    EXPECT_EQ((json::Date { 9999, 12, 31, 23, 59, 59 }.toTimePoint()), std::nullopt);
+    EXPECT_EQ((json::Date { 2019, 2, 29 }.toTimePoint()), std::nullopt);
 }
 
 TEST(JsonDate, TextKeepsTheWallClockAcrossZones)
 {
-    std::optional<json::Date> inMadrid;
+    std::optional<std::chrono::system_clock::time_point> inMadrid;
     {
         TimeZone zone(madrid);
-        inMadrid = json::parseDate("05-07-2021 09:30:00");
+        inMadrid = json::parseDate("05-07-2021 09:30:00")->toTimePoint();
     }
     ASSERT_TRUE(inMadrid);
-    std::optional<json::Date> inNewYork;
-    std::string stored;
+    std::optional<std::chrono::system_clock::time_point> inNewYork;
     {
         TimeZone zone(newYork);
-        inNewYork = json::parseDate("05-07-2021 09:30:00");
-        stored = json::formatDate(*inNewYork).value();
+        const auto date = json::parseDate("05-07-2021 09:30:00");
+        EXPECT_EQ(json::formatDate(*date), "05-07-2021 09:30:00");
+        inNewYork = date->toTimePoint();
     }
     ASSERT_TRUE(inNewYork);
-    EXPECT_EQ(stored, "05-07-2021 09:30:00");
-    EXPECT_EQ(inNewYork->time - inMadrid->time, std::chrono::hours { 6 });
+    EXPECT_EQ(*inNewYork - *inMadrid, std::chrono::hours { 6 });
 }
 
 TEST(JsonValue, ParseObjectAndWriteBack)
