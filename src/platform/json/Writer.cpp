@@ -118,11 +118,35 @@ void appendQuoted(std::string& out, std::string_view text)
     out += '"';
 }
 
-template <class Number>
-void appendNumber(std::string& out, Number number)
+void appendNumber(std::string& out, std::int64_t number)
 {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    out.append(buffer, result.ptr);
+}
+
+void appendNumber(std::string& out, std::uint64_t number)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    out.append(buffer, result.ptr);
+}
+
+// The shortest text that reads back as the same double. A whole number beyond the 64-bit integers
+// would come out as plain digits, which JSON readers refuse as an integer too large: it gets an
+// exponent instead. Negative zero keeps its sign, which "-0" read as an integer would lose.
+void appendNumber(std::string& out, double number)
+{
+    if (number == 0 && std::signbit(number)) {
+        out += "-0.0";
+        return;
+    }
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    if (number >= 18446744073709551616.0 || number < -9223372036854775808.0) {
+        if (std::find_if(buffer, result.ptr, [](char c) { return c == '.' || c == 'e'; }) == result.ptr)
+            result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific);
+    }
     out.append(buffer, result.ptr);
 }
 

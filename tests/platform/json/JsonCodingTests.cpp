@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -350,11 +351,38 @@ TEST(JsonEncode, NumbersAndNonFiniteValues)
         Inner inner { 1, false, number };
         EXPECT_EQ(json::encode(inner), R"({"id":1,"flag":false,"price":)" + text + "}");
     }
+    // Whole numbers beyond the 64-bit integers get an exponent: as plain digits no reader takes them.
+    const std::pair<double, std::string> beyondIntegers[] = {
+        { 18446744073709551616.0, "1.8446744073709552e+19" }, { -9223372036854777856.0, "-9.223372036854778e+18" },
+        { 1e20, "1e+20" }, { 9223372036854775808.0, "9223372036854775808" }, { -9223372036854775808.0, "-9223372036854775808" },
+        { -0.0, "-0.0" },
+    };
+    for (const auto& [number, text] : beyondIntegers) {
+        Inner inner { 1, false, number };
+        EXPECT_EQ(json::encode(inner), R"({"id":1,"flag":false,"price":)" + text + "}");
+    }
     for (const double bad : { std::nan(""), std::numeric_limits<double>::infinity(),
              -std::numeric_limits<double>::infinity() }) {
         Inner inner { 1, false, bad };
         EXPECT_EQ(json::encode(inner), std::nullopt);
         EXPECT_EQ(json::encode(inner, json::Output::prettySorted), std::nullopt);
+    }
+}
+
+TEST(JsonEncode, EveryDecimalReadsBackAsTheSameDouble)
+{
+    const double numbers[] = { 18446744073709551616.0, 1.8446744073709552e19 * 1024, -9223372036854777856.0, 4e18,
+        std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(), std::numeric_limits<double>::denorm_min(),
+        -0.0, 0.1, 123456789012345680.0 };
+    for (const double number : numbers) {
+        const Inner inner { 1, false, number };
+        for (const auto output : { json::Output::compact, json::Output::prettySorted }) {
+            const auto text = json::encode(inner, output);
+            ASSERT_TRUE(text) << number;
+            const auto back = json::decode<Inner>(*text);
+            ASSERT_TRUE(back) << *text << ": " << back.error().describe();
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(*back->price), std::bit_cast<std::uint64_t>(number)) << *text;
+        }
     }
 }
 
