@@ -1,6 +1,4 @@
-#include "platform/json/JsonCoding.h"
-
-#include <simdjson.h>
+#include "platform/json/Stream.h"
 
 #include <algorithm>
 #include <bit>
@@ -394,20 +392,29 @@ void Writer::key(std::string_view name)
 
 void Writer::value(const Value& value)
 {
+    if (value.stream_) { // a value being decoded: read through as it is written
+        value.stream_->write(*this, value);
+        return;
+    }
     separate();
     if (value.isNull()) { // also a Value that views no document
         out_ += "null";
         return;
     }
-    writeCompact(out_, std::bit_cast<dom::element>(value.raw_));
+    writeCompact(out_, detail::load<dom::element>(value.raw_));
 }
 
 std::string write(const Value& value, Output output)
 {
+    if (value.stream_) {
+        Writer writer;
+        writer.value(value);
+        return detail::finishEncoding(writer, output).value_or("null");
+    }
     if (value.isNull())
         return "null";
     std::string out;
-    const auto element = std::bit_cast<dom::element>(value.raw_);
+    const auto element = detail::load<dom::element>(value.raw_);
     if (output == Output::prettySorted)
         writePrettySorted(out, element, 0);
     else
@@ -429,7 +436,7 @@ std::optional<std::string> finishEncoding(Writer& writer, Output output)
         return std::nullopt;
     std::string out;
     out.reserve(writer.text().size() * 2); // indentation roughly doubles the text
-    writePrettySorted(out, std::bit_cast<dom::element>(parsed->root().raw_), 0);
+    writePrettySorted(out, detail::load<dom::element>(parsed->root().raw_), 0);
     return out;
 }
 

@@ -294,6 +294,178 @@ TEST(JsonDecode, DocumentsThatAreNotTheRightShape)
     EXPECT_EQ((json::Error { "", "boom" }.describe()), "boom");
 }
 
+TEST(JsonDecode, MalformedTextAnywhereFailsTheWholeDocument)
+{
+    // Parts no key table names are read as strictly as the rest, and a syntax error outranks any
+    // other error met before it.
+    const std::string cases[] = {
+        R"({"name": "Caña", "extra": [1, 2}, "count": 1})",
+        R"({"name": "Caña", "extra": tru})",
+        R"({"name": "Caña", "extra": nul})",
+        R"({"name": "Caña", "extra": 01})",
+        R"({"name": "Caña", "extra": 1.})",
+        R"({"name": "Caña", "extra": -})",
+        R"({"name": "Caña", "extra": 1e400})",
+        R"({"name": "Caña", "extra": "\x"})",
+        R"({"name": "Caña", "extra": "\ud800"})",
+        R"({"name": "Caña", "extra": "a"b})",
+        "{\"name\": \"Caña\", \"extra\": \"a\x01\"}",
+        "{\"name\": \"Caña\", \"extra\": \"\xff\"}",
+        R"({"name": "Caña", "extra": {"a" 1}})",
+        R"({"name": "Caña", "extra": [1,,2]})",
+        R"({"name": "Caña", "extra": [1,]})",
+        R"({"name": "Caña", "extra": {,}})",
+        R"({"name": "Caña", "name": [})",
+        R"({"name": 5, "extra": [})",
+        R"({"name": "Caña"}})",
+        R"({"name": "Caña"} x)",
+        R"({"name": "Caña")",
+        R"({"name": "Caña", "extra": [1, 2)",
+        R"({"name": "Caña", "extra": "unclosed})",
+        "",
+        " ",
+    };
+    for (const std::string& text : cases) {
+        const auto decoded = json::decode<Small>(text);
+        ASSERT_FALSE(decoded) << text;
+        EXPECT_TRUE(decoded.error().describe().starts_with("malformed JSON")) << text << ": " << decoded.error().describe();
+    }
+}
+
+TEST(JsonDecode, NestingIsLimitedAsInTheParser)
+{
+    for (const int depth : { 1000, 1023, 1024, 1025, 5000 }) {
+        const std::string nested = std::string(depth, '[') + std::string(depth, ']');
+        const std::string text = R"({"zeta": "z", "alpha": [], "empty": [], "deep": )" + nested + "}";
+        EXPECT_EQ(json::decode<Small>(text).ok(), json::Document::parse(text).ok()) << depth;
+    }
+}
+
+TEST(JsonDecode, WholeNumbersBeyond64BitsReadAsDecimals)
+{
+    TimeZone zone(madrid);
+    const auto big = json::decode<Sample>(replaced(sampleDocument, R"("ratio": 1.25)", R"("ratio": 18446744073709551616)"));
+    ASSERT_TRUE(big) << big.error().describe();
+    EXPECT_EQ(big->ratio, 18446744073709551616.0);
+    const auto huge = json::decode<Sample>(replaced(sampleDocument, R"("ratio": 1.25)", R"("ratio": -123456789012345678901234567890)"));
+    ASSERT_TRUE(huge) << huge.error().describe();
+    EXPECT_EQ(huge->ratio, -123456789012345678901234567890.0);
+    const auto unsignedRatio = json::decode<Sample>(replaced(sampleDocument, R"("ratio": 1.25)", R"("ratio": 18446744073709551615)"));
+    ASSERT_TRUE(unsignedRatio);
+    EXPECT_EQ(unsignedRatio->ratio, 18446744073709551615.0);
+    for (const char* count : { "18446744073709551616", "-9223372036854775809", "18446744073709551615", "1e19" })
+        EXPECT_EQ(json::decode<Sample>(replaced(sampleDocument, R"("count": 12)", std::string(R"("count": )") + count)).error().describe(),
+            "count: expected an integer")
+            << count;
+}
+
+TEST(JsonDecode, EscapesAndTheEndOfTheText)
+{
+    const auto escaped = json::decode<Small>(R"({"z\u0065ta": "a\"b\\c\u00e9\ud83c\udf7a", "alpha": [1], "empty": []})");
+    ASSERT_TRUE(escaped) << escaped.error().describe();
+    EXPECT_EQ(escaped->zeta, "a\"b\\cé🍺");
+    // Tokens at the very end of the text are read from a padded copy.
+    EXPECT_EQ(json::decode<std::string>(R"("x\"y")").value(), "x\"y");
+    EXPECT_EQ(json::decode<std::string>(R"(  "plain"  )").value(), "plain");
+    EXPECT_EQ(json::decode<std::int64_t>("-12").value(), -12);
+    EXPECT_EQ(json::decode<double>("1e3").value(), 1000.0);
+    EXPECT_EQ(json::decode<bool>("false").value(), false);
+    EXPECT_EQ(json::decode<std::vector<std::int64_t>>("[1,2]").value(), (std::vector<std::int64_t> { 1, 2 }));
+    EXPECT_EQ(json::decode<std::optional<std::int64_t>>("null").value(), std::nullopt);
+    for (const char* bad : { "-", "12x", "tru", "nulll", "\"x", "\"x\"y", "[1,2", "1 2" })
+        EXPECT_TRUE(json::decode<std::vector<std::int64_t>>(bad).error().describe().starts_with("malformed JSON")) << bad;
+    const std::string longEscaped = "\"" + std::string(200, 'a') + "\\n\"";
+    EXPECT_EQ(json::decode<std::string>(longEscaped).value(), std::string(200, 'a') + "\n");
+}
+
+// Coders that read their value in ways the key-table coders do not.
+struct Peek {
+    std::int64_t first = 0;     // the first element of an array, the rest left unread
+    std::size_t counted = 0;    // elements of an array, counted and then read
+    std::string copied;         // any value, written back as text
+    std::optional<bool> flag;   // a member of an object, found by key
+};
+
+struct FirstElement {
+    static bool decode(const json::Value& value, std::int64_t& out, json::Error& error)
+    {
+        for (const json::Value element : value.elements()) {
+            out = element.asInt64().value_or(-1);
+            return true;
+        }
+        return json::detail::fail(error, "expected a non-empty array");
+    }
+    static void encode(json::Writer& writer, std::int64_t in) { writer.integer(in); }
+};
+
+struct Counted {
+    static bool decode(const json::Value& value, std::size_t& out, json::Error&)
+    {
+        out = value.size();
+        std::size_t read = 0;
+        for (const json::Value element : value.elements())
+            read += element.isNull() ? 0 : 1;
+        return read == out;
+    }
+    static void encode(json::Writer& writer, std::size_t in) { writer.integer(static_cast<std::int64_t>(in)); }
+};
+
+struct Copied {
+    static bool decode(const json::Value& value, std::string& out, json::Error&)
+    {
+        out = json::write(value, json::Output::compact);
+        return true;
+    }
+    static void encode(json::Writer& writer, const std::string& in) { writer.string(in); }
+};
+
+struct Found {
+    static bool decode(const json::Value& value, bool& out, json::Error& error)
+    {
+        const auto member = value.member("on");
+        if (!member || !member->asBool())
+            return json::detail::fail(error, "expected \"on\"");
+        out = *member->asBool();
+        return true;
+    }
+    static void encode(json::Writer& writer, bool in) { writer.boolean(in); }
+};
+
+}
+
+template <>
+struct json::Codable<Peek> {
+    static void describe(json::Table<Peek>& table)
+    {
+        table.required("first", &Peek::first, FirstElement {});
+        table.required("counted", &Peek::counted, Counted {});
+        table.required("copied", &Peek::copied, Copied {});
+        table.optional("flag", &Peek::flag, Found {});
+    }
+};
+
+namespace {
+
+TEST(JsonDecode, CodersThatReadPartOfTheirValue)
+{
+    const std::string document
+        = R"({"first": [7, {"x": [1]}, "y"], "counted": [1, [2, 3], {"a": 4}], "copied": {"b": [true, null, 18446744073709551615, -2.5, "\u00e9"]}, "flag": {"off": 1, "on": true, "on": false}})";
+    const auto decoded = json::decode<Peek>(document);
+    ASSERT_TRUE(decoded) << decoded.error().describe();
+    EXPECT_EQ(decoded->first, 7);
+    EXPECT_EQ(decoded->counted, 3u);
+    EXPECT_EQ(decoded->copied, R"({"b":[true,null,18446744073709551615,-2.5,"é"]})");
+    EXPECT_EQ(decoded->flag, true);
+
+    // What a coder leaves unread is still read for its syntax.
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>> {
+             { R"({"x": [1]})", R"({"x": [1})" }, { R"("on": false)", R"("on": fals)" }, { R"("y"])", R"("y",])" } }) {
+        const auto broken = json::decode<Peek>(replaced(document, from, to));
+        ASSERT_FALSE(broken) << to;
+        EXPECT_TRUE(broken.error().describe().starts_with("malformed JSON")) << to << ": " << broken.error().describe();
+    }
+}
+
 TEST(JsonEncode, RoundTripKeepsTableFieldsAndDropsTheRest)
 {
     TimeZone zone(madrid);
