@@ -39,6 +39,8 @@ class Value {
 public:
     enum class Type { null, boolean, number, string, array, object };
 
+    Value() {} // a value of no document, which reads as null
+
     Type type() const { return type_; }
     bool isNull() const { return type_ == Type::null; }
     // A whole number that fits 64 bits ("3.0" and "3e2" are whole; "3.5" and 2^63 are not).
@@ -563,7 +565,7 @@ struct Coder<std::vector<U>> {
                 bool flag = false;
                 decoded = Coder<bool>::decode(element, flag, error);
                 out.push_back(flag);
-            } else if constexpr (std::is_default_constructible_v<U>) {
+            } else if constexpr (requires { U {}; }) {
                 decoded = Coder<U>::decode(element, out.emplace_back(), error);
             } else {
                 decoded = Coder<U>::decode(element, out.emplace_back(detail::blank<U>()), error);
@@ -659,7 +661,9 @@ std::optional<Error> decodeText(std::string_view text, RootDecoder decodeRoot, v
 template <class T>
 Result<T> decode(std::string_view document)
 {
-    static_assert(std::is_default_constructible_v<T> || std::is_same_v<T, foundation::URL>,
+    // Asked here rather than through the type trait, whose answer may have been fixed while an
+    // enclosing record was still incomplete.
+    static_assert(requires { T {}; } || std::is_same_v<T, foundation::URL>,
         "decoded records must be default-constructible; give required address members the default "
         "json::placeholderURL()");
     T value = detail::blank<T>();
