@@ -372,6 +372,40 @@ TEST_F(CatalogueDocument, AcceptsWhatTheConventionsAllow) {
     }
 }
 
+// Found by fuzzing: activation dates outside a nanosecond clock's years overflowed it (01-01-1000
+// was stored as 09-02-2169), and a whole price of 2^64 was written as digits no reader takes, so
+// the stored catalogue was dropped at the next start.
+TEST_F(CatalogueDocument, EveryDateAndPriceReadsBackFromTheStoredCopy) {
+    const struct {
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {R"("date_from":"01-06-2020 00:00:00")", R"("date_from":"01-01-1000 00:00:00")"},
+        {R"("date_from":"01-06-2020 00:00:00")", R"("date_from":"01-01-0001 00:00:00")"},
+        {R"("date_to":"30-09-2020 23:59:59")", R"("date_to":"31-12-9999 23:59:59")"},
+        {R"("price1":1.5,)", R"("price1":18446744073709551616,)"},
+        {R"("price1":1.5,)", R"("price1":1.8446744073709552e+19,)"},
+        {R"("factor_correction":1.25)", R"("factor_correction":-1e300)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        auto catalogue = json::decode<ApplicationInformation>(mutated(c.from, c.to));
+        ASSERT_TRUE(catalogue.ok()) << catalogue.error().describe();
+        auto stored = json::encode(*catalogue);
+        ASSERT_TRUE(stored);
+        auto restored = json::decode<ApplicationInformation>(*stored);
+        ASSERT_TRUE(restored.ok()) << restored.error().describe();
+        EXPECT_EQ(json::encode(*restored), stored);
+        // The stored copy holds the same values (the tree parser takes no integer beyond 64 bits).
+        if (json::Document::parse(mutated(c.from, c.to))) {
+            EXPECT_EQ(normalized(*stored), normalized(mutated(c.from, c.to)));
+        }
+    }
+    auto old = json::decode<ApplicationInformation>(mutated(R"("date_from":"01-06-2020 00:00:00")", R"("date_from":"01-01-1000 00:00:00")"));
+    ASSERT_TRUE(old.ok());
+    EXPECT_EQ(old->activations->definitionsList[0].activationsList[0].dateFrom, (json::Date{1000, 1, 1, 0, 0, 0}));
+}
+
 TEST_F(CatalogueDocument, NeedsOnlyTheFiveRequiredKeys) {
     const char* minimal = R"({
         "validaciones": {"categoria_nombre": 1, "categoria_descripcion": 1, "producto_nombre": 1,
