@@ -11,7 +11,7 @@ namespace {
 
 using simdjson::error_code;
 using simdjson::SUCCESS;
-// simdjson's own number reading, the one its parsers use: JSON's grammar, exact doubles.
+// simdjson's own number reading, the one its tree parser uses: JSON's grammar, exact doubles.
 namespace numbers = simdjson::SIMDJSON_BUILTIN_IMPLEMENTATION::numberparsing;
 
 bool isWhiteSpace(std::uint8_t character)
@@ -107,27 +107,47 @@ bool Stream::readString(const std::uint8_t* token, std::uint32_t offset, std::ui
     return true;
 }
 
-void Stream::readNumber(const std::uint8_t* token, Value& out)
+void Stream::readNumber(const std::uint8_t* token, std::uint32_t offset, std::uint32_t span, Value& out)
 {
-    // An integer keeps its 64 bits; an integer too long for them, like any decimal, reads as the
-    // nearest double, so that it stays a valid number wherever a decimal is due.
+    // simdjson reads digits eight bytes at a time: a number near the end is read from a padded copy.
+    std::unique_ptr<std::uint8_t[]> padded;
+    if (offset < tailStart && length - offset < span + simdjson::SIMDJSON_PADDING) {
+        padded = std::make_unique<std::uint8_t[]>(span + simdjson::SIMDJSON_PADDING);
+        std::memcpy(padded.get(), token, span);
+        std::memset(padded.get() + span, ' ', simdjson::SIMDJSON_PADDING);
+        token = padded.get();
+    }
+    // Read as the tree parser reads it; an integer too long for 64 bits, which it refuses, reads
+    // as the nearest double, so that it stays a valid number wherever a decimal is due.
+    struct Kept {
+        Value& value;
+        void append_s64(std::int64_t number)
+        {
+            value.form_ = Value::NumberForm::integer;
+            value.integer_ = number;
+        }
+        void append_u64(std::uint64_t number)
+        {
+            value.form_ = Value::NumberForm::unsignedInteger;
+            value.unsigned_ = number;
+        }
+        void append_double(double number)
+        {
+            value.form_ = Value::NumberForm::decimal;
+            value.decimal_ = number;
+        }
+        void skip_double() {} // the long way writes through a copy, which refers to the same value
+    } kept { out };
     out.type_ = Value::Type::number;
-    if (numbers::parse_integer(token).get(out.integer_) == SUCCESS) {
-        out.form_ = Value::NumberForm::integer;
+    if (numbers::parse_number(token, kept) == SUCCESS)
         return;
-    }
     bool integer = false;
-    if (numbers::is_integer(token).get(integer) != SUCCESS) {
+    if (numbers::is_integer(token).get(integer) != SUCCESS || !integer
+        || numbers::parse_double(token).get(out.decimal_) != SUCCESS) {
         fail(simdjson::NUMBER_ERROR);
         return;
     }
-    if (integer && *token != '-' && numbers::parse_unsigned(token).get(out.unsigned_) == SUCCESS) {
-        out.form_ = Value::NumberForm::unsignedInteger;
-        return;
-    }
-    out.form_ = integer ? Value::NumberForm::wholeBeyond64Bits : Value::NumberForm::decimal;
-    if (numbers::parse_double(token).get(out.decimal_) != SUCCESS)
-        fail(simdjson::NUMBER_ERROR);
+    out.form_ = Value::NumberForm::wholeBeyond64Bits;
 }
 
 void Stream::reach(Value& out)
@@ -175,7 +195,7 @@ void Stream::reach(Value& out)
         return;
     default:
         ++next;
-        readNumber(token, out);
+        readNumber(token, offset, span, out);
         if (failed())
             out.type_ = Value::Type::null;
         return;

@@ -95,9 +95,9 @@ private:
 // strings), reading numbers and escapes with simdjson's own routines. Values of the stream are read
 // as coders reach them; a coder's failure or a syntax error ends the reading.
 //
-// The text is read where it lies. simdjson's routines may read a little past a token, which the
-// token after it always covers; so only the last token is read from a copy padded with spaces, and
-// an escaped string near the end is unescaped from a padded copy of its own.
+// The text is read where it lies. simdjson's routines read past a token by up to a block of bytes:
+// the last token is read from a copy padded with spaces, and a number or an escaped string near the
+// end from a padded copy of its own.
 struct Stream {
     const std::uint8_t* text = nullptr;
     std::size_t length = 0;
@@ -152,7 +152,7 @@ private:
     }
     const std::uint8_t* take();
     bool readString(const std::uint8_t* token, std::uint32_t offset, std::uint32_t span, std::string_view& out);
-    void readNumber(const std::uint8_t* token, Value& out);
+    void readNumber(const std::uint8_t* token, std::uint32_t offset, std::uint32_t span, Value& out);
     void skipRest(int containerDepth);
 };
 

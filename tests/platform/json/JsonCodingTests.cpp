@@ -359,6 +359,26 @@ TEST(JsonDecode, WholeNumbersBeyond64BitsReadAsDecimals)
             << count;
 }
 
+TEST(JsonDecode, NumbersReadAsTheParserReadsThem)
+{
+    // The first was found by fuzzing: an exponent of many digits on a zero.
+    for (const std::string number : { "0e222222222222613033302", "1e-400", "-0", "-0.0", "1E+2", "0.1e-999999999999",
+             "123456789012345678901234567890e-10", "1e308", "2.2250738585072014e-308", "4.9e-324", "18446744073709551615",
+             "-9223372036854775808", "9007199254740993", "1e309", "-1e400", "1.5e", "0x10", "+1", ".5", "1.e5" }) {
+        const auto parsed = json::Document::parse("[" + number + "]");
+        for (const std::string& text : { number, "[" + number + "]" }) {
+            const auto decoded = text.front() == '[' ? json::decode<std::vector<double>>(text).ok()
+                                                     : json::decode<double>(text).ok();
+            ASSERT_EQ(decoded, parsed.ok()) << text;
+        }
+        if (!parsed)
+            continue;
+        const auto tree = (*parsed->root().elements().begin()).asDouble();
+        const auto read = json::decode<double>(number);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(*tree)) << number;
+    }
+}
+
 TEST(JsonDecode, EscapesAndTheEndOfTheText)
 {
     const auto escaped = json::decode<Small>(R"({"z\u0065ta": "a\"b\\c\u00e9\ud83c\udf7a", "alpha": [1], "empty": []})");
