@@ -238,7 +238,7 @@ bool Stream::readMember(std::string_view& key, Value& value)
     return !failed();
 }
 
-bool Stream::nextMember()
+bool Stream::advance(std::uint8_t closing)
 {
     if (failed())
         return false;
@@ -247,7 +247,7 @@ bool Stream::nextMember()
         return false;
     if (*token == ',')
         return true;
-    if (*token != '}')
+    if (*token != closing)
         return fail(simdjson::TAPE_ERROR);
     --depth;
     return false;
@@ -257,21 +257,6 @@ bool Stream::readElement(Value& value)
 {
     reach(value);
     return !failed();
-}
-
-bool Stream::nextElement()
-{
-    if (failed())
-        return false;
-    const std::uint8_t* token = take();
-    if (!token)
-        return false;
-    if (*token == ',')
-        return true;
-    if (*token != ']')
-        return fail(simdjson::TAPE_ERROR);
-    --depth;
-    return false;
 }
 
 void Stream::skipRest(int containerDepth)
@@ -328,7 +313,7 @@ bool Stream::check(Value& value, Writer* writer)
             }
             if (!check(entry, writer))
                 return false;
-        } while (object ? nextMember() : nextElement());
+        } while (advance(object ? '}' : ']'));
     }
     if (failed())
         return false;
@@ -462,7 +447,7 @@ Value::ElementIterator& Value::ElementIterator::operator++()
 {
     if (detail::Stream* stream = current_.stream_) {
         stream->leave(current_);
-        live_ = stream->nextElement() && stream->readElement(current_);
+        live_ = stream->advance(']') && stream->readElement(current_);
     } else {
         stepTree();
     }
@@ -481,7 +466,7 @@ Value::MemberIterator& Value::MemberIterator::operator++()
 {
     if (detail::Stream* stream = current_.stream_) {
         stream->leave(current_);
-        live_ = stream->nextMember() && stream->readMember(currentKey_, current_);
+        live_ = stream->advance('}') && stream->readMember(currentKey_, current_);
     } else {
         stepTree();
     }

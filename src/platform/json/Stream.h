@@ -124,11 +124,11 @@ struct Stream {
     void reach(Value& out);
     // Enters a container reached and not yet read; false when it is empty, already read or broken.
     bool open(const Value& container);
-    // The member at the cursor, or the step past the last one (false at the closing brace).
+    // The member or element at the cursor.
     bool readMember(std::string_view& key, Value& value);
-    bool nextMember();
     bool readElement(Value& value);
-    bool nextElement();
+    // The step past an entry: true before another one, false at the container's `closing` bracket.
+    bool advance(std::uint8_t closing);
     // Called before the reading moves past `value`: what no coder read is checked here.
     void leave(const Value& value);
     // Reads a whole value, checking every part of it; writes it too when given a writer.
