@@ -21,6 +21,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
 {
     if (options.offline)
         net::setForcedOffline(true);
+    ui::ConsoleDriver::networkSwitch = [](bool offline) { net::setForcedOffline(offline); };
     if (!options.configPath.empty()) {
         // Checked here so that a bad file is a clear message, not the end of a running process.
         NetworkConfigurationResult loaded = loadNetworkConfiguration(options.configPath);

@@ -488,6 +488,49 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
             return {true, false, "la espera terminó con trabajo pendiente"};
         return {};
     }
+    // Checks for scripts: what the screen shows, what the device holds, what was opened.
+    if (command == "expect" || command == "expect-not") {
+        auto rest = restAfter(line, 1);
+        if (rest.empty())
+            return usage(command + " TEXTO");
+        const std::string outline = show();
+        const bool present = outline.find(rest) != std::string::npos;
+        if (present == (command == "expect"))
+            return {};
+        return failure((present ? "aparece " : "no aparece ") + inQuotes(rest) + " en la pantalla:\n" + outline);
+    }
+    if (command == "expect-file" || command == "expect-no-file") {
+        auto rest = restAfter(line, 1);
+        const std::filesystem::path relative(rest);
+        bool inside = !rest.empty() && relative.is_relative();
+        for (const auto& part : relative)
+            inside = inside && part != "..";
+        if (!inside)
+            return usage(command + " RUTA (relativa a la carpeta del dispositivo)");
+        std::error_code error;
+        const bool exists = std::filesystem::exists(foundation::deviceHome() / relative, error);
+        if (exists == (command == "expect-file"))
+            return {};
+        return failure((exists ? "existe " : "no existe ") + inQuotes(rest) + " en la carpeta del dispositivo");
+    }
+    if (command == "expect-opened") {
+        auto rest = restAfter(line, 1);
+        if (rest.empty())
+            return usage("expect-opened TEXTO");
+        for (const auto& url : Application::shared().openedURLs()) {
+            if (url.find(rest) != std::string::npos)
+                return {};
+        }
+        return failure("no se ha abierto ninguna dirección con " + inQuotes(rest));
+    }
+    if (command == "online" || command == "offline") {
+        if (args.size() != 1)
+            return usage(command);
+        if (!networkSwitch)
+            return failure("esta aplicación no puede cambiar la red");
+        networkSwitch(command == "offline");
+        return {};
+    }
     if (command == "alert" || command == "alert-type") {
         auto scene = currentScene();
         if (!scene.alert)

@@ -4,6 +4,9 @@
 // Commands: show | tap ID | type ID TEXT | clear ID | toggle ID | pick ID [COMPONENT] ROW |
 // select ID SECTION ROW | swipe ID SECTION ROW ACTION | move ID S R S R | carousel ID INDEX |
 // date ID dd-MM-yyyy | alert BUTTON | alert-type TEXT | image FILE | back | wait [SECONDS] | quit
+// Checks for scripts: expect TEXT | expect-not TEXT (in what `show` prints) | expect-file PATH |
+// expect-no-file PATH (in the device folder) | expect-opened TEXT (an address handed to openURL);
+// online | offline switch the network the application sees.
 //
 // IDs are outlet names; a view inside a row or item is `ID@SECTION.ROW`. `type` makes the
 // input first responder (asking the delegate) and then types one character (Unicode scalar)
@@ -45,6 +48,8 @@ public:
     // Runs one command line against the key window's top screen, then runs the main queue
     // until idle. Blank lines and lines starting with # do nothing.
     Result execute(const std::string& line);
+    // What `online` and `offline` call: the application's reachability switch.
+    static inline std::function<void(bool offline)> networkSwitch;
     // The outline `show` prints.
     std::string show() const;
     // The view with the console ID on the top screen (or in the open keyboard's input views),

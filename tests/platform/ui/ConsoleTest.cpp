@@ -1,6 +1,7 @@
 #include "platform/ui/UiTestSupport.h"
 #include "platform/ui/CalendarView.h"
 #include "platform/ui/Console.h"
+#include "platform/foundation/DeviceFolders.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/TableView.h"
 #include "support/TestSupport.h"
@@ -153,6 +154,36 @@ TEST_F(ConsoleTest, CommandsThatCannotBeCarriedOutSayWhy)
         auto why = refuse(line);
         EXPECT_NE(why.find(reason), std::string::npos) << line << " → " << why;
     }
+}
+
+TEST_F(ConsoleTest, ExpectationsCheckTheScreenTheDeviceFolderAndTheOpenedAddresses)
+{
+    run("type nameField Bar Pepe");
+    run("expect TextField nameField «Bar Pepe»");
+    EXPECT_NE(refuse("expect Bar Paco").find("no aparece «Bar Paco» en la pantalla:\nPantalla"), std::string::npos);
+    run("expect-not Bar Paco");
+    refuse("expect-not Bar Pepe");
+
+    testsupport::TemporaryFolder home;
+    foundation::setDeviceHome(home.path());
+    std::filesystem::create_directories(foundation::deviceHome() / "Documents");
+    std::ofstream(foundation::deviceHome() / "Documents" / "temporalBrochure") << "{}";
+    run("expect-file Documents/temporalBrochure");
+    run("expect-no-file Documents/otro");
+    refuse("expect-no-file Documents/temporalBrochure");
+    for (const char* outside : {"expect-file /etc/passwd", "expect-file ../x", "expect-file"})
+        EXPECT_NE(refuse(outside).find("uso:"), std::string::npos) << outside;
+
+    ui::Application::shared().openURL("https://example.test/preview/12.pdf");
+    run("expect-opened /preview/12.pdf");
+    refuse("expect-opened /preview/13.pdf");
+
+    std::vector<bool> switched;
+    ui::ConsoleDriver::networkSwitch = [&](bool offline) { switched.push_back(offline); };
+    run("offline");
+    run("online");
+    ui::ConsoleDriver::networkSwitch = nullptr;
+    EXPECT_EQ(switched, (std::vector<bool>{true, false}));
 }
 
 TEST_F(ConsoleTest, AnAlertBlocksTheScreenUntilAnsweredByTitle)

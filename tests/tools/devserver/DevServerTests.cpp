@@ -40,8 +40,9 @@ protected:
         foundation::setDeviceHome(home.path());
         keychain::setCurrent(store);
         auto paths = loadNetworkConfiguration(sourceDirectory() / "resources" / "NetworkConfiguration.plist");
-        server = std::make_unique<DevServer>(std::get<NetworkConfiguration>(paths),
-            DevServerOptions{sourceDirectory() / "tools" / "devserver" / "data", std::chrono::seconds(0), false});
+        DevServerOptions options;
+        options.dataDirectory = sourceDirectory() / "tools" / "devserver" / "data";
+        server = std::make_unique<DevServer>(std::get<NetworkConfiguration>(paths), options);
         EXPECT_TRUE(server->bind(0));
         thread = std::thread([this] { server->run(); });
         for (int tries = 0; tries < 500 && !server->isRunning(); ++tries)
@@ -138,6 +139,70 @@ TEST_F(DevServerTest, LoggedInUserGetsEveryFixture)
     ASSERT_TRUE(poster.reply);
     EXPECT_TRUE(poster.reply->orderIdentifier.has_value());
     EXPECT_EQ(claim.reply, "Reclamación registrada para el pedido 1001.");
+}
+
+// A failure answers its endpoint the given number of times; the record shows what was sent,
+// without the password.
+TEST_F(DevServerTest, InjectedFailuresAnswerTheirEndpointAndRequestsAreRecorded)
+{
+    server->addFailure(*DevServerFailure::parse("claimOrder=503x1"));
+    logIn();
+    Outcome<std::string> first;
+    Outcome<std::string> second;
+    manager->claimOrder(77, "No llegó", first.success(), first.failure());
+    finish(first);
+    manager->claimOrder(77, "No llegó", second.success(), second.failure());
+    finish(second);
+    EXPECT_EQ(first.messages, std::vector<std::string>{"Error simulado del servidor de desarrollo."});
+    EXPECT_TRUE(second.reply);
+
+    const std::vector<std::string> received = server->received();
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_NE(received[0].find(R"("password":"***")"), std::string::npos);
+    EXPECT_EQ(received[0].find("velko-demo"), std::string::npos);
+    std::string record;
+    for (const std::string& line : received)
+        record += line + "\n";
+    EXPECT_EQ(DevServer::checkRecord(record, R"({"endpoint":"claimOrder","status":503,"params":{"order_id":"77"}})" "\n"
+                                              R"({"endpoint":"claimOrder","status":200})"),
+        std::nullopt);
+}
+
+TEST(DevServerFailureTest, ParsesEachKindAndRefusesTheRest)
+{
+    const auto errors = DevServerFailure::parse("saveOrderURL=errors:cod_pold");
+    ASSERT_TRUE(errors);
+    EXPECT_EQ(errors->kind, DevServerFailure::Kind::errors);
+    EXPECT_EQ(errors->field, "cod_pold");
+    EXPECT_EQ(errors->times, -1);
+    const auto delayed = DevServerFailure::parse("loginURL=delay:250x2");
+    ASSERT_TRUE(delayed);
+    EXPECT_EQ(delayed->kind, DevServerFailure::Kind::delay);
+    EXPECT_EQ(delayed->delayMilliseconds, 250);
+    EXPECT_EQ(delayed->times, 2);
+    EXPECT_EQ(DevServerFailure::parse("saveOrderURL=badjson")->kind, DevServerFailure::Kind::badBody);
+    for (const char* bad : {"saveOrderURL", "=500", "saveOrderURL=99", "saveOrderURL=nada", "saveOrderURL=delay:"})
+        EXPECT_FALSE(DevServerFailure::parse(bad)) << bad;
+}
+
+TEST(DevServerCheckTest, PatternsMatchLaterRequestsInOrder)
+{
+    const std::string record = R"({"endpoint":"loginURL","status":200})" "\n"
+                               R"({"endpoint":"saveOrderURL","json":{"lines":[{"id":1},{"id":2}],"total":2.5},"status":200})" "\n";
+    struct Case {
+        const char* expectations;
+        bool met;
+    } cases[] = {
+        {R"({"endpoint":"saveOrderURL","json":{"total":2.5,"lines":[{"id":1},"*"]}})", true},
+        {R"({"endpoint":"loginURL"})" "\n" R"({"endpoint":"saveOrderURL"})", true},
+        {R"({"endpoint":"saveOrderURL"})" "\n" R"({"endpoint":"loginURL"})", false},
+        {R"({"endpoint":"saveOrderURL","json":{"lines":[{"id":1}]}})", false},
+        {R"({"endpoint":"saveOrderURL","json":{"total":"2.5"}})", false},
+        {R"({"endpoint":"saveOrderURL","json":{"missing":"*"}})", false},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(!DevServer::checkRecord(record, test.expectations), test.met) << test.expectations;
+    EXPECT_NE(DevServer::checkRecord(record, R"({"endpoint":"saveOrderURL","status":422})")->find("la más parecida"), std::string::npos);
 }
 
 }
