@@ -212,6 +212,32 @@ TEST_F(ConsoleTest, CellViewsInputViewsAndCalendarsAreReachable)
     EXPECT_EQ(ui::calendar::formatDay(*form->calendarView->selectedDate()), "20-05-2024");
 }
 
+TEST_F(ConsoleTest, AProgressBarShowsItsColourOnceItHasOne)
+{
+    auto bar = form->view().add<ui::ProgressView>("progressBar");
+    bar->setProgress(0.25f);
+    run("expect ProgressView progressBar «25 %»");
+    run("expect-not color #");
+    bar->setProgressTintColor(ui::Color {0.3, 1.0, 0.53, 1.0});
+    run("expect ProgressView progressBar «25 %» [color #4DFF87]");
+}
+
+TEST(ViewConstraintTest, ARemovedConstraintLeavesOnlyThatView)
+{
+    ui::View first;
+    ui::View second;
+    auto kept = std::make_shared<ui::LayoutConstraint>("kept", 1);
+    auto shared = std::make_shared<ui::LayoutConstraint>("height", 10, 2);
+    first.addConstraint(kept);
+    first.addConstraint(shared);
+    second.addConstraint(shared);
+    first.removeConstraint(*shared);
+    first.removeConstraint(ui::LayoutConstraint("height", 10, 2));   // not held: nothing changes
+    ASSERT_EQ(first.constraints().size(), 1u);
+    EXPECT_EQ(first.constraints().front(), kept);
+    EXPECT_EQ(second.constraints().size(), 1u);
+}
+
 TEST_F(ConsoleTest, ImagePickerAnswersWithTheFileAsPng)
 {
     testsupport::TemporaryFolder folder;
