@@ -135,7 +135,9 @@ void BrochureProductListViewController::loadView()
 
     auto veil = root.add<ui::View>("veloView");
     veil->setFrame(root.bounds());
-    veloActivityIndicator = veil->add<ui::ActivityIndicatorView>("veloActivityIndicator");
+    auto indicator = veil->add<ui::ActivityIndicatorView>("veloActivityIndicator");
+    indicator->stopAnimating();   // a stopped indicator is hidden; this screen never starts it
+    veloActivityIndicator = indicator;
     veloView = veil;
 
     auto form = root.add<ui::View>("formAddNewBrandView");
