@@ -131,16 +131,16 @@ void CountAfterTap(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
-// The search field's editing action through the screen: the filter, then the kit's table reload,
-// which builds a row (and its four tiles) for every brand shown.
-void ScreenKeystroke(benchmark::State& state)
+// Typing through the screen's search field: the filter, then the kit's table reload, which builds
+// a row (and its four tiles) for every brand shown.
+void typeInScreen(benchmark::State& state, const std::vector<std::string>& typed)
 {
     auto screen = loadedScreen(state.range(0));
     auto& field = *screen->priorityBrandsFilter->searchBrandTextField;
     std::size_t next = 0;
     std::size_t rows = 0;
     for (auto _ : state) {
-        field.setText(keystrokes[next++ % keystrokes.size()]);
+        field.setText(typed[next++ % typed.size()]);
         screen->searchTextFieldEditingChanged();
         rows += screen->brandsList->size();
     }
@@ -148,22 +148,16 @@ void ScreenKeystroke(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+void ScreenKeystroke(benchmark::State& state)
+{
+    typeInScreen(state, keystrokes);
+}
+
 // Keystrokes that narrow the list to brand 149 and its ten neighbours at every catalogue size: the
 // kit builds the same few rows, so what grows with the catalogue is the screen's own work.
 void ScreenNarrowKeystroke(benchmark::State& state)
 {
-    auto screen = loadedScreen(state.range(0));
-    auto& field = *screen->priorityBrandsFilter->searchBrandTextField;
-    const std::vector<std::string> narrow {"alamo 149", "alamo 1499", "alamo 149", "alamo 1498"};
-    std::size_t next = 0;
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        field.setText(narrow[next++ % narrow.size()]);
-        screen->searchTextFieldEditingChanged();
-        rows += screen->brandsList->size();
-    }
-    state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
-    state.SetComplexityN(state.range(0));
+    typeInScreen(state, {"alamo 149", "alamo 1499", "alamo 149", "alamo 1498"});
 }
 
 void catalogueSizes(benchmark::internal::Benchmark* benchmark)

@@ -126,62 +126,11 @@ std::int64_t lowestNegativeProductId(const std::vector<Product>& products)
     return lowest;
 }
 
-std::int64_t lowestNegativeFormatId(const std::vector<Product>& products)
-{
-    std::int64_t lowest = 0;
-    for (const auto& product : products) {
-        for (const auto& format : product.productList)
-            lowest = std::min(lowest, format.id);
-    }
-    return lowest;
-}
-
-namespace {
-
-std::optional<HashedResource> tasteImage(const Brochures::ProductType& type, std::int64_t segmentId, std::int64_t tasteId)
-{
-    if (!type.imageTastes)
-        return std::nullopt;
-    const auto& images = *type.imageTastes;
-    auto exact = std::find_if(images.begin(), images.end(),
-        [&](const auto& image) { return image.segmentId == segmentId && image.tasteId == tasteId; });
-    if (exact != images.end())
-        return exact->image;
-    auto ofSegment = std::find_if(images.begin(), images.end(), [&](const auto& image) { return image.segmentId == segmentId; });
-    if (ofSegment != images.end())
-        return ofSegment->image;
-    return std::nullopt;
-}
-
-}
-
 Product::ProductFormat makeNewBrandFormat(const Brochures::ProductType& type, std::int64_t segmentId,
     std::int64_t tasteId, std::int64_t& counter)
 {
-    auto picture = tasteImage(type, segmentId, tasteId);
-    if (!picture)
-        picture = type.imageThumb;
-    --counter;
-
-    Product::ProductFormat format;
-    format.id = counter;
-    format.typeId = type.id;
-    format.factorCorrection = type.factorCorrection.value_or(1.0);
-    format.icon = type.name;
-    format.image = picture;
-    format.imageThumb = picture;
-    format.position = type.position;
-    format.showOnSellingSheet = false;
-    format.showOnBrochures = true;
-    format.isBottle = false;
-    format.isHighlightable = false;
-    format.positionHighlightable = 0;
-    format.bottlesPerBox = 0;
-    format.minimalPrice = 0.01;
-    format.isVolumeEditable = false;
-    format.minimumVolume = 0;
-    format.maximumVolume = 0;
-    return format;
+    const HashedResource* picture = productTypeImage(type, segmentId, tasteId);
+    return makeNewBrandFormat(type, picture ? std::optional(*picture) : type.imageThumb, counter);
 }
 
 Product makeNewBrand(const NewBrandRequest& request, const std::vector<Brochures::ProductType>& productTypes,

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "brochure/NewBrandFormat.h"
 #include "models/Brochures.h"
 #include "models/Product.h"
 #include "platform/ui/Color.h"
@@ -71,9 +72,8 @@ BrandRowHeight brandRowHeight(const Product& brand);
 // The category property that marks a brand the user added; the editor's reset removes them.
 inline constexpr std::int64_t handAddedBrandProperty = 4;
 
-// The lowest negative identifier among the products, or among all their formats; 0 when none is.
+// The lowest negative identifier among the products; 0 when none is.
 std::int64_t lowestNegativeProductId(const std::vector<Product>& products);
-std::int64_t lowestNegativeFormatId(const std::vector<Product>& products);
 
 // One format of a new brand for one product type; `counter` is lowered by one and becomes its id.
 // Its picture is the type's picture for the segment and taste, else for the segment, else the

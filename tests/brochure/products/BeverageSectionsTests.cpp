@@ -1,7 +1,7 @@
 #include "brochure/products/BeverageSections.h"
 
 #include "app/AppTestSupport.h"
-#include "brochure/products/ProductsFixture.h"
+#include "brochure/products/ScreenFixture.h"
 #include "brochure/products/TableArrayDataSource.h"
 
 namespace {
@@ -25,23 +25,13 @@ std::vector<std::string> categoryNames(const BeverageSections& sections)
     return names;
 }
 
-class BeverageSectionsTest : public apptest::ShellTest {
+class BeverageSectionsTest : public ScreenTest {
 protected:
     void SetUp() override
     {
-        apptest::ShellTest::SetUp();
-        AppSingleton::shared().applicationInformation = catalogue();
-        openMenu(BrochureType::beer);
-        BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+        ScreenTest::SetUp();
         draft = BrochureIntermediateData::shared();
         offerFromCatalogue = catalogueBeverageSections(AppSingleton::shared().applicationInformation->brochures->drinks);
-    }
-
-    void TearDown() override
-    {
-        AppSingleton::shared().applicationInformation.reset();
-        AppSingleton::shared().actualSection.reset();
-        apptest::ShellTest::TearDown();
     }
 
     // An own category with one own product, both chosen, recorded as the draft keeps them. Their
