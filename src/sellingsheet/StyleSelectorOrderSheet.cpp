@@ -133,7 +133,8 @@ void StyleSelectorOrderSheet::updatePageControls()
     const int count = static_cast<int>(styleImages().size());
     leftButton->setHidden(*index == 0 || count == 0);
     rightButton->setHidden(count == 0 || *index == count - 1);
-    imagenCount->setText(std::to_string(*index + 1) + "/" + std::to_string(count));
+    // Without styles no position is shown as the first.
+    imagenCount->setText(std::to_string(count == 0 ? 0 : *index + 1) + "/" + std::to_string(count));
 }
 
 void StyleSelectorOrderSheet::scrollToStyle(int index)

@@ -13,6 +13,7 @@
 #include "orders/store/OrderDiskManager.h"
 #include "platform/services/ImageCache.h"
 #include "platform/ui/Console.h"
+#include "sellingsheet/OrderSheetFatherController.h"
 #include "sellingsheet/SellingSheetModel.h"
 #include "sellingsheet/SellingSheetScenes.h"
 
@@ -106,6 +107,7 @@ protected:
     void TearDown() override
     {
         dispatch::runUntilIdle();
+        editor.reset();
         window.reset();
         resetHolder();
         LoginServerTest::TearDown();
@@ -145,8 +147,37 @@ protected:
         return names;
     }
 
+    // The editor presented full screen over a plain screen, as the list opens it, on the sheet.
+    OrderSheetFatherController& openEditor(SellingSheetOrder sheet, std::optional<std::string> filename = std::nullopt)
+    {
+        StyleSingleton::shared().editingOrder = std::move(sheet);
+        StyleSingleton::shared().orderFilename = std::move(filename);
+        auto root = std::make_shared<ui::ViewController>();
+        window = show(root);
+        editor = std::make_shared<OrderSheetFatherController>();
+        editor->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
+        EXPECT_TRUE(root->present(editor, false));
+        dispatch::runUntilIdle();
+        return *editor;
+    }
+
+    // The editor's page of the given type.
+    template <class Page>
+    Page& page()
+    {
+        for (const auto& candidate : editor->orderedViewControllers())
+            if (auto* found = dynamic_cast<Page*>(candidate.get()))
+                return *found;
+        throw std::logic_error("the editor has no such page");
+    }
+
+    bool editorIsOpen() const { return window && window->rootViewController()->presentedViewController() != nullptr; }
+
+    const SellingSheetOrder& held() const { return StyleSingleton::shared().editingOrder.value(); }
+
     std::optional<OrderDiskManager> store;
     ui::ConsoleDriver console;
+    std::shared_ptr<OrderSheetFatherController> editor;
     std::shared_ptr<ui::Window> window;
 };
 
