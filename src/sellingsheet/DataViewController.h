@@ -9,8 +9,9 @@
 
 #include "platform/ui/ImagePicker.h"
 #include "ui/FormKeyboardViewController.h"
+#include "ui/PortraitScreen.h"
 
-class DataViewController : public FormKeyboardViewController, public ui::ImagePickerControllerDelegate {
+class DataViewController : public PortraitScreen<FormKeyboardViewController>, public ui::ImagePickerControllerDelegate {
 public:
     static constexpr const char* storyboardIdentifier = "dataView";
     static constexpr const char* editDateSegue = "editDate";
@@ -50,12 +51,6 @@ public:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void prepareForSegue(ui::StoryboardSegue& segue, const std::any& sender) override;
-    bool shouldAutorotate() const override { return false; }
-    unsigned supportedInterfaceOrientations() const override { return ui::orientationMask::portrait; }
-    ui::InterfaceOrientation preferredInterfaceOrientationForPresentation() const override
-    {
-        return ui::InterfaceOrientation::portrait;
-    }
 
     void imagePickerDidFinishPicking(ui::ImagePickerController& picker, const ui::ImagePickerResult& result) override;
     void imagePickerDidCancel(ui::ImagePickerController& picker) override;

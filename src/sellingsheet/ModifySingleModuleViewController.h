@@ -11,10 +11,11 @@
 #include "platform/ui/Carousel.h"
 #include "sellingsheet/SellingSheetModel.h"
 #include "ui/FormKeyboardViewController.h"
+#include "ui/PortraitScreen.h"
 
 class AppFormatter;
 
-class ModifySingleModuleViewController : public FormKeyboardViewController, public ui::CarouselDataSource, public ui::CarouselDelegate {
+class ModifySingleModuleViewController : public PortraitScreen<FormKeyboardViewController>, public ui::CarouselDataSource, public ui::CarouselDelegate {
 public:
     static constexpr const char* unwindSegue = "unwindToModuleManagementIdentifier";
     // Text field tags: what each one accepts.
@@ -63,12 +64,6 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void prepareForSegue(ui::StoryboardSegue& segue, const std::any& sender) override;
-    bool shouldAutorotate() const override { return false; }
-    unsigned supportedInterfaceOrientations() const override { return ui::orientationMask::portrait; }
-    ui::InterfaceOrientation preferredInterfaceOrientationForPresentation() const override
-    {
-        return ui::InterfaceOrientation::portrait;
-    }
 
     int numberOfItems(ui::Carousel&) override { return static_cast<int>(productList.size()); }
     std::shared_ptr<ui::View> viewForItem(ui::Carousel& carousel, int index, std::shared_ptr<ui::View> reusingView) override;

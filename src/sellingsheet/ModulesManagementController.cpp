@@ -28,6 +28,14 @@ std::optional<services::ImageResource> imageOf(const Product::ProductFormat& for
     return services::ImageResource{format.image->cacheKey, format.image->downloadURL.absoluteString()};
 }
 
+template <class View>
+std::shared_ptr<View> placed(ui::View& parent, const char* identifier, ui::Rect frame)
+{
+    auto view = parent.add<View>(identifier);
+    view->setFrame(frame);
+    return view;
+}
+
 // "3 - Brand 33cl": the boxes, the brand and the format.
 std::string content(std::int64_t boxes, const std::vector<Product>& brands, const Product::ProductFormat& format)
 {
@@ -46,37 +54,21 @@ SingleModuleTableViewCell::SingleModuleTableViewCell()
 {
     setFrame({0, 0, 768, 120});
     ui::View& content = contentView();
-    auto number = content.add<ui::Label>("moduleNumberLabel");
-    number->setFrame({20, 5, 200, 30});
-    moduleNumberLabel = number;
-    auto firstImage = content.add<ui::ImageView>("firstBottleImageView");
-    firstImage->setFrame({20, 40, 60, 60});
-    firstBottleImageView = firstImage;
-    auto firstContent = content.add<ui::Label>("firstBottleContentLabel");
-    firstContent->setFrame({90, 40, 220, 30});
-    firstBottleContentLabel = firstContent;
-    auto stack = content.add<ui::StackView>("secondBottleStack");
-    stack->setFrame({320, 40, 300, 60});
-    auto secondImage = std::make_shared<ui::ImageView>();
-    secondImage->setIdentifier("secondBottleImageView");
-    secondImage->setFrame({0, 0, 60, 60});
+    moduleNumberLabel = placed<ui::Label>(content, "moduleNumberLabel", {20, 5, 200, 30});
+    firstBottleImageView = placed<ui::ImageView>(content, "firstBottleImageView", {20, 40, 60, 60});
+    firstBottleContentLabel = placed<ui::Label>(content, "firstBottleContentLabel", {90, 40, 220, 30});
+    auto stack = placed<ui::StackView>(content, "secondBottleStack", {320, 40, 300, 60});
+    auto secondImage = placed<ui::ImageView>(*stack, "secondBottleImageView", {0, 0, 60, 60});
     stack->addArrangedSubview(secondImage);
     secondBottleImageView = secondImage;
-    auto secondContent = std::make_shared<ui::Label>();
-    secondContent->setIdentifier("secondBottleContentLabel");
-    secondContent->setFrame({0, 0, 220, 30});
+    auto secondContent = placed<ui::Label>(*stack, "secondBottleContentLabel", {0, 0, 220, 30});
     stack->addArrangedSubview(secondContent);
     secondBottleContentLabel = secondContent;
     secondBottleStack = stack;
-    auto price = content.add<ui::Label>("modulePriceLabel");
-    price->setFrame({630, 40, 120, 30});
-    modulePriceLabel = price;
-    auto perBottle = content.add<ui::Label>("bottlePriceLabel");
-    perBottle->setFrame({630, 75, 120, 30});
-    bottlePriceLabel = perBottle;
-    auto edit = content.add<UIButtonIndexPath>("editButton");
+    modulePriceLabel = placed<ui::Label>(content, "modulePriceLabel", {630, 40, 120, 30});
+    bottlePriceLabel = placed<ui::Label>(content, "bottlePriceLabel", {630, 75, 120, 30});
+    auto edit = placed<UIButtonIndexPath>(content, "editButton", {630, 5, 120, 30});
     edit->setTitle("Editar");
-    edit->setFrame({630, 5, 120, 30});
     editButton = edit;
 }
 

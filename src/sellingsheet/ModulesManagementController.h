@@ -8,6 +8,7 @@
 
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "ui/PortraitScreen.h"
 #include "sellingsheet/SellingSheetModel.h"
 #include "ui/UIButtonIndexPath.h"
 
@@ -35,7 +36,7 @@ private:
     std::optional<SellingSheetOrder::Item> module_;
 };
 
-class ModulesManagementController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class ModulesManagementController : public PortraitScreen<ui::ViewController>, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     static constexpr const char* storyboardIdentifier = "modulesController";
     static constexpr const char* modifySingleModuleSegue = "modifySingleModuleSegue";
@@ -63,12 +64,6 @@ public:
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
     void prepareForSegue(ui::StoryboardSegue& segue, const std::any& sender) override;
-    bool shouldAutorotate() const override { return false; }
-    unsigned supportedInterfaceOrientations() const override { return ui::orientationMask::portrait; }
-    ui::InterfaceOrientation preferredInterfaceOrientationForPresentation() const override
-    {
-        return ui::InterfaceOrientation::portrait;
-    }
 
     int numberOfRows(ui::TableView&, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, ui::IndexPath indexPath) override;

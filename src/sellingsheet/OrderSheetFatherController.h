@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "platform/ui/ViewController.h"
+#include "ui/PortraitScreen.h"
 
-class OrderSheetFatherController : public ui::PageViewController, public ui::PageViewControllerDataSource {
+class OrderSheetFatherController : public PortraitScreen<ui::PageViewController>, public ui::PageViewControllerDataSource {
 public:
     // The pages, made from the storyboard "Main" the first time they are asked for.
     const std::vector<std::shared_ptr<ui::ViewController>>& orderedViewControllers();
@@ -16,12 +17,6 @@ public:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
     ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::lightContent; }
-    bool shouldAutorotate() const override { return false; }
-    unsigned supportedInterfaceOrientations() const override { return ui::orientationMask::portrait; }
-    ui::InterfaceOrientation preferredInterfaceOrientationForPresentation() const override
-    {
-        return ui::InterfaceOrientation::portrait;
-    }
 
     ui::ViewController* pageBefore(ui::PageViewController& pager, ui::ViewController& page) override;
     ui::ViewController* pageAfter(ui::PageViewController& pager, ui::ViewController& page) override;

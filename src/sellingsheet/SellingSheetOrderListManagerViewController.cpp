@@ -177,6 +177,14 @@ void SellingSheetOrderListManagerViewController::presentWhenSettled(std::functio
     });
 }
 
+bool SellingSheetOrderListManagerViewController::refusedOffline()
+{
+    if (NetworkManager::isConnectedToNetwork())
+        return false;
+    ui::AlertPresenter::show(*this, "Error", offlineMessage, "Aceptar", std::nullopt, {});
+    return true;
+}
+
 void SellingSheetOrderListManagerViewController::setVeilHidden(bool hidden)
 {
     if (veloOrderSheet)
@@ -281,12 +289,8 @@ void SellingSheetOrderListManagerViewController::prepareForSegue(ui::StoryboardS
 
 void SellingSheetOrderListManagerViewController::previewOrder(const UIButtonIndexPath& sender)
 {
-    if (!sender.indexPath)
+    if (!sender.indexPath || refusedOffline())
         return;
-    if (!NetworkManager::isConnectedToNetwork()) {
-        ui::AlertPresenter::show(*this, "Error", offlineMessage, "Aceptar", std::nullopt, {});
-        return;
-    }
     if (sender.indexPath->section == 0) {
         uploadDraft(sender, false);
         return;
@@ -300,12 +304,8 @@ void SellingSheetOrderListManagerViewController::previewOrder(const UIButtonInde
 
 void SellingSheetOrderListManagerViewController::sendOrder(const UIButtonIndexPath& sender)
 {
-    if (!sender.indexPath)
+    if (!sender.indexPath || refusedOffline())
         return;
-    if (!NetworkManager::isConnectedToNetwork()) {
-        ui::AlertPresenter::show(*this, "Error", offlineMessage, "Aceptar", std::nullopt, {});
-        return;
-    }
     uploadDraft(sender, true);
 }
 
@@ -470,10 +470,8 @@ void SellingSheetOrderListManagerViewController::confirmDeleteSent(const UIButto
 
 void SellingSheetOrderListManagerViewController::cancelOrderOnServer(const SellingSheetOrder& sheet, std::size_t rowIndex)
 {
-    if (!NetworkManager::isConnectedToNetwork()) {
-        ui::AlertPresenter::show(*this, "Error", offlineMessage, "Aceptar", std::nullopt, {});
+    if (refusedOffline())
         return;
-    }
     setVeilHidden(false);
     auto weak = weakSelf();
     networkManager_.deleteSellingSheetOrder(

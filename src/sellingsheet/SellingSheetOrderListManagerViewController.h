@@ -11,6 +11,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "ui/PortraitScreen.h"
 #include "sellingsheet/SellingSheetModel.h"
 #include "ui/UIButtonIndexPath.h"
 
@@ -32,7 +33,7 @@ public:
     ui::Outlet<ui::Label> orderDescription;
 };
 
-class SellingSheetOrderListManagerViewController : public ui::ViewController,
+class SellingSheetOrderListManagerViewController : public PortraitScreen<ui::ViewController>,
                                                    public ui::TableViewDataSource,
                                                    public ui::TableViewDelegate {
 public:
@@ -74,12 +75,6 @@ public:
     void viewDidAppear(bool animated) override;
     void prepareForSegue(ui::StoryboardSegue& segue, const std::any& sender) override;
     ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::lightContent; }
-    bool shouldAutorotate() const override { return false; }
-    unsigned supportedInterfaceOrientations() const override { return ui::orientationMask::portrait; }
-    ui::InterfaceOrientation preferredInterfaceOrientationForPresentation() const override
-    {
-        return ui::InterfaceOrientation::portrait;
-    }
 
     int numberOfSections(ui::TableView&) override { return 2; }
     int numberOfRows(ui::TableView& table, int section) override;
@@ -99,6 +94,8 @@ private:
     void draftSent(const std::string& filename);
     void insertCopy(std::string filename, SellingSheetOrder copy);
     void setVeilHidden(bool hidden);
+    // Tells the user there is no network; true when there is none.
+    bool refusedOffline();
 
     NetworkManager& networkManager_;
     const OrderDiskManager& store_;

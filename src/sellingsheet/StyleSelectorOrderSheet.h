@@ -9,6 +9,7 @@
 #include "models/SellingSheet.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ViewController.h"
+#include "ui/PortraitScreen.h"
 #include "ui/SnappingCollectionViewLayout.h"
 
 // One style picture: a button that shows the image and opens it full screen.
@@ -23,7 +24,7 @@ public:
     void configure(const HashedResource& image, std::optional<int> tag);
 };
 
-class StyleSelectorOrderSheet : public ui::ViewController, public ui::CollectionViewDataSource, public ui::ScrollViewDelegate {
+class StyleSelectorOrderSheet : public PortraitScreen<ui::ViewController>, public ui::CollectionViewDataSource, public ui::ScrollViewDelegate {
 public:
     static constexpr const char* storyboardIdentifier = "carouselController";
     static constexpr const char* previewStyleSegue = "previewStyle";
@@ -52,12 +53,6 @@ public:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void prepareForSegue(ui::StoryboardSegue& segue, const std::any& sender) override;
-    bool shouldAutorotate() const override { return false; }
-    unsigned supportedInterfaceOrientations() const override { return ui::orientationMask::portrait; }
-    ui::InterfaceOrientation preferredInterfaceOrientationForPresentation() const override
-    {
-        return ui::InterfaceOrientation::portrait;
-    }
 
     int numberOfItems(ui::CollectionView&, int section) override;
     std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView& collection, ui::IndexPath indexPath) override;
