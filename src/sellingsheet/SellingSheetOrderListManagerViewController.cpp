@@ -116,31 +116,30 @@ void SellingSheetOrderListManagerViewController::loadView()
 
     auto table = root.add<ui::TableView>("invoiceTableView");
     table->setFrame({0, 80, bounds.size.width, bounds.size.height - 80});
-    const auto connect = [this](MyTypeCell& cell) {
-        const auto wire = [](const ui::Outlet<UIButtonIndexPath>& button, std::function<void(const UIButtonIndexPath&)> action) {
-            if (button)
-                button->addTarget(ui::ControlEvent::touchUpInside,
-                    [action = std::move(action)](ui::Control& sender) { action(static_cast<UIButtonIndexPath&>(sender)); });
+    // A draft's remove deletes its file; a sent sheet's asks the server to cancel it.
+    const auto rowKind = [this](bool isDraft) {
+        return [this, isDraft] {
+            auto cell = std::make_shared<MyTypeCell>(isDraft);
+            const auto wire = [](const ui::Outlet<UIButtonIndexPath>& button, std::function<void(const UIButtonIndexPath&)> action) {
+                if (button)
+                    button->addTarget(ui::ControlEvent::touchUpInside,
+                        [action = std::move(action)](ui::Control& sender) { action(static_cast<UIButtonIndexPath&>(sender)); });
+            };
+            wire(cell->copyButton, [this](const UIButtonIndexPath& sender) { copyOrder(sender); });
+            wire(cell->viewButton, [this](const UIButtonIndexPath& sender) { previewOrder(sender); });
+            wire(cell->editButton, [this](const UIButtonIndexPath& sender) { editOrder(sender); });
+            wire(cell->sendButton, [this](const UIButtonIndexPath& sender) { sendOrder(sender); });
+            wire(cell->removeButton, [this, isDraft](const UIButtonIndexPath& sender) {
+                if (isDraft)
+                    confirmRemoveDraft(sender);
+                else
+                    confirmDeleteSent(sender);
+            });
+            return cell;
         };
-        wire(cell.copyButton, [this](const UIButtonIndexPath& sender) { copyOrder(sender); });
-        wire(cell.viewButton, [this](const UIButtonIndexPath& sender) { previewOrder(sender); });
-        wire(cell.editButton, [this](const UIButtonIndexPath& sender) { editOrder(sender); });
-        wire(cell.sendButton, [this](const UIButtonIndexPath& sender) { sendOrder(sender); });
     };
-    table->registerCell(draftCellIdentifier, [connect, this] {
-        auto cell = std::make_shared<MyTypeCell>(true);
-        connect(*cell);
-        cell->removeButton->addTarget(ui::ControlEvent::touchUpInside,
-            [this](ui::Control& sender) { confirmRemoveDraft(static_cast<UIButtonIndexPath&>(sender)); });
-        return cell;
-    });
-    table->registerCell(sentCellIdentifier, [connect, this] {
-        auto cell = std::make_shared<MyTypeCell>(false);
-        connect(*cell);
-        cell->removeButton->addTarget(ui::ControlEvent::touchUpInside,
-            [this](ui::Control& sender) { confirmDeleteSent(static_cast<UIButtonIndexPath&>(sender)); });
-        return cell;
-    });
+    table->registerCell(draftCellIdentifier, rowKind(true));
+    table->registerCell(sentCellIdentifier, rowKind(false));
     table->registerCell(emptyCellIdentifier, [] {
         auto cell = std::make_shared<ui::TableViewCell>();
         cell->textLabel().setText("No hay hojas");
