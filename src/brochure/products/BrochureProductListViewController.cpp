@@ -1,6 +1,7 @@
 #include "brochure/products/BrochureProductListViewController.h"
 
 #include <algorithm>
+#include <array>
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
@@ -159,8 +160,7 @@ void BrochureProductListViewController::loadView()
     brandTastePicker = addPicker(*form, "brandTastePicker", "Sabor *");
     brandSubTipologyPicker = addPicker(*form, "brandSubTipologyPicker", "Subtipología");
     brandAgePicker = addPicker(*form, "brandAgePicker", "Edad");
-    for (auto* picker : {brandSegmentPicker.get(), brandTypologyPicker.get(), brandTastePicker.get(),
-             brandSubTipologyPicker.get(), brandAgePicker.get()}) {
+    for (auto* picker : newBrandPickers()) {
         picker->setDataSource(this);
         picker->setDelegate(this);
     }
@@ -173,6 +173,12 @@ void BrochureProductListViewController::loadView()
     formAddNewBrandView = form;
 }
 
+std::array<ui::PickerView*, 5> BrochureProductListViewController::newBrandPickers() const
+{
+    return {brandSegmentPicker.get(), brandTypologyPicker.get(), brandTastePicker.get(), brandSubTipologyPicker.get(),
+        brandAgePicker.get()};
+}
+
 void BrochureProductListViewController::viewDidLoad()
 {
     FormKeyboardViewController::viewDidLoad();
@@ -181,10 +187,9 @@ void BrochureProductListViewController::viewDidLoad()
 
 void BrochureProductListViewController::setupProductList()
 {
-    for (ui::View* bordered : {static_cast<ui::View*>(brandDescriptionTextView.get()), static_cast<ui::View*>(brandTastePicker.get()),
-             static_cast<ui::View*>(brandSubTipologyPicker.get()), static_cast<ui::View*>(brandAgePicker.get()),
-             static_cast<ui::View*>(brandTypologyPicker.get()), static_cast<ui::View*>(brandSegmentPicker.get())})
-        bordered->setBorderWidth(0.5);
+    brandDescriptionTextView->setBorderWidth(0.5);
+    for (auto* picker : newBrandPickers())
+        picker->setBorderWidth(0.5);
     veloView->setHidden(true);
 
     actualOrder = BrochureIntermediateData::shared();
@@ -251,8 +256,7 @@ void BrochureProductListViewController::setupProductList()
     brandAgeList = family(lists.brandAges, true);
     brandSegmentList = family(lists.brandSegments, true);
     productTypeList = family(lists.productTypes, false);
-    for (auto* picker : {brandSegmentPicker.get(), brandTypologyPicker.get(), brandTastePicker.get(),
-             brandSubTipologyPicker.get(), brandAgePicker.get()})
+    for (auto* picker : newBrandPickers())
         picker->reloadAllComponents();
 
     brandsTableView->setRowHeight(ui::TableView::automaticDimension);

@@ -3,6 +3,7 @@
 // block per brand with its formats as tiles, the brand counter with its bar, the filter bar, and
 // the form for a brand of the user's own. Every tap on a tile goes straight to the shared draft;
 // the limits are shown, never enforced. The editor's container makes a new one on every visit.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -124,9 +125,8 @@ public:
         std::shared_ptr<ui::View> reusingView) override;
 
 private:
-    // The brand list of the menu kind shown again from the start: pairs reset, filter applied.
-    void showBrands(BrandList brands);
     void resetRowHeights();
+    std::array<ui::PickerView*, 5> newBrandPickers() const;
     bool isChalkboard() const;
     void applyChalkboardRule();
     void showAlertLater(const std::string& title, const std::string& message);
