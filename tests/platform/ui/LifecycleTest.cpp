@@ -306,3 +306,20 @@ TEST_F(LifecycleTest, PagesTurnWithoutWrapping)
 }
 
 }
+
+// As on the platform, a view taken out of its stack is no longer arranged and dies with its last owner.
+TEST(StackViewTest, RemovingAnArrangedViewFromItsStackStopsArrangingIt)
+{
+    ui::StackView stack;
+    auto first = std::make_shared<ui::View>("first");
+    auto second = std::make_shared<ui::View>("second");
+    stack.addArrangedSubview(first);
+    stack.addArrangedSubview(second);
+    std::weak_ptr<ui::View> gone = first;
+    first->removeFromSuperview();
+    first.reset();
+    EXPECT_TRUE(gone.expired());
+    ASSERT_EQ(stack.arrangedSubviews().size(), 1u);
+    EXPECT_EQ(stack.arrangedSubviews().front(), second);
+    EXPECT_EQ(stack.subviews().size(), 1u);
+}
