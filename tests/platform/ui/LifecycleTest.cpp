@@ -40,6 +40,20 @@ TEST_F(LifecycleTest, PushAndPopInterleaveTheTwoScreens)
                        "A.viewWillLayoutSubviews", "A.viewDidLayoutSubviews", "B.viewDidDisappear",
                        "A.viewDidAppear", "B.didMoveToParent(none)"}));
     EXPECT_EQ(b->parent(), nullptr);
+    // The popped screen's views leave the navigation with it.
+    EXPECT_FALSE(b->view().isDescendantOf(navigation->view()));
+    EXPECT_EQ(navigation->view().subviews().size(), 1u);
+
+    auto c = std::make_shared<LoggingScreen>("C", log);
+    navigation->pushViewController(b, false);
+    navigation->pushViewController(c, false);
+    navigation->popToRootViewController(false);
+    EXPECT_FALSE(c->view().isDescendantOf(navigation->view()));
+    navigation->pushViewController(b, false);
+    navigation->setViewControllers({c}, false);
+    EXPECT_FALSE(b->view().isDescendantOf(navigation->view()));
+    EXPECT_FALSE(a->view().isDescendantOf(navigation->view()));
+    EXPECT_EQ(navigation->view().subviews().size(), 1u);
 }
 
 TEST_F(LifecycleTest, OnlyAFullScreenModalHidesItsPresenter)
