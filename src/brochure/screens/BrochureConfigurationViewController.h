@@ -149,6 +149,8 @@ private:
     void setupForm();
     void placeChalkboardFormats();
     void fillFormFromCustomer(const Customer& customer);
+    // The record's texts in their fields (all but the code); no record empties them.
+    void showCustomerTexts(const Customer* customer);
     // The logo of a stored text in the image view, and the logo controls for it.
     void showLogo(const std::optional<std::string>& logoText);
     std::vector<SelectableFormat*> chalkboardTiles() const;

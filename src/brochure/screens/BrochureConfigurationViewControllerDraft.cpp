@@ -52,23 +52,8 @@ void BrochureConfigurationViewController::fillFormFromDraft()
         selectRow(*picker, priceRow);
 
     const std::optional<Customer>& customer = draft->customerInformation;
-    const auto text = [&](ui::TextField& field, const std::optional<std::string>& value) { field.setText(value.value_or("")); };
-    text(*poldTextField, customer ? customer->pold : std::nullopt);
-    establishmentNameTextField->setText(customer ? customer->name : std::string());
-    text(*contactNameTextField, customer ? customer->contact : std::nullopt);
-    text(*contactEmailTextField, customer ? customer->email : std::nullopt);
-    text(*contactTelephoneTextField, customer ? customer->telephone : std::nullopt);
-    text(*provinceTextField, customer ? customer->placeProvinceName : std::nullopt);
-    text(*municipalityTextField, customer ? customer->placeLocality : std::nullopt);
-    text(*postalCodeTextField, customer ? customer->placePostalCode : std::nullopt);
-    text(*localPhoneTextField, customer ? customer->localPhone : std::nullopt);
-    text(*webSiteTextField, customer ? customer->url : std::nullopt);
-    text(*facebookTextField, customer ? customer->facebook : std::nullopt);
-    text(*twitterTextField, customer ? customer->twitter : std::nullopt);
-    text(*instagramTextField, customer ? customer->instagram : std::nullopt);
-    text(*firstFreeTextField, customer ? customer->freeText1 : std::nullopt);
-    text(*secondFreeTextField, customer ? customer->freeText2 : std::nullopt);
-    text(*thirdFreeTextField, customer ? customer->freeText3 : std::nullopt);
+    poldTextField->setText(customer ? customer->pold.value_or("") : std::string());
+    showCustomerTexts(customer ? &*customer : nullptr);
     imageLogo->setImage(customer ? customerLogoImage(customer->imageLogo) : std::nullopt);
 
     const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
@@ -110,6 +95,29 @@ void BrochureConfigurationViewController::fillFormFromDraft()
     }
 
     priorityBrandIdentifiers = customer ? customer->priorityBrandIdentifiers : std::nullopt;
+}
+
+void BrochureConfigurationViewController::showCustomerTexts(const Customer* customer)
+{
+    // What the record lacks, or a missing record, empties the field.
+    const auto text = [customer](ui::TextField& field, std::optional<std::string> Customer::*member) {
+        field.setText(customer ? (customer->*member).value_or("") : std::string());
+    };
+    establishmentNameTextField->setText(customer ? customer->name : std::string());
+    text(*contactNameTextField, &Customer::contact);
+    text(*contactEmailTextField, &Customer::email);
+    text(*contactTelephoneTextField, &Customer::telephone);
+    text(*provinceTextField, &Customer::placeProvinceName);
+    text(*municipalityTextField, &Customer::placeLocality);
+    text(*postalCodeTextField, &Customer::placePostalCode);
+    text(*localPhoneTextField, &Customer::localPhone);
+    text(*webSiteTextField, &Customer::url);
+    text(*facebookTextField, &Customer::facebook);
+    text(*twitterTextField, &Customer::twitter);
+    text(*instagramTextField, &Customer::instagram);
+    text(*firstFreeTextField, &Customer::freeText1);
+    text(*secondFreeTextField, &Customer::freeText2);
+    text(*thirdFreeTextField, &Customer::freeText3);
 }
 
 void BrochureConfigurationViewController::saveToDraft()

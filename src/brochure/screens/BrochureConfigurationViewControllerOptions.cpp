@@ -74,23 +74,8 @@ void BrochureConfigurationViewController::searchPOLDCodeAction()
 
 void BrochureConfigurationViewController::fillFormFromCustomer(const Customer& customer)
 {
-    // Every field is overwritten: what the record lacks empties its field. The draft waits for the save.
-    const auto text = [](ui::TextField& field, const std::optional<std::string>& value) { field.setText(value.value_or("")); };
-    establishmentNameTextField->setText(customer.name);
-    text(*contactNameTextField, customer.contact);
-    text(*contactEmailTextField, customer.email);
-    text(*contactTelephoneTextField, customer.telephone);
-    text(*provinceTextField, customer.placeProvinceName);
-    text(*municipalityTextField, customer.placeLocality);
-    text(*postalCodeTextField, customer.placePostalCode);
-    text(*localPhoneTextField, customer.localPhone);
-    text(*webSiteTextField, customer.url);
-    text(*facebookTextField, customer.facebook);
-    text(*twitterTextField, customer.twitter);
-    text(*instagramTextField, customer.instagram);
-    text(*firstFreeTextField, customer.freeText1);
-    text(*secondFreeTextField, customer.freeText2);
-    text(*thirdFreeTextField, customer.freeText3);
+    // Every field but the code is overwritten. The draft waits for the form to be saved.
+    showCustomerTexts(&customer);
     showLogo(customer.imageLogo);
     priorityBrandIdentifiers = customer.priorityBrandIdentifiers;
 }

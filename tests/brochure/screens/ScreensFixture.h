@@ -32,6 +32,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Console.h"
+#include "platform/ui/UiTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace screens_fixture {
@@ -224,12 +225,12 @@ private:
     std::thread thread_;
 };
 
-class ScreensTest : public ::testing::Test {
+class ScreensTest : public uitest::KitTest {
 protected:
     void SetUp() override
     {
         foundation::setDeviceHome(home.path());
-        resetKit();
+        KitTest::SetUp();
         keychain::setCurrent(keychainStore);
         net::setForcedOffline(false);
         services::ImageCache::shared().resetForTesting();
@@ -267,7 +268,7 @@ protected:
         foundation::NotificationCenter::defaultCenter().removeObserver(this);
         window.reset();
         editor.reset();
-        resetKit();
+        KitTest::TearDown();
         manager.reset();
         AppSingleton& singleton = AppSingleton::shared();
         singleton.applicationInformation.reset();
@@ -279,16 +280,6 @@ protected:
         net::setForcedOffline(false);
         dispatch::resetForTesting();
         keychain::setCurrent(nullptr);
-    }
-
-    static void resetKit()
-    {
-        ui::Application::shared().resetForTesting();
-        ui::Application::shared().setRecordOpenedURLsOnly(true);
-        ui::Storyboard::removeAllScenes();
-        ui::AlertController::clearHistory();
-        ui::AnimationLog::clear();
-        dispatch::resetForTesting();
     }
 
     void logIn()
