@@ -221,7 +221,9 @@ void BrochureMenuViewController::viewWillDisappear(bool animated)
 
 void BrochureMenuViewController::closeSceneAction()
 {
-    // Opened modally it is dismissed; pushed by the home screen's navigation it is popped.
+    // Opened modally it is dismissed; pushed by the home screen's navigation it is popped. Either
+    // may release the last reference to this screen before the action returns.
+    auto keepSelf = shared_from_this();
     if (presentingViewController())
         dismiss(true);
     else if (auto* navigation = navigationController())
