@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Storyboards.h"
+#include "brochure/screens/BrochureScreens.h"
 #include "network/AuthManager.h"
 #include "network/NetworkConfiguration.h"
 #include "network/NetworkManager.h"
@@ -37,6 +38,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
 
     registerSharedNibs();
     registerStoryboards();
+    registerBrochureScreensScenes();
     registerSellingSheetScenes();
     AppDelegate::BackgroundSync backgroundSync{
         [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },

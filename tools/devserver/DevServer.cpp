@@ -111,6 +111,19 @@ bool matches(const json::Value& pattern, const json::Value& value, const std::st
     return false;
 }
 
+// The real server takes a customer logo of up to 1 MB of text; a larger one refuses the order.
+constexpr std::size_t maximumLogoLength = 1024 * 1024;
+
+bool hasOversizedLogo(const std::string& body)
+{
+    auto document = json::parseObject(body);
+    auto menu = document ? document->root().member("menu") : std::nullopt;
+    auto customer = menu ? menu->member("customer") : std::nullopt;
+    auto logo = customer ? customer->member("image_logo") : std::nullopt;
+    auto text = logo ? logo->asString() : std::nullopt;
+    return text && text->size() > maximumLogoLength;
+}
+
 std::vector<std::string> lines(const std::string& text)
 {
     std::vector<std::string> result;
@@ -582,8 +595,12 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
         return fixtureReply("brochure-order.json", *identifier);
     if (auto identifier = identifierAfter(path, urls.retrieveTextileOrder); identifier && method == "GET")
         return fixtureReply("textile-order.json", *identifier);
-    if (path == urls.saveOrderURL && method == "POST")
+    if (path == urls.saveOrderURL && method == "POST") {
+        if (hasOversizedLogo(request.body))
+            return {422, R"({"msg":"Pedido no válido","errors":{"image_logo":["El logotipo supera el tamaño máximo permitido (1 MB)."]}})",
+                "application/json"};
         return upload(request, "save-brochure-order.json");
+    }
     if (path == urls.createTextileOrder && method == "POST")
         return upload(request, "save-textile-order.json");
     if (path == urls.activationOrderURL && method == "POST")
