@@ -161,7 +161,8 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
     , options_(std::move(options))
     , server_(std::make_unique<httplib::Server>())
 {
-    // users.json: {"users": [{"login": "...", "password": "..."}]}
+    // users.json: {"users": [{"login": "...", "password": "...", "linkToken": "..."}]}; the link
+    // token is one this server has issued for good, for the token login link of the URL scheme.
     if (auto text = foundation::readFile(options_.dataDirectory / "users.json")) {
         if (auto document = json::parseObject(*text)) {
             if (auto users = document->root().member("users")) {
@@ -170,6 +171,10 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
                     auto password = user.member("password");
                     if (login && password && login->asString() && password->asString())
                         passwords_[std::string(*login->asString())] = std::string(*password->asString());
+                    auto linkToken = user.member("linkToken");
+                    if (login && linkToken && login->asString() && linkToken->asString())
+                        tokens_[std::string(*linkToken->asString())] = Session{std::string(*login->asString()),
+                            std::chrono::steady_clock::time_point::max()};
                 }
             }
         }
@@ -404,7 +409,7 @@ void DevServer::record(const httplib::Request& request, const std::string& endpo
     writer.beginObject();
     for (const auto& [name, value] : request.params) {
         writer.key(name);
-        writer.string(name == "password" ? "***" : value);
+        writer.string(name == "password" || name == "token" ? "***" : value);
     }
     writer.endObject();
     if (!request.body.empty()) {
