@@ -161,6 +161,11 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
     , options_(std::move(options))
     , server_(std::make_unique<httplib::Server>())
 {
+    // A port held by another server must refuse this one (the library's default shares it).
+    server_->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     // users.json: {"users": [{"login": "...", "password": "...", "linkToken": "..."}]}; the link
     // token is one this server has issued for good, for the token login link of the URL scheme.
     if (auto text = foundation::readFile(options_.dataDirectory / "users.json")) {

@@ -107,6 +107,14 @@ TEST_F(DevServerTest, RefusesWithoutTokenAndWithAWrongPassword)
     EXPECT_EQ(login.messages, std::vector<std::string>{"Usuario o contraseña incorrectos."});
 }
 
+TEST_F(DevServerTest, APortInUseIsRefused)
+{
+    auto paths = loadNetworkConfiguration(sourceDirectory() / "resources" / "NetworkConfiguration.plist");
+    DevServer second(std::get<NetworkConfiguration>(paths), {});
+    const std::string base = server->baseURL();
+    EXPECT_EQ(second.bind(std::stoi(base.substr(base.rfind(':') + 1))), std::nullopt);
+}
+
 // The token of the URL scheme's login link (users.json) logs its own user in, and no other; the
 // record hides it like a password.
 TEST_F(DevServerTest, TheLinkTokenLogsInItsOwnUserOnly)
