@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell helpers sourced by the scripts beside this file (not run on its own).
 
 # Runs a command as this script's child, with this script's standard input, and waits for it; its
@@ -34,6 +35,24 @@ stop_process() {
   [[ -n ${1:-} ]] || return 0
   kill -TERM "$1" 2>/dev/null || true
   wait "$1" 2>/dev/null || true
+}
+
+# Starts the local server (DEVSERVER [OPTION...]) with its port written to $work/port, its
+# property list to $work/NetworkConfiguration.plist and its log to $work/devserver.log, and waits
+# until it listens. Sets server_pid; answers false, with server_pid empty, when it did not start.
+server_pid=
+start_devserver() {
+  "$1" --plist "$work/NetworkConfiguration.plist" "${@:2}" </dev/null >"$work/port" 2>"$work/devserver.log" &
+  server_pid=$!
+  # The server prints its port alone on its first line once it listens.
+  for _ in $(seq 100); do
+    [[ -s $work/port ]] && return 0
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  stop_process "$server_pid"
+  server_pid=
+  return 1
 }
 
 # Whether a Secret Service answers on the session bus that the environment names (or on the
