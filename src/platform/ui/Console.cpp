@@ -360,7 +360,6 @@ std::optional<std::string> tap(View& target)
     return inQuotes(target.identifier()) + " no responde a toques";
 }
 
-
 // --- Commands -----------------------------------------------------------------------------
 
 constexpr std::size_t restOfLine = std::numeric_limits<std::size_t>::max();
@@ -426,9 +425,11 @@ ConsoleDriver::Result usage(const Command& command)
     return failure("uso: " + syntax(command) + " — " + command.meaning);
 }
 
+// Characters of a UTF-8 text (its lead bytes), for columns.
 std::size_t characters(const std::string& text)
 {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    auto lead = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), lead));
 }
 
 // One entry of a reference: the form in a column, its meaning beside it, wrapped at 100.
