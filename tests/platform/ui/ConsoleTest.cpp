@@ -7,6 +7,8 @@
 #include "support/TestSupport.h"
 
 #include <fstream>
+#include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -224,6 +226,44 @@ TEST_F(ConsoleTest, OpenUrlDeliversTheAddressAsTheSystemDoes)
     ui::Application::shared().launch(delegate);
     run("open-url velko://login?login=demo@velko.test&token=5b0f");
     EXPECT_EQ(delegate->opened, (std::vector<std::string>{"velko://login?login=demo@velko.test&token=5b0f"}));
+}
+
+// What runConsole prints on standard output and standard error, and its exit status.
+struct ConsoleRun {
+    int status = 0;
+    std::string out;
+    std::string error;
+};
+
+ConsoleRun runWithOptions(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    std::ostringstream out;
+    std::ostringstream error;
+    auto* savedOut = std::cout.rdbuf(out.rdbuf());
+    auto* savedError = std::cerr.rdbuf(error.rdbuf());
+    const int status = ui::runConsole(static_cast<int>(argv.size()), argv.data(), nullptr);
+    std::cout.rdbuf(savedOut);
+    std::cerr.rdbuf(savedError);
+    return {status, out.str(), error.str()};
+}
+
+TEST_F(ConsoleTest, HelpDescribesEachOptionAndAnUnknownOneIsNamed)
+{
+    const ConsoleRun help = runWithOptions({"/opt/velko/bin/velko", "--help"});
+    EXPECT_EQ(help.status, 0);
+    const std::string synopsis = "uso: velko [--home CARPETA] [--config PLIST] [--script FICHERO] [--offline]\n";
+    EXPECT_EQ(help.out.rfind(synopsis, 0), 0u) << help.out;
+    for (const char* option :
+        {"\n  --home CARPETA ", "\n  --config PLIST ", "\n  --script FICHERO ", "\n  --offline ", "\n  --help "})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+
+    const ConsoleRun unknown = runWithOptions({"velko", "--home", "/tmp/x", "--ofline"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.error.rfind("velko: opción desconocida «--ofline»\nuso: velko [--home", 0), 0u) << unknown.error;
+    EXPECT_EQ(runWithOptions({"velko", "--script"}).error.rfind("velko: --script necesita un valor\n", 0), 0u);
 }
 
 TEST_F(ConsoleTest, ExpectationsCheckTheScreenTheDeviceFolderAndTheOpenedAddresses)
