@@ -177,7 +177,13 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
     , server_(std::make_unique<httplib::Server>())
     , sellingSheets_(std::make_unique<SellingSheetLedger>([this] { return fixture("selling-sheet-orders.json"); }))
 {
-    // users.json: {"users": [{"login": "...", "password": "..."}]}
+    // A port held by another server must refuse this one (the library's default shares it).
+    server_->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
+    // users.json: {"users": [{"login": "...", "password": "...", "linkToken": "..."}]}; the link
+    // token is one this server has issued for good, for the token login link of the URL scheme.
     if (auto text = foundation::readFile(options_.dataDirectory / "users.json")) {
         if (auto document = json::parseObject(*text)) {
             if (auto users = document->root().member("users")) {
@@ -186,6 +192,10 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
                     auto password = user.member("password");
                     if (login && password && login->asString() && password->asString())
                         passwords_[std::string(*login->asString())] = std::string(*password->asString());
+                    auto linkToken = user.member("linkToken");
+                    if (login && linkToken && login->asString() && linkToken->asString())
+                        tokens_[std::string(*linkToken->asString())] = Session{std::string(*login->asString()),
+                            std::chrono::steady_clock::time_point::max()};
                 }
             }
         }
@@ -420,7 +430,7 @@ void DevServer::record(const httplib::Request& request, const std::string& endpo
     writer.beginObject();
     for (const auto& [name, value] : request.params) {
         writer.key(name);
-        writer.string(name == "password" ? "***" : value);
+        writer.string(name == "password" || name == "token" ? "***" : value);
     }
     writer.endObject();
     if (!request.body.empty()) {
