@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/Storyboards.h"
 #include "brochure/products/BrochureProductsScenes.h"
+#include "brochure/screens/BrochureScreens.h"
 #include "network/AuthManager.h"
 #include "network/NetworkConfiguration.h"
 #include "network/NetworkManager.h"
@@ -38,6 +39,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
 
     registerSharedNibs();
     registerStoryboards();
+    registerBrochureScreensScenes();
     registerBrochureProductsScenes();
     registerSellingSheetScenes();
     AppDelegate::BackgroundSync backgroundSync{

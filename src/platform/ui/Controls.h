@@ -216,6 +216,10 @@ public:
     // Frames of the visible arranged subviews along the axis, in order, each keeping its size.
     void layoutSubviews() override;
 
+protected:
+    // A view removed from its stack is no longer arranged, as on the platform.
+    void willRemoveSubview(View& subview) override { removeArrangedSubview(subview); }
+
 private:
     std::vector<std::shared_ptr<View>> arranged_;
     LayoutAxis axis_ = LayoutAxis::horizontal;
