@@ -689,6 +689,30 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
         }
         return {};
     }
+    if (command == "drag") {
+        auto dx = need(4) ? number(args[2]) : std::nullopt;
+        auto dy = need(4) ? number(args[3]) : std::nullopt;
+        if (!dx || !dy)
+            return usage("drag ID DX DY");
+        if (!findView())
+            return failure(why);
+        if (auto notTappable = checkTappable(*view))
+            return failure(*notTappable);
+        auto keep = view->weak_from_this().lock();
+        for (View* target = view; target; target = target->superview()) {
+            std::vector<std::shared_ptr<PanGestureRecognizer>> pans;
+            for (auto& gesture : target->gestureRecognizers())
+                if (auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(gesture); pan && pan->isEnabled())
+                    pans.push_back(pan);
+            if (pans.empty())
+                continue;
+            const Point end{static_cast<double>(*dx), static_cast<double>(*dy)};
+            for (auto& pan : pans)
+                pan->simulatePan({Point{}, Point{end.x / 2, end.y / 2}, end});
+            return {};
+        }
+        return failure(inQuotes(args[1]) + " no se puede arrastrar");
+    }
     if (command == "date") {
         if (!need(3))
             return usage("date ID dd-MM-yyyy");

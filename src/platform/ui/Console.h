@@ -3,7 +3,8 @@
 //
 // Commands: show | tap ID | type ID TEXT | clear ID | toggle ID | pick ID [COMPONENT] ROW |
 // select ID SECTION ROW | swipe ID SECTION ROW ACTION | move ID S R S R | carousel ID INDEX |
-// date ID dd-MM-yyyy | alert BUTTON | alert-type TEXT | image FILE | back | wait [SECONDS] | quit
+// drag ID DX DY | date ID dd-MM-yyyy | alert BUTTON | alert-type TEXT | image FILE | back |
+// wait [SECONDS] | quit
 // Checks for scripts: expect TEXT | expect-not TEXT (in what `show` prints) | expect-file PATH |
 // expect-no-file PATH (in the device folder) | expect-opened TEXT (an address handed to openURL);
 // online | offline switch the network the application sees.
@@ -13,8 +14,9 @@
 // at a time at the end of the text, each through the should-change delegate call with the
 // UTF-16 range and the character as replacement, as a keyboard does; a trailing `\n` presses
 // Return. `clear` deletes the whole text through one should-change call with an empty
-// replacement. `carousel` also turns the pages of a page controller. Between commands the
-// main queue runs until idle.
+// replacement. `carousel` also turns the pages of a page controller. `drag` moves a finger by
+// (DX, DY) points over the view: the first view from it up that has a pan gesture hears the pan
+// begin, pass halfway and end. Between commands the main queue runs until idle.
 #include "platform/ui/Application.h"
 
 #include <filesystem>
