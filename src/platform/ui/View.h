@@ -194,6 +194,8 @@ protected:
     // A property change of this view, recorded when it happens inside an animation block.
     void recordAnimatedChange(const std::string& property, AnimatedValue value);
     virtual void willLeaveWindow() {}
+    // A subview is about to leave this view (removeFromSuperview).
+    virtual void willRemoveSubview(View& /*subview*/) {}
 
 private:
     friend class ViewController;
