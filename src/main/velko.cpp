@@ -13,6 +13,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/ui/Console.h"
+#include "textile/TextileScenes.h"
 #include "ui/SharedNibs.h"
 
 namespace {
@@ -36,6 +37,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
 
     registerSharedNibs();
     registerStoryboards();
+    registerTextileScenes();
     AppDelegate::BackgroundSync backgroundSync{
         [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },
         [] { BrochuresSyncTask::shared().scheduleBrochuresSync(); },
