@@ -373,7 +373,10 @@ void TextileConfigurationViewController::applyFoundCustomer(const std::vector<Cu
     customer.placeLocalityId = found.placeLocalityId;
     customer.placeProvinceId = found.placeProvinceId;
     customer.placeProvinceName = found.placeProvinceName;
-    TextileIntermediateData::shared()->customer = customer;
+    const auto draft = TextileIntermediateData::shared();
+    draft->customer = customer;
+    // The refill must not take back the text to print typed since the form was shown.
+    draft->customizedText = customTextTextField->text();
     fillFormFromDraft();
 }
 
