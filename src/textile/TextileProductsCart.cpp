@@ -81,7 +81,7 @@ std::shared_ptr<ui::CollectionViewCell> TextileProductsViewController::cellForIt
         return cell;
     const Item& item = (*cart)[static_cast<std::size_t>(indexPath.row)].item;
     ui::ImageView& image = *cell->imageView;
-    image.setFrame(cell->contentView().bounds());
+    image.setFrame({{0, 0}, collection.layout().itemSize});
     services::ImageCache::shared().setImage(image, services::ImageResource{item.image.cacheKey, item.image.downloadURL.absoluteString()});
     image.setTag(static_cast<int>(item.identifier));
     // A reused cell keeps one drag gesture.

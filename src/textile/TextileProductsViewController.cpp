@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <numbers>
 
@@ -82,6 +83,14 @@ void showSelectionRefused(ui::ViewController& screen)
 }
 
 const ui::Color unitsBorderColor{0.3, 1.0, 0.53, 1.0};
+
+void forEachTextField(ui::View& view, const std::function<void(ui::TextField&)>& visit)
+{
+    if (auto* field = dynamic_cast<ui::TextField*>(&view))
+        visit(*field);
+    for (const auto& subview : view.subviews())
+        forEachTextField(*subview, visit);
+}
 
 }
 
@@ -527,8 +536,11 @@ void TextileProductsViewController::reloadSizeRows(const std::set<std::int64_t>&
 {
     const auto arranged = itemUnitsStackView->arrangedSubviews();
     for (const auto& row : arranged) {
-        if (std::dynamic_pointer_cast<ui::StackView>(row))
-            row->removeFromSuperview();
+        if (!std::dynamic_pointer_cast<ui::StackView>(row))
+            continue;
+        // A field that leaves while edited would hand units of the choice before to the draft.
+        forEachTextField(*row, [](ui::TextField& field) { field.setDelegate(nullptr); });
+        row->removeFromSuperview();
     }
     const Textile* textile = textileSection();
     if (!textile)
