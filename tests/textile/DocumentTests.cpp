@@ -4,6 +4,8 @@
 #include "orders/store/OrderDiskManager.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "support/TestSupport.h"
+#include "app/AppSingleton.h"
+#include "textile/TextileIntermediateData.h"
 #include "textile/TextileOrderResponses.h"
 
 namespace {
@@ -161,6 +163,48 @@ TEST(TextileDocumentTest, TheStoreKeepsTextileOrdersInTheirOwnFolder)
     ASSERT_EQ(files->size(), 1u);
     EXPECT_EQ(files->front().fileName, "Sin enviar.vdo");
     EXPECT_TRUE(store.deleteStoredOrderFile<SaveTextileOrder>("Sin enviar.vdo", Folder::outbox));
+}
+
+}
+
+namespace {
+
+// The local server's textile fixtures, as it serves them.
+std::string serverFixture(const std::string& name)
+{
+    const char* source = std::getenv("VELKO_SOURCE_DIR");
+    std::string text = testsupport::readFile(std::filesystem::path(source ? source : ".") / "tools/devserver/data" / name);
+    for (const auto& [placeholder, value] : {std::pair<std::string, std::string>{"{{BASE}}", "http://127.0.0.1:8765"}, {"{{ORDER_ID}}", "1001"}}) {
+        for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at))
+            text.replace(at, placeholder.size(), value);
+    }
+    return text;
+}
+
+TEST(TextileDocumentTest, TheLocalServersFixturesFitTheCatalogueItServes)
+{
+    const auto upload = makeJSONDecoder().decode<SaveTextileOrderResponse>(serverFixture("save-textile-order.json"));
+    ASSERT_TRUE(upload) << upload.error().describe();
+    EXPECT_TRUE(upload->urlPDF && upload->urlOrder);
+    EXPECT_EQ(upload->orderId, 1001);
+
+    auto catalogue = makeJSONDecoder().decode<ApplicationInformation>(serverFixture("catalogue.json"));
+    ASSERT_TRUE(catalogue) << catalogue.error().describe();
+    const auto retrieved = makeJSONDecoder().decode<RetrieveTextileOrderResponse>(serverFixture("textile-order.json"));
+    ASSERT_TRUE(retrieved) << retrieved.error().describe();
+
+    testsupport::TemporaryFolder device;
+    foundation::setDeviceHome(device.path());
+    AppSingleton::shared().applicationInformation = std::move(*catalogue);
+    TextileIntermediateData draft;
+    draft.load(retrieved->makeSaveTextileOrder());
+    std::size_t units = 0;
+    for (const auto& entry : draft.order)
+        units += entry.sizes.size();
+    EXPECT_EQ(units, retrieved->orderInformation.orderLineList.size());   // every line names a served article
+    ASSERT_TRUE(draft.typographyIdentifier);
+    EXPECT_TRUE(draft.selectTypography(*draft.typographyIdentifier));
+    AppSingleton::shared().applicationInformation.reset();
 }
 
 }
