@@ -38,11 +38,6 @@ constexpr FieldSpec fieldSpecs[] = {
     {"customTextTextField", "Texto a mostrar", &TextileConfigurationViewController::customTextTextField, ui::KeyboardType::defaultType},
 };
 
-void showMessage(ui::ViewController& screen, std::optional<std::string> title, const std::string& message)
-{
-    ui::AlertPresenter::show(screen, std::move(title), message, "Aceptar", std::nullopt, {});
-}
-
 std::optional<std::string> addressValue(const std::map<std::string, std::string>& address, const char* key)
 {
     const auto found = address.find(key);
@@ -61,11 +56,6 @@ TextileConfigurationViewController::TextileConfigurationViewController()
 TextileConfigurationViewController::TextileConfigurationViewController(NetworkManager& networkManager)
     : networkManager_(networkManager)
 {
-}
-
-std::weak_ptr<TextileConfigurationViewController> TextileConfigurationViewController::weakSelf()
-{
-    return std::static_pointer_cast<TextileConfigurationViewController>(shared_from_this());
 }
 
 std::vector<Textile::Typography> TextileConfigurationViewController::sortedTypographies() const
@@ -314,7 +304,7 @@ void TextileConfigurationViewController::didSelectItem(ui::CollectionView&, ui::
     if (indexPath.row < 0 || indexPath.row >= static_cast<int>(typographies.size()))
         return;
     if (!TextileIntermediateData::shared()->selectTypography(typographies[static_cast<std::size_t>(indexPath.row)].identifier))
-        showMessage(*this, "Error", "No se ha podido seleccionar la tipografía.");
+        showMessage("Error", "No se ha podido seleccionar la tipografía.");
 }
 
 // ---- Customer lookup ----
@@ -331,12 +321,12 @@ void TextileConfigurationViewController::searchCustomerByCode()
     const std::string code = poldTextField->text();
     if (code.empty()) {
         veilView->setHidden(true);
-        showMessage(*this, "Atención", "Debe introducir un código pold.");
+        showMessage("Atención", "Debe introducir un código pold.");
         return;
     }
     if (!NetworkManager::isConnectedToNetwork()) {
         veilView->setHidden(true);
-        showMessage(*this, "Atención", "Es necesario conexión a internet");
+        showMessage("Atención", "Es necesario conexión a internet");
         return;
     }
     std::weak_ptr<TextileConfigurationViewController> weak = weakSelf();
@@ -347,7 +337,7 @@ void TextileConfigurationViewController::searchCustomerByCode()
             if (!self)
                 return;
             if (customers.empty())
-                showMessage(*self, "Atención", "El cliente introducido no existe");
+                self->showMessage("Atención", "El cliente introducido no existe");
             else
                 self->applyFoundCustomer(customers);
             self->veilView->setHidden(true);
@@ -399,7 +389,7 @@ void TextileConfigurationViewController::locateDeviceAndFill()
     };
     if (!locationManager->startReverseLocation()) {
         veilView->setHidden(true);
-        showMessage(*this, std::nullopt, "No se puede utilizar la ubicación, está deshabilitada.");
+        showMessage(std::nullopt, "No se puede utilizar la ubicación, está deshabilitada.");
     }
 }
 
@@ -408,7 +398,7 @@ void TextileConfigurationViewController::applyLocation(std::optional<services::P
 {
     veilView->setHidden(true);
     if (error) {
-        showMessage(*this, "Error", "No se ha podido obtener la localización. Habilite los permisos de ubicación para la app.");
+        showMessage("Error", "No se ha podido obtener la localización. Habilite los permisos de ubicación para la app.");
         return;
     }
     if (!placemark)

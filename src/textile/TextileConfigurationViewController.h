@@ -11,13 +11,14 @@
 #include "models/Textile.h"
 #include "platform/services/LocationManager.h"
 #include "platform/ui/CollectionView.h"
+#include "textile/TextileScreen.h"
 #include "ui/FormKeyboardViewController.h"
 #include "ui/ReverseLocationManager.h"
 
 class NetworkManager;
 struct Customer;
 
-class TextileConfigurationViewController : public FormKeyboardViewController,
+class TextileConfigurationViewController : public TextileScreen<TextileConfigurationViewController, FormKeyboardViewController>,
                                            public ui::CollectionViewDataSource,
                                            public ui::CollectionViewDelegate {
 public:
@@ -65,12 +66,6 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
-    bool shouldAutorotate() const override { return false; }
-    unsigned supportedInterfaceOrientations() const override { return ui::orientationMask::portrait; }
-    ui::InterfaceOrientation preferredInterfaceOrientationForPresentation() const override
-    {
-        return ui::InterfaceOrientation::portrait;
-    }
 
     bool textFieldShouldReturn(ui::TextField& field) override;
     bool textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
@@ -80,7 +75,6 @@ public:
     void didSelectItem(ui::CollectionView& collection, ui::IndexPath indexPath) override;
 
 private:
-    std::weak_ptr<TextileConfigurationViewController> weakSelf();
     void reloadTypographies();
     std::vector<ui::TextField*> customerFields() const;
 

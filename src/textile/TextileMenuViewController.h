@@ -8,8 +8,9 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ViewController.h"
+#include "textile/TextileScreen.h"
 
-class TextileMenuViewController : public ui::ViewController {
+class TextileMenuViewController : public TextileScreen<TextileMenuViewController, ui::ViewController> {
 public:
     static constexpr const char* storyboardName = "Textile";
     static constexpr const char* storyboardIdentifier = "TextileMenuViewController";
@@ -34,12 +35,6 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::lightContent; }
-    bool shouldAutorotate() const override { return false; }
-    unsigned supportedInterfaceOrientations() const override { return ui::orientationMask::portrait; }
-    ui::InterfaceOrientation preferredInterfaceOrientationForPresentation() const override
-    {
-        return ui::InterfaceOrientation::portrait;
-    }
 
 private:
     void sortMenuButtonsByTag();

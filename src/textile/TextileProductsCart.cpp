@@ -14,15 +14,7 @@ namespace {
 
 using Item = Textile::Item;
 
-void showMessage(ui::ViewController& screen, const std::string& title, const std::string& message)
-{
-    ui::AlertPresenter::show(screen, title, message, "Aceptar", std::nullopt, {});
-}
-
-void showDeletionFailed(ui::ViewController& screen)
-{
-    showMessage(screen, "Error", "No se ha podido borrar el ítem deseado.");
-}
+constexpr const char* deletionFailed = "No se ha podido borrar el ítem deseado.";
 
 }
 
@@ -31,7 +23,7 @@ void TextileProductsViewController::addToCart()
     // A units field that has the focus hands its value to the draft first.
     view().endEditing(true);
     const auto draft = TextileIntermediateData::shared();
-    const auto refuse = [this](const char* message) { showMessage(*this, "Atención", message); };
+    const auto refuse = [this](const char* message) { showMessage("Atención", message); };
     const auto brand = draft->validSelectedBrand();
     if (!brand)
         return refuse("No has seleccionado ninguna marca todavía.");
@@ -56,7 +48,7 @@ void TextileProductsViewController::addToCart()
     if (const auto& information = AppSingleton::shared().applicationInformation; information && information->textile)
         std::copy_if(information->textile->items.begin(), information->textile->items.end(), std::back_inserter(matching), ofArticle);
     if (std::any_of(cart.begin(), cart.end(), [&](const auto& entry) { return ofArticle(entry.item); }))
-        showMessage(*this, "Éxito", "Cantidad modificada correctamente.");
+        showMessage("Éxito", "Cantidad modificada correctamente.");
     // Sizes given 0 leave the entry; sizes the colour does not come in are skipped.
     for (const auto& [size, count] : *units) {
         const auto article = std::find_if(matching.begin(), matching.end(), [&](const Item& item) { return item.sizeIdentifier == size; });
@@ -108,7 +100,7 @@ void TextileProductsViewController::cartElementDeleteAttemptAction(ui::GestureRe
 
 void TextileProductsViewController::showCartDeleteHint()
 {
-    showMessage(*this, "Atención", "Deslice hacia arriba para eliminar el elemento.");
+    showMessage("Atención", "Deslice hacia arriba para eliminar el elemento.");
 }
 
 void TextileProductsViewController::cartElementPanAction(ui::GestureRecognizer& sender)
@@ -133,12 +125,12 @@ void TextileProductsViewController::cartElementPanAction(ui::GestureRecognizer& 
         return;
     const auto cart = TextileIntermediateData::shared()->cartItems();
     if (!cart) {
-        showDeletionFailed(*this);
+        showMessage("Error", deletionFailed);
         return;
     }
     const auto entry = std::find_if(cart->begin(), cart->end(), [&](const auto& candidate) { return candidate.item.identifier == picture->tag(); });
     if (entry == cart->end()) {
-        showDeletionFailed(*this);
+        showMessage("Error", deletionFailed);
         return;
     }
     const int index = static_cast<int>(entry - cart->begin());
@@ -152,7 +144,7 @@ void TextileProductsViewController::cartElementPanAction(ui::GestureRecognizer& 
 void TextileProductsViewController::deleteCartEntry(const TextileIntermediateData::CartItem& entry, int index)
 {
     if (!TextileIntermediateData::shared()->removeFromCart(entry.item)) {
-        showDeletionFailed(*this);
+        showMessage("Error", deletionFailed);
         return;
     }
     shoppingCartCollectionView->deleteItems({ui::IndexPath{0, index}});

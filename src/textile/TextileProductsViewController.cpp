@@ -72,17 +72,18 @@ std::optional<services::ImageResource> imageResource(const std::optional<HashedR
     return services::ImageResource{image->cacheKey, image->downloadURL.absoluteString()};
 }
 
-void showMessage(ui::ViewController& screen, const std::string& title, const std::string& message)
-{
-    ui::AlertPresenter::show(screen, title, message, "Aceptar", std::nullopt, {});
-}
-
-void showSelectionRefused(ui::ViewController& screen)
-{
-    showMessage(screen, "Atención", "No se ha podido seleccionar correctamente el elemento.");
-}
-
 const ui::Color unitsBorderColor{0.3, 1.0, 0.53, 1.0};
+
+// The catalogue entries with those identifiers, by position.
+template <class Entry>
+std::vector<Entry> byPosition(const std::vector<Entry>& entries, const std::set<std::int64_t>& identifiers)
+{
+    std::vector<Entry> chosen;
+    std::copy_if(entries.begin(), entries.end(), std::back_inserter(chosen),
+        [&](const Entry& entry) { return identifiers.contains(entry.identifier); });
+    std::stable_sort(chosen.begin(), chosen.end(), [](const Entry& a, const Entry& b) { return a.position < b.position; });
+    return chosen;
+}
 
 void forEachTextField(ui::View& view, const std::function<void(ui::TextField&)>& visit)
 {
@@ -92,11 +93,6 @@ void forEachTextField(ui::View& view, const std::function<void(ui::TextField&)>&
         forEachTextField(*subview, visit);
 }
 
-}
-
-std::weak_ptr<TextileProductsViewController> TextileProductsViewController::weakSelf()
-{
-    return std::static_pointer_cast<TextileProductsViewController>(shared_from_this());
 }
 
 // ---- Views ----
@@ -438,7 +434,7 @@ void TextileProductsViewController::selectCarouselItem(ui::Carousel& carousel, i
         if (!defaults.empty())
             first = FormatAndGender{defaults.front().typeIdentifier, defaults.front().genderIdentifier};
         if (!draft->selectBrand(brand) || !draft->selectFormatAndGender(first)) {
-            showSelectionRefused(*this);
+            showMessage("Atención", "No se ha podido seleccionar correctamente el elemento.");
             updateVisibility();
             return;
         }
@@ -461,7 +457,7 @@ void TextileProductsViewController::selectCarouselItem(ui::Carousel& carousel, i
         if (draft->selectFormatAndGender(FormatAndGender{entry.typeIdentifier, entry.genderIdentifier}))
             showColorsAndSizes(entry.identifier);
         else
-            showSelectionRefused(*this);
+            showMessage("Atención", "No se ha podido seleccionar correctamente el elemento.");
     }
 }
 
@@ -500,13 +496,7 @@ void TextileProductsViewController::reloadColorCircles(const std::set<std::int64
     const Textile* textile = textileSection();
     if (!textile)
         return;
-    std::vector<Textile::Color> resolved;
-    for (const Textile::Color& color : textile->colors) {
-        if (colors.contains(color.identifier))
-            resolved.push_back(color);
-    }
-    std::stable_sort(resolved.begin(), resolved.end(), [](const Textile::Color& a, const Textile::Color& b) { return a.position < b.position; });
-    for (const Textile::Color& color : resolved)
+    for (const Textile::Color& color : byPosition(textile->colors, colors))
         makeColorCircle(color.identifier, color.colorString, color.name, selectedColor);
 }
 
@@ -545,12 +535,7 @@ void TextileProductsViewController::reloadSizeRows(const std::set<std::int64_t>&
     const Textile* textile = textileSection();
     if (!textile)
         return;
-    std::vector<Textile::Size> resolved;
-    for (const Textile::Size& size : textile->sizes) {
-        if (sizes.contains(size.identifier))
-            resolved.push_back(size);
-    }
-    std::stable_sort(resolved.begin(), resolved.end(), [](const Textile::Size& a, const Textile::Size& b) { return a.position < b.position; });
+    const std::vector<Textile::Size> resolved = byPosition(textile->sizes, sizes);
     const auto draft = TextileIntermediateData::shared();
     const auto shown = draft->unitsBySizeForSelection(false);
     for (const Textile::Size& size : resolved) {
@@ -625,7 +610,7 @@ void TextileProductsViewController::colorIsSelectedAction(ui::GestureRecognizer&
     if (!brand || !pair)
         return;
     if (!draft->setStoredColor(color, *brand, pair->formatIdentifier, pair->genderIdentifier) || !draft->selectColor(color)) {
-        showMessage(*this, "Atención", "No se ha podido seleccionar el color deseado.");
+        showMessage("Atención", "No se ha podido seleccionar el color deseado.");
         return;
     }
     formatsAndGenderCarousel->reloadItem(formatsAndGenderCarousel->currentItemIndex(), true);

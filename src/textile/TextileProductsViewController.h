@@ -16,12 +16,13 @@
 #include "platform/ui/Carousel.h"
 #include "platform/ui/CollectionView.h"
 #include "textile/TextileIntermediateData.h"
+#include "textile/TextileScreen.h"
 #include "ui/FormKeyboardViewController.h"
 
 struct HashedResource;
 class NamedImageView;
 
-class TextileProductsViewController : public FormKeyboardViewController,
+class TextileProductsViewController : public TextileScreen<TextileProductsViewController, FormKeyboardViewController>,
                                       public ui::CarouselDataSource,
                                       public ui::CarouselDelegate,
                                       public ui::CollectionViewDataSource,
@@ -59,12 +60,6 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    bool shouldAutorotate() const override { return false; }
-    unsigned supportedInterfaceOrientations() const override { return ui::orientationMask::portrait; }
-    ui::InterfaceOrientation preferredInterfaceOrientationForPresentation() const override
-    {
-        return ui::InterfaceOrientation::portrait;
-    }
 
     void textFieldDidEndEditing(ui::TextField& field) override;
 
@@ -81,7 +76,6 @@ public:
     void didSelectItem(ui::CollectionView& collection, ui::IndexPath indexPath) override;
 
 private:
-    std::weak_ptr<TextileProductsViewController> weakSelf();
     std::vector<Textile::Item> itemsForBrand(std::optional<std::int64_t> brand) const;
     void restoreDraftChoice();
     void selectCarouselItem(ui::Carousel& carousel, int index);

@@ -21,11 +21,6 @@ namespace {
 using OrderRequestType = NetworkManager::OrderRequestType;
 using Folder = OrderDiskManager::DirectoryName;
 
-void showMessage(ui::ViewController& screen, const std::string& title, const std::string& message)
-{
-    ui::AlertPresenter::show(screen, title, message, "Aceptar", std::nullopt, {});
-}
-
 // What a failed upload of each mode cannot do.
 std::string failureTitle(OrderRequestType mode)
 {
@@ -49,10 +44,7 @@ std::optional<foundation::URL> webAddress(const std::optional<foundation::URL>& 
 }
 
 // The draft could not be made into a document: its cart names articles the catalogue no longer has.
-void showOrderUnavailable(ui::ViewController& screen)
-{
-    showMessage(screen, "Error", "El carrito contiene artículos que ya no están disponibles. Revise el carrito.");
-}
+constexpr const char* orderUnavailable = "El carrito contiene artículos que ya no están disponibles. Revise el carrito.";
 
 }
 
@@ -66,11 +58,6 @@ TextileSendingViewController::TextileSendingViewController(NetworkManager& netwo
 {
     declareSegue(ui::SegueDeclaration::present(previewSegue, [] { return std::make_shared<WebPreviewViewController>(); },
         ui::ModalPresentationStyle::fullScreen));
-}
-
-std::weak_ptr<TextileSendingViewController> TextileSendingViewController::weakSelf()
-{
-    return std::static_pointer_cast<TextileSendingViewController>(shared_from_this());
 }
 
 // ---- Views ----
@@ -280,7 +267,7 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
             std::string message;
             for (const std::string& problem : problems)
                 message += (message.empty() ? "" : "\n") + problem;
-            showMessage(*this, "Pedido incompleto", message);
+            showMessage("Pedido incompleto", message);
             return;
         }
     }
@@ -293,20 +280,20 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
                 mode, Folder::outbox,
                 [weak](const std::string& fileName) {
                     if (auto self = weak.lock())
-                        showMessage(*self, "Sin conexión a internet.",
+                        self->showMessage("Sin conexión a internet.",
                             "Su pedido ha sido guardado en borradores con el nombre \"" + fileName + "\".");
                 },
                 [weak] {
                     if (auto self = weak.lock())
-                        showMessage(*self, "Sin conexión a internet.", "Su pedido no se ha podido guardar");
+                        self->showMessage("Sin conexión a internet.", "Su pedido no se ha podido guardar");
                 });
             break;
         }
         case OrderRequestType::sendPreview:
-            showMessage(*this, "Error", "No hay conexión a internet.");
+            showMessage("Error", "No hay conexión a internet.");
             break;
         case OrderRequestType::saveCloud:
-            showMessage(*this, "Guardado sólo localmente", "Su pedido se encuentra guardado en local, pero no se ha podido sincronizar.");
+            showMessage("Guardado sólo localmente", "Su pedido se encuentra guardado en local, pero no se ha podido sincronizar.");
             break;
         }
         return;
@@ -314,7 +301,7 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
 
     const std::optional<SaveTextileOrder> request = draft->makeSaveRequest(mode, mode != OrderRequestType::saveCloud);
     if (!request) {
-        showOrderUnavailable(*this);
+        showMessage("Error", orderUnavailable);
         return;
     }
     std::weak_ptr<TextileSendingViewController> weak = weakSelf();
@@ -344,9 +331,9 @@ void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, Save
         if (const auto address = webAddress(answer.urlOrder)) {
             orderURL = address;
             makeOrderButton->setTitle("Ver pedido", ui::ControlState::normal);
-            showMessage(*this, "Éxito", "Pedido realizado correctamente.");
+            showMessage("Éxito", "Pedido realizado correctamente.");
         } else {
-            showMessage(*this, "Error", "No hay url para ver el pedido realizado. Contacte con soporte.");
+            showMessage("Error", "No hay url para ver el pedido realizado. Contacte con soporte.");
         }
         return;
     case OrderRequestType::sendPreview:
@@ -354,7 +341,7 @@ void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, Save
             previewURL = address;
             performSegue(previewSegue, this);
         } else {
-            showMessage(*this, "Error", "No hay url que previsualizar. Contacte con soporte.");
+            showMessage("Error", "No hay url que previsualizar. Contacte con soporte.");
         }
         return;
     case OrderRequestType::saveCloud:
@@ -366,7 +353,7 @@ void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, Save
                 OrderDiskManager::shared().overwrite(request, *request.filename + "." + std::string(OrderDiskManager::fileExtension),
                     Folder::draft);
         }
-        showMessage(*this, "Pedido guardado", "El pedido se encuentra guardado en local y sincronizado");
+        showMessage("Pedido guardado", "El pedido se encuentra guardado en local y sincronizado");
         return;
     }
 }
@@ -400,7 +387,7 @@ void TextileSendingViewController::saveOrderAs()
     draft->orderIdentifier.reset();
     const std::optional<SaveTextileOrder> request = draft->makeSaveRequest(OrderRequestType::saveCloud, false);
     if (!request) {
-        showOrderUnavailable(*this);
+        showMessage("Error", orderUnavailable);
         return;
     }
     std::weak_ptr<TextileSendingViewController> weak = weakSelf();
@@ -437,7 +424,7 @@ void TextileSendingViewController::storeOrderNamed(SaveTextileOrder request, con
     if (store.saveNew(name, request, Folder::draft))
         performOrder(OrderRequestType::saveCloud);
     else
-        showMessage(*this, "Guardar pedido.", "No se ha podido guardar su pedido.");
+        showMessage("Guardar pedido.", "No se ha podido guardar su pedido.");
     veilView->setHidden(true);
 }
 
@@ -447,6 +434,6 @@ void TextileSendingViewController::confirmOverwrite(const SaveTextileOrder& requ
     if (OrderDiskManager::shared().overwrite(request, name + "." + std::string(OrderDiskManager::fileExtension), Folder::draft))
         performOrder(OrderRequestType::saveCloud);
     else
-        showMessage(*this, "Sobrescribir pedido.", "No se ha podido actualizar el pedido guardado.");
+        showMessage("Sobrescribir pedido.", "No se ha podido actualizar el pedido guardado.");
     veilView->setHidden(true);
 }

@@ -16,11 +16,14 @@
 #include "platform/foundation/URL.h"
 #include "platform/ui/TableView.h"
 #include "textile/TextileIntermediateData.h"
+#include "textile/TextileScreen.h"
 #include "ui/FormKeyboardViewController.h"
 
 struct SaveTextileOrderResponse;
 
-class TextileSendingViewController : public FormKeyboardViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class TextileSendingViewController : public TextileScreen<TextileSendingViewController, FormKeyboardViewController>,
+                                     public ui::TableViewDataSource,
+                                     public ui::TableViewDelegate {
 public:
     static constexpr const char* storyboardIdentifier = "TextileSendViewController";
     static constexpr const char* previewSegue = "PreviewIdentifier";
@@ -63,12 +66,6 @@ public:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void prepareForSegue(ui::StoryboardSegue& segue, const std::any& sender) override;
-    bool shouldAutorotate() const override { return false; }
-    unsigned supportedInterfaceOrientations() const override { return ui::orientationMask::portrait; }
-    ui::InterfaceOrientation preferredInterfaceOrientationForPresentation() const override
-    {
-        return ui::InterfaceOrientation::portrait;
-    }
 
     int numberOfRows(ui::TableView& table, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, ui::IndexPath indexPath) override;
@@ -80,7 +77,6 @@ public:
     bool textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
 
 private:
-    std::weak_ptr<TextileSendingViewController> weakSelf();
     bool hasItems() const { return items && !items->empty(); }
 
     NetworkManager& networkManager_;
