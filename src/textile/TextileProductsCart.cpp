@@ -6,7 +6,6 @@
 
 #include "app/AppSingleton.h"
 #include "platform/services/ImageCache.h"
-#include "platform/ui/Alert.h"
 #include "ui/CellImageCarousel.h"
 #include "ui/Presenters.h"
 

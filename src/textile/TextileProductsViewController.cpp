@@ -10,7 +10,6 @@
 #include "common/AppFormatter.h"
 #include "common/TextInputFilters.h"
 #include "platform/services/ImageCache.h"
-#include "platform/ui/Alert.h"
 #include "ui/CellImageCarousel.h"
 #include "ui/NamedImageView.h"
 #include "ui/RoundedUILabel.h"

@@ -10,7 +10,6 @@
 #include "platform/services/FontRegistry.h"
 #include "platform/services/ImageCache.h"
 #include "platform/ui/Alert.h"
-#include "platform/ui/Application.h"
 #include "textile/TextileCartItemTableViewCell.h"
 #include "textile/TextileOrderResponses.h"
 #include "ui/Presenters.h"
