@@ -13,6 +13,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/ui/Console.h"
+#include "sellingsheet/SellingSheetScenes.h"
 #include "textile/TextileScenes.h"
 #include "ui/SharedNibs.h"
 
@@ -37,6 +38,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
 
     registerSharedNibs();
     registerStoryboards();
+    registerSellingSheetScenes();
     registerTextileScenes();
     AppDelegate::BackgroundSync backgroundSync{
         [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },

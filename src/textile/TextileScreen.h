@@ -6,18 +6,10 @@
 #include <string>
 
 #include "platform/ui/Alert.h"
-#include "platform/ui/ViewController.h"
+#include "ui/PortraitScreen.h"
 
 template <class Screen, class Base>
-class TextileScreen : public Base {
-public:
-    bool shouldAutorotate() const override { return false; }
-    unsigned supportedInterfaceOrientations() const override { return ui::orientationMask::portrait; }
-    ui::InterfaceOrientation preferredInterfaceOrientationForPresentation() const override
-    {
-        return ui::InterfaceOrientation::portrait;
-    }
-
+class TextileScreen : public PortraitScreen<Base> {
 protected:
     std::weak_ptr<Screen> weakSelf()
     {
