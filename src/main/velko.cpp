@@ -15,6 +15,7 @@
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/ui/Console.h"
 #include "sellingsheet/SellingSheetScenes.h"
+#include "textile/TextileScenes.h"
 #include "ui/SharedNibs.h"
 
 namespace {
@@ -40,6 +41,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
     registerStoryboards();
     registerBrochureScreensScenes();
     registerSellingSheetScenes();
+    registerTextileScenes();
     AppDelegate::BackgroundSync backgroundSync{
         [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },
         [] { BrochuresSyncTask::shared().scheduleBrochuresSync(); },
