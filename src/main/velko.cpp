@@ -16,6 +16,7 @@
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/ui/Console.h"
 #include "sellingsheet/SellingSheetScenes.h"
+#include "textile/TextileScenes.h"
 #include "ui/SharedNibs.h"
 
 namespace {
@@ -42,6 +43,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
     registerBrochureScreensScenes();
     registerBrochureProductsScenes();
     registerSellingSheetScenes();
+    registerTextileScenes();
     AppDelegate::BackgroundSync backgroundSync{
         [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },
         [] { BrochuresSyncTask::shared().scheduleBrochuresSync(); },

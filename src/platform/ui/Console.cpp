@@ -384,6 +384,7 @@ const Command commands[] = {
     {"swipe", "ID SECCIÓN FILA ACCIÓN", "desliza la fila de la tabla y toca la acción con ese título", 4, restOfLine},
     {"move", "ID SECCIÓN FILA SECCIÓN FILA", "lleva la fila de la tabla a otro lugar", 5, 5},
     {"carousel", "ID ÍNDICE", "lleva el carrusel o el paginador a la página ÍNDICE", 2, 2},
+    {"drag", "ID DX DY", "arrastra el dedo (DX, DY) puntos sobre la vista: lo oye el primer gesto de arrastre de ella hacia arriba", 3, 3},
     {"date", "ID dd-MM-yyyy", "elige el día en el calendario o en el selector de fecha", 2, 2},
     {"alert", "BOTÓN|NÚMERO", "responde la alerta con el botón de ese título o de ese número (el que muestra show)", 1, restOfLine},
     {"alert-type", "TEXTO", "escribe TEXTO en el primer campo de la alerta", 1, restOfLine},
@@ -737,7 +738,10 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
     // Every command below acts on the view of its first argument; numbers come first, so that a
     // malformed line answers with its usage whatever the screen shows.
     std::vector<int> values;
-    std::size_t numbers = command == "select" || command == "swipe" ? 2 : command == "move" ? 4 : command == "carousel" ? 1 : 0;
+    std::size_t numbers = command == "select" || command == "swipe" || command == "drag" ? 2
+        : command == "move"                                             ? 4
+        : command == "carousel"                                         ? 1
+                                                                        : 0;
     if (command == "pick")
         numbers = given - 1;
     for (std::size_t i = 0; i < numbers; ++i) {
@@ -836,6 +840,24 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
             --current;
         }
         return {};
+    }
+    if (command == "drag") {
+        if (auto notTappable = checkTappable(*view))
+            return failure(*notTappable);
+        auto keep = view->weak_from_this().lock();
+        for (View* target = view; target; target = target->superview()) {
+            std::vector<std::shared_ptr<PanGestureRecognizer>> pans;
+            for (auto& gesture : target->gestureRecognizers())
+                if (auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(gesture); pan && pan->isEnabled())
+                    pans.push_back(pan);
+            if (pans.empty())
+                continue;
+            const Point end{static_cast<double>(values[0]), static_cast<double>(values[1])};
+            for (auto& pan : pans)
+                pan->simulatePan({Point{}, Point{end.x / 2, end.y / 2}, end});
+            return {};
+        }
+        return failure(inQuotes(args[1]) + " no se puede arrastrar");
     }
     if (command == "date") {
         if (auto* calendarView = as<CalendarView>(view))

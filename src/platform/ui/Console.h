@@ -9,7 +9,8 @@
 // should-change delegate call with the UTF-16 range and the character as replacement, as a
 // keyboard does; a trailing `\n` presses Return. `clear` deletes the whole text through one
 // should-change call with an empty replacement. `carousel` also turns the pages of a page
-// controller. `open-url` delivers an address as the system does for the application's URL
+// controller. `drag` moves a finger by (DX, DY) points over the view: the first view from it up
+// that has a pan gesture hears the pan begin, pass halfway and end. `open-url` delivers an address as the system does for the application's URL
 // scheme. Between commands the main queue runs until idle.
 #include "platform/ui/Application.h"
 

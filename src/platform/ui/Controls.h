@@ -197,7 +197,8 @@ private:
 
 enum class LayoutAxis { horizontal, vertical };
 
-// Arranged subviews are also subviews; a hidden arranged view takes no room.
+// Arranged subviews are also subviews; a hidden arranged view takes no room. A subview removed
+// from the stack view is no longer arranged.
 class StackView : public View {
 public:
     std::string kind() const override { return "StackView"; }

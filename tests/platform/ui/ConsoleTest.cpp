@@ -348,6 +348,27 @@ TEST(ViewConstraintTest, ARemovedConstraintLeavesOnlyThatView)
     EXPECT_EQ(second.constraints().size(), 1u);
 }
 
+TEST_F(ConsoleTest, DragPansTheFirstViewThatHasAPanGesture)
+{
+    std::vector<std::pair<ui::GestureState, ui::Point>> heard;
+    auto badge = form->view().add<ui::View>("badge");
+    auto handle = badge->add<ui::ImageView>("handle");
+    handle->setUserInteractionEnabled(true);
+    badge->addGestureRecognizer(std::make_shared<ui::PanGestureRecognizer>([&](ui::GestureRecognizer& recognizer) {
+        auto& pan = static_cast<ui::PanGestureRecognizer&>(recognizer);
+        heard.emplace_back(pan.state(), pan.translationInView(nullptr));
+    }));
+    run("drag handle 0 -60");
+    const std::vector<std::pair<ui::GestureState, ui::Point>> expected{
+        {ui::GestureState::began, {0, 0}}, {ui::GestureState::changed, {0, -30}}, {ui::GestureState::ended, {0, -60}}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_NE(refuse("drag sendButton 0 -60").find("no se puede arrastrar"), std::string::npos);
+    refuse("drag handle arriba -60");
+    handle->setUserInteractionEnabled(false);
+    refuse("drag handle 0 -60");
+    EXPECT_EQ(heard.size(), 3u);
+}
+
 TEST_F(ConsoleTest, ImagePickerAnswersWithTheFileAsPng)
 {
     testsupport::TemporaryFolder folder;
