@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Storyboards.h"
+#include "brochure/screens/BrochureStyleScenes.h"
 #include "network/AuthManager.h"
 #include "network/NetworkConfiguration.h"
 #include "network/NetworkManager.h"
@@ -36,6 +37,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
 
     registerSharedNibs();
     registerStoryboards();
+    registerBrochureStyleScenes();
     AppDelegate::BackgroundSync backgroundSync{
         [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },
         [] { BrochuresSyncTask::shared().scheduleBrochuresSync(); },

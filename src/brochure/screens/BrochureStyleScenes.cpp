@@ -2,6 +2,7 @@
 
 #include "brochure/screens/BrochureImagePreviewViewController.h"
 #include "brochure/screens/BrochureOrderSheetViewController.h"
+#include "brochure/screens/BrochureStyleSelectorViewController.h"
 #include "brochure/screens/VolumeEditorViewController.h"
 
 namespace {
@@ -10,6 +11,8 @@ constexpr const char* brochuresStoryboard = "Brochures";
 
 void registerBrochureStyleScenes()
 {
+    ui::Storyboard::registerScene<BrochureStyleSelectorViewController>(
+        brochuresStoryboard, BrochureStyleSelectorViewController::storyboardIdentifier);
     ui::Storyboard::registerScene<BrochureOrderSheetViewController>(
         brochuresStoryboard, BrochureOrderSheetViewController::storyboardIdentifier);
     ui::Storyboard::registerScene<BrochureImagePreviewViewController>(
