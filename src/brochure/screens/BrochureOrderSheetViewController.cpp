@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/screens/BrandLogoCell.h"
 #include "brochure/screens/EmptyView.h"
+#include "brochure/screens/SectionControls.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "ui/CatalogueImage.h"
@@ -41,12 +41,6 @@ std::vector<Product> brandsOfSheet(const Brochures::OrderSheet& sheet)
     }
     std::stable_sort(brands.begin(), brands.end(), [](const Product& a, const Product& b) { return a.position < b.position; });
     return brands;
-}
-
-bool isLandscape()
-{
-    const auto orientation = ui::Application::shared().statusBarOrientation();
-    return orientation == ui::InterfaceOrientation::landscapeLeft || orientation == ui::InterfaceOrientation::landscapeRight;
 }
 
 }
@@ -188,7 +182,7 @@ void BrochureOrderSheetViewController::updateUnitsToSendLabel()
 
 void BrochureOrderSheetViewController::adjustHeightsToOrientation()
 {
-    const bool landscape = isLandscape();
+    const bool landscape = isLandscapeInterface();
     heightBrandsConstraint->setConstant(landscape ? 170 : 260);
     heightCarouselConstraint->setConstant(landscape ? 380 : 480);
     // The kit lays nothing out: the screen places its views by the two heights.
@@ -222,7 +216,7 @@ std::shared_ptr<ui::View> BrochureOrderSheetViewController::viewForItem(ui::Caro
         named = ui::Nib::instantiate<NamedImageView>(NamedImageView::nibName);
         if (!named)
             return std::make_shared<ui::View>();
-        const ui::Size size = isLandscape() ? ui::Size{view().bounds().size.width * 0.37 * 0.5, 380}
+        const ui::Size size = isLandscapeInterface() ? ui::Size{view().bounds().size.width * 0.37 * 0.5, 380}
                                             : ui::Size{carouselSize.width * 0.37, carouselSize.height};
         named->setFrame({named->frame().origin, size});
         named->setContentMode(ui::ContentMode::scaleAspectFit);
@@ -238,23 +232,7 @@ std::shared_ptr<ui::View> BrochureOrderSheetViewController::viewForItem(ui::Caro
 
 double BrochureOrderSheetViewController::carouselValueForOption(ui::Carousel&, ui::CarouselOption option, double defaultValue)
 {
-    switch (option) {
-    case ui::CarouselOption::wrap:
-        return 1.0;
-    case ui::CarouselOption::visibleItems:
-        return 3;
-    case ui::CarouselOption::arc:
-        return std::numbers::pi;
-    case ui::CarouselOption::spacing:
-        return defaultValue * 0.7;
-    case ui::CarouselOption::fadeMin:
-    case ui::CarouselOption::fadeMax:
-        return 0.0;
-    case ui::CarouselOption::fadeMinAlpha:
-        return 0.6;
-    default:
-        return defaultValue;
-    }
+    return sectionCarouselOptionValue(option, defaultValue, 0.7);
 }
 
 void BrochureOrderSheetViewController::carouselCurrentItemIndexDidChange(ui::Carousel&)

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "brochure/BrochureIntermediateData.h"
+#include "brochure/screens/SectionControls.h"
 #include "common/AppFormatter.h"
 #include "platform/text/TextRange.h"
 #include "ui/CatalogueImage.h"
@@ -52,19 +53,6 @@ void setShown(ui::View* view, bool shown)
 {
     if (view)
         view->setHidden(!shown);
-}
-
-std::shared_ptr<ui::Label> rowLabel(std::shared_ptr<ui::View> reusingView, const std::string& title)
-{
-    auto label = std::dynamic_pointer_cast<ui::Label>(reusingView);
-    if (!label) {
-        label = std::make_shared<ui::Label>();
-        label->setFont({"Montserrat-Regular", 17});
-        label->setTextColor(ui::Color::white());
-        label->setTextAlignment(ui::TextAlignment::center);
-    }
-    label->setText(title);
-    return label;
 }
 
 }
@@ -137,7 +125,7 @@ std::shared_ptr<ui::View> BrochureStyleSelectorViewController::pickerViewForRow(
     std::shared_ptr<ui::View> reusingView)
 {
     if (!isBrandPicker(picker))
-        return rowLabel(std::move(reusingView), pickerRowTitle(picker, row));
+        return pickerRowLabel(std::move(reusingView), pickerRowTitle(picker, row), 17);
     auto image = std::dynamic_pointer_cast<ui::ImageView>(reusingView);
     if (!image) {
         image = std::make_shared<ui::ImageView>();

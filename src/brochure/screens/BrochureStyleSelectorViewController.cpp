@@ -1,17 +1,17 @@
 #include "brochure/screens/BrochureStyleSelectorViewController.h"
 
 #include <algorithm>
-#include <numbers>
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/screens/BrochureImagePreviewViewController.h"
 #include "brochure/screens/ImageStyleCell.h"
+#include "brochure/screens/SectionControls.h"
 #include "common/NotificationNames.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/services/ImageCache.h"
 #include "platform/ui/Application.h"
+#include "platform/services/ImageCache.h"
 #include "ui/AttributesTableViewCell.h"
 #include "ui/CatalogueImage.h"
 
@@ -28,12 +28,6 @@ public:
     std::string consoleValue() const override { return styleName; }
     std::string styleName;
 };
-
-bool isLandscape()
-{
-    const auto orientation = ui::Application::shared().statusBarOrientation();
-    return orientation == ui::InterfaceOrientation::landscapeLeft || orientation == ui::InterfaceOrientation::landscapeRight;
-}
 
 // The size of an image already in the memory cache (a look-up that loads nothing).
 std::optional<ui::Size> imageSizeInMemory(const HashedResource& resource)
@@ -73,6 +67,13 @@ std::shared_ptr<T> arrange(ui::StackView& stack, const std::string& identifier, 
     view->setFrame({{0, 0}, size});
     stack.addArrangedSubview(view);
     return view;
+}
+
+std::shared_ptr<ui::Label> arrangeLabel(ui::StackView& stack, const std::string& identifier, const std::string& text, ui::Size size)
+{
+    auto label = arrange<ui::Label>(stack, identifier, size);
+    label->setText(text);
+    return label;
 }
 
 }
@@ -190,21 +191,13 @@ void BrochureStyleSelectorViewController::loadView()
     auto form = arrange<ui::StackView>(*qr, "qrsFormStackView", {inner, 320});
     form->setAxis(ui::LayoutAxis::vertical);
     qrsFormStackView = form;
-    auto typeLabel = arrange<ui::Label>(*form, "brandQrTypeLabel", {inner, 20});
-    typeLabel->setText("Tipo de material QR");
-    brandQrTypeLabel = typeLabel;
+    brandQrTypeLabel = arrangeLabel(*form, "brandQrTypeLabel", "Tipo de material QR", {inner, 20});
     brandQrTypePicker = arrange<ui::PickerView>(*form, "brandQrTypePicker", {inner, 60});
-    auto tableLabel = arrange<ui::Label>(*form, "brandQrQuantityTableLabel", {inner, 20});
-    tableLabel->setText("Vinilos para mesa");
-    brandQrQuantityTableLabel = tableLabel;
+    brandQrQuantityTableLabel = arrangeLabel(*form, "brandQrQuantityTableLabel", "Vinilos para mesa", {inner, 20});
     brandQrQuantityTablePicker = arrange<ui::PickerView>(*form, "brandQrQuantityTablePicker", {inner, 60});
-    auto doorLabel = arrange<ui::Label>(*form, "brandQrQuantityDoorLabel", {inner, 20});
-    doorLabel->setText("Vinilos para puerta");
-    brandQrQuantityDoorLabel = doorLabel;
+    brandQrQuantityDoorLabel = arrangeLabel(*form, "brandQrQuantityDoorLabel", "Vinilos para puerta", {inner, 20});
     brandQrQuantityDoorPicker = arrange<ui::PickerView>(*form, "brandQrQuantityDoorPicker", {inner, 60});
-    auto tacoLabel = arrange<ui::Label>(*form, "brandQrQuantityTacoLabel", {inner, 20});
-    tacoLabel->setText("Tacos de madera");
-    brandQrQuantityTacoLabel = tacoLabel;
+    brandQrQuantityTacoLabel = arrangeLabel(*form, "brandQrQuantityTacoLabel", "Tacos de madera", {inner, 20});
     brandQrQuantityTacoPicker = arrange<ui::PickerView>(*form, "brandQrQuantityTacoPicker", {inner, 60});
 
     // The style's attributes; hidden until the carousel settles on a style that has some.
@@ -213,9 +206,7 @@ void BrochureStyleSelectorViewController::loadView()
     attributes->setFrame({20, 1770, inner, 300});
     attributes->setHidden(true);
     attributeTableStackView = attributes;
-    auto title = arrange<ui::Label>(*attributes, "attributeTableTitleLabel", {inner, 30});
-    title->setText("Personaliza la portada de tu");
-    attributeTableTitleLabel = title;
+    attributeTableTitleLabel = arrangeLabel(*attributes, "attributeTableTitleLabel", "Personaliza la portada de tu", {inner, 30});
     auto table = arrange<ui::TableView>(*attributes, "attributeTable", {inner, 0});
     registerAttributeCells(*table);
     table->setDataSource(this);
@@ -648,7 +639,7 @@ std::shared_ptr<ui::View> BrochureStyleSelectorViewController::viewForItem(ui::C
     auto item = std::dynamic_pointer_cast<StyleItemView>(reusingView);
     if (!item) {
         ui::Size size = initialSize.value_or(carousel.bounds().size);
-        if (isLandscape())
+        if (isLandscapeInterface())
             size = {size.width / 1.8, size.height / 1.8};
         item = std::make_shared<StyleItemView>();
         item->setIdentifier("styleItemView");
@@ -676,23 +667,7 @@ std::shared_ptr<ui::View> BrochureStyleSelectorViewController::viewForItem(ui::C
 double BrochureStyleSelectorViewController::carouselValueForOption(ui::Carousel&, ui::CarouselOption option,
     double defaultValue)
 {
-    switch (option) {
-    case ui::CarouselOption::wrap:
-        return 1.0;
-    case ui::CarouselOption::visibleItems:
-        return 3;
-    case ui::CarouselOption::arc:
-        return std::numbers::pi;
-    case ui::CarouselOption::spacing:
-        return defaultValue * 9 / 5;
-    case ui::CarouselOption::fadeMin:
-    case ui::CarouselOption::fadeMax:
-        return 0.0;
-    case ui::CarouselOption::fadeMinAlpha:
-        return 0.6;
-    default:
-        return defaultValue;
-    }
+    return sectionCarouselOptionValue(option, defaultValue, 9.0 / 5.0);
 }
 
 void BrochureStyleSelectorViewController::carouselCurrentItemIndexDidChange(ui::Carousel& carousel)

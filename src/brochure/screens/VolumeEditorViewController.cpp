@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "brochure/screens/SectionControls.h"
 #include "ui/Presenters.h"
 
 namespace {
@@ -135,16 +136,8 @@ int VolumeEditorViewController::numberOfRows(ui::PickerView&, int)
 std::shared_ptr<ui::View> VolumeEditorViewController::pickerViewForRow(ui::PickerView&, int row, int,
     std::shared_ptr<ui::View> reusingView)
 {
-    auto label = std::dynamic_pointer_cast<ui::Label>(reusingView);
-    if (!label) {
-        label = std::make_shared<ui::Label>();
-        label->setFont({"Montserrat-Regular", 19});
-        label->setTextColor(ui::Color::white());
-        label->setTextAlignment(ui::TextAlignment::center);
-    }
     const auto volume = volumeAtRow(row);
-    label->setText(volume ? std::to_string(*volume) + " cl" : "Vacío");
-    return label;
+    return pickerRowLabel(std::move(reusingView), volume ? std::to_string(*volume) + " cl" : "Vacío", 19);
 }
 
 // The picker's selection lines (its subviews less than a point high) are drawn in green. Each
