@@ -14,6 +14,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/ui/Console.h"
+#include "sellingsheet/SellingSheetScenes.h"
 #include "ui/SharedNibs.h"
 
 namespace {
@@ -38,6 +39,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
     registerSharedNibs();
     registerStoryboards();
     registerBrochureStyleScenes();
+    registerSellingSheetScenes();
     AppDelegate::BackgroundSync backgroundSync{
         [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },
         [] { BrochuresSyncTask::shared().scheduleBrochuresSync(); },

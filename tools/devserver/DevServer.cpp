@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include "SellingSheetLedger.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -160,6 +162,7 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
     : paths_(std::move(paths))
     , options_(std::move(options))
     , server_(std::make_unique<httplib::Server>())
+    , sellingSheets_(std::make_unique<SellingSheetLedger>([this] { return fixture("selling-sheet-orders.json"); }))
 {
     // users.json: {"users": [{"login": "...", "password": "..."}]}
     if (auto text = foundation::readFile(options_.dataDirectory / "users.json")) {
@@ -585,8 +588,14 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
         return upload(request, "save-textile-order.json");
     if (path == urls.activationOrderURL && method == "POST")
         return upload(request, "save-activation-order.json");
-    if ((path == urls.promotionOrderSendURL || path == urls.sellingSheetOrderSendURL) && method == "POST")
+    if (path == urls.promotionOrderSendURL && method == "POST")
         return upload(request, "generic-order.json");
+    if (path == urls.sellingSheetOrderSendURL && method == "POST") {
+        Reply reply = upload(request, "generic-order.json");
+        if (reply.status == 200)
+            sellingSheets_->uploaded(request.body, reply.body);
+        return reply;
+    }
     if (path == urls.sendRawOrder && method == "POST") {
         auto document = json::parseObject(request.body);
         auto fileName = document ? document->root().member("fileName") : std::nullopt;
@@ -600,10 +609,17 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
             return {422, R"({"msg":"Petición no válida","errors":{"id":["Falta el pedido."]}})", "application/json"};
         return {200, "{}", "application/json"};
     }
-    if (path == urls.sellingSheetOrderDeleteURL && method == "POST")
+    if (path == urls.sellingSheetOrderDeleteURL && method == "POST") {
+        if (!sellingSheets_->cancel(request.get_param_value("order_id"), request.get_param_value("order_token")))
+            return message(404, "La hoja no existe o ya se canceló.");
         return {200, "{}", "application/json"};
-    if (path == urls.sellingSheetOrderListURL && method == "GET")
-        return fixtureReply("selling-sheet-orders.json");
+    }
+    if (path == urls.sellingSheetOrderListURL && method == "GET") {
+        std::optional<std::string> sheets = sellingSheets_->list();
+        if (!sheets)
+            return message(500, "Falta el fichero de datos selling-sheet-orders.json en el servidor de desarrollo.");
+        return {200, std::move(*sheets), "application/json"};
+    }
     if (path == urls.activationUserQuota && method == "GET")
         return fixtureReply("activation-quota.json");
     if (path == urls.claimOrder && method == "POST")

@@ -13,6 +13,8 @@
 
 #include "network/NetworkConfiguration.h"
 
+class SellingSheetLedger;
+
 namespace httplib {
 class Server;
 struct Request;
@@ -105,4 +107,5 @@ private:
     std::map<std::string, Session> tokens_;
     long long nextOrderNumber_ = 1000;
     std::vector<std::string> received_;
+    std::unique_ptr<SellingSheetLedger> sellingSheets_;
 };

@@ -109,7 +109,15 @@ public:
     template <class Document>
     std::string freeUnsentOrderName(DirectoryName folder) const
     {
-        return freeUnsentOrderName(StoredOrderKind<Document>::typeName, folder);
+        return freeOrderName<Document>(unsentOrderName, folder);
+    }
+
+    // `baseName` when nothing of that name is there, else `baseName` + "(" + the first free number
+    // from 1 + ")".
+    template <class Document>
+    std::string freeOrderName(std::string_view baseName, DirectoryName folder) const
+    {
+        return freeOrderName(StoredOrderKind<Document>::typeName, baseName, folder);
     }
 
 private:
@@ -121,7 +129,7 @@ private:
     std::optional<std::string> read(std::string_view kind, std::string_view fileName, DirectoryName folder) const;
     std::optional<std::vector<StoredOrderFileInfo>> listFiles(std::string_view kind, DirectoryName folder) const;
     bool deleteStoredOrderFile(std::string_view kind, std::string_view fileName, DirectoryName folder) const;
-    std::string freeUnsentOrderName(std::string_view kind, DirectoryName folder) const;
+    std::string freeOrderName(std::string_view kind, std::string_view baseName, DirectoryName folder) const;
 };
 
 using StoredOrderFileInfo = OrderDiskManager::StoredOrderFileInfo;

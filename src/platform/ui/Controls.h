@@ -260,6 +260,11 @@ public:
     void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
     bool isPagingEnabled() const { return pagingEnabled_; }
     void setPagingEnabled(bool enabled) { pagingEnabled_ = enabled; }
+    // How quickly a flick comes to rest; a plain value here, as nothing moves by itself.
+    static constexpr double normalDecelerationRate = 0.998;
+    static constexpr double fastDecelerationRate = 0.99;
+    double decelerationRate() const { return decelerationRate_; }
+    void setDecelerationRate(double rate) { decelerationRate_ = rate; }
     // Scrolls the least needed to show the rectangle (content coordinates), as the platform does.
     void scrollRectToVisible(const Rect& rect, bool animated);
     // The last rectangle asked for by scrollRectToVisible, for tests.
@@ -277,6 +282,7 @@ private:
     EdgeInsets indicatorInsets_;
     bool scrollEnabled_ = true;
     bool pagingEnabled_ = false;
+    double decelerationRate_ = normalDecelerationRate;
     std::optional<Rect> lastRectScrolled_;
     ScrollViewDelegate* scrollDelegate_ = nullptr;
 };

@@ -33,6 +33,35 @@ JSON_INSTANTIATE(std::vector<Customer>)
 
 namespace {
 
+// What the selling-sheet test reads of a sheet and of the list.
+struct Sheet {
+    std::int64_t id = 0;
+    std::optional<bool> save;
+    std::string name;
+};
+
+struct SheetList {
+    std::vector<Sheet> orders;
+};
+
+}
+
+template <> struct json::Codable<Sheet> {
+    static void describe(json::Table<Sheet>& table)
+    {
+        table.required("id", &Sheet::id);
+        table.optional("save", &Sheet::save);
+        table.required("name_order", &Sheet::name);
+    }
+};
+template <> struct json::Codable<SheetList> {
+    static void describe(json::Table<SheetList>& table) { table.required("orders", &SheetList::orders); }
+};
+JSON_INSTANTIATE(Sheet)
+JSON_INSTANTIATE(SheetList)
+
+namespace {
+
 class DevServerTest : public ::testing::Test {
 protected:
     DevServerTest()
@@ -166,6 +195,41 @@ TEST_F(DevServerTest, InjectedFailuresAnswerTheirEndpointAndRequestsAreRecorded)
     EXPECT_EQ(DevServer::checkRecord(record, R"({"endpoint":"claimOrder","status":503,"params":{"order_id":"77"}})" "\n"
                                               R"({"endpoint":"claimOrder","status":200})"),
         std::nullopt);
+}
+
+// A sheet sent to print joins the list until it is cancelled; a preview does not.
+TEST_F(DevServerTest, SentSellingSheetsAreListedUntilCancelled)
+{
+    logIn();
+    const auto names = [this] {
+        Outcome<SheetList> list;
+        manager->getSellingSheetOrderList<SheetList>(list.success(), list.failure());
+        finish(list);
+        std::vector<std::string> listed;
+        for (const Sheet& sheet : list.reply.value().orders)
+            listed.push_back(sheet.name + ":" + std::to_string(sheet.id));
+        return listed;
+    };
+    const auto send = [this](bool save, const std::string& name) {
+        Outcome<GenericOrderResponse> reply;
+        manager->saveSellingSheetOrder(Sheet{0, save, name}, reply.success(), reply.failure());
+        finish(reply);
+        return reply.reply.value().orderIdentifier.value();
+    };
+    EXPECT_EQ(names(), std::vector<std::string>{"Bar Central:5001"});
+    send(false, "Vista");
+    const std::int64_t number = send(true, "Bar Sol");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Bar Central:5001", "Bar Sol:" + std::to_string(number)}));
+
+    Outcome<NetworkManager::SimpleResponse> wrongToken;
+    manager->deleteSellingSheetOrder(number, "otro", wrongToken.success(), wrongToken.failure());
+    finish(wrongToken);
+    EXPECT_EQ(wrongToken.messages, std::vector<std::string>{"La hoja no existe o ya se canceló."});
+    Outcome<NetworkManager::SimpleResponse> cancel;
+    manager->deleteSellingSheetOrder(number, "tk-" + std::to_string(number), cancel.success(), cancel.failure());
+    finish(cancel);
+    EXPECT_TRUE(cancel.reply);
+    EXPECT_EQ(names(), std::vector<std::string>{"Bar Central:5001"});
 }
 
 TEST(DevServerFailureTest, ParsesEachKindAndRefusesTheRest)
