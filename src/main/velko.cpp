@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Storyboards.h"
+#include "brochure/screens/BrochureScreens.h"
 #include "brochure/screens/BrochureStyleScenes.h"
 #include "network/AuthManager.h"
 #include "network/NetworkConfiguration.h"
@@ -15,6 +16,7 @@
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/ui/Console.h"
 #include "sellingsheet/SellingSheetScenes.h"
+#include "textile/TextileScenes.h"
 #include "ui/SharedNibs.h"
 
 namespace {
@@ -38,8 +40,10 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
 
     registerSharedNibs();
     registerStoryboards();
+    registerBrochureScreensScenes();
     registerBrochureStyleScenes();
     registerSellingSheetScenes();
+    registerTextileScenes();
     AppDelegate::BackgroundSync backgroundSync{
         [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },
         [] { BrochuresSyncTask::shared().scheduleBrochuresSync(); },

@@ -111,6 +111,19 @@ bool matches(const json::Value& pattern, const json::Value& value, const std::st
     return false;
 }
 
+// The real server takes a customer logo of up to 1 MB of text; a larger one refuses the order.
+constexpr std::size_t maximumLogoLength = 1024 * 1024;
+
+bool hasOversizedLogo(const std::string& body)
+{
+    auto document = json::parseObject(body);
+    auto menu = document ? document->root().member("menu") : std::nullopt;
+    auto customer = menu ? menu->member("customer") : std::nullopt;
+    auto logo = customer ? customer->member("image_logo") : std::nullopt;
+    auto text = logo ? logo->asString() : std::nullopt;
+    return text && text->size() > maximumLogoLength;
+}
+
 std::vector<std::string> lines(const std::string& text)
 {
     std::vector<std::string> result;
@@ -164,7 +177,13 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
     , server_(std::make_unique<httplib::Server>())
     , sellingSheets_(std::make_unique<SellingSheetLedger>([this] { return fixture("selling-sheet-orders.json"); }))
 {
-    // users.json: {"users": [{"login": "...", "password": "..."}]}
+    // A port held by another server must refuse this one (the library's default shares it).
+    server_->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
+    // users.json: {"users": [{"login": "...", "password": "...", "linkToken": "..."}]}; the link
+    // token is one this server has issued for good, for the token login link of the URL scheme.
     if (auto text = foundation::readFile(options_.dataDirectory / "users.json")) {
         if (auto document = json::parseObject(*text)) {
             if (auto users = document->root().member("users")) {
@@ -173,6 +192,10 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
                     auto password = user.member("password");
                     if (login && password && login->asString() && password->asString())
                         passwords_[std::string(*login->asString())] = std::string(*password->asString());
+                    auto linkToken = user.member("linkToken");
+                    if (login && linkToken && login->asString() && linkToken->asString())
+                        tokens_[std::string(*linkToken->asString())] = Session{std::string(*login->asString()),
+                            std::chrono::steady_clock::time_point::max()};
                 }
             }
         }
@@ -407,7 +430,7 @@ void DevServer::record(const httplib::Request& request, const std::string& endpo
     writer.beginObject();
     for (const auto& [name, value] : request.params) {
         writer.key(name);
-        writer.string(name == "password" ? "***" : value);
+        writer.string(name == "password" || name == "token" ? "***" : value);
     }
     writer.endObject();
     if (!request.body.empty()) {
@@ -582,8 +605,12 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
         return fixtureReply("brochure-order.json", *identifier);
     if (auto identifier = identifierAfter(path, urls.retrieveTextileOrder); identifier && method == "GET")
         return fixtureReply("textile-order.json", *identifier);
-    if (path == urls.saveOrderURL && method == "POST")
+    if (path == urls.saveOrderURL && method == "POST") {
+        if (hasOversizedLogo(request.body))
+            return {422, R"({"msg":"Pedido no válido","errors":{"image_logo":["El logotipo supera el tamaño máximo permitido (1 MB)."]}})",
+                "application/json"};
         return upload(request, "save-brochure-order.json");
+    }
     if (path == urls.createTextileOrder && method == "POST")
         return upload(request, "save-textile-order.json");
     if (path == urls.activationOrderURL && method == "POST")

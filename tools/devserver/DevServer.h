@@ -70,7 +70,7 @@ public:
 
     void addFailure(DevServerFailure failure);
     // One JSON object a request, in arrival order: {"method", "path", "endpoint" (the ServerURLs
-    // key, when one matches), "params" (query and form fields, passwords hidden), "json" (a JSON
+    // key, when one matches), "params" (query and form fields, passwords and tokens hidden), "json" (a JSON
     // body) or "body" (any other body), "status"}. The same lines go to the record file.
     std::vector<std::string> received() const;
 

@@ -23,6 +23,12 @@ struct StoredOrderKind<SaveBrochuresOrder> {
     static constexpr std::string_view typeName = "SaveBrochuresOrder";
 };
 
+struct SaveTextileOrder;
+template <>
+struct StoredOrderKind<SaveTextileOrder> {
+    static constexpr std::string_view typeName = "SaveTextileOrder";
+};
+
 class OrderDiskManager {
 public:
     enum class DirectoryName { draft, outbox };

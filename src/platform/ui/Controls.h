@@ -205,7 +205,8 @@ private:
 
 enum class LayoutAxis { horizontal, vertical };
 
-// Arranged subviews are also subviews; a hidden arranged view takes no room.
+// Arranged subviews are also subviews; a hidden arranged view takes no room. A subview removed
+// from the stack view is no longer arranged.
 class StackView : public View {
 public:
     std::string kind() const override { return "StackView"; }
@@ -223,6 +224,10 @@ public:
     void setSpacing(double spacing) { spacing_ = spacing; }
     // Frames of the visible arranged subviews along the axis, in order, each keeping its size.
     void layoutSubviews() override;
+
+protected:
+    // A view removed from its stack is no longer arranged, as on the platform.
+    void willRemoveSubview(View& subview) override { removeArrangedSubview(subview); }
 
 private:
     std::vector<std::shared_ptr<View>> arranged_;

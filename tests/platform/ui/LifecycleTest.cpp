@@ -1,4 +1,8 @@
 #include "platform/ui/UiTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -40,6 +44,20 @@ TEST_F(LifecycleTest, PushAndPopInterleaveTheTwoScreens)
                        "A.viewWillLayoutSubviews", "A.viewDidLayoutSubviews", "B.viewDidDisappear",
                        "A.viewDidAppear", "B.didMoveToParent(none)"}));
     EXPECT_EQ(b->parent(), nullptr);
+    // The popped screen's views leave the navigation with it.
+    EXPECT_FALSE(b->view().isDescendantOf(navigation->view()));
+    EXPECT_EQ(navigation->view().subviews().size(), 1u);
+
+    auto c = std::make_shared<LoggingScreen>("C", log);
+    navigation->pushViewController(b, false);
+    navigation->pushViewController(c, false);
+    navigation->popToRootViewController(false);
+    EXPECT_FALSE(c->view().isDescendantOf(navigation->view()));
+    navigation->pushViewController(b, false);
+    navigation->setViewControllers({c}, false);
+    EXPECT_FALSE(b->view().isDescendantOf(navigation->view()));
+    EXPECT_FALSE(a->view().isDescendantOf(navigation->view()));
+    EXPECT_EQ(navigation->view().subviews().size(), 1u);
 }
 
 TEST_F(LifecycleTest, OnlyAFullScreenModalHidesItsPresenter)
@@ -260,6 +278,51 @@ TEST_F(LifecycleTest, OpenURLHandsOverOnlyWebMailAndPhoneAddresses)
         (std::vector<std::string>{"https://example.com/a", "mailto:x@y.es", "tel:+34600000000"}));
 }
 
+// Programs are looked up only in the folder while the value lives.
+class ProgramsOnlyIn {
+public:
+    explicit ProgramsOnlyIn(const std::filesystem::path& folder) : saved_(std::getenv("PATH") ? std::getenv("PATH") : "")
+    {
+        setenv("PATH", folder.c_str(), 1);
+    }
+    ~ProgramsOnlyIn() { setenv("PATH", saved_.c_str(), 1); }
+    ProgramsOnlyIn(const ProgramsOnlyIn&) = delete;
+    ProgramsOnlyIn& operator=(const ProgramsOnlyIn&) = delete;
+
+private:
+    std::string saved_;
+};
+
+TEST_F(LifecycleTest, TheUserIsToldOfEachOpenedAddressAndWhenNothingCouldOpenIt)
+{
+    auto& application = ui::Application::shared();
+    std::vector<std::string> told;
+    application.setOpenURLReport([&](const std::string& line) { told.push_back(line); });
+    application.openURL("https://example.com/a");
+    EXPECT_EQ(told, (std::vector<std::string>{"Se abre la dirección https://example.com/a (en un guion solo se anota)"}));
+
+    // Outside a script the address goes to xdg-open: first there is none, then it fails.
+    testsupport::TemporaryFolder programs;
+    ProgramsOnlyIn path(programs.path());
+    application.setRecordOpenedURLsOnly(false);
+    told.clear();
+    std::vector<bool> answers;
+    application.openURL("https://example.com/b", [&](bool opened) { answers.push_back(opened); });
+    dispatch::runUntilIdle();
+    EXPECT_EQ(answers, (std::vector<bool>{false}));
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "No hay ningún programa para abrir direcciones (falta xdg-open); ábrela tú: https://example.com/b"}));
+
+    const auto opener = programs.path() / "xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\nexit 4\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    told.clear();
+    application.openURL("https://example.com/c");
+    ASSERT_TRUE(dispatch::runUntil([&] { return told.size() == 2; }));
+    EXPECT_EQ(told, (std::vector<std::string>{"Se abre la dirección https://example.com/c",
+                        "xdg-open no pudo abrir la dirección; ábrela tú: https://example.com/c"}));
+}
+
 class Pager : public ui::PageViewController, public ui::PageViewControllerDataSource {
 public:
     std::vector<std::shared_ptr<ui::ViewController>> pages;
@@ -305,4 +368,21 @@ TEST_F(LifecycleTest, PagesTurnWithoutWrapping)
             "data.viewDidDisappear", "modules.viewDidAppear"}));
 }
 
+}
+
+// As on the platform, a view taken out of its stack is no longer arranged and dies with its last owner.
+TEST(StackViewTest, RemovingAnArrangedViewFromItsStackStopsArrangingIt)
+{
+    ui::StackView stack;
+    auto first = std::make_shared<ui::View>("first");
+    auto second = std::make_shared<ui::View>("second");
+    stack.addArrangedSubview(first);
+    stack.addArrangedSubview(second);
+    std::weak_ptr<ui::View> gone = first;
+    first->removeFromSuperview();
+    first.reset();
+    EXPECT_TRUE(gone.expired());
+    ASSERT_EQ(stack.arrangedSubviews().size(), 1u);
+    EXPECT_EQ(stack.arrangedSubviews().front(), second);
+    EXPECT_EQ(stack.subviews().size(), 1u);
 }

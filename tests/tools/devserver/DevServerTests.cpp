@@ -136,6 +136,36 @@ TEST_F(DevServerTest, RefusesWithoutTokenAndWithAWrongPassword)
     EXPECT_EQ(login.messages, std::vector<std::string>{"Usuario o contraseña incorrectos."});
 }
 
+TEST_F(DevServerTest, APortInUseIsRefused)
+{
+    auto paths = loadNetworkConfiguration(sourceDirectory() / "resources" / "NetworkConfiguration.plist");
+    DevServer second(std::get<NetworkConfiguration>(paths), {});
+    const std::string base = server->baseURL();
+    EXPECT_EQ(second.bind(std::stoi(base.substr(base.rfind(':') + 1))), std::nullopt);
+}
+
+// The token of the URL scheme's login link (users.json) logs its own user in, and no other; the
+// record hides it like a password.
+TEST_F(DevServerTest, TheLinkTokenLogsInItsOwnUserOnly)
+{
+    const std::string linkToken = "7d1f3c2a-5b8e-4f60-9a14-2c6e8b0d3f95";
+    Outcome<LoginResult> byLink;
+    Outcome<LoginResult> otherUser;
+    Outcome<LoginResult> wrongToken;
+    manager->login("demo@velko.test", std::nullopt, linkToken, byLink.success(), byLink.failure());
+    finish(byLink);
+    manager->login("otro@velko.test", std::nullopt, linkToken, otherUser.success(), otherUser.failure());
+    finish(otherUser);
+    manager->login("demo@velko.test", std::nullopt, "inventado", wrongToken.success(), wrongToken.failure());
+    finish(wrongToken);
+    ASSERT_TRUE(byLink.reply && byLink.reply->token);
+    EXPECT_NE(*byLink.reply->token, linkToken);
+    EXPECT_EQ(otherUser.messages, std::vector<std::string>{"Usuario o contraseña incorrectos."});
+    EXPECT_EQ(wrongToken.messages, std::vector<std::string>{"Usuario o contraseña incorrectos."});
+    for (const std::string& line : server->received())
+        EXPECT_EQ(line.find(linkToken), std::string::npos) << line;
+}
+
 // The fixtures decode into the application's own records once logged in.
 TEST_F(DevServerTest, LoggedInUserGetsEveryFixture)
 {
