@@ -287,8 +287,6 @@ void BrochureStyleSelectorViewController::showSecondPriceViews(bool hasSecond, b
             continue;
         if (!hasSecond) {
             // Gone for the rest of the screen's life, as on the platform.
-            if (auto* stack = dynamic_cast<ui::StackView*>(view->superview()))
-                stack->removeArrangedSubview(*view);
             view->removeFromSuperview();
             continue;
         }
