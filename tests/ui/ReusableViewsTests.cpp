@@ -4,6 +4,7 @@
 #include "ui/AttributesTableViewCell.h"
 #include "ui/CellImageCarousel.h"
 #include "ui/DismissSegue.h"
+#include "ui/PickerRowLabel.h"
 #include "ui/ReusableCell.h"
 #include "ui/RoundedUIButton.h"
 #include "ui/RoundedUITextField.h"
@@ -122,6 +123,23 @@ TEST(ReusableViewsTest, BorderAndRingColoursReadClearWhenUnset)
     circle->roundCorners();
     EXPECT_EQ(circle->ringView->cornerRadius(), 15);
     EXPECT_EQ(circle->backCircleView->cornerRadius(), 12);
+}
+
+TEST(ReusableViewsTest, APickerRowLabelIsReusedAsItComes)
+{
+    auto made = pickerRowLabel(nullptr, "Premium", 17, true);
+    EXPECT_EQ(made->text(), "Premium");
+    EXPECT_EQ(made->font(), (ui::Font {"Montserrat-Regular", 17}));
+    EXPECT_EQ(made->textColor(), ui::Color::white());
+    EXPECT_EQ(made->textAlignment(), ui::TextAlignment::center);
+    EXPECT_TRUE(made->adjustsFontSizeToFitWidth());
+    made->setTextColor(ui::Color::black());
+    auto reused = pickerRowLabel(made, "Clásico", 19);
+    EXPECT_EQ(reused, made);
+    EXPECT_EQ(reused->text(), "Clásico");
+    EXPECT_EQ(reused->textColor(), ui::Color::black()) << "a recycled label keeps its look";
+    EXPECT_NE(pickerRowLabel(std::make_shared<ui::View>(), "Vacío", 19), nullptr);
+    EXPECT_FALSE(pickerRowLabel(std::make_shared<ui::View>(), "Vacío", 19)->adjustsFontSizeToFitWidth());
 }
 
 TEST(ReusableViewsTest, TripleTupleIsAKeyOverAllThreeValues)

@@ -10,6 +10,7 @@
 #include "common/TextInputFilters.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Alert.h"
+#include "ui/PickerRowLabel.h"
 
 namespace {
 
@@ -546,7 +547,7 @@ std::optional<std::string> BrochureProductListViewController::pickerTitleForRow(
 std::shared_ptr<ui::View> BrochureProductListViewController::pickerViewForRow(ui::PickerView& picker, int row,
     int component, std::shared_ptr<ui::View> reusingView)
 {
-    return pickerRowLabel(reusingView, pickerTitleForRow(picker, row, component).value_or(""), true);
+    return pickerRowLabel(std::move(reusingView), pickerTitleForRow(picker, row, component).value_or(""), 17, true);
 }
 
 // --- The new brand -----------------------------------------------------------------------------

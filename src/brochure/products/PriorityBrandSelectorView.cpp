@@ -4,6 +4,7 @@
 
 #include "app/AppSingleton.h"
 #include "platform/text/Text.h"
+#include "ui/PickerRowLabel.h"
 
 void PriorityBrandSelectorView::showAll()
 {
@@ -101,7 +102,7 @@ std::optional<std::string> PriorityBrandSelectorView::pickerTitleForRow(ui::Pick
 std::shared_ptr<ui::View> PriorityBrandSelectorView::pickerViewForRow(ui::PickerView& picker, int row, int component,
     std::shared_ptr<ui::View> reusingView)
 {
-    return pickerRowLabel(reusingView, pickerTitleForRow(picker, row, component).value_or(""), false);
+    return pickerRowLabel(std::move(reusingView), pickerTitleForRow(picker, row, component).value_or(""), 17);
 }
 
 void PriorityBrandSelectorView::pickerDidSelectRow(ui::PickerView&, int, int)
@@ -171,18 +172,4 @@ std::shared_ptr<PriorityBrandSelectorView> PriorityBrandSelectorView::makeFromNi
     properties->addArrangedSubview(picker);
     bar->propertyPicker = picker;
     return bar;
-}
-
-std::shared_ptr<ui::View> pickerRowLabel(const std::shared_ptr<ui::View>& reusingView, const std::string& title, bool shrinks)
-{
-    auto label = std::dynamic_pointer_cast<ui::Label>(reusingView);
-    if (!label) {
-        label = std::make_shared<ui::Label>();
-        label->setFont(ui::Font {"Montserrat-Regular", 17});
-        label->setTextColor(ui::Color::white());
-        label->setTextAlignment(ui::TextAlignment::center);
-        label->setAdjustsFontSizeToFitWidth(shrinks);
-    }
-    label->setText(title);
-    return label;
 }

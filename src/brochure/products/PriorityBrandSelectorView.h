@@ -61,7 +61,3 @@ public:
 private:
     void notifyDelegate();
 };
-
-// The row view of the brand pickers: the label the picker offers back, or a new one in white
-// "Montserrat-Regular" 17, centred (shrinking to fit when `shrinks`); it shows the title.
-std::shared_ptr<ui::View> pickerRowLabel(const std::shared_ptr<ui::View>& reusingView, const std::string& title, bool shrinks);
