@@ -14,6 +14,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/ui/Console.h"
+#include "promotion/PromotionScenes.h"
 #include "sellingsheet/SellingSheetScenes.h"
 #include "textile/TextileScenes.h"
 #include "ui/SharedNibs.h"
@@ -42,6 +43,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
     registerBrochureScreensScenes();
     registerSellingSheetScenes();
     registerTextileScenes();
+    registerPromotionScenes();
     AppDelegate::BackgroundSync backgroundSync{
         [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },
         [] { BrochuresSyncTask::shared().scheduleBrochuresSync(); },
