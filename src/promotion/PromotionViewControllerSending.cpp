@@ -3,10 +3,9 @@
 
 #include "app/AppSingleton.h"
 #include "brochure/Customer.h"
-#include "common/NotificationNames.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 #include "promotion/PromotionViewController.h"
+#include "ui/CustomerLookup.h"
 #include "ui/Presenters.h"
 #include "ui/RoundedUITextField.h"
 
@@ -15,12 +14,6 @@ namespace {
 using OrderRequestType = NetworkManager::OrderRequestType;
 
 constexpr const char* offlineMessage = "No hay conexión a internet.";
-
-void postVisibilityVeil(bool show)
-{
-    foundation::NotificationCenter::defaultCenter().post(
-        foundation::Notification{NotificationName::VisibilityVeilView, {}, {{"show", show}}});
-}
 
 std::string joinedLines(const std::vector<std::string>& lines)
 {
@@ -58,48 +51,39 @@ void PromotionViewController::changeValueCustomer()
 
 void PromotionViewController::searchCustomerByCode()
 {
-    const std::string code = poldTextField->text();
-    if (code.empty())
-        return;
-    poldTextField->resignFirstResponder();
-    if (!NetworkManager::isConnectedToNetwork()) {
-        showMessage("Error", offlineMessage, "Aceptar");
-        return;
-    }
-    setVeilHidden(false);
-    postVisibilityVeil(true);
+    // Whatever the answer, the bar found is forgotten unless it names one.
+    const auto forgetCustomer = [](PromotionViewController& self) {
+        self.establishmentNameTextField->setText("");
+        self.customerId.reset();
+    };
     auto weak = weakSelf();
-    networkManager_.getCustomerDataFromPoldCode<Customer>(
-        code,
-        [weak](const std::vector<Customer>& customers) {
-            postVisibilityVeil(false);
-            auto self = weak.lock();
-            if (!self)
-                return;
-            if (customers.empty()) {
-                self->showMessage("Información",
-                    "No se ha encontrado ningún cliente asociado al código POLD introducido.\nDeberás completar la información para "
-                    "este Punto de Venta en esta pantalla.",
-                    "Ok");
-                self->establishmentNameTextField->setText("");
-                self->customerId.reset();
-            } else {
-                self->establishmentNameTextField->setText(customers.front().name);
-                self->customerId = customers.front().id;
-            }
-            self->setVeilHidden(true);
-        },
-        [weak](const NetworkError& error, const ServerMessages& messages) {
-            postVisibilityVeil(false);
-            auto self = weak.lock();
-            if (!self)
-                return;
-            handleServerError(*self, self->veloView.lock(), error, messages, true, "Incidencia");
-            // The update question leaves the veil up; the form must stay usable behind it.
-            self->setVeilHidden(true);
-            self->establishmentNameTextField->setText("");
-            self->customerId.reset();
+    const bool sent = lookUpCustomerByCode(shared_from_this(), networkManager_, *poldTextField,
+        {
+            [weak](const Customer& customer) {
+                if (auto self = weak.lock()) {
+                    self->establishmentNameTextField->setText(customer.name);
+                    self->customerId = customer.id;
+                    self->setVeilHidden(true);
+                }
+            },
+            [weak, forgetCustomer] {
+                if (auto self = weak.lock()) {
+                    forgetCustomer(*self);
+                    self->setVeilHidden(true);
+                }
+            },
+            [weak, forgetCustomer](const NetworkError& error, const ServerMessages& messages) {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                handleServerError(*self, self->veloView.lock(), error, messages, true, "Incidencia");
+                // The update question leaves the veil up; the form must stay usable behind it.
+                self->setVeilHidden(true);
+                forgetCustomer(*self);
+            },
         });
+    if (sent)
+        setVeilHidden(false);
 }
 
 // ---- Checks and the order ----
