@@ -73,7 +73,10 @@ TEST_F(ProfileTest, TheSecondAddressLineShowsOnlyWhenItHasText)
         {R"("direccion2":"Puerta 2",)", false},
         {R"("direccion2":null,)", true},
     };
+    // The first opening's request is answered before the cases start.
+    server.reply("GET", profilePath, 200, profileReply(""));
     openProfile();
+    dispatch::runUntilIdle();
     for (const auto& [secondLine, hidden] : replies) {
         server.reply("GET", profilePath, 200, profileReply(secondLine));
         reopen();
