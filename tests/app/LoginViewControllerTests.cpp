@@ -159,6 +159,31 @@ TEST_F(LoginViewControllerTest, TokenLoginNeverStoresAPasswordForAnotherAccount)
     EXPECT_EQ(manager.accessTokenAccount(), "luis@bar.es");
     // The values stay for a later login screen.
     EXPECT_EQ(AppSingleton::shared().autoLoginToken, "url-token");
+    // The next start must not log in again as the remembered user.
+    EXPECT_FALSE(preference(loadIntoInitialViewController));
+}
+
+// The start-up re-login stays on after a token login only for the remembered account's own user.
+TEST_F(LoginViewControllerTest, TokenLoginKeepsTheStartUpReloginOnlyForTheRememberedUser)
+{
+    const struct {
+        const char* remembered;
+        bool relogin;
+    } cases[] = {{"luis@bar.es", true}, {"ana@bar.es", false}, {nullptr, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remembered ? c.remembered : "nothing remembered");
+        store->remove(keychain::Query{configuration.activeBaseURL()});
+        if (c.remembered)
+            remember(c.remembered, "secreto", "old-token");
+        setPreference(loadIntoInitialViewController, !c.relogin);
+        open();
+        AppSingleton::shared().autoLoginUser = "luis@bar.es";
+        AppSingleton::shared().autoLoginToken = "url-token";
+        foundation::NotificationCenter::defaultCenter().post(std::string(NotificationName::URLSchemeOpened));
+        waitForAnswer();
+        ASSERT_TRUE(homeShown());
+        EXPECT_EQ(preference(loadIntoInitialViewController), c.relogin);
+    }
 }
 
 TEST_F(LoginViewControllerTest, URLSchemeWithoutBothValuesDoesNothing)
