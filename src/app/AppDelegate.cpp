@@ -132,7 +132,7 @@ void AppDelegate::didReceiveRegistrationToken(services::PushMessaging&, const st
 {
     // The token is a credential of this device: it goes to the server at login, never to the log.
     std::clog << "Push messaging registration token received" << std::endl;
-    AppSingleton::shared().fcmToken = token;
+    networkManager_.setFcmToken(token);
 }
 
 // ---- Start-up ----
@@ -141,10 +141,9 @@ void AppDelegate::launch()
 {
     AppSingleton& singleton = AppSingleton::shared();
     singleton.restoreStoredSession();
-    // What the requests read of the process-wide state: the push token sent at login and the
-    // module in use sent with a customer lookup.
+    // What the requests read of the process-wide state: the module in use, sent with a customer
+    // lookup.
     networkManager_.setApplicationState(NetworkManager::ApplicationState{
-        [] { return AppSingleton::shared().fcmToken; },
         []() -> std::optional<std::int64_t> {
             const auto& type = AppSingleton::shared().actualApplicationType;
             if (!type)

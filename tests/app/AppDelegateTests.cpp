@@ -364,7 +364,7 @@ TEST_F(AppDelegateTest, LaunchHooksUpThePlatformServices)
     services::PushMessaging::shared().receiveRegistrationToken("push-1");
     services::PushMessaging::shared().receiveRegistrationToken("push-2");
     dispatch::runUntilIdle();
-    EXPECT_EQ(AppSingleton::shared().fcmToken, "push-2");
+    EXPECT_EQ(manager.fcmToken(), "push-2");
 
     server.reply("POST", apptest::loginPath, 200, apptest::loginReply("t", 1));
     bool done = false;

@@ -90,7 +90,8 @@ TEST_F(Endpoints, EveryOperationSendsItsMethodAddressAndParameters)
 {
     const TestOrder order{"Carta Ñ", 2.5, NetworkManager::OrderRequestType::sendPreview, std::nullopt};
     const std::string orderBody = R"({"name":"Carta Ñ","price":2.5,"save":2})";
-    manager.setApplicationState({[] { return std::optional<std::string>("fcm-1"); }, [] { return std::optional<std::int64_t>(8); }});
+    manager.setFcmToken("fcm-1");
+    manager.setApplicationState({[] { return std::optional<std::int64_t>(8); }});
     manager.setAccessToken("tok-9", "ana@velko.test");
 
     struct Case {

@@ -75,6 +75,22 @@ TEST_F(TokenRenewal, SimultaneousRefusalsShareOneRenewal)
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
 
+// The renewal logs in from the session's retry path, off the main loop, and still sends the
+// push token the main loop set.
+TEST_F(TokenRenewal, TheRenewalLoginSendsThePushToken)
+{
+    storeCredentials();
+    manager.setFcmToken("fcm-7");
+    Outcome<LoginResult> outcome;
+    manager.getUserInformation(outcome.success(), outcome.failure());
+    finish(outcome);
+    EXPECT_TRUE(outcome.reply.has_value());
+    const auto logins = server.requestsTo("/loginURL");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(testsupport::decodeFields(logins[0].body),
+        (std::vector<std::pair<std::string, std::string>>{{"login", user}, {"password", password}, {"terminal_code", "fcm-7"}}));
+}
+
 // The waiting requests are answered in the order of their refusals.
 TEST_F(TokenRenewal, WaitingRequestsAreResentInOrder)
 {
