@@ -83,6 +83,27 @@ TEST_F(NotificationsPanelTest, RowsShowWhatEachNotificationHas)
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
+// A reused row keeps nothing of the notification it showed before.
+TEST_F(NotificationsPanelTest, AReusedRowClearsWhatTheNewNotificationLacks)
+{
+    server.reply("GET", "/n1.png", 200, apptest::tinyPNG(), "image/png");
+    const std::string picture = server.baseURL() + "/n1.png";
+    WelcomeViewController& screen = showHomeWith(std::vector<UserNotification>{{"Nueva campaña", "Ya disponible", picture}});
+    screen.updateNotifications();
+    dispatch::runUntilIdle();
+    const NotificationTableCell* before = &row(screen, 0);
+    ASSERT_TRUE(before->notificationImage->image());
+
+    AppSingleton::shared().loginResult->notifications = std::vector<UserNotification>{{"Aviso", std::nullopt, std::nullopt}};
+    screen.updateNotifications();
+    dispatch::runUntilIdle();
+    NotificationTableCell& reused = row(screen, 0);
+    EXPECT_EQ(&reused, before);
+    EXPECT_EQ(reused.notificationTitleLabel->text(), "Aviso");
+    EXPECT_EQ(reused.notificationDescriptionLabel->text(), "");
+    EXPECT_FALSE(reused.notificationImage->image());
+}
+
 TEST_F(NotificationsPanelTest, TapsOutsideTheFrameAndTheCloseControlHideThePanel)
 {
     WelcomeViewController& screen = showHomeWith(std::vector<UserNotification>{{"Aviso", std::nullopt, std::nullopt}});
