@@ -132,7 +132,7 @@ TEST_F(HomeButtonsTest, ColumnsFollowTheOrientationAndTheNumberOfButtons)
     }
 }
 
-TEST_F(HomeButtonsTest, ButtonsShareTheWidthAndANewListShowsOnlyAfterAWidthChange)
+TEST_F(HomeButtonsTest, ButtonsShareTheWidthAndANewListShowsAtTheNextLayout)
 {
     WelcomeViewController& screen = showHome(loginWithButtons(16));
     ButtonsContainerView& container = *screen.buttonsContainer;
@@ -145,11 +145,13 @@ TEST_F(HomeButtonsTest, ButtonsShareTheWidthAndANewListShowsOnlyAfterAWidthChang
         EXPECT_DOUBLE_EQ(welcome->constraints().front()->constant(), 75.0);
     }
 
+    // A refresh that withdraws modules: the grid follows at once, without a width change.
     AppSingleton::shared().loginResult = loginWithButtons(7);
     screen.configureWelcomeButtons();
     screen.view().layoutIfNeeded();
     EXPECT_EQ(screen.welcomeButtons.size(), 7u);
-    EXPECT_EQ(gridRows(container), (std::vector<int>{4, 4, 4, 4}));
+    EXPECT_EQ(gridRows(container), (std::vector<int>{3, 3, 1}));
+    EXPECT_DOUBLE_EQ(screen.welcomeButtons.front()->frame().size.width, (400.0 - 20.0 * 4) / 3);
 
     container.setFrame({0, 0, 500, 600});
     screen.view().layoutIfNeeded();

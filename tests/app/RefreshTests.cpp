@@ -110,6 +110,21 @@ TEST_F(RefreshTest, UserInformationCatalogueImagesAndFontsWithTheirProgress)
     EXPECT_EQ(server.requestsTo(cataloguePath).size(), 1u);
 }
 
+// A module the fresh login result withdraws leaves the grid; its button can no longer be tapped.
+TEST_F(RefreshTest, AWithdrawnModuleLeavesTheScreen)
+{
+    serveCatalogue(catalogue({}));
+    server.reply("GET", userInformationPath, 200, *makeJSONEncoder().encode(loginWithButtons(1)));
+    WelcomeViewController& screen = showHome(loginWithButtons(3));
+    ASSERT_NE(screen.view().viewWithIdentifier("openSection4"), nullptr);
+
+    foundation::NotificationCenter::defaultCenter().post(NotificationName::NeedToUpdateResources);
+    recordVeilUntil([&] { return chainEnded(); });
+    EXPECT_FALSE(console.execute("tap openSection4").ok);
+    EXPECT_FALSE(AppSingleton::shared().actualSection);
+    EXPECT_TRUE(console.execute("tap openSection1").ok);
+}
+
 TEST_F(RefreshTest, AfterALoginTheChainStartsAtTheCatalogueAndNoImagesStillReachTheFonts)
 {
     serveCatalogue(catalogue({}, false));
