@@ -649,8 +649,8 @@ void NetworkManager::storeDownloadedFont(const net::Response& response, const Te
         logLine("Failure on the download of the font " + typography.postScriptName + " from url: " + url +
             " with status code: " + std::to_string(response.statusCode) + ".");
     } else if (!response.body.empty()) {
-        if (!foundation::writeFileAtomically(folder / typography.filename, response.body))
-            logLine("Failure on storing font: " + typography.filename + " with message: the file could not be written.");
+        if (const foundation::WriteResult stored = foundation::writeFileAtomically(folder / typography.filename, response.body); !stored)
+            logLine("Failure on storing font: " + typography.filename + " with message: " + stored.description() + ".");
     }
     group.leave();
 }

@@ -125,6 +125,19 @@ TEST_F(Fonts, NamesThatAreNotPlainFileNamesAreSkipped)
     EXPECT_NE(log.find("New fonts to download: []."), std::string::npos) << log;
 }
 
+// A font that cannot be stored is logged with the reason, and the refresh still ends.
+TEST_F(Fonts, AFontThatCannotBeStoredIsLoggedWithItsReason)
+{
+    server.reply("GET", "/fonts/Grande-Bold", 200, std::string(256 * 1024, 'x'), "font/ttf");
+    std::string log;
+    {
+        testsupport::FileSizeLimit limit(64 * 1024);
+        log = downloadAndWait({typography("Grande-Bold", "grande.ttf")});
+    }
+    EXPECT_NE(log.find("Failure on storing font: grande.ttf with message: File too large."), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(NetworkManager::fontsDirectory() / "grande.ttf"));
+}
+
 TEST_F(Fonts, FolderThatCannotBeMadeStillAnnouncesTheEnd)
 {
     std::ofstream(foundation::cachesDirectory() / "ApplicationFonts") << "a file in the way";

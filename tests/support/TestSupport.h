@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +17,20 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Limits the size of the files this process writes while the value lives, as a full disk would
+// stop them; SIGXFSZ is ignored meanwhile, so a write past the limit fails with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uintmax_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    std::uintmax_t previousSoft_;
+    void (*previousHandler_)(int);
 };
 
 // Path of a file under tests/fixtures.

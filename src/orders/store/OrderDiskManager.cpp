@@ -46,15 +46,15 @@ void createDirectory(const fs::path& path)
 
 bool write(const fs::path& path, const std::optional<std::string>& encoded)
 {
-    const char* failure = nullptr;
+    std::string failure;
     if (!encoded) {
         failure = "the document could not be encoded";
     } else {
         createDirectory(path.parent_path());
-        if (!foundation::writeFileAtomically(path, *encoded))
-            failure = "the file could not be written";
+        if (const foundation::WriteResult written = foundation::writeFileAtomically(path, *encoded); !written)
+            failure = written.description();
     }
-    if (!failure)
+    if (failure.empty())
         return true;
     std::clog << "Error occurred when serializing file \"file://" << path.string() << "\": \"" << failure << "\"." << std::endl;
     return false;

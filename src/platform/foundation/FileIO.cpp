@@ -12,18 +12,23 @@ namespace foundation {
 
 namespace {
 
-bool writeAll(int descriptor, std::string_view contents)
+std::error_code lastError()
+{
+    return std::error_code(errno, std::generic_category());
+}
+
+std::error_code writeAll(int descriptor, std::string_view contents)
 {
     while (!contents.empty()) {
         const ssize_t written = ::write(descriptor, contents.data(), contents.size());
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return lastError();
         }
         contents.remove_prefix(static_cast<std::size_t>(written));
     }
-    return true;
+    return {};
 }
 
 // Opens a new, unused file beside the target. The name is random so that two writers of the
@@ -55,27 +60,31 @@ void syncDirectory(const std::filesystem::path& directory)
 
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents, bool ownerOnly)
+WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view contents, bool ownerOnly)
 {
     const std::string baseName = path.filename().string();
     if (baseName.empty() || baseName == "." || baseName == "..")
-        return false;
+        return {std::make_error_code(std::errc::invalid_argument)};
     const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 
     std::filesystem::path temporaryPath;
     const int descriptor = createTemporaryFile(directory, baseName, ownerOnly, temporaryPath);
     if (descriptor < 0)
-        return false;
+        return {lastError()};
 
-    bool written = writeAll(descriptor, contents) && ::fsync(descriptor) == 0;
-    if (::close(descriptor) != 0)
-        written = false;
-    if (!written || ::rename(temporaryPath.c_str(), path.c_str()) != 0) {
+    std::error_code error = writeAll(descriptor, contents);
+    if (!error && ::fsync(descriptor) != 0)
+        error = lastError();
+    if (::close(descriptor) != 0 && !error)
+        error = lastError();
+    if (!error && ::rename(temporaryPath.c_str(), path.c_str()) != 0)
+        error = lastError();
+    if (error) {
         ::unlink(temporaryPath.c_str());
-        return false;
+        return {error};
     }
     syncDirectory(directory);
-    return true;
+    return {};
 }
 
 std::optional<std::string> readFile(const std::filesystem::path& path)

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,17 +42,14 @@ TEST(FileIO, AFailedWriteKeepsTheOldContents)
     ASSERT_TRUE(foundation::writeFileAtomically(path, "old"));
 
     // The file size limit makes the write fail half way, as a full disk would.
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit previous { };
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    struct rlimit limited = previous;
-    limited.rlim_cur = 16;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool written = foundation::writeFileAtomically(path, std::string(4096, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
-
+    foundation::WriteResult written;
+    {
+        testsupport::FileSizeLimit limit(16);
+        written = foundation::writeFileAtomically(path, std::string(4096, 'x'));
+    }
     EXPECT_FALSE(written);
+    EXPECT_EQ(written.error, std::errc::file_too_large);
+    EXPECT_EQ(written.description(), "File too large");
     EXPECT_EQ(foundation::readFile(path), "old");
     EXPECT_EQ(entryCount(folder.path()), 1u);
 }
