@@ -104,6 +104,16 @@ OrderDiskManager::OrderDiskManager()
     }
 }
 
+std::vector<std::filesystem::path> OrderDiskManager::documentFolders() const
+{
+    std::vector<fs::path> folders;
+    for (const DirectoryName folder : allDirectoryNames) {
+        for (const std::string_view kind : documentKinds)
+            folders.push_back(kindDirectory(kind, folder));
+    }
+    return folders;
+}
+
 std::filesystem::path OrderDiskManager::ordersDirectoryURL() const
 {
     return foundation::documentsDirectory() / ordersDirectoryName;

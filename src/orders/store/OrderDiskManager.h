@@ -53,6 +53,8 @@ public:
     OrderDiskManager();
 
     std::filesystem::path ordersDirectoryURL() const;
+    // The folders that hold documents: each kind's folder in each of the two folders.
+    std::vector<std::filesystem::path> documentFolders() const;
 
     // `name` without extension: true when <name>.vdo exists and is readable.
     template <class Document>

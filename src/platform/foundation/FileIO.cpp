@@ -1,10 +1,14 @@
 #include "platform/foundation/FileIO.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <random>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,22 +35,23 @@ std::error_code writeAll(int descriptor, std::string_view contents)
     return {};
 }
 
-// Opens a new, unused file beside the target. The name is random so that two writers of the
-// same document never share a temporary file.
-int createTemporaryFile(const std::filesystem::path& directory, const std::string& baseName, bool ownerOnly,
-    std::filesystem::path& temporaryPath)
+constexpr std::size_t maximumNameLength = 255;
+constexpr std::string_view temporarySuffix = ".tmp";
+constexpr std::size_t randomDigits = 16;
+
+bool isHexDigits(std::string_view text)
 {
-    static thread_local std::mt19937_64 generator { std::random_device {}() };
-    const mode_t mode = ownerOnly ? 0600 : 0666;  // the process umask still applies
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[17];
-        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(generator()));
-        temporaryPath = directory / ("." + baseName + "." + suffix + ".tmp");
-        const int descriptor = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (descriptor >= 0 || errno != EEXIST)
-            return descriptor;
-    }
-    return -1;
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// ".<16 hex digits>.tmp", and the ".<name>.<16 hex digits>.tmp" of earlier versions.
+bool isTemporaryFileName(std::string_view name)
+{
+    const std::size_t tail = 1 + randomDigits + temporarySuffix.size();
+    if (name.size() < tail || name.front() != '.' || !name.ends_with(temporarySuffix))
+        return false;
+    const std::size_t dot = name.size() - tail;
+    return name[dot] == '.' && isHexDigits(name.substr(dot + 1, randomDigits));
 }
 
 void syncDirectory(const std::filesystem::path& directory)
@@ -60,6 +65,56 @@ void syncDirectory(const std::filesystem::path& directory)
 
 }
 
+int createTemporaryFile(const std::filesystem::path& directory, bool ownerOnly, std::filesystem::path& temporaryPath)
+{
+    static thread_local std::mt19937_64 generator { std::random_device {}() };
+    const mode_t mode = ownerOnly ? 0600 : 0666;  // the process umask still applies
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[1 + randomDigits + temporarySuffix.size() + 1];
+        std::snprintf(name, sizeof name, ".%016llx.tmp", static_cast<unsigned long long>(generator()));
+        temporaryPath = directory / name;
+        const int descriptor = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (descriptor >= 0) {
+            // Held until the descriptor closes; a file system without locks only loses the sweep's care.
+            ::flock(descriptor, LOCK_EX | LOCK_NB);
+            return descriptor;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void removeStaleTemporaryFiles(const std::filesystem::path& directory)
+{
+    DIR* folder = ::opendir(directory.c_str());
+    if (!folder)
+        return;
+    const int folderDescriptor = ::dirfd(folder);
+    while (const struct dirent* entry = ::readdir(folder)) {
+        if (!isTemporaryFileName(entry->d_name))
+            continue;
+        const int descriptor = ::openat(folderDescriptor, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
+            continue;
+        // Only a regular file that no writer holds, and still the one under that name.
+        struct stat opened { };
+        struct stat named { };
+        if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(folderDescriptor, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
+            && named.st_ino == opened.st_ino)
+            ::unlinkat(folderDescriptor, entry->d_name, 0);
+        ::close(descriptor);
+    }
+    ::closedir(folder);
+}
+
+void failWritesPastTheFileSizeLimit()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view contents, bool ownerOnly)
 {
     const std::string baseName = path.filename().string();
@@ -68,7 +123,7 @@ WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_v
     const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 
     std::filesystem::path temporaryPath;
-    const int descriptor = createTemporaryFile(directory, baseName, ownerOnly, temporaryPath);
+    const int descriptor = createTemporaryFile(directory, ownerOnly, temporaryPath);
     if (descriptor < 0)
         return {lastError()};
 
@@ -115,7 +170,7 @@ std::optional<std::string> readFile(const std::filesystem::path& path)
 
 bool isSafePathComponent(std::string_view name)
 {
-    if (name.empty() || name == "." || name == "..")
+    if (name.empty() || name == "." || name == ".." || name.size() > maximumNameLength)
         return false;
     for (const char character : name) {
         const auto byte = static_cast<unsigned char>(character);
