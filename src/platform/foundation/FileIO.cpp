@@ -54,6 +54,36 @@ bool isTemporaryFileName(std::string_view name)
     return name[dot] == '.' && isHexDigits(name.substr(dot + 1, randomDigits));
 }
 
+std::optional<std::string> readOpenFile(int descriptor, bool regularOnly)
+{
+    if (descriptor < 0)
+        return std::nullopt;
+    std::string contents;
+    struct stat status { };
+    const bool known = ::fstat(descriptor, &status) == 0;
+    if (regularOnly && !(known && S_ISREG(status.st_mode))) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    if (known && status.st_size > 0)
+        contents.reserve(static_cast<std::size_t>(status.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(descriptor);  // a folder, or a read error: no half contents
+            return std::nullopt;
+        }
+        contents.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(descriptor);
+    return contents;
+}
+
 void syncDirectory(const std::filesystem::path& directory)
 {
     const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -142,30 +172,17 @@ WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_v
     return {};
 }
 
+
+
 std::optional<std::string> readFile(const std::filesystem::path& path)
 {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return std::nullopt;
-    std::string contents;
-    struct stat status { };
-    if (::fstat(descriptor, &status) == 0 && status.st_size > 0)
-        contents.reserve(static_cast<std::size_t>(status.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count == 0)
-            break;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(descriptor);  // a folder, or a read error: no half contents
-            return std::nullopt;
-        }
-        contents.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(descriptor);
-    return contents;
+    return readOpenFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC), false);
+}
+
+std::optional<std::string> readRegularFile(const std::filesystem::path& path)
+{
+    // Not blocking on a named pipe, which fstat then turns away.
+    return readOpenFile(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC), true);
 }
 
 bool isSafePathComponent(std::string_view name)

@@ -22,6 +22,9 @@ struct WriteResult {
 // `ownerOnly` creates the file readable and writable by its owner alone.
 WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view contents, bool ownerOnly = false);
 std::optional<std::string> readFile(const std::filesystem::path& path);
+// The same for a regular file only, opened without following a symbolic link: nothing for a
+// link, a folder or a device, even when one stands under a name a caller expects a file at.
+std::optional<std::string> readRegularFile(const std::filesystem::path& path);
 
 // Opens a new file in `directory` for a write that will replace a file there. Its name,
 // ".<16 hex digits>.tmp", is short and of one length whatever the name of the file it replaces,

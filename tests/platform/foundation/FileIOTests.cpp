@@ -95,6 +95,14 @@ TEST(FileIO, ReadingAMissingFileOrAFolderGivesNothing)
     testsupport::TemporaryFolder folder;
     EXPECT_FALSE(foundation::readFile(folder.path() / "missing"));
     EXPECT_FALSE(foundation::readFile(folder.path()));
+
+    // The regular-file read takes no link, even to a regular file.
+    std::ofstream(folder.path() / "file") << "text";
+    std::filesystem::create_symlink(folder.path() / "file", folder.path() / "link");
+    EXPECT_EQ(foundation::readRegularFile(folder.path() / "file"), "text");
+    EXPECT_EQ(foundation::readFile(folder.path() / "link"), "text");
+    for (const char* name : {"link", "missing", "."})
+        EXPECT_FALSE(foundation::readRegularFile(folder.path() / name)) << name;
 }
 
 TEST(FileIO, SafePathComponents)
