@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "models/ActivationsInformation.h"
 #include "models/Attribute.h"
 #include "models/BrochureRules.h"
@@ -251,6 +253,18 @@ TEST(CatalogueRules, ActivationButtonsAndQuotaArePlacedFromTheCatalogue) {
     EXPECT_EQ(buttonFrame(activation), (ActivationFrame{30, 40, 90, 60}));
     EXPECT_EQ(quotaFrame(activation), (ActivationFrame{100, 35, 24, 25}));
     EXPECT_EQ(quotaText(activation), "2/5");
+
+    // Offsets past the integer range saturate.
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t smallest = std::numeric_limits<std::int64_t>::min();
+    activation.imageX = largest - 1;
+    activation.quotaX = 70;
+    activation.imageY = smallest + 1;
+    activation.quotaY = -5;
+    EXPECT_EQ(quotaFrame(activation), (ActivationFrame{largest, smallest, 24, 25}));
+    activation.imageX = smallest;
+    activation.quotaX = largest;
+    EXPECT_EQ(quotaFrame(activation).x, -1);
 }
 
 TEST(CatalogueRules, ActivationColoursComeFromTheirTexts) {
