@@ -189,8 +189,11 @@ TEST_F(DocumentConversion, CarriesTheOrderIntoTheStoredForm)
     EXPECT_EQ(menu.selectedLogoIdentifiersList->at(0).position, 2);
     ASSERT_TRUE(menu.otherDrinks.has_value());
     ASSERT_EQ(menu.otherDrinks->size(), 2u);
+    ASSERT_FALSE(menu.otherDrinks->at(0).elements.empty());
     EXPECT_EQ(menu.otherDrinks->at(0).elements[0].id, 30);
     EXPECT_EQ(menu.otherDrinks->at(1).name, "Cócteles");
+    ASSERT_FALSE(menu.otherDrinks->at(1).elements.empty());
+    ASSERT_FALSE(menu.otherDrinks->at(1).elements[0].prices.empty());
     EXPECT_EQ(menu.otherDrinks->at(1).elements[0].prices[0].identifier, PriceType::night);
 }
 
@@ -199,6 +202,7 @@ TEST_F(DocumentConversion, AbsentPartsBecomeEmptyListsAndTexts)
     Reply reply = fixtureReply();
     reply.orderInformation.drinkList.reset();
     reply.orderInformation.beerList.menuStyleLogos.clear();
+    ASSERT_EQ(reply.orderInformation.beerList.brands.size(), 1u);
     Brand& brand = reply.orderInformation.beerList.brands[0];
     brand.description.reset();
     brand.name.reset();
@@ -209,6 +213,7 @@ TEST_F(DocumentConversion, AbsentPartsBecomeEmptyListsAndTexts)
     EXPECT_TRUE(document->menu.otherDrinks->empty());
     ASSERT_TRUE(document->menu.selectedLogoIdentifiersList.has_value());
     EXPECT_TRUE(document->menu.selectedLogoIdentifiersList->empty());
+    ASSERT_EQ(document->menu.beerBrands.size(), 1u);
     EXPECT_EQ(document->menu.beerBrands[0].description, "");
     EXPECT_FALSE(document->menu.beerBrands[0].name.has_value());
 }
@@ -235,7 +240,7 @@ TEST_F(DocumentConversion, MissingBrandGetsEveryRetrievedFormatAndPlaceholdersBe
     EXPECT_EQ(added.nameSanitice, "marca-50");
     EXPECT_EQ(added.description, "Tostada");
     ASSERT_TRUE(added.category.has_value());
-    EXPECT_EQ(formatIds(added), (std::vector<std::int64_t> {500, 501, -8, -9}))
+    ASSERT_EQ(formatIds(added), (std::vector<std::int64_t> {500, 501, -8, -9}))
         << "in product-type order; no format for a missing or foreign type";
     EXPECT_EQ(added.productList[0].factorCorrection, 1.0);
     EXPECT_EQ(added.productList[1].factorCorrection, 0.9);
@@ -262,6 +267,7 @@ TEST_F(DocumentConversion, MissingBrandGetsEveryRetrievedFormatAndPlaceholdersBe
 
     ASSERT_EQ(document->menu.beerBrands.size(), 3u);
     EXPECT_EQ(document->menu.beerBrands[0].beers.size(), 4u) << "every retrieved format reaches the document";
+    ASSERT_EQ(document->menu.beerBrands[2].beers.size(), 1u);
     EXPECT_EQ(document->menu.beerBrands[2].beers[0].id, 600);
 
     // A later conversion finds the added brands and counts their placeholders.
@@ -301,6 +307,7 @@ TEST_F(DocumentConversion, PlaceholderTakesThePictureOfItsSegmentAndTaste)
         Reply reply = fixtureReply();
         reply.orderInformation.beerList.brands = {brand};
         ASSERT_TRUE(reply.makeSaveBrochuresOrder(1).has_value());
+        ASSERT_FALSE(products().back().productList.empty());
         const Product::ProductFormat& jug = products().back().productList.back();
         ASSERT_EQ(jug.typeId, 7);
         EXPECT_EQ(jug.image->cacheKey, item.expected);

@@ -75,6 +75,7 @@ TEST(DocumentOrder, ReadsAStoredOrder)
     EXPECT_EQ(menu.showQrOtherMenu, true);
     EXPECT_EQ(menu.withoutPriceBeer, false);
     ASSERT_TRUE(menu.menuStyleAttributes.has_value());
+    ASSERT_EQ(menu.menuStyleAttributes->size(), 2u);
     EXPECT_EQ((*menu.menuStyleAttributes)[0].value, "Terraza");
     EXPECT_EQ((*menu.menuStyleAttributes)[1].valueListId, 9);
     EXPECT_EQ(menu.customer.name, "Bar Ejemplo");
@@ -105,6 +106,7 @@ TEST(DocumentOrder, ReadsAStoredOrder)
     ASSERT_EQ(own.elements.size(), 1u);
     EXPECT_FALSE(own.elements[0].id.has_value());
     EXPECT_EQ(own.elements[0].name, "Mojito");
+    ASSERT_EQ(own.elements[0].prices.size(), 2u);
     EXPECT_EQ(own.elements[0].prices[1].identifier, PriceType::night);
     EXPECT_DOUBLE_EQ(own.elements[0].prices[1].value, 9);
 }
@@ -233,6 +235,9 @@ TEST(DocumentOrder, EqualityComparesTheWrittenBytes)
     EXPECT_FALSE(withoutLogos == emptyLogos) << "an absent list differs from an empty one";
 
     SaveBrochuresOrder broken = order;
+    ASSERT_FALSE(broken.menu.beerBrands.empty());
+    ASSERT_FALSE(broken.menu.beerBrands[0].beers.empty());
+    ASSERT_FALSE(broken.menu.beerBrands[0].beers[0].prices.empty());
     broken.menu.beerBrands[0].beers[0].prices[0].price = std::numeric_limits<double>::quiet_NaN();
     EXPECT_FALSE(makeJSONEncoder().encode(broken).has_value());
     EXPECT_FALSE(broken == broken) << "a document that cannot be written equals nothing";
