@@ -4,6 +4,7 @@
 #include "common/NotificationNames.h"
 #include "network/NetworkTestFixture.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/services/FontRegistry.h"
 
 // Fonts added for the process live in fontconfig's global configuration until the process ends.
 extern "C" const char* __lsan_default_suppressions()
@@ -28,12 +29,24 @@ std::string fontBytes()
 
 class Fonts : public NetworkTest {
 protected:
+    // Only the fonts the tests register are known.
+    static void SetUpTestSuite() { testsupport::useFontConfigurationWithoutFontFolders(); }
+
     Fonts()
     {
         foundation::NotificationCenter::defaultCenter().addObserver(this, NotificationName::UpdatingResourcesDidEnd,
             [this](const foundation::Notification&) { ++ended; });
     }
-    ~Fonts() override { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
+    ~Fonts() override
+    {
+        foundation::NotificationCenter::defaultCenter().removeObserver(this);
+        // Registrations last for the process: each test lets go of its own.
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(NetworkManager::fontsDirectory(), error))
+            services::FontRegistry::shared().unregisterFont(entry.path());
+    }
+
+    static bool known(const std::string& postScriptName) { return services::FontRegistry::shared().isFontAvailable(postScriptName); }
 
     Textile::Typography typography(const std::string& name, const std::string& filename)
     {
@@ -63,13 +76,44 @@ protected:
 
 TEST_F(Fonts, AllPresentSendsNothingAndRegistersAtOnce)
 {
+    const auto sans = testsupport::installedDejaVuFont("DejaVuSans.ttf");
+    const auto serif = testsupport::installedDejaVuFont("DejaVuSerif.ttf");
+    if (!sans || !serif)
+        GTEST_SKIP() << "no DejaVu fonts on this machine";
     const auto folder = NetworkManager::fontsDirectory();
     std::filesystem::create_directories(folder);
-    std::ofstream(folder / "uno.ttf") << fontBytes();
-    std::ofstream(folder / "dos") << fontBytes();
+    std::ofstream(folder / "uno.ttf") << *sans;
+    std::ofstream(folder / "dos") << *serif;
+    ASSERT_FALSE(known("DejaVuSans") || known("DejaVuSerif"));
 
-    const std::string log = downloadAndWait({typography("Uno-Regular", "uno.ttf"), typography("Dos-Bold", "dos")});
+    const std::string log = downloadAndWait({typography("DejaVuSans", "uno.ttf"), typography("DejaVuSerif", "dos")});
     EXPECT_NE(log.find("New fonts to download: [].\n"), std::string::npos) << log;
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(known("DejaVuSans"));
+    EXPECT_TRUE(known("DejaVuSerif"));
+    EXPECT_EQ(log.find("Error registering font"), std::string::npos) << log;
+}
+
+// A second refresh in the same process lets go of each font it finds registered and registers
+// it again from the file now on disk.
+TEST_F(Fonts, ASecondRefreshRegistersEachFontAgainFromItsFile)
+{
+    const auto sans = testsupport::installedDejaVuFont("DejaVuSans.ttf");
+    const auto serif = testsupport::installedDejaVuFont("DejaVuSerif.ttf");
+    if (!sans || !serif)
+        GTEST_SKIP() << "no DejaVu fonts on this machine";
+    const auto folder = NetworkManager::fontsDirectory();
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "letra.ttf") << *sans;
+    downloadAndWait({typography("DejaVuSans", "letra.ttf")});
+    ASSERT_TRUE(known("DejaVuSans"));
+
+    std::ofstream(folder / "letra.ttf", std::ios::trunc) << *serif;
+    ended = 0;
+    const std::string log = downloadAndWait({typography("DejaVuSans", "letra.ttf")});
+    EXPECT_TRUE(known("DejaVuSerif"));
+    EXPECT_FALSE(known("DejaVuSans")) << "the first registration was let go";
+    EXPECT_EQ(log.find("Error registering font"), std::string::npos) << log;
     EXPECT_TRUE(server.requests().empty());
 }
 

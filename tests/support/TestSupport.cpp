@@ -45,6 +45,24 @@ FileSizeLimit::~FileSizeLimit()
     std::signal(SIGXFSZ, previousHandler_);
 }
 
+void useFontConfigurationWithoutFontFolders()
+{
+    static TemporaryFolder folder;
+    const auto configuration = folder.path() / "fonts.conf";
+    std::ofstream(configuration) << "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" << (folder.path() / "cache").string()
+                                 << "</cachedir></fontconfig>\n";
+    ::setenv("FONTCONFIG_FILE", configuration.c_str(), 1);
+}
+
+std::optional<std::string> installedDejaVuFont(const std::string& fileName)
+{
+    const std::filesystem::path file = std::filesystem::path("/usr/share/fonts/truetype/dejavu") / fileName;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        return std::nullopt;
+    return readFile(file);
+}
+
 std::filesystem::path fixturePath(const std::string& relative)
 {
     const char* root = std::getenv("VELKO_FIXTURES");

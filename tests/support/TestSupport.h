@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -32,6 +33,12 @@ private:
     std::uintmax_t previousSoft_;
     void (*previousHandler_)(int);
 };
+
+// Points fontconfig at a configuration that lists no font folder, so that the process knows only
+// the fonts it registers. Call before fontconfig is first used.
+void useFontConfigurationWithoutFontFolders();
+// The bytes of an installed DejaVu font ("DejaVuSans.ttf"), when the machine has it.
+std::optional<std::string> installedDejaVuFont(const std::string& fileName);
 
 // Path of a file under tests/fixtures.
 std::filesystem::path fixturePath(const std::string& relative);
