@@ -6,12 +6,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/FontRegistry.h"
 
-// Fonts added for the process live in fontconfig's global configuration until the process ends.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 using testsupport::NetworkTest;
