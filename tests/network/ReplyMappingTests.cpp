@@ -145,13 +145,16 @@ TEST_F(ReplyMappingOverTheWire, TimeOutGetsTheTimeoutText)
     net::SessionConfiguration quick = NetworkManager::defaultSessionConfiguration();
     quick.timeoutIntervalForRequest = std::chrono::milliseconds(200);
     manager.setupSession(quick);
-    server.on("GET", "/profileInformationURL", [](const httplib::Request&, httplib::Response& response) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Answered only once the client has given up; the handler keeps the gate alive.
+    auto late = std::make_shared<testsupport::Gate>();
+    server.on("GET", "/profileInformationURL", [late](const httplib::Request&, httplib::Response& response) {
+        late->waitUntilOpen();
         response.set_content("{}", "application/json");
     });
     Outcome<UserProfile> outcome;
     manager.getProfileInformation(outcome.success(), outcome.failure());
     finish(outcome);
+    late->open();
     ASSERT_NE(outcome.requestError(), nullptr);
     EXPECT_EQ(outcome.requestError()->code, -1001);
     EXPECT_EQ(outcome.messages, timeout);
@@ -159,12 +162,8 @@ TEST_F(ReplyMappingOverTheWire, TimeOutGetsTheTimeoutText)
 
 TEST_F(ReplyMappingOverTheWire, RefusedConnectionGetsTheSupportText)
 {
-    int closedPort = 0;
-    {
-        testsupport::LoopbackServer gone;
-        closedPort = gone.port();
-    }
-    NetworkManager unreachable(testsupport::configurationFor("http://127.0.0.1:" + std::to_string(closedPort)), auth);
+    const testsupport::RefusingPort closed;
+    NetworkManager unreachable(testsupport::configurationFor("http://127.0.0.1:" + std::to_string(closed.port())), auth);
     Outcome<LoginResult> outcome;
     unreachable.getUserInformation(outcome.success(), outcome.failure());
     finish(outcome);

@@ -183,15 +183,14 @@ TEST_F(TokenRenewal, TooManyRequestsIsRetriedAfterTenSeconds)
         response.set_content(arrivals.size() < 3 ? R"({"msg":"Espere"})" : R"({"cupo":3})", "application/json");
     });
     Outcome<NetworkManager::SimpleResponse> outcome;
-    const auto started = std::chrono::steady_clock::now();
     manager.getActivationUserQuota<NetworkManager::SimpleResponse>(outcome.success(), outcome.failure());
     finish(outcome);
     EXPECT_TRUE(outcome.reply.has_value());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    // The manual clock moves only when the loop brings a delayed retry forward: 10 s each time.
     std::lock_guard lock(mutex);
     ASSERT_EQ(arrivals.size(), 3u);
-    EXPECT_GE(arrivals[1] - arrivals[0], std::chrono::seconds(10));
-    EXPECT_GE(arrivals[2] - arrivals[1], std::chrono::seconds(10));
+    EXPECT_EQ(arrivals[1] - arrivals[0], std::chrono::seconds(10));
+    EXPECT_EQ(arrivals[2] - arrivals[1], std::chrono::seconds(10));
     EXPECT_TRUE(server.requestsTo("/loginURL").empty());
 }
 

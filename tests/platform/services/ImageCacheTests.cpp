@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <numeric>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
 #include "platform/ui/Controls.h"
+#include "support/HttpServer.h"
 #include "support/TestSupport.h"
 
 #pragma GCC diagnostic push
@@ -43,14 +45,18 @@ std::string makePNG(int width, int height)
 }
 
 // Serves /img/<W>x<H>/<anything> as a PNG of that size, /missing as 404 and /text as a non-image,
-// counting requests per path and the most that were in flight at once.
+// counting requests per path and the most that were in flight at once. A picture's answer can be
+// held back: until `held` opens (every picture, or only `heldPath`), or until a number of them
+// are in flight together.
 class ImageServer {
 public:
     ImageServer()
     {
         server_.Get(R"(/img/(\d+)x(\d+)/.*)", [this](const httplib::Request& request, httplib::Response& response) {
             enter(request.path);
-            std::this_thread::sleep_for(delay);
+            if (holdAll || request.path == heldPath)
+                held.waitUntilOpen();
+            waitUntilInFlight(holdUntilInFlight);
             response.set_content(makePNG(std::stoi(request.matches[1]), std::stoi(request.matches[2])), "image/png");
             --inFlight_;
         });
@@ -67,13 +73,11 @@ public:
         // One request per connection, so stopping never waits for an idle keep-alive.
         server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // The socket listens from the bind on; waiting for the accept loop just keeps it tidy.
-        for (int i = 0; i < 200 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(5ms);
+        testsupport::startAcceptLoop(server_, thread_);
     }
     ~ImageServer()
     {
+        held.open();
         server_.stop();
         thread_.join();
     }
@@ -86,7 +90,11 @@ public:
     }
     int maximumInFlight() const { return maximum_; }
 
-    std::chrono::milliseconds delay{0};
+    // Set before the requests start.
+    bool holdAll = false;
+    std::string heldPath;
+    int holdUntilInFlight = 0;
+    testsupport::Gate held;
 
 private:
     void enter(const std::string& path)
@@ -94,17 +102,25 @@ private:
         {
             std::lock_guard lock(mutex_);
             ++hits_[path];
+            int now = ++inFlight_;
+            if (now > maximum_)
+                maximum_ = now;
         }
-        int now = ++inFlight_;
-        int seen = maximum_;
-        while (now > seen && !maximum_.compare_exchange_weak(seen, now)) {
-        }
+        changed_.notify_all();
+    }
+
+    // Bounded, so a client that never sends that many at once fails the test instead of hanging it.
+    void waitUntilInFlight(int count)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, 30s, [&] { return maximum_ >= count; });
     }
 
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
     std::mutex mutex_;
+    std::condition_variable changed_;
     std::map<std::string, int> hits_;
     std::atomic<int> inFlight_{0};
     std::atomic<int> maximum_{0};
@@ -173,11 +189,13 @@ TEST_F(ImageCacheTest, DownloadsOnceThenServesFromMemoryThenFromDisk)
 
 TEST_F(ImageCacheTest, SimultaneousRequestsShareOneDownloadAndFailuresAreNotCached)
 {
-    server.delay = 50ms;
+    // The download cannot end before the three requests are made.
+    server.holdAll = true;
     ImageResource resource{"k", server.url("/img/4x4/shared.png")};
     int answers = 0;
     for (int i = 0; i < 3; ++i)
         cache().retrieveImage(resource, [&](ImageRetrieveResult result) { answers += result.image ? 1 : 0; });
+    server.held.open();
     ASSERT_TRUE(dispatch::runUntil([&] { return answers == 3; }));
     EXPECT_EQ(server.hits("/img/4x4/shared.png"), 1);
 
@@ -199,7 +217,8 @@ TEST_F(ImageCacheTest, PrefetchRunsAtMostFiveAtATimeAndCountsEveryResourceOnce)
     ImageResource cached{"cached", server.url("/img/1x1/cached.png")};
     ASSERT_TRUE(retrieve(cached).image);
 
-    server.delay = 40ms;
+    // The first pictures are answered only once five are in flight together.
+    server.holdUntilInFlight = 5;
     std::vector<ImageResource> resources{cached};
     for (int i = 0; i < 10; ++i)
         resources.push_back({"key" + std::to_string(i), server.url("/img/2x2/" + std::to_string(i) + ".png")});
@@ -229,8 +248,7 @@ TEST_F(ImageCacheTest, PrefetchRunsAtMostFiveAtATimeAndCountsEveryResourceOnce)
     std::vector<std::size_t> expected(resources.size());
     std::iota(expected.begin(), expected.end(), 1);
     EXPECT_EQ(progress, expected);
-    EXPECT_LE(server.maximumInFlight(), 5);
-    EXPECT_GE(server.maximumInFlight(), 2);             // they do run side by side
+    EXPECT_EQ(server.maximumInFlight(), 5);             // they do run side by side, five at most
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(cache().isCachedInMemory("key" + std::to_string(i)));
 }
@@ -254,7 +272,7 @@ TEST_F(ImageCacheTest, ViewsShowTheLatestResourceTheyWereGiven)
     ImageResource fast{"fast", server.url("/img/6x6/fast.png")};
 
     // Not cached: the view is cleared until the image arrives; no placeholder.
-    server.delay = 100ms;
+    server.heldPath = "/img/5x5/slow.png";
     cache().setImage(*view, slow);
     EXPECT_FALSE(view->image());
     // A newer resource wins even when the older download ends later.
@@ -262,6 +280,7 @@ TEST_F(ImageCacheTest, ViewsShowTheLatestResourceTheyWereGiven)
     cache().setImage(*view, fast);
     ASSERT_TRUE(view->image());                          // cached: shown at once
     EXPECT_EQ(view->image()->cacheKey(), "fast");
+    server.held.open();
     ASSERT_TRUE(dispatch::runUntilIdle());
     EXPECT_EQ(view->image()->cacheKey(), "fast");
     EXPECT_TRUE(cache().isCachedInMemory("slow"));
