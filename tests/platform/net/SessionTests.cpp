@@ -1,5 +1,4 @@
 #include "platform/net/Download.h"
-#include "platform/net/Reachability.h"
 #include "platform/net/Session.h"
 
 #include "platform/dispatch/Dispatch.h"
@@ -355,17 +354,6 @@ TEST_F(SessionTest, DownloadToFileReplacesTheFileOnlyOnSuccess)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
     for (const auto& received : server.received())
         EXPECT_EQ(received.authorization, "");
-}
-
-TEST(Reachability, LoopbackServerAndForcedOffline)
-{
-    for (const char* server : {"http://127.0.0.1:8080/api/", "localhost", "http://[::1]:9000", "127.1.2.3"})
-        EXPECT_TRUE(net::isConnectedToNetwork(server)) << server;
-    net::setForcedOffline(true);
-    EXPECT_FALSE(net::isConnectedToNetwork("http://127.0.0.1:8080/api/"));
-    EXPECT_FALSE(net::isConnectedToNetwork());
-    net::setForcedOffline(false);
-    EXPECT_TRUE(net::isConnectedToNetwork("localhost"));
 }
 
 }

@@ -5,6 +5,7 @@
 
 #include "common/JSONCoders.h"
 #include "brochure/RetrieveBrochureOrderListResponse.h"
+#include "network/NetworkTestFixture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -122,4 +123,22 @@ TEST(DocumentRetrievedOrder, AnyBrokenPartFailsTheWholeReply)
         EXPECT_EQ(read(edited(item.from, item.to)).ok(), item.reads) << item.to;
 }
 
+
+// The order as the server client downloads it, against a loopback server.
+class RetrievedOrderOverTheWire : public testsupport::NetworkTest {
+protected:
+    template <class Reply>
+    using Outcome = testsupport::Outcome<Reply>;
+};
+
+TEST_F(RetrievedOrderOverTheWire, DownloadedOrderDecodes)
+{
+    server.reply("GET", "/retrieveBrochureOrderURL/5120", 200,
+        testsupport::readFile(testsupport::fixturePath("brochure/retrieved_order.json")));
+    Outcome<RetrieveBrochureOrderListResponse> order;
+    manager.getBrochureOrder<RetrieveBrochureOrderListResponse>(5120, order.success(), order.failure());
+    finish(order);
+    ASSERT_TRUE(order.reply.has_value());
+    EXPECT_EQ(order.reply->orderInformation.id, 5120);
+}
 }

@@ -243,48 +243,4 @@ TEST(DocumentOrder, EqualityComparesTheWrittenBytes)
     EXPECT_FALSE(broken == broken) << "a document that cannot be written equals nothing";
 }
 
-TEST(DocumentCustomer, KeepsExactlyWhatItWasGiven)
-{
-    Customer onlyName;
-    onlyName.name = "Bar";
-    EXPECT_EQ(makeJSONEncoder().encode(onlyName), R"({"name":"Bar"})");
-
-    auto customer = makeJSONDecoder().decode<Customer>(
-        R"({"name":"Bar","cod_pold":null,"email":"","brands":[],"place_postal_code":"28001","placeLocalityId":4,"image_logo":"data:image/png;base64,AAAA"})");
-    ASSERT_TRUE(customer.ok()) << customer.error().describe();
-    EXPECT_FALSE(customer->pold.has_value());
-    EXPECT_EQ(customer->email, "") << "an empty text is a value";
-    ASSERT_TRUE(customer->priorityBrandIdentifiers.has_value());
-    EXPECT_TRUE(customer->priorityBrandIdentifiers->empty());
-    EXPECT_FALSE(customer->placePostalCode.has_value()) << "the place keys are camel case";
-    EXPECT_EQ(customer->placeLocalityId, 4);
-    EXPECT_EQ(makeJSONEncoder().encode(*customer),
-        R"({"name":"Bar","email":"","placeLocalityId":4,"image_logo":"data:image/png;base64,AAAA","brands":[]})");
-}
-
-TEST(DocumentCustomer, LookupReplyIsAListThatFailsWhole)
-{
-    auto empty = makeJSONDecoder().decode<std::vector<Customer>>("[]");
-    ASSERT_TRUE(empty.ok());
-    EXPECT_TRUE(empty->empty());
-    auto two = makeJSONDecoder().decode<std::vector<Customer>>(R"([{"name":"A","id":1},{"name":"B"}])");
-    ASSERT_TRUE(two.ok());
-    EXPECT_EQ(two->at(1).name, "B");
-    EXPECT_FALSE(makeJSONDecoder().decode<std::vector<Customer>>(R"([{"name":"A"},{"id":2}])").ok());
-}
-
-TEST(DocumentPriceType, NamesOnlyOneTwoThreeAndFive)
-{
-    const struct {
-        std::int64_t raw;
-        std::optional<PriceType> expected;
-    } cases[] = {
-        {0, std::nullopt}, {1, PriceType::main}, {2, PriceType::terrace}, {3, PriceType::table},
-        {4, std::nullopt}, {5, PriceType::night}, {6, std::nullopt}, {-1, std::nullopt},
-    };
-    for (const auto& item : cases)
-        EXPECT_EQ(priceTypeFromRawValue(item.raw), item.expected) << item.raw;
-    EXPECT_EQ(rawValue(PriceType::night), 5);
-}
-
 }

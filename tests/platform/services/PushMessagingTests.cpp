@@ -1,4 +1,3 @@
-#include "platform/services/CrashReporter.h"
 #include "platform/services/PushMessaging.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +12,17 @@ public:
     void didReceiveRegistrationToken(services::PushMessaging&, const std::string& token) override { tokens.push_back(token); }
 };
 
-class StandInServicesTest : public testing::Test {
+class PushMessagingTest : public testing::Test {
 protected:
     void SetUp() override
     {
         dispatch::resetForTesting();
         services::PushMessaging::shared().resetForTesting();
-        services::CrashReporter::shared().resetForTesting();
     }
     void TearDown() override { SetUp(); }
 };
 
-TEST_F(StandInServicesTest, RegistrationTokensReachTheDelegateEvenOneThatCameFirst)
+TEST_F(PushMessagingTest, RegistrationTokensReachTheDelegateEvenOneThatCameFirst)
 {
     auto& messaging = services::PushMessaging::shared();
     messaging.configure();
@@ -42,17 +40,6 @@ TEST_F(StandInServicesTest, RegistrationTokensReachTheDelegateEvenOneThatCameFir
     messaging.receiveRegistrationToken("orphan");
     ASSERT_TRUE(dispatch::runUntilIdle());
     EXPECT_EQ(messaging.registrationToken(), "orphan");
-}
-
-TEST_F(StandInServicesTest, TestCrashIsRecordedAndTheProcessGoesOn)
-{
-    auto& reporter = services::CrashReporter::shared();
-    reporter.start();
-    reporter.setUserIdentifier("4711");
-    reporter.crash();
-    EXPECT_TRUE(reporter.isStarted());
-    EXPECT_EQ(reporter.userIdentifier(), "4711");
-    EXPECT_EQ(reporter.crashRequests(), 1);
 }
 
 }

@@ -4,6 +4,8 @@
 
 #include "common/JSONCoders.h"
 #include "brochure/BrochureOrderResponses.h"
+#include "brochure/SaveBrochuresOrder.h"
+#include "network/NetworkTestFixture.h"
 
 namespace {
 
@@ -60,4 +62,32 @@ TEST(DocumentReplies, ActivationReplyTakesItsAddressFromUrl)
     EXPECT_EQ(badAddress->orderId, 6);
 }
 
+
+// The reply as the server client receives it, against a loopback server.
+class BrochureOrderReplyOverTheWire : public testsupport::NetworkTest {
+protected:
+    template <class Reply>
+    using Outcome = testsupport::Outcome<Reply>;
+};
+
+TEST_F(BrochureOrderReplyOverTheWire, PostedOrderIsTheDocumentAndAnEmptyPdfAddressStillMeansSuccess)
+{
+    server.reply("POST", "/saveOrderURL", 200, R"({"url_pdf":"","url_order":"https://srv.example/o/91","order_id":91})");
+    auto stored = makeJSONDecoder().decode<SaveBrochuresOrder>(testsupport::readFile(testsupport::fixturePath("brochure/order.json")));
+    ASSERT_TRUE(stored.ok());
+
+    Outcome<SaveBrochuresOrderResponse> outcome;
+    manager.saveBrochureOrder<SaveBrochuresOrderResponse>(*stored, outcome.success(), outcome.failure());
+    finish(outcome);
+
+    ASSERT_TRUE(outcome.reply.has_value());
+    EXPECT_EQ(outcome.reply->orderId, 91);
+    EXPECT_FALSE(outcome.reply->urlPDF.has_value());
+    ASSERT_TRUE(outcome.reply->urlOrder.has_value());
+    const auto posted = server.requestsTo("/saveOrderURL");
+    ASSERT_EQ(posted.size(), 1u);
+    auto body = makeJSONDecoder().decode<SaveBrochuresOrder>(posted[0].body);
+    ASSERT_TRUE(body.ok()) << body.error().describe();
+    EXPECT_TRUE(*body == *stored);
+}
 }

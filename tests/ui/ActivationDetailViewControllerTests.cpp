@@ -1,0 +1,26 @@
+#include "app/AppTestSupport.h"
+#include "ui/ActivationDetailViewController.h"
+#include "ui/ThemeView.h"
+
+namespace {
+
+class ActivationDetailViewControllerTest : public apptest::ShellTest {
+protected:
+    std::shared_ptr<ui::NavigationController> navigation = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+};
+
+TEST_F(ActivationDetailViewControllerTest, ActivationDetailLoadsOnceAndStaysPortrait)
+{
+    auto window = show(navigation);
+    auto detail = std::make_shared<ActivationDetailViewController>();
+    detail->urlToView = foundation::URL::parse("https://example.com/activacion.pdf");
+    navigation->pushViewController(detail, false);
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    navigation->popViewController(false);
+    EXPECT_EQ(detail->webView->loads().size(), 1u);
+    EXPECT_FALSE(detail->shouldAutorotate());
+    EXPECT_EQ(detail->supportedInterfaceOrientations(), ui::orientationMask::portrait);
+    EXPECT_EQ(ThemeView().supportedInterfaceOrientations(), ui::orientationMask::portrait);
+}
+
+}
