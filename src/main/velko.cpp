@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Storyboards.h"
+#include "brochure/screens/BrochureScreens.h"
 #include "network/AuthManager.h"
 #include "network/NetworkConfiguration.h"
 #include "network/NetworkManager.h"
@@ -13,6 +14,8 @@
 #include "platform/net/Reachability.h"
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/ui/Console.h"
+#include "sellingsheet/SellingSheetScenes.h"
+#include "textile/TextileScenes.h"
 #include "ui/SharedNibs.h"
 
 namespace {
@@ -21,6 +24,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
 {
     if (options.offline)
         net::setForcedOffline(true);
+    ui::ConsoleDriver::networkSwitch = [](bool offline) { net::setForcedOffline(offline); };
     if (!options.configPath.empty()) {
         // Checked here so that a bad file is a clear message, not the end of a running process.
         NetworkConfigurationResult loaded = loadNetworkConfiguration(options.configPath);
@@ -35,6 +39,9 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
 
     registerSharedNibs();
     registerStoryboards();
+    registerBrochureScreensScenes();
+    registerSellingSheetScenes();
+    registerTextileScenes();
     AppDelegate::BackgroundSync backgroundSync{
         [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },
         [] { BrochuresSyncTask::shared().scheduleBrochuresSync(); },

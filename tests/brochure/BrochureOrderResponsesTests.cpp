@@ -38,6 +38,19 @@ TEST(DocumentReplies, BadAddressReadsAsNoAddressAndKeepsTheOrderNumber)
     }
 }
 
+// A refusal may come with status 200: its field messages must reach the screen.
+TEST(DocumentReplies, OrderReplyKeepsTheServersFieldMessages)
+{
+    auto refused = makeJSONDecoder().decode<SaveBrochuresOrderResponse>(
+        R"({"errors":{"pedido":["El campo pedido no es válido."],"image_logo":["Demasiado grande.","Otro."]}})");
+    ASSERT_TRUE(refused.ok()) << refused.error().describe();
+    ASSERT_TRUE(refused->errors.has_value());
+    EXPECT_EQ(refused->errors->at("pedido"), std::vector<std::string>{"El campo pedido no es válido."});
+    EXPECT_EQ(refused->errors->at("image_logo").size(), 2u);
+    EXPECT_FALSE(refused->orderId.has_value());
+    EXPECT_FALSE(makeJSONDecoder().decode<SaveBrochuresOrderResponse>(R"({"errors":{"pedido":"texto"}})").ok());
+}
+
 TEST(DocumentReplies, NumbersStayStrictAndTheBodyMustBeAnObject)
 {
     for (std::string_view body : {R"({"order_id":"88"})", R"({"customer_id":1.5})", "[]", R"("ok")"})

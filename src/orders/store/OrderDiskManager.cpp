@@ -227,11 +227,11 @@ bool OrderDiskManager::deleteStoredOrderFile(std::string_view kind, std::string_
     return fs::remove(path, error) && !error;
 }
 
-std::string OrderDiskManager::freeUnsentOrderName(std::string_view kind, DirectoryName folder) const
+std::string OrderDiskManager::freeOrderName(std::string_view kind, std::string_view baseName, DirectoryName folder) const
 {
     const fs::path directory = kindDirectory(kind, folder);
-    std::string name(unsentOrderName);
+    std::string name(baseName);
     for (unsigned number = 1; existsAt(directory / withExtension(name)); ++number)
-        name = std::string(unsentOrderName) + "(" + std::to_string(number) + ")";
+        name = std::string(baseName) + "(" + std::to_string(number) + ")";
     return name;
 }

@@ -23,6 +23,12 @@ struct StoredOrderKind<SaveBrochuresOrder> {
     static constexpr std::string_view typeName = "SaveBrochuresOrder";
 };
 
+struct SaveTextileOrder;
+template <>
+struct StoredOrderKind<SaveTextileOrder> {
+    static constexpr std::string_view typeName = "SaveTextileOrder";
+};
+
 class OrderDiskManager {
 public:
     enum class DirectoryName { draft, outbox };
@@ -112,7 +118,15 @@ public:
     template <class Document>
     std::string freeUnsentOrderName(DirectoryName folder) const
     {
-        return freeUnsentOrderName(StoredOrderKind<Document>::typeName, folder);
+        return freeOrderName<Document>(unsentOrderName, folder);
+    }
+
+    // `baseName` when nothing of that name is there, else `baseName` + "(" + the first free number
+    // from 1 + ")".
+    template <class Document>
+    std::string freeOrderName(std::string_view baseName, DirectoryName folder) const
+    {
+        return freeOrderName(StoredOrderKind<Document>::typeName, baseName, folder);
     }
 
 private:
@@ -124,7 +138,7 @@ private:
     std::optional<std::string> read(std::string_view kind, std::string_view fileName, DirectoryName folder) const;
     std::optional<std::vector<StoredOrderFileInfo>> listFiles(std::string_view kind, DirectoryName folder) const;
     bool deleteStoredOrderFile(std::string_view kind, std::string_view fileName, DirectoryName folder) const;
-    std::string freeUnsentOrderName(std::string_view kind, DirectoryName folder) const;
+    std::string freeOrderName(std::string_view kind, std::string_view baseName, DirectoryName folder) const;
 };
 
 using StoredOrderFileInfo = OrderDiskManager::StoredOrderFileInfo;

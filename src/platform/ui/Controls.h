@@ -195,7 +195,8 @@ private:
 
 enum class LayoutAxis { horizontal, vertical };
 
-// Arranged subviews are also subviews; a hidden arranged view takes no room.
+// Arranged subviews are also subviews; a hidden arranged view takes no room. A subview removed
+// from the stack view is no longer arranged.
 class StackView : public View {
 public:
     std::string kind() const override { return "StackView"; }
@@ -213,6 +214,10 @@ public:
     void setSpacing(double spacing) { spacing_ = spacing; }
     // Frames of the visible arranged subviews along the axis, in order, each keeping its size.
     void layoutSubviews() override;
+
+protected:
+    // A view removed from its stack is no longer arranged, as on the platform.
+    void willRemoveSubview(View& subview) override { removeArrangedSubview(subview); }
 
 private:
     std::vector<std::shared_ptr<View>> arranged_;
@@ -250,6 +255,11 @@ public:
     void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
     bool isPagingEnabled() const { return pagingEnabled_; }
     void setPagingEnabled(bool enabled) { pagingEnabled_ = enabled; }
+    // How quickly a flick comes to rest; a plain value here, as nothing moves by itself.
+    static constexpr double normalDecelerationRate = 0.998;
+    static constexpr double fastDecelerationRate = 0.99;
+    double decelerationRate() const { return decelerationRate_; }
+    void setDecelerationRate(double rate) { decelerationRate_ = rate; }
     // Scrolls the least needed to show the rectangle (content coordinates), as the platform does.
     void scrollRectToVisible(const Rect& rect, bool animated);
     // The last rectangle asked for by scrollRectToVisible, for tests.
@@ -267,6 +277,7 @@ private:
     EdgeInsets indicatorInsets_;
     bool scrollEnabled_ = true;
     bool pagingEnabled_ = false;
+    double decelerationRate_ = normalDecelerationRate;
     std::optional<Rect> lastRectScrolled_;
     ScrollViewDelegate* scrollDelegate_ = nullptr;
 };

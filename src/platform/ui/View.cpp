@@ -240,6 +240,7 @@ void View::removeFromSuperview()
         }
     }
     willLeaveWindow();
+    superview->willRemoveSubview(*this);
     auto& siblings = superview->subviews_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), keep), siblings.end());
     detach();

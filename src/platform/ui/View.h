@@ -193,6 +193,8 @@ protected:
     virtual void didEndEditing() {}
     // A property change of this view, recorded when it happens inside an animation block.
     void recordAnimatedChange(const std::string& property, AnimatedValue value);
+    // A subview is about to leave this view.
+    virtual void willRemoveSubview(View& /*subview*/) {}
     virtual void willLeaveWindow() {}
 
 private:

@@ -256,4 +256,18 @@ TEST_F(OrderDiskManagerTest, UnsentOrdersTakeTheFirstFreeNumber)
     EXPECT_EQ(store.freeUnsentOrderName<SaveBrochuresOrder>(Folder::outbox), "Sin enviar");
 }
 
+TEST_F(OrderDiskManagerTest, AnyNameTakesTheFirstFreeNumber)
+{
+    const std::string base = "2024-03-05-17-42-09";
+    EXPECT_EQ(store.freeOrderName<TestSheet>(base, Folder::draft), base);
+    for (const char* expected : { "2024-03-05-17-42-09", "2024-03-05-17-42-09(1)", "2024-03-05-17-42-09(2)" }) {
+        const std::string name = store.freeOrderName<TestSheet>(base, Folder::draft);
+        EXPECT_EQ(name, expected);
+        ASSERT_TRUE(store.saveNew(name, TestSheet { name, 1 }, Folder::draft));
+    }
+    // Anything at the path counts as taken, not only a readable order file.
+    fs::create_directory(sheets() / "2024-03-05-17-42-10.vdo");
+    EXPECT_EQ(store.freeOrderName<TestSheet>("2024-03-05-17-42-10", Folder::draft), "2024-03-05-17-42-10(1)");
+}
+
 }

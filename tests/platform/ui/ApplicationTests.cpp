@@ -1,4 +1,9 @@
 #include "platform/ui/UiTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -59,4 +64,49 @@ TEST_F(ApplicationTest, OpenURLHandsOverOnlyWebMailAndPhoneAddresses)
         (std::vector<std::string>{"https://example.com/a", "mailto:x@y.es", "tel:+34600000000"}));
 }
 
+
+// Programs are looked up only in the folder while the value lives.
+class ProgramsOnlyIn {
+public:
+    explicit ProgramsOnlyIn(const std::filesystem::path& folder) : saved_(std::getenv("PATH") ? std::getenv("PATH") : "")
+    {
+        setenv("PATH", folder.c_str(), 1);
+    }
+    ~ProgramsOnlyIn() { setenv("PATH", saved_.c_str(), 1); }
+    ProgramsOnlyIn(const ProgramsOnlyIn&) = delete;
+    ProgramsOnlyIn& operator=(const ProgramsOnlyIn&) = delete;
+
+private:
+    std::string saved_;
+};
+
+TEST_F(ApplicationTest, TheUserIsToldOfEachOpenedAddressAndWhenNothingCouldOpenIt)
+{
+    auto& application = ui::Application::shared();
+    std::vector<std::string> told;
+    application.setOpenURLReport([&](const std::string& line) { told.push_back(line); });
+    application.openURL("https://example.com/a");
+    EXPECT_EQ(told, (std::vector<std::string>{"Se abre la dirección https://example.com/a (en un guion solo se anota)"}));
+
+    // Outside a script the address goes to xdg-open: first there is none, then it fails.
+    testsupport::TemporaryFolder programs;
+    ProgramsOnlyIn path(programs.path());
+    application.setRecordOpenedURLsOnly(false);
+    told.clear();
+    std::vector<bool> answers;
+    application.openURL("https://example.com/b", [&](bool opened) { answers.push_back(opened); });
+    dispatch::runUntilIdle();
+    EXPECT_EQ(answers, (std::vector<bool>{false}));
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "No hay ningún programa para abrir direcciones (falta xdg-open); ábrela tú: https://example.com/b"}));
+
+    const auto opener = programs.path() / "xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\nexit 4\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    told.clear();
+    application.openURL("https://example.com/c");
+    ASSERT_TRUE(dispatch::runUntil([&] { return told.size() == 2; }));
+    EXPECT_EQ(told, (std::vector<std::string>{"Se abre la dirección https://example.com/c",
+                        "xdg-open no pudo abrir la dirección; ábrela tú: https://example.com/c"}));
+}
 }

@@ -40,6 +40,20 @@ TEST_F(LifecycleTest, PushAndPopInterleaveTheTwoScreens)
                        "A.viewWillLayoutSubviews", "A.viewDidLayoutSubviews", "B.viewDidDisappear",
                        "A.viewDidAppear", "B.didMoveToParent(none)"}));
     EXPECT_EQ(b->parent(), nullptr);
+    // The popped screen's views leave the navigation with it.
+    EXPECT_FALSE(b->view().isDescendantOf(navigation->view()));
+    EXPECT_EQ(navigation->view().subviews().size(), 1u);
+
+    auto c = std::make_shared<LoggingScreen>("C", log);
+    navigation->pushViewController(b, false);
+    navigation->pushViewController(c, false);
+    navigation->popToRootViewController(false);
+    EXPECT_FALSE(c->view().isDescendantOf(navigation->view()));
+    navigation->pushViewController(b, false);
+    navigation->setViewControllers({c}, false);
+    EXPECT_FALSE(b->view().isDescendantOf(navigation->view()));
+    EXPECT_FALSE(a->view().isDescendantOf(navigation->view()));
+    EXPECT_EQ(navigation->view().subviews().size(), 1u);
 }
 
 TEST_F(LifecycleTest, OnlyAFullScreenModalHidesItsPresenter)
@@ -253,4 +267,21 @@ TEST_F(LifecycleTest, PagesTurnWithoutWrapping)
             "data.viewDidDisappear", "modules.viewDidAppear"}));
 }
 
+}
+
+// As on the platform, a view taken out of its stack is no longer arranged and dies with its last owner.
+TEST(StackViewTest, RemovingAnArrangedViewFromItsStackStopsArrangingIt)
+{
+    ui::StackView stack;
+    auto first = std::make_shared<ui::View>("first");
+    auto second = std::make_shared<ui::View>("second");
+    stack.addArrangedSubview(first);
+    stack.addArrangedSubview(second);
+    std::weak_ptr<ui::View> gone = first;
+    first->removeFromSuperview();
+    first.reset();
+    EXPECT_TRUE(gone.expired());
+    ASSERT_EQ(stack.arrangedSubviews().size(), 1u);
+    EXPECT_EQ(stack.arrangedSubviews().front(), second);
+    EXPECT_EQ(stack.subviews().size(), 1u);
 }

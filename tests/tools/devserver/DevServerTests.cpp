@@ -56,6 +56,35 @@ JSON_INSTANTIATE(std::vector<Customer>)
 
 namespace {
 
+// What the selling-sheet test reads of a sheet and of the list.
+struct Sheet {
+    std::int64_t id = 0;
+    std::optional<bool> save;
+    std::string name;
+};
+
+struct SheetList {
+    std::vector<Sheet> orders;
+};
+
+}
+
+template <> struct json::Codable<Sheet> {
+    static void describe(json::Table<Sheet>& table)
+    {
+        table.required("id", &Sheet::id);
+        table.optional("save", &Sheet::save);
+        table.required("name_order", &Sheet::name);
+    }
+};
+template <> struct json::Codable<SheetList> {
+    static void describe(json::Table<SheetList>& table) { table.required("orders", &SheetList::orders); }
+};
+JSON_INSTANTIATE(Sheet)
+JSON_INSTANTIATE(SheetList)
+
+namespace {
+
 class DevServerTest : public ::testing::Test {
 protected:
     DevServerTest()
@@ -63,8 +92,9 @@ protected:
         foundation::setDeviceHome(home.path());
         keychain::setCurrent(store);
         auto paths = loadNetworkConfiguration(sourceDirectory() / "resources" / "NetworkConfiguration.plist");
-        server = std::make_unique<DevServer>(std::get<NetworkConfiguration>(paths),
-            DevServerOptions{sourceDirectory() / "tools" / "devserver" / "data", std::chrono::seconds(0), false});
+        DevServerOptions options;
+        options.dataDirectory = sourceDirectory() / "tools" / "devserver" / "data";
+        server = std::make_unique<DevServer>(std::get<NetworkConfiguration>(paths), options);
         EXPECT_TRUE(server->bind(0));
         thread = std::thread([this] { server->run(); });
         // A stop before the accept loop runs would be lost; the bound only keeps a broken server
@@ -132,6 +162,36 @@ TEST_F(DevServerTest, RefusesWithoutTokenAndWithAWrongPassword)
     EXPECT_EQ(login.messages, std::vector<std::string>{"Usuario o contraseña incorrectos."});
 }
 
+TEST_F(DevServerTest, APortInUseIsRefused)
+{
+    auto paths = loadNetworkConfiguration(sourceDirectory() / "resources" / "NetworkConfiguration.plist");
+    DevServer second(std::get<NetworkConfiguration>(paths), {});
+    const std::string base = server->baseURL();
+    EXPECT_EQ(second.bind(std::stoi(base.substr(base.rfind(':') + 1))), std::nullopt);
+}
+
+// The token of the URL scheme's login link (users.json) logs its own user in, and no other; the
+// record hides it like a password.
+TEST_F(DevServerTest, TheLinkTokenLogsInItsOwnUserOnly)
+{
+    const std::string linkToken = "7d1f3c2a-5b8e-4f60-9a14-2c6e8b0d3f95";
+    Outcome<LoginResult> byLink;
+    Outcome<LoginResult> otherUser;
+    Outcome<LoginResult> wrongToken;
+    manager->login("demo@velko.test", std::nullopt, linkToken, byLink.success(), byLink.failure());
+    finish(byLink);
+    manager->login("otro@velko.test", std::nullopt, linkToken, otherUser.success(), otherUser.failure());
+    finish(otherUser);
+    manager->login("demo@velko.test", std::nullopt, "inventado", wrongToken.success(), wrongToken.failure());
+    finish(wrongToken);
+    ASSERT_TRUE(byLink.reply && byLink.reply->token);
+    EXPECT_NE(*byLink.reply->token, linkToken);
+    EXPECT_EQ(otherUser.messages, std::vector<std::string>{"Usuario o contraseña incorrectos."});
+    EXPECT_EQ(wrongToken.messages, std::vector<std::string>{"Usuario o contraseña incorrectos."});
+    for (const std::string& line : server->received())
+        EXPECT_EQ(line.find(linkToken), std::string::npos) << line;
+}
+
 // The fixtures decode into the application's own records once logged in.
 TEST_F(DevServerTest, LoggedInUserGetsEveryFixture)
 {
@@ -180,6 +240,105 @@ TEST_F(DevServerTest, OrderFetchesAnswerTheOrderAskedFor)
     ASSERT_TRUE(textile.reply) << (textile.error ? describe(*textile.error) : "");
     EXPECT_EQ(textile.reply->code, 200);
     EXPECT_EQ(textile.reply->order.id, 2002);
+}
+
+// A failure answers its endpoint the given number of times; the record shows what was sent,
+// without the password.
+TEST_F(DevServerTest, InjectedFailuresAnswerTheirEndpointAndRequestsAreRecorded)
+{
+    server->addFailure(*DevServerFailure::parse("claimOrder=503x1"));
+    logIn();
+    Outcome<std::string> first;
+    Outcome<std::string> second;
+    manager->claimOrder(77, "No llegó", first.success(), first.failure());
+    finish(first);
+    manager->claimOrder(77, "No llegó", second.success(), second.failure());
+    finish(second);
+    EXPECT_EQ(first.messages, std::vector<std::string>{"Error simulado del servidor de desarrollo."});
+    EXPECT_TRUE(second.reply);
+
+    const std::vector<std::string> received = server->received();
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_NE(received[0].find(R"("password":"***")"), std::string::npos);
+    EXPECT_EQ(received[0].find("velko-demo"), std::string::npos);
+    std::string record;
+    for (const std::string& line : received)
+        record += line + "\n";
+    EXPECT_EQ(DevServer::checkRecord(record, R"({"endpoint":"claimOrder","status":503,"params":{"order_id":"77"}})" "\n"
+                                              R"({"endpoint":"claimOrder","status":200})"),
+        std::nullopt);
+}
+
+// A sheet sent to print joins the list until it is cancelled; a preview does not.
+TEST_F(DevServerTest, SentSellingSheetsAreListedUntilCancelled)
+{
+    logIn();
+    const auto names = [this] {
+        Outcome<SheetList> list;
+        manager->getSellingSheetOrderList<SheetList>(list.success(), list.failure());
+        finish(list);
+        std::vector<std::string> listed;
+        for (const Sheet& sheet : list.reply.value().orders)
+            listed.push_back(sheet.name + ":" + std::to_string(sheet.id));
+        return listed;
+    };
+    const auto send = [this](bool save, const std::string& name) {
+        Outcome<GenericOrderResponse> reply;
+        manager->saveSellingSheetOrder(Sheet{0, save, name}, reply.success(), reply.failure());
+        finish(reply);
+        return reply.reply.value().orderIdentifier.value();
+    };
+    EXPECT_EQ(names(), std::vector<std::string>{"Bar Central:5001"});
+    send(false, "Vista");
+    const std::int64_t number = send(true, "Bar Sol");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Bar Central:5001", "Bar Sol:" + std::to_string(number)}));
+
+    Outcome<NetworkManager::SimpleResponse> wrongToken;
+    manager->deleteSellingSheetOrder(number, "otro", wrongToken.success(), wrongToken.failure());
+    finish(wrongToken);
+    EXPECT_EQ(wrongToken.messages, std::vector<std::string>{"La hoja no existe o ya se canceló."});
+    Outcome<NetworkManager::SimpleResponse> cancel;
+    manager->deleteSellingSheetOrder(number, "tk-" + std::to_string(number), cancel.success(), cancel.failure());
+    finish(cancel);
+    EXPECT_TRUE(cancel.reply);
+    EXPECT_EQ(names(), std::vector<std::string>{"Bar Central:5001"});
+}
+
+TEST(DevServerFailureTest, ParsesEachKindAndRefusesTheRest)
+{
+    const auto errors = DevServerFailure::parse("saveOrderURL=errors:cod_pold");
+    ASSERT_TRUE(errors);
+    EXPECT_EQ(errors->kind, DevServerFailure::Kind::errors);
+    EXPECT_EQ(errors->field, "cod_pold");
+    EXPECT_EQ(errors->times, -1);
+    const auto delayed = DevServerFailure::parse("loginURL=delay:250x2");
+    ASSERT_TRUE(delayed);
+    EXPECT_EQ(delayed->kind, DevServerFailure::Kind::delay);
+    EXPECT_EQ(delayed->delayMilliseconds, 250);
+    EXPECT_EQ(delayed->times, 2);
+    EXPECT_EQ(DevServerFailure::parse("saveOrderURL=badjson")->kind, DevServerFailure::Kind::badBody);
+    for (const char* bad : {"saveOrderURL", "=500", "saveOrderURL=99", "saveOrderURL=nada", "saveOrderURL=delay:"})
+        EXPECT_FALSE(DevServerFailure::parse(bad)) << bad;
+}
+
+TEST(DevServerCheckTest, PatternsMatchLaterRequestsInOrder)
+{
+    const std::string record = R"({"endpoint":"loginURL","status":200})" "\n"
+                               R"({"endpoint":"saveOrderURL","json":{"lines":[{"id":1},{"id":2}],"total":2.5},"status":200})" "\n";
+    struct Case {
+        const char* expectations;
+        bool met;
+    } cases[] = {
+        {R"({"endpoint":"saveOrderURL","json":{"total":2.5,"lines":[{"id":1},"*"]}})", true},
+        {R"({"endpoint":"loginURL"})" "\n" R"({"endpoint":"saveOrderURL"})", true},
+        {R"({"endpoint":"saveOrderURL"})" "\n" R"({"endpoint":"loginURL"})", false},
+        {R"({"endpoint":"saveOrderURL","json":{"lines":[{"id":1}]}})", false},
+        {R"({"endpoint":"saveOrderURL","json":{"total":"2.5"}})", false},
+        {R"({"endpoint":"saveOrderURL","json":{"missing":"*"}})", false},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(!DevServer::checkRecord(record, test.expectations), test.met) << test.expectations;
+    EXPECT_NE(DevServer::checkRecord(record, R"({"endpoint":"saveOrderURL","status":422})")->find("la más parecida"), std::string::npos);
 }
 
 }
