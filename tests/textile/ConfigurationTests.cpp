@@ -5,12 +5,6 @@
 #include "platform/services/LocationManager.h"
 #include "textile/SelectableTextCollectionViewCell.h"
 
-// The fonts fontconfig loads for the process stay until it ends.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 using namespace textile_fixture;
