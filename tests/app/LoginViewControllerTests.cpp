@@ -47,6 +47,15 @@ protected:
 
     bool homeShown() const { return navigation->topViewController()->title == "home"; }
 
+    // An address opened through the URL scheme with the user "luis@bar.es" and a token.
+    void loginFromTheURLScheme()
+    {
+        AppSingleton::shared().autoLoginUser = "luis@bar.es";
+        AppSingleton::shared().autoLoginToken = "url-token";
+        foundation::NotificationCenter::defaultCenter().post(std::string(NotificationName::URLSchemeOpened));
+        waitForAnswer();
+    }
+
     std::vector<keychain::InternetPassword> keychainItems() const { return store->items(); }
 
     AuthCredentials storedCredentials(std::size_t index = 0) const
@@ -138,10 +147,7 @@ TEST_F(LoginViewControllerTest, TokenLoginNeverStoresAPasswordForAnotherAccount)
     // Another user's credentials are remembered and fill the form.
     remember("ana@bar.es", "secreto", "old-token");
     open();
-    AppSingleton::shared().autoLoginUser = "luis@bar.es";
-    AppSingleton::shared().autoLoginToken = "url-token";
-    foundation::NotificationCenter::defaultCenter().post(std::string(NotificationName::URLSchemeOpened));
-    waitForAnswer();
+    loginFromTheURLScheme();
 
     ASSERT_TRUE(homeShown());
     EXPECT_EQ(login->emailTextField->text(), "luis@bar.es");
@@ -177,10 +183,7 @@ TEST_F(LoginViewControllerTest, TokenLoginKeepsTheStartUpReloginOnlyForTheRememb
             remember(c.remembered, "secreto", "old-token");
         setPreference(loadIntoInitialViewController, !c.relogin);
         open();
-        AppSingleton::shared().autoLoginUser = "luis@bar.es";
-        AppSingleton::shared().autoLoginToken = "url-token";
-        foundation::NotificationCenter::defaultCenter().post(std::string(NotificationName::URLSchemeOpened));
-        waitForAnswer();
+        loginFromTheURLScheme();
         ASSERT_TRUE(homeShown());
         EXPECT_EQ(preference(loadIntoInitialViewController), c.relogin);
     }

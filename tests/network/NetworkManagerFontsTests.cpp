@@ -42,6 +42,22 @@ protected:
 
     static bool known(const std::string& postScriptName) { return services::FontRegistry::shared().isFontAvailable(postScriptName); }
 
+    // The bytes of DejaVu Sans and DejaVu Serif, and the fonts folder made; nothing when the
+    // machine has no such fonts.
+    struct DejaVu {
+        std::string sans;
+        std::string serif;
+    };
+    static std::optional<DejaVu> dejaVuFonts()
+    {
+        auto sans = testsupport::installedDejaVuFont("DejaVuSans.ttf");
+        auto serif = testsupport::installedDejaVuFont("DejaVuSerif.ttf");
+        if (!sans || !serif)
+            return std::nullopt;
+        std::filesystem::create_directories(NetworkManager::fontsDirectory());
+        return DejaVu{std::move(*sans), std::move(*serif)};
+    }
+
     Textile::Typography typography(const std::string& name, const std::string& filename)
     {
         Textile::Typography typography;
@@ -70,14 +86,12 @@ protected:
 
 TEST_F(Fonts, AllPresentSendsNothingAndRegistersAtOnce)
 {
-    const auto sans = testsupport::installedDejaVuFont("DejaVuSans.ttf");
-    const auto serif = testsupport::installedDejaVuFont("DejaVuSerif.ttf");
-    if (!sans || !serif)
+    const auto fonts = dejaVuFonts();
+    if (!fonts)
         GTEST_SKIP() << "no DejaVu fonts on this machine";
     const auto folder = NetworkManager::fontsDirectory();
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "uno.ttf") << *sans;
-    std::ofstream(folder / "dos") << *serif;
+    std::ofstream(folder / "uno.ttf") << fonts->sans;
+    std::ofstream(folder / "dos") << fonts->serif;
     ASSERT_FALSE(known("DejaVuSans") || known("DejaVuSerif"));
 
     const std::string log = downloadAndWait({typography("DejaVuSans", "uno.ttf"), typography("DejaVuSerif", "dos")});
@@ -92,17 +106,15 @@ TEST_F(Fonts, AllPresentSendsNothingAndRegistersAtOnce)
 // it again from the file now on disk.
 TEST_F(Fonts, ASecondRefreshRegistersEachFontAgainFromItsFile)
 {
-    const auto sans = testsupport::installedDejaVuFont("DejaVuSans.ttf");
-    const auto serif = testsupport::installedDejaVuFont("DejaVuSerif.ttf");
-    if (!sans || !serif)
+    const auto fonts = dejaVuFonts();
+    if (!fonts)
         GTEST_SKIP() << "no DejaVu fonts on this machine";
     const auto folder = NetworkManager::fontsDirectory();
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "letra.ttf") << *sans;
+    std::ofstream(folder / "letra.ttf") << fonts->sans;
     downloadAndWait({typography("DejaVuSans", "letra.ttf")});
     ASSERT_TRUE(known("DejaVuSans"));
 
-    std::ofstream(folder / "letra.ttf", std::ios::trunc) << *serif;
+    std::ofstream(folder / "letra.ttf", std::ios::trunc) << fonts->serif;
     ended = 0;
     const std::string log = downloadAndWait({typography("DejaVuSans", "letra.ttf")});
     EXPECT_TRUE(known("DejaVuSerif"));

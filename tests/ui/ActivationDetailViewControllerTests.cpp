@@ -4,10 +4,7 @@
 
 namespace {
 
-class ActivationDetailViewControllerTest : public apptest::ShellTest {
-protected:
-    std::shared_ptr<ui::NavigationController> navigation = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-};
+class ActivationDetailViewControllerTest : public apptest::NavigationShellTest {};
 
 TEST_F(ActivationDetailViewControllerTest, ActivationDetailLoadsOnceAndStaysPortrait)
 {

@@ -3,10 +3,7 @@
 
 namespace {
 
-class PromotionImagePreviewViewControllerTest : public apptest::ShellTest {
-protected:
-    std::shared_ptr<ui::NavigationController> navigation = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-};
+class PromotionImagePreviewViewControllerTest : public apptest::NavigationShellTest {};
 
 TEST_F(PromotionImagePreviewViewControllerTest, ImagePreviewWithoutAPictureKeepsItsOwnImage)
 {

@@ -3,10 +3,7 @@
 
 namespace {
 
-class WebPreviewViewControllerTest : public apptest::ShellTest {
-protected:
-    std::shared_ptr<ui::NavigationController> navigation = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-};
+class WebPreviewViewControllerTest : public apptest::NavigationShellTest {};
 
 TEST_F(WebPreviewViewControllerTest, WebPreviewLoadsItsAddressOnEveryAppearance)
 {
