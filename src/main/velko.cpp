@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/Storyboards.h"
 #include "brochure/screens/BrochureScreens.h"
+#include "brochure/screens/BrochureStyleScenes.h"
 #include "network/AuthManager.h"
 #include "network/NetworkConfiguration.h"
 #include "network/NetworkManager.h"
@@ -40,6 +41,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
     registerSharedNibs();
     registerStoryboards();
     registerBrochureScreensScenes();
+    registerBrochureStyleScenes();
     registerSellingSheetScenes();
     registerTextileScenes();
     AppDelegate::BackgroundSync backgroundSync{

@@ -69,6 +69,8 @@ TEST_F(CarouselTest, ReportsEveryChangeOfTheCurrentItemAlsoForProgrammaticScroll
     styles.log.clear();
     EXPECT_FALSE(carousel->userTapItem(3));
     EXPECT_EQ(styles.log, (Log{"begin", "scroll (scrolling)", "current 3", "end", "select 3"}));
+    // The console counts from 1, as the person reading it does.
+    EXPECT_EQ(carousel->consoleValue(), "elemento 4 de 4");
 }
 
 TEST_F(CarouselTest, WithoutWrapScrollsClampAndAnEmptyCarouselHasNoCurrentItem)
@@ -84,6 +86,7 @@ TEST_F(CarouselTest, WithoutWrapScrollsClampAndAnEmptyCarouselHasNoCurrentItem)
     carousel->reloadData();
     EXPECT_EQ(carousel->currentItemIndex(), -1);
     EXPECT_EQ(carousel->currentItemView(), nullptr);
+    EXPECT_EQ(carousel->consoleValue(), "vacío");
     EXPECT_TRUE(carousel->userScrollTo(0));
 }
 

@@ -69,4 +69,24 @@ TEST(PickerTest, RowViewsAreOfferedBackForReuse)
     EXPECT_EQ(picker->rowTitle(2, 0), "fila 2");
 }
 
+
+TEST(PickerTest, ARowOfPicturesShowsWhatItsViewShows)
+{
+    struct Pictures : Sizes {
+        std::shared_ptr<ui::View> pickerViewForRow(ui::PickerView&, int row, int, std::shared_ptr<ui::View>) override
+        {
+            auto image = std::make_shared<ui::ImageView>();
+            if (row == 1)
+                image->setRequestedImageKey("logo-7");
+            return image;
+        }
+    } pictures;
+    pictures.wheels.pop_back();
+    auto picker = std::make_shared<ui::PickerView>();
+    picker->setDataSource(&pictures);
+    picker->setDelegate(&pictures);
+    EXPECT_EQ(picker->rowTitle(0, 0), "sin imagen");
+    picker->selectRow(1, 0);
+    EXPECT_EQ(picker->consoleValue(), "clave logo-7 (sin descargar)");
+}
 }
