@@ -1,18 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "app/HomeScreenFixture.h"
 #include "platform/json/Json.h"
 #include "promotion/PosterForm.h"
 
 namespace {
-
-// A 1 x 1 PNG picture.
-std::string tinyPNG()
-{
-    static const char bytes[] = "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01"
-                                "\x08\x02\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00"
-                                "\x00\x03\x01\x01\x00\xc9\xfe\x92\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
-    return std::string(bytes, sizeof bytes - 1);
-}
 
 std::string encoded(const PromotionOrder& order)
 {
@@ -47,7 +39,7 @@ PosterForm filledForm()
     form.showMenu = true;
     form.showPromotionDays = {false, true, true, true, true, true, true};
     form.comment = "Colgar en la entrada";
-    form.logo = ui::Image::withData(tinyPNG());
+    form.logo = ui::Image::withData(apptest::tinyPNG());
     return form;
 }
 
