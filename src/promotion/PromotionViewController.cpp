@@ -1,5 +1,6 @@
 #include "promotion/PromotionViewController.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "app/AppSingleton.h"
