@@ -19,7 +19,30 @@ struct Customer {
     std::optional<std::string> pold;
 };
 
+// What both order fetches answer: a code, a message and the order under its number.
+struct FetchedOrder {
+    struct Order {
+        std::int64_t id = 0;
+    };
+    std::int64_t code = 0;
+    std::string msg;
+    Order order;
+};
+
 }
+
+template <> struct json::Codable<FetchedOrder::Order> {
+    static void describe(json::Table<FetchedOrder::Order>& table) { table.required("id", &FetchedOrder::Order::id); }
+};
+template <> struct json::Codable<FetchedOrder> {
+    static void describe(json::Table<FetchedOrder>& table)
+    {
+        table.required("code", &FetchedOrder::code);
+        table.required("msg", &FetchedOrder::msg);
+        table.required("order", &FetchedOrder::order);
+    }
+};
+JSON_INSTANTIATE(FetchedOrder)
 
 template <> struct json::Codable<Customer> {
     static void describe(json::Table<Customer>& table)
@@ -62,6 +85,36 @@ JSON_INSTANTIATE(SheetList)
 
 namespace {
 
+// What the poster check reads of a poster order.
+struct PosterOrder {
+    struct Support {
+        std::int64_t id = 0;
+        std::int64_t languageId = 0;
+    };
+    std::int64_t promotionId = 0;
+    std::vector<Support> supports;
+};
+
+}
+
+template <> struct json::Codable<PosterOrder::Support> {
+    static void describe(json::Table<PosterOrder::Support>& table)
+    {
+        table.required("id", &PosterOrder::Support::id);
+        table.required("language_id", &PosterOrder::Support::languageId);
+    }
+};
+template <> struct json::Codable<PosterOrder> {
+    static void describe(json::Table<PosterOrder>& table)
+    {
+        table.required("promotion_id", &PosterOrder::promotionId);
+        table.required("supports", &PosterOrder::supports);
+    }
+};
+JSON_INSTANTIATE(PosterOrder)
+
+namespace {
+
 class DevServerTest : public ::testing::Test {
 protected:
     DevServerTest()
@@ -74,8 +127,11 @@ protected:
         server = std::make_unique<DevServer>(std::get<NetworkConfiguration>(paths), options);
         EXPECT_TRUE(server->bind(0));
         thread = std::thread([this] { server->run(); });
-        for (int tries = 0; tries < 500 && !server->isRunning(); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // A stop before the accept loop runs would be lost; the bound only keeps a broken server
+        // from hanging the test.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!server->isRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         auto configuration = parseNetworkConfiguration(server->propertyList());
         manager = std::make_unique<NetworkManager>(std::get<NetworkConfiguration>(configuration), auth);
     }
@@ -182,7 +238,7 @@ TEST_F(DevServerTest, LoggedInUserGetsEveryFixture)
     manager->getProfileInformation(profile.success(), profile.failure());
     manager->searchMaps("Calle Mayor", addresses.success(), addresses.failure());
     manager->getCustomerDataFromPoldCode<Customer>("100300", customers.success(), customers.failure());
-    manager->savePromotionOrder(Customer{"Bar", std::nullopt}, poster.success(), poster.failure());
+    manager->savePromotionOrder(PosterOrder{301, {{1, 82}}}, poster.success(), poster.failure());
     manager->claimOrder(1001, "No llegó", claim.success(), claim.failure());
     dispatch::runUntilIdle();
 
@@ -198,6 +254,52 @@ TEST_F(DevServerTest, LoggedInUserGetsEveryFixture)
     ASSERT_TRUE(poster.reply);
     EXPECT_TRUE(poster.reply->orderIdentifier.has_value());
     EXPECT_EQ(claim.reply, "Reclamación registrada para el pedido 1001.");
+}
+
+// A poster order must name a catalogue poster and some of its formats, each in one of its languages.
+TEST_F(DevServerTest, PosterOrdersAreCheckedAgainstTheCatalogue)
+{
+    logIn();
+    const struct {
+        PosterOrder order;
+        const char* errors;
+    } cases[] = {
+        {{302, {{1, 91}, {2, 91}}}, nullptr},
+        {{999, {{1, 91}}}, R"({"promotion_id":["El cartel no existe."]})"},
+        {{302, {}}, R"({"supports":["Debe elegir al menos un formato."]})"},
+        {{302, {{3, 91}}}, R"({"supports":["El formato o el idioma no corresponde al cartel."]})"},
+        {{302, {{1, 82}}}, R"({"supports":["El formato o el idioma no corresponde al cartel."]})"},
+    };
+    for (const auto& c : cases) {
+        Outcome<GenericOrderResponse> reply;
+        manager->savePromotionOrder(c.order, reply.success(), reply.failure());
+        finish(reply);
+        ASSERT_TRUE(reply.reply);
+        if (!c.errors) {
+            EXPECT_FALSE(reply.reply->errors);
+            EXPECT_TRUE(reply.reply->PDFURL);
+            continue;
+        }
+        ASSERT_TRUE(reply.reply->errors) << c.errors;
+        EXPECT_EQ(json::encode(*reply.reply->errors), c.errors);
+        EXPECT_FALSE(reply.reply->orderIdentifier);
+    }
+}
+
+// The brochure and textile order fetches answer with their fixture, under the number asked for.
+TEST_F(DevServerTest, OrderFetchesAnswerTheOrderAskedFor)
+{
+    logIn();
+    Outcome<FetchedOrder> brochure;
+    Outcome<FetchedOrder> textile;
+    manager->getBrochureOrder<FetchedOrder>(1001, brochure.success(), brochure.failure());
+    manager->getTextileOrder<FetchedOrder>(2002, textile.success(), textile.failure());
+    dispatch::runUntilIdle();
+    ASSERT_TRUE(brochure.reply) << (brochure.error ? describe(*brochure.error) : "");
+    EXPECT_EQ(brochure.reply->order.id, 1001);
+    ASSERT_TRUE(textile.reply) << (textile.error ? describe(*textile.error) : "");
+    EXPECT_EQ(textile.reply->code, 200);
+    EXPECT_EQ(textile.reply->order.id, 2002);
 }
 
 // A failure answers its endpoint the given number of times; the record shows what was sent,
