@@ -3,6 +3,7 @@
 #include <memory>
 #include <variant>
 
+#include "activation/ActivationScenes.h"
 #include "app/AppDelegate.h"
 #include "app/Storyboards.h"
 #include "brochure/screens/BrochureScreens.h"
@@ -42,6 +43,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
     registerBrochureScreensScenes();
     registerSellingSheetScenes();
     registerTextileScenes();
+    registerActivationScenes();
     AppDelegate::BackgroundSync backgroundSync{
         [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },
         [] { BrochuresSyncTask::shared().scheduleBrochuresSync(); },
