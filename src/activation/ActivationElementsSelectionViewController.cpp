@@ -49,15 +49,9 @@ void ActivationElementsSelectionViewController::loadView()
     background->setFrame(bounds);
     selectedBackgroundImageView = background;
 
-    auto back = root.add<ui::Button>("backButton");
-    back->setTitle("Volver");
-    back->setFrame({20, 20, 100, 40});
-    back->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { goToPreviousSceneWithWarning(); });
-    auto detail = root.add<ui::Button>("detailButton");
-    detail->setTitle("Ver detalle");
-    detail->setFrame({width - 160, 20, 140, 40});
-    detail->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { triggerSegue(showDetailSceneSegue, this); });
-    detailButton = detail;
+    addActionButton(root, "backButton", "Volver", {20, 20, 100, 40}, [this] { goToPreviousSceneWithWarning(); });
+    detailButton = addActionButton(root, "detailButton", "Ver detalle", {width - 160, 20, 140, 40},
+        [this] { triggerSegue(showDetailSceneSegue, this); });
 
     auto information = root.add<ui::TextView>("informationLabel");
     information->setEditable(false);
@@ -71,10 +65,7 @@ void ActivationElementsSelectionViewController::loadView()
     list->setFrame({20, 400, width - 40, bounds.size.height - 500});
     itemsCollectionView = list;
 
-    auto next = root.add<ui::Button>("nextButton");
-    next->setTitle("Siguiente");
-    next->setFrame({width - 140, bounds.size.height - 80, 120, 50});
-    next->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { goToNextScene(); });
+    addActionButton(root, "nextButton", "Siguiente", {width - 140, bounds.size.height - 80, 120, 50}, [this] { goToNextScene(); });
 }
 
 void ActivationElementsSelectionViewController::viewDidLoad()

@@ -30,10 +30,7 @@ const std::vector<ActivationsInformation::Definition>& ActivationsBrandSelection
 void ActivationsBrandSelectionViewController::loadView()
 {
     ViewController::loadView();
-    auto back = view().add<ui::Button>("backButton");
-    back->setTitle("Volver");
-    back->setFrame({20, 20, 100, 40});
-    back->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { goBack(); });
+    addActionButton(view(), "backButton", "Volver", {20, 20, 100, 40}, [this] { goBack(); });
 }
 
 void ActivationsBrandSelectionViewController::viewWillAppear(bool animated)

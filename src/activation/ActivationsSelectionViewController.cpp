@@ -54,20 +54,10 @@ void ActivationsSelectionViewController::loadView()
     area->setFrame(bounds);
     itemSeletionView = area;
 
-    auto back = root.add<ui::Button>("backButton");
-    back->setTitle("Volver");
-    back->setFrame({20, 20, 100, 40});
-    back->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { goBack(); });
-    auto next = root.add<ui::Button>("nextButton");
-    next->setTitle("Siguiente");
-    next->setFrame({bounds.size.width - 140, bounds.size.height - 80, 120, 50});
-    next->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { goToNextScene(); });
-
-    auto veil = root.add<ui::View>("veilView");
-    veil->setFrame(bounds);
-    veil->setBackgroundColor(ui::Color{0, 0, 0, 0.4});
-    veil->setHidden(true);
-    veilView = veil;
+    addActionButton(root, "backButton", "Volver", {20, 20, 100, 40}, [this] { goBack(); });
+    addActionButton(root, "nextButton", "Siguiente", {bounds.size.width - 140, bounds.size.height - 80, 120, 50},
+        [this] { goToNextScene(); });
+    veilView = addVeil(root);
 }
 
 void ActivationsSelectionViewController::viewDidLoad()

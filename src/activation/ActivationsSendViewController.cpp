@@ -2,6 +2,7 @@
 
 #include "activation/ActivationElementsSelectionViewController.h"
 #include "activation/ActivationImages.h"
+#include "activation/ActivationScreens.h"
 #include "common/AppFormatter.h"
 #include "common/TextInputFilters.h"
 #include "network/NetworkManager.h"
@@ -104,10 +105,7 @@ void ActivationsSendViewController::loadView()
     scroll->setFrame(bounds);
     scrollView = scroll;
 
-    auto back = scroll->add<ui::Button>("backButton");
-    back->setTitle("Volver");
-    back->setFrame({20, 20, 100, 40});
-    back->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { backButton(); });
+    addActionButton(*scroll, "backButton", "Volver", {20, 20, 100, 40}, [this] { backButton(); });
 
     double y = 70;
     dateLabel = addCaption(*scroll, "dateLabel", "Fecha de la fiesta", {20, y, half, 24});
@@ -176,16 +174,8 @@ void ActivationsSendViewController::loadView()
     table->setDelegate(this);
     attributesTableView = table;
 
-    auto send = scroll->add<ui::Button>("sendButton");
-    send->setTitle("Enviar");
-    send->setFrame({20, y, width, 50});
-    send->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { sendActivationOrder(); });
-    sendButton = send;
-
-    auto veil = root.add<ui::View>("veilView");
-    veil->setFrame(bounds);
-    veil->setBackgroundColor(ui::Color{0, 0, 0, 0.4});
-    veilView = veil;
+    sendButton = addActionButton(*scroll, "sendButton", "Enviar", {20, y, width, 50}, [this] { sendActivationOrder(); });
+    veilView = addVeil(root);
 }
 
 void ActivationsSendViewController::viewDidLoad()

@@ -1,5 +1,6 @@
 #include "ActivationLedger.h"
 
+#include "FixtureList.h"
 #include "platform/json/JsonCoding.h"
 
 ActivationLedger::ActivationLedger(std::function<std::optional<std::string>()> fixture)
@@ -11,22 +12,14 @@ bool ActivationLedger::load()
 {
     if (loaded_)
         return true;
-    std::optional<std::string> text = fixture_();
-    auto document = text ? json::parseObject(*text) : json::Result<json::Document>(json::Error{"", "missing"});
-    if (!document)
-        return false;
-    auto activations = document->root().member("activations");
-    if (!activations)
-        return false;
-    for (const json::Value entry : activations->elements()) {
+    loaded_ = forEachListed(fixture_(), "activations", [this](const json::Value& entry) {
         auto id = entry.member("id");
         auto quota = entry.member("quota");
         auto made = entry.member("number_made");
         if (id && quota && made && id->asInt64() && quota->asInt64() && made->asInt64())
             figures_[*id->asInt64()] = Figures{*quota->asInt64(), *made->asInt64()};
-    }
-    loaded_ = true;
-    return true;
+    });
+    return loaded_;
 }
 
 std::optional<std::string> ActivationLedger::answer()
