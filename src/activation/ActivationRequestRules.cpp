@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <limits>
 #include <mutex>
-#include <set>
 
 #include "brochure/BrochureOrderResponses.h"
 #include "common/AppFormatter.h"
