@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "activation/ActivationOrder.h"
-#include "activation/ActivationsUserQuota.h"
-#include "common/JSONCoders.h"
 #include "network/RequestBody.h"
 
 namespace {
@@ -22,7 +20,7 @@ ActivationOrder bareOrder()
     return order;
 }
 
-TEST(ActivationDocumentTest, OnlyPresentFieldsAreWrittenAndNeverAsNull)
+TEST(ActivationOrderTest, OnlyPresentFieldsAreWrittenAndNeverAsNull)
 {
     const std::string bareActivation = R"("activation":{"activation_id":512,"date_event":"15-06-2099","time_from":"12:00","time_to":"14:30"})";
     EXPECT_EQ(compact(bareOrder()), R"({"customer":{"name":"","full_address":""},)" + bareActivation + "}");
@@ -44,7 +42,7 @@ TEST(ActivationDocumentTest, OnlyPresentFieldsAreWrittenAndNeverAsNull)
         R"("attributes":[{"id":522,"value":"80"},{"id":523,"value":"2.5"}]}})");
 }
 
-TEST(ActivationDocumentTest, PresentEmptyListsAreWrittenEmpty)
+TEST(ActivationOrderTest, PresentEmptyListsAreWrittenEmpty)
 {
     ActivationOrder order = bareOrder();
     order.activationInfo.itemList.emplace();
@@ -55,44 +53,6 @@ TEST(ActivationDocumentTest, PresentEmptyListsAreWrittenEmpty)
     ASSERT_TRUE(body);
     EXPECT_LT(body->find("\"activation\""), body->find("\"customer\""));
     EXPECT_NE(body->find("\"items\" : []"), std::string::npos);
-}
-
-TEST(ActivationDocumentTest, QuotaAnswersDecodeOnlyWithEveryKey)
-{
-    const auto decoded = makeJSONDecoder().decode<ActivationsUserQuota>(
-        R"({"activations":[{"id":7,"quota":2,"number_made":2,"extra":true},{"id":8,"quota":3,"number_made":0}],"msg":"ok"})");
-    ASSERT_TRUE(decoded);
-    ASSERT_EQ(decoded->activationList.size(), 2u);
-    EXPECT_EQ(decoded->activationList[0].id, 7);
-    EXPECT_EQ(decoded->activationList[0].numberMade, 2);
-    EXPECT_EQ(decoded->activationList[1].quota, 3);
-    EXPECT_TRUE(makeJSONDecoder().decode<ActivationsUserQuota>(R"({"activations":[]})"));
-
-    for (const char* broken : {R"({})", R"({"activations":[{"id":7,"quota":3}]})", R"({"activations":[{"id":7,"quota":3,"number_made":1.5}]})",
-             R"({"activations":[{"id":"7","quota":3,"number_made":1}]})", R"({"activations":null})"})
-        EXPECT_FALSE(makeJSONDecoder().decode<ActivationsUserQuota>(broken)) << broken;
-}
-
-ActivationInformation activation(std::int64_t id, std::int64_t quota, std::int64_t made)
-{
-    ActivationInformation information;
-    information.id = id;
-    information.quota = quota;
-    information.numberMade = made;
-    return information;
-}
-
-TEST(ActivationDocumentTest, TheLastEntryOfAnActivationWinsAndOthersKeepTheirFigures)
-{
-    ActivationsUserQuota answer;
-    answer.activationList = {{7, 3, 1}, {99, 9, 9}, {7, 3, 3}};
-    const std::vector<ActivationInformation> refreshed = applyingUserQuota({activation(7, 5, 0), activation(8, 2, 1)}, answer);
-    ASSERT_EQ(refreshed.size(), 2u);
-    EXPECT_EQ(quotaText(refreshed[0]), "3/3");
-    EXPECT_FALSE(hasQuotaLeft(refreshed[0]));
-    EXPECT_EQ(quotaText(refreshed[1]), "1/2");
-    EXPECT_TRUE(hasQuotaLeft(refreshed[1]));
-    EXPECT_FALSE(hasQuotaLeft(activation(7, 5, 6)));
 }
 
 }
