@@ -12,7 +12,6 @@
 #include "activation/ActivationsBrandSelectionViewController.h"
 #include "activation/ActivationsSelectionViewController.h"
 #include "activation/ActivationsSendViewController.h"
-#include "app/HomeScreenFixture.h"
 #include "app/LoginServerFixture.h"
 #include "platform/json/JsonCoding.h"
 #include "platform/services/ImageCache.h"
