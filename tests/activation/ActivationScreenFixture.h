@@ -12,10 +12,10 @@
 #include "activation/ActivationsBrandSelectionViewController.h"
 #include "activation/ActivationsSelectionViewController.h"
 #include "activation/ActivationsSendViewController.h"
+#include "app/ConsoleUser.h"
 #include "app/LoginServerFixture.h"
 #include "platform/json/JsonCoding.h"
 #include "platform/services/ImageCache.h"
-#include "platform/ui/Console.h"
 #include "platform/ui/PickerView.h"
 
 namespace activationtest {
@@ -117,7 +117,7 @@ inline ApplicationInformation catalogue()
     return information;
 }
 
-class ActivationScreenTest : public apptest::LoginServerTest {
+class ActivationScreenTest : public apptest::LoginServerTest, protected apptest::ConsoleUser {
 protected:
     void SetUp() override
     {
@@ -187,22 +187,6 @@ protected:
         return screen;
     }
 
-    void run(const std::string& line)
-    {
-        const auto result = console.execute(line);
-        EXPECT_TRUE(result.ok) << line << ": " << result.output;
-    }
-
-    std::string shown() const { return console.show(); }
-
-    // The alerts shown since the last call, as "title | message | buttons".
-    static std::vector<std::string> alerts()
-    {
-        std::vector<std::string> history = ui::AlertController::history();
-        ui::AlertController::clearHistory();
-        return history;
-    }
-
     // The JSON bodies of the activation requests the server received.
     std::vector<std::string> sentRequests() const
     {
@@ -230,7 +214,6 @@ protected:
     // Noon on a fixed day, so that the date rules do not depend on the day the tests run.
     std::chrono::system_clock::time_point today =
         ui::calendar::settingTime(ui::calendar::startOfDay(ui::calendar::Day{2031, 3, 10}), 12, 0);
-    ui::ConsoleDriver console;
     std::shared_ptr<ui::NavigationController> navigation;
     std::shared_ptr<ui::Window> window;
 };
