@@ -3,6 +3,7 @@
 #include <memory>
 #include <variant>
 
+#include "activation/ActivationScenes.h"
 #include "app/AppDelegate.h"
 #include "app/Storyboards.h"
 #include "brochure/screens/BrochureScreens.h"
@@ -45,6 +46,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
     registerBrochureStyleScenes();
     registerSellingSheetScenes();
     registerTextileScenes();
+    registerActivationScenes();
     registerPromotionScenes();
     AppDelegate::BackgroundSync backgroundSync{
         [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },
