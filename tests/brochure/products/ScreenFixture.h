@@ -5,14 +5,14 @@
 #include <string>
 
 #include "app/AppTestSupport.h"
+#include "app/ConsoleUser.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/products/BrochureProductsScenes.h"
 #include "brochure/products/ProductsFixture.h"
-#include "platform/ui/Console.h"
 
 namespace products_fixture {
 
-class ScreenTest : public apptest::ShellTest {
+class ScreenTest : public apptest::ShellTest, protected apptest::ConsoleUser {
 protected:
     void SetUp() override
     {
@@ -41,19 +41,10 @@ protected:
         return screen;
     }
 
-    // Runs a console command that must succeed.
-    std::string run(const std::string& line)
-    {
-        auto result = console.execute(line);
-        EXPECT_TRUE(result.ok) << line << ": " << result.output;
-        return result.output;
-    }
-
-    bool shows(const std::string& text) { return console.show().find(text) != std::string::npos; }
+    bool shows(const std::string& text) const { return shown().find(text) != std::string::npos; }
 
     std::shared_ptr<BrochureIntermediateData> draft() const { return BrochureIntermediateData::shared(); }
 
-    ui::ConsoleDriver console;
     std::shared_ptr<ui::Window> window;
 };
 
