@@ -31,6 +31,7 @@ struct IncomingOrderReply {
     std::optional<LooseAddress> urlOrder;
     std::optional<std::int64_t> orderId;
     std::optional<std::int64_t> customerId;
+    std::optional<std::map<std::string, std::vector<std::string>>> errors;
 };
 
 struct IncomingActivationReply {
@@ -54,6 +55,7 @@ template <> struct json::Codable<IncomingOrderReply> {
         t.optional("url_order", &IncomingOrderReply::urlOrder, LooseAddressCoder {});
         t.optional("order_id", &IncomingOrderReply::orderId);
         t.optional("customer_id", &IncomingOrderReply::customerId);
+        t.optional("errors", &IncomingOrderReply::errors);
     }
 };
 
@@ -76,6 +78,7 @@ bool json::Coder<SaveBrochuresOrderResponse>::decode(const json::Value& value, S
     out.urlOrder = address(reply.urlOrder);
     out.orderId = reply.orderId;
     out.customerId = reply.customerId;
+    out.errors = std::move(reply.errors);
     return true;
 }
 

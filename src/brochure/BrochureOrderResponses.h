@@ -3,7 +3,10 @@
 // An address the server sends empty or malformed reads as no address: the order was accepted, and
 // the answer must not turn into a failure because of it.
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/foundation/URL.h"
 #include "platform/json/Json.h"
@@ -13,6 +16,8 @@ struct SaveBrochuresOrderResponse {
     std::optional<foundation::URL> urlOrder; // "url_order": where the placed order can be viewed
     std::optional<std::int64_t> orderId;
     std::optional<std::int64_t> customerId;
+    // Field messages of a refusal the server sends with status 200: the order was not taken.
+    std::optional<std::map<std::string, std::vector<std::string>>> errors;
 };
 
 struct SaveBrochuresOrderActivationResponse {

@@ -1,6 +1,7 @@
 #include "brochure/SaveBrochuresOrder.h"
 
 #include "common/JSONCoders.h"
+#include "network/OrderRequestTypeCoder.h"
 #include "platform/json/JsonCoding.h"
 
 using Order = SaveBrochuresOrder;
@@ -25,35 +26,13 @@ struct IncomingOrder {
     std::optional<bool> includePaperBrochureTmp;
 };
 
-// "save" may also arrive as a Boolean: true asks for printing, false for a preview.
-struct RequestTypeCoder {
-    static bool decode(const json::Value& value, NetworkManager::OrderRequestType& out, json::Error& error)
-    {
-        if (const auto raw = value.asInt64()) {
-            if (auto type = json::EnumTraits<NetworkManager::OrderRequestType>::fromRaw(*raw)) {
-                out = *type;
-                return true;
-            }
-        }
-        if (const auto flag = value.asBool()) {
-            out = *flag ? NetworkManager::OrderRequestType::sendToPrint : NetworkManager::OrderRequestType::sendPreview;
-            return true;
-        }
-        return json::detail::fail(error, "expected 1, 2, 3 or a Boolean");
-    }
-    static void encode(json::Writer& writer, NetworkManager::OrderRequestType in)
-    {
-        json::Coder<NetworkManager::OrderRequestType>::encode(writer, in);
-    }
-};
-
 }
 
 template <> struct json::Codable<IncomingOrder> {
     static void describe(json::Table<IncomingOrder>& t)
     {
         t.optional("order_copy", &IncomingOrder::sourceIdentifier);
-        t.required("save", &IncomingOrder::save, RequestTypeCoder {});
+        t.required("save", &IncomingOrder::save, OrderRequestTypeCoder {});
         t.required("order_lines", &IncomingOrder::orderLines);
         t.required("menu", &IncomingOrder::menu);
         t.optional("name_archive_tablet", &IncomingOrder::filename);

@@ -3,8 +3,12 @@
 #include <memory>
 #include <variant>
 
+#include "activation/ActivationScenes.h"
 #include "app/AppDelegate.h"
 #include "app/Storyboards.h"
+#include "brochure/products/BrochureProductsScenes.h"
+#include "brochure/screens/BrochureScreens.h"
+#include "brochure/screens/BrochureStyleScenes.h"
 #include "network/AuthManager.h"
 #include "network/NetworkConfiguration.h"
 #include "network/NetworkManager.h"
@@ -13,6 +17,9 @@
 #include "platform/net/Reachability.h"
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/ui/Console.h"
+#include "promotion/PromotionScenes.h"
+#include "sellingsheet/SellingSheetScenes.h"
+#include "textile/TextileScenes.h"
 #include "ui/SharedNibs.h"
 
 namespace {
@@ -21,6 +28,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
 {
     if (options.offline)
         net::setForcedOffline(true);
+    ui::ConsoleDriver::networkSwitch = [](bool offline) { net::setForcedOffline(offline); };
     if (!options.configPath.empty()) {
         // Checked here so that a bad file is a clear message, not the end of a running process.
         NetworkConfigurationResult loaded = loadNetworkConfiguration(options.configPath);
@@ -35,6 +43,13 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
 
     registerSharedNibs();
     registerStoryboards();
+    registerBrochureScreensScenes();
+    registerBrochureStyleScenes();
+    registerBrochureProductsScenes();
+    registerSellingSheetScenes();
+    registerTextileScenes();
+    registerActivationScenes();
+    registerPromotionScenes();
     AppDelegate::BackgroundSync backgroundSync{
         [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },
         [] { BrochuresSyncTask::shared().scheduleBrochuresSync(); },

@@ -2,8 +2,14 @@
 
 #include <httplib.h>
 
+#include "ActivationLedger.h"
+#include "PosterOrderCheck.h"
+#include "SellingSheetLedger.h"
+
 #include <cstdio>
+#include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/foundation/FileIO.h"
 #include "platform/foundation/UUID.h"
@@ -19,6 +25,22 @@ DevServer::Reply message(int status, const std::string& text)
     writer.string(text);
     writer.endObject();
     return {status, writer.take(), "application/json"};
+}
+
+// An order the server refuses field by field: a success whose "errors" map names the field.
+DevServer::Reply fieldErrors(const std::string& field, const std::string& text)
+{
+    json::Writer writer;
+    writer.beginObject();
+    writer.key("errors");
+    writer.beginObject();
+    writer.key(field);
+    writer.beginArray();
+    writer.string(text);
+    writer.endArray();
+    writer.endObject();
+    writer.endObject();
+    return {200, writer.take(), "application/json"};
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to)
@@ -58,14 +80,129 @@ std::optional<long long> identifierAfter(const std::string& requestPath, const s
     return std::nullopt;
 }
 
+// Whether `value` has everything `pattern` names; `why` says where it differs.
+bool matches(const json::Value& pattern, const json::Value& value, const std::string& where, std::string& why)
+{
+    if (auto text = pattern.asString(); text && *text == "*")
+        return true;
+    if (pattern.type() != value.type()) {
+        why = where + ": " + json::write(value, json::Output::compact) + " en lugar de " + json::write(pattern, json::Output::compact);
+        return false;
+    }
+    switch (pattern.type()) {
+    case json::Value::Type::object:
+        for (const auto& member : pattern.members()) {
+            auto found = value.member(member.key);
+            const std::string path = where + "." + std::string(member.key);
+            if (!found) {
+                why = path + ": falta";
+                return false;
+            }
+            if (!matches(member.value, *found, path, why))
+                return false;
+        }
+        return true;
+    case json::Value::Type::array: {
+        if (pattern.size() != value.size()) {
+            why = where + ": " + std::to_string(value.size()) + " elementos en lugar de " + std::to_string(pattern.size());
+            return false;
+        }
+        auto element = value.elements().begin();
+        std::size_t index = 0;
+        for (const json::Value expected : pattern.elements()) {
+            if (!matches(expected, *element, where + "[" + std::to_string(index++) + "]", why))
+                return false;
+            ++element;
+        }
+        return true;
+    }
+    case json::Value::Type::number:
+    case json::Value::Type::string:
+    case json::Value::Type::boolean:
+    case json::Value::Type::null:
+        if (json::write(pattern, json::Output::compact) == json::write(value, json::Output::compact)
+            || (pattern.type() == json::Value::Type::number && pattern.asDouble() == value.asDouble()))
+            return true;
+        why = where + ": " + json::write(value, json::Output::compact) + " en lugar de " + json::write(pattern, json::Output::compact);
+        return false;
+    }
+    return false;
+}
+
+// The real server takes a customer logo of up to 1 MB of text; a larger one refuses the order.
+constexpr std::size_t maximumLogoLength = 1024 * 1024;
+
+bool hasOversizedLogo(const std::string& body)
+{
+    auto document = json::parseObject(body);
+    auto menu = document ? document->root().member("menu") : std::nullopt;
+    auto customer = menu ? menu->member("customer") : std::nullopt;
+    auto logo = customer ? customer->member("image_logo") : std::nullopt;
+    auto text = logo ? logo->asString() : std::nullopt;
+    return text && text->size() > maximumLogoLength;
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find_first_not_of(" \t\r") != std::string::npos)
+            result.push_back(line);
+    }
+    return result;
+}
+
+// Every address and path of the configuration by its key, in the property list's order.
+std::vector<std::pair<const char*, const std::string*>> configurationEntries(const NetworkConfiguration::ServerURLs& urls)
+{
+    return {
+        {"baseURLDev", &urls.baseURLDev},
+        {"baseURLPro", &urls.baseURLPro},
+        {"firstTimeUserURL", &urls.firstTimeUserURL},
+        {"forgotPasswordURL", &urls.forgotPasswordURL},
+        {"loginURL", &urls.loginURL},
+        {"getCustomerDataFromPoldCodeURL", &urls.getCustomerDataFromPoldCodeURL},
+        {"appInformationURL", &urls.appInformationURL},
+        {"priceRecommendationURL", &urls.priceRecommendationURL},
+        {"searchMapsURL", &urls.searchMapsURL},
+        {"profileInformationURL", &urls.profileInformationURL},
+        {"sellingSheetOrderListURL", &urls.sellingSheetOrderListURL},
+        {"sellingSheetOrderSendURL", &urls.sellingSheetOrderSendURL},
+        {"sellingSheetOrderDeleteURL", &urls.sellingSheetOrderDeleteURL},
+        {"promotionOrderSendURL", &urls.promotionOrderSendURL},
+        {"saveOrderURL", &urls.saveOrderURL},
+        {"retrieveBrochureOrderListURL", &urls.retrieveBrochureOrderListURL},
+        {"retrieveBrochureOrderURL", &urls.retrieveBrochureOrderURL},
+        {"activationOrderURL", &urls.activationOrderURL},
+        {"activationUserQuota", &urls.activationUserQuota},
+        {"sendRawOrder", &urls.sendRawOrder},
+        {"createTextileOrder", &urls.createTextileOrder},
+        {"retrieveTextileOrder", &urls.retrieveTextileOrder},
+        {"deleteOrder", &urls.deleteOrder},
+        {"userInformation", &urls.userInformation},
+        {"menuMantelOnline", &urls.menuMantelOnline},
+        {"claimOrder", &urls.claimOrder},
+        {"demandBrandQr", &urls.demandBrandQr},
+    };
+}
+
 }
 
 DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
     : paths_(std::move(paths))
     , options_(std::move(options))
     , server_(std::make_unique<httplib::Server>())
+    , sellingSheets_(std::make_unique<SellingSheetLedger>([this] { return fixture("selling-sheet-orders.json"); }))
+    , activations_(std::make_unique<ActivationLedger>([this] { return fixture("activation-quota.json"); }))
 {
-    // users.json: {"users": [{"login": "...", "password": "..."}]}
+    // A port held by another server must refuse this one (the library's default shares it).
+    server_->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
+    // users.json: {"users": [{"login": "...", "password": "...", "linkToken": "..."}]}; the link
+    // token is one this server has issued for good, for the token login link of the URL scheme.
     if (auto text = foundation::readFile(options_.dataDirectory / "users.json")) {
         if (auto document = json::parseObject(*text)) {
             if (auto users = document->root().member("users")) {
@@ -74,6 +211,10 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
                     auto password = user.member("password");
                     if (login && password && login->asString() && password->asString())
                         passwords_[std::string(*login->asString())] = std::string(*password->asString());
+                    auto linkToken = user.member("linkToken");
+                    if (login && linkToken && login->asString() && linkToken->asString())
+                        tokens_[std::string(*linkToken->asString())] = Session{std::string(*login->asString()),
+                            std::chrono::steady_clock::time_point::max()};
                 }
             }
         }
@@ -81,8 +222,19 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
     if (passwords_.empty())
         std::fprintf(stderr, "devserver: no users in %s\n", (options_.dataDirectory / "users.json").c_str());
 
+    for (DevServerFailure& failure : options_.failures) {
+        const auto entries = configurationEntries(paths_.urls);
+        if (std::none_of(entries.begin(), entries.end(), [&](const auto& entry) { return failure.endpoint == entry.first; }))
+            std::fprintf(stderr, "devserver: --fail names no endpoint key: %s\n", failure.endpoint.c_str());
+        addFailure(std::move(failure));
+    }
+    options_.failures.clear();
+
     auto route = [this](const httplib::Request& request, httplib::Response& response) {
-        Reply reply = handle(request);
+        const std::string endpoint = endpointName(request.path);
+        std::optional<Reply> failure = injectedFailure(endpoint);
+        Reply reply = failure ? std::move(*failure) : handle(request);
+        record(request, endpoint, reply.status);
         response.status = reply.status;
         response.set_content(reply.body, reply.contentType.c_str());
         std::fprintf(stderr, "devserver: %s %s -> %d\n", request.method.c_str(), request.path.c_str(), reply.status);
@@ -136,39 +288,10 @@ std::string DevServer::propertyList() const
     NetworkConfiguration::ServerURLs urls = paths_.urls;
     urls.IsDevelopment = true;
     urls.baseURLDev = baseURL();
-    const std::pair<const char*, const std::string*> entries[] = {
-        {"baseURLDev", &urls.baseURLDev},
-        {"baseURLPro", &urls.baseURLPro},
-        {"firstTimeUserURL", &urls.firstTimeUserURL},
-        {"forgotPasswordURL", &urls.forgotPasswordURL},
-        {"loginURL", &urls.loginURL},
-        {"getCustomerDataFromPoldCodeURL", &urls.getCustomerDataFromPoldCodeURL},
-        {"appInformationURL", &urls.appInformationURL},
-        {"priceRecommendationURL", &urls.priceRecommendationURL},
-        {"searchMapsURL", &urls.searchMapsURL},
-        {"profileInformationURL", &urls.profileInformationURL},
-        {"sellingSheetOrderListURL", &urls.sellingSheetOrderListURL},
-        {"sellingSheetOrderSendURL", &urls.sellingSheetOrderSendURL},
-        {"sellingSheetOrderDeleteURL", &urls.sellingSheetOrderDeleteURL},
-        {"promotionOrderSendURL", &urls.promotionOrderSendURL},
-        {"saveOrderURL", &urls.saveOrderURL},
-        {"retrieveBrochureOrderListURL", &urls.retrieveBrochureOrderListURL},
-        {"retrieveBrochureOrderURL", &urls.retrieveBrochureOrderURL},
-        {"activationOrderURL", &urls.activationOrderURL},
-        {"activationUserQuota", &urls.activationUserQuota},
-        {"sendRawOrder", &urls.sendRawOrder},
-        {"createTextileOrder", &urls.createTextileOrder},
-        {"retrieveTextileOrder", &urls.retrieveTextileOrder},
-        {"deleteOrder", &urls.deleteOrder},
-        {"userInformation", &urls.userInformation},
-        {"menuMantelOnline", &urls.menuMantelOnline},
-        {"claimOrder", &urls.claimOrder},
-        {"demandBrandQr", &urls.demandBrandQr},
-    };
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>urls</key>\n\t<dict>\n";
     out << "\t\t<key>IsDevelopment</key>\n\t\t<true/>\n";
-    for (const auto& [key, value] : entries)
+    for (const auto& [key, value] : configurationEntries(urls))
         out << "\t\t<key>" << key << "</key>\n\t\t<string>" << xmlEscaped(*value) << "</string>\n";
     out << "\t</dict>\n</dict>\n</plist>\n";
     return out.str();
@@ -211,6 +334,172 @@ DevServer::Reply DevServer::staticFile(const std::string& relativePath) const
     const std::string type = extension == ".png" ? "image/png" : extension == ".jpg" ? "image/jpeg" : extension == ".pdf" ? "application/pdf"
         : extension == ".ttf" ? "font/ttf" : "application/octet-stream";
     return {200, std::move(*bytes), type};
+}
+
+std::optional<DevServerFailure> DevServerFailure::parse(const std::string& text)
+{
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0)
+        return std::nullopt;
+    DevServerFailure failure;
+    failure.endpoint = text.substr(0, equals);
+    std::string spec = text.substr(equals + 1);
+    if (const std::size_t times = spec.rfind('x'); times != std::string::npos && times + 1 < spec.size()
+        && spec.find_first_not_of("0123456789", times + 1) == std::string::npos) {
+        failure.times = std::stoi(spec.substr(times + 1));
+        spec.resize(times);
+    }
+    auto number = [](const std::string& digits) -> std::optional<int> {
+        if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        return std::stoi(digits);
+    };
+    if (spec == "badjson") {
+        failure.kind = DevServerFailure::Kind::badBody;
+    } else if (spec == "errors" || spec.starts_with("errors:")) {
+        failure.kind = DevServerFailure::Kind::errors;
+        if (spec.size() > 7)
+            failure.field = spec.substr(7);
+    } else if (spec.starts_with("delay:")) {
+        auto milliseconds = number(spec.substr(6));
+        if (!milliseconds)
+            return std::nullopt;
+        failure.kind = DevServerFailure::Kind::delay;
+        failure.delayMilliseconds = *milliseconds;
+    } else if (auto status = number(spec); status && *status >= 100 && *status <= 599) {
+        failure.status = *status;
+    } else {
+        return std::nullopt;
+    }
+    return failure;
+}
+
+void DevServer::addFailure(DevServerFailure failure)
+{
+    std::lock_guard lock(mutex_);
+    failures_.push_back(std::move(failure));
+}
+
+std::string DevServer::endpointName(const std::string& path) const
+{
+    // Exact paths first: the fetches by number are a shorter path plus "/<number>".
+    const auto entries = configurationEntries(paths_.urls);
+    for (bool exact : {true, false}) {
+        for (const auto& [key, value] : entries) {
+            if (std::string_view(key).starts_with("baseURL") || value->empty())
+                continue;
+            if (exact ? path == *value : path.starts_with(*value + "/"))
+                return key;
+        }
+    }
+    return {};
+}
+
+std::optional<DevServer::Reply> DevServer::injectedFailure(const std::string& endpoint)
+{
+    DevServerFailure failure;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = std::find_if(failures_.begin(), failures_.end(),
+            [&](const DevServerFailure& candidate) { return candidate.endpoint == endpoint && candidate.times != 0; });
+        if (found == failures_.end())
+            return std::nullopt;
+        if (found->times > 0)
+            --found->times;
+        failure = *found;
+    }
+    switch (failure.kind) {
+    case DevServerFailure::Kind::status:
+        return message(failure.status, "Error simulado del servidor de desarrollo.");
+    case DevServerFailure::Kind::badBody:
+        return Reply{200, "<html>Esto no es JSON</html>", "text/html"};
+    case DevServerFailure::Kind::errors:
+        return fieldErrors(failure.field, "El campo " + failure.field + " no es válido.");
+    case DevServerFailure::Kind::delay:
+        std::this_thread::sleep_for(std::chrono::milliseconds(failure.delayMilliseconds));
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void DevServer::record(const httplib::Request& request, const std::string& endpoint, int status)
+{
+    json::Writer writer;
+    writer.beginObject();
+    writer.key("method");
+    writer.string(request.method);
+    writer.key("path");
+    writer.string(request.path);
+    if (!endpoint.empty()) {
+        writer.key("endpoint");
+        writer.string(endpoint);
+    }
+    writer.key("params");
+    writer.beginObject();
+    for (const auto& [name, value] : request.params) {
+        writer.key(name);
+        writer.string(name == "password" || name == "token" ? "***" : value);
+    }
+    writer.endObject();
+    if (!request.body.empty()) {
+        if (auto document = json::Document::parse(request.body)) {
+            writer.key("json");
+            writer.value(document->root());
+        } else if (request.params.empty()) {
+            writer.key("body");
+            writer.string(request.body);
+        }
+    }
+    writer.key("status");
+    writer.integer(status);
+    writer.endObject();
+    std::string line = writer.take();
+
+    std::lock_guard lock(mutex_);
+    if (!options_.recordFile.empty()) {
+        std::ofstream file(options_.recordFile, std::ios::app);
+        file << line << '\n';
+    }
+    received_.push_back(std::move(line));
+}
+
+std::vector<std::string> DevServer::received() const
+{
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+std::optional<std::string> DevServer::checkRecord(const std::string& record, const std::string& expectations)
+{
+    const std::vector<std::string> requests = lines(record);
+    std::vector<json::Document> parsed;
+    for (const std::string& line : requests) {
+        auto document = json::Document::parse(line);
+        if (!document)
+            return "el registro tiene una línea que no es JSON: " + line;
+        parsed.push_back(std::move(*document));
+    }
+    std::size_t next = 0;
+    for (const std::string& line : lines(expectations)) {
+        auto pattern = json::Document::parse(line);
+        if (!pattern)
+            return "la expectativa no es JSON: " + line;
+        // The first later request to the same endpoint tells why a send did not match.
+        const auto endpoint = pattern->root().member("endpoint");
+        const auto wanted = endpoint ? endpoint->asString() : std::nullopt;
+        std::string closest;
+        bool found = false;
+        for (; next < parsed.size() && !found; ++next) {
+            std::string why;
+            found = matches(pattern->root(), parsed[next].root(), "", why);
+            const auto sent = parsed[next].root().member("endpoint");
+            if (!found && closest.empty() && wanted && sent && sent->asString() == wanted)
+                closest = requests[next] + "\n  (" + why + ")";
+        }
+        if (!found)
+            return "ninguna petición posterior cumple " + line + (closest.empty() ? "" : "\nla más parecida: " + closest);
+    }
+    return std::nullopt;
 }
 
 bool DevServer::authorised(const httplib::Request& request)
@@ -266,6 +555,34 @@ DevServer::Reply DevServer::upload(const httplib::Request& request, const std::s
         number = ++nextOrderNumber_;
     }
     return fixtureReply(fixtureName, number);
+}
+
+// A request counts against the user's quota of its activation; a spent quota refuses it.
+DevServer::Reply DevServer::activationOrder(const httplib::Request& request)
+{
+    auto document = json::parseObject(request.body);
+    if (!document)
+        return upload(request, "save-activation-order.json");
+    auto activation = document->root().member("activation");
+    auto identifier = activation ? activation->member("activation_id") : std::nullopt;
+    if (!identifier || !identifier->asInt64())
+        return {422, R"({"msg":"Petición no válida","errors":{"activation_id":["Falta la activación."]}})", "application/json"};
+    const auto counted = activations_->request(*identifier->asInt64());
+    if (const auto* refusal = std::get_if<ActivationLedger::Refusal>(&counted)) {
+        switch (*refusal) {
+        case ActivationLedger::Refusal::unknownActivation:
+            return {422, R"({"msg":"Petición no válida","errors":{"activation_id":["La activación no existe."]}})", "application/json"};
+        case ActivationLedger::Refusal::quotaSpent:
+            return {422, R"({"msg":"Petición no válida","errors":{"activation_id":["No dispones de cupo para realizar más activaciones de este tipo"]}})",
+                "application/json"};
+        case ActivationLedger::Refusal::noFixture:
+            return message(500, "Falta el fichero de datos activation-quota.json en el servidor de desarrollo.");
+        }
+    }
+    Reply reply = upload(request, "save-activation-order.json");
+    if (reply.status == 200)
+        reply.body = ActivationLedger::withFigures(reply.body, std::get<ActivationLedger::Figures>(counted));
+    return reply;
 }
 
 DevServer::Reply DevServer::handle(const httplib::Request& request)
@@ -324,14 +641,27 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
         return fixtureReply("brochure-order.json", *identifier);
     if (auto identifier = identifierAfter(path, urls.retrieveTextileOrder); identifier && method == "GET")
         return fixtureReply("textile-order.json", *identifier);
-    if (path == urls.saveOrderURL && method == "POST")
+    if (path == urls.saveOrderURL && method == "POST") {
+        if (hasOversizedLogo(request.body))
+            return {422, R"({"msg":"Pedido no válido","errors":{"image_logo":["El logotipo supera el tamaño máximo permitido (1 MB)."]}})",
+                "application/json"};
         return upload(request, "save-brochure-order.json");
+    }
     if (path == urls.createTextileOrder && method == "POST")
         return upload(request, "save-textile-order.json");
     if (path == urls.activationOrderURL && method == "POST")
-        return upload(request, "save-activation-order.json");
-    if ((path == urls.promotionOrderSendURL || path == urls.sellingSheetOrderSendURL) && method == "POST")
+        return activationOrder(request);
+    if (path == urls.promotionOrderSendURL && method == "POST") {
+        if (auto refusal = posterOrderRefusal(fixture("catalogue.json").value_or(""), request.body))
+            return fieldErrors(refusal->field, refusal->message);
         return upload(request, "generic-order.json");
+    }
+    if (path == urls.sellingSheetOrderSendURL && method == "POST") {
+        Reply reply = upload(request, "generic-order.json");
+        if (reply.status == 200)
+            sellingSheets_->uploaded(request.body, reply.body);
+        return reply;
+    }
     if (path == urls.sendRawOrder && method == "POST") {
         auto document = json::parseObject(request.body);
         auto fileName = document ? document->root().member("fileName") : std::nullopt;
@@ -345,12 +675,23 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
             return {422, R"({"msg":"Petición no válida","errors":{"id":["Falta el pedido."]}})", "application/json"};
         return {200, "{}", "application/json"};
     }
-    if (path == urls.sellingSheetOrderDeleteURL && method == "POST")
+    if (path == urls.sellingSheetOrderDeleteURL && method == "POST") {
+        if (!sellingSheets_->cancel(request.get_param_value("order_id"), request.get_param_value("order_token")))
+            return message(404, "La hoja no existe o ya se canceló.");
         return {200, "{}", "application/json"};
-    if (path == urls.sellingSheetOrderListURL && method == "GET")
-        return fixtureReply("selling-sheet-orders.json");
-    if (path == urls.activationUserQuota && method == "GET")
-        return fixtureReply("activation-quota.json");
+    }
+    if (path == urls.sellingSheetOrderListURL && method == "GET") {
+        std::optional<std::string> sheets = sellingSheets_->list();
+        if (!sheets)
+            return message(500, "Falta el fichero de datos selling-sheet-orders.json en el servidor de desarrollo.");
+        return {200, std::move(*sheets), "application/json"};
+    }
+    if (path == urls.activationUserQuota && method == "GET") {
+        std::optional<std::string> quota = activations_->answer();
+        if (!quota)
+            return message(500, "Falta el fichero de datos activation-quota.json en el servidor de desarrollo.");
+        return {200, std::move(*quota), "application/json"};
+    }
     if (path == urls.claimOrder && method == "POST")
         return message(200, "Reclamación registrada para el pedido " + request.get_param_value("order_id") + ".");
     if (path == urls.demandBrandQr && method == "POST")

@@ -9,8 +9,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "network/NetworkConfiguration.h"
+
+class ActivationLedger;
+class SellingSheetLedger;
 
 namespace httplib {
 class Server;
@@ -18,10 +22,26 @@ struct Request;
 struct Response;
 }
 
+// A failure the server is told to answer on one endpoint instead of its normal reply.
+struct DevServerFailure {
+    enum class Kind { status, badBody, errors, delay };
+    std::string endpoint;          // a ServerURLs key, e.g. "saveOrderURL"
+    Kind kind = Kind::status;
+    int status = 500;              // Kind::status
+    std::string field = "pedido";  // Kind::errors: the field the "errors" map names
+    int delayMilliseconds = 0;     // Kind::delay: then the normal reply
+    int times = -1;                // how many requests it answers; -1: all of them
+
+    // "KEY=SPEC[xTIMES]", SPEC one of: a status code | badjson | errors[:FIELD] | delay:MS.
+    static std::optional<DevServerFailure> parse(const std::string& text);
+};
+
 struct DevServerOptions {
     std::filesystem::path dataDirectory;          // fixtures, users.json and cdn/
     std::chrono::seconds tokenLifetime{0};        // 0: tokens never expire
     bool outdated = false;                        // answer every request 505 with an update link
+    std::filesystem::path recordFile;             // empty: requests are not recorded to a file
+    std::vector<DevServerFailure> failures;
 };
 
 class DevServer {
@@ -49,6 +69,18 @@ public:
     // A NetworkConfiguration property list whose development server is this one.
     std::string propertyList() const;
 
+    void addFailure(DevServerFailure failure);
+    // One JSON object a request, in arrival order: {"method", "path", "endpoint" (the ServerURLs
+    // key, when one matches), "params" (query and form fields, passwords and tokens hidden), "json" (a JSON
+    // body) or "body" (any other body), "status"}. The same lines go to the record file.
+    std::vector<std::string> received() const;
+
+    // Checks a record against expectations, one JSON object a line: each must match a later
+    // request than the one before it. A pattern matches when every member it names is present and
+    // matches (arrays element by element, same length); the string "*" matches any value.
+    // Nothing when all match, else why not.
+    static std::optional<std::string> checkRecord(const std::string& record, const std::string& expectations);
+
 private:
     Reply handle(const httplib::Request& request);
     Reply login(const httplib::Request& request);
@@ -56,14 +88,19 @@ private:
     std::optional<std::string> fixture(const std::string& name, long long orderNumber = 0) const;
     Reply fixtureReply(const std::string& name, long long orderNumber = 0) const;
     Reply upload(const httplib::Request& request, const std::string& fixtureName);
+    Reply activationOrder(const httplib::Request& request);
     Reply staticFile(const std::string& relativePath) const;
+    std::string endpointName(const std::string& path) const;
+    std::optional<Reply> injectedFailure(const std::string& endpoint);
+    void record(const httplib::Request& request, const std::string& endpoint, int status);
 
     NetworkConfiguration paths_;
     DevServerOptions options_;
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
+    std::vector<DevServerFailure> failures_;
     std::map<std::string, std::string> passwords_;   // login → password, from users.json
     struct Session {
         std::string login;
@@ -71,4 +108,7 @@ private:
     };
     std::map<std::string, Session> tokens_;
     long long nextOrderNumber_ = 1000;
+    std::vector<std::string> received_;
+    std::unique_ptr<SellingSheetLedger> sellingSheets_;
+    std::unique_ptr<ActivationLedger> activations_;
 };

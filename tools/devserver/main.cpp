@@ -1,7 +1,13 @@
 // devserver: the local server the application talks to in development and in end-to-end tests.
 //
 //   devserver [--port N] [--plist OUT] [--data DIR] [--config PLIST] [--token-lifetime SECONDS] [--outdated]
+//             [--record FILE] [--fail KEY=SPEC[xTIMES]]...
+//   devserver --check RECORD EXPECTATIONS
 //
+// --record appends one JSON line a request to FILE. --fail answers the endpoint of the
+// configuration key KEY with SPEC (a status code, badjson, errors[:FIELD] or delay:MS) for TIMES
+// requests, or all of them. --check matches a record against expectations (see DevServer.h) and
+// exits 1 with the reason when one is not met.
 // --port 0 takes a free port. The bound port is printed alone on the first line of standard
 // output; --plist writes a NetworkConfiguration property list that points at this server.
 // The demonstration users and their passwords come from DIR/users.json.
@@ -22,14 +28,30 @@ namespace {
 int usage(const char* reason)
 {
     std::fprintf(stderr, "devserver: %s\nusage: devserver [--port N] [--plist OUT] [--data DIR] [--config PLIST] "
-                         "[--token-lifetime SECONDS] [--outdated]\n", reason);
+                         "[--token-lifetime SECONDS] [--outdated] [--record FILE] [--fail KEY=SPEC[xTIMES]]...\n"
+                         "       devserver --check RECORD EXPECTATIONS\n", reason);
     return 2;
+}
+
+int check(const char* recordPath, const char* expectationsPath)
+{
+    const std::optional<std::string> record = foundation::readFile(recordPath);
+    const std::optional<std::string> expectations = foundation::readFile(expectationsPath);
+    if (!record || !expectations)
+        return usage("cannot read the record or the expectations");
+    if (std::optional<std::string> why = DevServer::checkRecord(*record, *expectations)) {
+        std::fprintf(stderr, "devserver: %s\n", why->c_str());
+        return 1;
+    }
+    return 0;
 }
 
 }
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--check")
+        return argc == 4 ? check(argv[2], argv[3]) : usage("--check takes RECORD and EXPECTATIONS");
     int port = 8765;
     std::filesystem::path plist;
     std::filesystem::path data = foundation::Bundle::main().resourceDirectory().parent_path() / "tools" / "devserver" / "data";
@@ -51,6 +73,13 @@ int main(int argc, char** argv)
             data = argv[++index];
         } else if (option == "--config") {
             config = argv[++index];
+        } else if (option == "--record") {
+            options.recordFile = argv[++index];
+        } else if (option == "--fail") {
+            std::optional<DevServerFailure> failure = DevServerFailure::parse(argv[++index]);
+            if (!failure)
+                return usage(("--fail takes KEY=SPEC[xTIMES], not " + std::string(argv[index])).c_str());
+            options.failures.push_back(std::move(*failure));
         } else if (option == "--token-lifetime") {
             options.tokenLifetime = std::chrono::seconds(std::atoi(argv[++index]));
         } else {

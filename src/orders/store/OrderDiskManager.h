@@ -23,6 +23,12 @@ struct StoredOrderKind<SaveBrochuresOrder> {
     static constexpr std::string_view typeName = "SaveBrochuresOrder";
 };
 
+struct SaveTextileOrder;
+template <>
+struct StoredOrderKind<SaveTextileOrder> {
+    static constexpr std::string_view typeName = "SaveTextileOrder";
+};
+
 class OrderDiskManager {
 public:
     enum class DirectoryName { draft, outbox };
@@ -53,6 +59,8 @@ public:
     OrderDiskManager();
 
     std::filesystem::path ordersDirectoryURL() const;
+    // The folders that hold documents: each kind's folder in each of the two folders.
+    std::vector<std::filesystem::path> documentFolders() const;
 
     // `name` without extension: true when <name>.vdo exists and is readable.
     template <class Document>
@@ -61,8 +69,8 @@ public:
         return fileExists(StoredOrderKind<Document>::typeName, name, folder);
     }
 
-    // Writes <name>.vdo only when nothing exists at its path. A name that is empty, ".", "..", or
-    // holds a separator or a control character is refused.
+    // Writes <name>.vdo only when nothing exists at its path. A name that is empty, ".", "..",
+    // holds a separator or a control character, or makes a file name above 255 bytes is refused.
     template <class Document>
     bool saveNew(std::string_view name, const Document& document, DirectoryName folder) const
     {
@@ -76,7 +84,8 @@ public:
         return overwrite(StoredOrderKind<Document>::typeName, fileName, makeJSONEncoder().encode(document), folder);
     }
 
-    // Nothing when the file is missing, unreadable or is not a document of the kind.
+    // Nothing when the file is missing, unreadable or is not a document of the kind. Only a regular
+    // file is read, never through a symbolic link.
     template <class Document>
     std::optional<Document> load(std::string_view fileName, DirectoryName folder) const
     {
@@ -89,15 +98,15 @@ public:
         return std::move(decoded.value());
     }
 
-    // Every file of the kind's folder whose extension is exactly "vdo", in the file system's
-    // order. Nothing when the folder cannot be read.
+    // Every regular file of the kind's folder whose extension is exactly "vdo", in the file
+    // system's order (no folder, link or device). Nothing when the folder cannot be read.
     template <class Document>
     std::optional<std::vector<StoredOrderFileInfo>> listFiles(DirectoryName folder) const
     {
         return listFiles(StoredOrderKind<Document>::typeName, folder);
     }
 
-    // `fileName` with its extension. False when there is nothing deletable there.
+    // `fileName` with its extension. False when there is no regular file to delete there.
     template <class Document>
     bool deleteStoredOrderFile(std::string_view fileName, DirectoryName folder) const
     {
@@ -109,7 +118,15 @@ public:
     template <class Document>
     std::string freeUnsentOrderName(DirectoryName folder) const
     {
-        return freeUnsentOrderName(StoredOrderKind<Document>::typeName, folder);
+        return freeOrderName<Document>(unsentOrderName, folder);
+    }
+
+    // `baseName` when nothing of that name is there, else `baseName` + "(" + the first free number
+    // from 1 + ")".
+    template <class Document>
+    std::string freeOrderName(std::string_view baseName, DirectoryName folder) const
+    {
+        return freeOrderName(StoredOrderKind<Document>::typeName, baseName, folder);
     }
 
 private:
@@ -121,7 +138,7 @@ private:
     std::optional<std::string> read(std::string_view kind, std::string_view fileName, DirectoryName folder) const;
     std::optional<std::vector<StoredOrderFileInfo>> listFiles(std::string_view kind, DirectoryName folder) const;
     bool deleteStoredOrderFile(std::string_view kind, std::string_view fileName, DirectoryName folder) const;
-    std::string freeUnsentOrderName(std::string_view kind, DirectoryName folder) const;
+    std::string freeOrderName(std::string_view kind, std::string_view baseName, DirectoryName folder) const;
 };
 
 using StoredOrderFileInfo = OrderDiskManager::StoredOrderFileInfo;

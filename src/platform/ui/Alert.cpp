@@ -79,8 +79,6 @@ void AlertController::viewDidAppear(bool)
 
 std::optional<std::string> AlertController::userTap(const std::string& buttonTitle)
 {
-    if (answered_)
-        return "la alerta ya se respondió";
     auto found = std::find_if(actions_.begin(), actions_.end(), [&](auto& a) { return a.title == buttonTitle; });
     if (found == actions_.end()) {
         std::string offered;
@@ -88,17 +86,27 @@ std::optional<std::string> AlertController::userTap(const std::string& buttonTit
             offered += (offered.empty() ? "" : ", ") + ("«" + action.title + "»");
         return "la alerta no tiene el botón «" + buttonTitle + "»; tiene " + offered;
     }
-    if (!found->enabled)
-        return "el botón «" + buttonTitle + "» está desactivado";
+    return userTapButton(static_cast<std::size_t>(found - actions_.begin()));
+}
+
+std::optional<std::string> AlertController::userTapButton(std::size_t index)
+{
+    if (answered_)
+        return "la alerta ya se respondió";
+    if (actions_.empty())
+        return "la alerta no tiene botones";
+    if (index >= actions_.size())
+        return "la alerta no tiene el botón " + std::to_string(index) + "; los tiene del 0 al " + std::to_string(actions_.size() - 1);
+    if (!actions_[index].enabled)
+        return "el botón «" + actions_[index].title + "» está desactivado";
     answered_ = true;
     auto keepSelf = std::static_pointer_cast<AlertController>(shared_from_this());
-    auto action = *found;
-    int index = static_cast<int>(found - actions_.begin());
+    auto action = actions_[index];
     dismiss(true);
     if (action.handler)
         action.handler(action);
     if (tap_)
-        tap_(*this, action, index);
+        tap_(*this, action, static_cast<int>(index));
     return std::nullopt;
 }
 

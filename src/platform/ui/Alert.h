@@ -52,6 +52,8 @@ public:
     // The user taps the button with the title: the alert is dismissed, then the action's
     // handler and the tap callback run. Answers why when it cannot be done.
     std::optional<std::string> userTap(const std::string& buttonTitle);
+    // The same by the button's place (the number the console shows).
+    std::optional<std::string> userTapButton(std::size_t index);
     // The user types into the alert: by default into the first text field, per character
     // through its delegate.
     virtual std::optional<std::string> userType(const std::string& text);

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -229,26 +230,48 @@ bool Application::canOpenURL(const std::string& url) const
 
 void Application::openURL(const std::string& url, const std::function<void(bool)>& completion)
 {
+    auto report = [this](const std::string& line) {
+        if (openURLReport_)
+            openURLReport_(line);
+    };
     bool opened = false;
-    if (canOpenURL(url)) {
-        openedURLs_.push_back(url);
-        if (recordOnly_) {
-            opened = true;
-        } else {
-            // Handed to the desktop without a shell: the address is one argument.
-            std::string program = "xdg-open";
-            std::string argument = url;
-            char* argv[] = {program.data(), argument.data(), nullptr};
-            pid_t pid = 0;
-            opened = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) == 0;
-            if (opened)
-                dispatch::global(dispatch::QualityOfService::utility).async([pid] {
-                    int status = 0;
-                    waitpid(pid, &status, 0);
-                });
-        }
-    } else {
+    if (!canOpenURL(url)) {
         std::fprintf(stderr, "ui: no se abre la dirección (esquema no admitido)\n");
+    } else if (recordOnly_) {
+        openedURLs_.push_back(url);
+        report("Se abre la dirección " + url + " (en un guion solo se anota)");
+        opened = true;
+    } else {
+        openedURLs_.push_back(url);
+        // Handed to the desktop without a shell: the address is one argument. The opener and
+        // what it starts neither read the console nor write into it.
+        std::string program = "xdg-open";
+        std::string argument = url;
+        char* argv[] = {program.data(), argument.data(), nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int spawned = posix_spawnp(&pid, "xdg-open", &files, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&files);
+        opened = spawned == 0;
+        if (opened) {
+            report("Se abre la dirección " + url);
+            dispatch::global(dispatch::QualityOfService::utility).async([this, pid, url] {
+                int status = 0;
+                waitpid(pid, &status, 0);
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                    return;
+                dispatch::main().async([this, url] {
+                    if (openURLReport_)
+                        openURLReport_("xdg-open no pudo abrir la dirección; ábrela tú: " + url);
+                });
+            });
+        } else {
+            report("No hay ningún programa para abrir direcciones (falta xdg-open); ábrela tú: " + url);
+        }
     }
     if (completion)
         dispatch::main().async([completion, opened] { completion(opened); });
@@ -289,6 +312,7 @@ void Application::resetForTesting()
     keyWindow_.reset();
     state_ = State::notRunning;
     openedURLs_.clear();
+    openURLReport_ = nullptr;
     rotationRequests_ = 0;
 }
 

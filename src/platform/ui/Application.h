@@ -75,6 +75,9 @@ public:
     void openURL(const std::string& url, const std::function<void(bool)>& completion = {});
     // Tests and scripts: record opened addresses instead of handing them to the desktop.
     void setRecordOpenedURLsOnly(bool recordOnly) { recordOnly_ = recordOnly; }
+    // Where the user is told, on the main queue, which address is opened and when no program
+    // could open it (the console prints it); nobody is told when unset.
+    void setOpenURLReport(std::function<void(const std::string& line)> report) { openURLReport_ = std::move(report); }
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
 
     unsigned supportedInterfaceOrientations(Window* window) const;
@@ -83,7 +86,8 @@ public:
     StatusBarStyle statusBarStyle() const;
     InterfaceOrientation statusBarOrientation() const;
 
-    // Drops windows, delegate, recorded addresses and the first responder (tests).
+    // Drops windows, delegate, recorded addresses, the address report and the first responder
+    // (tests).
     void resetForTesting();
 
 private:
@@ -94,6 +98,7 @@ private:
     std::weak_ptr<Window> keyWindow_;
     State state_ = State::notRunning;
     bool recordOnly_ = false;
+    std::function<void(const std::string&)> openURLReport_;
     std::vector<std::string> openedURLs_;
     int rotationRequests_ = 0;
 };

@@ -8,10 +8,15 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImagePicker.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <limits>
+#include <span>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace ui {
 
@@ -355,6 +360,122 @@ std::optional<std::string> tap(View& target)
     return inQuotes(target.identifier()) + " no responde a toques";
 }
 
+// --- Commands -----------------------------------------------------------------------------
+
+constexpr std::size_t restOfLine = std::numeric_limits<std::size_t>::max();
+
+struct Command {
+    const char* name;
+    const char* arguments;   // as the usage line writes them
+    const char* meaning;
+    std::size_t fewest;      // words after the name
+    std::size_t most;        // restOfLine: the last argument is the rest of the line
+};
+
+const Command commands[] = {
+    {"help", "", "esta lista (también ?)", 0, 0},
+    {"show", "", "muestra la pantalla: las vistas con identificador, las filas de las tablas y la alerta abierta", 0, 0},
+    {"tap", "ID", "toca la vista: un botón, una celda, un interruptor o un campo de texto", 1, 1},
+    {"type", "ID TEXTO", "escribe TEXTO al final del campo, letra a letra; \\n al final pulsa Intro", 2, restOfLine},
+    {"clear", "ID", "borra el texto del campo", 1, 1},
+    {"toggle", "ID", "cambia el interruptor", 1, 1},
+    {"pick", "ID [COMPONENTE] FILA", "elige la fila de la rueda de selección; COMPONENTE es la rueda (0 si se omite)", 2, 3},
+    {"select", "ID SECCIÓN FILA", "elige la fila de la tabla, la colección o el carrusel", 3, 3},
+    {"swipe", "ID SECCIÓN FILA ACCIÓN", "desliza la fila de la tabla y toca la acción con ese título", 4, restOfLine},
+    {"move", "ID SECCIÓN FILA SECCIÓN FILA", "lleva la fila de la tabla a otro lugar", 5, 5},
+    {"carousel", "ID ÍNDICE", "lleva el carrusel o el paginador a la página ÍNDICE", 2, 2},
+    {"drag", "ID DX DY", "arrastra el dedo (DX, DY) puntos sobre la vista: lo oye el primer gesto de arrastre de ella hacia arriba", 3, 3},
+    {"date", "ID dd-MM-yyyy", "elige el día en el calendario o en el selector de fecha", 2, 2},
+    {"alert", "BOTÓN|NÚMERO", "responde la alerta con el botón de ese título o de ese número (el que muestra show)", 1, restOfLine},
+    {"alert-type", "TEXTO", "escribe TEXTO en el primer campo de la alerta", 1, restOfLine},
+    {"image", "FICHERO", "elige el fichero en el selector de imágenes abierto", 1, restOfLine},
+    {"back", "", "vuelve a la pantalla anterior, o cierra el selector de imágenes", 0, 0},
+    {"open-url", "DIRECCIÓN", "entrega la dirección a la aplicación como el sistema al abrir un enlace de su esquema (la entrada con token)", 1, 1},
+    {"online", "", "devuelve la red a la aplicación", 0, 0},
+    {"offline", "", "deja a la aplicación sin red", 0, 0},
+    {"wait", "[SEGUNDOS]", "deja trabajar a la aplicación hasta que no le quede nada pendiente, como mucho SEGUNDOS (de 0 a 3600; 10 si se omite)", 0, 1},
+    {"quit", "", "cierra la aplicación", 0, 0},
+};
+
+const Command checks[] = {
+    {"expect", "TEXTO", "TEXTO aparece en lo que muestra show", 1, restOfLine},
+    {"expect-not", "TEXTO", "TEXTO no aparece en lo que muestra show", 1, restOfLine},
+    {"expect-file", "RUTA", "el fichero existe en la carpeta del dispositivo (RUTA relativa a ella, como Documents/temporalBrochure)", 1, restOfLine},
+    {"expect-no-file", "RUTA", "el fichero no existe en la carpeta del dispositivo", 1, restOfLine},
+    {"expect-opened", "TEXTO", "la aplicación ha abierto una dirección que contiene TEXTO", 1, restOfLine},
+};
+
+const std::initializer_list<std::span<const Command>> commandTables{commands, checks};
+
+const Command* commandNamed(const std::string& name)
+{
+    for (auto table : commandTables)
+        for (const Command& command : table)
+            if (name == command.name)
+                return &command;
+    return nullptr;
+}
+
+std::string syntax(const Command& command)
+{
+    return std::string(command.name) + (*command.arguments ? " " : "") + command.arguments;
+}
+
+ConsoleDriver::Result usage(const Command& command)
+{
+    return failure("uso: " + syntax(command) + " — " + command.meaning);
+}
+
+// Characters of a UTF-8 text (its lead bytes), for columns.
+std::size_t characters(const std::string& text)
+{
+    auto lead = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), lead));
+}
+
+// One entry of a reference: the form in a column, its meaning beside it, wrapped at 100.
+void listEntry(std::ostringstream& out, const std::string& form, const std::string& meaning, std::size_t column)
+{
+    constexpr std::size_t lineWidth = 100;
+    out << "  " << form << std::string(column - 2 - characters(form), ' ');
+    std::size_t used = column;
+    std::istringstream words(meaning);
+    bool first = true;
+    for (std::string word; words >> word; first = false) {
+        if (!first && used + 1 + characters(word) > lineWidth) {
+            out << '\n' << std::string(column, ' ');
+            used = column;
+        } else if (!first) {
+            out << ' ';
+            ++used;
+        }
+        out << word;
+        used += characters(word);
+    }
+    out << '\n';
+}
+
+}
+
+std::string ConsoleDriver::help()
+{
+    std::size_t column = 0;
+    for (auto table : commandTables)
+        for (const Command& command : table)
+            column = std::max(column, characters(syntax(command)) + 4);
+    auto list = [&](std::ostringstream& out, std::span<const Command> table) {
+        for (const Command& command : table)
+            listEntry(out, syntax(command), command.meaning, column);
+    };
+    std::ostringstream out;
+    out << "Órdenes. ID es el identificador que muestra show; la vista ID de la fila FILA de la sección SECCIÓN\n"
+           "de una tabla o colección es ID@SECCIÓN.FILA (por ejemplo deleteButton@0.1). Tras cada orden la\n"
+           "aplicación trabaja hasta quedar ociosa (10 segundos como mucho).\n";
+    list(out, commands);
+    out << "Comprobaciones (en un guion, la primera que no se cumple lo detiene):\n";
+    list(out, checks);
+    out << "Las líneas vacías y las que empiezan por # no hacen nada.\n";
+    return out.str();
 }
 
 // --- Driver -------------------------------------------------------------------------------
@@ -371,7 +492,12 @@ View* ConsoleDriver::find(const std::string& id, std::string& why) const
         return nullptr;
     }
     bool hidden = false;
-    if (auto cellId = splitCellId(id)) {
+    auto cellId = splitCellId(id);
+    if (!cellId && id.find('@') != std::string::npos) {
+        why = inQuotes(id) + " no es ID@SECCIÓN.FILA";
+        return nullptr;
+    }
+    if (cellId) {
         std::vector<View*> lists;
         collectLists(scene.screen->view(), lists);
         for (auto* list : lists) {
@@ -462,13 +588,47 @@ ConsoleDriver::Result ConsoleDriver::execute(const std::string& rawLine)
     return result;
 }
 
+std::string ConsoleDriver::transcript(const std::string& rawLine) const
+{
+    auto text = trim(rawLine);
+    auto args = words(text);
+    if (args.empty())
+        return text;
+    // What goes into a secure field is shown as the field shows it.
+    bool secure = false;
+    std::size_t before = 0;
+    if (args.front() == "type" && args.size() >= 3) {
+        std::string why;
+        auto* field = dynamic_cast<TextField*>(find(args[1], why));
+        secure = field && field->isSecureTextEntry();
+        before = 2;
+    } else if (args.front() == "alert-type" && args.size() >= 2) {
+        auto* alert = currentScene().alert;
+        secure = alert && !alert->textFields().empty() && alert->textFields().front()->isSecureTextEntry();
+        before = 1;
+    }
+    if (!secure)
+        return text;
+    std::string shown = args.front();
+    for (std::size_t i = 1; i < before; ++i)
+        shown += " " + args[i];
+    return shown + " " + secureText(restAfter(text, before));
+}
+
 ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, const std::string& line)
 {
-    const std::string& command = args.front();
-    auto need = [&](std::size_t count) { return args.size() >= count; };
-    auto usage = [&](const std::string& form) { return failure("uso: " + form); };
+    const std::string& name = args.front() == "?" ? "help" : args.front();
+    const Command* spec = commandNamed(name);
+    if (!spec)
+        return failure("orden desconocida " + inQuotes(args.front()) + "; help las muestra todas");
+    const std::size_t given = args.size() - 1;
+    if (given < spec->fewest || (spec->most != restOfLine && given > spec->most))
+        return usage(*spec);
+    const std::string& command = spec->name;
     std::string why;
 
+    if (command == "help")
+        return {true, false, help()};
     if (command == "show")
         return {true, false, show()};
     if (command == "quit") {
@@ -477,34 +637,87 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
     }
     if (command == "wait") {
         double seconds = 10;
-        if (need(2)) {
+        if (given == 1) {
             char* end = nullptr;
             seconds = std::strtod(args[1].c_str(), &end);
-            if (*end != '\0' || seconds < 0 || seconds > 3600)
-                return usage("wait [SEGUNDOS]");
+            if (*end != '\0' || !(seconds >= 0 && seconds <= 3600))
+                return usage(*spec);
         }
         auto timeout = std::chrono::duration_cast<dispatch::Duration>(std::chrono::duration<double>(seconds));
         if (!dispatch::runUntilIdle(timeout))
             return {true, false, "la espera terminó con trabajo pendiente"};
         return {};
     }
+    // Checks for scripts: what the screen shows, what the device holds, what was opened.
+    if (command == "expect" || command == "expect-not") {
+        auto rest = restAfter(line, 1);
+        if (rest.empty())
+            return usage(*spec);
+        const std::string outline = show();
+        const bool present = outline.find(rest) != std::string::npos;
+        if (present == (command == "expect"))
+            return {};
+        return failure((present ? "aparece " : "no aparece ") + inQuotes(rest) + " en la pantalla:\n" + outline);
+    }
+    if (command == "expect-file" || command == "expect-no-file") {
+        auto rest = restAfter(line, 1);
+        const std::filesystem::path relative(rest);
+        bool inside = !rest.empty() && relative.is_relative();
+        for (const auto& part : relative)
+            inside = inside && part != "..";
+        if (!inside)
+            return usage(*spec);
+        std::error_code error;
+        const bool exists = std::filesystem::exists(foundation::deviceHome() / relative, error);
+        if (exists == (command == "expect-file"))
+            return {};
+        return failure((exists ? "existe " : "no existe ") + inQuotes(rest) + " en la carpeta del dispositivo");
+    }
+    if (command == "expect-opened") {
+        auto rest = restAfter(line, 1);
+        if (rest.empty())
+            return usage(*spec);
+        for (const auto& url : Application::shared().openedURLs()) {
+            if (url.find(rest) != std::string::npos)
+                return {};
+        }
+        return failure("no se ha abierto ninguna dirección con " + inQuotes(rest));
+    }
+    if (command == "online" || command == "offline") {
+        if (!networkSwitch)
+            return failure("esta aplicación no puede cambiar la red");
+        networkSwitch(command == "offline");
+        return {};
+    }
+    if (command == "open-url") {
+        if (!Application::shared().openIncomingURL(args[1]))
+            return failure("la aplicación no atiende la dirección " + inQuotes(args[1]));
+        return {};
+    }
     if (command == "alert" || command == "alert-type") {
+        auto rest = restAfter(line, 1);
+        if (rest.empty())
+            return usage(*spec);
         auto scene = currentScene();
         if (!scene.alert)
             return failure("no hay ninguna alerta abierta");
-        auto rest = restAfter(line, 1);
-        if (rest.empty())
-            return usage(command == "alert" ? "alert BOTÓN" : "alert-type TEXTO");
-        return fromOutcome(command == "alert" ? scene.alert->userTap(rest) : scene.alert->userType(rest));
+        if (command == "alert-type")
+            return fromOutcome(scene.alert->userType(rest));
+        // A title first: a button may well be called "1".
+        const auto& actions = scene.alert->actions();
+        const bool titled = std::any_of(actions.begin(), actions.end(), [&](const AlertAction& action) { return action.title == rest; });
+        if (auto index = number(rest); !titled && index && *index >= 0)
+            return fromOutcome(scene.alert->userTapButton(static_cast<std::size_t>(*index)));
+        return fromOutcome(scene.alert->userTap(rest));
     }
     if (command == "image") {
+        auto rest = restAfter(line, 1);
+        if (rest.empty())
+            return usage(*spec);
         auto scene = currentScene();
         auto* picker = dynamic_cast<ImagePickerController*>(scene.screen);
         if (!picker || scene.alert)
             return failure("no hay ningún selector de imágenes abierto");
-        auto rest = restAfter(line, 1);
-        if (rest.empty())
-            return usage("image FICHERO");
         return fromOutcome(picker->userPickFile(rest));
     }
     if (command == "back") {
@@ -522,76 +735,64 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
         return {};
     }
 
-    if (!need(2))
-        return failure("orden desconocida o incompleta: " + line);
-    View* view = nullptr;
-    auto findView = [&]() -> bool {
-        view = find(args[1], why);
-        return view != nullptr;
-    };
-
-    if (command == "tap") {
-        if (!findView())
-            return failure(why);
-        return fromOutcome(tap(*view));
+    // Every command below acts on the view of its first argument; numbers come first, so that a
+    // malformed line answers with its usage whatever the screen shows.
+    std::vector<int> values;
+    std::size_t numbers = command == "select" || command == "swipe" || command == "drag" ? 2
+        : command == "move"                                             ? 4
+        : command == "carousel"                                         ? 1
+                                                                        : 0;
+    if (command == "pick")
+        numbers = given - 1;
+    for (std::size_t i = 0; i < numbers; ++i) {
+        auto value = number(args[2 + i]);
+        if (!value)
+            return usage(*spec);
+        values.push_back(*value);
     }
-    if (command == "type") {
-        auto rest = restAfter(line, 2);
+    std::optional<calendar::Day> day;
+    if (command == "date" && !(day = calendar::parseDay(args[2])))
+        return usage(*spec);
+    std::string rest;
+    if (command == "type" || command == "swipe") {
+        rest = restAfter(line, command == "type" ? 2 : 4);
         if (rest.empty())
-            return usage("type ID TEXTO");
-        if (!findView())
-            return failure(why);
+            return usage(*spec);
+    }
+    View* view = find(args[1], why);
+    if (!view)
+        return failure(why);
+
+    if (command == "tap")
+        return fromOutcome(tap(*view));
+    if (command == "type")
         return fromOutcome(userType(*view, rest));
-    }
-    if (command == "clear") {
-        if (!findView())
-            return failure(why);
+    if (command == "clear")
         return fromOutcome(userClearText(*view));
-    }
     if (command == "toggle") {
-        if (!findView())
-            return failure(why);
         auto* toggle = as<Switch>(view);
         if (!toggle)
             return failure(inQuotes(args[1]) + " no es un interruptor");
         return fromOutcome(tap(*toggle));
     }
     if (command == "pick") {
-        if (!need(3))
-            return usage("pick ID [COMPONENTE] FILA");
-        auto component = need(4) ? number(args[2]) : std::optional<int>(0);
-        auto row = number(args[need(4) ? 3 : 2]);
-        if (!component || !row)
-            return usage("pick ID [COMPONENTE] FILA");
-        if (!findView())
-            return failure(why);
+        int component = values.size() == 2 ? values[0] : 0;
+        int row = values.back();
         auto* picker = as<PickerView>(view);
         if (!picker)
             return failure(inQuotes(args[1]) + " no es una rueda de selección");
         if (auto notTappable = checkTappable(*picker))
             return failure(*notTappable);
-        int rows = picker->numberOfRows(*component);
-        if (*row < 0 || *row >= rows)
-            return failure(inQuotes(args[1]) + " no tiene la fila " + std::to_string(*row) + " en la rueda "
-                + std::to_string(*component) + " (tiene " + std::to_string(rows) + ")");
-        picker->userSelect(*row, *component);
+        if (component < 0 || component >= picker->numberOfComponents())
+            return failure(inQuotes(args[1]) + " no tiene la rueda " + std::to_string(component));
+        int rows = picker->numberOfRows(component);
+        if (row < 0 || row >= rows)
+            return failure(inQuotes(args[1]) + " no tiene la fila " + std::to_string(row) + " en la rueda "
+                + std::to_string(component) + " (tiene " + std::to_string(rows) + ")");
+        picker->userSelect(row, component);
         return {};
     }
     if (command == "select" || command == "swipe" || command == "move") {
-        std::size_t numbers = command == "move" ? 4 : 2;
-        if (!need(2 + numbers + (command == "swipe" ? 1 : 0)))
-            return usage(command == "select" ? "select ID SECCIÓN FILA"
-                    : command == "swipe"     ? "swipe ID SECCIÓN FILA ACCIÓN"
-                                             : "move ID S R S R");
-        std::vector<int> values;
-        for (std::size_t i = 0; i < numbers; ++i) {
-            auto value = number(args[2 + i]);
-            if (!value)
-                return usage(command + " ID SECCIÓN FILA ...");
-            values.push_back(*value);
-        }
-        if (!findView())
-            return failure(why);
         if (auto notTappable = checkTappable(*view))
             return failure(*notTappable);
         IndexPath path{values[0], values[1]};
@@ -611,19 +812,13 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
         if (!table)
             return failure(inQuotes(args[1]) + " no es una tabla");
         if (command == "swipe")
-            return fromOutcome(table->userSwipe(path, restAfter(line, 4)));
+            return fromOutcome(table->userSwipe(path, rest));
         return fromOutcome(table->userMoveRow(path, {values[2], values[3]}));
     }
     if (command == "carousel") {
-        if (!need(3))
-            return usage("carousel ID ÍNDICE");
-        auto index = number(args[2]);
-        if (!index)
-            return usage("carousel ID ÍNDICE");
-        if (!findView())
-            return failure(why);
+        const int index = values[0];
         if (auto* carousel = as<Carousel>(view))
-            return fromOutcome(carousel->userScrollTo(*index));
+            return fromOutcome(carousel->userScrollTo(index));
         auto* pager = dynamic_cast<PageViewController*>(view->owningViewController());
         if (!pager)
             return failure(inQuotes(args[1]) + " no es un carrusel ni un paginador");
@@ -634,26 +829,37 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
             while (pager->userGoBack()) {
             }
         }
-        while (current < *index) {
+        while (current < index) {
             if (!pager->userGoForward())
-                return failure("el paginador no tiene la página " + std::to_string(*index));
+                return failure("el paginador no tiene la página " + std::to_string(index));
             ++current;
         }
-        while (current > *index) {
+        while (current > index) {
             if (!pager->userGoBack())
-                return failure("el paginador no tiene la página " + std::to_string(*index));
+                return failure("el paginador no tiene la página " + std::to_string(index));
             --current;
         }
         return {};
     }
+    if (command == "drag") {
+        if (auto notTappable = checkTappable(*view))
+            return failure(*notTappable);
+        auto keep = view->weak_from_this().lock();
+        for (View* target = view; target; target = target->superview()) {
+            std::vector<std::shared_ptr<PanGestureRecognizer>> pans;
+            for (auto& gesture : target->gestureRecognizers())
+                if (auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(gesture); pan && pan->isEnabled())
+                    pans.push_back(pan);
+            if (pans.empty())
+                continue;
+            const Point end{static_cast<double>(values[0]), static_cast<double>(values[1])};
+            for (auto& pan : pans)
+                pan->simulatePan({Point{}, Point{end.x / 2, end.y / 2}, end});
+            return {};
+        }
+        return failure(inQuotes(args[1]) + " no se puede arrastrar");
+    }
     if (command == "date") {
-        if (!need(3))
-            return usage("date ID dd-MM-yyyy");
-        auto day = calendar::parseDay(args[2]);
-        if (!day)
-            return failure(inQuotes(args[2]) + " no es una fecha dd-MM-yyyy");
-        if (!findView())
-            return failure(why);
         if (auto* calendarView = as<CalendarView>(view))
             return fromOutcome(calendarView->userTapDate(calendar::startOfDay(*day)));
         if (auto* picker = as<DatePicker>(view)) {
@@ -666,37 +872,79 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
         }
         return failure(inQuotes(args[1]) + " no es un calendario ni un selector de fecha");
     }
-    return failure("orden desconocida: " + command);
+    return failure("orden desconocida " + inQuotes(command));
 }
 
 // --- runConsole ---------------------------------------------------------------------------
 
+namespace {
+
+struct Option {
+    const char* name;
+    const char* value;     // empty: a flag
+    const char* meaning;
+};
+
+const Option optionTable[] = {
+    {"--home", "CARPETA", "la carpeta que hace de dispositivo (Documents, Caches, preferences); si se omite, $VELKO_HOME, o $XDG_DATA_HOME/velko (~/.local/share/velko)"},
+    {"--config", "PLIST", "la configuración de red (una NetworkConfiguration.plist) en lugar de la del paquete"},
+    {"--script", "FICHERO", "lee las órdenes del fichero; la primera que no se puede cumplir detiene la aplicación con estado 1"},
+    {"--offline", "", "arranca sin red (las órdenes online y offline la cambian)"},
+    {"--help", "", "muestra esta ayuda"},
+};
+
+std::string optionsSynopsis(const std::string& program)
+{
+    std::string line = "uso: " + program;
+    for (const Option& option : optionTable)
+        if (std::string(option.name) != "--help")
+            line += std::string(" [") + option.name + (*option.value ? " " : "") + option.value + "]";
+    return line;
+}
+
+std::string optionsHelp(const std::string& program)
+{
+    std::ostringstream out;
+    out << optionsSynopsis(program) << '\n'
+        << "Abre la aplicación en la consola: muestra su pantalla y lee órdenes del terminal, de una tubería o de un\n"
+           "guion (help o ? las muestra todas).\n";
+    for (const Option& option : optionTable)
+        listEntry(out, std::string(option.name) + (*option.value ? " " : "") + option.value, option.meaning, 22);
+    return out.str();
+}
+
+}
+
 int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDelegate)
 {
+    const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "velko";
+    auto refuse = [&](const std::string& why) {
+        std::cerr << "velko: " << why << '\n' << optionsSynopsis(program) << "\n(--help describe cada opción)\n";
+        return 2;
+    };
     ConsoleOptions options;
+    std::string home;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
-        auto value = [&](std::string& into) {
+        if (argument == "--help" || argument == "-h") {
+            std::cout << optionsHelp(program);
+            return 0;
+        }
+        std::string* value = argument == "--home" ? &home
+            : argument == "--config"                ? &options.configPath
+            : argument == "--script"                ? &options.scriptPath
+                                                    : nullptr;
+        if (value) {
             if (i + 1 >= argc)
-                return false;
-            into = argv[++i];
-            return true;
-        };
-        std::string text;
-        if (argument == "--home" && value(text))
-            options.home = text;
-        else if (argument == "--config" && value(text))
-            options.configPath = text;
-        else if (argument == "--script" && value(text))
-            options.scriptPath = text;
-        else if (argument == "--offline")
+                return refuse(argument + " necesita un valor");
+            *value = argv[++i];
+        } else if (argument == "--offline") {
             options.offline = true;
-        else {
-            std::cerr << "uso: " << (argc > 0 ? argv[0] : "velko")
-                      << " [--home CARPETA] [--config PLIST] [--script FICHERO] [--offline]\n";
-            return 2;
+        } else {
+            return refuse("opción desconocida " + inQuotes(argument));
         }
     }
+    options.home = home;
     if (!options.home.empty())
         foundation::setDeviceHome(options.home);
 
@@ -711,6 +959,7 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
         // A script never hands addresses to the desktop.
         Application::shared().setRecordOpenedURLsOnly(true);
     }
+    Application::shared().setOpenURLReport([](const std::string& line) { std::cout << line << '\n' << std::flush; });
     auto delegate = makeDelegate ? makeDelegate(options) : nullptr;
     if (!delegate) {
         std::cerr << "velko: no hay aplicación que lanzar\n";
@@ -720,8 +969,10 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
     dispatch::runUntilIdle(idleTimeout);
 
     std::istream& in = scripted ? static_cast<std::istream&>(script) : std::cin;
+    // What is not typed at a terminal is echoed, so that a transcript reads in order.
+    const bool echo = scripted || !isatty(STDIN_FILENO);
     if (!scripted)
-        std::cout << "velko: escribe una orden (show, tap ID, type ID TEXTO, ..., quit)\n" << std::flush;
+        std::cout << "velko: escribe una orden (help o ? las muestra todas; quit cierra)\n" << std::flush;
     ConsoleDriver driver;
     int lineNumber = 0;
     for (std::string input; std::getline(in, input);) {
@@ -729,15 +980,16 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
         auto command = trim(input);
         if (command.empty() || command.front() == '#')
             continue;
-        if (scripted)
-            std::cout << "> " << command << '\n';
+        const std::string shown = driver.transcript(command);
+        if (echo)
+            std::cout << "> " << shown << std::endl;
         auto result = driver.execute(command);
         if (!result.output.empty() && result.ok)
             std::cout << result.output << (result.output.back() == '\n' ? "" : "\n");
         std::cout << std::flush;
         if (!result.ok) {
             if (scripted) {
-                std::cerr << options.scriptPath << ":" << lineNumber << ": " << command << ": " << result.output << '\n';
+                std::cerr << options.scriptPath << ":" << lineNumber << ": " << shown << ": " << result.output << '\n';
                 Application::shared().terminate();
                 return 1;
             }

@@ -1,17 +1,17 @@
 #pragma once
-// The console driver: runs the application on the kit from a terminal or a script.
+// The console driver: runs the application on the kit from a terminal, a pipe or a script.
 //
-// Commands: show | tap ID | type ID TEXT | clear ID | toggle ID | pick ID [COMPONENT] ROW |
-// select ID SECTION ROW | swipe ID SECTION ROW ACTION | move ID S R S R | carousel ID INDEX |
-// date ID dd-MM-yyyy | alert BUTTON | alert-type TEXT | image FILE | back | wait [SECONDS] | quit
-//
-// IDs are outlet names; a view inside a row or item is `ID@SECTION.ROW`. `type` makes the
-// input first responder (asking the delegate) and then types one character (Unicode scalar)
-// at a time at the end of the text, each through the should-change delegate call with the
-// UTF-16 range and the character as replacement, as a keyboard does; a trailing `\n` presses
-// Return. `clear` deletes the whole text through one should-change call with an empty
-// replacement. `carousel` also turns the pages of a page controller. Between commands the
-// main queue runs until idle.
+// The commands and checks, each with its arguments and meaning, are in one table in Console.cpp;
+// `help` (or `?`) prints it, and a command with missing, extra or malformed arguments answers
+// with its own usage line. IDs are outlet names; a view inside a row or item is
+// `ID@SECTION.ROW`. `type` makes the input first responder (asking the delegate) and then
+// types one character (Unicode scalar) at a time at the end of the text, each through the
+// should-change delegate call with the UTF-16 range and the character as replacement, as a
+// keyboard does; a trailing `\n` presses Return. `clear` deletes the whole text through one
+// should-change call with an empty replacement. `carousel` also turns the pages of a page
+// controller. `drag` moves a finger by (DX, DY) points over the view: the first view from it up
+// that has a pan gesture hears the pan begin, pass halfway and end. `open-url` delivers an address as the system does for the application's URL
+// scheme. Between commands the main queue runs until idle.
 #include "platform/ui/Application.h"
 
 #include <filesystem>
@@ -28,10 +28,12 @@ struct ConsoleOptions {
 
 using ApplicationDelegateFactory = std::function<std::shared_ptr<ApplicationDelegate>(const ConsoleOptions&)>;
 
-// Parses the options, sets the device home, launches the delegate's application and runs the
-// script (or standard input). In a script, a command that cannot be carried out prints why
+// Parses the options (`--help` describes them), sets the device home, launches the delegate's
+// application and runs the script (or standard input; what does not come from a terminal is
+// echoed, secure text as dots). In a script, a command that cannot be carried out prints why
 // and ends the run with exit status 1; `quit` (or the end of the input) terminates the
-// application and returns 0. Bad options return 2.
+// application and returns 0. Bad options return 2. Addresses the application opens are told
+// on standard output.
 int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDelegate);
 
 class ConsoleDriver {
@@ -45,6 +47,12 @@ public:
     // Runs one command line against the key window's top screen, then runs the main queue
     // until idle. Blank lines and lines starting with # do nothing.
     Result execute(const std::string& line);
+    // The line as a transcript shows it: text typed into a secure field becomes dots.
+    std::string transcript(const std::string& line) const;
+    // Every command and check with its arguments and meaning.
+    static std::string help();
+    // What `online` and `offline` call: the application's reachability switch.
+    static inline std::function<void(bool offline)> networkSwitch;
     // The outline `show` prints.
     std::string show() const;
     // The view with the console ID on the top screen (or in the open keyboard's input views),

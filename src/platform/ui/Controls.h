@@ -116,6 +116,10 @@ public:
     std::optional<Image> currentImage() const;
     void setBackgroundImage(std::optional<Image> image, ControlState state = ControlState::normal);
     std::optional<Image> backgroundImage(ControlState state = ControlState::normal) const;
+    // The cache key of the remote image the image cache was asked to show in the normal state;
+    // the console names it while the image has not arrived.
+    const std::optional<std::string>& requestedImageKey() const { return requestedImageKey_; }
+    void setRequestedImageKey(std::optional<std::string> key) { requestedImageKey_ = std::move(key); }
     // The label that shows the current title (font, alignment).
     Label& titleLabel() { return *titleLabel_; }
 
@@ -130,6 +134,7 @@ private:
     std::map<unsigned, Color> titleColors_;
     std::map<unsigned, Image> images_;
     std::map<unsigned, Image> backgroundImages_;
+    std::optional<std::string> requestedImageKey_;
     std::shared_ptr<Label> titleLabel_;
 };
 
@@ -158,16 +163,23 @@ public:
     void setImage(std::optional<Image> image) { image_ = std::move(image); }
     const std::optional<Image>& highlightedImage() const { return highlightedImage_; }
     void setHighlightedImage(std::optional<Image> image) { highlightedImage_ = std::move(image); }
+    // The cache key of the remote image the image cache was asked to show; the console names it
+    // while the image has not arrived.
+    const std::optional<std::string>& requestedImageKey() const { return requestedImageKey_; }
+    void setRequestedImageKey(std::optional<std::string> key) { requestedImageKey_ = std::move(key); }
 
 private:
     std::optional<Image> image_;
     std::optional<Image> highlightedImage_;
+    std::optional<std::string> requestedImageKey_;
 };
 
 class ProgressView : public View {
 public:
     std::string kind() const override { return "ProgressView"; }
     std::string consoleValue() const override;
+    // The bar's colour, "color #RRGGBB", once one is set.
+    std::vector<std::string> consoleState() const override;
     float progress() const { return progress_; }
     // Clamped to 0...1.
     void setProgress(float progress, bool animated = false);
@@ -195,7 +207,8 @@ private:
 
 enum class LayoutAxis { horizontal, vertical };
 
-// Arranged subviews are also subviews; a hidden arranged view takes no room.
+// Arranged subviews are also subviews; a hidden arranged view takes no room. A subview removed
+// from the stack view is no longer arranged.
 class StackView : public View {
 public:
     std::string kind() const override { return "StackView"; }
@@ -213,6 +226,10 @@ public:
     void setSpacing(double spacing) { spacing_ = spacing; }
     // Frames of the visible arranged subviews along the axis, in order, each keeping its size.
     void layoutSubviews() override;
+
+protected:
+    // A view removed from its stack is no longer arranged, as on the platform.
+    void willRemoveSubview(View& subview) override { removeArrangedSubview(subview); }
 
 private:
     std::vector<std::shared_ptr<View>> arranged_;
@@ -250,6 +267,11 @@ public:
     void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
     bool isPagingEnabled() const { return pagingEnabled_; }
     void setPagingEnabled(bool enabled) { pagingEnabled_ = enabled; }
+    // How quickly a flick comes to rest; a plain value here, as nothing moves by itself.
+    static constexpr double normalDecelerationRate = 0.998;
+    static constexpr double fastDecelerationRate = 0.99;
+    double decelerationRate() const { return decelerationRate_; }
+    void setDecelerationRate(double rate) { decelerationRate_ = rate; }
     // Scrolls the least needed to show the rectangle (content coordinates), as the platform does.
     void scrollRectToVisible(const Rect& rect, bool animated);
     // The last rectangle asked for by scrollRectToVisible, for tests.
@@ -267,6 +289,7 @@ private:
     EdgeInsets indicatorInsets_;
     bool scrollEnabled_ = true;
     bool pagingEnabled_ = false;
+    double decelerationRate_ = normalDecelerationRate;
     std::optional<Rect> lastRectScrolled_;
     ScrollViewDelegate* scrollDelegate_ = nullptr;
 };

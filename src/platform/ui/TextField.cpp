@@ -16,16 +16,6 @@ bool applyReplacement(std::string& text, text::Range range, const std::string& r
     return true;
 }
 
-std::string dots(const std::string& text)
-{
-    std::string shown;
-    // One dot per character (UTF-8 lead byte).
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80)
-            shown += "•";
-    return shown;
-}
-
 std::vector<std::string> responderState(const View& view)
 {
     std::vector<std::string> words;
@@ -49,11 +39,21 @@ std::vector<std::string> scalars(const std::string& text)
 
 }
 
+std::string secureText(const std::string& text)
+{
+    std::string shown;
+    // One dot per character (UTF-8 lead byte).
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80)
+            shown += "•";
+    return shown;
+}
+
 // --- TextField ----------------------------------------------------------------------------
 
 std::string TextField::consoleValue() const
 {
-    return isSecureTextEntry() ? dots(text_) : text_;
+    return isSecureTextEntry() ? secureText(text_) : text_;
 }
 
 std::vector<std::string> TextField::consoleState() const

@@ -215,6 +215,9 @@ private:
 // The view that is first responder now, if any.
 View* currentFirstResponder();
 
+// How a secure field's text is shown: one dot per character.
+std::string secureText(const std::string& text);
+
 // What a user does with a text input (TextField, TextView or SearchBar). Each answers why
 // when it cannot be done (Spanish), nothing when done.
 // Typing makes the input first responder, then inserts one Unicode scalar at a time at the

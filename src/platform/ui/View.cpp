@@ -240,6 +240,7 @@ void View::removeFromSuperview()
         }
     }
     willLeaveWindow();
+    superview->willRemoveSubview(*this);
     auto& siblings = superview->subviews_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), keep), siblings.end());
     detach();
@@ -318,6 +319,11 @@ void View::addConstraint(std::shared_ptr<LayoutConstraint> constraint)
 {
     if (constraint)
         constraints_.push_back(std::move(constraint));
+}
+
+void View::removeConstraint(const LayoutConstraint& constraint)
+{
+    std::erase_if(constraints_, [&](const auto& held) { return held.get() == &constraint; });
 }
 
 bool View::isFirstResponder() const

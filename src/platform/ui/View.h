@@ -154,6 +154,8 @@ public:
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestures_; }
 
     void addConstraint(std::shared_ptr<LayoutConstraint> constraint);
+    // Takes the constraint off the view; one the view does not hold changes nothing.
+    void removeConstraint(const LayoutConstraint& constraint);
     const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
 
     // Responder chain: only text inputs become first responder.
@@ -193,6 +195,8 @@ protected:
     virtual void didEndEditing() {}
     // A property change of this view, recorded when it happens inside an animation block.
     void recordAnimatedChange(const std::string& property, AnimatedValue value);
+    // A subview is about to leave this view.
+    virtual void willRemoveSubview(View& /*subview*/) {}
     virtual void willLeaveWindow() {}
 
 private:

@@ -496,7 +496,8 @@ void NavigationController::install(ViewController* screen)
     if (!screen || !isViewLoaded())
         return;
     auto& container = view();
-    for (auto& entry : stack_)
+    // The children, not the stack: a screen being popped has left the stack but its view is still here.
+    for (auto& entry : children_)
         if (entry.get() != screen && entry->view_ && entry->view_->superview() == &container)
             entry->view_->removeFromSuperview();
     screen->view().setFrame(container.bounds());

@@ -19,7 +19,30 @@ struct Customer {
     std::optional<std::string> pold;
 };
 
+// What both order fetches answer: a code, a message and the order under its number.
+struct FetchedOrder {
+    struct Order {
+        std::int64_t id = 0;
+    };
+    std::int64_t code = 0;
+    std::string msg;
+    Order order;
+};
+
 }
+
+template <> struct json::Codable<FetchedOrder::Order> {
+    static void describe(json::Table<FetchedOrder::Order>& table) { table.required("id", &FetchedOrder::Order::id); }
+};
+template <> struct json::Codable<FetchedOrder> {
+    static void describe(json::Table<FetchedOrder>& table)
+    {
+        table.required("code", &FetchedOrder::code);
+        table.required("msg", &FetchedOrder::msg);
+        table.required("order", &FetchedOrder::order);
+    }
+};
+JSON_INSTANTIATE(FetchedOrder)
 
 template <> struct json::Codable<Customer> {
     static void describe(json::Table<Customer>& table)
@@ -33,6 +56,117 @@ JSON_INSTANTIATE(std::vector<Customer>)
 
 namespace {
 
+// What the selling-sheet test reads of a sheet and of the list.
+struct Sheet {
+    std::int64_t id = 0;
+    std::optional<bool> save;
+    std::string name;
+};
+
+struct SheetList {
+    std::vector<Sheet> orders;
+};
+
+}
+
+template <> struct json::Codable<Sheet> {
+    static void describe(json::Table<Sheet>& table)
+    {
+        table.required("id", &Sheet::id);
+        table.optional("save", &Sheet::save);
+        table.required("name_order", &Sheet::name);
+    }
+};
+template <> struct json::Codable<SheetList> {
+    static void describe(json::Table<SheetList>& table) { table.required("orders", &SheetList::orders); }
+};
+JSON_INSTANTIATE(Sheet)
+JSON_INSTANTIATE(SheetList)
+
+namespace {
+
+// What the activation test sends and reads.
+struct ActivationEvent {
+    std::int64_t activationId = 0;
+};
+
+struct ActivationRequest {
+    ActivationEvent activation;
+};
+
+struct ActivationReply {
+    std::int64_t orderId = 0;
+    std::int64_t quota = 0;
+    std::int64_t numberMade = 0;
+};
+
+struct QuotaEntry {
+    std::int64_t id = 0;
+    std::int64_t numberMade = 0;
+};
+
+struct QuotaAnswer {
+    std::vector<QuotaEntry> activations;
+};
+
+// What the poster check reads of a poster order.
+struct PosterOrder {
+    struct Support {
+        std::int64_t id = 0;
+        std::int64_t languageId = 0;
+    };
+    std::int64_t promotionId = 0;
+    std::vector<Support> supports;
+};
+
+}
+
+template <> struct json::Codable<ActivationEvent> {
+    static void describe(json::Table<ActivationEvent>& table) { table.required("activation_id", &ActivationEvent::activationId); }
+};
+template <> struct json::Codable<ActivationRequest> {
+    static void describe(json::Table<ActivationRequest>& table) { table.required("activation", &ActivationRequest::activation); }
+};
+template <> struct json::Codable<ActivationReply> {
+    static void describe(json::Table<ActivationReply>& table)
+    {
+        table.required("order_id", &ActivationReply::orderId);
+        table.required("quota", &ActivationReply::quota);
+        table.required("number_made", &ActivationReply::numberMade);
+    }
+};
+template <> struct json::Codable<QuotaEntry> {
+    static void describe(json::Table<QuotaEntry>& table)
+    {
+        table.required("id", &QuotaEntry::id);
+        table.required("number_made", &QuotaEntry::numberMade);
+    }
+};
+template <> struct json::Codable<QuotaAnswer> {
+    static void describe(json::Table<QuotaAnswer>& table) { table.required("activations", &QuotaAnswer::activations); }
+};
+JSON_INSTANTIATE(ActivationRequest)
+JSON_INSTANTIATE(ActivationReply)
+JSON_INSTANTIATE(QuotaAnswer)
+
+template <> struct json::Codable<PosterOrder::Support> {
+    static void describe(json::Table<PosterOrder::Support>& table)
+    {
+        table.required("id", &PosterOrder::Support::id);
+        table.required("language_id", &PosterOrder::Support::languageId);
+    }
+};
+template <> struct json::Codable<PosterOrder> {
+    static void describe(json::Table<PosterOrder>& table)
+    {
+        table.required("promotion_id", &PosterOrder::promotionId);
+        table.required("supports", &PosterOrder::supports);
+    }
+};
+JSON_INSTANTIATE(PosterOrder)
+
+namespace {
+
 class DevServerTest : public ::testing::Test {
 protected:
     DevServerTest()
@@ -40,12 +174,16 @@ protected:
         foundation::setDeviceHome(home.path());
         keychain::setCurrent(store);
         auto paths = loadNetworkConfiguration(sourceDirectory() / "resources" / "NetworkConfiguration.plist");
-        server = std::make_unique<DevServer>(std::get<NetworkConfiguration>(paths),
-            DevServerOptions{sourceDirectory() / "tools" / "devserver" / "data", std::chrono::seconds(0), false});
+        DevServerOptions options;
+        options.dataDirectory = sourceDirectory() / "tools" / "devserver" / "data";
+        server = std::make_unique<DevServer>(std::get<NetworkConfiguration>(paths), options);
         EXPECT_TRUE(server->bind(0));
         thread = std::thread([this] { server->run(); });
-        for (int tries = 0; tries < 500 && !server->isRunning(); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // A stop before the accept loop runs would be lost; the bound only keeps a broken server
+        // from hanging the test.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!server->isRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         auto configuration = parseNetworkConfiguration(server->propertyList());
         manager = std::make_unique<NetworkManager>(std::get<NetworkConfiguration>(configuration), auth);
     }
@@ -106,6 +244,36 @@ TEST_F(DevServerTest, RefusesWithoutTokenAndWithAWrongPassword)
     EXPECT_EQ(login.messages, std::vector<std::string>{"Usuario o contraseña incorrectos."});
 }
 
+TEST_F(DevServerTest, APortInUseIsRefused)
+{
+    auto paths = loadNetworkConfiguration(sourceDirectory() / "resources" / "NetworkConfiguration.plist");
+    DevServer second(std::get<NetworkConfiguration>(paths), {});
+    const std::string base = server->baseURL();
+    EXPECT_EQ(second.bind(std::stoi(base.substr(base.rfind(':') + 1))), std::nullopt);
+}
+
+// The token of the URL scheme's login link (users.json) logs its own user in, and no other; the
+// record hides it like a password.
+TEST_F(DevServerTest, TheLinkTokenLogsInItsOwnUserOnly)
+{
+    const std::string linkToken = "7d1f3c2a-5b8e-4f60-9a14-2c6e8b0d3f95";
+    Outcome<LoginResult> byLink;
+    Outcome<LoginResult> otherUser;
+    Outcome<LoginResult> wrongToken;
+    manager->login("demo@velko.test", std::nullopt, linkToken, byLink.success(), byLink.failure());
+    finish(byLink);
+    manager->login("otro@velko.test", std::nullopt, linkToken, otherUser.success(), otherUser.failure());
+    finish(otherUser);
+    manager->login("demo@velko.test", std::nullopt, "inventado", wrongToken.success(), wrongToken.failure());
+    finish(wrongToken);
+    ASSERT_TRUE(byLink.reply && byLink.reply->token);
+    EXPECT_NE(*byLink.reply->token, linkToken);
+    EXPECT_EQ(otherUser.messages, std::vector<std::string>{"Usuario o contraseña incorrectos."});
+    EXPECT_EQ(wrongToken.messages, std::vector<std::string>{"Usuario o contraseña incorrectos."});
+    for (const std::string& line : server->received())
+        EXPECT_EQ(line.find(linkToken), std::string::npos) << line;
+}
+
 // The fixtures decode into the application's own records once logged in.
 TEST_F(DevServerTest, LoggedInUserGetsEveryFixture)
 {
@@ -122,7 +290,7 @@ TEST_F(DevServerTest, LoggedInUserGetsEveryFixture)
     manager->getProfileInformation(profile.success(), profile.failure());
     manager->searchMaps("Calle Mayor", addresses.success(), addresses.failure());
     manager->getCustomerDataFromPoldCode<Customer>("100300", customers.success(), customers.failure());
-    manager->savePromotionOrder(Customer{"Bar", std::nullopt}, poster.success(), poster.failure());
+    manager->savePromotionOrder(PosterOrder{301, {{1, 82}}}, poster.success(), poster.failure());
     manager->claimOrder(1001, "No llegó", claim.success(), claim.failure());
     dispatch::runUntilIdle();
 
@@ -138,6 +306,191 @@ TEST_F(DevServerTest, LoggedInUserGetsEveryFixture)
     ASSERT_TRUE(poster.reply);
     EXPECT_TRUE(poster.reply->orderIdentifier.has_value());
     EXPECT_EQ(claim.reply, "Reclamación registrada para el pedido 1001.");
+}
+
+// A poster order must name a catalogue poster and some of its formats, each in one of its languages.
+TEST_F(DevServerTest, PosterOrdersAreCheckedAgainstTheCatalogue)
+{
+    logIn();
+    const struct {
+        PosterOrder order;
+        const char* errors;
+    } cases[] = {
+        {{302, {{1, 91}, {2, 91}}}, nullptr},
+        {{999, {{1, 91}}}, R"({"promotion_id":["El cartel no existe."]})"},
+        {{302, {}}, R"({"supports":["Debe elegir al menos un formato."]})"},
+        {{302, {{3, 91}}}, R"({"supports":["El formato o el idioma no corresponde al cartel."]})"},
+        {{302, {{1, 82}}}, R"({"supports":["El formato o el idioma no corresponde al cartel."]})"},
+    };
+    for (const auto& c : cases) {
+        Outcome<GenericOrderResponse> reply;
+        manager->savePromotionOrder(c.order, reply.success(), reply.failure());
+        finish(reply);
+        ASSERT_TRUE(reply.reply);
+        if (!c.errors) {
+            EXPECT_FALSE(reply.reply->errors);
+            EXPECT_TRUE(reply.reply->PDFURL);
+            continue;
+        }
+        ASSERT_TRUE(reply.reply->errors) << c.errors;
+        EXPECT_EQ(json::encode(*reply.reply->errors), c.errors);
+        EXPECT_FALSE(reply.reply->orderIdentifier);
+    }
+}
+
+// The brochure and textile order fetches answer with their fixture, under the number asked for.
+TEST_F(DevServerTest, OrderFetchesAnswerTheOrderAskedFor)
+{
+    logIn();
+    Outcome<FetchedOrder> brochure;
+    Outcome<FetchedOrder> textile;
+    manager->getBrochureOrder<FetchedOrder>(1001, brochure.success(), brochure.failure());
+    manager->getTextileOrder<FetchedOrder>(2002, textile.success(), textile.failure());
+    dispatch::runUntilIdle();
+    ASSERT_TRUE(brochure.reply) << (brochure.error ? describe(*brochure.error) : "");
+    EXPECT_EQ(brochure.reply->order.id, 1001);
+    ASSERT_TRUE(textile.reply) << (textile.error ? describe(*textile.error) : "");
+    EXPECT_EQ(textile.reply->code, 200);
+    EXPECT_EQ(textile.reply->order.id, 2002);
+}
+
+// A failure answers its endpoint the given number of times; the record shows what was sent,
+// without the password.
+TEST_F(DevServerTest, InjectedFailuresAnswerTheirEndpointAndRequestsAreRecorded)
+{
+    server->addFailure(*DevServerFailure::parse("claimOrder=503x1"));
+    logIn();
+    Outcome<std::string> first;
+    Outcome<std::string> second;
+    manager->claimOrder(77, "No llegó", first.success(), first.failure());
+    finish(first);
+    manager->claimOrder(77, "No llegó", second.success(), second.failure());
+    finish(second);
+    EXPECT_EQ(first.messages, std::vector<std::string>{"Error simulado del servidor de desarrollo."});
+    EXPECT_TRUE(second.reply);
+
+    const std::vector<std::string> received = server->received();
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_NE(received[0].find(R"("password":"***")"), std::string::npos);
+    EXPECT_EQ(received[0].find("velko-demo"), std::string::npos);
+    std::string record;
+    for (const std::string& line : received)
+        record += line + "\n";
+    EXPECT_EQ(DevServer::checkRecord(record, R"({"endpoint":"claimOrder","status":503,"params":{"order_id":"77"}})" "\n"
+                                              R"({"endpoint":"claimOrder","status":200})"),
+        std::nullopt);
+}
+
+// A sheet sent to print joins the list until it is cancelled; a preview does not.
+TEST_F(DevServerTest, SentSellingSheetsAreListedUntilCancelled)
+{
+    logIn();
+    const auto names = [this] {
+        Outcome<SheetList> list;
+        manager->getSellingSheetOrderList<SheetList>(list.success(), list.failure());
+        finish(list);
+        std::vector<std::string> listed;
+        for (const Sheet& sheet : list.reply.value().orders)
+            listed.push_back(sheet.name + ":" + std::to_string(sheet.id));
+        return listed;
+    };
+    const auto send = [this](bool save, const std::string& name) {
+        Outcome<GenericOrderResponse> reply;
+        manager->saveSellingSheetOrder(Sheet{0, save, name}, reply.success(), reply.failure());
+        finish(reply);
+        return reply.reply.value().orderIdentifier.value();
+    };
+    EXPECT_EQ(names(), std::vector<std::string>{"Bar Central:5001"});
+    send(false, "Vista");
+    const std::int64_t number = send(true, "Bar Sol");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Bar Central:5001", "Bar Sol:" + std::to_string(number)}));
+
+    Outcome<NetworkManager::SimpleResponse> wrongToken;
+    manager->deleteSellingSheetOrder(number, "otro", wrongToken.success(), wrongToken.failure());
+    finish(wrongToken);
+    EXPECT_EQ(wrongToken.messages, std::vector<std::string>{"La hoja no existe o ya se canceló."});
+    Outcome<NetworkManager::SimpleResponse> cancel;
+    manager->deleteSellingSheetOrder(number, "tk-" + std::to_string(number), cancel.success(), cancel.failure());
+    finish(cancel);
+    EXPECT_TRUE(cancel.reply);
+    EXPECT_EQ(names(), std::vector<std::string>{"Bar Central:5001"});
+}
+
+TEST(DevServerFailureTest, ParsesEachKindAndRefusesTheRest)
+{
+    const auto errors = DevServerFailure::parse("saveOrderURL=errors:cod_pold");
+    ASSERT_TRUE(errors);
+    EXPECT_EQ(errors->kind, DevServerFailure::Kind::errors);
+    EXPECT_EQ(errors->field, "cod_pold");
+    EXPECT_EQ(errors->times, -1);
+    const auto delayed = DevServerFailure::parse("loginURL=delay:250x2");
+    ASSERT_TRUE(delayed);
+    EXPECT_EQ(delayed->kind, DevServerFailure::Kind::delay);
+    EXPECT_EQ(delayed->delayMilliseconds, 250);
+    EXPECT_EQ(delayed->times, 2);
+    EXPECT_EQ(DevServerFailure::parse("saveOrderURL=badjson")->kind, DevServerFailure::Kind::badBody);
+    for (const char* bad : {"saveOrderURL", "=500", "saveOrderURL=99", "saveOrderURL=nada", "saveOrderURL=delay:"})
+        EXPECT_FALSE(DevServerFailure::parse(bad)) << bad;
+}
+
+TEST(DevServerCheckTest, PatternsMatchLaterRequestsInOrder)
+{
+    const std::string record = R"({"endpoint":"loginURL","status":200})" "\n"
+                               R"({"endpoint":"saveOrderURL","json":{"lines":[{"id":1},{"id":2}],"total":2.5},"status":200})" "\n";
+    struct Case {
+        const char* expectations;
+        bool met;
+    } cases[] = {
+        {R"({"endpoint":"saveOrderURL","json":{"total":2.5,"lines":[{"id":1},"*"]}})", true},
+        {R"({"endpoint":"loginURL"})" "\n" R"({"endpoint":"saveOrderURL"})", true},
+        {R"({"endpoint":"saveOrderURL"})" "\n" R"({"endpoint":"loginURL"})", false},
+        {R"({"endpoint":"saveOrderURL","json":{"lines":[{"id":1}]}})", false},
+        {R"({"endpoint":"saveOrderURL","json":{"total":"2.5"}})", false},
+        {R"({"endpoint":"saveOrderURL","json":{"missing":"*"}})", false},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(!DevServer::checkRecord(record, test.expectations), test.met) << test.expectations;
+    EXPECT_NE(DevServer::checkRecord(record, R"({"endpoint":"saveOrderURL","status":422})")->find("la más parecida"), std::string::npos);
+}
+
+// Each accepted request counts against its activation's quota, which the quota answer shows; a
+// spent quota or an unknown activation is refused.
+TEST_F(DevServerTest, ActivationRequestsSpendTheQuota)
+{
+    logIn();
+    const auto send = [this](std::int64_t activation) {
+        Outcome<ActivationReply> reply;
+        manager->saveActivationOrder<ActivationReply>(ActivationRequest{{activation}}, reply.success(), reply.failure());
+        finish(reply);
+        return reply;
+    };
+    const auto first = send(512);
+    ASSERT_TRUE(first.reply);
+    EXPECT_EQ(first.reply->quota, 2);
+    EXPECT_EQ(first.reply->numberMade, 1);
+    const auto second = send(512);
+    ASSERT_TRUE(second.reply);
+    EXPECT_EQ(second.reply->numberMade, 2);
+    EXPECT_GT(second.reply->orderId, first.reply->orderId);
+    EXPECT_EQ(send(512).messages, std::vector<std::string>{"No dispones de cupo para realizar más activaciones de este tipo"});
+    EXPECT_EQ(send(999).messages, std::vector<std::string>{"La activación no existe."});
+    Outcome<QuotaAnswer> quota;
+    manager->getActivationUserQuota<QuotaAnswer>(quota.success(), quota.failure());
+    finish(quota);
+    ASSERT_TRUE(quota.reply);
+    std::vector<std::pair<std::int64_t, std::int64_t>> made;
+    for (const QuotaEntry& entry : quota.reply->activations)
+        made.emplace_back(entry.id, entry.numberMade);
+    EXPECT_EQ(made, (std::vector<std::pair<std::int64_t, std::int64_t>>{{511, 1}, {512, 2}, {513, 0}}));
+
+    const std::vector<std::string> received = server->received();
+    std::string record;
+    for (const std::string& line : received)
+        record += line + "\n";
+    EXPECT_EQ(DevServer::checkRecord(record, R"({"endpoint":"activationOrderURL","status":200,"json":{"activation":{"activation_id":512}}})" "\n"
+                                              R"({"endpoint":"activationOrderURL","status":200})" "\n"
+                                              R"({"endpoint":"activationOrderURL","status":422})"),
+        std::nullopt);
 }
 
 }

@@ -1,0 +1,71 @@
+# shellcheck shell=bash
+# Shell helpers sourced by the scripts beside this file (not run on its own).
+
+# Runs a command as this script's child, with this script's standard input, and waits for it; its
+# exit status goes to child_status. While it runs, an interrupt, hang-up or termination of this
+# script stops it (by its process id) and exits, so that the script's EXIT trap runs after it.
+# A child started in the background of a script ignores Ctrl-C, hence the forwarding.
+child_pid=
+child_status=0
+run_child() {
+  "$@" 0<&0 &
+  child_pid=$!
+  child_status=0
+  wait "$child_pid" || child_status=$?
+  child_pid=
+}
+
+stop_child_and_exit() {
+  if [[ -n $child_pid ]]; then
+    kill -TERM "$child_pid" 2>/dev/null || true
+    wait "$child_pid" 2>/dev/null || true
+    child_pid=
+  fi
+  exit "$1"
+}
+
+trap_stop_signals() {
+  trap 'stop_child_and_exit 130' INT
+  trap 'stop_child_and_exit 129' HUP
+  trap 'stop_child_and_exit 143' TERM
+}
+
+# Stops a process this script started, by its id, and reaps it.
+stop_process() {
+  [[ -n ${1:-} ]] || return 0
+  kill -TERM "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
+# Starts the local server (DEVSERVER [OPTION...]) with its port written to $work/port, its
+# property list to $work/NetworkConfiguration.plist and its log to $work/devserver.log, and waits
+# until it listens. Sets server_pid; answers false, with server_pid empty, when it did not start.
+server_pid=
+start_devserver() {
+  "$1" --plist "$work/NetworkConfiguration.plist" "${@:2}" </dev/null >"$work/port" 2>"$work/devserver.log" &
+  server_pid=$!
+  # The server prints its port alone on its first line once it listens.
+  for _ in $(seq 100); do
+    [[ -s $work/port ]] && return 0
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  stop_process "$server_pid"
+  server_pid=
+  return 1
+}
+
+# Whether a Secret Service answers on the session bus that the environment names (or on the
+# user's bus in $XDG_RUNTIME_DIR). No bus is started to find out.
+secret_service_on_session_bus() {
+  local address=${DBUS_SESSION_BUS_ADDRESS:-}
+  if [[ -z $address && -n ${XDG_RUNTIME_DIR:-} && -S $XDG_RUNTIME_DIR/bus ]]; then
+    address=unix:path=$XDG_RUNTIME_DIR/bus
+  fi
+  [[ -n $address ]] || return 1
+  local reply
+  reply=$(DBUS_SESSION_BUS_ADDRESS=$address dbus-send --session --reply-timeout=2000 --print-reply \
+    --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner \
+    string:org.freedesktop.secrets 2>/dev/null) || return 1
+  [[ $reply == *"boolean true"* ]]
+}

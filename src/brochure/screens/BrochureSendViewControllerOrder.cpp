@@ -1,0 +1,322 @@
+// The send screen's actions: send to print, preview, "Guardar como" with its upload, and what is
+// kept on the device when there is no network.
+#include "brochure/screens/BrochureSendViewController.h"
+
+#include "brochure/BrochureIntermediateData.h"
+#include "brochure/BrochureOrderResponses.h"
+#include "brochure/screens/BrochureVeil.h"
+#include "common/TextInputFilters.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/ui/Alert.h"
+#include "ui/Presenters.h"
+#include "ui/RoundedUIButton.h"
+
+namespace {
+
+using RequestType = NetworkManager::OrderRequestType;
+using Folder = OrderDiskManager::DirectoryName;
+
+std::string joinedLines(const std::vector<std::string>& lines)
+{
+    std::string joined;
+    for (const std::string& line : lines) {
+        if (!joined.empty())
+            joined += '\n';
+        joined += line;
+    }
+    return joined;
+}
+
+// The messages of a refusal that came with status 200, in the server's field order.
+std::vector<std::string> refusalMessages(const SaveBrochuresOrderResponse& response)
+{
+    std::vector<std::string> messages;
+    if (response.errors) {
+        for (const auto& [field, texts] : *response.errors)
+            messages.insert(messages.end(), texts.begin(), texts.end());
+    }
+    return messages;
+}
+
+std::string storedFileName(const std::string& name)
+{
+    return name + "." + std::string(OrderDiskManager::fileExtension);
+}
+
+}
+
+void BrochureSendViewController::showMessage(const std::string& title, const std::string& message)
+{
+    ui::AlertPresenter::show(*this, title, message, "Aceptar", std::nullopt, {});
+}
+
+// ---- Actions ----
+
+void BrochureSendViewController::sendOrderAction()
+{
+    sendOrder(false);
+}
+
+void BrochureSendViewController::sendOrderMyselfAction()
+{
+    sendOrder(true);
+}
+
+void BrochureSendViewController::previewAction()
+{
+    view().endEditing(true);
+    performOrder(RequestType::sendPreview);
+}
+
+void BrochureSendViewController::saveOrderAction()
+{
+    saveOrderAs();
+}
+
+void BrochureSendViewController::myselfAction()
+{
+    showPrintedMyselfHelp();
+}
+
+void BrochureSendViewController::printedVelkoAction()
+{
+    showPrintedVelkoHelp();
+}
+
+void BrochureSendViewController::showPrintedMyselfHelp()
+{
+    showMessage("Información", validations ? validations->printedMyselfHelptext : std::string());
+}
+
+void BrochureSendViewController::showPrintedVelkoHelp()
+{
+    showMessage("Información", validations ? validations->printedVelkoHelptext : std::string());
+}
+
+void BrochureSendViewController::sendOrder(bool printedMyself)
+{
+    BrochureIntermediateData::shared()->printedMyself = printedMyself;
+    view().endEditing(true);
+    // Once sent, both send buttons show the order instead of sending it again.
+    if (orderURL) {
+        openExternalURL(nullptr, *orderURL);
+        return;
+    }
+    performOrder(RequestType::sendToPrint);
+}
+
+// ---- Sending ----
+
+void BrochureSendViewController::performOrder(RequestType requestType)
+{
+    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+    // A save-and-sync is never validated.
+    const std::vector<std::string> problems = requestType == RequestType::saveCloud ? std::vector<std::string>{} : draft->validate();
+    if (!problems.empty()) {
+        showMessage("Pedido incompleto", joinedLines(problems));
+        return;
+    }
+    draft->orderIdentifier.reset();
+
+    if (!NetworkManager::isConnectedToNetwork()) {
+        switch (requestType) {
+        case RequestType::sendToPrint: {
+            auto weak = weakSelf();
+            saveOfflineDraft(
+                requestType, Folder::outbox,
+                [weak](const std::string& name) {
+                    if (auto self = weak.lock())
+                        self->offlineOrderStored(name);
+                },
+                [weak] {
+                    if (auto self = weak.lock())
+                        self->offlineOrderNotStored();
+                });
+            return;
+        }
+        case RequestType::sendPreview:
+            showMessage("Error", "No hay conexión a internet.");
+            return;
+        case RequestType::saveCloud:
+            showMessage("Guardado sólo localmente", "Su pedido se encuentra guardado en local, pero no se ha podido sincronizar.");
+            if (startBrochureSync_)
+                startBrochureSync_();
+            return;
+        }
+        return;
+    }
+
+    std::optional<SaveBrochuresOrder> built = draft->makeOrder(requestType, requestType != RequestType::saveCloud);
+    if (!built) {
+        // Only without an open drink-menu section: there is no kind to build the order for.
+        showMessage("Pedido incompleto", "No se ha conseguido validar el tipo de carta.");
+        return;
+    }
+    // Runs after this action and before the answer, which arrives later on the same queue.
+    dispatch::main().async([] { postVisibilityVeil(true); });
+    auto order = std::make_shared<SaveBrochuresOrder>(std::move(*built));
+    if (requestType == RequestType::sendPreview)
+        order->menu.customer.imageLogo = std::string();   // a preview is asked for without the logo image
+
+    auto weak = weakSelf();
+    networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
+        *order,
+        [weak, order, requestType](const SaveBrochuresOrderResponse& response) {
+            auto self = weak.lock();
+            if (!self) {
+                postVisibilityVeil(false);
+                return;
+            }
+            // A refusal with status 200 is no success, whatever else the reply holds.
+            if (std::vector<std::string> messages = refusalMessages(response); !messages.empty()) {
+                self->orderFailed(RequestError{RequestError::Kind::status, 200, "the server refused the order"}, messages,
+                    *order, requestType);
+                return;
+            }
+            self->orderSent(response, requestType, *order);
+        },
+        [weak, order, requestType](const NetworkError& error, const ServerMessages& messages) {
+            if (auto self = weak.lock())
+                self->orderFailed(error, messages, *order, requestType);
+            else
+                postVisibilityVeil(false);
+        });
+}
+
+void BrochureSendViewController::orderSent(const SaveBrochuresOrderResponse& response, RequestType requestType,
+    const SaveBrochuresOrder& order)
+{
+    postVisibilityVeil(false);
+    switch (requestType) {
+    case RequestType::sendToPrint:
+        if (!response.urlOrder) {
+            showMessage("Error", "No hay url para ver el pedido realizado. Contacte con soporte.");
+            return;
+        }
+        deleteDocumentsFile(temporalBrochureFileName);
+        buidOrderWithoutPrinted->setHidden(true);
+        printedMyselfButton->setHidden(true);
+        printedVelkoButton->setHidden(true);
+        printedVelkoCenterConstraint->setConstant(0);
+        orderURL = response.urlOrder;
+        makeOrderButton->setTitle("Ver pedido", ui::ControlState::normal);
+        showMessage("Éxito", "Pedido realizado correctamente.");
+        return;
+    case RequestType::sendPreview:
+        if (!response.urlPDF) {
+            showMessage("Error", "No hay url que previsualizar. Contacte con soporte.");
+            return;
+        }
+        previewURL = response.urlPDF;
+        performSegue(previewSegueIdentifier, this);
+        return;
+    case RequestType::saveCloud: {
+        showMessage("Pedido guardado", "El pedido se encuentra guardado en local y sincronizado");
+        if (!response.orderId || !order.filename)
+            return;
+        SaveBrochuresOrder numbered = order;
+        numbered.orderIdentifier = response.orderId;
+        BrochureIntermediateData::shared()->orderIdentifier = response.orderId;
+        OrderDiskManager::shared().overwrite(numbered, storedFileName(*order.filename), Folder::draft);
+        return;
+    }
+    }
+}
+
+void BrochureSendViewController::orderFailed(const NetworkError& error, const ServerMessages& messages,
+    const SaveBrochuresOrder& order, RequestType requestType)
+{
+    postVisibilityVeil(false);
+    const char* verb = order.save == RequestType::sendToPrint ? "realizar" : order.save == RequestType::sendPreview ? "previsualizar" : "sincronizar";
+    handleServerError(*this, nullptr, error, messages, true, std::string("El pedido no se puede ") + verb);
+    if (requestType == RequestType::saveCloud && startBrochureSync_)
+        startBrochureSync_();
+}
+
+// ---- Offline storage ----
+
+void BrochureSendViewController::saveOfflineDraft(RequestType requestType, Folder folder,
+    const std::function<void(const std::string& name)>& stored, const std::function<void()>& failed)
+{
+    postVisibilityVeil(true);
+    const OrderDiskManager& store = OrderDiskManager::shared();
+    const std::optional<SaveBrochuresOrder> order = BrochureIntermediateData::shared()->makeOrder(requestType, true);
+    const std::string name = store.freeUnsentOrderName<SaveBrochuresOrder>(folder);
+    const bool saved = order && store.saveNew(name, *order, folder);
+    postVisibilityVeil(false);
+    if (saved)
+        stored(name);
+    else
+        failed();
+}
+
+void BrochureSendViewController::offlineOrderStored(const std::string& name)
+{
+    showMessage("Sin conexión a internet.", "Su pedido ha sido guardado en borradores con el nombre \"" + name + "\".");
+}
+
+void BrochureSendViewController::offlineOrderNotStored()
+{
+    showMessage("Sin conexión a internet.", "Su pedido no se ha podido guardar");
+}
+
+// ---- "Guardar como" ----
+
+void BrochureSendViewController::saveOrderAs()
+{
+    view().endEditing(true);
+    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+    draft->orderIdentifier.reset();
+    // Built now, before the dialog: the stored file holds the menu as it was when the user asked.
+    auto kept = std::make_shared<std::optional<SaveBrochuresOrder>>(draft->makeOrder(RequestType::saveCloud, false));
+    auto weak = weakSelf();
+    showTextInputAlert(*this, "Guardar como", "Nombre:", "Guardar",
+        [weak, kept](const std::string& name) {
+            auto self = weak.lock();
+            if (!self || name.empty())
+                return;
+            BrochureIntermediateData::shared()->fileName = name;
+            if (!*kept) {
+                self->showMessage("Error al guardar pedido.", "Su pedido no se ha podido guardar");
+                return;
+            }
+            (*kept)->filename = name;
+            self->storeNamedOrder(**kept);
+        },
+        "Cancelar", {}, this);
+}
+
+void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order)
+{
+    const OrderDiskManager& store = OrderDiskManager::shared();
+    const std::string name = *order.filename;
+    if (!store.fileExists<SaveBrochuresOrder>(name, Folder::draft)) {
+        postVisibilityVeil(true);
+        const bool saved = store.saveNew(name, order, Folder::draft);
+        postVisibilityVeil(false);
+        if (saved)
+            performOrder(RequestType::saveCloud);
+        else
+            showMessage("Error al guardar pedido.", "Su pedido no se ha podido guardar");
+        return;
+    }
+    auto weak = weakSelf();
+    showAlert(*this, "Atención", "Ya existe un archivo con ese nombre. ¿desea sobrescribirlo?", "No", "Sí", [weak, order] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        postVisibilityVeil(true);
+        if (OrderDiskManager::shared().overwrite(order, storedFileName(*order.filename), Folder::draft)) {
+            self->performOrder(RequestType::saveCloud);
+            postVisibilityVeil(false);
+        } else {
+            postVisibilityVeil(false);
+            self->showMessage("Error al guardar pedido.", "Su pedido no se ha podido guardar");
+        }
+    });
+}
+
+bool BrochureSendViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement)
+{
+    return shouldChangeAlphanumericText(field.text(), range, replacement);
+}

@@ -1,0 +1,577 @@
+#include "sellingsheet/SellingSheetOrderListManagerViewController.h"
+
+#include <algorithm>
+#include <iostream>
+#include <utility>
+
+#include "network/NetworkManager.h"
+#include "orders/store/OrderDiskManager.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/services/ImageCache.h"
+#include "platform/ui/Alert.h"
+#include "sellingsheet/OrderSheetFatherController.h"
+#include "ui/Presenters.h"
+#include "ui/WebPreviewViewController.h"
+
+namespace {
+
+using Folder = OrderDiskManager::DirectoryName;
+
+constexpr const char* draftCellIdentifier = "protCells";
+constexpr const char* sentCellIdentifier = "sentTypeCell";
+constexpr const char* emptyCellIdentifier = "withoutElementsCell";
+constexpr const char* uploadFailureTitle = "El pedido no se puede previsualizar";
+constexpr const char* offlineMessage = "No hay conexión a internet.";
+
+std::string joined(const std::vector<std::string>& messages)
+{
+    std::string text;
+    for (const std::string& message : messages) {
+        if (!text.empty())
+            text += '\n';
+        text += message;
+    }
+    return text;
+}
+
+std::string joined(const ServerMessages& messages)
+{
+    return messages ? joined(*messages) : std::string();
+}
+
+// The field messages of a reply the server accepted with status 200 and still refused.
+std::vector<std::string> refusals(const GenericOrderResponse& reply)
+{
+    std::vector<std::string> messages;
+    if (reply.errors) {
+        for (const auto& [field, fieldMessages] : *reply.errors)
+            messages.insert(messages.end(), fieldMessages.begin(), fieldMessages.end());
+    }
+    return messages;
+}
+
+bool sameSheet(const SellingSheetOrder& a, const SellingSheetOrder& b)
+{
+    return a.identifier == b.identifier && a.orderToken == b.orderToken;
+}
+
+std::shared_ptr<UIButtonIndexPath> addButton(ui::View& cell, const char* identifier, const char* title, double x)
+{
+    auto button = cell.add<UIButtonIndexPath>(identifier);
+    button->setTitle(title);
+    button->setFrame({x, 40, 70, 30});
+    return button;
+}
+
+}
+
+MyTypeCell::MyTypeCell(bool isDraft)
+{
+    setFrame({0, 0, 768, 80});
+    auto date = contentView().add<ui::Label>("orderDate");
+    date->setFrame({20, 5, 200, 30});
+    orderDate = date;
+    auto description = contentView().add<ui::Label>("orderDescription");
+    description->setFrame({230, 5, 500, 30});
+    orderDescription = description;
+    copyButton = addButton(contentView(), "copyButton", "Copiar", 20);
+    viewButton = addButton(contentView(), "viewButton", "Ver", 100);
+    if (isDraft) {
+        editButton = addButton(contentView(), "editButton", "Editar", 180);
+        sendButton = addButton(contentView(), "sendButton", "Enviar", 260);
+    }
+    removeButton = addButton(contentView(), "removeButton", "Borrar", 340);
+}
+
+SellingSheetOrderListManagerViewController::SellingSheetOrderListManagerViewController()
+    : SellingSheetOrderListManagerViewController(NetworkManager::shared(), OrderDiskManager::shared())
+{
+}
+
+SellingSheetOrderListManagerViewController::SellingSheetOrderListManagerViewController(NetworkManager& networkManager,
+    const OrderDiskManager& store)
+    : networkManager_(networkManager)
+    , store_(store)
+{
+    // Full screen, so that the list appears again, and reloads, when the editor or preview closes.
+    declareSegue(ui::SegueDeclaration::present(editDataSegue, [] { return std::make_shared<OrderSheetFatherController>(); },
+        ui::ModalPresentationStyle::fullScreen));
+    declareSegue(ui::SegueDeclaration::present(previewSegue, [] { return std::make_shared<WebPreviewViewController>(); },
+        ui::ModalPresentationStyle::fullScreen));
+}
+
+void SellingSheetOrderListManagerViewController::loadView()
+{
+    ViewController::loadView();
+    ui::View& root = view();
+    const ui::Rect bounds = root.bounds();
+
+    auto close = root.add<ui::Button>("closeButton");
+    close->setTitle("Cerrar");
+    close->setFrame({20, 20, 100, 40});
+    close->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { dismissAction(); });
+    auto add = root.add<ui::Button>("newOrderButton");
+    add->setTitle("Nueva hoja");
+    add->setFrame({bounds.size.width - 160, 20, 140, 40});
+    add->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { newOrder(); });
+
+    auto table = root.add<ui::TableView>("invoiceTableView");
+    table->setFrame({0, 80, bounds.size.width, bounds.size.height - 80});
+    // A draft's remove deletes its file; a sent sheet's asks the server to cancel it.
+    const auto rowKind = [this](bool isDraft) {
+        return [this, isDraft] {
+            auto cell = std::make_shared<MyTypeCell>(isDraft);
+            const auto wire = [](const ui::Outlet<UIButtonIndexPath>& button, std::function<void(const UIButtonIndexPath&)> action) {
+                if (button)
+                    button->addTarget(ui::ControlEvent::touchUpInside,
+                        [action = std::move(action)](ui::Control& sender) { action(static_cast<UIButtonIndexPath&>(sender)); });
+            };
+            wire(cell->copyButton, [this](const UIButtonIndexPath& sender) { copyOrder(sender); });
+            wire(cell->viewButton, [this](const UIButtonIndexPath& sender) { previewOrder(sender); });
+            wire(cell->editButton, [this](const UIButtonIndexPath& sender) { editOrder(sender); });
+            wire(cell->sendButton, [this](const UIButtonIndexPath& sender) { sendOrder(sender); });
+            wire(cell->removeButton, [this, isDraft](const UIButtonIndexPath& sender) {
+                if (isDraft)
+                    confirmRemoveDraft(sender);
+                else
+                    confirmDeleteSent(sender);
+            });
+            return cell;
+        };
+    };
+    table->registerCell(draftCellIdentifier, rowKind(true));
+    table->registerCell(sentCellIdentifier, rowKind(false));
+    table->registerCell(emptyCellIdentifier, [] {
+        auto cell = std::make_shared<ui::TableViewCell>();
+        cell->textLabel().setText("No hay hojas");
+        return cell;
+    });
+    table->setDataSource(this);
+    table->setDelegate(this);
+    invoiceTableView = table;
+
+    auto veil = root.add<ui::View>("veloOrderSheet");
+    veil->setFrame(bounds);
+    veil->setBackgroundColor(ui::Color{0, 0, 0, 0.4});
+    veil->setHidden(true);
+    veloOrderSheet = veil;
+}
+
+void SellingSheetOrderListManagerViewController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    loadOrdersFromDisk();
+    loadOrdersFromServer();
+}
+
+std::weak_ptr<SellingSheetOrderListManagerViewController> SellingSheetOrderListManagerViewController::weakSelf()
+{
+    return std::static_pointer_cast<SellingSheetOrderListManagerViewController>(shared_from_this());
+}
+
+void SellingSheetOrderListManagerViewController::presentWhenSettled(std::function<void(SellingSheetOrderListManagerViewController&)> show)
+{
+    dispatch::main().async([weak = weakSelf(), show = std::move(show)] {
+        if (auto self = weak.lock())
+            show(*self);
+    });
+}
+
+bool SellingSheetOrderListManagerViewController::refusedOffline()
+{
+    if (NetworkManager::isConnectedToNetwork())
+        return false;
+    ui::AlertPresenter::show(*this, "Error", offlineMessage, "Aceptar", std::nullopt, {});
+    return true;
+}
+
+void SellingSheetOrderListManagerViewController::setVeilHidden(bool hidden)
+{
+    if (veloOrderSheet)
+        veloOrderSheet->setHidden(hidden);
+}
+
+void SellingSheetOrderListManagerViewController::loadOrdersFromDisk()
+{
+    setVeilHidden(false);
+    const auto files = store_.listFiles<SellingSheetOrder>(Folder::draft);
+    if (!files) {
+        presentWhenSettled([](SellingSheetOrderListManagerViewController& self) {
+            ui::AlertPresenter::show(self, "Error", "No se han podido obtener los pedidos de disco.", "Aceptar", std::nullopt, {});
+        });
+        setVeilHidden(true);
+        return;
+    }
+    std::vector<StoredSheet> drafts;
+    for (const StoredOrderFileInfo& file : *files) {
+        if (auto sheet = store_.load<SellingSheetOrder>(file.fileName, Folder::draft))
+            drafts.push_back({file.fileName, std::move(*sheet)});
+    }
+    ordersFromDisk = std::move(drafts);
+    invoiceTableView->reloadData();
+    setVeilHidden(true);
+}
+
+void SellingSheetOrderListManagerViewController::loadOrdersFromServer()
+{
+    setVeilHidden(false);
+    if (!NetworkManager::isConnectedToNetwork()) {
+        presentWhenSettled([](SellingSheetOrderListManagerViewController& self) {
+            showAlertWithOptions(self, "Error", offlineMessage, "Ver pedidos guardados localmente",
+                [weak = self.weakSelf()] {
+                    if (auto screen = weak.lock())
+                        screen->setVeilHidden(true);
+                });
+        });
+        return;
+    }
+    auto weak = weakSelf();
+    networkManager_.getSellingSheetOrderList<SellingSheetOrderListResponse>(
+        [weak](const SellingSheetOrderListResponse& reply) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->ordersFromServer = reply.orders;
+            self->invoiceTableView->reloadData();
+            self->setVeilHidden(true);
+        },
+        [weak](const NetworkError& error, const ServerMessages& messages) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (isOutdatedVersionError(error)) {
+                handleServerError(*self, self->veloOrderSheet.lock(), error, messages, false, "Incidencia");
+                return;
+            }
+            showTwoActionAlert(*self, "Error en la carga de datos", joined(messages), "Intentar de nuevo", "Trabajar en local",
+                [weak] {
+                    if (auto screen = weak.lock())
+                        screen->loadOrdersFromServer();
+                },
+                [weak] {
+                    if (auto screen = weak.lock())
+                        screen->setVeilHidden(true);
+                });
+        });
+}
+
+void SellingSheetOrderListManagerViewController::newOrder()
+{
+    orderIndex.reset();
+    StyleSingleton::shared().editingOrder = SellingSheetOrder::emptySheet();
+    performSegue(editDataSegue, this);
+}
+
+void SellingSheetOrderListManagerViewController::editOrder(const UIButtonIndexPath& sender)
+{
+    orderIndex = sender.indexPath && sender.indexPath->section == 0 ? sender.indexPath : std::nullopt;
+    performSegue(editDataSegue, this);
+}
+
+void SellingSheetOrderListManagerViewController::prepareForSegue(ui::StoryboardSegue& segue, const std::any&)
+{
+    if (segue.identifier() == editDataSegue) {
+        StyleSingleton& holder = StyleSingleton::shared();
+        if (!orderIndex) {
+            holder.orderFilename.reset();
+        } else if (orderIndex->section == 0 && static_cast<std::size_t>(orderIndex->row) < ordersFromDisk.size()) {
+            const StoredSheet& draft = ordersFromDisk[static_cast<std::size_t>(orderIndex->row)];
+            holder.editingOrder = draft.order;
+            holder.orderFilename = draft.filename;
+        }
+    } else if (segue.identifier() == previewSegue) {
+        if (auto* preview = segue.destinationAs<WebPreviewViewController>()) {
+            preview->previewUrl = previewUrl;
+            previewUrl.reset();
+        }
+    }
+}
+
+void SellingSheetOrderListManagerViewController::previewOrder(const UIButtonIndexPath& sender)
+{
+    if (!sender.indexPath || refusedOffline())
+        return;
+    if (sender.indexPath->section == 0) {
+        uploadDraft(sender, false);
+        return;
+    }
+    const auto row = static_cast<std::size_t>(sender.indexPath->row);
+    if (row >= ordersFromServer.size())
+        return;
+    showPreview(ordersFromServer[row].PDFURL);
+}
+
+void SellingSheetOrderListManagerViewController::showPreview(const std::optional<foundation::URL>& address)
+{
+    if (address && !isWebAddress(*address)) {
+        std::clog << "Refused to preview an address that is not http or https" << std::endl;
+        return;
+    }
+    previewUrl = address;
+    performSegue(previewSegue, this);
+}
+
+void SellingSheetOrderListManagerViewController::sendOrder(const UIButtonIndexPath& sender)
+{
+    if (!sender.indexPath || refusedOffline())
+        return;
+    uploadDraft(sender, true);
+}
+
+void SellingSheetOrderListManagerViewController::uploadDraft(const UIButtonIndexPath& sender, bool toPrint)
+{
+    const auto row = static_cast<std::size_t>(sender.indexPath->row);
+    if (row >= ordersFromDisk.size())
+        return;
+    const std::string filename = ordersFromDisk[row].filename;
+    SellingSheetOrder sheet = ordersFromDisk[row].order;
+    sheet.save = toPrint;
+    setVeilHidden(false);
+    auto weak = weakSelf();
+    networkManager_.saveSellingSheetOrder(
+        sheet,
+        [weak, filename, toPrint](const GenericOrderResponse& reply) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->setVeilHidden(true);
+            // A reply that names refused fields is no success: the draft stays as it is.
+            if (const std::vector<std::string> messages = refusals(reply); !messages.empty()) {
+                ui::AlertPresenter::show(*self, uploadFailureTitle, joined(messages), "Aceptar", std::nullopt, {});
+                return;
+            }
+            if (!toPrint) {
+                self->showPreview(reply.PDFURL);
+                return;
+            }
+            self->draftSent(filename);
+        },
+        [weak](const NetworkError& error, const ServerMessages& messages) {
+            if (auto self = weak.lock())
+                handleServerError(*self, self->veloOrderSheet.lock(), error, messages, true, uploadFailureTitle);
+        });
+}
+
+void SellingSheetOrderListManagerViewController::draftSent(const std::string& filename)
+{
+    std::erase_if(ordersFromDisk, [&](const StoredSheet& draft) { return draft.filename == filename; });
+    const bool deleted = store_.deleteStoredOrderFile<SellingSheetOrder>(filename, Folder::draft);
+    // The failure is told once the success has been read: one alert at a time.
+    auto weak = weakSelf();
+    ui::AlertPresenter::show(*this, std::nullopt, "Pedido enviado correctamente", "Aceptar", std::nullopt, {},
+        [weak, deleted](ui::AlertController&, const ui::AlertAction&, int) {
+            auto self = weak.lock();
+            if (self && !deleted)
+                ui::AlertPresenter::show(*self, "Error",
+                    "No se ha podido borrar el pedido almacenado en el iPad, pero sí se ha enviado a servidor.", "Aceptar",
+                    std::nullopt, {});
+        });
+    if (deleted) {
+        loadOrdersFromDisk();
+        loadOrdersFromServer();
+    } else {
+        invoiceTableView->reloadData();
+    }
+}
+
+void SellingSheetOrderListManagerViewController::copyOrder(const UIButtonIndexPath& sender)
+{
+    if (!sender.indexPath)
+        return;
+    const bool sent = sender.indexPath->section == 1;
+    const auto row = static_cast<std::size_t>(sender.indexPath->row);
+    if (row >= (sent ? ordersFromServer.size() : ordersFromDisk.size()))
+        return;
+    SellingSheetOrder copy = sent ? ordersFromServer[row] : ordersFromDisk[row].order;
+    copy.orderName += " (copia)";
+
+    const std::optional<foundation::URL> logo =
+        sent && copy.distributionLogoURL ? foundation::URL::parse(*copy.distributionLogoURL) : std::nullopt;
+    if (!logo) {
+        std::string filename = makeOrderFileName(store_, copy, Folder::draft);
+        insertCopy(std::move(filename), std::move(copy));
+        return;
+    }
+    // The copy is stored once its logo is settled; it is kept even when the screen has gone.
+    const OrderDiskManager* store = &store_;
+    services::ImageCache::shared().retrieveImage(services::ImageResource{logo->absoluteString(), logo->absoluteString()},
+        [weak = weakSelf(), store, copy = std::move(copy)](services::ImageRetrieveResult result) mutable {
+            if (result.image) {
+                const std::optional<std::string> png = result.image->pngData();
+                copy.distributionLogo = png ? std::optional<std::string>(pngDataAddress(*png)) : std::nullopt;
+            }
+            std::string filename = makeOrderFileName(*store, copy, Folder::draft);
+            if (auto self = weak.lock())
+                self->insertCopy(std::move(filename), std::move(copy));
+        });
+}
+
+void SellingSheetOrderListManagerViewController::insertCopy(std::string filename, SellingSheetOrder copy)
+{
+    // A row without a file could not be sent or removed: the copy is left out and the user told.
+    if (filename.empty()) {
+        ui::AlertPresenter::show(*this, "Error", "No se ha podido guardar la copia en el dispositivo.", "Aceptar", std::nullopt, {});
+        return;
+    }
+    ordersFromDisk.insert(ordersFromDisk.begin(), StoredSheet{std::move(filename), std::move(copy)});
+    ui::TableView& table = *invoiceTableView;
+    if (ordersFromDisk.size() >= 2) {
+        table.beginUpdates();
+        table.insertRows({{0, 0}}, ui::RowAnimation::fade);
+        table.endUpdates();
+        // The rows below move down: their buttons must carry their new places.
+        std::vector<ui::IndexPath> moved;
+        for (int row = 1; row < table.numberOfRows(0); ++row)
+            moved.push_back({0, row});
+        table.reloadRows(moved, ui::RowAnimation::none);
+    } else {
+        table.reloadData();
+    }
+    table.scrollToRow({0, 0}, ui::ScrollPosition::top, true);
+}
+
+void SellingSheetOrderListManagerViewController::confirmRemoveDraft(const UIButtonIndexPath& sender)
+{
+    if (!sender.indexPath || static_cast<std::size_t>(sender.indexPath->row) >= ordersFromDisk.size())
+        return;
+    const std::string filename = ordersFromDisk[static_cast<std::size_t>(sender.indexPath->row)].filename;
+    auto weak = weakSelf();
+    showAlert(*this, "Atención", "¿Desea eliminar el borrador?", "Cancelar", "Borrar", [weak, filename] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        auto& drafts = self->ordersFromDisk;
+        const auto found = std::find_if(drafts.begin(), drafts.end(), [&](const StoredSheet& draft) { return draft.filename == filename; });
+        if (found == drafts.end())
+            return;
+        const int row = static_cast<int>(found - drafts.begin());
+        drafts.erase(found);
+        if (!self->store_.deleteStoredOrderFile<SellingSheetOrder>(filename, Folder::draft))
+            ui::AlertPresenter::show(*self, "Error", "No se ha podido borrar el pedido de disco.", "Aceptar", std::nullopt, {});
+        ui::TableView& table = *self->invoiceTableView;
+        if (drafts.size() < 2) {
+            table.reloadData();
+            return;
+        }
+        table.beginUpdates();
+        table.deleteRows({{0, row}}, ui::RowAnimation::fade);
+        table.endUpdates();
+        std::vector<ui::IndexPath> moved;
+        for (int index = row; index < table.numberOfRows(0); ++index)
+            moved.push_back({0, index});
+        table.reloadRows(moved, ui::RowAnimation::none);
+    });
+}
+
+void SellingSheetOrderListManagerViewController::confirmDeleteSent(const UIButtonIndexPath& sender)
+{
+    if (!sender.indexPath || static_cast<std::size_t>(sender.indexPath->row) >= ordersFromServer.size())
+        return;
+    const auto row = static_cast<std::size_t>(sender.indexPath->row);
+    const SellingSheetOrder sheet = ordersFromServer[row];
+    auto weak = weakSelf();
+    showAlert(*this, "Atención", "¿Desea eliminar el pedido enviado?", "Cancelar", "Borrar", [weak, sheet, row] {
+        if (auto self = weak.lock())
+            self->cancelOrderOnServer(sheet, row);
+    });
+}
+
+void SellingSheetOrderListManagerViewController::cancelOrderOnServer(const SellingSheetOrder& sheet, std::size_t rowIndex)
+{
+    if (refusedOffline())
+        return;
+    setVeilHidden(false);
+    auto weak = weakSelf();
+    networkManager_.deleteSellingSheetOrder(
+        sheet.identifier, sheet.orderToken,
+        [weak, sheet, rowIndex](const NetworkManager::SimpleResponse&) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->setVeilHidden(true);
+            ui::AlertPresenter::show(*self, std::nullopt, "Pedido cancelado correctamente", "Continuar", std::nullopt, {});
+            // The list may have been read again meanwhile: the row goes only if it still holds the sheet.
+            auto& sent = self->ordersFromServer;
+            if (rowIndex < sent.size() && sameSheet(sent[rowIndex], sheet))
+                sent.erase(sent.begin() + static_cast<std::ptrdiff_t>(rowIndex));
+            else
+                std::erase_if(sent, [&](const SellingSheetOrder& candidate) { return sameSheet(candidate, sheet); });
+            self->invoiceTableView->reloadData();
+        },
+        [weak, sheet, rowIndex](const NetworkError& error, const ServerMessages& messages) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (isOutdatedVersionError(error)) {
+                handleServerError(*self, self->veloOrderSheet.lock(), error, messages, false, "Incidencia");
+                return;
+            }
+            self->setVeilHidden(true);
+            ui::AlertPresenter::show(*self, "No se ha podido cancelar el pedido en servidor.", joined(messages), "Intentar más tarde",
+                "Intentar de nuevo", {}, [weak, sheet, rowIndex](ui::AlertController& alert, const ui::AlertAction&, int button) {
+                    auto screen = weak.lock();
+                    if (!screen)
+                        return;
+                    if (button == alert.destructiveButtonIndex())
+                        screen->cancelOrderOnServer(sheet, rowIndex);
+                    else
+                        screen->setVeilHidden(true);
+                });
+        });
+}
+
+void SellingSheetOrderListManagerViewController::dismissAction()
+{
+    // The home screen pushes the list; a presented list closes itself.
+    ui::NavigationController* navigation = navigationController();
+    if (navigation && navigation->topViewController() == this && navigation->viewControllers().size() > 1)
+        navigation->popViewController(true);
+    else
+        dismiss(true);
+}
+
+int SellingSheetOrderListManagerViewController::numberOfRows(ui::TableView&, int section)
+{
+    if (section == 0)
+        return std::max(1, static_cast<int>(ordersFromDisk.size()));
+    if (section == 1)
+        return std::max(1, static_cast<int>(ordersFromServer.size()));
+    return 0;
+}
+
+std::shared_ptr<ui::TableViewCell> SellingSheetOrderListManagerViewController::cellForRow(ui::TableView& table, ui::IndexPath indexPath)
+{
+    return cell(table, indexPath);
+}
+
+std::shared_ptr<ui::TableViewCell> SellingSheetOrderListManagerViewController::cell(ui::TableView& table, ui::IndexPath indexPath)
+{
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    const bool draft = indexPath.section == 0;
+    if ((draft && row >= ordersFromDisk.size()) || (!draft && row >= ordersFromServer.size()))
+        return table.dequeueReusableCell(emptyCellIdentifier, indexPath);
+    auto cell = table.dequeue<MyTypeCell>(draft ? draftCellIdentifier : sentCellIdentifier, indexPath);
+    const SellingSheetOrder& sheet = draft ? ordersFromDisk[row].order : ordersFromServer[row];
+    cell->orderDate->setText(sheet.createdAt);
+    cell->orderDescription->setText(sheet.orderName);
+    for (const auto* button : {&cell->copyButton, &cell->viewButton, &cell->editButton, &cell->sendButton, &cell->removeButton}) {
+        if (*button)
+            (*button)->indexPath = indexPath;
+    }
+    return cell;
+}
+
+std::shared_ptr<ui::View> SellingSheetOrderListManagerViewController::viewForHeader(ui::TableView& table, int section)
+{
+    auto label = std::make_shared<ui::Label>();
+    label->setIdentifier(section == 0 ? "draftsHeader" : "sentHeader");
+    label->setFrame({0, 0, table.bounds().size.width, 60});
+    if (section == 0)
+        label->setText("Hojas borrador");
+    else if (section == 1)
+        label->setText("Hojas realizadas");
+    label->setTextAlignment(ui::TextAlignment::center);
+    label->setFont(ui::Font{"Montserrat-Regular", 25});
+    label->setTextColor(ui::Color{0.3, 1.0, 0.53, 1.0});
+    return label;
+}

@@ -1,0 +1,438 @@
+#include "textile/TextileSendingViewController.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "app/AppDelegate.h"
+#include "app/AppSingleton.h"
+#include "common/TextInputFilters.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/services/FontRegistry.h"
+#include "platform/services/ImageCache.h"
+#include "platform/ui/Alert.h"
+#include "textile/TextileCartItemTableViewCell.h"
+#include "textile/TextileOrderResponses.h"
+#include "ui/Presenters.h"
+#include "ui/WebPreviewViewController.h"
+
+namespace {
+
+using OrderRequestType = NetworkManager::OrderRequestType;
+using Folder = OrderDiskManager::DirectoryName;
+
+// What a failed upload of each mode cannot do.
+std::string failureTitle(OrderRequestType mode)
+{
+    switch (mode) {
+    case OrderRequestType::sendToPrint:
+        return "El pedido no se puede realizar";
+    case OrderRequestType::sendPreview:
+        return "El pedido no se puede previsualizar";
+    case OrderRequestType::saveCloud:
+        return "El pedido no se puede sincronizar";
+    }
+    return "El pedido no se puede realizar";
+}
+
+// Only web addresses are shown or opened: the server's text never picks another handler.
+std::optional<foundation::URL> webAddress(const std::optional<foundation::URL>& address)
+{
+    if (!address || (address->scheme() != "http" && address->scheme() != "https"))
+        return std::nullopt;
+    return address;
+}
+
+// The draft could not be made into a document: its cart names articles the catalogue no longer has.
+constexpr const char* orderUnavailable = "El carrito contiene artículos que ya no están disponibles. Revise el carrito.";
+
+}
+
+TextileSendingViewController::TextileSendingViewController()
+    : TextileSendingViewController(NetworkManager::shared())
+{
+}
+
+TextileSendingViewController::TextileSendingViewController(NetworkManager& networkManager)
+    : networkManager_(networkManager)
+{
+    declareSegue(ui::SegueDeclaration::present(previewSegue, [] { return std::make_shared<WebPreviewViewController>(); },
+        ui::ModalPresentationStyle::fullScreen));
+}
+
+// ---- Views ----
+
+void TextileSendingViewController::loadView()
+{
+    ViewController::loadView();
+    const ui::Rect bounds = view().bounds();
+    const double width = bounds.size.width;
+
+    auto brand = view().add<ui::ImageView>("brandImage");
+    brand->setFrame({20, 20, 120, 120});
+    brand->setContentMode(ui::ContentMode::scaleAspectFit);
+    brandImage = brand;
+    auto text = view().add<ui::Label>("showingTextLabel");
+    text->setFrame({160, 30, width - 180, 50});
+    text->setFont(ui::Font{"", 28});
+    showingTextLabel = text;
+    auto count = view().add<ui::Label>("addedElementsLabel");
+    count->setFrame({160, 90, width - 180, 30});
+    addedElementsLabel = count;
+
+    auto table = view().add<ui::TableView>("tableView");
+    table->setFrame({20, 160, width - 40, bounds.size.height - 260});
+    tableView = table;
+
+    auto send = view().add<ui::Button>("makeOrderButton");
+    send->setTitle("Realizar pedido");
+    send->setFrame({20, bounds.size.height - 80, (width - 80) / 3, 50});
+    send->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { makeOrderOnServerAction(); });
+    makeOrderButton = send;
+    auto preview = view().add<ui::Button>("previewOrderButton");
+    preview->setTitle("Previsualizar");
+    preview->setFrame({40 + (width - 80) / 3, bounds.size.height - 80, (width - 80) / 3, 50});
+    preview->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { previewOrderAction(); });
+    auto store = view().add<ui::Button>("storeOrderButton");
+    store->setTitle("Guardar como");
+    store->setFrame({60 + 2 * (width - 80) / 3, bounds.size.height - 80, (width - 80) / 3, 50});
+    store->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { storeOrderOnDiskAction(); });
+
+    auto veil = view().add<ui::View>("veilView");
+    veil->setFrame(bounds);
+    veil->setHidden(true);
+    veilView = veil;
+}
+
+void TextileSendingViewController::viewDidLoad()
+{
+    FormKeyboardViewController::viewDidLoad();
+    tableView->registerCell<TextileCartItemTableViewCell>(std::string(TextileCartItemTableViewCell::cellReuseIdentifier));
+    tableView->registerCell(emptyCellReuseIdentifier, [] {
+        auto cell = std::make_shared<ui::TableViewCell>();
+        cell->textLabel().setText("El carrito está vacío");
+        return cell;
+    });
+    tableView->setDataSource(this);
+    tableView->setDelegate(this);
+}
+
+void TextileSendingViewController::viewWillAppear(bool animated)
+{
+    FormKeyboardViewController::viewWillAppear(animated);
+    lockOrientation(ui::orientationMask::portrait, ui::InterfaceOrientation::portrait);
+    items = TextileIntermediateData::shared()->cartItems();
+    tableView->reloadData();
+    showOrderSummary();
+}
+
+void TextileSendingViewController::viewWillDisappear(bool animated)
+{
+    FormKeyboardViewController::viewWillDisappear(animated);
+    // The screens above the review (the preview) may turn; no rotation is forced.
+    if (AppDelegate* delegate = AppDelegate::current())
+        delegate->orientationLock = ui::orientationMask::all;
+}
+
+void TextileSendingViewController::prepareForSegue(ui::StoryboardSegue& segue, const std::any&)
+{
+    if (segue.identifier() != previewSegue)
+        return;
+    if (auto* preview = segue.destinationAs<WebPreviewViewController>())
+        preview->previewUrl = previewURL;
+}
+
+void TextileSendingViewController::showOrderSummary()
+{
+    const auto draft = TextileIntermediateData::shared();
+    // The order's brand: the cart holds one, whatever brand the products screen shows now.
+    std::optional<services::ImageResource> brand;
+    const auto& information = AppSingleton::shared().applicationInformation;
+    if (hasItems() && information) {
+        const std::int64_t brandIdentifier = items->front().item.brandIdentifier;
+        const auto& products = information->products;
+        const auto product = std::find_if(products.begin(), products.end(), [&](const Product& p) { return p.id == brandIdentifier; });
+        if (product != products.end() && product->image)
+            brand = services::ImageResource{product->image->cacheKey, product->image->downloadURL.absoluteString()};
+    }
+    services::ImageCache::shared().setImage(*brandImage, brand);
+
+    const std::string text = draft->customizedText.value_or("");
+    showingTextLabel->setText(text);
+    if (const auto typography = draft->validSelectedTypography(); typography && !text.empty()) {
+        const auto& typographies = AppSingleton::shared().applicationInformation->textile->typographies;
+        const auto font = std::find_if(typographies.begin(), typographies.end(),
+            [&](const Textile::Typography& entry) { return entry.identifier == *typography; });
+        if (font != typographies.end() && services::FontRegistry::shared().isFontAvailable(font->postScriptName))
+            showingTextLabel->setFont(ui::Font{font->postScriptName, showingTextLabel->font().size});
+    }
+
+    std::size_t lines = 0;
+    std::uint64_t units = 0;
+    for (const auto& entry : items.value_or(std::vector<TextileIntermediateData::CartItem>{})) {
+        for (const auto& size : entry.units) {
+            ++lines;
+            units = size.quantity > std::numeric_limits<std::uint64_t>::max() - units ? std::numeric_limits<std::uint64_t>::max()
+                                                                                    : units + size.quantity;
+        }
+    }
+    addedElementsLabel->setText(lines == 0 ? std::string()
+                                           : "Referencias: " + std::to_string(items->size()) + " unidades: " + std::to_string(units));
+}
+
+// ---- The cart rows ----
+
+int TextileSendingViewController::numberOfRows(ui::TableView&, int)
+{
+    return hasItems() ? static_cast<int>(items->size()) : 1;
+}
+
+std::shared_ptr<ui::TableViewCell> TextileSendingViewController::cellForRow(ui::TableView& table, ui::IndexPath indexPath)
+{
+    if (!hasItems() || indexPath.row >= static_cast<int>(items->size()))
+        return table.dequeueReusableCell(emptyCellReuseIdentifier, indexPath);
+    auto cell = table.dequeue<TextileCartItemTableViewCell>(std::string(TextileCartItemTableViewCell::cellReuseIdentifier), indexPath);
+    if (cell)
+        cell->setShoppingCartItem((*items)[static_cast<std::size_t>(indexPath.row)]);
+    return cell;
+}
+
+bool TextileSendingViewController::canEditRow(ui::TableView&, ui::IndexPath)
+{
+    return hasItems();
+}
+
+double TextileSendingViewController::heightForRow(ui::TableView&, ui::IndexPath indexPath)
+{
+    if (!hasItems() || indexPath.row >= static_cast<int>(items->size()))
+        return 60;
+    return 40.0 + 30.0 * static_cast<double>((*items)[static_cast<std::size_t>(indexPath.row)].units.size());
+}
+
+void TextileSendingViewController::commitEditingStyle(ui::TableView&, ui::CellEditingStyle style, ui::IndexPath indexPath)
+{
+    if (style == ui::CellEditingStyle::remove)
+        removeCartRow(indexPath.row);
+}
+
+void TextileSendingViewController::removeCartRow(int row)
+{
+    if (!hasItems() || row < 0 || row >= static_cast<int>(items->size()))
+        return;
+    if (!TextileIntermediateData::shared()->removeFromCart((*items)[static_cast<std::size_t>(row)].item))
+        return;
+    tableView->performBatchUpdates([&] {
+        items->erase(items->begin() + row);
+        tableView->deleteRows({ui::IndexPath{0, row}}, ui::RowAnimation::left);
+        // The placeholder takes the place of the last row.
+        if (items->empty())
+            tableView->insertRows({ui::IndexPath{0, row}}, ui::RowAnimation::right);
+    });
+    // The count and the brand follow every deletion.
+    showOrderSummary();
+}
+
+// ---- Sending ----
+
+void TextileSendingViewController::makeOrderOnServerAction()
+{
+    sendOrOpenOrder();
+}
+
+void TextileSendingViewController::previewOrderAction()
+{
+    performOrder(OrderRequestType::sendPreview);
+}
+
+void TextileSendingViewController::storeOrderOnDiskAction()
+{
+    saveOrderAs();
+}
+
+void TextileSendingViewController::sendOrOpenOrder()
+{
+    if (orderURL) {
+        openExternalURL(veilView.lock(), *orderURL);
+        return;
+    }
+    performOrder(OrderRequestType::sendToPrint);
+}
+
+void TextileSendingViewController::performOrder(OrderRequestType mode)
+{
+    const auto draft = TextileIntermediateData::shared();
+    if (mode != OrderRequestType::saveCloud) {
+        const std::vector<std::string> problems = draft->validate();
+        if (!problems.empty()) {
+            std::string message;
+            for (const std::string& problem : problems)
+                message += (message.empty() ? "" : "\n") + problem;
+            showMessage("Pedido incompleto", message);
+            return;
+        }
+    }
+
+    if (!NetworkManager::isConnectedToNetwork()) {
+        switch (mode) {
+        case OrderRequestType::sendToPrint: {
+            std::weak_ptr<TextileSendingViewController> weak = weakSelf();
+            storeUnsentOrder(
+                mode, Folder::outbox,
+                [weak](const std::string& fileName) {
+                    if (auto self = weak.lock())
+                        self->showMessage("Sin conexión a internet.",
+                            "Su pedido ha sido guardado en borradores con el nombre \"" + fileName + "\".");
+                },
+                [weak] {
+                    if (auto self = weak.lock())
+                        self->showMessage("Sin conexión a internet.", "Su pedido no se ha podido guardar");
+                });
+            break;
+        }
+        case OrderRequestType::sendPreview:
+            showMessage("Error", "No hay conexión a internet.");
+            break;
+        case OrderRequestType::saveCloud:
+            showMessage("Guardado sólo localmente", "Su pedido se encuentra guardado en local, pero no se ha podido sincronizar.");
+            break;
+        }
+        return;
+    }
+
+    const std::optional<SaveTextileOrder> request = draft->makeSaveRequest(mode, mode != OrderRequestType::saveCloud);
+    if (!request) {
+        showMessage("Error", orderUnavailable);
+        return;
+    }
+    std::weak_ptr<TextileSendingViewController> weak = weakSelf();
+    dispatch::main().async([weak] {
+        if (auto self = weak.lock())
+            self->veilView->setHidden(false);
+    });
+    networkManager_.saveTextileOrder<SaveTextileOrderResponse>(
+        *request,
+        [weak, mode, sent = *request](const SaveTextileOrderResponse& answer) {
+            if (auto self = weak.lock()) {
+                self->veilView->setHidden(true);
+                self->handleOrderAnswer(mode, sent, answer);
+            }
+        },
+        [weak, mode](const NetworkError& error, const ServerMessages& messages) {
+            if (auto self = weak.lock())
+                self->handleOrderFailure(mode, error, messages);
+        });
+}
+
+void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, SaveTextileOrder request, const SaveTextileOrderResponse& answer)
+{
+    switch (mode) {
+    case OrderRequestType::sendToPrint:
+        // The draft stays as it is, and so do the order files.
+        if (const auto address = webAddress(answer.urlOrder)) {
+            orderURL = address;
+            makeOrderButton->setTitle("Ver pedido", ui::ControlState::normal);
+            showMessage("Éxito", "Pedido realizado correctamente.");
+        } else {
+            showMessage("Error", "No hay url para ver el pedido realizado. Contacte con soporte.");
+        }
+        return;
+    case OrderRequestType::sendPreview:
+        if (const auto address = webAddress(answer.urlPDF)) {
+            previewURL = address;
+            performSegue(previewSegue, this);
+        } else {
+            showMessage("Error", "No hay url que previsualizar. Contacte con soporte.");
+        }
+        return;
+    case OrderRequestType::saveCloud:
+        if (answer.orderId) {
+            // The stored copy learns the server's number.
+            request.orderIdentifier = answer.orderId;
+            TextileIntermediateData::shared()->orderIdentifier = answer.orderId;
+            if (request.filename)
+                OrderDiskManager::shared().overwrite(request, *request.filename + "." + std::string(OrderDiskManager::fileExtension),
+                    Folder::draft);
+        }
+        showMessage("Pedido guardado", "El pedido se encuentra guardado en local y sincronizado");
+        return;
+    }
+}
+
+void TextileSendingViewController::handleOrderFailure(OrderRequestType mode, const NetworkError& error, const ServerMessages& messages)
+{
+    handleServerError(*this, veilView.lock(), error, messages, true, failureTitle(mode));
+}
+
+void TextileSendingViewController::storeUnsentOrder(OrderRequestType mode, Folder folder,
+    std::function<void(const std::string& fileName)> success, std::function<void()> failure)
+{
+    veilView->setHidden(false);
+    const std::optional<SaveTextileOrder> request = TextileIntermediateData::shared()->makeSaveRequest(mode, true);
+    const OrderDiskManager& store = OrderDiskManager::shared();
+    const std::string name = store.freeUnsentOrderName<SaveTextileOrder>(folder);
+    const bool stored = request && store.saveNew(name, *request, folder);
+    veilView->setHidden(true);
+    if (stored)
+        success(name);
+    else
+        failure();
+}
+
+// ---- "Guardar como" ----
+
+void TextileSendingViewController::saveOrderAs()
+{
+    const auto draft = TextileIntermediateData::shared();
+    // A copy saved under a new name is a new order on the server.
+    draft->orderIdentifier.reset();
+    const std::optional<SaveTextileOrder> request = draft->makeSaveRequest(OrderRequestType::saveCloud, false);
+    if (!request) {
+        showMessage("Error", orderUnavailable);
+        return;
+    }
+    std::weak_ptr<TextileSendingViewController> weak = weakSelf();
+    showTextInputAlert(
+        *this, "Guardar como", "Nombre:", "Guardar",
+        [weak, request = *request](const std::string& name) {
+            if (auto self = weak.lock())
+                self->storeOrderNamed(request, name);
+        },
+        "Cancelar", {}, this);
+}
+
+bool TextileSendingViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement)
+{
+    return shouldChangeAlphanumericText(field.text(), range, replacement);
+}
+
+void TextileSendingViewController::storeOrderNamed(SaveTextileOrder request, const std::string& name)
+{
+    if (name.empty())
+        return;
+    request.filename = name;
+    TextileIntermediateData::shared()->filename = name;
+    const OrderDiskManager& store = OrderDiskManager::shared();
+    if (store.fileExists<SaveTextileOrder>(name, Folder::draft)) {
+        std::weak_ptr<TextileSendingViewController> weak = weakSelf();
+        showAlert(*this, "Atención", "Ya existe un archivo con ese nombre. ¿desea sobrescribirlo?", "No", "Sí", [weak, request, name] {
+            if (auto self = weak.lock())
+                self->confirmOverwrite(request, name);
+        });
+        return;
+    }
+    veilView->setHidden(false);
+    if (store.saveNew(name, request, Folder::draft))
+        performOrder(OrderRequestType::saveCloud);
+    else
+        showMessage("Guardar pedido.", "No se ha podido guardar su pedido.");
+    veilView->setHidden(true);
+}
+
+void TextileSendingViewController::confirmOverwrite(const SaveTextileOrder& request, const std::string& name)
+{
+    veilView->setHidden(false);
+    if (OrderDiskManager::shared().overwrite(request, name + "." + std::string(OrderDiskManager::fileExtension), Folder::draft))
+        performOrder(OrderRequestType::saveCloud);
+    else
+        showMessage("Sobrescribir pedido.", "No se ha podido actualizar el pedido guardado.");
+    veilView->setHidden(true);
+}

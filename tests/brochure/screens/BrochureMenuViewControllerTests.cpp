@@ -1,0 +1,340 @@
+// The editor's container driven as a user does: sections, autosave, reset, veil, banner, the kind
+// adaptation, the restore at load and the entry of a stored order.
+#include "brochure/screens/ScreensFixture.h"
+
+#include "brochure/BrochureOrderEditor.h"
+#include "brochure/SerializeAutoSave.h"
+#include "brochure/screens/BrochureVeil.h"
+
+using namespace screens_fixture;
+
+namespace {
+
+// Stands in for a section screen of another module: counts the copies of its pending input.
+class FakeSection : public ui::ViewController, public SerializeAutoSave {
+public:
+    explicit FakeSection(int& saves) : saves_(saves) {}
+    void saveToDraft() override { ++saves_; }
+
+private:
+    int& saves_;
+};
+
+class BrochureMenuTest : public ScreensTest {
+protected:
+    void SetUp() override
+    {
+        ScreensTest::SetUp();
+        foundation::NotificationCenter::defaultCenter().addObserver(this, NotificationName::ShowPreferredBrandsBanner,
+            [this](const foundation::Notification&) { ++bannerRequests; });
+    }
+
+    void registerFakeSection(BrochureMenuSection section)
+    {
+        ui::Storyboard::registerScene(BrochureMenuViewController::storyboardName, std::string(sectionIdentifier(section)),
+            [this] { return std::make_shared<FakeSection>(fakeSaves); });
+    }
+
+    std::vector<std::string> selectedButtons() const
+    {
+        std::vector<std::string> selected;
+        for (const auto& button : editor->menuButtons) {
+            if (button->isSelected())
+                selected.push_back(button->identifier());
+        }
+        return selected;
+    }
+
+    int fakeSaves = 0;
+    int bannerRequests = 0;
+};
+
+TEST_F(BrochureMenuTest, OpensOnTheConfigurationWithTheGroupsAndCaptionOfTheKind)
+{
+    struct Case {
+        BrochureType kind;
+        std::string caption;
+        bool beverages, digital, orderSheet;
+    };
+    const Case cases[] = {
+        {BrochureType::beer, "Papel", true, true, true},
+        {BrochureType::chalkboard, "Pizarra", false, false, false},
+        {BrochureType::video, "Video", false, false, false},
+        {BrochureType::mantel, "Mantel", false, true, false},
+        {BrochureType::digital, "Online", false, true, false},
+        {BrochureType::wineA4, "Papel", false, false, false},
+        // A kind the catalogue gives no rules offers none of the optional sections.
+        {BrochureType::flyer, "Papel", false, false, false},
+    };
+    for (const Case& each : cases) {
+        openMenu(each.kind);
+        BrochureMenuViewController& menu = openEditor();
+        EXPECT_EQ(menu.styleDefaultLabel->text(), each.caption) << rawValue(each.kind);
+        EXPECT_EQ(!menu.beveragesStack->isHidden(), each.beverages) << rawValue(each.kind);
+        EXPECT_EQ(!menu.styleDigitalStack->isHidden(), each.digital) << rawValue(each.kind);
+        EXPECT_EQ(!menu.orderSheetStack->isHidden(), each.orderSheet) << rawValue(each.kind);
+        EXPECT_NE(section<BrochureConfigurationViewController>(), nullptr);
+        EXPECT_EQ(selectedButtons(), std::vector<std::string>{"configurationButton"});
+        ASSERT_EQ(menu.menuButtons.size(), 9u);
+        EXPECT_EQ(menu.menuButtons[0]->identifier(), "resetBrochureButton");
+        EXPECT_EQ(menu.menuButtons[8]->identifier(), "sendButton");
+    }
+}
+
+TEST_F(BrochureMenuTest, LeavingASectionSavesItsInputAndWritesTheAutosave)
+{
+    openEditor();
+    run("type establishmentNameTextField Bar Nuevo");
+    // The active button again: nothing rebuilt, nothing saved.
+    auto* configuration = &form();
+    run("tap configurationButton");
+    EXPECT_EQ(&form(), configuration);
+    EXPECT_FALSE(autosaveExists());
+    EXPECT_FALSE(draft()->customerInformation.has_value());
+
+    run("tap sendButton");
+    ASSERT_NE(section<BrochureSendViewController>(), nullptr);
+    EXPECT_EQ(selectedButtons(), std::vector<std::string>{"sendButton"});
+    ASSERT_TRUE(draft()->customerInformation.has_value());
+    EXPECT_EQ(draft()->customerInformation->name, "Bar Nuevo");
+    ASSERT_TRUE(autosaveExists());
+    auto stored = loadDocumentsJSON<SaveBrochuresOrder>(temporalBrochureFileName);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->menu.customer.name, "Bar Nuevo");
+    EXPECT_EQ(stored->save, NetworkManager::OrderRequestType::saveCloud);
+
+    // The send screen copies nothing: leaving it writes no autosave.
+    std::filesystem::remove(foundation::documentsDirectory() / std::string(temporalBrochureFileName));
+    run("tap configurationButton");
+    EXPECT_FALSE(autosaveExists());
+    EXPECT_EQ(form().establishmentNameTextField->text(), "Bar Nuevo");
+}
+
+TEST_F(BrochureMenuTest, ASectionNotBuiltYetKeepsTheCurrentOne)
+{
+    openEditor();
+    run("type establishmentNameTextField Bar");
+    for (const char* button : {"productsButton", "pricesButton", "styleDigitalButton", "styleDefaultButton", "beveragesButton", "orderSheetButton"}) {
+        run(std::string("tap ") + button);
+        EXPECT_NE(section<BrochureConfigurationViewController>(), nullptr) << button;
+        EXPECT_EQ(selectedButtons(), std::vector<std::string>{"configurationButton"}) << button;
+    }
+    EXPECT_FALSE(autosaveExists());
+    EXPECT_FALSE(draft()->customerInformation.has_value());
+}
+
+TEST_F(BrochureMenuTest, StyleButtonsSetTheDigitalFlagAndAskForTheBannerUntilItIsClosed)
+{
+    registerFakeSection(BrochureMenuSection::style);
+    openEditor();
+    run("tap styleDigitalButton");
+    EXPECT_TRUE(AppSingleton::shared().isSectionDigital);
+    EXPECT_NE(section<FakeSection>(), nullptr);
+    EXPECT_EQ(bannerRequests, 1);
+
+    // Printed style from the digital one: a new screen, after the outgoing one's save and an autosave.
+    auto* digital = section<FakeSection>();
+    run("tap styleDefaultButton");
+    EXPECT_FALSE(AppSingleton::shared().isSectionDigital);
+    EXPECT_NE(section<FakeSection>(), digital);
+    EXPECT_EQ(fakeSaves, 1);
+    EXPECT_TRUE(autosaveExists());
+    EXPECT_EQ(bannerRequests, 2);
+
+    foundation::NotificationCenter::defaultCenter().post(NotificationName::PreferredBrandsBannerClosed);
+    run("tap styleDigitalButton");
+    EXPECT_EQ(bannerRequests, 2);
+
+    // A confirmed reset offers the banner again.
+    run("tap resetBrochureButton");
+    run("alert Sí");
+    run("tap styleDefaultButton");
+    EXPECT_EQ(bannerRequests, 3);
+}
+
+TEST_F(BrochureMenuTest, ResetAnsweredNoChangesNothing)
+{
+    openEditor();
+    run("type establishmentNameTextField Bar");
+    run("tap sendButton");
+    auto before = draft();
+    run("tap resetBrochureButton");
+    EXPECT_EQ(lastAlert(), "Atención | ¿Desea borrar todos los datos introducidos en la carta actual? | No, Sí");
+    EXPECT_EQ(selectedButtons(), std::vector<std::string>{"sendButton"});
+    run("alert No");
+    EXPECT_EQ(draft(), before);
+    EXPECT_TRUE(autosaveExists());
+    EXPECT_NE(section<BrochureSendViewController>(), nullptr);
+    EXPECT_EQ(selectedButtons(), std::vector<std::string>{"sendButton"});
+}
+
+TEST_F(BrochureMenuTest, ResetAnsweredYesStartsAfreshWithoutSavingTheOutgoingSection)
+{
+    registerFakeSection(BrochureMenuSection::prices);
+    openEditor();
+    run("type establishmentNameTextField Bar");
+    run("tap pricesButton");
+    ASSERT_TRUE(autosaveExists());
+    const int savesBefore = fakeSaves;
+    auto before = draft();
+
+    run("tap resetBrochureButton");
+    run("alert Sí");
+    EXPECT_NE(draft(), before);
+    EXPECT_FALSE(draft()->customerInformation.has_value());
+    EXPECT_FALSE(autosaveExists());
+    EXPECT_EQ(fakeSaves, savesBefore);
+    EXPECT_FALSE(AppSingleton::shared().resettingBrochure);
+    EXPECT_NE(section<BrochureConfigurationViewController>(), nullptr);
+    EXPECT_EQ(form().establishmentNameTextField->text(), "");
+    EXPECT_EQ(selectedButtons(), std::vector<std::string>{"configurationButton"});
+    // The brands added by hand leave the catalogue; the others keep their order.
+    std::vector<std::int64_t> products;
+    for (const Product& product : AppSingleton::shared().applicationInformation->products)
+        products.push_back(product.id);
+    EXPECT_EQ(products, (std::vector<std::int64_t>{101, 102}));
+
+    // The next exchange saves again, the configuration included.
+    run("type establishmentNameTextField Otro bar");
+    run("tap pricesButton");
+    EXPECT_TRUE(autosaveExists());
+    EXPECT_EQ(draft()->customerInformation->name, "Otro bar");
+}
+
+TEST_F(BrochureMenuTest, TheVeilFollowsTheNotification)
+{
+    BrochureMenuViewController& menu = openEditor();
+    EXPECT_TRUE(menu.veilView->isHidden());
+    postVisibilityVeil(true);
+    EXPECT_FALSE(menu.veilView->isHidden());
+    postVisibilityVeil(false);
+    EXPECT_TRUE(menu.veilView->isHidden());
+
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    for (const foundation::Notification& odd : {foundation::Notification{NotificationName::VisibilityVeilView, {}, {}},
+             foundation::Notification{NotificationName::VisibilityVeilView, {}, {{"show", std::string("true")}}},
+             foundation::Notification{NotificationName::VisibilityVeilView, {}, {{"visible", true}}}}) {
+        postVisibilityVeil(true);
+        center.post(odd);
+        EXPECT_TRUE(menu.veilView->isHidden());
+    }
+}
+
+TEST_F(BrochureMenuTest, LeavingTheEditorSavesTheActiveSectionButNotTheSummary)
+{
+    openEditor();
+    run("type establishmentNameTextField Bar");
+    run("tap closeSceneButton");
+    EXPECT_TRUE(autosaveExists());
+    EXPECT_EQ(draft()->customerInformation->name, "Bar");
+    // The veil is heard only while the editor is on screen.
+    postVisibilityVeil(true);
+    EXPECT_TRUE(editor->veilView->isHidden());
+
+    std::filesystem::remove(foundation::documentsDirectory() / std::string(temporalBrochureFileName));
+    openEditor();
+    run("tap sendButton");
+    std::filesystem::remove(foundation::documentsDirectory() / std::string(temporalBrochureFileName));
+    run("tap closeSceneButton");
+    EXPECT_FALSE(autosaveExists());
+}
+
+// The autosave comes back whatever kind it was made for; the sections read the open kind.
+TEST_F(BrochureMenuTest, RestoresTheAutosaveOfAnotherKindWithoutMisleadingTheSections)
+{
+    openMenu(BrochureType::chalkboard);
+    auto chalkboard = std::make_shared<BrochureIntermediateData>();
+    BrochureIntermediateData::setShared(chalkboard);
+    chalkboard->customerInformation = completeCustomer();
+    ASSERT_TRUE(chalkboard->setSelectedBlackboardFormat(33));
+    chalkboard->selectedStyleIdentifier = 22;
+    chalkboard->includePaperBrochure = chalkboard->includePaperBrochureTmp = true;
+    ASSERT_TRUE(saveAutosaveDraft());
+
+    openMenu(BrochureType::beer);
+    auto before = draft();
+    openEditor();
+    EXPECT_NE(draft(), before);
+    EXPECT_FALSE(autosaveExists());
+    EXPECT_EQ(form().establishmentNameTextField->text(), "Taberna del Puerto");
+    EXPECT_TRUE(form().orientationPaneStackView->isHidden());
+    EXPECT_TRUE(form().orientationElementsRow3Stack->arrangedSubviews().empty());
+
+    run("tap sendButton");
+    // The chalkboard style is no cover of a beer menu.
+    EXPECT_EQ(sendScreen().styleImage->image(), ui::Image::named("ImagenSinEstilo"));
+    auto order = draft()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false);
+    ASSERT_TRUE(order.has_value());
+    EXPECT_EQ(order->menu.orderType, BrochureType::beer);
+    EXPECT_FALSE(order->menu.orientation.has_value());
+}
+
+TEST_F(BrochureMenuTest, AnUnreadableAutosaveIsLeftAlone)
+{
+    ASSERT_TRUE(foundation::writeFileAtomically(foundation::documentsDirectory() / std::string(temporalBrochureFileName), "{no es json"));
+    auto before = draft();
+    openEditor();
+    EXPECT_EQ(draft(), before);
+    EXPECT_TRUE(autosaveExists());
+}
+
+// The orders screen's road: a stored order in a fresh draft, its kind as the open section, the
+// edit segue prepared with the draft.
+TEST_F(BrochureMenuTest, OpensAStoredOrderThroughTheEditSegue)
+{
+    openMenu(BrochureType::beer);
+    auto stored = std::make_shared<BrochureIntermediateData>();
+    BrochureIntermediateData::setShared(stored);
+    stored->customerInformation = completeCustomer();
+    ASSERT_TRUE(stored->setSelectedLanguages(82, 81));
+    auto order = stored->makeOrder(NetworkManager::OrderRequestType::saveCloud, false);
+    ASSERT_TRUE(order.has_value());
+    ASSERT_TRUE(OrderDiskManager::shared().saveNew("Pedido del puerto", *order, OrderDiskManager::DirectoryName::draft));
+    // An older autosave must not replace the order being opened.
+    BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+    ASSERT_TRUE(saveAutosaveDraft());
+    AppSingleton::shared().actualSection.reset();
+
+    class OrdersScreen : public ui::ViewController {
+    public:
+        std::shared_ptr<BrochureIntermediateData> opened;
+        OrdersScreen()
+        {
+            declareSegue(ui::SegueDeclaration::show(brochureEditSegueIdentifier,
+                ui::scene(BrochureMenuViewController::storyboardName, BrochureMenuViewController::storyboardIdentifier)));
+        }
+        void open(const SaveBrochuresOrder& document)
+        {
+            opened = std::make_shared<BrochureIntermediateData>();
+            BrochureIntermediateData::setShared(opened);
+            opened->load(document);
+            openMenu(document.menu.orderType);
+            performSegue(brochureEditSegueIdentifier, this);
+        }
+        void prepareForSegue(ui::StoryboardSegue& segue, const std::any&) override
+        {
+            if (auto* editor = dynamic_cast<BrochureOrderEditor*>(segue.destination()))
+                editor->actualOrder = opened;
+        }
+    };
+    auto orders = std::make_shared<OrdersScreen>();
+    auto navigation = std::make_shared<ui::NavigationController>(orders);
+    window = std::make_shared<ui::Window>();
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    auto document = OrderDiskManager::shared().load<SaveBrochuresOrder>("Pedido del puerto.vdo", OrderDiskManager::DirectoryName::draft);
+    ASSERT_TRUE(document.has_value());
+    orders->open(*document);
+    dispatch::runUntilIdle();
+
+    editor = std::dynamic_pointer_cast<BrochureMenuViewController>(navigation->viewControllers().back());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->actualOrder, orders->opened);
+    EXPECT_EQ(draft(), orders->opened);
+    EXPECT_FALSE(autosaveExists());
+    EXPECT_EQ(form().establishmentNameTextField->text(), "Taberna del Puerto");
+    EXPECT_EQ(form().firstLanguagePicker->rowTitle(form().firstLanguagePicker->selectedRow(0), 0), "Español");
+    EXPECT_EQ(form().secondLanguagePicker->rowTitle(form().secondLanguagePicker->selectedRow(0), 0), "Inglés");
+}
+
+}

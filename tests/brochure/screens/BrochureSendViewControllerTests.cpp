@@ -1,0 +1,467 @@
+// The send screen: the summary panels with their warnings, and sending, previewing, saving and
+// storing without network against the local server.
+#include "brochure/screens/ScreensFixture.h"
+
+#include "ui/RoundedUIButton.h"
+#include "ui/WebPreviewViewController.h"
+
+using namespace screens_fixture;
+
+namespace {
+
+using Folder = OrderDiskManager::DirectoryName;
+
+class SendTest : public ScreensTest {
+protected:
+    // The summary alone, as the draft now is.
+    BrochureSendViewController& openSummary()
+    {
+        auto screen = ui::Storyboard(BrochureMenuViewController::storyboardName)
+                          .instantiate<BrochureSendViewController>(BrochureSendViewController::storyboardIdentifier);
+        window = std::make_shared<ui::Window>();
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+        dispatch::runUntilIdle();
+        summary = screen;
+        return *screen;
+    }
+
+    // The road through the editor: its form first, then the summary.
+    BrochureSendViewController& openThroughEditor()
+    {
+        openEditor();
+        run("tap sendButton");
+        return sendScreen();
+    }
+
+    // A digital beer menu that passes validation.
+    static void makeSendable()
+    {
+        draft()->customerInformation = completeCustomer();
+        ASSERT_TRUE(draft()->setSelectedLanguages(82, std::nullopt));
+        draft()->selectedStyleDigitalIdentifier = 21;
+    }
+
+    static Customer fullCustomer()
+    {
+        Customer customer = completeCustomer();
+        customer.localPhone = "956111222";
+        customer.url = "puerto.example";
+        customer.facebook = "tabernapuerto";
+        customer.twitter = "";
+        customer.instagram = "@tabernapuerto";
+        customer.freeText1 = "Cocina abierta";
+        customer.freeText2 = "";
+        customer.freeText3 = "Desde 1950";
+        customer.commentImageLogo = "Logo en rojo";
+        customer.imageLogo = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEElEQVR4nGM4IScHRAwQCgAfJgQRoo8irwAAAABJRU5ErkJggg==";
+        return customer;
+    }
+
+    static std::vector<std::string> storedNames(Folder folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& file : OrderDiskManager::shared().listFiles<SaveBrochuresOrder>(folder).value_or(std::vector<StoredOrderFileInfo>{}))
+            names.push_back(file.fileName);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::shared_ptr<BrochureSendViewController> summary;
+};
+
+TEST_F(SendTest, AnEmptyDraftShowsWhatIsMissing)
+{
+    draft()->includeDigitalBrochure = false;
+    BrochureSendViewController& screen = openSummary();
+    EXPECT_EQ(screen.localNameLabel->text(), "Nombre del local no especificado");
+    EXPECT_EQ(screen.localNameLabel->textColor(), (ui::Color{1.0, 0x4A / 255.0, 0x4A / 255.0, 1.0}));
+    EXPECT_EQ(screen.orderDataInfoLeft->text(), "Comandero: no seleccionado\n");
+    EXPECT_EQ(screen.orderDataInfoLeftWarning->text(), "Nombre del local no especificado\n");
+    EXPECT_EQ(screen.orderDataInfoRight->text(), "");
+    EXPECT_TRUE(screen.orderDataInfoRight->isHidden());
+    EXPECT_EQ(screen.orderDataInfoRightWarning->text(),
+        "Nombre del cliente sin especificar\nEmail del cliente sin especificar\nTeléfono de contacto del cliente sin especificar\n"
+        "Idioma principal sin especificar\nNº de unidades sin especificar\n");
+    EXPECT_EQ(screen.orderDataInfoRightPopupWarning->text(), screen.orderDataInfoRightWarning->text());
+    EXPECT_EQ(screen.logoLabel->text(), "Sin logotipo");
+    EXPECT_TRUE(screen.localLogoImage->isHidden());
+    EXPECT_TRUE(screen.styleDigitalImage->isHidden());
+    EXPECT_TRUE(screen.styleImage->isHidden());
+    EXPECT_EQ(screen.freeTextForSupport->text(), "");
+
+    // Without a customer record a comment has nowhere to go.
+    run("type freeTextForSupport Gracias");
+    screen.view().endEditing(true);
+    EXPECT_FALSE(draft()->customerInformation.has_value());
+}
+
+TEST_F(SendTest, AFullDraftFillsBothPanels)
+{
+    draft()->customerInformation = fullCustomer();
+    ASSERT_TRUE(draft()->setSelectedLanguages(82, 81));
+    draft()->includePaperBrochure = true;
+    draft()->selectedNumberOfBrochures = BrochureIntermediateData::NumberOfBrochures{25, 10};
+    ASSERT_TRUE(draft()->setSelectedSecondPriceType(PriceType::night));
+    draft()->selectedOrderSheetIdentifier = 41;
+    draft()->brandQrTypeSelected = 1;
+    draft()->selectedQuantityQrTaco = 8;
+    draft()->selectedStyleIdentifier = 20;
+    ASSERT_TRUE(draft()->setSelectedLogos(51, 52, 53, 1, 2, 3));
+    draft()->selectedStyleDigitalIdentifier = 21;
+    BrochureSendViewController& screen = openSummary();
+
+    EXPECT_EQ(screen.localNameLabel->text(), "Taberna del Puerto");
+    // A free text that is present but empty still gives its line.
+    EXPECT_EQ(screen.orderDataInfoLeft->text(),
+        "Taberna del Puerto\n956111222\npuerto.example\ntabernapuerto\n@tabernapuerto\nCocina abierta\n\nDesde 1950\n"
+        "Comandero: Comandero A5 (COM-A5)\n");
+    EXPECT_TRUE(screen.orderDataInfoLeftWarning->isHidden());
+    EXPECT_EQ(screen.orderDataInfoRight->text(),
+        "Andrés\npuerto@example.test\n956000003\nEspañol\nInglés\nNº de cartas: 25\nNº de cartas de Noche: 10\nNº tacos de madera: 8\n");
+    EXPECT_EQ(screen.orderDataInfoRightPopup->text(), screen.orderDataInfoRight->text());
+    EXPECT_TRUE(screen.orderDataInfoRightWarning->isHidden());
+    EXPECT_TRUE(screen.orderDataInfoRightPopupWarning->isHidden());
+    EXPECT_EQ(screen.freeTextForSupport->text(), "Logo en rojo");
+    EXPECT_TRUE(screen.localLogoImage->image().has_value());
+    EXPECT_FALSE(screen.styleImage->isHidden());
+    EXPECT_FALSE(screen.thirdBrandImage->isHidden());
+    EXPECT_NE(screen.styleImage->image(), ui::Image::named("ImagenSinEstilo"));
+    ASSERT_TRUE(screen.styleLogosInfo.has_value());
+    EXPECT_EQ(screen.styleLogosInfo->size(), 3u);
+    // The bar may print the menu itself.
+    EXPECT_FALSE(screen.buidOrderWithoutPrinted->isHidden());
+    EXPECT_FALSE(screen.printedMyselfButton->isHidden());
+    EXPECT_DOUBLE_EQ(screen.printedVelkoCenterConstraint->constant(), -22.0);
+
+    // The comment goes to the customer record when its editing ends.
+    run("clear freeTextForSupport");
+    run("type freeTextForSupport Logo en azul");
+    screen.view().endEditing(true);
+    EXPECT_EQ(draft()->customerInformation->commentImageLogo, "Logo en azul");
+}
+
+TEST_F(SendTest, CountAndQrLinesFollowThePrintOptions)
+{
+    struct Case {
+        bool paper, digital, counts, languages;
+        int qrType;
+        std::string info, warning;
+    };
+    const Case cases[] = {
+        // Paper off, digital on: no count, the vinyls with 0 for what is not chosen.
+        {false, true, true, true, 0, "Español\nNº vinilos mesa: 0\nNº vinilos puerta: 0\n", ""},
+        // Both off: no QR line even when its printing is asked.
+        {false, false, true, true, 0, "Español\n", "Nº de unidades sin especificar\n"},
+        // Counts without languages do not count.
+        {true, false, true, false, 0, "Nº vinilos mesa: 0\nNº vinilos puerta: 0\n",
+            "Idioma principal sin especificar\nNº de cartas sin especificar\n"},
+        {true, true, true, true, 1, "Español\nNº de cartas: 50\nNº tacos de madera: 0\n", ""},
+    };
+    for (const Case& each : cases) {
+        BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+        draft()->customerInformation = completeCustomer();
+        if (each.languages) {
+            ASSERT_TRUE(draft()->setSelectedLanguages(82, std::nullopt));
+        }
+        draft()->includePaperBrochure = each.paper;
+        draft()->includeDigitalBrochure = each.digital;
+        draft()->brandQrTypeSelected = each.qrType;
+        if (each.counts)
+            draft()->selectedNumberOfBrochures = BrochureIntermediateData::NumberOfBrochures{50, std::nullopt};
+        BrochureSendViewController& screen = openSummary();
+        EXPECT_EQ(screen.orderDataInfoRight->text(), "Andrés\npuerto@example.test\n956000003\n" + each.info);
+        EXPECT_EQ(screen.orderDataInfoRightWarning->text(), each.warning);
+    }
+}
+
+TEST_F(SendTest, AKindWithoutOrderSheetOrPrinterShowsNeither)
+{
+    openMenu(BrochureType::video);
+    draft()->selectedOrderSheetIdentifier = 41;
+    BrochureSendViewController& screen = openSummary();
+    EXPECT_EQ(screen.orderDataInfoLeft->text().find("Comandero"), std::string::npos);
+    EXPECT_TRUE(screen.buidOrderWithoutPrinted->isHidden());
+    EXPECT_TRUE(screen.printedMyselfButton->isHidden());
+    EXPECT_DOUBLE_EQ(screen.printedVelkoCenterConstraint->constant(), 0.0);
+}
+
+TEST_F(SendTest, StylesWithoutAChoiceOrOfAnotherKindShowNoStyle)
+{
+    draft()->includePaperBrochure = true;
+    BrochureSendViewController& none = openSummary();
+    EXPECT_EQ(none.styleImage->image(), ui::Image::named("ImagenSinEstilo"));
+    EXPECT_EQ(none.styleDigitalImage->image(), ui::Image::named("ImagenSinEstilo"));
+    EXPECT_TRUE(none.firstBrandImage->isHidden());
+
+    draft()->selectedStyleIdentifier = 22;        // a chalkboard cover
+    draft()->selectedStyleDigitalIdentifier = 20; // a printed cover
+    BrochureSendViewController& other = openSummary();
+    EXPECT_EQ(other.styleImage->image(), ui::Image::named("ImagenSinEstilo"));
+    EXPECT_EQ(other.styleDigitalImage->image(), ui::Image::named("ImagenSinEstilo"));
+}
+
+TEST_F(SendTest, PanelsMoveBehindAButtonInLandscape)
+{
+    BrochureSendViewController& screen = openSummary();
+    EXPECT_TRUE(screen.orderInfoDataStackView->isShown());
+    EXPECT_FALSE(screen.orderInfoBtnDataStackView->isShown());
+    ui::Device::current().setOrientation(ui::InterfaceOrientation::landscapeLeft);
+    EXPECT_FALSE(screen.orderInfoDataStackView->isShown());
+    run("tap infoOrderButton");
+    EXPECT_TRUE(screen.panelInfoOrderView->isShown());
+    run("tap closeInfoOrderButton");
+    EXPECT_FALSE(screen.panelInfoOrderView->isShown());
+    ui::Device::current().setOrientation(ui::InterfaceOrientation::portrait);
+    EXPECT_TRUE(screen.orderInfoDataStackView->isShown());
+}
+
+TEST_F(SendTest, HelpTextsComeFromTheCatalogue)
+{
+    openSummary();
+    run("tap printedVelkoButton");
+    EXPECT_EQ(lastAlert(), "Información | Nosotros imprimimos y enviamos las cartas. | Aceptar");
+    run("alert Aceptar");
+    run("tap printedMyselfButton");
+    EXPECT_EQ(lastAlert(), "Información | Imprime tú mismo las cartas en el local. | Aceptar");
+}
+
+TEST_F(SendTest, AnIncompleteMenuIsNeitherSentNorStored)
+{
+    openThroughEditor();
+    run("tap makeOrderButton");
+    EXPECT_EQ(lastAlert(),
+        "Pedido incompleto | El nombre del establecimiento es obligatorio.\nEl email es obligatorio.\nEl teléfono es obligatorio.\n"
+        "El nombre de contacto es obligatorio.\nNo hay ningún estilo online seleccionado. | Aceptar");
+    run("alert Aceptar");
+    net::setForcedOffline(true);
+    run("tap makeOrderButton");
+    EXPECT_TRUE(requestsTo("saveOrderURL").empty());
+    EXPECT_TRUE(storedNames(Folder::outbox).empty());
+    EXPECT_TRUE(autosaveExists());
+}
+
+TEST_F(SendTest, ASentOrderIsShownInsteadOfSentAgain)
+{
+    makeSendable();
+    draft()->orderIdentifier = 555;
+    BrochureSendViewController& screen = openThroughEditor();
+    ASSERT_TRUE(autosaveExists());
+    veilPosts.clear();
+    run("tap makeOrderButton");
+    ASSERT_EQ(requestsTo("saveOrderURL").size(), 1u);
+    const SaveBrochuresOrder sent = ordersReceived().front();
+    EXPECT_EQ(sent.save, NetworkManager::OrderRequestType::sendToPrint);
+    EXPECT_FALSE(sent.orderIdentifier.has_value());
+    EXPECT_EQ(sent.menu.customer.name, "Taberna del Puerto");
+    EXPECT_EQ(sent.menu.language1Id, 82);
+    EXPECT_EQ(sent.menu.styleDigital, 21);
+    EXPECT_NE(requestsTo("saveOrderURL").front().find("\"printed_myself\":false"), std::string::npos);
+    EXPECT_EQ(lastAlert(), "Éxito | Pedido realizado correctamente. | Aceptar");
+    EXPECT_EQ(veilPosts, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(autosaveExists());
+    EXPECT_EQ(screen.makeOrderButton->title(), "Ver pedido");
+    EXPECT_TRUE(screen.buidOrderWithoutPrinted->isHidden());
+    EXPECT_TRUE(screen.printedVelkoButton->isHidden());
+    EXPECT_DOUBLE_EQ(screen.printedVelkoCenterConstraint->constant(), 0.0);
+    ASSERT_TRUE(screen.orderURL.has_value());
+
+    run("alert Aceptar");
+    run("tap makeOrderButton");
+    EXPECT_EQ(requestsTo("saveOrderURL").size(), 1u);
+    ASSERT_EQ(ui::Application::shared().openedURLs().size(), 1u);
+    EXPECT_EQ(ui::Application::shared().openedURLs().front(), screen.orderURL->absoluteString());
+}
+
+TEST_F(SendTest, TheBarPrintingItselfIsSentAsSuch)
+{
+    makeSendable();
+    openThroughEditor();
+    run("tap buidOrderWithoutPrinted");
+    ASSERT_EQ(requestsTo("saveOrderURL").size(), 1u);
+    EXPECT_NE(requestsTo("saveOrderURL").front().find("\"printed_myself\":true"), std::string::npos);
+    EXPECT_TRUE(draft()->printedMyself);
+}
+
+// Every refusal ends in the alert with the server's reason; nothing reports success.
+TEST_F(SendTest, ARefusedSendKeepsTheDraftAndTheAutosave)
+{
+    struct Case {
+        std::string failure;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"saveOrderURL=errors:pedidox1", "El campo pedido no es válido."},
+        {"saveOrderURL=500x1", "Error simulado del servidor de desarrollo."},
+        {"saveOrderURL=404x1", "Error simulado del servidor de desarrollo."},
+        {"saveOrderURL=badjsonx1", NetworkManager::supportMessage},
+    };
+    makeSendable();
+    BrochureSendViewController& screen = openThroughEditor();
+    for (const Case& each : cases) {
+        server->addFailure(*DevServerFailure::parse(each.failure));
+        veilPosts.clear();
+        run("tap makeOrderButton");
+        EXPECT_EQ(lastAlert(), "El pedido no se puede realizar | " + each.message + " | Aceptar") << each.failure;
+        run("alert Aceptar");
+        EXPECT_EQ(veilPosts, (std::vector<bool>{true, false})) << each.failure;
+        EXPECT_TRUE(autosaveExists()) << each.failure;
+        EXPECT_EQ(screen.makeOrderButton->title(), "Enviar pedido") << each.failure;
+        EXPECT_FALSE(screen.orderURL.has_value()) << each.failure;
+        EXPECT_EQ(draft()->customerInformation->name, "Taberna del Puerto") << each.failure;
+    }
+
+    // A logo larger than the server takes.
+    draft()->customerInformation->imageLogo = "data:image/png;base64," + std::string(1024 * 1024 + 10, 'A');
+    run("tap makeOrderButton");
+    EXPECT_EQ(lastAlert(), "El pedido no se puede realizar | El logotipo supera el tamaño máximo permitido (1 MB). | Aceptar");
+    EXPECT_TRUE(autosaveExists());
+}
+
+TEST_F(SendTest, ANetworkThatGoesAwayDuringTheSendIsAFailure)
+{
+    // A client whose server has gone: the request never gets a reply.
+    NetworkConfiguration gone = manager->networkConfiguration();
+    gone.urls.baseURLDev = "http://127.0.0.1:1";
+    NetworkManager unreachable(gone, auth);
+    ui::Storyboard::registerScene(BrochureMenuViewController::storyboardName, BrochureSendViewController::storyboardIdentifier,
+        [&unreachable] { return std::make_shared<BrochureSendViewController>(unreachable, [] {}); });
+    makeSendable();
+    openThroughEditor();
+    run("tap makeOrderButton");
+    EXPECT_EQ(lastAlert(), std::string("El pedido no se puede realizar | ") + NetworkManager::supportMessage + " | Aceptar");
+    EXPECT_TRUE(autosaveExists());
+}
+
+TEST_F(SendTest, APreviewGoesWithoutTheLogoAndOpensThePdf)
+{
+    makeSendable();
+    draft()->customerInformation = fullCustomer();
+    openThroughEditor();
+    run("tap previewButton");
+    ASSERT_EQ(ordersReceived().size(), 1u);
+    const SaveBrochuresOrder asked = ordersReceived().front();
+    EXPECT_EQ(asked.save, NetworkManager::OrderRequestType::sendPreview);
+    EXPECT_EQ(asked.menu.customer.imageLogo, "");
+    auto* preview = dynamic_cast<WebPreviewViewController*>(window->topViewController());
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->previewUrl.has_value());
+    EXPECT_TRUE(preview->previewUrl->absoluteString().ends_with(".pdf"));
+    EXPECT_EQ(preview->webView->url(), preview->previewUrl->absoluteString());
+    // A preview leaves the autosave: nothing was ordered.
+    EXPECT_TRUE(autosaveExists());
+    run("tap closeButton");
+
+    server->addFailure(*DevServerFailure::parse("saveOrderURL=500x1"));
+    run("tap previewButton");
+    EXPECT_EQ(lastAlert(), "El pedido no se puede previsualizar | Error simulado del servidor de desarrollo. | Aceptar");
+    run("alert Aceptar");
+
+    net::setForcedOffline(true);
+    run("tap previewButton");
+    EXPECT_EQ(lastAlert(), "Error | No hay conexión a internet. | Aceptar");
+    EXPECT_TRUE(storedNames(Folder::outbox).empty());
+    EXPECT_EQ(ordersReceived().size(), 2u);
+}
+
+TEST_F(SendTest, WithoutNetworkTheSendIsKeptUnderTheFirstFreeName)
+{
+    makeSendable();
+    openThroughEditor();
+    net::setForcedOffline(true);
+    for (const char* name : {"Sin enviar", "Sin enviar(1)", "Sin enviar(2)"}) {
+        veilPosts.clear();
+        run("tap makeOrderButton");
+        EXPECT_EQ(lastAlert(), std::string("Sin conexión a internet. | Su pedido ha sido guardado en borradores con el nombre \"") + name
+                + "\". | Aceptar");
+        EXPECT_EQ(veilPosts, (std::vector<bool>{true, false}));
+        run("alert Aceptar");
+    }
+    EXPECT_EQ(storedNames(Folder::outbox), (std::vector<std::string>{"Sin enviar(1).vdo", "Sin enviar(2).vdo", "Sin enviar.vdo"}));
+    ASSERT_TRUE(OrderDiskManager::shared().deleteStoredOrderFile<SaveBrochuresOrder>("Sin enviar(1).vdo", Folder::outbox));
+    run("tap makeOrderButton");
+    EXPECT_NE(lastAlert().find("\"Sin enviar(1)\""), std::string::npos);
+    auto stored = OrderDiskManager::shared().load<SaveBrochuresOrder>("Sin enviar.vdo", Folder::outbox);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->save, NetworkManager::OrderRequestType::sendToPrint);
+    EXPECT_EQ(stored->menu.customer.name, "Taberna del Puerto");
+    EXPECT_TRUE(requestsTo("saveOrderURL").empty());
+    // The draft stays for the user to go on.
+    EXPECT_TRUE(autosaveExists());
+}
+
+TEST_F(SendTest, SaveAsStoresUploadsAndNumbersTheFileWithoutValidating)
+{
+    openThroughEditor();
+    run("tap saveOrderButton");
+    EXPECT_EQ(lastAlert(), "Guardar como | Nombre: | Guardar, Cancelar");
+    run("alert Guardar");
+    EXPECT_TRUE(storedNames(Folder::draft).empty());
+
+    run("tap saveOrderButton");
+    // Only letters a to z, digits and blanks can be typed.
+    run("alert-type Mañana 1/");
+    run("alert Guardar");
+    EXPECT_EQ(storedNames(Folder::draft), std::vector<std::string>{"Maana 1.vdo"});
+    ASSERT_EQ(ordersReceived().size(), 1u);
+    EXPECT_EQ(ordersReceived().front().save, NetworkManager::OrderRequestType::saveCloud);
+    EXPECT_EQ(ordersReceived().front().filename, "Maana 1");
+    EXPECT_EQ(lastAlert(), "Pedido guardado | El pedido se encuentra guardado en local y sincronizado | Aceptar");
+    run("alert Aceptar");
+    auto stored = OrderDiskManager::shared().load<SaveBrochuresOrder>("Maana 1.vdo", Folder::draft);
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_TRUE(stored->orderIdentifier.has_value());
+    EXPECT_EQ(draft()->orderIdentifier, stored->orderIdentifier);
+    EXPECT_EQ(draft()->fileName, "Maana 1");
+    EXPECT_EQ(syncsStarted, 0);
+}
+
+TEST_F(SendTest, SaveAsOverAnExistingNameAsksFirst)
+{
+    openThroughEditor();
+    ASSERT_TRUE(OrderDiskManager::shared().saveNew("Bar", SaveBrochuresOrder{}, Folder::draft));
+    const auto before = OrderDiskManager::shared().load<SaveBrochuresOrder>("Bar.vdo", Folder::draft);
+    run("tap saveOrderButton");
+    run("alert-type Bar");
+    run("alert Guardar");
+    EXPECT_EQ(lastAlert(), "Atención | Ya existe un archivo con ese nombre. ¿desea sobrescribirlo? | No, Sí");
+    run("alert No");
+    EXPECT_EQ(OrderDiskManager::shared().load<SaveBrochuresOrder>("Bar.vdo", Folder::draft), before);
+    EXPECT_TRUE(requestsTo("saveOrderURL").empty());
+
+    run("tap saveOrderButton");
+    run("alert-type Bar");
+    run("alert Guardar");
+    run("alert Sí");
+    EXPECT_EQ(ordersReceived().size(), 1u);
+    const auto after = OrderDiskManager::shared().load<SaveBrochuresOrder>("Bar.vdo", Folder::draft);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->filename, "Bar");
+    EXPECT_TRUE(after->orderIdentifier.has_value());
+}
+
+TEST_F(SendTest, ASaveThatCannotUploadGoesToTheBackgroundSync)
+{
+    openThroughEditor();
+    net::setForcedOffline(true);
+    run("tap saveOrderButton");
+    run("alert-type Local");
+    run("alert Guardar");
+    EXPECT_EQ(lastAlert(), "Guardado sólo localmente | Su pedido se encuentra guardado en local, pero no se ha podido sincronizar. | Aceptar");
+    EXPECT_EQ(storedNames(Folder::draft), std::vector<std::string>{"Local.vdo"});
+    EXPECT_EQ(syncsStarted, 1);
+    run("alert Aceptar");
+
+    net::setForcedOffline(false);
+    server->addFailure(*DevServerFailure::parse("saveOrderURL=500x1"));
+    run("tap saveOrderButton");
+    run("alert-type Remoto");
+    run("alert Guardar");
+    EXPECT_EQ(lastAlert(), "El pedido no se puede sincronizar | Error simulado del servidor de desarrollo. | Aceptar");
+    EXPECT_EQ(syncsStarted, 2);
+    auto stored = OrderDiskManager::shared().load<SaveBrochuresOrder>("Remoto.vdo", Folder::draft);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_FALSE(stored->orderIdentifier.has_value());
+}
+
+}

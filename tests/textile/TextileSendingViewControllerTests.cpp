@@ -1,0 +1,322 @@
+#include "textile/TextileScreenFixture.h"
+
+#include "common/JSONCoders.h"
+#include "orders/store/OrderDiskManager.h"
+#include "platform/json/JsonCoding.h"
+#include "ui/WebPreviewViewController.h"
+
+namespace {
+
+using namespace textile_fixture;
+using Folder = OrderDiskManager::DirectoryName;
+
+constexpr const char* uploadPath = "/createTextileOrder";
+
+std::string answer(const std::string& members)
+{
+    return "{" + members + "}";
+}
+
+class SendingTest : public TextileScreenTest {
+protected:
+    // A draft that validates: Álamo black T-shirts M 4 and L 2, the red apron M 5.
+    static void fillDraft()
+    {
+        TextileIntermediateData& d = draft();
+        d.customer = validCustomer();
+        d.customizedText = "Equipo Sol";
+        d.selectTypography(roboto);
+        d.addToCart(4, alamoBlackM);
+        d.addToCart(2, alamoBlackL);
+        d.addToCart(5, alamoApronRedM);
+    }
+
+    TextileSendingViewController& openReview()
+    {
+        openMenu();
+        run("tap sendSectionButton");
+        return review();
+    }
+
+    TextileSendingViewController& review() { return section<TextileSendingViewController>(); }
+
+    // The JSON bodies the server received on the upload path, parsed back into documents.
+    std::vector<SaveTextileOrder> uploads() const
+    {
+        std::vector<SaveTextileOrder> documents;
+        for (const auto& request : server.requestsTo(uploadPath)) {
+            auto decoded = makeJSONDecoder().decode<SaveTextileOrder>(request.body);
+            EXPECT_TRUE(decoded) << request.body;
+            if (decoded)
+                documents.push_back(*decoded);
+        }
+        return documents;
+    }
+
+    std::filesystem::path storedFile(Folder folder, const std::string& name) const
+    {
+        return OrderDiskManager::shared().ordersDirectoryURL() / OrderDiskManager::rawValue(folder) / "SaveTextileOrder" / (name + ".vdo");
+    }
+};
+
+TEST_F(SendingTest, AnEmptyCartShowsOnePlaceholderRowThatCannotBeDeleted)
+{
+    TextileSendingViewController& screen = openReview();
+    EXPECT_EQ(screen.tableView->numberOfRows(0), 1);
+    EXPECT_EQ(screen.tableView->cellForRow({0, 0})->reuseIdentifier(), "EmptyCellItemIdentifier");
+    EXPECT_TRUE(screen.tableView->swipeActionTitles({0, 0}).empty());
+    EXPECT_EQ(screen.addedElementsLabel->text(), "");
+    EXPECT_FALSE(screen.brandImage->image());
+    // The review keeps the application in portrait until it leaves.
+    EXPECT_EQ(ui::Device::current().orientation(), ui::InterfaceOrientation::portrait);
+}
+
+TEST_F(SendingTest, RowsListTheCartAndTheSummaryFollowsEveryDeletion)
+{
+    fillDraft();
+    TextileSendingViewController& screen = openReview();
+    dispatch::runUntilIdle();
+    EXPECT_EQ(screen.showingTextLabel->text(), "Equipo Sol");
+    EXPECT_EQ(screen.addedElementsLabel->text(), "Referencias: 2 unidades: 11");
+    ASSERT_TRUE(screen.brandImage->image());
+    EXPECT_EQ(screen.brandImage->image()->cacheKey(), "brand-101");
+    const std::string outline = shown();
+    for (const char* line : {"Label articleLabel «Camiseta - Unisex - Negro»", "Label sizeUnitsLabel «4 uds. M»",
+             "Label sizeUnitsLabel «2 uds. L»", "Label articleLabel «Delantal - Mujer - Rojo»", "Label sizeUnitsLabel «5 uds. M»"})
+        EXPECT_NE(outline.find(line), std::string::npos) << line << "\n" << outline;
+
+    run("swipe tableView 0 0 Eliminar");
+    EXPECT_EQ(draft().order.size(), 1u);
+    EXPECT_EQ(screen.tableView->numberOfRows(0), 1);
+    EXPECT_EQ(screen.addedElementsLabel->text(), "Referencias: 1 unidades: 5");
+
+    run("swipe tableView 0 0 Eliminar");
+    EXPECT_TRUE(draft().order.empty());
+    EXPECT_EQ(screen.tableView->numberOfRows(0), 1);
+    EXPECT_EQ(screen.tableView->cellForRow({0, 0})->reuseIdentifier(), "EmptyCellItemIdentifier");
+    EXPECT_EQ(screen.addedElementsLabel->text(), "");
+    EXPECT_FALSE(screen.brandImage->image());
+}
+
+TEST_F(SendingTest, AnIncompleteOrderListsEveryProblem)
+{
+    // The form was shown and left: the draft has a customer made of empty fields.
+    openReview();
+    run("tap makeOrderButton");
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Pedido incompleto | Debe rellenar primero el código Norvato.\n"
+                                                 "Debe rellenar primero el nombre del establecimiento.\nDebe introducir un nombre de contacto.\n"
+                                                 "Debe introducir un email.\nDebe introducir un teléfono.\nDebe rellenar el texto a mostrar\n"
+                                                 "El carrito debe contener al menos 10 artículos.\nSeleccione una tipografía válida | Aceptar"});
+    run("alert Aceptar");
+    run("tap previewOrderButton");
+    EXPECT_EQ(alerts().size(), 1u);
+    EXPECT_TRUE(server.requestsTo(uploadPath).empty());
+}
+
+TEST_F(SendingTest, ASendPostsTheDocumentAndThenOpensThePlacedOrder)
+{
+    server.reply("POST", uploadPath, 200, answer(R"("url_order":"https://velko.test/pedidos/1001","order_id":1001)"));
+    fillDraft();
+    TextileSendingViewController& screen = openReview();
+    run("tap makeOrderButton");
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Éxito | Pedido realizado correctamente. | Aceptar"});
+    run("alert Aceptar");
+    EXPECT_EQ(screen.makeOrderButton->currentTitle(), "Ver pedido");
+    EXPECT_TRUE(screen.veilView->isHidden());
+
+    const auto requests = server.requestsTo(uploadPath);
+    ASSERT_EQ(requests.size(), 1u);
+    const auto expected = makeJSONDecoder().decode<SaveTextileOrder>(
+        R"({"save":1,"order":{"message":"Equipo Sol","application_type_id":8,"typography_id":641,)"
+        R"("lines":[{"textil_id":702,"quantity":4},{"textil_id":703,"quantity":2},{"textil_id":711,"quantity":5}]},)"
+        R"("customer":{"name":"Bar El Sol","contact":"Lucía","email":"elsol@example.test","telephone":"954000001","pold":"100200",)"
+        R"("placePostalCode":"","placeLocality":"","placeProvinceName":""}})");
+    ASSERT_TRUE(expected);
+    ASSERT_EQ(uploads().size(), 1u);
+    EXPECT_EQ(makeJSONEncoder().encode(uploads()[0]), makeJSONEncoder().encode(*expected));
+    EXPECT_EQ(draft().order.size(), 2u);   // the draft stays
+
+    // A second tap opens the order instead of sending again.
+    run("tap makeOrderButton");
+    EXPECT_EQ(ui::Application::shared().openedURLs(), std::vector<std::string>{"https://velko.test/pedidos/1001"});
+    EXPECT_EQ(server.requestsTo(uploadPath).size(), 1u);
+    // A new review sends again.
+    run("tap productsSectionButton");
+    run("tap sendSectionButton");
+    EXPECT_EQ(review().makeOrderButton->currentTitle(), "Realizar pedido");
+}
+
+TEST_F(SendingTest, AnswersWithoutAWebAddressAreReportedNotOpened)
+{
+    fillDraft();
+    TextileSendingViewController& screen = openReview();
+    const std::pair<std::string, std::string> cases[] = {
+        {R"("order_id":1)", "Error | No hay url para ver el pedido realizado. Contacte con soporte. | Aceptar"},
+        {R"("url_order":"file:///etc/passwd","order_id":1)", "Error | No hay url para ver el pedido realizado. Contacte con soporte. | Aceptar"},
+    };
+    for (const auto& [members, alert] : cases) {
+        server.reply("POST", uploadPath, 200, answer(members));
+        run("tap makeOrderButton");
+        EXPECT_EQ(alerts(), std::vector<std::string>{alert}) << members;
+        run("alert Aceptar");
+        EXPECT_EQ(screen.makeOrderButton->currentTitle(), "Realizar pedido");
+    }
+    server.reply("POST", uploadPath, 200, answer(R"x("url_pdf":"javascript:alert(1)")x"));
+    run("tap previewOrderButton");
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Error | No hay url que previsualizar. Contacte con soporte. | Aceptar"});
+    run("alert Aceptar");
+    EXPECT_TRUE(ui::Application::shared().openedURLs().empty());
+}
+
+TEST_F(SendingTest, APreviewOpensTheServersDocument)
+{
+    server.reply("POST", uploadPath, 200, answer(R"("url_pdf":"https://velko.test/previas/7.pdf")"));
+    fillDraft();
+    TextileSendingViewController& screen = openReview();
+    run("tap previewOrderButton");
+    auto* preview = dynamic_cast<WebPreviewViewController*>(window->topViewController());
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->previewUrl);
+    EXPECT_EQ(preview->previewUrl->absoluteString(), "https://velko.test/previas/7.pdf");
+    ASSERT_EQ(uploads().size(), 1u);
+    EXPECT_EQ(uploads()[0].save, NetworkManager::OrderRequestType::sendPreview);
+    run("tap closeButton");
+    EXPECT_EQ(window->topViewController(), menu.get());
+    EXPECT_TRUE(screen.veilView->isHidden());
+
+    net::setForcedOffline(true);
+    run("tap previewOrderButton");
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Error | No hay conexión a internet. | Aceptar"});
+}
+
+TEST_F(SendingTest, AFailedUploadNamesWhatCouldNotBeDone)
+{
+    server.reply("POST", uploadPath, 500, R"({"msg":"Servidor en mantenimiento"})");
+    fillDraft();
+    TextileSendingViewController& screen = openReview();
+    run("tap makeOrderButton");
+    run("alert Aceptar");
+    run("tap previewOrderButton");
+    run("alert Aceptar");
+    run("tap storeOrderButton");
+    run("alert-type Sol");
+    run("alert Guardar");
+    EXPECT_EQ(alerts(), (std::vector<std::string>{"El pedido no se puede realizar | Servidor en mantenimiento | Aceptar",
+                            "El pedido no se puede previsualizar | Servidor en mantenimiento | Aceptar",
+                            "Guardar como | Nombre: | Guardar, Cancelar",
+                            "El pedido no se puede sincronizar | Servidor en mantenimiento | Aceptar"}));
+    EXPECT_TRUE(screen.veilView->isHidden());
+    EXPECT_TRUE(std::filesystem::exists(storedFile(Folder::draft, "Sol")));
+}
+
+TEST_F(SendingTest, OfflineASendGoesToTheOutboxUnderTheFirstFreeName)
+{
+    fillDraft();
+    const OrderDiskManager& store = OrderDiskManager::shared();
+    SaveTextileOrder other;
+    ASSERT_TRUE(store.saveNew("Sin enviar", other, Folder::outbox));
+    ASSERT_TRUE(store.saveNew("Sin enviar(1)", other, Folder::outbox));
+    net::setForcedOffline(true);
+    openReview();
+    run("tap makeOrderButton");
+    EXPECT_EQ(alerts(), std::vector<std::string>{
+                            "Sin conexión a internet. | Su pedido ha sido guardado en borradores con el nombre \"Sin enviar(2)\". | Aceptar"});
+    const auto stored = store.load<SaveTextileOrder>("Sin enviar(2).vdo", Folder::outbox);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->save, NetworkManager::OrderRequestType::sendToPrint);
+    EXPECT_EQ(stored->orderInformation.orderLines.size(), 3u);
+    EXPECT_TRUE(server.requestsTo(uploadPath).empty());
+}
+
+TEST_F(SendingTest, SaveAsStoresTheDraftAndWritesTheServersNumberBack)
+{
+    server.reply("POST", uploadPath, 200, answer(R"("order_id":4242)"));
+    fillDraft();
+    draft().orderIdentifier = 99;
+    TextileSendingViewController& screen = openReview();
+    run("tap storeOrderButton");
+    // Accented letters and punctuation do not go in.
+    run("alert-type Pedido Sevilla ñ-2");
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Guardar como | Nombre: | Guardar, Cancelar"});
+    run("alert Guardar");
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Pedido guardado | El pedido se encuentra guardado en local y sincronizado | Aceptar"});
+    run("alert Aceptar");
+
+    ASSERT_EQ(uploads().size(), 1u);
+    EXPECT_EQ(uploads()[0].save, NetworkManager::OrderRequestType::saveCloud);
+    EXPECT_EQ(uploads()[0].filename, "Pedido Sevilla 2");
+    EXPECT_EQ(uploads()[0].orderIdentifier, std::nullopt);   // a copy under a new name is a new order
+    EXPECT_EQ(draft().filename, "Pedido Sevilla 2");
+    EXPECT_EQ(draft().orderIdentifier, 4242);
+    const auto stored = OrderDiskManager::shared().load<SaveTextileOrder>("Pedido Sevilla 2.vdo", Folder::draft);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->orderIdentifier, 4242);
+    EXPECT_EQ(stored->save, NetworkManager::OrderRequestType::saveCloud);
+    EXPECT_TRUE(screen.veilView->isHidden());
+
+    // The name is taken: "No" leaves the file; "Sí" replaces it and synchronises again.
+    const std::string before = testsupport::readFile(storedFile(Folder::draft, "Pedido Sevilla 2"));
+    draft().customizedText = "Otro texto";
+    run("tap storeOrderButton");
+    run("alert-type Pedido Sevilla 2");
+    run("alert Guardar");
+    EXPECT_EQ(alerts().back(), "Atención | Ya existe un archivo con ese nombre. ¿desea sobrescribirlo? | No, Sí");
+    run("alert No");
+    EXPECT_EQ(testsupport::readFile(storedFile(Folder::draft, "Pedido Sevilla 2")), before);
+    run("tap storeOrderButton");
+    run("alert-type Pedido Sevilla 2");
+    run("alert Guardar");
+    run("alert Sí");
+    run("alert Aceptar");
+    EXPECT_EQ(OrderDiskManager::shared().load<SaveTextileOrder>("Pedido Sevilla 2.vdo", Folder::draft)->orderInformation.message,
+        "Otro texto");
+    EXPECT_EQ(uploads().size(), 2u);
+}
+
+TEST_F(SendingTest, SaveAsOfflineKeepsTheOrderOnlyOnTheDevice)
+{
+    net::setForcedOffline(true);
+    openReview();
+    run("tap storeOrderButton");
+    run("alert Guardar");   // an empty name does nothing
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Guardar como | Nombre: | Guardar, Cancelar"});
+    run("tap storeOrderButton");
+    run("alert-type Borrador");
+    run("alert Guardar");
+    // An incomplete order is stored without complaint.
+    EXPECT_EQ(alerts(), (std::vector<std::string>{"Guardar como | Nombre: | Guardar, Cancelar",
+                            "Guardado sólo localmente | Su pedido se encuentra guardado en local, pero no se ha podido sincronizar. | Aceptar"}));
+    EXPECT_TRUE(std::filesystem::exists(storedFile(Folder::draft, "Borrador")));
+}
+
+TEST_F(SendingTest, AStoredOrderOpenedForEditingIsSentUnderItsOwnKind)
+{
+    server.reply("POST", uploadPath, 200, answer(R"("url_order":"https://velko.test/pedidos/7")"));
+    SaveTextileOrder stored;
+    stored.orderInformation.applicationType = ApplicationType::textilWine;
+    stored.orderInformation.message = "Bodega";
+    stored.orderInformation.typographyId = lobster;
+    stored.orderInformation.orderLines = {{bodegaApronRedM, 12}};
+    stored.customer = validCustomer();
+    stored.filename = "Vendimia";
+    ASSERT_TRUE(OrderDiskManager::shared().saveNew("Vendimia", stored, Folder::draft));
+    // The module opened last is the other one.
+    openSection(ApplicationType::textil);
+
+    const auto loaded = OrderDiskManager::shared().load<SaveTextileOrder>("Vendimia.vdo", Folder::draft);
+    ASSERT_TRUE(loaded);
+    TextileIntermediateData::openForEditing(*loaded);
+    openMenu();
+    EXPECT_EQ(section<TextileConfigurationViewController>().establishmentNameTextField->text(), "Bar El Sol");
+    EXPECT_EQ(section<TextileConfigurationViewController>().customTextTextField->text(), "Bodega");
+    run("tap productsSectionButton");
+    EXPECT_EQ(section<TextileProductsViewController>().availableBrands.front().id, bodega);
+    run("tap sendSectionButton");
+    EXPECT_EQ(review().addedElementsLabel->text(), "Referencias: 1 unidades: 12");
+    run("tap makeOrderButton");
+    ASSERT_EQ(uploads().size(), 1u);
+    EXPECT_EQ(uploads()[0].orderInformation.applicationType, ApplicationType::textilWine);
+    EXPECT_EQ(uploads()[0].filename, "Vendimia");
+}
+
+}

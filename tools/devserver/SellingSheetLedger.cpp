@@ -1,0 +1,102 @@
+#include "SellingSheetLedger.h"
+
+#include <ctime>
+
+#include "FixtureList.h"
+#include "platform/json/JsonCoding.h"
+
+namespace {
+
+// The server's fields of a made sheet replace whatever the upload held in them.
+constexpr std::string_view serverFields[] = {"id", "save", "token", "created_at", "url_pdf"};
+
+std::string now()
+{
+    const std::time_t seconds = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+}
+
+SellingSheetLedger::SellingSheetLedger(std::function<std::optional<std::string>()> fixture)
+    : fixture_(std::move(fixture))
+{
+}
+
+bool SellingSheetLedger::load()
+{
+    if (loaded_)
+        return true;
+    loaded_ = forEachListed(fixture_(), "orders",
+        [this](const json::Value& sheet) { sheets_.push_back(json::write(sheet, json::Output::compact)); });
+    return loaded_;
+}
+
+std::optional<std::string> SellingSheetLedger::list()
+{
+    std::lock_guard lock(mutex_);
+    if (!load())
+        return std::nullopt;
+    std::string answer = R"({"orders":[)";
+    for (std::size_t index = 0; index < sheets_.size(); ++index)
+        answer += (index ? "," : "") + sheets_[index];
+    return answer + "]}";
+}
+
+void SellingSheetLedger::uploaded(const std::string& sheet, const std::string& reply)
+{
+    auto document = json::parseObject(sheet);
+    auto answer = json::parseObject(reply);
+    if (!document || !answer)
+        return;
+    auto save = document->root().member("save");
+    auto number = answer->root().member("order_id");
+    auto pdf = answer->root().member("url");
+    if (!save || save->asBool() != true || !number || !number->asInt64())
+        return;
+    json::Writer writer;
+    writer.beginObject();
+    writer.key("id");
+    writer.integer(*number->asInt64());
+    writer.key("token");
+    writer.string("tk-" + std::to_string(*number->asInt64()));
+    writer.key("created_at");
+    writer.string(now());
+    if (pdf) {
+        writer.key("url_pdf");
+        writer.value(*pdf);
+    }
+    for (const json::Value::Member& member : document->root().members()) {
+        if (std::find(std::begin(serverFields), std::end(serverFields), member.key) != std::end(serverFields))
+            continue;
+        writer.key(member.key);
+        writer.value(member.value);
+    }
+    writer.endObject();
+    std::lock_guard lock(mutex_);
+    if (load())
+        sheets_.push_back(writer.take());
+}
+
+bool SellingSheetLedger::cancel(const std::string& number, const std::string& token)
+{
+    std::lock_guard lock(mutex_);
+    if (!load())
+        return false;
+    for (auto sheet = sheets_.begin(); sheet != sheets_.end(); ++sheet) {
+        auto document = json::parseObject(*sheet);
+        if (!document)
+            continue;
+        auto id = document->root().member("id");
+        auto stored = document->root().member("token");
+        if (id && id->asInt64() && std::to_string(*id->asInt64()) == number && stored && stored->asString() == token) {
+            sheets_.erase(sheet);
+            return true;
+        }
+    }
+    return false;
+}
