@@ -83,14 +83,14 @@ bool Stream::readString(const std::uint8_t* token, std::uint32_t offset, std::ui
     if (span < 2 || token[span - 1] != '"')
         return fail(simdjson::TAPE_ERROR);
     const char* content = reinterpret_cast<const char*>(token) + 1;
-    const std::size_t length = span - 2;
-    if (!holdsBackslash(content, length)) {
-        out = std::string_view(content, length); // most strings are read where they stand
+    const std::size_t contentLength = span - 2;
+    if (!holdsBackslash(content, contentLength)) {
+        out = std::string_view(content, contentLength); // most strings are read where they stand
         return true;
     }
     // Unescaping never lengthens a string. simdjson reads and writes in blocks: both buffers are
     // padded, the source by a copy unless the text goes on far enough after the string.
-    auto buffer = std::make_unique<std::uint8_t[]>(length + simdjson::SIMDJSON_PADDING);
+    auto buffer = std::make_unique<std::uint8_t[]>(contentLength + simdjson::SIMDJSON_PADDING);
     std::unique_ptr<std::uint8_t[]> padded;
     const std::uint8_t* source = token + 1;
     if (offset < tailStart && length - offset < span + simdjson::SIMDJSON_PADDING) {

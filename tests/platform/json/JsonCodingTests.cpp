@@ -8,6 +8,9 @@
 #include <ctime>
 #include <limits>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 enum class Kind { beer = 1, wine = 2, digital = 100 };
@@ -357,6 +360,36 @@ TEST(JsonDecode, WholeNumbersBeyond64BitsReadAsDecimals)
         EXPECT_EQ(json::decode<Sample>(replaced(sampleDocument, R"("count": 12)", std::string(R"("count": )") + count)).error().describe(),
             "count: expected an integer")
             << count;
+}
+
+// The text is read where it lies: here it ends where readable memory ends, so that any read past
+// it, by the reader or by simdjson's routines, stops the test.
+TEST(JsonDecode, NothingIsReadPastTheEndOfTheText)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    void* pages = mmap(nullptr, static_cast<std::size_t>(page) * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, static_cast<std::size_t>(page), PROT_NONE), 0);
+    const auto atTheEnd = [&](const std::string& text) {
+        char* start = static_cast<char*>(pages) + page - static_cast<long>(text.size());
+        std::memcpy(start, text.data(), text.size());
+        return std::string_view(start, text.size());
+    };
+    const std::string escaped = "\"" + std::string(40, 'a') + "\\n\\u00e9\"";
+    const std::string texts[] = {
+        "[" + escaped + "]", "[" + escaped + "," + escaped + "]", R"({"k\u0065y": "v\tw", "n": 1})", "[1.25]", "[12345678.123456789]",
+        "[1e5,2]", "[123456789012345678901234567890]", "[true]", "[null,false]", "[\"plain\"]", escaped, "12345678.87654321",
+        "-0.000001", "[1.2", "[\"a\\", "[tru", "{\"a\":", "[[[[1]]]]", "[1,2,3,4,5,6,7,8,9,0.5]",
+    };
+    for (const std::string& text : texts) {
+        const auto decoded = json::decode<Small>(atTheEnd(text));
+        EXPECT_FALSE(decoded) << text; // none is a Small; each is read to its end all the same
+        const auto values = json::decode<std::vector<std::optional<double>>>(atTheEnd(text));
+        (void)values;
+    }
+    EXPECT_EQ(json::decode<std::string>(atTheEnd(escaped)).value(), std::string(40, 'a') + "\né");
+    EXPECT_EQ(json::decode<std::vector<double>>(atTheEnd("[12345678.123456789]")).value(), std::vector<double> { 12345678.123456789 });
+    munmap(pages, static_cast<std::size_t>(page) * 2);
 }
 
 TEST(JsonDecode, NumbersReadAsTheParserReadsThem)
