@@ -57,10 +57,10 @@ const foundation::URL& placeholderURL()
 
 bool Coder<foundation::URL>::decode(const Value& value, foundation::URL& out, Error& error)
 {
-    const auto text = value.asString();
-    if (!text)
+    std::string_view text;
+    if (!value.read(text))
         return detail::fail(error, "expected a string");
-    auto url = foundation::URL::parse(*text);
+    auto url = foundation::URL::parse(text);
     if (!url)
         return detail::fail(error, "expected an absolute URL");
     out = std::move(*url);
@@ -69,10 +69,10 @@ bool Coder<foundation::URL>::decode(const Value& value, foundation::URL& out, Er
 
 bool Coder<Date>::decode(const Value& value, Date& out, Error& error)
 {
-    const auto text = value.asString();
-    if (!text)
+    std::string_view text;
+    if (!value.read(text))
         return detail::fail(error, "expected a string");
-    const auto date = parseDate(*text);
+    const auto date = parseDate(text);
     if (!date)
         return detail::fail(error, "expected a date as dd-MM-yyyy HH:mm:ss");
     out = *date;

@@ -78,7 +78,16 @@ private:
     void assign(const void* element); // a simdjson element
     std::optional<std::int64_t> wholeNumber() const;
     std::optional<double> anyNumber() const;
-    std::optional<std::string_view> treeString() const;
+    std::string_view treeString() const;
+
+    // For the key tables' coders: a scalar read without an optional to pass along, which the
+    // compiler keeps in memory and reads back (measurably, once per field of a large catalogue).
+    template <class U>
+    friend struct Coder;
+    bool read(std::int64_t& out) const;
+    bool read(double& out) const;
+    bool read(bool& out) const;
+    bool read(std::string_view& out) const;
 
     // How a number of a decoded text was written, which decides what it reads as.
     enum class NumberForm : unsigned char { integer, unsignedInteger, decimal, wholeBeyond64Bits };
@@ -188,6 +197,50 @@ inline std::optional<std::string_view> Value::asString() const
     if (stream_)
         return text_;
     return treeString();
+}
+
+inline bool Value::read(std::int64_t& out) const
+{
+    if (stream_ && type_ == Type::number && form_ == NumberForm::integer) {
+        out = integer_;
+        return true;
+    }
+    const auto number = asInt64();
+    if (number)
+        out = *number;
+    return number.has_value();
+}
+
+inline bool Value::read(double& out) const
+{
+    if (stream_ && type_ == Type::number && form_ == NumberForm::decimal) {
+        out = decimal_;
+        return true;
+    }
+    if (stream_ && type_ == Type::number && form_ == NumberForm::integer) {
+        out = static_cast<double>(integer_);
+        return true;
+    }
+    const auto number = asDouble();
+    if (number)
+        out = *number;
+    return number.has_value();
+}
+
+inline bool Value::read(bool& out) const
+{
+    const auto flag = asBool();
+    if (flag)
+        out = *flag;
+    return flag.has_value();
+}
+
+inline bool Value::read(std::string_view& out) const
+{
+    if (type_ != Type::string)
+        return false;
+    out = stream_ ? text_ : treeString();
+    return true;
 }
 
 // A parsed document that owns the memory its values point into.
@@ -463,10 +516,10 @@ template <>
 struct Coder<std::string> {
     static bool decode(const Value& value, std::string& out, Error& error)
     {
-        const auto text = value.asString();
-        if (!text)
+        std::string_view text;
+        if (!value.read(text))
             return detail::fail(error, "expected a string");
-        out.assign(text->data(), text->size());
+        out.assign(text.data(), text.size());
         return true;
     }
     static void encode(Writer& writer, const std::string& in) { writer.string(in); }
@@ -476,10 +529,8 @@ template <>
 struct Coder<bool> {
     static bool decode(const Value& value, bool& out, Error& error)
     {
-        const auto flag = value.asBool();
-        if (!flag)
+        if (!value.read(out))
             return detail::fail(error, "expected true or false");
-        out = *flag;
         return true;
     }
     static void encode(Writer& writer, bool in) { writer.boolean(in); }
@@ -490,12 +541,12 @@ template <class I>
 struct Coder<I> {
     static bool decode(const Value& value, I& out, Error& error)
     {
-        const auto number = value.asInt64();
-        if (!number)
+        std::int64_t number = 0;
+        if (!value.read(number))
             return detail::fail(error, "expected an integer");
-        if (*number < std::numeric_limits<I>::min() || *number > std::numeric_limits<I>::max())
+        if (number < std::numeric_limits<I>::min() || number > std::numeric_limits<I>::max())
             return detail::fail(error, "integer out of range");
-        out = static_cast<I>(*number);
+        out = static_cast<I>(number);
         return true;
     }
     static void encode(Writer& writer, I in) { writer.integer(in); }
@@ -505,10 +556,8 @@ template <>
 struct Coder<double> {
     static bool decode(const Value& value, double& out, Error& error)
     {
-        const auto number = value.asDouble();
-        if (!number)
+        if (!value.read(out))
             return detail::fail(error, "expected a number");
-        out = *number;
         return true;
     }
     static void encode(Writer& writer, double in) { writer.number(in); }
@@ -532,12 +581,12 @@ template <class E>
 struct Coder<E> {
     static bool decode(const Value& value, E& out, Error& error)
     {
-        const auto raw = value.asInt64();
-        if (!raw)
+        std::int64_t raw = 0;
+        if (!value.read(raw))
             return detail::fail(error, "expected an integer");
-        const std::optional<E> named = EnumTraits<E>::fromRaw(*raw);
+        const std::optional<E> named = EnumTraits<E>::fromRaw(raw);
         if (!named)
-            return detail::fail(error, "no case for raw value " + std::to_string(*raw));
+            return detail::fail(error, "no case for raw value " + std::to_string(raw));
         out = *named;
         return true;
     }

@@ -98,7 +98,7 @@ std::optional<bool> Value::asBool() const
     return load<dom::element>(raw_).get_bool().value_unsafe();
 }
 
-std::optional<std::string_view> Value::treeString() const
+std::string_view Value::treeString() const
 {
     return load<dom::element>(raw_).get_string().value_unsafe();
 }
