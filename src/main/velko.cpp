@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Storyboards.h"
+#include "brochure/prices/BrochurePricesScenes.h"
 #include "brochure/screens/BrochureScreens.h"
 #include "network/AuthManager.h"
 #include "network/NetworkConfiguration.h"
@@ -40,6 +41,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
     registerSharedNibs();
     registerStoryboards();
     registerBrochureScreensScenes();
+    registerBrochurePricesScenes();
     registerSellingSheetScenes();
     registerTextileScenes();
     AppDelegate::BackgroundSync backgroundSync{

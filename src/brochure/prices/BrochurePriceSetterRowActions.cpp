@@ -1,0 +1,161 @@
+// The price rows' own buttons (volume, removal, new-product mark) and the column orderings.
+#include "brochure/prices/BrochurePriceSetterViewController.h"
+
+#include "brochure/BrochureIntermediateData.h"
+#include "brochure/prices/TableOrderings.h"
+#include "platform/ui/Alert.h"
+
+// ---- Volume ----
+
+void BrochurePriceSetterViewController::editVolume(int row)
+{
+    const PriceRow* edited = rowAt(row);
+    if (!edited)
+        return;
+    productToEdit = *edited;
+    performSegue(changeVolumeIdentifier, std::any(this));
+}
+
+bool BrochurePriceSetterViewController::changeVolume(std::optional<std::int64_t> volume, const PriceRow& row)
+{
+    if (!BrochureIntermediateData::shared()->setVolume(volume, row.productIdentifier, row.brandIdentifier))
+        return false;
+    const auto index = indexOfRow(row.productIdentifier, row.brandIdentifier);
+    if (!index)
+        return false;
+    (*productsPerBrandsSelected)[*index].volume = volume;
+    saveAutosaveDraft();
+    priceTable->reloadRows({ui::IndexPath{0, static_cast<int>(*index)}}, ui::RowAnimation::automatic);
+    return true;
+}
+
+// ---- Removal ----
+
+void BrochurePriceSetterViewController::deleteRow(int row)
+{
+    const PriceRow* shown = rowAt(row);
+    if (!shown)
+        return;
+    const PriceRow removed = *shown;
+    // A price being typed is stored first.
+    view().endEditing(true);
+    std::weak_ptr<BrochurePriceSetterViewController> weak = weakSelf();
+    ui::AlertPresenter::show(*this, "Atención", "¿Desea borrar " + removed.brandName + " - " + removed.productName, "No", "Sí", {},
+        [weak, removed](ui::AlertController& alert, const ui::AlertAction&, int buttonIndex) {
+            auto self = weak.lock();
+            if (self && buttonIndex == alert.destructiveButtonIndex())
+                self->confirmDeletion(removed);
+        });
+}
+
+void BrochurePriceSetterViewController::confirmDeletion(const PriceRow& row)
+{
+    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+    if (draft->isFormatHighlighted(row.productIdentifier, row.brandIdentifier) == true) {
+        draft->setFormatHighlighted(false, row.productIdentifier, row.brandIdentifier);
+        productsHighlightableCarousel->scrollToItem(0, true);
+    }
+    if (!draft->setFormatSelected(false, row.productIdentifier, row.brandIdentifier))
+        return;
+    // The row is found by its format and brand: the list may have moved since the tap.
+    if (const auto index = indexOfRow(row.productIdentifier, row.brandIdentifier))
+        productsPerBrandsSelected->erase(productsPerBrandsSelected->begin() + static_cast<std::ptrdiff_t>(*index));
+    saveAutosaveDraft();
+    priceTable->reloadData();
+    updateHighlightAvailability();
+    reloadCarousel();
+    loadHighlightableProducts(false);
+}
+
+// ---- New-product mark ----
+
+void BrochurePriceSetterViewController::toggleNewProduct(ui::Button& button)
+{
+    const PriceRow* row = rowAt(button.tag());
+    if (!row)
+        return;
+    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+    if (!draft->setNew(!button.isSelected(), row->productIdentifier, row->brandIdentifier))
+        return;
+    if (const auto mark = draft->isNew(row->productIdentifier, row->brandIdentifier))
+        button.setSelected(*mark);
+}
+
+// ---- Orderings ----
+
+void BrochurePriceSetterViewController::finishOrdering(ui::Button& tapped, const char* image, std::vector<ui::Button*> reset)
+{
+    saveAutosaveDraft();
+    priceTable->reloadData();
+    tapped.setImage(ui::Image::named(image));
+    for (ui::Button* other : reset)
+        other->setImage(ui::Image::named(sortBothImage));
+}
+
+void BrochurePriceSetterViewController::orderTableRowsByProduct()
+{
+    if (!productsPerBrandsSelected)
+        return;
+    auto& rows = *productsPerBrandsSelected;
+    const char* image = sortBothImage;
+    switch (sortedByProductButtonStatus) {
+    case 0:
+        orderRows(rows, SortDirection::ascending, [](const PriceRow& row) { return row.brandName; });
+        image = sortAscendantImage;
+        break;
+    case 1:
+        orderRows(rows, SortDirection::descending, [](const PriceRow& row) { return row.brandName; });
+        image = sortDescendantImage;
+        break;
+    default:
+        orderRows(rows, SortDirection::descending, [](const PriceRow& row) { return row.position; });
+        break;
+    }
+    finishOrdering(*orderByBrandButton, image, {orderByFormatButton.get(), orderByPrimaryPVPButton.get(), orderBySecondaryPVPButton.get()});
+    sortedByProductButtonStatus = (sortedByProductButtonStatus + 1) % 3;
+}
+
+void BrochurePriceSetterViewController::orderTableRowsByFormatAction()
+{
+    if (!productsPerBrandsSelected)
+        return;
+    auto& rows = *productsPerBrandsSelected;
+    const char* image = sortBothImage;
+    switch (sortByFormatButtonStatus) {
+    case 0:
+        orderRows(rows, SortDirection::ascending, [](const PriceRow& row) { return row.productName; });
+        image = sortAscendantImage;
+        break;
+    case 1:
+        orderRows(rows, SortDirection::descending, [](const PriceRow& row) { return row.productName; });
+        image = sortDescendantImage;
+        break;
+    default:
+        orderRows(rows, SortDirection::ascending, [](const PriceRow& row) { return row.position; });
+        break;
+    }
+    finishOrdering(*orderByFormatButton, image, {orderByBrandButton.get(), orderByPrimaryPVPButton.get(), orderBySecondaryPVPButton.get()});
+    sortByFormatButtonStatus = (sortByFormatButtonStatus + 1) % 3;
+}
+
+void BrochurePriceSetterViewController::orderTableRowsByPVP()
+{
+    if (!productsPerBrandsSelected)
+        return;
+    const bool ascending = sortedByFirstPvp == 0;
+    orderRows(*productsPerBrandsSelected, ascending ? SortDirection::ascending : SortDirection::descending,
+        [](const PriceRow& row) { return row.mainPrice; });
+    finishOrdering(*orderByPrimaryPVPButton, ascending ? sortAscendantImage : sortDescendantImage, {orderBySecondaryPVPButton.get()});
+    sortedByFirstPvp = ascending ? 1 : 0;
+}
+
+void BrochurePriceSetterViewController::orderTableRowsBySecondaryPVP()
+{
+    if (!productsPerBrandsSelected)
+        return;
+    const bool ascending = sortedBySecondaryPvp == 0;
+    orderRows(*productsPerBrandsSelected, ascending ? SortDirection::ascending : SortDirection::descending,
+        [](const PriceRow& row) { return row.secondaryPrice; });
+    finishOrdering(*orderBySecondaryPVPButton, ascending ? sortAscendantImage : sortDescendantImage, {orderByPrimaryPVPButton.get()});
+    sortedBySecondaryPvp = ascending ? 1 : 0;
+}
