@@ -7,6 +7,7 @@
 #include "app/Storyboards.h"
 #include "brochure/prices/BrochurePricesScenes.h"
 #include "brochure/screens/BrochureScreens.h"
+#include "brochure/screens/BrochureStyleScenes.h"
 #include "network/AuthManager.h"
 #include "network/NetworkConfiguration.h"
 #include "network/NetworkManager.h"
@@ -41,6 +42,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
     registerSharedNibs();
     registerStoryboards();
     registerBrochureScreensScenes();
+    registerBrochureStyleScenes();
     registerBrochurePricesScenes();
     registerSellingSheetScenes();
     registerTextileScenes();

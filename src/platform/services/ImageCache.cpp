@@ -249,6 +249,7 @@ void ImageCache::retrieveImage(const ImageResource& resource, std::function<void
 
 void ImageCache::setImage(ui::ImageView& view, const std::optional<ImageResource>& resource)
 {
+    view.setRequestedImageKey(resource ? std::optional(resource->cacheKey) : std::nullopt);
     setImageOn(state_, view, resource, [](ui::View& target, std::optional<ui::Image> image) {
         static_cast<ui::ImageView&>(target).setImage(std::move(image));
     });
@@ -256,6 +257,7 @@ void ImageCache::setImage(ui::ImageView& view, const std::optional<ImageResource
 
 void ImageCache::setImage(ui::Button& button, const std::optional<ImageResource>& resource)
 {
+    button.setRequestedImageKey(resource ? std::optional(resource->cacheKey) : std::nullopt);
     setImageOn(state_, button, resource, [](ui::View& target, std::optional<ui::Image> image) {
         static_cast<ui::Button&>(target).setImage(std::move(image), ui::ControlState::normal);
     });

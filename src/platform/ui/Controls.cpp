@@ -79,14 +79,26 @@ std::optional<T> Button::lookup(const std::map<unsigned, T>& values, ControlStat
     return std::nullopt;
 }
 
+namespace {
+
+// An image that has not arrived yet is named by the key it was asked for.
+std::string describeImage(const std::optional<Image>& image, const std::optional<std::string>& requestedKey)
+{
+    if (image)
+        return image->describe();
+    if (requestedKey)
+        return "clave " + *requestedKey + " (sin descargar)";
+    return {};
+}
+
+}
+
 std::string Button::consoleValue() const
 {
     auto title = currentTitle();
     if (!title.empty())
         return title;
-    if (auto image = currentImage())
-        return image->describe();
-    return {};
+    return describeImage(currentImage(), requestedImageKey_);
 }
 
 void Button::setTitle(std::optional<std::string> title, ControlState state)
@@ -185,7 +197,8 @@ void Switch::setOn(bool on, bool)
 
 std::string ImageView::consoleValue() const
 {
-    return image_ ? image_->describe() : "sin imagen";
+    auto described = describeImage(image_, requestedImageKey_);
+    return described.empty() ? "sin imagen" : described;
 }
 
 std::string ProgressView::consoleValue() const

@@ -123,7 +123,9 @@ std::string PickerView::rowTitle(int row, int component)
             }
             return {};
         };
-        return firstLabel(*view);
+        // A row of pictures has no label: it shows what its view shows.
+        auto text = firstLabel(*view);
+        return text.empty() ? view->consoleValue() : text;
     }
     return {};
 }

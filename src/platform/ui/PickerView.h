@@ -53,7 +53,8 @@ public:
     int selectedRow(int component);
     // Selects without calling the delegate; out-of-range rows are clamped.
     void selectRow(int row, int component, bool animated = false);
-    // What the row shows: its title, or the text of its view's first label.
+    // What the row shows: its title, the text of its view's first label, or (a row without a
+    // label) what the console prints for its view.
     std::string rowTitle(int row, int component);
     // The view the delegate built for the row, if it builds views.
     std::shared_ptr<View> viewForRow(int row, int component);

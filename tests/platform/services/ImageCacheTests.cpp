@@ -253,10 +253,12 @@ TEST_F(ImageCacheTest, ViewsShowTheLatestResourceTheyWereGiven)
     ImageResource slow{"slow", server.url("/img/5x5/slow.png")};
     ImageResource fast{"fast", server.url("/img/6x6/fast.png")};
 
-    // Not cached: the view is cleared until the image arrives; no placeholder.
+    // Not cached: the view is cleared until the image arrives; no placeholder. The console
+    // names the image asked for meanwhile.
     server.delay = 100ms;
     cache().setImage(*view, slow);
     EXPECT_FALSE(view->image());
+    EXPECT_EQ(view->consoleValue(), "clave slow (sin descargar)");
     // A newer resource wins even when the older download ends later.
     ASSERT_TRUE(retrieve(fast).image);
     cache().setImage(*view, fast);
@@ -268,9 +270,11 @@ TEST_F(ImageCacheTest, ViewsShowTheLatestResourceTheyWereGiven)
 
     cache().setImage(*view, std::nullopt);
     EXPECT_FALSE(view->image());
+    EXPECT_EQ(view->consoleValue(), "sin imagen");
 
     auto button = std::make_shared<ui::Button>();
     cache().setImage(*button, ImageResource{"button", server.url("/img/7x3/b.png")});
+    EXPECT_EQ(button->consoleValue(), "clave button (sin descargar)");
     ASSERT_TRUE(dispatch::runUntil([&] { return button->image().has_value(); }));
     EXPECT_EQ(button->image()->size(), (ui::Size{7, 3}));
 

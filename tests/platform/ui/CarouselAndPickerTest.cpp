@@ -71,6 +71,8 @@ TEST_F(CarouselTest, ReportsEveryChangeOfTheCurrentItemAlsoForProgrammaticScroll
     styles.log.clear();
     EXPECT_FALSE(carousel->userTapItem(3));
     EXPECT_EQ(styles.log, (Log{"begin", "scroll (scrolling)", "current 3", "end", "select 3"}));
+    // The console counts from 1, as the person reading it does.
+    EXPECT_EQ(carousel->consoleValue(), "elemento 4 de 4");
 }
 
 TEST_F(CarouselTest, WithoutWrapScrollsClampAndAnEmptyCarouselHasNoCurrentItem)
@@ -86,6 +88,7 @@ TEST_F(CarouselTest, WithoutWrapScrollsClampAndAnEmptyCarouselHasNoCurrentItem)
     carousel->reloadData();
     EXPECT_EQ(carousel->currentItemIndex(), -1);
     EXPECT_EQ(carousel->currentItemView(), nullptr);
+    EXPECT_EQ(carousel->consoleValue(), "vacío");
     EXPECT_TRUE(carousel->userScrollTo(0));
 }
 
@@ -163,6 +166,26 @@ TEST(PickerTest, RowViewsAreOfferedBackForReuse)
     picker->reloadComponent(0);
     EXPECT_EQ(views.reused, 3);
     EXPECT_EQ(picker->rowTitle(2, 0), "fila 2");
+}
+
+TEST(PickerTest, ARowOfPicturesShowsWhatItsViewShows)
+{
+    struct Pictures : Sizes {
+        std::shared_ptr<ui::View> pickerViewForRow(ui::PickerView&, int row, int, std::shared_ptr<ui::View>) override
+        {
+            auto image = std::make_shared<ui::ImageView>();
+            if (row == 1)
+                image->setRequestedImageKey("logo-7");
+            return image;
+        }
+    } pictures;
+    pictures.wheels.pop_back();
+    auto picker = std::make_shared<ui::PickerView>();
+    picker->setDataSource(&pictures);
+    picker->setDelegate(&pictures);
+    EXPECT_EQ(picker->rowTitle(0, 0), "sin imagen");
+    picker->selectRow(1, 0);
+    EXPECT_EQ(picker->consoleValue(), "clave logo-7 (sin descargar)");
 }
 
 TEST(CalendarTest, TapsReportTheStartOfTheDayAndPageToItsMonth)
