@@ -97,7 +97,7 @@ void BrochurePriceSetterViewController::searchAddress(const std::string& typedAd
     }
     postVisibilityVeil(true);
     std::weak_ptr<BrochurePriceSetterViewController> weak = weakSelf();
-    networkManager_.searchMaps(typedAddress,
+    network().searchMaps(typedAddress,
         [weak](const SearchMapsResponse& response) {
             postVisibilityVeil(false);
             if (auto self = weak.lock())
@@ -142,7 +142,7 @@ void BrochurePriceSetterViewController::requestPriceRecommendation(const std::st
         return;
     postVisibilityVeil(true);
     std::weak_ptr<BrochurePriceSetterViewController> weak = weakSelf();
-    networkManager_.getPriceRecommendation<PriceRecommendationResponse>(*selectedProductIdentifier, postalCode, locality,
+    network().getPriceRecommendation<PriceRecommendationResponse>(*selectedProductIdentifier, postalCode, locality,
         [weak](const PriceRecommendationResponse& response) {
             postVisibilityVeil(false);
             if (auto self = weak.lock()) {

@@ -69,12 +69,6 @@ public:
 }
 
 BrochurePriceSetterViewController::BrochurePriceSetterViewController()
-    : BrochurePriceSetterViewController(NetworkManager::shared())
-{
-}
-
-BrochurePriceSetterViewController::BrochurePriceSetterViewController(NetworkManager& networkManager)
-    : networkManager_(networkManager)
 {
     declareSegue(ui::SegueDeclaration::present(previewSegueIdentifier,
         [] { return std::make_shared<WebPreviewViewController>(); }, ui::ModalPresentationStyle::fullScreen));
@@ -87,7 +81,20 @@ BrochurePriceSetterViewController::BrochurePriceSetterViewController(NetworkMana
         ui::ModalPresentationStyle::fullScreen));
 }
 
+BrochurePriceSetterViewController::BrochurePriceSetterViewController(NetworkManager& networkManager)
+    : BrochurePriceSetterViewController()
+{
+    networkManager_ = &networkManager;
+}
+
 BrochurePriceSetterViewController::~BrochurePriceSetterViewController() = default;
+
+NetworkManager& BrochurePriceSetterViewController::network()
+{
+    if (!networkManager_)
+        networkManager_ = &NetworkManager::shared();
+    return *networkManager_;
+}
 
 std::weak_ptr<BrochurePriceSetterViewController> BrochurePriceSetterViewController::weakSelf()
 {

@@ -51,7 +51,7 @@ public:
     // The highest price the table takes, in euros.
     static constexpr double maximumPrice = 9999.99;
 
-    // The shared server client.
+    // The shared server client, taken when the first request is made.
     BrochurePriceSetterViewController();
     explicit BrochurePriceSetterViewController(NetworkManager& networkManager);
     ~BrochurePriceSetterViewController() override;
@@ -183,7 +183,9 @@ private:
     void showOfflineDialog();
     std::weak_ptr<BrochurePriceSetterViewController> weakSelf();
 
-    NetworkManager& networkManager_;
+    NetworkManager& network();
+
+    NetworkManager* networkManager_ = nullptr;
     std::shared_ptr<ui::LayoutConstraint> profitCenterConstraint_;
     bool reloadingCarousel_ = false;
 };

@@ -1,0 +1,332 @@
+#pragma once
+// The price section as the editor shows it: a small catalogue, a fresh draft with a beer menu
+// open, a temporary device folder, the local development server run in-process with a logged-in
+// client, and a host screen that embeds the price table in a visible window, driven through the
+// console as a person does.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AppSingleton.h"
+#include "brochure/BrochureIntermediateData.h"
+#include "brochure/VolumeEditing.h"
+#include "brochure/prices/BrochurePriceSetterViewController.h"
+#include "brochure/prices/BrochurePricesScenes.h"
+#include "common/NotificationNames.h"
+#include "devserver/DevServer.h"
+#include "network/AuthManager.h"
+#include "network/NetworkManager.h"
+#include "platform/foundation/DeviceFolders.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/json/JsonCoding.h"
+#include "platform/keychain/InMemoryKeychain.h"
+#include "platform/net/Reachability.h"
+#include "platform/services/ImageCache.h"
+#include "platform/services/LocationManager.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Console.h"
+#include "platform/ui/UiTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace prices_fixture {
+
+inline Product::ProductFormat format(std::int64_t id, std::string icon, bool highlightable, std::int64_t highlightPosition)
+{
+    Product::ProductFormat format;
+    format.id = id;
+    format.icon = std::move(icon);
+    format.isHighlightable = highlightable;
+    format.positionHighlightable = highlightPosition;
+    format.price = 2.0;
+    format.image = HashedResource{"formato-" + std::to_string(id), *foundation::URL::parse("http://127.0.0.1:1/cdn/f.png"), 1};
+    return format;
+}
+
+inline Product brand(std::int64_t id, std::string name, std::int64_t position, std::vector<Product::ProductFormat> formats,
+    ApplicationFather father = ApplicationFather::orderBeer)
+{
+    Product product;
+    product.id = id;
+    product.name = std::move(name);
+    product.position = position;
+    product.applicationFather = father;
+    product.productList = std::move(formats);
+    return product;
+}
+
+inline Brochures::Type menuKind(BrochureType id, ApplicationFather father, bool highlightable, bool secondPrice)
+{
+    Brochures::Type type;
+    type.id = id;
+    type.name = "Carta " + std::to_string(rawValue(id));
+    type.applicationFather = father;
+    type.isSecondBrochuresPriceAllowed = secondPrice;
+    Brochures::Type::Parameters parameters;
+    parameters.isHighlightable = highlightable;
+    parameters.highLightedNumber = 2;
+    parameters.maxBrandSelection = 4;
+    type.parameters = parameters;
+    return type;
+}
+
+// Beer brands Álamo 101 (position 9: Caña 1001 featurable at rank 2, volume 20 to 50 cl; Tercio
+// 1002 featurable at rank 5), Bosque 102 (position 5: Botella 2001 featurable, never by default;
+// Barril 2002), Cierzo 103 (position 5: Lata 3001) and Duna 104 (position 1: Copa 4001); a wine
+// Blanco 201 (Copa 7001); the user's own brand -5 (Caña -51). A beer menu with a featured product
+// and a second price, a chalkboard that must show prices and has no featured product, a wine menu.
+// Price types main, terrace and night.
+inline ApplicationInformation catalogue()
+{
+    ApplicationInformation information;
+    auto cana = format(1001, "Caña", true, 2);
+    cana.isVolumeEditable = true;
+    cana.minimumVolume = 20;
+    cana.maximumVolume = 50;
+    information.products = {
+        brand(101, "Álamo", 9, {cana, format(1002, "Tercio", true, 5)}),
+        brand(102, "Bosque", 5, {format(2001, "Botella", true, 0), format(2002, "Barril", false, 0)}),
+        brand(103, "Cierzo", 5, {format(3001, "Lata", false, 0)}),
+        brand(104, "Duna", 1, {format(4001, "Copa", false, 0)}),
+        brand(201, "Blanco", 4, {format(7001, "Copa", true, 1)}, ApplicationFather::orderWine),
+        brand(-5, "Propia", 2, {format(-51, "Caña", false, 0)}),
+    };
+    information.validations.archivePrice = HashedResource{"precios", *foundation::URL::parse("http://127.0.0.1:1/cdn/precios.pdf"), 1};
+    Brochures brochures;
+    auto beer = menuKind(BrochureType::beer, ApplicationFather::orderBeer, true, true);
+    beer.parameters->dtColumnFilePriceRecomended = "archive_price";
+    auto chalkboard = menuKind(BrochureType::chalkboard, ApplicationFather::orderBeer, false, false);
+    chalkboard.parameters->requiredPriceBeer = true;
+    chalkboard.parameters->dtColumnFilePriceRecomended = "archive_price_secondary";
+    brochures.types = {beer, chalkboard, menuKind(BrochureType::wineA4, ApplicationFather::orderWine, true, false)};
+    brochures.prices = {{PriceType::main, "Barra"}, {PriceType::terrace, "Terraza"}, {PriceType::night, "Noche"}};
+    information.brochures = brochures;
+    return information;
+}
+
+inline std::filesystem::path sourceDirectory()
+{
+    const char* source = std::getenv("VELKO_SOURCE_DIR");
+    return source ? source : ".";
+}
+
+// One local server for the whole program.
+class SharedServer {
+public:
+    static DevServer& instance()
+    {
+        static SharedServer shared;
+        return *shared.server_;
+    }
+
+private:
+    SharedServer()
+    {
+        auto paths = loadNetworkConfiguration(sourceDirectory() / "resources" / "NetworkConfiguration.plist");
+        DevServerOptions options;
+        options.dataDirectory = sourceDirectory() / "tools" / "devserver" / "data";
+        server_ = std::make_unique<DevServer>(std::get<NetworkConfiguration>(paths), options);
+        if (!server_->bind(0))
+            ADD_FAILURE() << "the local server could not bind";
+        thread_ = std::thread([this] { server_->run(); });
+        for (int tries = 0; tries < 500 && !server_->isRunning(); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ~SharedServer()
+    {
+        server_->stop();
+        thread_.join();
+    }
+
+    std::unique_ptr<DevServer> server_;
+    std::thread thread_;
+};
+
+class PricesTest : public uitest::KitTest {
+protected:
+    // The container's part: a view to embed into, and the exchange of the embedded section.
+    class Host : public ui::ViewController {
+    public:
+        void loadView() override
+        {
+            ViewController::loadView();
+            containerView = view().add<ui::View>("containerView");
+            containerView->setFrame(view().bounds());
+        }
+        void embed(std::shared_ptr<ui::ViewController> section)
+        {
+            if (active) {
+                active->willMoveToParent(nullptr);
+                active->view().removeFromSuperview();
+                active->removeFromParent();
+            }
+            active = std::move(section);
+            if (!active)
+                return;
+            addChild(active);
+            active->view().setFrame(containerView->bounds());
+            containerView->addSubview(active->viewPointer());
+            active->didMoveToParent(this);
+        }
+        std::shared_ptr<ui::View> containerView;
+        std::shared_ptr<ui::ViewController> active;
+    };
+
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        foundation::setDeviceHome(device.path());
+        keychain::setCurrent(keychainStore);
+        net::setForcedOffline(false);
+        services::ImageCache::shared().resetForTesting();
+        auto& app = AppSingleton::shared();
+        app.applicationInformation = catalogue();
+        app.actualSection = SectionIdentifier(SectionIdentifier::Brochure{BrochureType::beer});
+        BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+        registerBrochurePricesScenes();
+        foundation::NotificationCenter::defaultCenter().addObserver(this, NotificationName::VisibilityVeilView,
+            [this](const foundation::Notification& notification) {
+                auto found = notification.userInfo.find("show");
+                const bool* show = found == notification.userInfo.end() ? nullptr : std::any_cast<bool>(&found->second);
+                veilPosts.push_back(show && *show);
+            });
+        host = std::make_shared<Host>();
+        window = show(host);
+    }
+
+    void TearDown() override
+    {
+        dispatch::runUntilIdle();
+        foundation::NotificationCenter::defaultCenter().removeObserver(this);
+        if (host)
+            host->embed(nullptr);
+        window.reset();
+        host.reset();
+        manager.reset();
+        auto& app = AppSingleton::shared();
+        app.applicationInformation.reset();
+        app.actualSection.reset();
+        BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+        services::LocationManager::resetForTesting();
+        services::ImageCache::shared().resetForTesting();
+        net::setForcedOffline(false);
+        keychain::setCurrent(nullptr);
+        KitTest::TearDown();
+    }
+
+    // A client of the local server, logged in; the price table made with it.
+    NetworkManager& connect()
+    {
+        server = &SharedServer::instance();
+        requestsBefore = server->received().size();
+        manager = std::make_unique<NetworkManager>(
+            std::get<NetworkConfiguration>(parseNetworkConfiguration(server->propertyList())), auth);
+        bool done = false;
+        manager->login("demo@velko.test", "velko-demo", std::nullopt,
+            [&](const LoginResult& result) {
+                done = true;
+                manager->setAccessToken(result.token.value_or(""), "demo@velko.test");
+            },
+            [&](const NetworkError&, const ServerMessages&) { done = true; });
+        EXPECT_TRUE(dispatch::runUntil([&] { return done; }));
+        ui::Storyboard::registerScene("Brochures", BrochurePriceSetterViewController::storyboardIdentifier,
+            [this] { return std::make_shared<BrochurePriceSetterViewController>(*manager); });
+        return *manager;
+    }
+
+    static std::shared_ptr<BrochureIntermediateData> draft() { return BrochureIntermediateData::shared(); }
+    static Brochures::Type::Parameters& parametersOf(BrochureType kind)
+    {
+        for (auto& type : AppSingleton::shared().applicationInformation->brochures->types)
+            if (type.id == kind)
+                return *type.parameters;
+        throw std::logic_error("no such menu kind");
+    }
+    static void openMenu(BrochureType kind)
+    {
+        AppSingleton::shared().actualSection = SectionIdentifier(SectionIdentifier::Brochure{kind});
+    }
+
+    // Selects formats in the draft, as the products section does: (format, brand) pairs.
+    static void select(std::initializer_list<std::pair<std::int64_t, std::int64_t>> formats)
+    {
+        for (auto [formatId, brandId] : formats)
+            EXPECT_TRUE(draft()->setFormatSelected(true, formatId, brandId)) << formatId;
+    }
+
+    // Opens the price section as the container does and answers its reminder alert.
+    BrochurePriceSetterViewController& open()
+    {
+        auto section = ui::Storyboard::named("Brochures").instantiate<BrochurePriceSetterViewController>(
+            BrochurePriceSetterViewController::storyboardIdentifier);
+        EXPECT_TRUE(section);
+        host->embed(section);
+        dispatch::runUntilIdle();
+        screen = section;
+        return *section;
+    }
+    BrochurePriceSetterViewController& openAndAccept()
+    {
+        auto& section = open();
+        run("alert Aceptar");
+        return section;
+    }
+
+    // Runs a console command and expects it to work.
+    void run(const std::string& command)
+    {
+        auto result = console.execute(command);
+        EXPECT_TRUE(result.ok) << command << ": " << result.output;
+    }
+    bool shows(const std::string& text) const { return console.show().find(text) != std::string::npos; }
+    std::string lastAlert() const
+    {
+        const auto& history = ui::AlertController::history();
+        return history.empty() ? std::string() : history.back();
+    }
+
+    // The rows of the table as "Brand Format", in the order shown.
+    std::vector<std::string> shownRows() const
+    {
+        std::vector<std::string> rows;
+        for (ui::TableViewCell* cell : screen->priceTable->visibleCells()) {
+            if (auto* row = dynamic_cast<PriceSetterTableViewCell*>(cell))
+                rows.push_back(row->productBrandNameLabel->text() + " " + row->productTypeLabel->text());
+        }
+        return rows;
+    }
+
+    // The query of each request the server received on one endpoint, in order.
+    std::vector<std::string> paramsOf(const std::string& endpoint) const
+    {
+        std::vector<std::string> found;
+        const std::vector<std::string> received = server->received();
+        for (std::size_t index = requestsBefore; index < received.size(); ++index) {
+            auto record = json::Document::parse(received[index]);
+            auto name = record ? record->root().member("endpoint") : std::nullopt;
+            if (!name || !name->asString() || *name->asString() != endpoint)
+                continue;
+            auto params = record->root().member("params");
+            found.push_back(params ? json::write(*params, json::Output::compact) : std::string());
+        }
+        return found;
+    }
+
+    testsupport::TemporaryFolder device;
+    std::shared_ptr<keychain::InMemoryKeychain> keychainStore = std::make_shared<keychain::InMemoryKeychain>();
+    DevServer* server = nullptr;
+    std::size_t requestsBefore = 0;
+    AuthManager auth{[this] { return manager ? manager->networkConfiguration().activeBaseURL() : std::string(); }};
+    std::unique_ptr<NetworkManager> manager;
+    std::shared_ptr<Host> host;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<BrochurePriceSetterViewController> screen;
+    ui::ConsoleDriver console;
+    std::vector<bool> veilPosts;
+};
+
+}
