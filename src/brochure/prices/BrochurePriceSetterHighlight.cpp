@@ -8,6 +8,7 @@
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "common/AppFormatter.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Alert.h"
 #include "ui/CatalogueImage.h"
 
@@ -64,8 +65,15 @@ void BrochurePriceSetterViewController::loadHighlightableProducts(bool showRemin
         }
         refreshHighlightedLabel();
     }
-    if (showReminder)
-        ui::AlertPresenter::show(*this, "Atención", message, "Aceptar", std::nullopt, {});
+    if (!showReminder)
+        return;
+    // On the next turn of the main loop: a screen that is coming back from a presented one may
+    // present only once that one is gone.
+    std::weak_ptr<BrochurePriceSetterViewController> weak = weakSelf();
+    dispatch::main().async([weak, message] {
+        if (auto self = weak.lock(); self && self->isOnScreen())
+            ui::AlertPresenter::show(*self, "Atención", message, "Aceptar", std::nullopt, {});
+    });
 }
 
 void BrochurePriceSetterViewController::updateHighlightAvailability()
