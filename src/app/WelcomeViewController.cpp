@@ -305,6 +305,8 @@ void WelcomeViewController::configureWelcomeButtons()
         welcomeButtons.push_back(std::move(welcome));
     }
     buttonsContainer->welcomeButtons = welcomeButtons;
+    // The grid follows the new list at once: a withdrawn module must not stay on screen.
+    buttonsContainer->layoutIfNeeded();
 }
 
 void WelcomeViewController::openSection(ui::Control& sender)

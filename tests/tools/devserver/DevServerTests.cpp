@@ -19,7 +19,30 @@ struct Customer {
     std::optional<std::string> pold;
 };
 
+// What both order fetches answer: a code, a message and the order under its number.
+struct FetchedOrder {
+    struct Order {
+        std::int64_t id = 0;
+    };
+    std::int64_t code = 0;
+    std::string msg;
+    Order order;
+};
+
 }
+
+template <> struct json::Codable<FetchedOrder::Order> {
+    static void describe(json::Table<FetchedOrder::Order>& table) { table.required("id", &FetchedOrder::Order::id); }
+};
+template <> struct json::Codable<FetchedOrder> {
+    static void describe(json::Table<FetchedOrder>& table)
+    {
+        table.required("code", &FetchedOrder::code);
+        table.required("msg", &FetchedOrder::msg);
+        table.required("order", &FetchedOrder::order);
+    }
+};
+JSON_INSTANTIATE(FetchedOrder)
 
 template <> struct json::Codable<Customer> {
     static void describe(json::Table<Customer>& table)
@@ -74,8 +97,11 @@ protected:
         server = std::make_unique<DevServer>(std::get<NetworkConfiguration>(paths), options);
         EXPECT_TRUE(server->bind(0));
         thread = std::thread([this] { server->run(); });
-        for (int tries = 0; tries < 500 && !server->isRunning(); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // A stop before the accept loop runs would be lost; the bound only keeps a broken server
+        // from hanging the test.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!server->isRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         auto configuration = parseNetworkConfiguration(server->propertyList());
         manager = std::make_unique<NetworkManager>(std::get<NetworkConfiguration>(configuration), auth);
     }
@@ -198,6 +224,22 @@ TEST_F(DevServerTest, LoggedInUserGetsEveryFixture)
     ASSERT_TRUE(poster.reply);
     EXPECT_TRUE(poster.reply->orderIdentifier.has_value());
     EXPECT_EQ(claim.reply, "Reclamación registrada para el pedido 1001.");
+}
+
+// The brochure and textile order fetches answer with their fixture, under the number asked for.
+TEST_F(DevServerTest, OrderFetchesAnswerTheOrderAskedFor)
+{
+    logIn();
+    Outcome<FetchedOrder> brochure;
+    Outcome<FetchedOrder> textile;
+    manager->getBrochureOrder<FetchedOrder>(1001, brochure.success(), brochure.failure());
+    manager->getTextileOrder<FetchedOrder>(2002, textile.success(), textile.failure());
+    dispatch::runUntilIdle();
+    ASSERT_TRUE(brochure.reply) << (brochure.error ? describe(*brochure.error) : "");
+    EXPECT_EQ(brochure.reply->order.id, 1001);
+    ASSERT_TRUE(textile.reply) << (textile.error ? describe(*textile.error) : "");
+    EXPECT_EQ(textile.reply->code, 200);
+    EXPECT_EQ(textile.reply->order.id, 2002);
 }
 
 // A failure answers its endpoint the given number of times; the record shows what was sent,
