@@ -4,26 +4,22 @@
 #include <array>
 #include <string>
 
+#include "brochure/prices/PriceLayout.h"
+
 namespace {
 
 constexpr int rowTitlesPerBlock = 4;
 constexpr int pricesPerRow = 3;
 constexpr int numberedRows = 5;
 
-// A collection of `count` labels, tagged in order, added to a new horizontal stack.
+// A collection of `count` labels, tagged in order, in a line of their own.
 ui::OutletCollection<ui::Label> addLabels(ui::StackView& parent, const std::string& name, int count)
 {
-    auto line = std::make_shared<ui::StackView>();
-    line->setIdentifier(name + "StackView");
-    line->setAxis(ui::LayoutAxis::horizontal);
-    line->setSpacing(8);
-    parent.addArrangedSubview(line);
+    auto line = price_layout::addGroup(parent, name + "StackView", ui::LayoutAxis::horizontal);
     ui::OutletCollection<ui::Label> labels;
     for (int index = 0; index < count; ++index) {
-        auto label = std::make_shared<ui::Label>();
-        label->setIdentifier(name + "_" + std::to_string(index));
+        auto label = price_layout::addArranged<ui::Label>(*line, name + "_" + std::to_string(index));
         label->setTag(index + 1);
-        line->addArrangedSubview(label);
         labels.emplace_back(label);
     }
     return labels;
@@ -40,21 +36,9 @@ std::size_t smaller(std::size_t a, Count b)
 void BrochurePriceAssistantViewController::loadView()
 {
     ViewController::loadView();
-    ui::View& root = view();
-    const ui::Rect bounds = root.bounds();
-    auto content = root.add<ui::StackView>("priceAssistantStackView");
-    content->setAxis(ui::LayoutAxis::vertical);
-    content->setSpacing(10);
-    content->setFrame({20, 20, bounds.size.width - 40, bounds.size.height - 40});
-    auto brand = std::make_shared<ui::Label>();
-    brand->setIdentifier("brandLabel");
-    content->addArrangedSubview(brand);
-    brandLabel = brand;
-    auto format = std::make_shared<ui::Label>();
-    format->setIdentifier("formatLabel");
-    content->addArrangedSubview(format);
-    formatLabel = format;
-
+    auto content = price_layout::addContentStack(view(), "priceAssistantStackView");
+    brandLabel = price_layout::addArranged<ui::Label>(*content, "brandLabel");
+    formatLabel = price_layout::addArranged<ui::Label>(*content, "formatLabel");
     columns = addLabels(*content, "columns", pricesPerRow);
     const std::array<ui::OutletCollection<ui::Label>*, numberedRows> titles{&rows0, &rows1, &rows2, &rows3, &rows4};
     const std::array<ui::OutletCollection<ui::Label>*, numberedRows> prices{&prices0, &prices1, &prices2, &prices3, &prices4};
@@ -63,13 +47,8 @@ void BrochurePriceAssistantViewController::loadView()
         *prices[block] = addLabels(*content, "prices" + std::to_string(block), pricesPerRow);
     }
     brochureNumbers = addLabels(*content, "brochureNumbers", numberedRows);
-
     // The way back of a presented sheet.
-    auto close = std::make_shared<ui::Button>();
-    close->setIdentifier("closeButton");
-    close->setTitle("Cerrar");
-    close->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { dismiss(true); });
-    content->addArrangedSubview(close);
+    price_layout::addButton(*content, "closeButton", "Cerrar", [this] { dismiss(true); });
 }
 
 void BrochurePriceAssistantViewController::viewDidLoad()

@@ -92,70 +92,45 @@ void BrochurePriceSetterViewController::finishOrdering(ui::Button& tapped, const
         other->setImage(ui::Image::named(sortBothImage));
 }
 
+namespace {
+
+std::string brandOf(const PriceRow& row) { return row.brandName; }
+std::string formatOf(const PriceRow& row) { return row.productName; }
+std::int64_t positionOf(const PriceRow& row) { return row.position; }
+
+}
+
 void BrochurePriceSetterViewController::orderTableRowsByProduct()
 {
     if (!productsPerBrandsSelected)
         return;
-    auto& rows = *productsPerBrandsSelected;
-    const char* image = sortBothImage;
-    switch (sortedByProductButtonStatus) {
-    case 0:
-        orderRows(rows, SortDirection::ascending, [](const PriceRow& row) { return row.brandName; });
-        image = sortAscendantImage;
-        break;
-    case 1:
-        orderRows(rows, SortDirection::descending, [](const PriceRow& row) { return row.brandName; });
-        image = sortDescendantImage;
-        break;
-    default:
-        orderRows(rows, SortDirection::descending, [](const PriceRow& row) { return row.position; });
-        break;
-    }
+    const char* image = orderInThreeSteps(*productsPerBrandsSelected, sortedByProductButtonStatus, brandOf, brandOf, positionOf,
+        SortDirection::descending);
     finishOrdering(*orderByBrandButton, image, {orderByFormatButton.get(), orderByPrimaryPVPButton.get(), orderBySecondaryPVPButton.get()});
-    sortedByProductButtonStatus = (sortedByProductButtonStatus + 1) % 3;
 }
 
 void BrochurePriceSetterViewController::orderTableRowsByFormatAction()
 {
     if (!productsPerBrandsSelected)
         return;
-    auto& rows = *productsPerBrandsSelected;
-    const char* image = sortBothImage;
-    switch (sortByFormatButtonStatus) {
-    case 0:
-        orderRows(rows, SortDirection::ascending, [](const PriceRow& row) { return row.productName; });
-        image = sortAscendantImage;
-        break;
-    case 1:
-        orderRows(rows, SortDirection::descending, [](const PriceRow& row) { return row.productName; });
-        image = sortDescendantImage;
-        break;
-    default:
-        orderRows(rows, SortDirection::ascending, [](const PriceRow& row) { return row.position; });
-        break;
-    }
+    const char* image = orderInThreeSteps(*productsPerBrandsSelected, sortByFormatButtonStatus, formatOf, formatOf, positionOf,
+        SortDirection::ascending);
     finishOrdering(*orderByFormatButton, image, {orderByBrandButton.get(), orderByPrimaryPVPButton.get(), orderBySecondaryPVPButton.get()});
-    sortByFormatButtonStatus = (sortByFormatButtonStatus + 1) % 3;
 }
 
 void BrochurePriceSetterViewController::orderTableRowsByPVP()
 {
     if (!productsPerBrandsSelected)
         return;
-    const bool ascending = sortedByFirstPvp == 0;
-    orderRows(*productsPerBrandsSelected, ascending ? SortDirection::ascending : SortDirection::descending,
-        [](const PriceRow& row) { return row.mainPrice; });
-    finishOrdering(*orderByPrimaryPVPButton, ascending ? sortAscendantImage : sortDescendantImage, {orderBySecondaryPVPButton.get()});
-    sortedByFirstPvp = ascending ? 1 : 0;
+    const char* image = orderInTwoSteps(*productsPerBrandsSelected, sortedByFirstPvp, [](const PriceRow& row) { return row.mainPrice; });
+    finishOrdering(*orderByPrimaryPVPButton, image, {orderBySecondaryPVPButton.get()});
 }
 
 void BrochurePriceSetterViewController::orderTableRowsBySecondaryPVP()
 {
     if (!productsPerBrandsSelected)
         return;
-    const bool ascending = sortedBySecondaryPvp == 0;
-    orderRows(*productsPerBrandsSelected, ascending ? SortDirection::ascending : SortDirection::descending,
-        [](const PriceRow& row) { return row.secondaryPrice; });
-    finishOrdering(*orderBySecondaryPVPButton, ascending ? sortAscendantImage : sortDescendantImage, {orderByPrimaryPVPButton.get()});
-    sortedBySecondaryPvp = ascending ? 1 : 0;
+    const char* image =
+        orderInTwoSteps(*productsPerBrandsSelected, sortedBySecondaryPvp, [](const PriceRow& row) { return row.secondaryPrice; });
+    finishOrdering(*orderBySecondaryPVPButton, image, {orderByPrimaryPVPButton.get()});
 }

@@ -10,6 +10,7 @@
 #include "brochure/prices/BrochurePriceAssistantViewController.h"
 #include "brochure/prices/BrochureProfitAccountViewController.h"
 #include "brochure/prices/PriceInput.h"
+#include "brochure/prices/PriceLayout.h"
 #include "common/AppFormatter.h"
 #include "common/TextInputFilters.h"
 #include "network/NetworkManager.h"
@@ -22,23 +23,6 @@ namespace {
 
 constexpr double topSpacingWithoutPriceOption = 60.0;
 constexpr double topSpacingWithPriceOption = 75.0;
-
-template <class T>
-std::shared_ptr<T> arranged(ui::StackView& stack, const std::string& identifier)
-{
-    auto view = std::make_shared<T>();
-    view->setIdentifier(identifier);
-    stack.addArrangedSubview(view);
-    return view;
-}
-
-std::shared_ptr<ui::StackView> stackIn(ui::StackView& parent, const std::string& identifier, ui::LayoutAxis axis)
-{
-    auto stack = arranged<ui::StackView>(parent, identifier);
-    stack->setAxis(axis);
-    stack->setSpacing(8);
-    return stack;
-}
 
 // The heading of the second price column.
 std::optional<std::string> secondPriceHeading(PriceType type)
@@ -103,42 +87,37 @@ std::weak_ptr<BrochurePriceSetterViewController> BrochurePriceSetterViewControll
 
 void BrochurePriceSetterViewController::loadView()
 {
+    using namespace price_layout;
     ViewController::loadView();
     ui::View& root = view();
-    const ui::Rect bounds = root.bounds();
-    auto content = root.add<ui::StackView>("priceSectionStackView");
-    content->setAxis(ui::LayoutAxis::vertical);
-    content->setSpacing(10);
-    content->setFrame({20, 20, bounds.size.width - 40, bounds.size.height - 40});
-    const auto button = [this](ui::StackView& stack, const std::string& identifier, const std::string& title, auto action) {
-        auto control = arranged<ui::Button>(stack, identifier);
-        control->setTitle(title);
-        control->addTarget(ui::ControlEvent::touchUpInside, [this, action](ui::Control&) { (this->*action)(); });
-        return control;
+    auto content = addContentStack(root, "priceSectionStackView");
+    const auto button = [this](ui::StackView& stack, const std::string& identifier, const std::string& title,
+                            void (BrochurePriceSetterViewController::*action)()) {
+        return addButton(stack, identifier, title, [this, action] { (this->*action)(); });
     };
     using Self = BrochurePriceSetterViewController;
 
-    auto withoutPrice = stackIn(*content, "withoutPriceStackView", ui::LayoutAxis::horizontal);
-    withoutPriceLabel = arranged<ui::Label>(*withoutPrice, "withoutPriceLabel");
-    auto hint = arranged<ui::Label>(*withoutPrice, "withoutPriceInfoLabel");
+    auto withoutPrice = addGroup(*content, "withoutPriceStackView", ui::LayoutAxis::horizontal);
+    withoutPriceLabel = addArranged<ui::Label>(*withoutPrice, "withoutPriceLabel");
+    auto hint = addArranged<ui::Label>(*withoutPrice, "withoutPriceInfoLabel");
     hint->setNumberOfLines(0);
     withoutPriceInfoLabel = hint;
-    auto toggle = arranged<ui::Switch>(*withoutPrice, "withoutPriceSwitch");
+    auto toggle = addArranged<ui::Switch>(*withoutPrice, "withoutPriceSwitch");
     toggle->addTarget(ui::ControlEvent::valueChanged, [this](ui::Control&) { withoutPriceFunction(); });
     withoutPriceSwitch = toggle;
     withoutPriceStackView = withoutPrice;
 
-    auto recommended = stackIn(*content, "groupPriceRecomended", ui::LayoutAxis::horizontal);
+    auto recommended = addGroup(*content, "groupPriceRecomended", ui::LayoutAxis::horizontal);
     button(*recommended, "priceRecomendedButton", "Ver precios recomendados", &Self::showPriceRecomendedBtn);
     groupPriceRecomended = recommended;
 
-    auto headings = stackIn(*content, "priceHeadingsStackView", ui::LayoutAxis::horizontal);
+    auto headings = addGroup(*content, "priceHeadingsStackView", ui::LayoutAxis::horizontal);
     orderByBrandButton = button(*headings, "orderByBrandButton", "Marca", &Self::orderTableRowsByProduct);
     orderByFormatButton = button(*headings, "orderByFormatButton", "Formato", &Self::orderTableRowsByFormatAction);
     orderByPrimaryPVPButton = button(*headings, "orderByPrimaryPVPButton", "PVP", &Self::orderTableRowsByPVP);
     orderBySecondaryPVPButton = button(*headings, "orderBySecondaryPVPButton", "", &Self::orderTableRowsBySecondaryPVP);
 
-    auto table = arranged<ui::TableView>(*content, "priceTable");
+    auto table = addArranged<ui::TableView>(*content, "priceTable");
     table->registerCell<PriceSetterTableViewCell>(PriceSetterTableViewCell::reuseIdentifier);
     table->registerCell<PlaceholderCell>(placeholderCellIdentifier);
     table->setDataSource(this);
@@ -150,11 +129,11 @@ void BrochurePriceSetterViewController::loadView()
     root.addConstraint(topSpacing);
     tablePriceTopConstraint = topSpacing;
 
-    auto strip = stackIn(*content, "highlightStackView", ui::LayoutAxis::vertical);
-    auto information = arranged<ui::Label>(*strip, "informationCarouselLabel");
+    auto strip = addGroup(*content, "highlightStackView", ui::LayoutAxis::vertical);
+    auto information = addArranged<ui::Label>(*strip, "informationCarouselLabel");
     information->setText("Seleccione el producto que desee destacar");
     informationCarouselLabel = information;
-    auto lockedPanel = arranged<ui::View>(*strip, "roundedRelView");
+    auto lockedPanel = addArranged<ui::View>(*strip, "roundedRelView");
     auto lockedText = lockedPanel->add<ui::Label>("firstLabelInformation");
     lockedText->setText("Con las marcas elegidas no queda sitio para un producto destacado.");
     lockedText->setNumberOfLines(0);
@@ -162,22 +141,22 @@ void BrochurePriceSetterViewController::loadView()
     lockedPanel->setHidden(true);
     lockedText->setHidden(true);
     roundedRelView = lockedPanel;
-    auto selector = stackIn(*strip, "highlightSelectorStackView", ui::LayoutAxis::horizontal);
-    firstLineView = arranged<ui::View>(*selector, "firstLineView");
-    firstArrowView = arranged<ui::View>(*selector, "firstArrowView");
-    auto carousel = arranged<ui::Carousel>(*selector, "productsHighlightableCarousel");
-    carousel->setFrame({0, 0, bounds.size.width - 200, 90});
+    auto selector = addGroup(*strip, "highlightSelectorStackView", ui::LayoutAxis::horizontal);
+    firstLineView = addArranged<ui::View>(*selector, "firstLineView");
+    firstArrowView = addArranged<ui::View>(*selector, "firstArrowView");
+    auto carousel = addArranged<ui::Carousel>(*selector, "productsHighlightableCarousel");
+    carousel->setFrame({0, 0, root.bounds().size.width - 200, 90});
     productsHighlightableCarousel = carousel;
     selectorFrameView = carousel->add<ui::View>("selectorFrameView");
-    secondArrowView = arranged<ui::View>(*selector, "secondArrowView");
-    secondLineView = arranged<ui::View>(*selector, "secondLineView");
-    brandAndProductHighlightedLabel = arranged<ui::Label>(*strip, "brandAndProductHighlightedLabel");
-    auto none = arranged<ui::Label>(*strip, "withoutHighlightedProductsLabel");
+    secondArrowView = addArranged<ui::View>(*selector, "secondArrowView");
+    secondLineView = addArranged<ui::View>(*selector, "secondLineView");
+    brandAndProductHighlightedLabel = addArranged<ui::Label>(*strip, "brandAndProductHighlightedLabel");
+    auto none = addArranged<ui::Label>(*strip, "withoutHighlightedProductsLabel");
     none->setText("Ninguno de los productos seleccionados se puede destacar.");
     none->setHidden(true);
     withoutHighlightedProductsLabel = none;
 
-    auto profit = stackIn(*content, "profitStackView", ui::LayoutAxis::horizontal);
+    auto profit = addGroup(*content, "profitStackView", ui::LayoutAxis::horizontal);
     button(*profit, "profitAccountButton", "Cuenta de márgenes", &Self::showProfitAccountAction);
     profitStackView = profit;
     tableAndBottomCarouselElementsSpacingConstraint = std::make_shared<ui::LayoutConstraint>(

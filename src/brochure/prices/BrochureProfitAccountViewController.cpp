@@ -5,6 +5,7 @@
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/prices/PriceInput.h"
+#include "brochure/prices/PriceLayout.h"
 #include "brochure/prices/TableOrderings.h"
 #include "common/AppFormatter.h"
 #include "common/TextInputFilters.h"
@@ -12,15 +13,6 @@
 #include "ui/Presenters.h"
 
 namespace {
-
-template <class T>
-std::shared_ptr<T> addTo(ui::View& parent, const std::string& identifier)
-{
-    auto view = std::make_shared<T>();
-    view->setIdentifier(identifier);
-    parent.addSubview(view);
-    return view;
-}
 
 class EmptyProfitCell : public ui::TableViewCell {
 public:
@@ -51,11 +43,11 @@ double typedOrZero(const std::string& text, double maximum)
 ProfitAccountCell::ProfitAccountCell()
 {
     ui::View& content = contentView();
-    brandNameLabel = addTo<ui::Label>(content, "brandNameLabel");
-    productNameLabel = addTo<ui::Label>(content, "productNameLabel");
+    brandNameLabel = content.add<ui::Label>("brandNameLabel");
+    productNameLabel = content.add<ui::Label>("productNameLabel");
     for (auto [field, name] : {std::pair{&pvpTextField, "pvpTextField"}, {&netPriceTextField, "netPriceTextField"},
              {&marginTextField, "marginTextField"}, {&manginPerCentLabel, "manginPerCentLabel"}}) {
-        auto created = addTo<ui::TextField>(content, name);
+        auto created = content.add<ui::TextField>(name);
         created->setKeyboardType(ui::KeyboardType::decimalPad);
         *field = created;
     }
@@ -68,26 +60,14 @@ BrochureProfitAccountViewController::BrochureProfitAccountViewController()
 
 void BrochureProfitAccountViewController::loadView()
 {
+    using namespace price_layout;
     ViewController::loadView();
-    ui::View& root = view();
-    const ui::Rect bounds = root.bounds();
-    auto content = root.add<ui::StackView>("profitAccountStackView");
-    content->setAxis(ui::LayoutAxis::vertical);
-    content->setSpacing(10);
-    content->setFrame({20, 20, bounds.size.width - 40, bounds.size.height - 40});
-    auto headings = std::make_shared<ui::StackView>();
-    headings->setIdentifier("profitHeadingsStackView");
-    headings->setSpacing(8);
-    content->addArrangedSubview(headings);
+    auto content = addContentStack(view(), "profitAccountStackView");
     using Self = BrochureProfitAccountViewController;
     const auto button = [this](ui::StackView& stack, const std::string& identifier, const std::string& title, void (Self::*action)()) {
-        auto control = std::make_shared<ui::Button>();
-        control->setIdentifier(identifier);
-        control->setTitle(title);
-        control->addTarget(ui::ControlEvent::touchUpInside, [this, action](ui::Control&) { (this->*action)(); });
-        stack.addArrangedSubview(control);
-        return control;
+        return addButton(stack, identifier, title, [this, action] { (this->*action)(); });
     };
+    auto headings = addGroup(*content, "profitHeadingsStackView", ui::LayoutAxis::horizontal);
     sortByBrandNameButton = button(*headings, "sortByBrandNameButton", "Marca", &Self::orderByBrandName);
     sortByProducFormatButton = button(*headings, "sortByProducFormatButton", "Formato", &Self::sortByFormatName);
     sortByPriceButton = button(*headings, "sortByPriceButton", "PVP", &Self::orderByPVP);
@@ -95,19 +75,15 @@ void BrochureProfitAccountViewController::loadView()
     sortByMarginButton = button(*headings, "sortByMarginButton", "Margen", &Self::sortedByMargin);
     sortByMarginPercentButton = button(*headings, "sortByMarginPercentButton", "% Margen", &Self::sortedByMarginPercent);
 
-    auto table = std::make_shared<ui::TableView>();
-    table->setIdentifier("profitAccountTable");
+    auto table = addArranged<ui::TableView>(*content, "profitAccountTable");
     table->registerCell<ProfitAccountCell>(ProfitAccountCell::reuseIdentifier);
     table->registerCell<EmptyProfitCell>(emptyCellIdentifier);
     table->setDataSource(this);
     table->setDelegate(this);
     table->setAllowsSelection(false);
-    content->addArrangedSubview(table);
     profitAccountTable = table;
 
-    auto footer = std::make_shared<ui::StackView>();
-    footer->setIdentifier("profitFooterStackView");
-    content->addArrangedSubview(footer);
+    auto footer = addGroup(*content, "profitFooterStackView", ui::LayoutAxis::horizontal);
     button(*footer, "closeButton", "Volver a precios", &Self::closeAction);
 }
 
@@ -269,67 +245,43 @@ void BrochureProfitAccountViewController::finishOrdering(ui::Button& tapped, con
         other->setImage(ui::Image::named(sortBothImage));
 }
 
+namespace {
+
+std::string brandOf(const ProfitRow& row) { return row.brandName; }
+std::string brandAndFormatOf(const ProfitRow& row) { return row.brandName + row.productName; }
+std::string formatOf(const ProfitRow& row) { return row.productName; }
+std::int64_t positionOf(const ProfitRow& row) { return row.position; }
+
+}
+
 void BrochureProfitAccountViewController::orderByBrandName()
 {
     if (!productsPerBrand)
         return;
-    auto& rows = *productsPerBrand;
-    const char* image = sortBothImage;
-    switch (sortByBrandStatus) {
-    case 0:
-        orderRows(rows, SortDirection::ascending, [](const ProfitRow& row) { return row.brandName; });
-        image = sortAscendantImage;
-        break;
-    case 1:
-        orderRows(rows, SortDirection::descending, [](const ProfitRow& row) { return row.brandName + row.productName; });
-        image = sortDescendantImage;
-        break;
-    default:
-        orderRows(rows, SortDirection::ascending, [](const ProfitRow& row) { return row.position; });
-        break;
-    }
+    const char* image = orderInThreeSteps(*productsPerBrand, sortByBrandStatus, brandOf, brandAndFormatOf, positionOf, SortDirection::ascending);
     finishOrdering(*sortByBrandNameButton, image,
         {sortByPriceButton.get(), sortByNetPriceButton.get(), sortByMarginButton.get(), sortByMarginPercentButton.get()});
-    sortByBrandStatus = (sortByBrandStatus + 1) % 3;
 }
 
 void BrochureProfitAccountViewController::sortByFormatName()
 {
     if (!productsPerBrand)
         return;
-    auto& rows = *productsPerBrand;
-    const char* image = sortBothImage;
-    switch (sortByProductFormatStatus) {
-    case 0:
-        orderRows(rows, SortDirection::ascending, [](const ProfitRow& row) { return row.productName; });
-        image = sortAscendantImage;
-        break;
-    case 1:
-        orderRows(rows, SortDirection::descending, [](const ProfitRow& row) { return row.productName; });
-        image = sortDescendantImage;
-        break;
-    default:
-        orderRows(rows, SortDirection::ascending, [](const ProfitRow& row) { return row.position; });
-        break;
-    }
+    const char* image = orderInThreeSteps(*productsPerBrand, sortByProductFormatStatus, formatOf, formatOf, positionOf, SortDirection::ascending);
     finishOrdering(*sortByProducFormatButton, image, {});
-    sortByProductFormatStatus = (sortByProductFormatStatus + 1) % 3;
 }
 
 void BrochureProfitAccountViewController::orderByAmount(int& status, ui::Button& button, double ProfitRow::*amount)
 {
     if (!productsPerBrand)
         return;
-    const bool ascending = status == 0;
-    orderRows(*productsPerBrand, ascending ? SortDirection::ascending : SortDirection::descending,
-        [amount](const ProfitRow& row) { return row.*amount; });
+    const char* image = orderInTwoSteps(*productsPerBrand, status, [amount](const ProfitRow& row) { return row.*amount; });
     std::vector<ui::Button*> others;
     for (ui::Button* each : {sortByPriceButton.get(), sortByNetPriceButton.get(), sortByMarginButton.get(), sortByMarginPercentButton.get()}) {
         if (each != &button)
             others.push_back(each);
     }
-    finishOrdering(button, ascending ? sortAscendantImage : sortDescendantImage, others);
-    status = ascending ? 1 : 0;
+    finishOrdering(button, image, others);
 }
 
 void BrochureProfitAccountViewController::orderByPVP()

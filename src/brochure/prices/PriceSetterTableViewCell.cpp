@@ -2,18 +2,9 @@
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> addTo(ui::View& parent, const std::string& identifier)
-{
-    auto view = std::make_shared<T>();
-    view->setIdentifier(identifier);
-    parent.addSubview(view);
-    return view;
-}
-
 std::shared_ptr<ui::Button> addButton(ui::View& parent, const std::string& identifier, const std::string& title)
 {
-    auto button = addTo<ui::Button>(parent, identifier);
+    auto button = parent.add<ui::Button>(identifier);
     button->setTitle(title);
     return button;
 }
@@ -23,12 +14,12 @@ std::shared_ptr<ui::Button> addButton(ui::View& parent, const std::string& ident
 PriceSetterTableViewCell::PriceSetterTableViewCell()
 {
     ui::View& content = contentView();
-    productBrandNameLabel = addTo<ui::Label>(content, "productBrandNameLabel");
-    productTypeLabel = addTo<ui::Label>(content, "productTypeLabel");
-    formatCustomVolumeLabel = addTo<ui::Label>(content, "formatCustomVolumeLabel");
+    productBrandNameLabel = content.add<ui::Label>("productBrandNameLabel");
+    productTypeLabel = content.add<ui::Label>("productTypeLabel");
+    formatCustomVolumeLabel = content.add<ui::Label>("formatCustomVolumeLabel");
     for (auto* field : {&retailPrimaryPriceTextField, &retailSecondaryPriceTextField}) {
-        auto created = addTo<RoundedUITextField>(content, field == &retailPrimaryPriceTextField
-                ? "retailPrimaryPriceTextField" : "retailSecondaryPriceTextField");
+        auto created = content.add<RoundedUITextField>(
+            field == &retailPrimaryPriceTextField ? "retailPrimaryPriceTextField" : "retailSecondaryPriceTextField");
         created->setKeyboardType(ui::KeyboardType::decimalPad);
         *field = created;
     }

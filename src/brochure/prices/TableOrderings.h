@@ -69,3 +69,37 @@ void orderRows(std::vector<Row>& rows, SortDirection direction, Key key)
         ordered.push_back(std::move(rows[index]));
     rows = std::move(ordered);
 }
+
+// One tap of a column button with three states: ascending by `first`, descending by `second`, then
+// `third` in `thirdDirection`. Advances `status` and gives the image the button shows then.
+template <class Row, class First, class Second, class Third>
+const char* orderInThreeSteps(std::vector<Row>& rows, int& status, First first, Second second, Third third,
+    SortDirection thirdDirection)
+{
+    const char* image = sortBothImage;
+    switch (status) {
+    case 0:
+        orderRows(rows, SortDirection::ascending, first);
+        image = sortAscendantImage;
+        break;
+    case 1:
+        orderRows(rows, SortDirection::descending, second);
+        image = sortDescendantImage;
+        break;
+    default:
+        orderRows(rows, thirdDirection, third);
+        break;
+    }
+    status = (status + 1) % 3;
+    return image;
+}
+
+// One tap of an amount button: ascending, then descending.
+template <class Row, class Key>
+const char* orderInTwoSteps(std::vector<Row>& rows, int& status, Key key)
+{
+    const bool ascending = status == 0;
+    orderRows(rows, ascending ? SortDirection::ascending : SortDirection::descending, key);
+    status = ascending ? 1 : 0;
+    return ascending ? sortAscendantImage : sortDescendantImage;
+}

@@ -5,25 +5,22 @@
 // console as a person does.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
+#include "brochure/EditorTestSupport.h"
 #include "brochure/VolumeEditing.h"
 #include "brochure/prices/BrochurePriceSetterViewController.h"
 #include "brochure/prices/BrochurePricesScenes.h"
 #include "common/NotificationNames.h"
-#include "devserver/DevServer.h"
 #include "network/AuthManager.h"
 #include "network/NetworkManager.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/json/JsonCoding.h"
 #include "platform/keychain/InMemoryKeychain.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/ImageCache.h"
@@ -108,73 +105,9 @@ inline ApplicationInformation catalogue()
     return information;
 }
 
-inline std::filesystem::path sourceDirectory()
-{
-    const char* source = std::getenv("VELKO_SOURCE_DIR");
-    return source ? source : ".";
-}
-
-// One local server for the whole program.
-class SharedServer {
-public:
-    static DevServer& instance()
-    {
-        static SharedServer shared;
-        return *shared.server_;
-    }
-
-private:
-    SharedServer()
-    {
-        auto paths = loadNetworkConfiguration(sourceDirectory() / "resources" / "NetworkConfiguration.plist");
-        DevServerOptions options;
-        options.dataDirectory = sourceDirectory() / "tools" / "devserver" / "data";
-        server_ = std::make_unique<DevServer>(std::get<NetworkConfiguration>(paths), options);
-        if (!server_->bind(0))
-            ADD_FAILURE() << "the local server could not bind";
-        thread_ = std::thread([this] { server_->run(); });
-        for (int tries = 0; tries < 500 && !server_->isRunning(); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ~SharedServer()
-    {
-        server_->stop();
-        thread_.join();
-    }
-
-    std::unique_ptr<DevServer> server_;
-    std::thread thread_;
-};
-
 class PricesTest : public uitest::KitTest {
 protected:
-    // The container's part: a view to embed into, and the exchange of the embedded section.
-    class Host : public ui::ViewController {
-    public:
-        void loadView() override
-        {
-            ViewController::loadView();
-            containerView = view().add<ui::View>("containerView");
-            containerView->setFrame(view().bounds());
-        }
-        void embed(std::shared_ptr<ui::ViewController> section)
-        {
-            if (active) {
-                active->willMoveToParent(nullptr);
-                active->view().removeFromSuperview();
-                active->removeFromParent();
-            }
-            active = std::move(section);
-            if (!active)
-                return;
-            addChild(active);
-            active->view().setFrame(containerView->bounds());
-            containerView->addSubview(active->viewPointer());
-            active->didMoveToParent(this);
-        }
-        std::shared_ptr<ui::View> containerView;
-        std::shared_ptr<ui::ViewController> active;
-    };
+    using Host = editor_test::SectionHost;
 
     void SetUp() override
     {
@@ -221,18 +154,11 @@ protected:
     // A client of the local server, logged in; the price table made with it.
     NetworkManager& connect()
     {
-        server = &SharedServer::instance();
+        server = &editor_test::SharedDevServer::instance();
         requestsBefore = server->received().size();
         manager = std::make_unique<NetworkManager>(
             std::get<NetworkConfiguration>(parseNetworkConfiguration(server->propertyList())), auth);
-        bool done = false;
-        manager->login("demo@velko.test", "velko-demo", std::nullopt,
-            [&](const LoginResult& result) {
-                done = true;
-                manager->setAccessToken(result.token.value_or(""), "demo@velko.test");
-            },
-            [&](const NetworkError&, const ServerMessages&) { done = true; });
-        EXPECT_TRUE(dispatch::runUntil([&] { return done; }));
+        EXPECT_TRUE(editor_test::logInAsDemoUser(*manager));
         ui::Storyboard::registerScene("Brochures", BrochurePriceSetterViewController::storyboardIdentifier,
             [this] { return std::make_shared<BrochurePriceSetterViewController>(*manager); });
         return *manager;
@@ -303,17 +229,7 @@ protected:
     // The query of each request the server received on one endpoint, in order.
     std::vector<std::string> paramsOf(const std::string& endpoint) const
     {
-        std::vector<std::string> found;
-        const std::vector<std::string> received = server->received();
-        for (std::size_t index = requestsBefore; index < received.size(); ++index) {
-            auto record = json::Document::parse(received[index]);
-            auto name = record ? record->root().member("endpoint") : std::nullopt;
-            if (!name || !name->asString() || *name->asString() != endpoint)
-                continue;
-            auto params = record->root().member("params");
-            found.push_back(params ? json::write(*params, json::Output::compact) : std::string());
-        }
-        return found;
+        return editor_test::receivedMembers(*server, requestsBefore, endpoint, "params");
     }
 
     testsupport::TemporaryFolder device;
