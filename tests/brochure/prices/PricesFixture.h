@@ -12,6 +12,7 @@
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
+#include "brochure/DraftFixture.h"
 #include "brochure/EditorTestSupport.h"
 #include "brochure/VolumeEditing.h"
 #include "brochure/prices/BrochurePriceSetterViewController.h"
@@ -47,13 +48,7 @@ inline Product::ProductFormat format(std::int64_t id, std::string icon, bool hig
 inline Product brand(std::int64_t id, std::string name, std::int64_t position, std::vector<Product::ProductFormat> formats,
     ApplicationFather father = ApplicationFather::orderBeer)
 {
-    Product product;
-    product.id = id;
-    product.name = std::move(name);
-    product.position = position;
-    product.applicationFather = father;
-    product.productList = std::move(formats);
-    return product;
+    return draft_fixture::product(id, std::move(name), position, father, std::move(formats));
 }
 
 inline Brochures::Type menuKind(BrochureType id, ApplicationFather father, bool highlightable, bool secondPrice)
