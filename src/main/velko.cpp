@@ -16,6 +16,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/ui/Console.h"
+#include "promotion/PromotionScenes.h"
 #include "sellingsheet/SellingSheetScenes.h"
 #include "textile/TextileScenes.h"
 #include "ui/SharedNibs.h"
@@ -46,6 +47,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
     registerBrochurePricesScenes();
     registerSellingSheetScenes();
     registerTextileScenes();
+    registerPromotionScenes();
     AppDelegate::BackgroundSync backgroundSync{
         [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },
         [] { BrochuresSyncTask::shared().scheduleBrochuresSync(); },

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include "PosterOrderCheck.h"
 #include "SellingSheetLedger.h"
 
 #include <cstdio>
@@ -23,6 +24,22 @@ DevServer::Reply message(int status, const std::string& text)
     writer.string(text);
     writer.endObject();
     return {status, writer.take(), "application/json"};
+}
+
+// An order the server refuses field by field: a success whose "errors" map names the field.
+DevServer::Reply fieldErrors(const std::string& field, const std::string& text)
+{
+    json::Writer writer;
+    writer.beginObject();
+    writer.key("errors");
+    writer.beginObject();
+    writer.key(field);
+    writer.beginArray();
+    writer.string(text);
+    writer.endArray();
+    writer.endObject();
+    writer.endObject();
+    return {200, writer.take(), "application/json"};
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to)
@@ -394,19 +411,8 @@ std::optional<DevServer::Reply> DevServer::injectedFailure(const std::string& en
         return message(failure.status, "Error simulado del servidor de desarrollo.");
     case DevServerFailure::Kind::badBody:
         return Reply{200, "<html>Esto no es JSON</html>", "text/html"};
-    case DevServerFailure::Kind::errors: {
-        json::Writer writer;
-        writer.beginObject();
-        writer.key("errors");
-        writer.beginObject();
-        writer.key(failure.field);
-        writer.beginArray();
-        writer.string("El campo " + failure.field + " no es válido.");
-        writer.endArray();
-        writer.endObject();
-        writer.endObject();
-        return Reply{200, writer.take(), "application/json"};
-    }
+    case DevServerFailure::Kind::errors:
+        return fieldErrors(failure.field, "El campo " + failure.field + " no es válido.");
     case DevServerFailure::Kind::delay:
         std::this_thread::sleep_for(std::chrono::milliseconds(failure.delayMilliseconds));
         return std::nullopt;
@@ -615,8 +621,11 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
         return upload(request, "save-textile-order.json");
     if (path == urls.activationOrderURL && method == "POST")
         return upload(request, "save-activation-order.json");
-    if (path == urls.promotionOrderSendURL && method == "POST")
+    if (path == urls.promotionOrderSendURL && method == "POST") {
+        if (auto refusal = posterOrderRefusal(fixture("catalogue.json").value_or(""), request.body))
+            return fieldErrors(refusal->field, refusal->message);
         return upload(request, "generic-order.json");
+    }
     if (path == urls.sellingSheetOrderSendURL && method == "POST") {
         Reply reply = upload(request, "generic-order.json");
         if (reply.status == 200)

@@ -85,6 +85,36 @@ JSON_INSTANTIATE(SheetList)
 
 namespace {
 
+// What the poster check reads of a poster order.
+struct PosterOrder {
+    struct Support {
+        std::int64_t id = 0;
+        std::int64_t languageId = 0;
+    };
+    std::int64_t promotionId = 0;
+    std::vector<Support> supports;
+};
+
+}
+
+template <> struct json::Codable<PosterOrder::Support> {
+    static void describe(json::Table<PosterOrder::Support>& table)
+    {
+        table.required("id", &PosterOrder::Support::id);
+        table.required("language_id", &PosterOrder::Support::languageId);
+    }
+};
+template <> struct json::Codable<PosterOrder> {
+    static void describe(json::Table<PosterOrder>& table)
+    {
+        table.required("promotion_id", &PosterOrder::promotionId);
+        table.required("supports", &PosterOrder::supports);
+    }
+};
+JSON_INSTANTIATE(PosterOrder)
+
+namespace {
+
 class DevServerTest : public ::testing::Test {
 protected:
     DevServerTest()
@@ -208,7 +238,7 @@ TEST_F(DevServerTest, LoggedInUserGetsEveryFixture)
     manager->getProfileInformation(profile.success(), profile.failure());
     manager->searchMaps("Calle Mayor", addresses.success(), addresses.failure());
     manager->getCustomerDataFromPoldCode<Customer>("100300", customers.success(), customers.failure());
-    manager->savePromotionOrder(Customer{"Bar", std::nullopt}, poster.success(), poster.failure());
+    manager->savePromotionOrder(PosterOrder{301, {{1, 82}}}, poster.success(), poster.failure());
     manager->claimOrder(1001, "No llegó", claim.success(), claim.failure());
     dispatch::runUntilIdle();
 
@@ -224,6 +254,36 @@ TEST_F(DevServerTest, LoggedInUserGetsEveryFixture)
     ASSERT_TRUE(poster.reply);
     EXPECT_TRUE(poster.reply->orderIdentifier.has_value());
     EXPECT_EQ(claim.reply, "Reclamación registrada para el pedido 1001.");
+}
+
+// A poster order must name a catalogue poster and some of its formats, each in one of its languages.
+TEST_F(DevServerTest, PosterOrdersAreCheckedAgainstTheCatalogue)
+{
+    logIn();
+    const struct {
+        PosterOrder order;
+        const char* errors;
+    } cases[] = {
+        {{302, {{1, 91}, {2, 91}}}, nullptr},
+        {{999, {{1, 91}}}, R"({"promotion_id":["El cartel no existe."]})"},
+        {{302, {}}, R"({"supports":["Debe elegir al menos un formato."]})"},
+        {{302, {{3, 91}}}, R"({"supports":["El formato o el idioma no corresponde al cartel."]})"},
+        {{302, {{1, 82}}}, R"({"supports":["El formato o el idioma no corresponde al cartel."]})"},
+    };
+    for (const auto& c : cases) {
+        Outcome<GenericOrderResponse> reply;
+        manager->savePromotionOrder(c.order, reply.success(), reply.failure());
+        finish(reply);
+        ASSERT_TRUE(reply.reply);
+        if (!c.errors) {
+            EXPECT_FALSE(reply.reply->errors);
+            EXPECT_TRUE(reply.reply->PDFURL);
+            continue;
+        }
+        ASSERT_TRUE(reply.reply->errors) << c.errors;
+        EXPECT_EQ(json::encode(*reply.reply->errors), c.errors);
+        EXPECT_FALSE(reply.reply->orderIdentifier);
+    }
 }
 
 // The brochure and textile order fetches answer with their fixture, under the number asked for.
