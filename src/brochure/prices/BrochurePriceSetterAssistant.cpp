@@ -20,6 +20,7 @@ void BrochurePriceSetterViewController::startPriceAssistant(int row)
     if (!tapped)
         return;
     selectedProductIdentifier = tapped->productIdentifier;
+    storePendingPrice();
     postVisibilityVeil(true);
     if (!locationManager)
         locationManager = std::make_unique<ReverseLocationManager>();

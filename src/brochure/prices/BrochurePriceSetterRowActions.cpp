@@ -13,6 +13,7 @@ void BrochurePriceSetterViewController::editVolume(int row)
     if (!edited)
         return;
     productToEdit = *edited;
+    storePendingPrice();
     performSegue(changeVolumeIdentifier, std::any(this));
 }
 
@@ -37,8 +38,7 @@ void BrochurePriceSetterViewController::deleteRow(int row)
     if (!shown)
         return;
     const PriceRow removed = *shown;
-    // A price being typed is stored first.
-    view().endEditing(true);
+    storePendingPrice();
     std::weak_ptr<BrochurePriceSetterViewController> weak = weakSelf();
     ui::AlertPresenter::show(*this, "Atención", "¿Desea borrar " + removed.brandName + " - " + removed.productName, "No", "Sí", {},
         [weak, removed](ui::AlertController& alert, const ui::AlertAction&, int buttonIndex) {
@@ -83,7 +83,7 @@ void BrochurePriceSetterViewController::toggleNewProduct(ui::Button& button)
 
 // ---- Orderings ----
 
-void BrochurePriceSetterViewController::finishOrdering(ui::Button& tapped, const char* image, std::vector<ui::Button*> reset)
+void BrochurePriceSetterViewController::finishOrdering(ui::Button& tapped, const char* image, const std::vector<ui::Button*>& reset)
 {
     saveAutosaveDraft();
     priceTable->reloadData();
@@ -102,6 +102,7 @@ std::int64_t positionOf(const PriceRow& row) { return row.position; }
 
 void BrochurePriceSetterViewController::orderTableRowsByProduct()
 {
+    storePendingPrice();
     if (!productsPerBrandsSelected)
         return;
     const char* image = orderInThreeSteps(*productsPerBrandsSelected, sortedByProductButtonStatus, brandOf, brandOf, positionOf,
@@ -111,6 +112,7 @@ void BrochurePriceSetterViewController::orderTableRowsByProduct()
 
 void BrochurePriceSetterViewController::orderTableRowsByFormatAction()
 {
+    storePendingPrice();
     if (!productsPerBrandsSelected)
         return;
     const char* image = orderInThreeSteps(*productsPerBrandsSelected, sortByFormatButtonStatus, formatOf, formatOf, positionOf,
@@ -120,6 +122,7 @@ void BrochurePriceSetterViewController::orderTableRowsByFormatAction()
 
 void BrochurePriceSetterViewController::orderTableRowsByPVP()
 {
+    storePendingPrice();
     if (!productsPerBrandsSelected)
         return;
     const char* image = orderInTwoSteps(*productsPerBrandsSelected, sortedByFirstPvp, [](const PriceRow& row) { return row.mainPrice; });
@@ -128,6 +131,7 @@ void BrochurePriceSetterViewController::orderTableRowsByPVP()
 
 void BrochurePriceSetterViewController::orderTableRowsBySecondaryPVP()
 {
+    storePendingPrice();
     if (!productsPerBrandsSelected)
         return;
     const char* image =

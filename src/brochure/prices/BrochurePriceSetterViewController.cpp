@@ -11,6 +11,7 @@
 #include "brochure/prices/BrochureProfitAccountViewController.h"
 #include "brochure/prices/PriceInput.h"
 #include "brochure/prices/PriceLayout.h"
+#include "brochure/prices/TableOrderings.h"
 #include "common/AppFormatter.h"
 #include "common/TextInputFilters.h"
 #include "network/NetworkManager.h"
@@ -112,10 +113,12 @@ void BrochurePriceSetterViewController::loadView()
     groupPriceRecomended = recommended;
 
     auto headings = addGroup(*content, "priceHeadingsStackView", ui::LayoutAxis::horizontal);
-    orderByBrandButton = button(*headings, "orderByBrandButton", "Marca", &Self::orderTableRowsByProduct);
-    orderByFormatButton = button(*headings, "orderByFormatButton", "Formato", &Self::orderTableRowsByFormatAction);
-    orderByPrimaryPVPButton = button(*headings, "orderByPrimaryPVPButton", "PVP", &Self::orderTableRowsByPVP);
+    orderByBrandButton = addSortButton(*headings, "orderByBrandButton", "Marca", [this] { orderTableRowsByProduct(); });
+    orderByFormatButton = addSortButton(*headings, "orderByFormatButton", "Formato", [this] { orderTableRowsByFormatAction(); });
+    orderByPrimaryPVPButton = addSortButton(*headings, "orderByPrimaryPVPButton", "PVP", [this] { orderTableRowsByPVP(); });
+    // Its title is the heading of the second price column.
     orderBySecondaryPVPButton = button(*headings, "orderBySecondaryPVPButton", "", &Self::orderTableRowsBySecondaryPVP);
+    orderBySecondaryPVPButton->setImage(ui::Image::named(sortBothImage));
 
     auto table = addArranged<ui::TableView>(*content, "priceTable");
     table->registerCell<PriceSetterTableViewCell>(PriceSetterTableViewCell::reuseIdentifier);
@@ -435,6 +438,7 @@ void BrochurePriceSetterViewController::storeTypedPrice(ui::TextField& field)
 
 void BrochurePriceSetterViewController::withoutPriceFunction()
 {
+    storePendingPrice();
     if (actualOrder)
         actualOrder->withoutPriceBeer = withoutPriceSwitch->isOn();
     updateWithoutPriceVisibility();
@@ -469,9 +473,14 @@ void BrochurePriceSetterViewController::saveWithoutPrice()
 
 void BrochurePriceSetterViewController::saveToDraft()
 {
+    storePendingPrice();
+    saveWithoutPrice();
+}
+
+void BrochurePriceSetterViewController::storePendingPrice()
+{
     if (isViewLoaded())
         view().endEditing(true);
-    saveWithoutPrice();
 }
 
 // ---- Recommended-price document and transitions ----
@@ -480,6 +489,7 @@ void BrochurePriceSetterViewController::showPriceRecomendedBtn()
 {
     if (!archivePrice)
         return;
+    storePendingPrice();
     previewURL = openCachedPreview(archivePrice->downloadURL.absoluteString());
     performSegue(previewSegueIdentifier, std::any(this));
 }
@@ -491,6 +501,7 @@ std::optional<foundation::URL> BrochurePriceSetterViewController::openCachedPrev
 
 void BrochurePriceSetterViewController::showProfitAccountAction()
 {
+    storePendingPrice();
     triggerSegue(showProfitAccountSegueIdentifier, std::any(this));
 }
 

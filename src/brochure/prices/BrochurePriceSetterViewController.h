@@ -175,8 +175,10 @@ private:
     void fillCell(PriceSetterTableViewCell& cell, const PriceRow& row, int index);
     void applyPriceVisibility(PriceSetterTableViewCell& cell) const;
     void storeTypedPrice(ui::TextField& field);
+    // Ends the editing of a price field, which stores the price, before the rows move or leave.
+    void storePendingPrice();
     void confirmDeletion(const PriceRow& row);
-    void finishOrdering(ui::Button& tapped, const char* image, std::vector<ui::Button*> reset);
+    void finishOrdering(ui::Button& tapped, const char* image, const std::vector<ui::Button*>& reset);
     // The carousel reloaded by this screen: its reload is no choice of the user.
     void reloadCarousel();
     void refreshHighlightedLabel();

@@ -68,12 +68,15 @@ void BrochureProfitAccountViewController::loadView()
         return addButton(stack, identifier, title, [this, action] { (this->*action)(); });
     };
     auto headings = addGroup(*content, "profitHeadingsStackView", ui::LayoutAxis::horizontal);
-    sortByBrandNameButton = button(*headings, "sortByBrandNameButton", "Marca", &Self::orderByBrandName);
-    sortByProducFormatButton = button(*headings, "sortByProducFormatButton", "Formato", &Self::sortByFormatName);
-    sortByPriceButton = button(*headings, "sortByPriceButton", "PVP", &Self::orderByPVP);
-    sortByNetPriceButton = button(*headings, "sortByNetPriceButton", "Precio neto", &Self::orderByNetprice);
-    sortByMarginButton = button(*headings, "sortByMarginButton", "Margen", &Self::sortedByMargin);
-    sortByMarginPercentButton = button(*headings, "sortByMarginPercentButton", "% Margen", &Self::sortedByMarginPercent);
+    const auto heading = [this, &headings](const std::string& identifier, const std::string& caption, void (Self::*action)()) {
+        return addSortButton(*headings, identifier, caption, [this, action] { (this->*action)(); });
+    };
+    sortByBrandNameButton = heading("sortByBrandNameButton", "Marca", &Self::orderByBrandName);
+    sortByProducFormatButton = heading("sortByProducFormatButton", "Formato", &Self::sortByFormatName);
+    sortByPriceButton = heading("sortByPriceButton", "PVP", &Self::orderByPVP);
+    sortByNetPriceButton = heading("sortByNetPriceButton", "Precio neto", &Self::orderByNetprice);
+    sortByMarginButton = heading("sortByMarginButton", "Margen", &Self::sortedByMargin);
+    sortByMarginPercentButton = heading("sortByMarginPercentButton", "% Margen", &Self::sortedByMarginPercent);
 
     auto table = addArranged<ui::TableView>(*content, "profitAccountTable");
     table->registerCell<ProfitAccountCell>(ProfitAccountCell::reuseIdentifier);
@@ -232,6 +235,7 @@ void BrochureProfitAccountViewController::closeAction()
 
 void BrochureProfitAccountViewController::prepareForSegue(ui::StoryboardSegue&, const std::any&)
 {
+    view().endEditing(true);
     saveNetPrices(BrochureIntermediateData::shared()->netPrices);
 }
 
@@ -256,6 +260,7 @@ std::int64_t positionOf(const ProfitRow& row) { return row.position; }
 
 void BrochureProfitAccountViewController::orderByBrandName()
 {
+    view().endEditing(true);
     if (!productsPerBrand)
         return;
     const char* image = orderInThreeSteps(*productsPerBrand, sortByBrandStatus, brandOf, brandAndFormatOf, positionOf, SortDirection::ascending);
@@ -265,6 +270,7 @@ void BrochureProfitAccountViewController::orderByBrandName()
 
 void BrochureProfitAccountViewController::sortByFormatName()
 {
+    view().endEditing(true);
     if (!productsPerBrand)
         return;
     const char* image = orderInThreeSteps(*productsPerBrand, sortByProductFormatStatus, formatOf, formatOf, positionOf, SortDirection::ascending);
@@ -273,6 +279,8 @@ void BrochureProfitAccountViewController::sortByFormatName()
 
 void BrochureProfitAccountViewController::orderByAmount(int& status, ui::Button& button, double ProfitRow::*amount)
 {
+    // An amount being typed belongs to the row its field shows now.
+    view().endEditing(true);
     if (!productsPerBrand)
         return;
     const char* image = orderInTwoSteps(*productsPerBrand, status, [amount](const ProfitRow& row) { return row.*amount; });

@@ -1,5 +1,7 @@
 #include "brochure/prices/PriceLayout.h"
 
+#include "brochure/prices/TableOrderings.h"
+
 namespace price_layout {
 
 std::shared_ptr<ui::StackView> addContentStack(ui::View& root, const std::string& identifier)
@@ -26,6 +28,15 @@ std::shared_ptr<ui::Button> addButton(ui::StackView& stack, const std::string& i
     auto button = addArranged<ui::Button>(stack, identifier);
     button->setTitle(title);
     button->addTarget(ui::ControlEvent::touchUpInside, [action = std::move(action)](ui::Control&) { action(); });
+    return button;
+}
+
+std::shared_ptr<ui::Button> addSortButton(ui::StackView& headings, const std::string& identifier, const std::string& caption,
+    std::function<void()> action)
+{
+    addArranged<ui::Label>(headings, identifier + "Caption")->setText(caption);
+    auto button = addButton(headings, identifier, "", std::move(action));
+    button->setImage(ui::Image::named(sortBothImage));
     return button;
 }
 

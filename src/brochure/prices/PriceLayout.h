@@ -25,4 +25,9 @@ std::shared_ptr<ui::StackView> addGroup(ui::StackView& parent, const std::string
 std::shared_ptr<ui::Button> addButton(ui::StackView& stack, const std::string& identifier, const std::string& title,
     std::function<void()> action);
 
+// A column heading: its caption, then the button that orders by the column, showing "sort_both"
+// until its first tap.
+std::shared_ptr<ui::Button> addSortButton(ui::StackView& headings, const std::string& identifier, const std::string& caption,
+    std::function<void()> action);
+
 }

@@ -116,6 +116,20 @@ TEST_F(PriceRowActionsTest, AfterAnOrderingPricesAndRemovalsReachTheRowTheUserSe
     EXPECT_EQ(table.productsPerBrandsSelected->size(), 2u);
 }
 
+TEST_F(PriceRowActionsTest, APriceStillTypedWhenTheRowsMoveGoesToItsOwnFormat)
+{
+    select({{1001, 101}, {2001, 102}});
+    openAndAccept();
+    run("clear retailPrimaryPriceTextField@0.1");
+    run("type retailPrimaryPriceTextField@0.1 3,3");  // Bosque's bottle, still being typed
+    run("tap orderByFormatButton");
+    EXPECT_EQ(draft()->price(PriceType::main, 2001, 102), 3.3);
+    EXPECT_EQ(draft()->price(PriceType::main, 1001, 101), 2.0);
+    run("tap orderByPrimaryPVPButton");
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"Álamo Caña", "Bosque Botella"}));
+    EXPECT_EQ(draft()->price(PriceType::main, 1001, 101), 2.0);
+}
+
 TEST_F(PriceRowActionsTest, RemovalWhileAPriceIsTypedStoresThePriceAndRemovesTheTappedRow)
 {
     select({{1001, 101}, {2001, 102}});

@@ -154,6 +154,21 @@ TEST_F(ProfitAccountTest, NetPricesAreWrittenWhenLeavingAndStartEveryNewDraft)
     EXPECT_EQ(draft()->netPrice(1001, 101), 1.2);
 }
 
+TEST_F(ProfitAccountTest, ANetPriceStillTypedWhenTheRowsMoveGoesToItsOwnFormat)
+{
+    select({{1001, 101}, {2001, 102}});
+    draft()->setPrice(PriceType::main, 1001, 101, 2);
+    draft()->setPrice(PriceType::main, 2001, 102, 3);
+    auto& profit = openProfit();
+    run("clear netPriceTextField@0.1");
+    run("type netPriceTextField@0.1 1");  // Álamo's draught, still being typed
+    run("tap sortByPriceButton");
+    EXPECT_EQ(draft()->netPrice(1001, 101), 1.0);
+    EXPECT_EQ(draft()->netPrice(2001, 102), 0.0);
+    EXPECT_EQ(shownProfitRows(profit), (std::vector<std::string>{"Álamo Caña", "Bosque Botella"}));
+    EXPECT_EQ(rowTexts(profit, 0)[3], "50%");
+}
+
 TEST_F(ProfitAccountTest, OrderingsCycleWithTheirImages)
 {
     select({{1001, 101}, {1002, 101}, {2001, 102}});
@@ -169,12 +184,12 @@ TEST_F(ProfitAccountTest, OrderingsCycleWithTheirImages)
     };
     using P = BrochureProfitAccountViewController;
     const Step steps[] = {
-        {&P::orderByPVP, {"Álamo Caña", "Bosque Botella", "Álamo Tercio"}, "", "", sortAscendantImage},
-        {&P::orderByPVP, {"Álamo Tercio", "Bosque Botella", "Álamo Caña"}, "", "", sortDescendantImage},
-        {&P::orderByBrandName, {"Bosque Botella", "Álamo Tercio", "Álamo Caña"}, sortAscendantImage, "", sortBothImage},
+        {&P::orderByPVP, {"Álamo Caña", "Bosque Botella", "Álamo Tercio"}, sortBothImage, sortBothImage, sortAscendantImage},
+        {&P::orderByPVP, {"Álamo Tercio", "Bosque Botella", "Álamo Caña"}, sortBothImage, sortBothImage, sortDescendantImage},
+        {&P::orderByBrandName, {"Bosque Botella", "Álamo Tercio", "Álamo Caña"}, sortAscendantImage, sortBothImage, sortBothImage},
         // The joined names: "ÁlamoTercio" > "ÁlamoCaña" > "BosqueBotella".
-        {&P::orderByBrandName, {"Álamo Tercio", "Álamo Caña", "Bosque Botella"}, sortDescendantImage, "", sortBothImage},
-        {&P::orderByBrandName, {"Bosque Botella", "Álamo Tercio", "Álamo Caña"}, sortBothImage, "", sortBothImage},
+        {&P::orderByBrandName, {"Álamo Tercio", "Álamo Caña", "Bosque Botella"}, sortDescendantImage, sortBothImage, sortBothImage},
+        {&P::orderByBrandName, {"Bosque Botella", "Álamo Tercio", "Álamo Caña"}, sortBothImage, sortBothImage, sortBothImage},
         {&P::sortByFormatName, {"Bosque Botella", "Álamo Caña", "Álamo Tercio"}, sortBothImage, sortAscendantImage, sortBothImage},
         {&P::orderByNetprice, {"Bosque Botella", "Álamo Caña", "Álamo Tercio"}, sortBothImage, sortAscendantImage, sortBothImage},
     };
