@@ -3,6 +3,7 @@
 #include <memory>
 #include <variant>
 
+#include "activation/ActivationScenes.h"
 #include "app/AppDelegate.h"
 #include "app/Storyboards.h"
 #include "brochure/prices/BrochurePricesScenes.h"
@@ -47,6 +48,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
     registerBrochurePricesScenes();
     registerSellingSheetScenes();
     registerTextileScenes();
+    registerActivationScenes();
     registerPromotionScenes();
     AppDelegate::BackgroundSync backgroundSync{
         [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },

@@ -86,6 +86,29 @@ TEST_F(HomeButtonsTest, OnlyFlagsThatAreTrueGiveButtons)
     }
 }
 
+// Activations have no place in the grid: their own entry opens them when the flag is true.
+TEST_F(HomeButtonsTest, TheActivationsEntryFollowsItsFlag)
+{
+    int opened = 0;
+    ui::Storyboard::registerScene("Main", "ActivationsBrandSelectionViewController", [&opened] {
+        ++opened;
+        return std::make_shared<ui::ViewController>();
+    });
+    for (const std::optional<bool> flag : {std::optional<bool>{}, std::optional<bool>{false}}) {
+        LoginResult result = loginWithButtons(2);
+        result.showActivations = flag;
+        EXPECT_TRUE(showHome(result).activationsButton->isHidden());
+    }
+    LoginResult result = loginWithButtons(2);
+    result.showActivations = true;
+    WelcomeViewController& screen = showHome(result);
+    EXPECT_EQ(screen.activationsButton->currentTitle(), "Activaciones");
+    EXPECT_EQ(screen.welcomeButtons.size(), 2u);
+    ASSERT_TRUE(console.execute("tap openSection9").ok);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(AppSingleton::shared().actualSection, SectionIdentifier(SectionIdentifier::Activations{}));
+}
+
 TEST_F(HomeButtonsTest, ATapRecordsTheModuleAndOpensItsFirstScreen)
 {
     // Stand-ins for the modules' first screens.

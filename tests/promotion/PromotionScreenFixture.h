@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "app/HomeScreenFixture.h"
+#include "app/ConsoleUser.h"
 #include "app/LoginServerFixture.h"
 #include "common/NotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/ImageCache.h"
-#include "platform/ui/Console.h"
 #include "promotion/PromotionScenes.h"
 #include "promotion/PromotionStyleSelectorViewController.h"
 #include "promotion/PromotionViewController.h"
@@ -61,7 +61,7 @@ inline Attribute attribute(std::int64_t id, std::string name, std::int64_t typeI
     return made;
 }
 
-class PosterScreenTest : public apptest::LoginServerTest {
+class PosterScreenTest : public apptest::LoginServerTest, protected apptest::ConsoleUser {
 protected:
     void SetUp() override
     {
@@ -191,24 +191,6 @@ protected:
         return *presented;
     }
 
-    // Runs a console line; fails the test when it cannot be carried out.
-    void run(const std::string& line)
-    {
-        const auto result = console.execute(line);
-        EXPECT_TRUE(result.ok) << line << ": " << result.output;
-    }
-
-    std::string shown() const { return console.show(); }
-
-    // The alerts shown since the last call, as "title | message | buttons".
-    static std::vector<std::string> alerts()
-    {
-        std::vector<std::string> history = ui::AlertController::history();
-        ui::AlertController::clearHistory();
-        return history;
-    }
-
-    ui::ConsoleDriver console;
     std::shared_ptr<PromotionStyleSelectorViewController> chooser;
     std::shared_ptr<ui::Window> window;
     std::vector<bool> veilPosts;

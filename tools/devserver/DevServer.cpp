@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include "ActivationLedger.h"
 #include "PosterOrderCheck.h"
 #include "SellingSheetLedger.h"
 
@@ -193,6 +194,7 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
     , options_(std::move(options))
     , server_(std::make_unique<httplib::Server>())
     , sellingSheets_(std::make_unique<SellingSheetLedger>([this] { return fixture("selling-sheet-orders.json"); }))
+    , activations_(std::make_unique<ActivationLedger>([this] { return fixture("activation-quota.json"); }))
 {
     // A port held by another server must refuse this one (the library's default shares it).
     server_->set_socket_options([](socket_t socket) {
@@ -555,6 +557,34 @@ DevServer::Reply DevServer::upload(const httplib::Request& request, const std::s
     return fixtureReply(fixtureName, number);
 }
 
+// A request counts against the user's quota of its activation; a spent quota refuses it.
+DevServer::Reply DevServer::activationOrder(const httplib::Request& request)
+{
+    auto document = json::parseObject(request.body);
+    if (!document)
+        return upload(request, "save-activation-order.json");
+    auto activation = document->root().member("activation");
+    auto identifier = activation ? activation->member("activation_id") : std::nullopt;
+    if (!identifier || !identifier->asInt64())
+        return {422, R"({"msg":"Petición no válida","errors":{"activation_id":["Falta la activación."]}})", "application/json"};
+    const auto counted = activations_->request(*identifier->asInt64());
+    if (const auto* refusal = std::get_if<ActivationLedger::Refusal>(&counted)) {
+        switch (*refusal) {
+        case ActivationLedger::Refusal::unknownActivation:
+            return {422, R"({"msg":"Petición no válida","errors":{"activation_id":["La activación no existe."]}})", "application/json"};
+        case ActivationLedger::Refusal::quotaSpent:
+            return {422, R"({"msg":"Petición no válida","errors":{"activation_id":["No dispones de cupo para realizar más activaciones de este tipo"]}})",
+                "application/json"};
+        case ActivationLedger::Refusal::noFixture:
+            return message(500, "Falta el fichero de datos activation-quota.json en el servidor de desarrollo.");
+        }
+    }
+    Reply reply = upload(request, "save-activation-order.json");
+    if (reply.status == 200)
+        reply.body = ActivationLedger::withFigures(reply.body, std::get<ActivationLedger::Figures>(counted));
+    return reply;
+}
+
 DevServer::Reply DevServer::handle(const httplib::Request& request)
 {
     const auto& urls = paths_.urls;
@@ -620,7 +650,7 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
     if (path == urls.createTextileOrder && method == "POST")
         return upload(request, "save-textile-order.json");
     if (path == urls.activationOrderURL && method == "POST")
-        return upload(request, "save-activation-order.json");
+        return activationOrder(request);
     if (path == urls.promotionOrderSendURL && method == "POST") {
         if (auto refusal = posterOrderRefusal(fixture("catalogue.json").value_or(""), request.body))
             return fieldErrors(refusal->field, refusal->message);
@@ -656,8 +686,12 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
             return message(500, "Falta el fichero de datos selling-sheet-orders.json en el servidor de desarrollo.");
         return {200, std::move(*sheets), "application/json"};
     }
-    if (path == urls.activationUserQuota && method == "GET")
-        return fixtureReply("activation-quota.json");
+    if (path == urls.activationUserQuota && method == "GET") {
+        std::optional<std::string> quota = activations_->answer();
+        if (!quota)
+            return message(500, "Falta el fichero de datos activation-quota.json en el servidor de desarrollo.");
+        return {200, std::move(*quota), "application/json"};
+    }
     if (path == urls.claimOrder && method == "POST")
         return message(200, "Reclamación registrada para el pedido " + request.get_param_value("order_id") + ".");
     if (path == urls.demandBrandQr && method == "POST")

@@ -236,6 +236,15 @@ Date addingMonths(Date monthStart, int months)
     return startOfDay(Day{index / 12, index % 12 + 1, 1});
 }
 
+Date addingDays(Date date, int days)
+{
+    auto parts = localTime(date);
+    parts.tm_mday += days;
+    // mktime keeps whole seconds; the fraction of the second comes back as it was.
+    const auto fraction = date - std::chrono::time_point_cast<std::chrono::seconds>(date);
+    return fromLocal(parts) + fraction;
+}
+
 Date settingTime(Date date, int hours, int minutes)
 {
     auto parts = localTime(date);

@@ -124,6 +124,8 @@ Date startOfDay(Date date);
 // The first day of the month of `date`, at 00:00.
 Date startOfMonth(Date date);
 Date addingMonths(Date monthStart, int months);
+// The same time of day `days` calendar days later (earlier when negative), local time.
+Date addingDays(Date date, int days);
 // The date with the time of day set to hours:minutes (local time).
 Date settingTime(Date date, int hours, int minutes);
 std::optional<Day> parseDay(const std::string& text);       // "dd-MM-yyyy"

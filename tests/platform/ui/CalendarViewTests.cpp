@@ -36,4 +36,22 @@ TEST(CalendarTest, DaysParseOnlyWhenTheyExist)
         EXPECT_FALSE(ui::calendar::parseDay(bad)) << bad;
 }
 
+TEST(CalendarTest, AddingDaysKeepsTheTimeOfDayAcrossMonthsAndYears)
+{
+    using namespace ui::calendar;
+    const auto at = [](Day day) { return settingTime(startOfDay(day), 10, 15) + std::chrono::milliseconds(250); };
+    const struct {
+        Day from;
+        int days;
+        Day to;
+    } cases[] = {
+        {{2024, 1, 30}, 3, {2024, 2, 2}},
+        {{2024, 12, 31}, 1, {2025, 1, 1}},
+        {{2024, 3, 1}, -1, {2024, 2, 29}},
+        {{2024, 5, 10}, 0, {2024, 5, 10}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(addingDays(at(c.from), c.days), at(c.to)) << c.from.day << "+" << c.days;
+}
+
 }

@@ -85,6 +85,30 @@ JSON_INSTANTIATE(SheetList)
 
 namespace {
 
+// What the activation test sends and reads.
+struct ActivationEvent {
+    std::int64_t activationId = 0;
+};
+
+struct ActivationRequest {
+    ActivationEvent activation;
+};
+
+struct ActivationReply {
+    std::int64_t orderId = 0;
+    std::int64_t quota = 0;
+    std::int64_t numberMade = 0;
+};
+
+struct QuotaEntry {
+    std::int64_t id = 0;
+    std::int64_t numberMade = 0;
+};
+
+struct QuotaAnswer {
+    std::vector<QuotaEntry> activations;
+};
+
 // What the poster check reads of a poster order.
 struct PosterOrder {
     struct Support {
@@ -96,6 +120,34 @@ struct PosterOrder {
 };
 
 }
+
+template <> struct json::Codable<ActivationEvent> {
+    static void describe(json::Table<ActivationEvent>& table) { table.required("activation_id", &ActivationEvent::activationId); }
+};
+template <> struct json::Codable<ActivationRequest> {
+    static void describe(json::Table<ActivationRequest>& table) { table.required("activation", &ActivationRequest::activation); }
+};
+template <> struct json::Codable<ActivationReply> {
+    static void describe(json::Table<ActivationReply>& table)
+    {
+        table.required("order_id", &ActivationReply::orderId);
+        table.required("quota", &ActivationReply::quota);
+        table.required("number_made", &ActivationReply::numberMade);
+    }
+};
+template <> struct json::Codable<QuotaEntry> {
+    static void describe(json::Table<QuotaEntry>& table)
+    {
+        table.required("id", &QuotaEntry::id);
+        table.required("number_made", &QuotaEntry::numberMade);
+    }
+};
+template <> struct json::Codable<QuotaAnswer> {
+    static void describe(json::Table<QuotaAnswer>& table) { table.required("activations", &QuotaAnswer::activations); }
+};
+JSON_INSTANTIATE(ActivationRequest)
+JSON_INSTANTIATE(ActivationReply)
+JSON_INSTANTIATE(QuotaAnswer)
 
 template <> struct json::Codable<PosterOrder::Support> {
     static void describe(json::Table<PosterOrder::Support>& table)
@@ -399,6 +451,46 @@ TEST(DevServerCheckTest, PatternsMatchLaterRequestsInOrder)
     for (const Case& test : cases)
         EXPECT_EQ(!DevServer::checkRecord(record, test.expectations), test.met) << test.expectations;
     EXPECT_NE(DevServer::checkRecord(record, R"({"endpoint":"saveOrderURL","status":422})")->find("la más parecida"), std::string::npos);
+}
+
+// Each accepted request counts against its activation's quota, which the quota answer shows; a
+// spent quota or an unknown activation is refused.
+TEST_F(DevServerTest, ActivationRequestsSpendTheQuota)
+{
+    logIn();
+    const auto send = [this](std::int64_t activation) {
+        Outcome<ActivationReply> reply;
+        manager->saveActivationOrder<ActivationReply>(ActivationRequest{{activation}}, reply.success(), reply.failure());
+        finish(reply);
+        return reply;
+    };
+    const auto first = send(512);
+    ASSERT_TRUE(first.reply);
+    EXPECT_EQ(first.reply->quota, 2);
+    EXPECT_EQ(first.reply->numberMade, 1);
+    const auto second = send(512);
+    ASSERT_TRUE(second.reply);
+    EXPECT_EQ(second.reply->numberMade, 2);
+    EXPECT_GT(second.reply->orderId, first.reply->orderId);
+    EXPECT_EQ(send(512).messages, std::vector<std::string>{"No dispones de cupo para realizar más activaciones de este tipo"});
+    EXPECT_EQ(send(999).messages, std::vector<std::string>{"La activación no existe."});
+    Outcome<QuotaAnswer> quota;
+    manager->getActivationUserQuota<QuotaAnswer>(quota.success(), quota.failure());
+    finish(quota);
+    ASSERT_TRUE(quota.reply);
+    std::vector<std::pair<std::int64_t, std::int64_t>> made;
+    for (const QuotaEntry& entry : quota.reply->activations)
+        made.emplace_back(entry.id, entry.numberMade);
+    EXPECT_EQ(made, (std::vector<std::pair<std::int64_t, std::int64_t>>{{511, 1}, {512, 2}, {513, 0}}));
+
+    const std::vector<std::string> received = server->received();
+    std::string record;
+    for (const std::string& line : received)
+        record += line + "\n";
+    EXPECT_EQ(DevServer::checkRecord(record, R"({"endpoint":"activationOrderURL","status":200,"json":{"activation":{"activation_id":512}}})" "\n"
+                                              R"({"endpoint":"activationOrderURL","status":200})" "\n"
+                                              R"({"endpoint":"activationOrderURL","status":422})"),
+        std::nullopt);
 }
 
 }
