@@ -7,6 +7,7 @@
 #include "app/AppDelegate.h"
 #include "app/Storyboards.h"
 #include "brochure/prices/BrochurePricesScenes.h"
+#include "brochure/products/BrochureProductsScenes.h"
 #include "brochure/screens/BrochureScreens.h"
 #include "brochure/screens/BrochureStyleScenes.h"
 #include "network/AuthManager.h"
@@ -45,6 +46,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
     registerStoryboards();
     registerBrochureScreensScenes();
     registerBrochureStyleScenes();
+    registerBrochureProductsScenes();
     registerBrochurePricesScenes();
     registerSellingSheetScenes();
     registerTextileScenes();
