@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/AppSingleton.h"
+#include "app/ConsoleUser.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/DraftFixture.h"
 #include "brochure/EditorTestSupport.h"
@@ -27,7 +28,6 @@
 #include "platform/services/ImageCache.h"
 #include "platform/services/LocationManager.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Console.h"
 #include "platform/ui/UiTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -100,7 +100,7 @@ inline ApplicationInformation catalogue()
     return information;
 }
 
-class PricesTest : public uitest::KitTest {
+class PricesTest : public uitest::KitTest, protected apptest::ConsoleUser {
 protected:
     using Host = editor_test::SectionHost;
 
@@ -197,12 +197,6 @@ protected:
         return section;
     }
 
-    // Runs a console command and expects it to work.
-    void run(const std::string& command)
-    {
-        auto result = console.execute(command);
-        EXPECT_TRUE(result.ok) << command << ": " << result.output;
-    }
     bool shows(const std::string& text) const { return console.show().find(text) != std::string::npos; }
     std::string lastAlert() const
     {
@@ -236,7 +230,6 @@ protected:
     std::shared_ptr<Host> host;
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<BrochurePriceSetterViewController> screen;
-    ui::ConsoleDriver console;
     std::vector<bool> veilPosts;
 };
 
