@@ -208,9 +208,7 @@ std::shared_ptr<ui::View> BrochurePriceSetterViewController::viewForItem(ui::Car
     if (index == 0) {
         image->setImage(ui::Image::named("0"));
     } else if (highlightableProducts && static_cast<std::size_t>(index) <= highlightableProducts->size()) {
-        const PriceRow& row = (*highlightableProducts)[static_cast<std::size_t>(index - 1)];
-        image->setImage(std::nullopt);
-        setCatalogueImage(*image, row.productImage);
+        setCatalogueImage(*image, (*highlightableProducts)[static_cast<std::size_t>(index - 1)].productImage);
     }
     return image;
 }
