@@ -1,6 +1,7 @@
 #pragma once
 // The shared number and date formatters, configured once for the Spanish way of writing amounts.
 // Used from the main thread only: `genericDateFormatter` keeps the format its last user set.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -13,6 +14,9 @@ public:
 
     // The number `numberFormatter` reads from the text; nothing when it reads none.
     static std::optional<double> doubleValue(std::string_view text);
+    // The whole number `integerFormatter` reads from the text, only while it reads it exactly:
+    // nothing from 2^53 on, where a typed number would silently become a neighbouring one.
+    static std::optional<std::int64_t> wholeNumberValue(std::string_view text);
 
     // Decimal comma, at most two fraction digits, at least one integer digit.
     text::NumberFormatter numberFormatter;
