@@ -6,6 +6,7 @@
 #include "activation/ActivationScenes.h"
 #include "app/AppDelegate.h"
 #include "app/Storyboards.h"
+#include "brochure/products/BrochureProductsScenes.h"
 #include "brochure/screens/BrochureScreens.h"
 #include "brochure/screens/BrochureStyleScenes.h"
 #include "network/AuthManager.h"
@@ -44,6 +45,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
     registerStoryboards();
     registerBrochureScreensScenes();
     registerBrochureStyleScenes();
+    registerBrochureProductsScenes();
     registerSellingSheetScenes();
     registerTextileScenes();
     registerActivationScenes();

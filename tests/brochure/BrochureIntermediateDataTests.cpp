@@ -151,6 +151,26 @@ TEST_F(DraftTest, ReadersReportUnlistedChoicesAsAbsent)
     EXPECT_FALSE(draft.setFormatSelected(true, 12, 3));
 }
 
+TEST_F(DraftTest, LookUpsFollowTheCatalogueWhenItChanges)
+{
+    auto draft = BrochureIntermediateData::shared();
+    auto& products = AppSingleton::shared().applicationInformation->products;
+    EXPECT_EQ(draft->isFormatSelected(9, 5), false);
+    products.erase(products.begin());   // Lager goes; Tostada moves up
+    EXPECT_EQ(draft->isFormatSelected(12, 3), std::nullopt);
+    EXPECT_EQ(draft->isFormatSelected(9, 5), false);
+    products.push_back(draft_fixture::product(3, "Lager", 2, ApplicationFather::orderBeer,
+        {draft_fixture::format(12, "33cl", 1.8, 1.0, true)}));
+    EXPECT_TRUE(draft->setFormatSelected(true, 12, 3));
+    // Changed in place, same length: the answer still comes from the list as it is now.
+    products[0].id = 8;
+    EXPECT_EQ(draft->isFormatSelected(9, 5), std::nullopt);
+    EXPECT_EQ(draft->isFormatSelected(9, 8), false);
+    AppSingleton::shared().applicationInformation = draft_fixture::catalogue();
+    EXPECT_EQ(draft->isFormatSelected(12, 3), true);
+    EXPECT_EQ(draft->isFormatSelected(9, 8), std::nullopt);
+}
+
 TEST_F(DraftTest, SelectingAFormatSeedsItsEntries)
 {
     Draft draft;

@@ -78,6 +78,19 @@ TEST_F(DraftTest, ElementTileSelectsTheFormatInTheDraft)
     EXPECT_TRUE(draft->selectedBrands.empty());
 }
 
+TEST_F(DraftTest, ElementTileDoesNotKeepItsOwnerAlive)
+{
+    auto checker = std::make_shared<ScriptedChecker>();
+    checker->state = true;
+    auto tile = elementTile(checker);
+    std::weak_ptr<ScriptedChecker> watched = checker;
+    checker.reset();
+    EXPECT_TRUE(watched.expired()) << "the screen that owns the tile would never be freed";
+    tap(*tile->selectButton);
+    tile->refreshSelection();
+    EXPECT_TRUE(tile->isSelected) << "without its owner the tile stays as it was";
+}
+
 TEST_F(DraftTest, ElementTileImageProportionReplacesTheHeightConstraint)
 {
     auto tile = elementTile(std::make_shared<ScriptedChecker>());

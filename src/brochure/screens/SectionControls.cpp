@@ -30,16 +30,3 @@ bool isLandscapeInterface()
     const auto orientation = ui::Application::shared().statusBarOrientation();
     return orientation == ui::InterfaceOrientation::landscapeLeft || orientation == ui::InterfaceOrientation::landscapeRight;
 }
-
-std::shared_ptr<ui::Label> pickerRowLabel(std::shared_ptr<ui::View> reusingView, const std::string& title, double fontSize)
-{
-    auto label = std::dynamic_pointer_cast<ui::Label>(reusingView);
-    if (!label) {
-        label = std::make_shared<ui::Label>();
-        label->setFont({"Montserrat-Regular", fontSize});
-        label->setTextColor(ui::Color::white());
-        label->setTextAlignment(ui::TextAlignment::center);
-    }
-    label->setText(title);
-    return label;
-}

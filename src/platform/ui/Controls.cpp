@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -206,6 +207,17 @@ std::string ProgressView::consoleValue() const
     char text[16];
     std::snprintf(text, sizeof text, "%d %%", static_cast<int>(std::lround(progress_ * 100)));
     return text;
+}
+
+std::vector<std::string> ProgressView::consoleState() const
+{
+    if (!progressTint_)
+        return {};
+    const auto component = [](double value) { return static_cast<int>(std::lround(std::clamp(value, 0.0, 1.0) * 255)); };
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", component(progressTint_->red), component(progressTint_->green),
+        component(progressTint_->blue));
+    return {std::string("color ") + text};
 }
 
 void ProgressView::setProgress(float progress, bool)

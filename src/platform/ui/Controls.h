@@ -178,6 +178,8 @@ class ProgressView : public View {
 public:
     std::string kind() const override { return "ProgressView"; }
     std::string consoleValue() const override;
+    // The bar's colour, "color #RRGGBB", once one is set.
+    std::vector<std::string> consoleState() const override;
     float progress() const { return progress_; }
     // Clamped to 0...1.
     void setProgress(float progress, bool animated = false);

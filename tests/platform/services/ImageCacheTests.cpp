@@ -87,6 +87,12 @@ TEST_F(ImageCacheTest, ViewsShowTheLatestResourceTheyWereGiven)
     cache().setImage(*view, std::nullopt);
     EXPECT_FALSE(view->image());
     EXPECT_EQ(view->consoleValue(), "sin imagen");
+    // Cleared while an image is on its way: it stays cleared.
+    cache().setImage(*view, ImageResource{"late", server.url("/img/4x4/late.png")});
+    cache().setImage(*view, std::nullopt);
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_FALSE(view->image());
+    EXPECT_TRUE(cache().isCachedInMemory("late"));
 
     auto button = std::make_shared<ui::Button>();
     cache().setImage(*button, ImageResource{"button", server.url("/img/7x3/b.png")});

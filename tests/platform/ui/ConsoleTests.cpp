@@ -322,6 +322,16 @@ TEST_F(ConsoleTest, CellViewsInputViewsAndCalendarsAreReachable)
     EXPECT_EQ(ui::calendar::formatDay(*form->calendarView->selectedDate()), "20-05-2024");
 }
 
+TEST_F(ConsoleTest, AProgressBarShowsItsColourOnceItHasOne)
+{
+    auto bar = form->view().add<ui::ProgressView>("progressBar");
+    bar->setProgress(0.25f);
+    run("expect ProgressView progressBar «25 %»");
+    run("expect-not color #");
+    bar->setProgressTintColor(ui::Color {0.3, 1.0, 0.53, 1.0});
+    run("expect ProgressView progressBar «25 %» [color #4DFF87]");
+}
+
 TEST_F(ConsoleTest, DragPansTheFirstViewThatHasAPanGesture)
 {
     std::vector<std::pair<ui::GestureState, ui::Point>> heard;
