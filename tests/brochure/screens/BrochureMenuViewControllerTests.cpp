@@ -220,6 +220,23 @@ TEST_F(BrochureMenuTest, TheVeilFollowsTheNotification)
     }
 }
 
+// While the veil shows, the editor under it takes no touch: a slow send cannot be sent twice.
+TEST_F(BrochureMenuTest, TheVeilStopsTouchesUntilItIsHidden)
+{
+    openEditor();
+    run("tap sendButton");
+    postVisibilityVeil(true);
+    for (const char* command : {"tap makeOrderButton", "tap saveOrderButton", "tap configurationButton", "tap closeSceneButton"})
+        EXPECT_FALSE(console.execute(command).ok) << command;
+    EXPECT_EQ(lastAlert(), "");
+    EXPECT_NE(section<BrochureSendViewController>(), nullptr);
+
+    postVisibilityVeil(false);
+    run("tap configurationButton");
+    EXPECT_NE(section<BrochureConfigurationViewController>(), nullptr);
+    run("type establishmentNameTextField Bar");
+}
+
 TEST_F(BrochureMenuTest, LeavingTheEditorSavesTheActiveSectionButNotTheSummary)
 {
     openEditor();
