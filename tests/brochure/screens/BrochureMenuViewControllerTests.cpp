@@ -20,6 +20,20 @@ private:
     int& saves_;
 };
 
+// A section that writes the draft when a field's editing ends, as the drinks list does with its
+// prices and descriptions: it has nothing pending to copy.
+class EditingSection : public ui::ViewController, public SerializeAutoSave, public ui::TextFieldDelegate {
+public:
+    void loadView() override
+    {
+        ViewController::loadView();
+        auto field = view().add<ui::TextField>("pendingField");
+        field->setDelegate(this);
+    }
+    void saveToDraft() override {}
+    void textFieldDidEndEditing(ui::TextField& field) override { BrochureIntermediateData::shared()->fileName = field.text(); }
+};
+
 class BrochureMenuTest : public ScreensTest {
 protected:
     void SetUp() override
@@ -218,6 +232,28 @@ TEST_F(BrochureMenuTest, TheVeilFollowsTheNotification)
         center.post(odd);
         EXPECT_TRUE(menu.veilView->isHidden());
     }
+}
+
+// Text still being typed reaches the draft before the autosave is written, when the user moves
+// to another section and when the editor closes.
+TEST_F(BrochureMenuTest, TextBeingTypedIsInTheAutosave)
+{
+    ui::Storyboard::registerScene(BrochureMenuViewController::storyboardName,
+        std::string(sectionIdentifier(BrochureMenuSection::drinks)), [] { return std::make_shared<EditingSection>(); });
+    const auto storedName = [] {
+        auto stored = loadDocumentsJSON<SaveBrochuresOrder>(temporalBrochureFileName);
+        return stored ? stored->filename.value_or("") : std::string("(sin autoguardado)");
+    };
+    openEditor();
+    run("tap beveragesButton");
+    run("type pendingField Agua");
+    run("tap sendButton");
+    EXPECT_EQ(storedName(), "Agua");
+
+    run("tap beveragesButton");
+    run("type pendingField Agua con gas");
+    run("tap closeSceneButton");
+    EXPECT_EQ(storedName(), "Agua con gas");
 }
 
 // While the veil shows, the editor under it takes no touch: a slow send cannot be sent twice.
