@@ -308,7 +308,10 @@ TEST_F(BrochureMenuTest, RestoresTheAutosaveOfAnotherKindWithoutMisleadingTheSec
     auto before = draft();
     openEditor();
     EXPECT_NE(draft(), before);
-    EXPECT_FALSE(autosaveExists());
+    // The restored menu is on the device again at once, should the application stop now.
+    auto kept = loadDocumentsJSON<SaveBrochuresOrder>(temporalBrochureFileName);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->menu.customer.name, "Taberna del Puerto");
     EXPECT_EQ(form().establishmentNameTextField->text(), "Taberna del Puerto");
     EXPECT_TRUE(form().orientationPaneStackView->isHidden());
     EXPECT_TRUE(form().orientationElementsRow3Stack->arrangedSubviews().empty());
