@@ -67,6 +67,11 @@ void BrochureStyleSelectorViewController::applyAttributesOfSettledStyle()
             values.push_back(StyleAttributeValue{attribute.id, style->id, std::string(), std::nullopt});
         order->valuesMenuStyleAttributes = std::move(values);
     }
+    showAttributeTable(attributes);
+}
+
+void BrochureStyleSelectorViewController::showAttributeTable(const std::vector<Attribute>& attributes)
+{
     const auto lists = std::count_if(attributes.begin(), attributes.end(),
         [](const Attribute& attribute) { return attribute.typeId == listAttributeType; });
     attributesConstrains->setConstant(listRowHeight * static_cast<double>(lists)
@@ -81,8 +86,18 @@ void BrochureStyleSelectorViewController::applyAttributesOfSettledStyle()
 
 void BrochureStyleSelectorViewController::fillAttributesFromDraft()
 {
+    const auto attributes = attributesOfCurrentStyle();
     const auto& values = draft()->valuesMenuStyleAttributes;
-    if (!attributesOfCurrentStyle().empty() && values && !values->empty())
+    if (attributes.empty() || !values || values->empty())
+        return;
+    // Back on the style whose values the draft keeps, the user sees them at once: otherwise the
+    // only way to find them would be a swipe to another style, which starts them anew.
+    const Brochures::Style* style = currentStyle();
+    const auto stored = isSectionStyleDigital ? draft()->validSelectedStyleDigitalIdentifier()
+                                              : draft()->validSelectedStyleIdentifier();
+    if (style && stored == style->id)
+        showAttributeTable(attributes);
+    else
         attributeTable->reloadData();
 }
 

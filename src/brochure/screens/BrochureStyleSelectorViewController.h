@@ -213,6 +213,8 @@ private:
     // Attributes (BrochureStyleSelectorAttributes.cpp).
     void applyAttributesOfSettledStyle();
     void fillAttributesFromDraft();
+    // Sizes the attribute table for the attributes and shows it.
+    void showAttributeTable(const std::vector<Attribute>& attributes);
     void attributeValueChosen(int attributeRow, int valueRow);
     void attributeTextEdited(ui::TextField& textField);
     void attributeEditingBegan(ui::TextField& textField);

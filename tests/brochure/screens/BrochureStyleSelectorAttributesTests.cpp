@@ -60,8 +60,12 @@ TEST_F(AttributeTest, EnteredValuesStayWithTheirStyleUntilAnotherIsChosen)
     EXPECT_TRUE(shows("TextField inputTextField «Bar Pepe»"));
     EXPECT_TRUE(shows("PickerView elementPickerView «Verde»"));
 
-    // A new visit keeps them.
+    // A new visit shows them at once, before any swipe, and keeps them.
     auto& again = open();
+    EXPECT_FALSE(again.attributeTableStackView->isHidden());
+    EXPECT_EQ(again.attributesConstrains->constant(), 318);
+    EXPECT_TRUE(shows("TextField inputTextField «Bar Pepe»"));
+    EXPECT_TRUE(shows("PickerView elementPickerView «Verde»"));
     run("carousel detailedCarousel 0");
     EXPECT_EQ(values(*draft()), stored);
 
