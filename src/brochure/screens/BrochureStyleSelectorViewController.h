@@ -211,6 +211,7 @@ private:
     std::shared_ptr<ui::View> brandQrItemView(ui::Carousel& carousel, int index, std::shared_ptr<ui::View> reusingView);
 
     // Attributes (BrochureStyleSelectorAttributes.cpp).
+    bool keepsValuesOfCurrentStyle() const;
     void applyAttributesOfSettledStyle();
     void fillAttributesFromDraft();
     // Sizes the attribute table for the attributes and shows it.
