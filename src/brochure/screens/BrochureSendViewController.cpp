@@ -448,7 +448,8 @@ void BrochureSendViewController::showOrderSummary()
 
     freeTextForSupport->setText(customer && customer->commentImageLogo ? *customer->commentImageLogo : std::string());
 
-    const bool barMayPrint = parameters.withPrinter && validations && validations->withPrintedMyself;
+    // A sent order keeps its print options hidden when the screen comes back into view.
+    const bool barMayPrint = !orderURL && parameters.withPrinter && validations && validations->withPrintedMyself;
     printedMyselfButton->setHidden(!barMayPrint);
     buidOrderWithoutPrinted->setHidden(!barMayPrint);
     if (barMayPrint)
