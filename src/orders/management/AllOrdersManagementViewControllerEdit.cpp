@@ -94,8 +94,10 @@ void AllOrdersManagementViewController::openStoredBrochure(const DraftOrderRow& 
         return;
     auto draft = std::make_shared<BrochureIntermediateData>();
     BrochureIntermediateData::setShared(draft);
-    // Loading removes the editor's autosave, which would otherwise replace the order.
+    // Loading removes the editor's autosave, which would otherwise replace the order; the order it
+    // was made from is the caller's to carry over.
     draft->load(*row.brochureOrder);
+    draft->sourceIdentifier = row.brochureOrder->sourceIdentifier;
     AppSingleton::shared().actualSection = SectionIdentifier::Brochure{row.brochureOrder->menu.orderType};
     performSegue(editSegueIdentifier, this);
 }
@@ -119,7 +121,9 @@ void AllOrdersManagementViewController::editDownloadedBrochure(const RetrieveBro
         showPlainAlert(downloadFailureTitle, "El pedido no se puede abrir con el catálogo de la aplicación.");
         return;
     }
-    BrochureIntermediateData::shared()->load(*document);
+    BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
+    draft.load(*document);
+    draft.sourceIdentifier = document->sourceIdentifier;
     AppSingleton::shared().actualSection = SectionIdentifier::Brochure{answer.orderInformation.typeId};
     performSegue(editSegueIdentifier, this);
 }

@@ -99,13 +99,14 @@ inline ApplicationInformation catalogue()
     return information;
 }
 
-// One brochure order of the server's list; `extra` appends keys (a repeated key would not count).
+// One brochure order of the server's list; `extra` appends keys (a repeated key would not count,
+// except "pdv", which replaces the establishment "Bar <id>").
 inline std::string brochureRecord(std::int64_t id, int state, const std::string& extra = "", const std::string& date = "05-03-2024 10:15:00",
     bool canDemandQr = true, BrochureType kind = BrochureType::beer)
 {
     return R"({"id":)" + std::to_string(id) + R"(,"fecha":")" + date + R"(","can_demand_qr":)" + (canDemandQr ? "true" : "false")
         + R"(,"tipo":"Carta de cervezas","tipoId":)" + std::to_string(rawValue(kind)) + ","
-        R"("pdv":"Bar )" + std::to_string(id) + R"(","estado":"Estado )" + std::to_string(state) + R"(","estadoId":)" + std::to_string(state)
+        + (extra.find(R"("pdv")") == std::string::npos ? R"("pdv":"Bar )" + std::to_string(id) + "\"," : std::string()) + R"("estado":"Estado )" + std::to_string(state) + R"(","estadoId":)" + std::to_string(state)
         + R"(,"token":"t)" + std::to_string(id) + "\"" + extra + "}";
 }
 
