@@ -13,6 +13,7 @@
 
 #include "network/NetworkConfiguration.h"
 
+class OrderLedger;
 class SellingSheetLedger;
 
 namespace httplib {
@@ -80,6 +81,9 @@ public:
     // Nothing when all match, else why not.
     static std::optional<std::string> checkRecord(const std::string& record, const std::string& expectations);
 
+    // The user's orders as the server keeps them.
+    OrderLedger& orders() { return *orders_; }
+
 private:
     Reply handle(const httplib::Request& request);
     Reply login(const httplib::Request& request);
@@ -108,4 +112,5 @@ private:
     long long nextOrderNumber_ = 1000;
     std::vector<std::string> received_;
     std::unique_ptr<SellingSheetLedger> sellingSheets_;
+    std::unique_ptr<OrderLedger> orders_;
 };

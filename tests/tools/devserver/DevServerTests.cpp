@@ -1,18 +1,12 @@
 // The development server's own handlers, run in-process, spoken to by the real client.
-#include "devserver/DevServer.h"
+#include "tools/devserver/DevServerFixture.h"
 #include "platform/json/JsonCoding.h"
-
-#include "network/NetworkTestFixture.h"
 
 namespace {
 
 using testsupport::Outcome;
-
-std::filesystem::path sourceDirectory()
-{
-    const char* source = std::getenv("VELKO_SOURCE_DIR");
-    return source ? source : ".";
-}
+using devservertest::DevServerTest;
+using devservertest::sourceDirectory;
 
 struct Customer {
     std::string name;
@@ -61,59 +55,6 @@ JSON_INSTANTIATE(Sheet)
 JSON_INSTANTIATE(SheetList)
 
 namespace {
-
-class DevServerTest : public ::testing::Test {
-protected:
-    DevServerTest()
-    {
-        foundation::setDeviceHome(home.path());
-        keychain::setCurrent(store);
-        auto paths = loadNetworkConfiguration(sourceDirectory() / "resources" / "NetworkConfiguration.plist");
-        DevServerOptions options;
-        options.dataDirectory = sourceDirectory() / "tools" / "devserver" / "data";
-        server = std::make_unique<DevServer>(std::get<NetworkConfiguration>(paths), options);
-        EXPECT_TRUE(server->bind(0));
-        thread = std::thread([this] { server->run(); });
-        for (int tries = 0; tries < 500 && !server->isRunning(); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        auto configuration = parseNetworkConfiguration(server->propertyList());
-        manager = std::make_unique<NetworkManager>(std::get<NetworkConfiguration>(configuration), auth);
-    }
-
-    ~DevServerTest() override
-    {
-        dispatch::runUntilIdle();
-        manager.reset();
-        server->stop();
-        thread.join();
-        dispatch::resetForTesting();
-        keychain::setCurrent(nullptr);
-    }
-
-    template <class Reply>
-    void finish(const Outcome<Reply>& outcome)
-    {
-        ASSERT_TRUE(dispatch::runUntil([&] { return outcome.calls > 0; }));
-        dispatch::runUntilIdle();
-        ASSERT_EQ(outcome.calls, 1);
-    }
-
-    void logIn()
-    {
-        Outcome<LoginResult> login;
-        manager->login("demo@velko.test", "velko-demo", std::nullopt, login.success(), login.failure());
-        finish(login);
-        ASSERT_TRUE(login.reply && login.reply->token);
-        manager->setAccessToken(*login.reply->token, "demo@velko.test");
-    }
-
-    testsupport::TemporaryFolder home;
-    std::shared_ptr<keychain::InMemoryKeychain> store = std::make_shared<keychain::InMemoryKeychain>();
-    AuthManager auth{[this] { return manager->networkConfiguration().activeBaseURL(); }};
-    std::unique_ptr<DevServer> server;
-    std::thread thread;
-    std::unique_ptr<NetworkManager> manager;
-};
 
 TEST_F(DevServerTest, PropertyListPointsAtTheServer)
 {
