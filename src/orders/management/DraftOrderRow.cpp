@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -68,7 +69,20 @@ std::vector<DraftOrderRow> loadStoredDraftRows(const OrderDiskManager& store)
 
 void sortDraftRows(std::vector<DraftOrderRow>& rows)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const DraftOrderRow& a, const DraftOrderRow& b) { return a.date > b.date; });
+    std::vector<std::size_t> places(rows.size());
+    std::iota(places.begin(), places.end(), std::size_t {0});
+    rows = takeSortedDraftRows(rows, std::move(places));
+}
+
+std::vector<DraftOrderRow> takeSortedDraftRows(std::vector<DraftOrderRow>& rows, std::vector<std::size_t> places)
+{
+    // Rows are large: their places are sorted, and each row then moves once.
+    std::stable_sort(places.begin(), places.end(), [&](std::size_t a, std::size_t b) { return rows[a].date > rows[b].date; });
+    std::vector<DraftOrderRow> sorted;
+    sorted.reserve(places.size());
+    for (const std::size_t place : places)
+        sorted.push_back(std::move(rows[place]));
+    return sorted;
 }
 
 std::vector<DraftOrderRow> storedDraftRows(std::vector<DraftOrderRow> rows)
@@ -118,7 +132,7 @@ const Element* find(const std::unordered_map<std::int64_t, const Element*>& map,
 
 // A stored order looks for its cloud draft; `found` is null when there is none.
 template <class Stored, class Server>
-void pairStored(DraftOrderRow& row, Stored& stored, std::optional<Server>& server, const Server* found)
+void pairStored(DraftOrderRow& row, Stored& stored, HeapOptional<Server>& server, const Server* found)
 {
     if (!found) {
         stored.syncState = row.syncState;
@@ -132,7 +146,7 @@ void pairStored(DraftOrderRow& row, Stored& stored, std::optional<Server>& serve
 
 // A cloud row looks for its stored order.
 template <class Server, class Stored>
-void pairCloud(DraftOrderRow& row, Server& server, std::optional<Stored>& stored, const Stored* found)
+void pairCloud(DraftOrderRow& row, Server& server, HeapOptional<Stored>& stored, const Stored* found)
 {
     if (!found) {
         server.syncState = row.syncState;
@@ -189,19 +203,42 @@ DraftOrderRow reconcileDraftRow(const DraftOrderRow& row, const DraftLookupLists
     return result;
 }
 
+namespace {
+
+std::optional<DraftPairKey> pairKey(const SectionIdentifier& section, std::optional<std::int64_t> storedIdentifier, std::int64_t serverIdentifier)
+{
+    if (const auto* brochure = section.as<SectionIdentifier::Brochure>())
+        return DraftPairKey{0, rawValue(brochure->type), storedIdentifier, serverIdentifier};
+    if (const auto* textile = section.as<SectionIdentifier::Textile>())
+        return DraftPairKey{1, rawValue(textile->type), storedIdentifier, serverIdentifier};
+    return std::nullopt;
+}
+
+}
+
 std::optional<DraftPairKey> draftPairKey(const DraftOrderRow& row)
 {
     if (row.syncState != OrderSyncState::synced)
         return std::nullopt;
-    if (const auto* brochure = row.sectionIdentifier.as<SectionIdentifier::Brochure>()) {
-        if (!row.brochureOrder || !row.brochureServerOrder)
-            return std::nullopt;
-        return DraftPairKey{0, rawValue(brochure->type), row.brochureOrder->orderIdentifier, row.brochureServerOrder->id};
-    }
-    if (const auto* textile = row.sectionIdentifier.as<SectionIdentifier::Textile>()) {
-        if (!row.textileOrder || !row.textileServerOrder)
-            return std::nullopt;
-        return DraftPairKey{1, rawValue(textile->type), row.textileOrder->orderIdentifier, row.textileServerOrder->id};
+    if (row.brochureOrder && row.brochureServerOrder && row.sectionIdentifier.is<SectionIdentifier::Brochure>())
+        return pairKey(row.sectionIdentifier, row.brochureOrder->orderIdentifier, row.brochureServerOrder->id);
+    if (row.textileOrder && row.textileServerOrder && row.sectionIdentifier.is<SectionIdentifier::Textile>())
+        return pairKey(row.sectionIdentifier, row.textileOrder->orderIdentifier, row.textileServerOrder->id);
+    return std::nullopt;
+}
+
+std::optional<DraftPairKey> pairedCloudRowKey(const DraftOrderRow& row, const DraftLookupLists& lists)
+{
+    if (row.brochureOrder || row.textileOrder)
+        return std::nullopt;
+    if (row.brochureServerOrder) {
+        const SaveBrochuresOrder* stored = lists.storedBrochureOrder(row.brochureServerOrder->id);
+        if (stored && row.sectionIdentifier.is<SectionIdentifier::Brochure>())
+            return pairKey(row.sectionIdentifier, stored->orderIdentifier, row.brochureServerOrder->id);
+    } else if (row.textileServerOrder) {
+        const SaveTextileOrder* stored = lists.storedTextileOrder(row.textileServerOrder->id);
+        if (stored && row.sectionIdentifier.is<SectionIdentifier::Textile>())
+            return pairKey(row.sectionIdentifier, stored->orderIdentifier, row.textileServerOrder->id);
     }
     return std::nullopt;
 }

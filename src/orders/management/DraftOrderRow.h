@@ -11,6 +11,7 @@
 
 #include "brochure/SaveBrochuresOrder.h"
 #include "common/Enumerations.h"
+#include "orders/management/HeapOptional.h"
 #include "orders/management/OrderList.h"
 #include "orders/store/OrderDiskManager.h"
 #include "textile/data/SaveTextileOrder.h"
@@ -19,10 +20,10 @@
 // A row made from a file carries its stored document and its folder; a cloud row carries the
 // server's record and no folder; a synchronised row carries both.
 struct DraftOrderRow {
-    std::optional<SaveBrochuresOrder> brochureOrder;
-    std::optional<SaveTextileOrder> textileOrder;
-    std::optional<OrderList::Order> brochureServerOrder;
-    std::optional<OrderList::OrderTextile> textileServerOrder;
+    HeapOptional<SaveBrochuresOrder> brochureOrder;
+    HeapOptional<SaveTextileOrder> textileOrder;
+    HeapOptional<OrderList::Order> brochureServerOrder;
+    HeapOptional<OrderList::OrderTextile> textileServerOrder;
     // A stored file's name with its extension, as the folder listing gave it; a cloud draft's
     // "name_archive_tablet" (empty when the server gave none).
     std::string filename;
@@ -40,6 +41,8 @@ std::vector<DraftOrderRow> loadStoredDraftRows(const OrderDiskManager& store);
 
 // Newest first; rows with equal dates keep their order.
 void sortDraftRows(std::vector<DraftOrderRow>& rows);
+// The rows at the places, moved out of `rows` newest first (equal dates in the places' order).
+std::vector<DraftOrderRow> takeSortedDraftRows(std::vector<DraftOrderRow>& rows, std::vector<std::size_t> places);
 
 // The rows as the order files gave them, out of rows that earlier merges completed: cloud rows
 // go, and every stored row is again in its folder's state, without a server record.
@@ -86,3 +89,5 @@ struct DraftPairKey {
     friend auto operator<=>(const DraftPairKey&, const DraftPairKey&) = default;
 };
 std::optional<DraftPairKey> draftPairKey(const DraftOrderRow& row);
+// The key a cloud row would have once reconciled, found without copying a stored order into it.
+std::optional<DraftPairKey> pairedCloudRowKey(const DraftOrderRow& row, const DraftLookupLists& lists);

@@ -28,7 +28,7 @@ std::vector<Record> splitSent(const std::vector<Record>& records, std::vector<Dr
 }
 
 template <class Record>
-DraftOrderRow cloudRow(const Record& record, std::optional<Record> DraftOrderRow::*member, SectionIdentifier section)
+DraftOrderRow cloudRow(const Record& record, HeapOptional<Record> DraftOrderRow::*member, SectionIdentifier section)
 {
     DraftOrderRow row;
     row.*member = record;
@@ -57,25 +57,28 @@ MergedOrderList mergeOrderList(std::vector<DraftOrderRow> rows, const OrderList&
     const auto& brochureOrders = listOrEmpty(answer.orders);
     const auto& textileOrders = listOrEmpty(answer.textileOrders);
     MergedOrderList merged;
+    // Appending must not move the rows already there.
+    rows.reserve(rows.size() + brochureOrders.size() + textileOrders.size());
     // The brochure cloud rows come before the textile ones.
     merged.sentBrochureOrders = splitSent(brochureOrders, rows);
     merged.sentTextileOrders = splitSent(textileOrders, rows);
 
-    // The rows stay in place while the lists point into them.
+    // The rows stay in place while the lists point into them; only the kept ones move out after.
     const DraftLookupLists lists(brochureOrders, textileOrders, rows);
-    for (DraftOrderRow& row : rows)
-        reconcileDraftRowInPlace(row, lists);
-
-    // Only synchronised rows can repeat one another; the first of a pair stays.
+    // Only synchronised rows can repeat one another; the first of a pair stays. A cloud row that
+    // would repeat a kept pair is left out before its stored order is copied into it.
     std::set<DraftPairKey> kept;
-    std::vector<DraftOrderRow> unique;
-    unique.reserve(rows.size());
-    for (DraftOrderRow& row : rows) {
+    std::vector<std::size_t> places;
+    places.reserve(rows.size());
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        DraftOrderRow& row = rows[index];
+        if (const std::optional<DraftPairKey> key = pairedCloudRowKey(row, lists); key && kept.count(*key))
+            continue;
+        reconcileDraftRowInPlace(row, lists);
         if (const std::optional<DraftPairKey> key = draftPairKey(row); key && !kept.insert(*key).second)
             continue;
-        unique.push_back(std::move(row));
+        places.push_back(index);
     }
-    sortDraftRows(unique);
-    merged.draftsOrderList = std::move(unique);
+    merged.draftsOrderList = takeSortedDraftRows(rows, std::move(places));
     return merged;
 }
