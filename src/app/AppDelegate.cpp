@@ -7,11 +7,16 @@
 #include "common/NotificationNames.h"
 #include "network/AuthManager.h"
 #include "network/NetworkManager.h"
+#include "orders/store/OrderDiskManager.h"
+#include "platform/foundation/DeviceFolders.h"
+#include "platform/foundation/FileIO.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/BackgroundTaskScheduler.h"
 #include "platform/services/CrashReporter.h"
+#include "platform/services/ImageCache.h"
+#include "ui/PDFCacheManager.h"
 
 namespace {
 
@@ -132,19 +137,20 @@ void AppDelegate::didReceiveRegistrationToken(services::PushMessaging&, const st
 {
     // The token is a credential of this device: it goes to the server at login, never to the log.
     std::clog << "Push messaging registration token received" << std::endl;
-    AppSingleton::shared().fcmToken = token;
+    networkManager_.setFcmToken(token);
 }
 
 // ---- Start-up ----
 
 void AppDelegate::launch()
 {
+    foundation::failWritesPastTheFileSizeLimit();
+    removeStaleTemporaryFiles();
     AppSingleton& singleton = AppSingleton::shared();
     singleton.restoreStoredSession();
-    // What the requests read of the process-wide state: the push token sent at login and the
-    // module in use sent with a customer lookup.
+    // What the requests read of the process-wide state: the module in use, sent with a customer
+    // lookup.
     networkManager_.setApplicationState(NetworkManager::ApplicationState{
-        [] { return AppSingleton::shared().fcmToken; },
         []() -> std::optional<std::int64_t> {
             const auto& type = AppSingleton::shared().actualApplicationType;
             if (!type)
@@ -343,6 +349,19 @@ void AppDelegate::logout()
 }
 
 // ---- Helpers ----
+
+void AppDelegate::removeStaleTemporaryFiles() const
+{
+    // A write cut short by the end of the process leaves its temporary file behind: every folder
+    // the application writes is swept of them at start-up.
+    std::vector<std::filesystem::path> folders{foundation::deviceHome(), foundation::documentsDirectory(),
+        NetworkManager::fontsDirectory(), services::ImageCache::shared().diskCacheDirectory(),
+        foundation::cachesDirectory() / PDFCacheManager::defaultCacheFolder};
+    for (std::filesystem::path& folder : OrderDiskManager::shared().documentFolders())
+        folders.push_back(std::move(folder));
+    for (const std::filesystem::path& folder : folders)
+        foundation::removeStaleTemporaryFiles(folder);
+}
 
 std::shared_ptr<ui::ViewController> AppDelegate::instantiate(const std::string& storyboard, const std::string& identifier) const
 {

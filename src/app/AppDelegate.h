@@ -91,6 +91,7 @@ public:
 private:
     std::shared_ptr<ui::ViewController> instantiate(const std::string& storyboard, const std::string& identifier) const;
     bool isConnectedToNetwork() const;
+    void removeStaleTemporaryFiles() const;
 
     NetworkManager& networkManager_;
     AuthManager& authManager_;

@@ -41,12 +41,12 @@ bool write(std::string_view fileName, const std::optional<std::string>& encoded,
     if (!foundation::isSafePathComponent(fileName))
         return false;
     const auto path = foundation::documentsDirectory() / fileName;
-    const char* failure = nullptr;
+    std::string failure;
     if (!encoded)
         failure = "the value could not be encoded";
-    else if (!foundation::writeFileAtomically(path, *encoded, ownerOnly))
-        failure = "the file could not be written";
-    if (!failure)
+    else if (const foundation::WriteResult written = foundation::writeFileAtomically(path, *encoded, ownerOnly); !written)
+        failure = written.description();
+    if (failure.empty())
         return true;
     std::clog << "Error occurred when serializing file \"file://" << path.string() << "\": \"" << failure << "\"."
               << std::endl;

@@ -31,7 +31,8 @@ public:
     std::optional<ApplicationInformation> applicationInformation;
     std::optional<std::string> autoLoginUser;
     std::optional<std::string> autoLoginToken;
-    std::optional<std::string> fcmToken;
+    // The push-messaging token is kept by the server client (NetworkManager::fcmToken), under its
+    // lock: the token renewal reads it off the main loop.
 
     // Reloads both fields from "QZLOGINRESULT" and "QZAPPLICATIONINFORMATION"; a missing or
     // broken file makes its field absent. True only when both are present afterwards.

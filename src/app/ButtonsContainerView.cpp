@@ -51,9 +51,10 @@ void ButtonsContainerView::layoutSubviews()
     View::layoutSubviews();
     total = static_cast<int>(welcomeButtons.size());
     const double width = bounds().size.width;
-    if (frameWidth == width)
+    if (frameWidth == width && builtButtons_ == welcomeButtons)
         return;
     frameWidth = width;
+    builtButtons_ = welcomeButtons;
     while (!subviews().empty())
         subviews().back()->removeFromSuperview();
 

@@ -19,12 +19,15 @@ public:
 
     std::string kind() const override { return "ButtonsContainer"; }
 
-    // Builds the grid only when the width differs from the last build's, so a new list of
-    // buttons shows at the next width change.
+    // Builds the grid when the width or the list of buttons differs from the last build's, so a
+    // module the login result withdrew leaves the screen at the next layout pass.
     void layoutSubviews() override;
 
     // The column count for `total` buttons in the given orientation.
     static int columnCount(ui::InterfaceOrientation orientation, int total);
     // The vertical stack of rows, once a grid was built.
     ui::StackView* grid() const;
+
+private:
+    std::vector<std::shared_ptr<WelcomeButton>> builtButtons_;   // the list of the last build
 };

@@ -240,7 +240,14 @@ void LoginViewController::didLogin(const LoginResult& result)
         services::CrashReporter::shared().setUserIdentifier(std::to_string(*result.userIdentifier));
     networkManager_.setAccessToken(*result.token, login.userName);
     storeCredentialsIfRemembered();
-    foundation::UserDefaults::standard().setBool(AuthManager::loadIntoInitialViewControllerKey, true);
+    // A token login leaves the keychain as it was, so the next start may log in again by itself
+    // only when the remembered account is this same user; else it would open another user's session.
+    bool reloginAtNextStart = true;
+    if (!login.password) {
+        const auto remembered = authManager_.loadCredentials();
+        reloginAtNextStart = remembered && remembered->first == login.userName;
+    }
+    foundation::UserDefaults::standard().setBool(AuthManager::loadIntoInitialViewControllerKey, reloginAtNextStart);
 
     // What the user typed for this login; a token login typed no password.
     AppSingleton& singleton = AppSingleton::shared();

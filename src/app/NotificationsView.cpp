@@ -64,13 +64,14 @@ std::shared_ptr<ui::TableViewCell> NotificationsView::cellForRow(ui::TableView& 
     auto cell = table.dequeue<NotificationTableCell>(NotificationTableCell::reuseIdentifier, indexPath);
     const UserNotification& notification = notificationsList->at(static_cast<std::size_t>(indexPath.row));
     cell->notificationTitleLabel->setText(notification.title);
-    if (notification.description)
-        cell->notificationDescriptionLabel->setText(*notification.description);
+    // A reused row shows nothing of its previous notification: what this one lacks is cleared.
+    cell->notificationDescriptionLabel->setText(notification.description.value_or(""));
+    std::optional<services::ImageResource> picture;
     if (notification.image) {
         // The address is the picture's cache key, as the image cache keys by address.
         if (auto address = foundation::URL::parse(*notification.image))
-            services::ImageCache::shared().setImage(*cell->notificationImage,
-                services::ImageResource{address->absoluteString(), address->absoluteString()});
+            picture = services::ImageResource{address->absoluteString(), address->absoluteString()};
     }
+    services::ImageCache::shared().setImage(*cell->notificationImage, picture);
     return cell;
 }

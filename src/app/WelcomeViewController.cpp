@@ -197,6 +197,15 @@ void WelcomeViewController::loadView()
     logoutButton->setFrame({width - 140, 20, 120, 40});
     logoutButton->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { logout(); });
 
+    auto activations = view().add<ui::Button>("openSection" + std::to_string(rawValue(ApplicationType::activaciones)));
+    activations->setTitle(std::string(homeTitle(ApplicationType::activaciones)));
+    activations->setImage(ui::Image::named(std::string(homeImageName(ApplicationType::activaciones))), ui::ControlState::normal);
+    activations->setTag(rawValue(ApplicationType::activaciones));
+    activations->setFrame({width - 400, 20, 130, 40});
+    activations->setHidden(true);
+    activations->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control& sender) { openSection(sender); });
+    activationsButton = activations;
+
     auto container = view().add<ButtonsContainerView>("buttonsContainer");
     container->setFrame({0, 80, width, height - 160});
     buttonsContainer = container;
@@ -297,6 +306,9 @@ void WelcomeViewController::configureWelcomeButtons()
         welcomeButtons.push_back(std::move(welcome));
     }
     buttonsContainer->welcomeButtons = welcomeButtons;
+    // The grid follows the new list at once: a withdrawn module must not stay on screen.
+    buttonsContainer->layoutIfNeeded();
+    activationsButton->setHidden(!(loginResult && loginResult->showActivations.value_or(false)));
 }
 
 void WelcomeViewController::openSection(ui::Control& sender)

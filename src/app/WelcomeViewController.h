@@ -39,6 +39,8 @@ public:
     ui::Outlet<ui::View> notificationsFrameView;
     ui::Outlet<ui::LayoutConstraint> notificationViewTopConstraint;
     ui::Outlet<ButtonsContainerView> buttonsContainer;
+    // Activations have no place in the grid; this entry opens them when the login result allows.
+    ui::Outlet<ui::Button> activationsButton;
     std::vector<std::shared_ptr<WelcomeButton>> welcomeButtons;
     // The next appearance downloads the catalogue; the login screen sets it.
     bool downloadApplicationInformation = false;

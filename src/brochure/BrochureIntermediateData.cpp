@@ -6,6 +6,7 @@
 #include <iostream>
 #include <mutex>
 #include <system_error>
+#include <unordered_map>
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateDataCatalogue.h"
@@ -30,7 +31,30 @@ const Brochures* brochures()
 const Product* findProduct(std::int64_t productId)
 {
     const auto* information = catalogue();
-    return information ? findById(information->products, productId) : nullptr;
+    if (!information)
+        return nullptr;
+    const auto& products = information->products;
+    // The brand table asks once per format tile: an index of the first product of each id,
+    // made again whenever the list is another one or has another length, and checked on use.
+    thread_local struct {
+        const Product* data = nullptr;
+        std::size_t size = 0;
+        std::unordered_map<std::int64_t, std::size_t> first;
+    } index;
+    if (index.data != products.data() || index.size != products.size()) {
+        index.first.clear();
+        for (std::size_t position = 0; position < products.size(); ++position)
+            index.first.try_emplace(products[position].id, position);
+        index.data = products.data();
+        index.size = products.size();
+    }
+    auto found = index.first.find(productId);
+    if (found != index.first.end() && products[found->second].id == productId)
+        return &products[found->second];
+    // Only a list changed in place gets here; the scan gives the answer.
+    const auto* scanned = findById(products, productId);
+    index.data = nullptr;
+    return scanned;
 }
 
 const Product::ProductFormat* findFormat(const Product& product, std::int64_t formatId)

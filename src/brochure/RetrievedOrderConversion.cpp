@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/AppSingleton.h"
+#include "brochure/NewBrandFormat.h"
 #include "brochure/RetrieveBrochureOrderListResponse.h"
 #include "models/ApplicationInformation.h"
 
@@ -15,34 +16,6 @@ namespace {
 bool hasProduct(const std::vector<Product>& products, std::int64_t identifier)
 {
     return std::any_of(products.begin(), products.end(), [&](const Product& product) { return product.id == identifier; });
-}
-
-// Placeholders are numbered below every format the catalogue holds.
-std::int64_t placeholderCounter(const std::vector<Product>& products)
-{
-    std::int64_t smallest = 0;
-    for (const Product& product : products) {
-        for (const Product::ProductFormat& format : product.productList)
-            smallest = std::min(smallest, format.id);
-    }
-    return smallest;
-}
-
-// The picture of the type that fits the brand's segment and taste, else the first of its segment.
-const HashedResource* tasteImage(const Brochures::ProductType& type, const std::optional<Product::Category>& category)
-{
-    if (!type.imageTastes || !category || !category->segmentId)
-        return nullptr;
-    const std::vector<Brochures::ProductType::TasteImage>& images = *type.imageTastes;
-    for (const auto& entry : images) {
-        if (entry.segmentId == *category->segmentId && entry.tasteId == category->tasteId)
-            return &entry.image;
-    }
-    for (const auto& entry : images) {
-        if (entry.segmentId == *category->segmentId)
-            return &entry.image;
-    }
-    return nullptr;
 }
 
 Product::ProductFormat catalogueFormat(const Brand::ProductPrice& retrieved)
@@ -88,29 +61,13 @@ std::optional<std::vector<Product::ProductFormat>> Response::makeProductFormats(
     if (!formats.empty())
         return formats;
 
-    const HashedResource* picture = tasteImage(type, brand.category);
+    const auto& category = brand.category;
+    const HashedResource* picture = category && category->segmentId
+        ? productTypeImage(type, *category->segmentId, category->tasteId)
+        : nullptr;
     if (!picture && !type.imageThumb)
         return std::nullopt;
-    Product::ProductFormat placeholder;
-    counter -= 1;
-    placeholder.id = counter;
-    placeholder.typeId = type.id;
-    placeholder.factorCorrection = type.factorCorrection.value_or(1.0);
-    placeholder.icon = type.name;
-    placeholder.position = type.position;
-    placeholder.image = picture ? *picture : *type.imageThumb;
-    placeholder.imageThumb = placeholder.image;
-    placeholder.showOnSellingSheet = false;
-    placeholder.showOnBrochures = true;
-    placeholder.isBottle = false;
-    placeholder.isHighlightable = false;
-    placeholder.positionHighlightable = 0;
-    placeholder.bottlesPerBox = 0;
-    placeholder.minimalPrice = 0.01;
-    placeholder.isVolumeEditable = false;
-    placeholder.minimumVolume = 0;
-    placeholder.maximumVolume = 0;
-    formats.push_back(std::move(placeholder));
+    formats.push_back(makeNewBrandFormat(type, picture ? *picture : *type.imageThumb, counter));
     return formats;
 }
 
@@ -137,7 +94,8 @@ bool Response::addMissingCatalogueProduct(const Brochures& brochures, const Bran
     product.isSecondary = brand.isSecondary;
     product.category = brand.category;
 
-    std::int64_t counter = placeholderCounter(products);
+    // Placeholders are numbered below every format the catalogue holds.
+    std::int64_t counter = lowestNegativeFormatId(products);
     for (const Brochures::ProductType& type : brochures.productTypes) {
         if (type.applicationFather != brand.applicationFather)
             continue;

@@ -46,18 +46,20 @@ void SelectableHighlightableElement::showSelection(std::optional<bool> selected)
 
 void SelectableHighlightableElement::refreshSelection()
 {
-    if (!delegate || !identifiers)
+    auto owner = delegate.lock();
+    if (!owner || !identifiers)
         return;
-    showSelection(delegate->isFormatSelected(identifiers->productIdentifier, identifiers->brandIdentifier));
+    showSelection(owner->isFormatSelected(identifiers->productIdentifier, identifiers->brandIdentifier));
 }
 
 void SelectableHighlightableElement::selectElementAction()
 {
-    if (!delegate || !identifiers)
+    auto owner = delegate.lock();
+    if (!owner || !identifiers)
         return;
-    if (!delegate->setFormatSelected(!isSelected, identifiers->productIdentifier, identifiers->brandIdentifier))
+    if (!owner->setFormatSelected(!isSelected, identifiers->productIdentifier, identifiers->brandIdentifier))
         return;
-    showSelection(delegate->isFormatSelected(identifiers->productIdentifier, identifiers->brandIdentifier));
+    showSelection(owner->isFormatSelected(identifiers->productIdentifier, identifiers->brandIdentifier));
 }
 
 std::shared_ptr<SelectableHighlightableElement> SelectableHighlightableElement::makeFromNib()

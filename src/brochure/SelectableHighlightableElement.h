@@ -24,8 +24,8 @@ public:
     ui::Outlet<ui::ImageView> imageView;
     ui::Outlet<ui::Button> selectButton;
     std::optional<Identifiers> identifiers;
-    // Held strongly: a tile keeps working on the draft it was given after the draft is replaced.
-    std::shared_ptr<SelectHighlightCheckerDelegate> delegate;
+    // Weak: the delegate is the screen whose brand rows own the tile.
+    std::weak_ptr<SelectHighlightCheckerDelegate> delegate;
     bool isSelected = false;
     std::shared_ptr<ui::LayoutConstraint> imageWidthConstraint;
     std::shared_ptr<ui::LayoutConstraint> imageHeightConstraint;

@@ -3,9 +3,12 @@
 #include <memory>
 #include <variant>
 
+#include "activation/ActivationScenes.h"
 #include "app/AppDelegate.h"
 #include "app/Storyboards.h"
+#include "brochure/products/BrochureProductsScenes.h"
 #include "brochure/screens/BrochureScreens.h"
+#include "brochure/screens/BrochureStyleScenes.h"
 #include "network/AuthManager.h"
 #include "network/NetworkConfiguration.h"
 #include "network/NetworkManager.h"
@@ -15,6 +18,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/ui/Console.h"
+#include "promotion/PromotionScenes.h"
 #include "sellingsheet/SellingSheetScenes.h"
 #include "textile/TextileScenes.h"
 #include "ui/SharedNibs.h"
@@ -41,8 +45,12 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
     registerSharedNibs();
     registerStoryboards();
     registerBrochureScreensScenes();
+    registerBrochureStyleScenes();
+    registerBrochureProductsScenes();
     registerSellingSheetScenes();
     registerTextileScenes();
+    registerActivationScenes();
+    registerPromotionScenes();
     registerOrdersManagementScenes();
     AppDelegate::BackgroundSync backgroundSync{
         [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },

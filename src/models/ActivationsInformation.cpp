@@ -1,5 +1,7 @@
 #include "models/ActivationsInformation.h"
 
+#include <limits>
+
 #include "common/TextInputFilters.h"
 #include "platform/json/JsonCoding.h"
 
@@ -98,9 +100,21 @@ ActivationFrame buttonFrame(const Activation& activation) {
     return {activation.imageX, activation.imageY, activation.imageWidth, activation.imageHeight};
 }
 
+namespace {
+
+// Both come from the server: a sum past the integer range stays at its end instead of overflowing.
+std::int64_t saturatedSum(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+}
+
 ActivationFrame quotaFrame(const Activation& activation) {
-    return {activation.imageX + activation.quotaX, activation.imageY + activation.quotaY, activation.quotaW,
-            activation.quotaH};
+    return {saturatedSum(activation.imageX, activation.quotaX), saturatedSum(activation.imageY, activation.quotaY),
+            activation.quotaW, activation.quotaH};
 }
 
 std::string quotaText(const Activation& activation) {

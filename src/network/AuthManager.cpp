@@ -38,13 +38,17 @@ AuthManager::AuthManager(std::function<std::string()> server)
 
 AuthCredentials AuthManager::saveCredentials(const std::string& account, const AuthCredentials& credentials) const
 {
-    keychain::current()->add(keychain::InternetPassword{server_(), account, encoded(credentials)});
+    // One item per server: while one is stored, whatever its account, a save leaves it as it was.
+    const std::string server = server_();
+    std::shared_ptr<keychain::Keychain> store = keychain::current();
+    if (store->find(keychain::Query{server}).status == keychain::Status::itemNotFound)
+        store->add(keychain::InternetPassword{server, account, encoded(credentials)});
     return credentials;
 }
 
 AuthCredentials AuthManager::updateCredentials(const std::string& account, const AuthCredentials& credentials) const
 {
-    keychain::current()->update(keychain::Query{server_(), std::nullopt}, account, encoded(credentials));
+    updateItem(account, encoded(credentials));
     return credentials;
 }
 
@@ -67,6 +71,16 @@ void AuthManager::deleteCredentials() const
 
 void AuthManager::clearCredentials(const std::string& account) const
 {
-    keychain::current()->update(keychain::Query{server_(), std::nullopt}, account, encoded(AuthCredentials{}));
+    updateItem(account, encoded(AuthCredentials{}));
     foundation::UserDefaults::standard().setBool(loadIntoInitialViewControllerKey, false);
+}
+
+void AuthManager::updateItem(const std::string& account, const std::string& data) const
+{
+    const keychain::Query query{server_()};
+    std::shared_ptr<keychain::Keychain> store = keychain::current();
+    // Several items for the server (an earlier version saved one per account) cannot all take one
+    // account: they give way to a single item.
+    if (store->update(query, account, data) == keychain::Status::duplicateItem && store->remove(query) == keychain::Status::success)
+        store->add(keychain::InternetPassword{query.server, account, data});
 }

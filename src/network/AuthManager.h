@@ -1,6 +1,7 @@
 #pragma once
 // The remembered login: one internet-password item whose server is the active base address,
-// whose account is the user name and whose data is the JSON of AuthCredentials.
+// whose account is the user name and whose data is the JSON of AuthCredentials. There is never
+// more than one item per server, whatever its account.
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ public:
     static constexpr const char* loadIntoInitialViewControllerKey = "loadIntoInitialViewController";
 
 private:
+    void updateItem(const std::string& account, const std::string& data) const;
+
     std::function<std::string()> server_;
 };
 

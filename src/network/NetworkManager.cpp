@@ -194,6 +194,18 @@ void NetworkManager::setApplicationState(ApplicationState state)
     applicationState_ = std::move(state);
 }
 
+std::optional<std::string> NetworkManager::fcmToken() const
+{
+    std::lock_guard lock(applicationStateMutex_);
+    return fcmToken_;
+}
+
+void NetworkManager::setFcmToken(std::optional<std::string> token)
+{
+    std::lock_guard lock(applicationStateMutex_);
+    fcmToken_ = std::move(token);
+}
+
 void NetworkManager::adapt(net::Request& request) const
 {
     net::setHeader(request.headers, "Authorization", "Bearer " + accessToken());
@@ -403,15 +415,8 @@ void NetworkManager::login(std::string login, std::optional<std::string> passwor
         parameters.emplace_back("token", std::move(*token));
     if (password)
         parameters.emplace_back("password", std::move(*password));
-    std::function<std::optional<std::string>()> pushToken;
-    {
-        std::lock_guard lock(applicationStateMutex_);
-        pushToken = applicationState_.pushToken;
-    }
-    if (pushToken) {
-        if (std::optional<std::string> terminalCode = pushToken())
-            parameters.emplace_back("terminal_code", std::move(*terminalCode));
-    }
+    if (std::optional<std::string> terminalCode = fcmToken())
+        parameters.emplace_back("terminal_code", std::move(*terminalCode));
     request<LoginResult>(endpoint(paths().loginURL), net::Method::post, net::Encoding::form, std::move(parameters), std::move(success),
         std::move(failure));
 }
@@ -644,8 +649,8 @@ void NetworkManager::storeDownloadedFont(const net::Response& response, const Te
         logLine("Failure on the download of the font " + typography.postScriptName + " from url: " + url +
             " with status code: " + std::to_string(response.statusCode) + ".");
     } else if (!response.body.empty()) {
-        if (!foundation::writeFileAtomically(folder / typography.filename, response.body))
-            logLine("Failure on storing font: " + typography.filename + " with message: the file could not be written.");
+        if (const foundation::WriteResult stored = foundation::writeFileAtomically(folder / typography.filename, response.body); !stored)
+            logLine("Failure on storing font: " + typography.filename + " with message: " + stored.description() + ".");
     }
     group.leave();
 }

@@ -72,7 +72,6 @@ public:
 
     // What the requests read of the application's process-wide state; the shell installs it.
     struct ApplicationState {
-        std::function<std::optional<std::string>()> pushToken;                   // "terminal_code" of a login
         std::function<std::optional<std::int64_t>()> applicationTypeIdentifier; // "application_type_id" of a customer lookup
     };
 
@@ -110,6 +109,11 @@ public:
     void clearAccessToken();
 
     void setApplicationState(ApplicationState state);
+
+    // The push-messaging registration token, sent as "terminal_code" with every login. It lives
+    // here, under a lock, because the token renewal logs in from the session's retry path.
+    std::optional<std::string> fcmToken() const;
+    void setFcmToken(std::optional<std::string> token);
 
     // Hooks of the session: the adapter adds the bearer header; the retry decision renews the
     // token on 401 and waits 10 s on 419.
@@ -323,6 +327,7 @@ private:
 
     mutable std::mutex applicationStateMutex_;
     ApplicationState applicationState_;
+    std::optional<std::string> fcmToken_;
 
     // Guards the renewal: the waiting requests, the running flag and which requests already had
     // their one renewal. Never held while a callback or a request starts.

@@ -1,6 +1,7 @@
 #include "sellingsheet/SellingSheetOrderListManagerViewController.h"
 
 #include <algorithm>
+#include <iostream>
 #include <utility>
 
 #include "network/NetworkManager.h"
@@ -297,7 +298,16 @@ void SellingSheetOrderListManagerViewController::previewOrder(const UIButtonInde
     const auto row = static_cast<std::size_t>(sender.indexPath->row);
     if (row >= ordersFromServer.size())
         return;
-    previewUrl = ordersFromServer[row].PDFURL;
+    showPreview(ordersFromServer[row].PDFURL);
+}
+
+void SellingSheetOrderListManagerViewController::showPreview(const std::optional<foundation::URL>& address)
+{
+    if (address && !isWebAddress(*address)) {
+        std::clog << "Refused to preview an address that is not http or https" << std::endl;
+        return;
+    }
+    previewUrl = address;
     performSegue(previewSegue, this);
 }
 
@@ -331,8 +341,7 @@ void SellingSheetOrderListManagerViewController::uploadDraft(const UIButtonIndex
                 return;
             }
             if (!toPrint) {
-                self->previewUrl = reply.PDFURL;
-                self->performSegue(previewSegue, self.get());
+                self->showPreview(reply.PDFURL);
                 return;
             }
             self->draftSent(filename);

@@ -91,6 +91,8 @@ private:
     void presentWhenSettled(std::function<void(SellingSheetOrderListManagerViewController&)> show);
     // The upload of a draft for a preview (save false) or for printing (save true).
     void uploadDraft(const UIButtonIndexPath& sender, bool toPrint);
+    // Opens the server's PDF; an address that is not http or https is refused.
+    void showPreview(const std::optional<foundation::URL>& address);
     void draftSent(const std::string& filename);
     void insertCopy(std::string filename, SellingSheetOrder copy);
     void setVeilHidden(bool hidden);

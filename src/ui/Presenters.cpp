@@ -122,11 +122,15 @@ bool focusNextField(ui::ViewController& screen, ui::TextField& field)
     return false;
 }
 
+bool isWebAddress(const foundation::URL& address)
+{
+    const std::string scheme = address.scheme();
+    return scheme == "http" || scheme == "https";
+}
+
 void openExternalURL(const std::shared_ptr<ui::View>& veil, const foundation::URL& address)
 {
-    // Only web addresses leave the application; the server's text never picks another handler.
-    const std::string scheme = address.scheme();
-    if (scheme != "http" && scheme != "https") {
+    if (!isWebAddress(address)) {
         std::clog << "Refused to open an address that is not http or https" << std::endl;
         return;
     }

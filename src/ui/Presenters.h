@@ -56,6 +56,10 @@ void showTextInputAlert(ui::ViewController& screen, const std::optional<std::str
 // otherwise the field gives up the focus and the answer is false.
 bool focusNextField(ui::ViewController& screen, ui::TextField& field);
 
+// Whether the application may show or hand on the address: http and https only, so that a
+// server's text never picks another handler.
+bool isWebAddress(const foundation::URL& address);
+
 // Shows the veil, hands an http or https address to the desktop and hides the veil when the
 // desktop has answered. Any other address is refused (logged) and the veil stays as it was.
 void openExternalURL(const std::shared_ptr<ui::View>& veil, const foundation::URL& address);

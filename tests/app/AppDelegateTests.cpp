@@ -1,12 +1,16 @@
 #include "app/AppDelegate.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include "app/LoginServerFixture.h"
 #include "common/NotificationNames.h"
+#include "orders/store/OrderDiskManager.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/services/ImageCache.h"
+#include "ui/PDFCacheManager.h"
 
 namespace {
 
@@ -173,6 +177,34 @@ INSTANTIATE_TEST_SUITE_P(AppDelegate, StartupTest,
         StartupCase{"ReloginRefusedWithBothFiles", true, true, true, false, true, true, 401, {launchScreen, mainNavigation}, 1, true, 0},
         StartupCase{"ReloginRefusedWithoutFiles", true, true, true, false, false, false, 401, {launchScreen, loginNavigation}, 1, true, 0}),
     [](const testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
+
+// Writes that the end of the process cut short leave temporary files; the start-up sweeps every
+// folder the application writes, and from then on a write past the file size limit fails.
+TEST_F(AppDelegateTest, LaunchSweepsAbandonedTemporaryFilesAndSurvivesTheFileSizeLimit)
+{
+    const std::string abandoned = ".0123456789abcdef.tmp";
+    const std::string earlier = ".QZLOGINRESULT.fedcba9876543210.tmp";
+    std::vector<std::filesystem::path> folders {foundation::deviceHome(), foundation::documentsDirectory(), NetworkManager::fontsDirectory(),
+        services::ImageCache::shared().diskCacheDirectory(), foundation::cachesDirectory() / PDFCacheManager::defaultCacheFolder};
+    for (const auto& folder : OrderDiskManager::shared().documentFolders())
+        folders.push_back(folder);
+    for (const auto& folder : folders) {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / abandoned) << "{\"half";
+        std::ofstream(folder / earlier) << "{\"half";
+    }
+    storeSession();
+
+    launch();
+    for (const auto& folder : folders) {
+        EXPECT_FALSE(std::filesystem::exists(folder / abandoned)) << folder;
+        EXPECT_FALSE(std::filesystem::exists(folder / earlier)) << folder;
+    }
+    EXPECT_TRUE(documentExists(loginResultFileName));
+    struct sigaction fileSizeLimit { };
+    ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &fileSizeLimit), 0);
+    EXPECT_EQ(fileSizeLimit.sa_handler, SIG_IGN);
+}
 
 // ---- Root replacement and windows ----
 
@@ -364,7 +396,7 @@ TEST_F(AppDelegateTest, LaunchHooksUpThePlatformServices)
     services::PushMessaging::shared().receiveRegistrationToken("push-1");
     services::PushMessaging::shared().receiveRegistrationToken("push-2");
     dispatch::runUntilIdle();
-    EXPECT_EQ(AppSingleton::shared().fcmToken, "push-2");
+    EXPECT_EQ(manager.fcmToken(), "push-2");
 
     server.reply("POST", apptest::loginPath, 200, apptest::loginReply("t", 1));
     bool done = false;

@@ -29,4 +29,11 @@ protected:
     testsupport::TemporaryFolder device;
 };
 
+// A shell test with a navigation whose root is a plain screen, for the screen under test to be
+// pushed onto.
+class NavigationShellTest : public ShellTest {
+protected:
+    std::shared_ptr<ui::NavigationController> navigation = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+};
+
 }

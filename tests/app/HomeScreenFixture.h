@@ -81,6 +81,17 @@ inline LoginResult loginWithButtons(std::size_t count)
     return result;
 }
 
+// How many buttons each row of the grid holds.
+inline std::vector<int> gridRows(ButtonsContainerView& container)
+{
+    std::vector<int> rows;
+    if (ui::StackView* grid = container.grid()) {
+        for (const auto& row : grid->arrangedSubviews())
+            rows.push_back(static_cast<int>(dynamic_cast<ui::StackView&>(*row).arrangedSubviews().size()));
+    }
+    return rows;
+}
+
 // What the veil showed at one moment.
 struct VeilState {
     bool hidden = false;

@@ -62,7 +62,6 @@ protected:
         singleton.actualApplicationType.reset();
         singleton.autoLoginUser.reset();
         singleton.autoLoginToken.reset();
-        singleton.fcmToken.reset();
     }
 
     // The fields of every login the server received, decoded.

@@ -47,6 +47,15 @@ protected:
 
     bool homeShown() const { return navigation->topViewController()->title == "home"; }
 
+    // An address opened through the URL scheme with the user "luis@bar.es" and a token.
+    void loginFromTheURLScheme()
+    {
+        AppSingleton::shared().autoLoginUser = "luis@bar.es";
+        AppSingleton::shared().autoLoginToken = "url-token";
+        foundation::NotificationCenter::defaultCenter().post(std::string(NotificationName::URLSchemeOpened));
+        waitForAnswer();
+    }
+
     std::vector<keychain::InternetPassword> keychainItems() const { return store->items(); }
 
     AuthCredentials storedCredentials(std::size_t index = 0) const
@@ -138,10 +147,7 @@ TEST_F(LoginViewControllerTest, TokenLoginNeverStoresAPasswordForAnotherAccount)
     // Another user's credentials are remembered and fill the form.
     remember("ana@bar.es", "secreto", "old-token");
     open();
-    AppSingleton::shared().autoLoginUser = "luis@bar.es";
-    AppSingleton::shared().autoLoginToken = "url-token";
-    foundation::NotificationCenter::defaultCenter().post(std::string(NotificationName::URLSchemeOpened));
-    waitForAnswer();
+    loginFromTheURLScheme();
 
     ASSERT_TRUE(homeShown());
     EXPECT_EQ(login->emailTextField->text(), "luis@bar.es");
@@ -159,6 +165,28 @@ TEST_F(LoginViewControllerTest, TokenLoginNeverStoresAPasswordForAnotherAccount)
     EXPECT_EQ(manager.accessTokenAccount(), "luis@bar.es");
     // The values stay for a later login screen.
     EXPECT_EQ(AppSingleton::shared().autoLoginToken, "url-token");
+    // The next start must not log in again as the remembered user.
+    EXPECT_FALSE(preference(loadIntoInitialViewController));
+}
+
+// The start-up re-login stays on after a token login only for the remembered account's own user.
+TEST_F(LoginViewControllerTest, TokenLoginKeepsTheStartUpReloginOnlyForTheRememberedUser)
+{
+    const struct {
+        const char* remembered;
+        bool relogin;
+    } cases[] = {{"luis@bar.es", true}, {"ana@bar.es", false}, {nullptr, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remembered ? c.remembered : "nothing remembered");
+        store->remove(keychain::Query{configuration.activeBaseURL()});
+        if (c.remembered)
+            remember(c.remembered, "secreto", "old-token");
+        setPreference(loadIntoInitialViewController, !c.relogin);
+        open();
+        loginFromTheURLScheme();
+        ASSERT_TRUE(homeShown());
+        EXPECT_EQ(preference(loadIntoInitialViewController), c.relogin);
+    }
 }
 
 TEST_F(LoginViewControllerTest, URLSchemeWithoutBothValuesDoesNothing)

@@ -69,6 +69,33 @@ TEST_F(Credentials, SecondSaveKeepsTheFirstAndUpdateReplacesAccountAndData)
     EXPECT_TRUE(foundation::UserDefaults::standard().boolForKey(preference));
 }
 
+// One item per server: a save under another account changes nothing, and items that an
+// earlier version left side by side give way to one at the next update or clear.
+TEST_F(Credentials, TheServerKeepsOneItemWhateverTheAccount)
+{
+    auth.saveCredentials("ana@velko.test", {"uno", "t1"});
+    auth.saveCredentials("luis@velko.test", {"dos", "t2"});
+    ASSERT_EQ(store->items().size(), 1u);
+    EXPECT_EQ(auth.loadCredentials()->first, "ana@velko.test");
+
+    using Change = std::function<void()>;
+    const std::pair<Change, AuthCredentials> changes[] = {
+        {[&] { auth.updateCredentials("luis@velko.test", {"tres", "t3"}); }, {"tres", "t3"}},
+        {[&] { auth.clearCredentials("luis@velko.test"); }, {"", ""}},
+    };
+    for (const auto& [change, expected] : changes) {
+        store->add(keychain::InternetPassword{server, "luis@velko.test", toJSONData(AuthCredentials{"x", "y"}).value()});
+        store->add(keychain::InternetPassword{server, "eva@velko.test", toJSONData(AuthCredentials{"z", "w"}).value()});
+        change();
+        ASSERT_EQ(store->items().size(), 1u);
+        const auto loaded = auth.loadCredentials();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->first, "luis@velko.test");
+        EXPECT_EQ(loaded->second, expected);
+        store->remove(keychain::Query{server});
+    }
+}
+
 TEST_F(Credentials, ClearKeepsTheAccountWithEmptySecrets)
 {
     auth.saveCredentials("ana@velko.test", {"uno", "t1"});

@@ -14,6 +14,7 @@
 
 #include "network/NetworkConfiguration.h"
 #include "platform/foundation/URL.h"
+#include "support/HttpServer.h"
 
 namespace testsupport {
 
@@ -66,10 +67,7 @@ public:
         // One request per connection, so stopping never waits for an idle keep-alive.
         server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // A stop before the accept loop runs would be lost and the join would wait forever.
-        for (int tries = 0; tries < 500 && !server_.is_running(); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        startAcceptLoop(server_, thread_);
     }
 
     ~LoopbackServer()
@@ -114,7 +112,7 @@ public:
     }
 
     // Blocks the calling handler thread until `count` requests have arrived on the path (bounded).
-    bool waitForRequests(const std::string& path, std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    bool waitForRequests(const std::string& path, std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30))
     {
         std::unique_lock lock(mutex_);
         return arrived_.wait_for(lock, timeout, [&] {

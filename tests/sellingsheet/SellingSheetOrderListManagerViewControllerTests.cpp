@@ -235,6 +235,21 @@ TEST_F(SheetListTest, APreviewUploadsTheDraftOnlyForItsPDFAndASentSheetShowsItsO
     EXPECT_EQ(uploads().size(), 1u);
 }
 
+TEST_F(SheetListTest, APreviewAddressThatIsNotHttpOrHttpsIsNotOpened)
+{
+    storeDraft("2024-05-01-10-00-00", validSheet("Bar Sol"));
+    std::string sent = sentSheet(71, "Bar Luna");
+    sent.replace(sent.find(server.baseURL() + "/pdf/71.pdf"), (server.baseURL() + "/pdf/71.pdf").size(), "file:///etc/passwd");
+    replyWithSent({sent});
+    server.reply("POST", sendPath, 200, R"({"url":"file:///etc/passwd","order_id":9})");
+    open();
+    ASSERT_EQ(rows(1), std::vector<std::string>{"Bar Luna"});
+    for (const char* button : {"tap viewButton@0.0", "tap viewButton@1.0"}) {
+        run(button);
+        EXPECT_FALSE(dynamic_cast<WebPreviewViewController*>(window->topViewController())) << button;
+    }
+}
+
 TEST_F(SheetListTest, ASentDraftLeavesTheDeviceAndBothListsAreReadAgain)
 {
     storeDraft("2024-05-01-10-00-00", validSheet("Bar Sol"));

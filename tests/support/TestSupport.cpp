@@ -1,9 +1,16 @@
 #include "support/TestSupport.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -19,6 +26,78 @@ TemporaryFolder::~TemporaryFolder()
 {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+void Gate::open()
+{
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+    }
+    opened_.notify_all();
+}
+
+bool Gate::waitUntilOpen(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex_);
+    return opened_.wait_for(lock, timeout, [this] { return open_; });
+}
+
+RefusingPort::RefusingPort()
+{
+    descriptor_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (descriptor_ < 0 || ::bind(descriptor_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("no loopback port to refuse connections on");
+    port_ = ntohs(address.sin_port);
+}
+
+RefusingPort::~RefusingPort()
+{
+    ::close(descriptor_);
+}
+
+FileSizeLimit::FileSizeLimit(std::uintmax_t bytes)
+{
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit { };
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        throw std::runtime_error("getrlimit failed");
+    previousSoft_ = limit.rlim_cur;
+    limit.rlim_cur = bytes;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        throw std::runtime_error("setrlimit failed");
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    struct rlimit limit { };
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = previousSoft_;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousHandler_);
+}
+
+void useFontConfigurationWithoutFontFolders()
+{
+    static TemporaryFolder folder;
+    const auto configuration = folder.path() / "fonts.conf";
+    std::ofstream(configuration) << "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" << (folder.path() / "cache").string()
+                                 << "</cachedir></fontconfig>\n";
+    ::setenv("FONTCONFIG_FILE", configuration.c_str(), 1);
+}
+
+std::optional<std::string> installedDejaVuFont(const std::string& fileName)
+{
+    const std::filesystem::path file = std::filesystem::path("/usr/share/fonts/truetype/dejavu") / fileName;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        return std::nullopt;
+    return readFile(file);
 }
 
 std::filesystem::path fixturePath(const std::string& relative)

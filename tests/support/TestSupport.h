@@ -1,5 +1,10 @@
 #pragma once
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -17,6 +22,58 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Holds a test server's handler threads until the test opens it, so that an answer never
+// arrives before the test is ready for it, however loaded the machine. The wait is bounded so
+// that a failing test ends; once open, it stays open.
+class Gate {
+public:
+    void open();
+    // False when the timeout ran out first.
+    bool waitUntilOpen(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+// A loopback port that refuses every connection while the value lives: its socket is bound and
+// never listens, so no other program can take the port meanwhile.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    int port() const { return port_; }
+    std::string url(const std::string& path = "/") const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    int descriptor_ = -1;
+    int port_ = 0;
+};
+
+// Limits the size of the files this process writes while the value lives, as a full disk would
+// stop them; SIGXFSZ is ignored meanwhile, so a write past the limit fails with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uintmax_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    std::uintmax_t previousSoft_;
+    void (*previousHandler_)(int);
+};
+
+// Points fontconfig at a configuration that lists no font folder, so that the process knows only
+// the fonts it registers. Call before fontconfig is first used.
+void useFontConfigurationWithoutFontFolders();
+// The bytes of an installed DejaVu font ("DejaVuSans.ttf"), when the machine has it.
+std::optional<std::string> installedDejaVuFont(const std::string& fileName);
 
 // Path of a file under tests/fixtures.
 std::filesystem::path fixturePath(const std::string& relative);

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/HomeScreenFixture.h"
+#include "app/ConsoleUser.h"
 #include "app/LoginServerFixture.h"
 #include "platform/services/ImageCache.h"
-#include "platform/ui/Console.h"
 #include "textile/TextileConfigurationViewController.h"
 #include "textile/data/TextileFixture.h"
 #include "textile/TextileMenuViewController.h"
@@ -20,7 +20,7 @@
 
 namespace textile_fixture {
 
-class TextileScreenTest : public apptest::LoginServerTest {
+class TextileScreenTest : public apptest::LoginServerTest, protected apptest::ConsoleUser {
 protected:
     void SetUp() override
     {
@@ -89,24 +89,6 @@ protected:
         return *screen;
     }
 
-    // Runs a console line; fails the test when it cannot be carried out.
-    void run(const std::string& line)
-    {
-        const auto result = console.execute(line);
-        EXPECT_TRUE(result.ok) << line << ": " << result.output;
-    }
-
-    std::string shown() const { return console.show(); }
-
-    // The alerts shown since the last call, as "title | message | buttons".
-    static std::vector<std::string> alerts()
-    {
-        std::vector<std::string> history = ui::AlertController::history();
-        ui::AlertController::clearHistory();
-        return history;
-    }
-
-    ui::ConsoleDriver console;
     std::shared_ptr<ui::ViewController> root;
     std::shared_ptr<TextileMenuViewController> menu;
     std::shared_ptr<ui::Window> window;

@@ -12,16 +12,23 @@
 
 #include "app/AppTestSupport.h"
 #include "platform/foundation/DeviceFolders.h"
+#include "support/HttpServer.h"
 
 namespace {
 
-// Serves "/docs/..." with a body naming the path, "/missing/..." as a 404 error page.
+// Serves "/docs/..." with a body naming the path, "/held/..." the same once `held` is open,
+// "/missing/..." as a 404 error page.
 class DocumentServer {
 public:
     DocumentServer()
     {
         server_.Get("/docs/.*", [this](const httplib::Request& request, httplib::Response& response) {
             ++requests;
+            response.set_content("%PDF " + request.path, "application/pdf");
+        });
+        server_.Get("/held/.*", [this](const httplib::Request& request, httplib::Response& response) {
+            ++requests;
+            held.waitUntilOpen();
             response.set_content("%PDF " + request.path, "application/pdf");
         });
         server_.Get("/missing/.*", [this](const httplib::Request&, httplib::Response& response) {
@@ -31,19 +38,18 @@ public:
         });
         server_.set_keep_alive_max_count(1);  // no idle connection to wait for when stopping
         port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // stop() before the loop runs would be lost and leave the thread in accept().
-        for (int wait = 0; wait < 5000 && !server_.is_running(); ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        testsupport::startAcceptLoop(server_, thread_);
     }
     ~DocumentServer()
     {
+        held.open();
         server_.stop();
         thread_.join();
     }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
     std::atomic<int> requests{0};
+    testsupport::Gate held;
 
 private:
     httplib::Server server_;
@@ -88,10 +94,12 @@ TEST_F(PDFCacheManagerTest, FirstLookUpAnswersTheRemoteAddressAndTheNextOneTheLo
 
 TEST_F(PDFCacheManagerTest, LookUpsDuringARunningDownloadStartNoSecondOne)
 {
-    const std::string address = server.url("/docs/actividad.pdf");
+    // The download cannot end before the three look-ups are done.
+    const std::string address = server.url("/held/actividad.pdf");
     EXPECT_FALSE(isLocal(cache.file(address)));
     EXPECT_FALSE(isLocal(cache.file(address)));
     EXPECT_FALSE(isLocal(cache.file(address)));
+    server.held.open();
     dispatch::runUntilIdle();
     EXPECT_EQ(server.requests, 1);
     EXPECT_TRUE(isLocal(cache.file(address)));

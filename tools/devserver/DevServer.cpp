@@ -2,7 +2,9 @@
 
 #include <httplib.h>
 
+#include "ActivationLedger.h"
 #include "OrderLedger.h"
+#include "PosterOrderCheck.h"
 #include "SellingSheetLedger.h"
 
 #include <cstdio>
@@ -24,6 +26,22 @@ DevServer::Reply message(int status, const std::string& text)
     writer.string(text);
     writer.endObject();
     return {status, writer.take(), "application/json"};
+}
+
+// An order the server refuses field by field: a success whose "errors" map names the field.
+DevServer::Reply fieldErrors(const std::string& field, const std::string& text)
+{
+    json::Writer writer;
+    writer.beginObject();
+    writer.key("errors");
+    writer.beginObject();
+    writer.key(field);
+    writer.beginArray();
+    writer.string(text);
+    writer.endArray();
+    writer.endObject();
+    writer.endObject();
+    return {200, writer.take(), "application/json"};
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to)
@@ -177,6 +195,7 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
     , options_(std::move(options))
     , server_(std::make_unique<httplib::Server>())
     , sellingSheets_(std::make_unique<SellingSheetLedger>([this] { return fixture("selling-sheet-orders.json"); }))
+    , activations_(std::make_unique<ActivationLedger>([this] { return fixture("activation-quota.json"); }))
     , orders_(std::make_unique<OrderLedger>([this](const std::string& name) { return fixture(name); }))
 {
     // A port held by another server must refuse this one (the library's default shares it).
@@ -396,19 +415,8 @@ std::optional<DevServer::Reply> DevServer::injectedFailure(const std::string& en
         return message(failure.status, "Error simulado del servidor de desarrollo.");
     case DevServerFailure::Kind::badBody:
         return Reply{200, "<html>Esto no es JSON</html>", "text/html"};
-    case DevServerFailure::Kind::errors: {
-        json::Writer writer;
-        writer.beginObject();
-        writer.key("errors");
-        writer.beginObject();
-        writer.key(failure.field);
-        writer.beginArray();
-        writer.string("El campo " + failure.field + " no es válido.");
-        writer.endArray();
-        writer.endObject();
-        writer.endObject();
-        return Reply{200, writer.take(), "application/json"};
-    }
+    case DevServerFailure::Kind::errors:
+        return fieldErrors(failure.field, "El campo " + failure.field + " no es válido.");
     case DevServerFailure::Kind::delay:
         std::this_thread::sleep_for(std::chrono::milliseconds(failure.delayMilliseconds));
         return std::nullopt;
@@ -551,6 +559,34 @@ DevServer::Reply DevServer::upload(const httplib::Request& request, const std::s
     return fixtureReply(fixtureName, number);
 }
 
+// A request counts against the user's quota of its activation; a spent quota refuses it.
+DevServer::Reply DevServer::activationOrder(const httplib::Request& request)
+{
+    auto document = json::parseObject(request.body);
+    if (!document)
+        return upload(request, "save-activation-order.json");
+    auto activation = document->root().member("activation");
+    auto identifier = activation ? activation->member("activation_id") : std::nullopt;
+    if (!identifier || !identifier->asInt64())
+        return {422, R"({"msg":"Petición no válida","errors":{"activation_id":["Falta la activación."]}})", "application/json"};
+    const auto counted = activations_->request(*identifier->asInt64());
+    if (const auto* refusal = std::get_if<ActivationLedger::Refusal>(&counted)) {
+        switch (*refusal) {
+        case ActivationLedger::Refusal::unknownActivation:
+            return {422, R"({"msg":"Petición no válida","errors":{"activation_id":["La activación no existe."]}})", "application/json"};
+        case ActivationLedger::Refusal::quotaSpent:
+            return {422, R"({"msg":"Petición no válida","errors":{"activation_id":["No dispones de cupo para realizar más activaciones de este tipo"]}})",
+                "application/json"};
+        case ActivationLedger::Refusal::noFixture:
+            return message(500, "Falta el fichero de datos activation-quota.json en el servidor de desarrollo.");
+        }
+    }
+    Reply reply = upload(request, "save-activation-order.json");
+    if (reply.status == 200)
+        reply.body = ActivationLedger::withFigures(reply.body, std::get<ActivationLedger::Figures>(counted));
+    return reply;
+}
+
 DevServer::Reply DevServer::handle(const httplib::Request& request)
 {
     const auto& urls = paths_.urls;
@@ -632,9 +668,12 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
         return reply;
     }
     if (path == urls.activationOrderURL && method == "POST")
-        return upload(request, "save-activation-order.json");
-    if (path == urls.promotionOrderSendURL && method == "POST")
+        return activationOrder(request);
+    if (path == urls.promotionOrderSendURL && method == "POST") {
+        if (auto refusal = posterOrderRefusal(fixture("catalogue.json").value_or(""), request.body))
+            return fieldErrors(refusal->field, refusal->message);
         return upload(request, "generic-order.json");
+    }
     if (path == urls.sellingSheetOrderSendURL && method == "POST") {
         Reply reply = upload(request, "generic-order.json");
         if (reply.status == 200)
@@ -670,8 +709,12 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
             return message(500, "Falta el fichero de datos selling-sheet-orders.json en el servidor de desarrollo.");
         return {200, std::move(*sheets), "application/json"};
     }
-    if (path == urls.activationUserQuota && method == "GET")
-        return fixtureReply("activation-quota.json");
+    if (path == urls.activationUserQuota && method == "GET") {
+        std::optional<std::string> quota = activations_->answer();
+        if (!quota)
+            return message(500, "Falta el fichero de datos activation-quota.json en el servidor de desarrollo.");
+        return {200, std::move(*quota), "application/json"};
+    }
     if (path == urls.claimOrder && method == "POST") {
         orders_->claimed(std::atoll(request.get_param_value("order_id").c_str()), request.get_param_value("comment"));
         return message(200, "Reclamación registrada para el pedido " + request.get_param_value("order_id") + ".");

@@ -13,6 +13,7 @@
 
 #include "network/NetworkConfiguration.h"
 
+class ActivationLedger;
 class OrderLedger;
 class SellingSheetLedger;
 
@@ -91,6 +92,7 @@ private:
     std::optional<std::string> fixture(const std::string& name, long long orderNumber = 0) const;
     Reply fixtureReply(const std::string& name, long long orderNumber = 0) const;
     Reply upload(const httplib::Request& request, const std::string& fixtureName);
+    Reply activationOrder(const httplib::Request& request);
     Reply staticFile(const std::string& relativePath) const;
     std::string endpointName(const std::string& path) const;
     std::optional<Reply> injectedFailure(const std::string& endpoint);
@@ -112,5 +114,6 @@ private:
     long long nextOrderNumber_ = 1000;
     std::vector<std::string> received_;
     std::unique_ptr<SellingSheetLedger> sellingSheets_;
+    std::unique_ptr<ActivationLedger> activations_;
     std::unique_ptr<OrderLedger> orders_;
 };

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "FixtureList.h"
 #include "platform/json/JsonCoding.h"
 
 namespace {
@@ -30,17 +31,9 @@ bool SellingSheetLedger::load()
 {
     if (loaded_)
         return true;
-    std::optional<std::string> text = fixture_();
-    auto document = text ? json::parseObject(*text) : json::Result<json::Document>(json::Error{"", "missing"});
-    if (!document)
-        return false;
-    auto orders = document->root().member("orders");
-    if (!orders)
-        return false;
-    for (const json::Value sheet : orders->elements())
-        sheets_.push_back(json::write(sheet, json::Output::compact));
-    loaded_ = true;
-    return true;
+    loaded_ = forEachListed(fixture_(), "orders",
+        [this](const json::Value& sheet) { sheets_.push_back(json::write(sheet, json::Output::compact)); });
+    return loaded_;
 }
 
 std::optional<std::string> SellingSheetLedger::list()

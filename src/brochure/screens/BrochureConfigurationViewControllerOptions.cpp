@@ -12,6 +12,7 @@
 #include "brochure/screens/CustomerLogo.h"
 #include "network/NetworkManager.h"
 #include "platform/ui/Alert.h"
+#include "ui/CustomerLookup.h"
 #include "ui/Presenters.h"
 #include "ui/ReverseLocationManager.h"
 
@@ -38,37 +39,18 @@ void setEnabledLook(ui::View& view, bool enabled)
 
 void BrochureConfigurationViewController::searchPOLDCodeAction()
 {
-    // Sent exactly as typed.
-    const std::string code = poldTextField->text();
-    if (code.empty())
-        return;
-    poldTextField->resignFirstResponder();
-    if (!NetworkManager::isConnectedToNetwork()) {
-        ui::AlertPresenter::show(*this, "Error", "No hay conexión a internet.", "Aceptar", std::nullopt, {});
-        return;
-    }
-    postVisibilityVeil(true);
     auto weak = weakSelf();
-    networkManager_.getCustomerDataFromPoldCode<Customer>(
-        code,
-        [weak](const std::vector<Customer>& customers) {
-            postVisibilityVeil(false);
-            auto self = weak.lock();
-            if (!self)
-                return;
-            if (customers.empty()) {
-                ui::AlertPresenter::show(*self, "Información",
-                    "No se ha encontrado ningún cliente asociado al código POLD introducido.\n"
-                    "Deberás completar la información para este Punto de Venta en esta pantalla.",
-                    "Ok", std::nullopt, {});
-                return;
-            }
-            self->fillFormFromCustomer(customers.front());
-        },
-        [weak](const NetworkError& error, const ServerMessages& messages) {
-            postVisibilityVeil(false);
-            if (auto self = weak.lock())
-                handleServerError(*self, nullptr, error, messages, true, "Incidencia");
+    lookUpCustomerByCode(shared_from_this(), networkManager_, *poldTextField,
+        {
+            [weak](const Customer& customer) {
+                if (auto self = weak.lock())
+                    self->fillFormFromCustomer(customer);
+            },
+            {},
+            [weak](const NetworkError& error, const ServerMessages& messages) {
+                if (auto self = weak.lock())
+                    handleServerError(*self, nullptr, error, messages, true, "Incidencia");
+            },
         });
 }
 

@@ -25,6 +25,15 @@ std::string withExtension(std::string_view name)
     return fileName;
 }
 
+// The file name of an order's name, when both are one plain path component.
+std::optional<std::string> fileNameOf(std::string_view name)
+{
+    std::string fileName = withExtension(name);
+    if (!foundation::isSafePathComponent(name) || !foundation::isSafePathComponent(fileName))
+        return std::nullopt;
+    return fileName;
+}
+
 // The extension is what follows the last full stop of a name that does not start with it.
 bool hasStoredOrderExtension(std::string_view fileName)
 {
@@ -46,15 +55,15 @@ void createDirectory(const fs::path& path)
 
 bool write(const fs::path& path, const std::optional<std::string>& encoded)
 {
-    const char* failure = nullptr;
+    std::string failure;
     if (!encoded) {
         failure = "the document could not be encoded";
     } else {
         createDirectory(path.parent_path());
-        if (!foundation::writeFileAtomically(path, *encoded))
-            failure = "the file could not be written";
+        if (const foundation::WriteResult written = foundation::writeFileAtomically(path, *encoded); !written)
+            failure = written.description();
     }
-    if (!failure)
+    if (failure.empty())
         return true;
     std::clog << "Error occurred when serializing file \"file://" << path.string() << "\": \"" << failure << "\"." << std::endl;
     return false;
@@ -64,6 +73,13 @@ bool existsAt(const fs::path& path)
 {
     struct stat status { };
     return ::lstat(path.c_str(), &status) == 0;
+}
+
+// Orders are regular files: a folder, a link or a device under an order's name is none.
+bool isRegularFileAt(const fs::path& path)
+{
+    struct stat status { };
+    return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 }
@@ -104,6 +120,16 @@ OrderDiskManager::OrderDiskManager()
     }
 }
 
+std::vector<std::filesystem::path> OrderDiskManager::documentFolders() const
+{
+    std::vector<fs::path> folders;
+    for (const DirectoryName folder : allDirectoryNames) {
+        for (const std::string_view kind : documentKinds)
+            folders.push_back(kindDirectory(kind, folder));
+    }
+    return folders;
+}
+
 std::filesystem::path OrderDiskManager::ordersDirectoryURL() const
 {
     return foundation::documentsDirectory() / ordersDirectoryName;
@@ -116,17 +142,19 @@ std::filesystem::path OrderDiskManager::kindDirectory(std::string_view kind, Dir
 
 bool OrderDiskManager::fileExists(std::string_view kind, std::string_view name, DirectoryName folder) const
 {
-    if (!foundation::isSafePathComponent(name))
+    const std::optional<std::string> fileName = fileNameOf(name);
+    if (!fileName)
         return false;
-    return ::access((kindDirectory(kind, folder) / withExtension(name)).c_str(), R_OK) == 0;
+    return ::access((kindDirectory(kind, folder) / *fileName).c_str(), R_OK) == 0;
 }
 
 bool OrderDiskManager::saveNew(std::string_view kind, std::string_view name, const std::optional<std::string>& encoded,
     DirectoryName folder) const
 {
-    if (!foundation::isSafePathComponent(name))
+    const std::optional<std::string> fileName = fileNameOf(name);
+    if (!fileName)
         return false;
-    const fs::path path = kindDirectory(kind, folder) / withExtension(name);
+    const fs::path path = kindDirectory(kind, folder) / *fileName;
     if (existsAt(path))
         return false;
     return write(path, encoded);
@@ -147,7 +175,7 @@ std::optional<std::string> OrderDiskManager::read(std::string_view kind, std::st
 {
     if (!foundation::isSafePathComponent(fileName))
         return std::nullopt;
-    return foundation::readFile(kindDirectory(kind, folder) / fileName);
+    return foundation::readRegularFile(kindDirectory(kind, folder) / fileName);
 }
 
 std::optional<std::vector<StoredOrderFileInfo>> OrderDiskManager::listFiles(std::string_view kind, DirectoryName folder) const
@@ -170,12 +198,14 @@ std::optional<std::vector<StoredOrderFileInfo>> OrderDiskManager::listFiles(std:
         if (!hasStoredOrderExtension(name))
             continue;
         struct statx status { };
-        if (::statx(descriptor, entry->d_name, AT_SYMLINK_NOFOLLOW, STATX_MTIME | STATX_BTIME, &status) != 0) {
+        if (::statx(descriptor, entry->d_name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MTIME | STATX_BTIME, &status) != 0) {
             if (errno == ENOENT)  // removed since the folder was read: no longer there to list
                 continue;
             failed = true;
             break;
         }
+        if (!S_ISREG(status.stx_mode))
+            continue;
         const auto modification = timePoint(status.stx_mtime);
         const auto creation = (status.stx_mask & STATX_BTIME) ? timePoint(status.stx_btime) : modification;
         files.push_back(StoredOrderFileInfo { std::string(name), folder, creation, modification });
@@ -191,7 +221,7 @@ bool OrderDiskManager::deleteStoredOrderFile(std::string_view kind, std::string_
     if (!foundation::isSafePathComponent(fileName))
         return false;
     const fs::path path = kindDirectory(kind, folder) / fileName;
-    if (!existsAt(path) || ::access(path.parent_path().c_str(), W_OK | X_OK) != 0)
+    if (!isRegularFileAt(path) || ::access(path.parent_path().c_str(), W_OK | X_OK) != 0)
         return false;
     std::error_code error;
     return fs::remove(path, error) && !error;

@@ -59,6 +59,8 @@ public:
     OrderDiskManager();
 
     std::filesystem::path ordersDirectoryURL() const;
+    // The folders that hold documents: each kind's folder in each of the two folders.
+    std::vector<std::filesystem::path> documentFolders() const;
 
     // `name` without extension: true when <name>.vdo exists and is readable.
     template <class Document>
@@ -67,8 +69,8 @@ public:
         return fileExists(StoredOrderKind<Document>::typeName, name, folder);
     }
 
-    // Writes <name>.vdo only when nothing exists at its path. A name that is empty, ".", "..", or
-    // holds a separator or a control character is refused.
+    // Writes <name>.vdo only when nothing exists at its path. A name that is empty, ".", "..",
+    // holds a separator or a control character, or makes a file name above 255 bytes is refused.
     template <class Document>
     bool saveNew(std::string_view name, const Document& document, DirectoryName folder) const
     {
@@ -82,7 +84,8 @@ public:
         return overwrite(StoredOrderKind<Document>::typeName, fileName, makeJSONEncoder().encode(document), folder);
     }
 
-    // Nothing when the file is missing, unreadable or is not a document of the kind.
+    // Nothing when the file is missing, unreadable or is not a document of the kind. Only a regular
+    // file is read, never through a symbolic link.
     template <class Document>
     std::optional<Document> load(std::string_view fileName, DirectoryName folder) const
     {
@@ -95,15 +98,15 @@ public:
         return std::move(decoded.value());
     }
 
-    // Every file of the kind's folder whose extension is exactly "vdo", in the file system's
-    // order. Nothing when the folder cannot be read.
+    // Every regular file of the kind's folder whose extension is exactly "vdo", in the file
+    // system's order (no folder, link or device). Nothing when the folder cannot be read.
     template <class Document>
     std::optional<std::vector<StoredOrderFileInfo>> listFiles(DirectoryName folder) const
     {
         return listFiles(StoredOrderKind<Document>::typeName, folder);
     }
 
-    // `fileName` with its extension. False when there is nothing deletable there.
+    // `fileName` with its extension. False when there is no regular file to delete there.
     template <class Document>
     bool deleteStoredOrderFile(std::string_view fileName, DirectoryName folder) const
     {

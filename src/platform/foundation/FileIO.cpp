@@ -1,10 +1,14 @@
 #include "platform/foundation/FileIO.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <random>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,80 +16,56 @@ namespace foundation {
 
 namespace {
 
-bool writeAll(int descriptor, std::string_view contents)
+std::error_code lastError()
+{
+    return std::error_code(errno, std::generic_category());
+}
+
+std::error_code writeAll(int descriptor, std::string_view contents)
 {
     while (!contents.empty()) {
         const ssize_t written = ::write(descriptor, contents.data(), contents.size());
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return lastError();
         }
         contents.remove_prefix(static_cast<std::size_t>(written));
     }
-    return true;
+    return {};
 }
 
-// Opens a new, unused file beside the target. The name is random so that two writers of the
-// same document never share a temporary file.
-int createTemporaryFile(const std::filesystem::path& directory, const std::string& baseName, bool ownerOnly,
-    std::filesystem::path& temporaryPath)
+constexpr std::size_t maximumNameLength = 255;
+constexpr std::string_view temporarySuffix = ".tmp";
+constexpr std::size_t randomDigits = 16;
+
+bool isHexDigits(std::string_view text)
 {
-    static thread_local std::mt19937_64 generator { std::random_device {}() };
-    const mode_t mode = ownerOnly ? 0600 : 0666;  // the process umask still applies
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[17];
-        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(generator()));
-        temporaryPath = directory / ("." + baseName + "." + suffix + ".tmp");
-        const int descriptor = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (descriptor >= 0 || errno != EEXIST)
-            return descriptor;
-    }
-    return -1;
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-void syncDirectory(const std::filesystem::path& directory)
+// ".<16 hex digits>.tmp", and the ".<name>.<16 hex digits>.tmp" of earlier versions.
+bool isTemporaryFileName(std::string_view name)
 {
-    const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
-        return;
-    ::fsync(descriptor);  // the rename is done; this only makes it durable sooner
-    ::close(descriptor);
-}
-
-}
-
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents, bool ownerOnly)
-{
-    const std::string baseName = path.filename().string();
-    if (baseName.empty() || baseName == "." || baseName == "..")
+    const std::size_t tail = 1 + randomDigits + temporarySuffix.size();
+    if (name.size() < tail || name.front() != '.' || !name.ends_with(temporarySuffix))
         return false;
-    const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-
-    std::filesystem::path temporaryPath;
-    const int descriptor = createTemporaryFile(directory, baseName, ownerOnly, temporaryPath);
-    if (descriptor < 0)
-        return false;
-
-    bool written = writeAll(descriptor, contents) && ::fsync(descriptor) == 0;
-    if (::close(descriptor) != 0)
-        written = false;
-    if (!written || ::rename(temporaryPath.c_str(), path.c_str()) != 0) {
-        ::unlink(temporaryPath.c_str());
-        return false;
-    }
-    syncDirectory(directory);
-    return true;
+    const std::size_t dot = name.size() - tail;
+    return name[dot] == '.' && isHexDigits(name.substr(dot + 1, randomDigits));
 }
 
-std::optional<std::string> readFile(const std::filesystem::path& path)
+std::optional<std::string> readOpenFile(int descriptor, bool regularOnly)
 {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return std::nullopt;
     std::string contents;
     struct stat status { };
-    if (::fstat(descriptor, &status) == 0 && status.st_size > 0)
+    const bool known = ::fstat(descriptor, &status) == 0;
+    if (regularOnly && !(known && S_ISREG(status.st_mode))) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    if (known && status.st_size > 0)
         contents.reserve(static_cast<std::size_t>(status.st_size));
     char buffer[65536];
     for (;;) {
@@ -104,9 +84,110 @@ std::optional<std::string> readFile(const std::filesystem::path& path)
     return contents;
 }
 
+void syncDirectory(const std::filesystem::path& directory)
+{
+    const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    ::fsync(descriptor);  // the rename is done; this only makes it durable sooner
+    ::close(descriptor);
+}
+
+}
+
+int createTemporaryFile(const std::filesystem::path& directory, bool ownerOnly, std::filesystem::path& temporaryPath)
+{
+    static thread_local std::mt19937_64 generator { std::random_device {}() };
+    const mode_t mode = ownerOnly ? 0600 : 0666;  // the process umask still applies
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[1 + randomDigits + temporarySuffix.size() + 1];
+        std::snprintf(name, sizeof name, ".%016llx.tmp", static_cast<unsigned long long>(generator()));
+        temporaryPath = directory / name;
+        const int descriptor = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (descriptor >= 0) {
+            // Held until the descriptor closes; a file system without locks only loses the sweep's care.
+            ::flock(descriptor, LOCK_EX | LOCK_NB);
+            return descriptor;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void removeStaleTemporaryFiles(const std::filesystem::path& directory)
+{
+    DIR* folder = ::opendir(directory.c_str());
+    if (!folder)
+        return;
+    const int folderDescriptor = ::dirfd(folder);
+    while (const struct dirent* entry = ::readdir(folder)) {
+        if (!isTemporaryFileName(entry->d_name))
+            continue;
+        const int descriptor = ::openat(folderDescriptor, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
+            continue;
+        // Only a regular file that no writer holds, and still the one under that name.
+        struct stat opened { };
+        struct stat named { };
+        if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(folderDescriptor, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
+            && named.st_ino == opened.st_ino)
+            ::unlinkat(folderDescriptor, entry->d_name, 0);
+        ::close(descriptor);
+    }
+    ::closedir(folder);
+}
+
+void failWritesPastTheFileSizeLimit()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view contents, bool ownerOnly)
+{
+    const std::string baseName = path.filename().string();
+    if (baseName.empty() || baseName == "." || baseName == "..")
+        return {std::make_error_code(std::errc::invalid_argument)};
+    const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+
+    std::filesystem::path temporaryPath;
+    const int descriptor = createTemporaryFile(directory, ownerOnly, temporaryPath);
+    if (descriptor < 0)
+        return {lastError()};
+
+    std::error_code error = writeAll(descriptor, contents);
+    if (!error && ::fsync(descriptor) != 0)
+        error = lastError();
+    if (::close(descriptor) != 0 && !error)
+        error = lastError();
+    if (!error && ::rename(temporaryPath.c_str(), path.c_str()) != 0)
+        error = lastError();
+    if (error) {
+        ::unlink(temporaryPath.c_str());
+        return {error};
+    }
+    syncDirectory(directory);
+    return {};
+}
+
+
+
+std::optional<std::string> readFile(const std::filesystem::path& path)
+{
+    return readOpenFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC), false);
+}
+
+std::optional<std::string> readRegularFile(const std::filesystem::path& path)
+{
+    // Not blocking on a named pipe, which fstat then turns away.
+    return readOpenFile(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC), true);
+}
+
 bool isSafePathComponent(std::string_view name)
 {
-    if (name.empty() || name == "." || name == "..")
+    if (name.empty() || name == "." || name == ".." || name.size() > maximumNameLength)
         return false;
     for (const char character : name) {
         const auto byte = static_cast<unsigned char>(character);

@@ -4,17 +4,46 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace foundation {
 
+// The outcome of a write: true when it worked, else the error that stopped it, whose message
+// is the description the logs carry ("No space left on device").
+struct WriteResult {
+    std::error_code error;
+
+    explicit operator bool() const { return !error; }
+    std::string description() const { return error.message(); }
+};
+
 // Writes to a temporary file in the same folder, flushes it and renames it over `path`, so a
-// reader sees the old content or the new, never a part. Returns false (and leaves the old file)
-// on any failure. `ownerOnly` creates the file readable and writable by its owner alone.
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents, bool ownerOnly = false);
+// reader sees the old content or the new, never a part. On any failure the old file stays.
+// `ownerOnly` creates the file readable and writable by its owner alone.
+WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view contents, bool ownerOnly = false);
 std::optional<std::string> readFile(const std::filesystem::path& path);
+// The same for a regular file only, opened without following a symbolic link: nothing for a
+// link, a folder or a device, even when one stands under a name a caller expects a file at.
+std::optional<std::string> readRegularFile(const std::filesystem::path& path);
+
+// Opens a new file in `directory` for a write that will replace a file there. Its name,
+// ".<16 hex digits>.tmp", is short and of one length whatever the name of the file it replaces,
+// and the file stays locked while it is open, so the sweep below never takes a file still being
+// written. Returns the open descriptor, or -1 with errno set.
+int createTemporaryFile(const std::filesystem::path& directory, bool ownerOnly, std::filesystem::path& temporaryPath);
+
+// Removes the temporary files that writes cut short by the end of their process left in the
+// folder (names made by createTemporaryFile or, before it, ".<name>.<16 hex digits>.tmp"),
+// leaving any that an open writer still holds.
+void removeStaleTemporaryFiles(const std::filesystem::path& directory);
+
+// Makes a write past the process's file-size limit (ulimit -f) fail with EFBIG, reported like a
+// full disk, instead of ending the process with SIGXFSZ. Called once at start-up.
+void failWritesPastTheFileSizeLimit();
 
 // A name from a document, the server or the user is safe as one path component when it is
-// not empty, not "." or "..", and holds no separator and no control character.
+// not empty, not "." or "..", at most 255 bytes long (the file systems' limit), and holds no
+// separator and no control character.
 bool isSafePathComponent(std::string_view name);
 
 }

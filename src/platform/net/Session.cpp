@@ -1,6 +1,7 @@
 #include "platform/net/Session.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/FileIO.h"
 #include "platform/foundation/URL.h"
 
 #include <curl/curl.h>
@@ -449,11 +450,11 @@ std::optional<Error> prepare(Attempt& attempt, const SessionConfiguration& confi
 
     if (attempt.transfer->destination) {
         const std::filesystem::path& destination = *attempt.transfer->destination;
-        std::string pattern = (destination.parent_path() / ("." + destination.filename().string() + ".XXXXXX")).string();
-        int descriptor = mkstemp(pattern.data());
+        std::filesystem::path temporaryFile;
+        int descriptor = foundation::createTemporaryFile(destination.parent_path(), true, temporaryFile);
         if (descriptor < 0)
             return transportError(URLError::cannotWriteToFile, "could not create a file beside the destination");
-        attempt.temporaryFile = pattern;
+        attempt.temporaryFile = temporaryFile;
         attempt.file = fdopen(descriptor, "wb");
         if (!attempt.file) {
             ::close(descriptor);

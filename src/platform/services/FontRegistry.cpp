@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace services {
 
@@ -24,8 +25,33 @@ int faceCount(const std::filesystem::path& file)
 
 FontRegistry& FontRegistry::shared()
 {
-    static FontRegistry registry;
-    return registry;
+    // Never destroyed: a registration may still run on a background queue while the process
+    // ends. At exit it releases fontconfig instead, so no configuration outlives the process.
+    static FontRegistry* registry = [] {
+        auto* made = new FontRegistry;
+        std::atexit([] { shared().releaseAtExit(); });
+        return made;
+    }();
+    return *registry;
+}
+
+bool FontRegistry::ready() const
+{
+    if (released_)
+        return false;
+    if (!initialized_)
+        initialized_ = FcInit();
+    return initialized_;
+}
+
+void FontRegistry::releaseAtExit()
+{
+    std::lock_guard lock(mutex_);
+    if (initialized_)
+        FcFini();
+    initialized_ = false;
+    released_ = true;
+    registered_.clear();
 }
 
 bool FontRegistry::registerFont(const std::filesystem::path& file)
@@ -34,7 +60,7 @@ bool FontRegistry::registerFont(const std::filesystem::path& file)
     if (!std::filesystem::is_regular_file(file, error))
         return false;
     std::lock_guard lock(mutex_);
-    if (!FcInit() || faceCount(file) == 0)
+    if (!ready() || faceCount(file) == 0)
         return false;
     std::filesystem::path absolute = std::filesystem::absolute(file, error);
     if (error)
@@ -54,7 +80,7 @@ bool FontRegistry::unregisterFont(const std::filesystem::path& file)
     std::filesystem::path absolute = std::filesystem::absolute(file, error);
     std::lock_guard lock(mutex_);
     auto found = std::ranges::find(registered_, absolute);
-    if (error || found == registered_.end())
+    if (error || found == registered_.end() || !ready())
         return false;
     registered_.erase(found);
     rebuildApplicationFonts();
@@ -78,7 +104,7 @@ bool FontRegistry::rebuildApplicationFonts()
 bool FontRegistry::isFontAvailable(const std::string& postScriptName) const
 {
     std::lock_guard lock(mutex_);
-    if (!FcInit())
+    if (!ready())
         return false;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(postScriptName.c_str()));

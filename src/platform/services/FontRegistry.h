@@ -1,5 +1,6 @@
 #pragma once
-// Fonts downloaded at run time, made known to this process through fontconfig.
+// Fonts downloaded at run time, made known to this process through fontconfig. fontconfig's
+// process-wide configuration is released when the process exits; from then on nothing registers.
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -21,9 +22,15 @@ public:
     bool isFontAvailable(const std::string& postScriptName) const;
 
 private:
+    FontRegistry() = default;
+    // fontconfig, set up on first use; false once released or when it cannot start.
+    bool ready() const;
     bool rebuildApplicationFonts();
+    void releaseAtExit();
 
     mutable std::mutex mutex_;
+    mutable bool initialized_ = false;
+    bool released_ = false;
     std::vector<std::filesystem::path> registered_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/services/ImageCache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <list>
@@ -75,6 +76,17 @@ struct ImageCache::State {
     };
     std::map<const ui::View*, Target> targets;
     std::uint64_t nextGeneration = 1;
+    std::size_t pruneThreshold = 64;
+
+    // Drops the views that are gone, once the map has doubled since the last time: laying out
+    // thousands of views stays linear.
+    void pruneTargets()
+    {
+        if (targets.size() < pruneThreshold)
+            return;
+        std::erase_if(targets, [](const auto& entry) { return entry.second.view.expired(); });
+        pruneThreshold = std::max<std::size_t>(64, targets.size() * 2);
+    }
 
     std::optional<ui::Image> lookUp(const std::string& key)
     {
@@ -156,15 +168,22 @@ void setImageOn(const std::shared_ptr<ImageCache::State>& state, ui::View& view,
 {
     std::uint64_t generation = 0;
     std::optional<ui::Image> cached;
+    bool loading = false;
     {
         std::lock_guard lock(state->mutex);
-        std::erase_if(state->targets, [](const auto& entry) { return entry.second.view.expired(); });
-        generation = state->nextGeneration++;
-        state->targets[&view] = {view.weak_from_this(), generation};
         if (resource)
             cached = state->lookUp(resource->cacheKey);
+        loading = resource && !cached;
+        if (loading) {
+            state->pruneTargets();
+            generation = state->nextGeneration++;
+            state->targets[&view] = {view.weak_from_this(), generation};
+        } else {
+            // Shown at once: an image still on its way for the view must not replace it.
+            state->targets.erase(&view);
+        }
     }
-    if (!resource || cached) {
+    if (!loading) {
         show(view, cached);
         return;
     }
@@ -249,6 +268,7 @@ void ImageCache::retrieveImage(const ImageResource& resource, std::function<void
 
 void ImageCache::setImage(ui::ImageView& view, const std::optional<ImageResource>& resource)
 {
+    view.setRequestedImageKey(resource ? std::optional(resource->cacheKey) : std::nullopt);
     setImageOn(state_, view, resource, [](ui::View& target, std::optional<ui::Image> image) {
         static_cast<ui::ImageView&>(target).setImage(std::move(image));
     });
@@ -256,6 +276,7 @@ void ImageCache::setImage(ui::ImageView& view, const std::optional<ImageResource
 
 void ImageCache::setImage(ui::Button& button, const std::optional<ImageResource>& resource)
 {
+    button.setRequestedImageKey(resource ? std::optional(resource->cacheKey) : std::nullopt);
     setImageOn(state_, button, resource, [](ui::View& target, std::optional<ui::Image> image) {
         static_cast<ui::Button&>(target).setImage(std::move(image), ui::ControlState::normal);
     });

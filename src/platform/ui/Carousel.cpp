@@ -9,7 +9,8 @@ std::string Carousel::consoleValue() const
 {
     if (current_ < 0)
         return "vacío";
-    return "elemento " + std::to_string(current_) + " de " + std::to_string(items_.size());
+    // Counted from 1, as a person counts; `carousel ID INDEX` takes the index from 0.
+    return "elemento " + std::to_string(current_ + 1) + " de " + std::to_string(items_.size());
 }
 
 double Carousel::defaultValueForOption(CarouselOption option) const

@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -79,14 +80,26 @@ std::optional<T> Button::lookup(const std::map<unsigned, T>& values, ControlStat
     return std::nullopt;
 }
 
+namespace {
+
+// An image that has not arrived yet is named by the key it was asked for.
+std::string describeImage(const std::optional<Image>& image, const std::optional<std::string>& requestedKey)
+{
+    if (image)
+        return image->describe();
+    if (requestedKey)
+        return "clave " + *requestedKey + " (sin descargar)";
+    return {};
+}
+
+}
+
 std::string Button::consoleValue() const
 {
     auto title = currentTitle();
     if (!title.empty())
         return title;
-    if (auto image = currentImage())
-        return image->describe();
-    return {};
+    return describeImage(currentImage(), requestedImageKey_);
 }
 
 void Button::setTitle(std::optional<std::string> title, ControlState state)
@@ -185,7 +198,8 @@ void Switch::setOn(bool on, bool)
 
 std::string ImageView::consoleValue() const
 {
-    return image_ ? image_->describe() : "sin imagen";
+    auto described = describeImage(image_, requestedImageKey_);
+    return described.empty() ? "sin imagen" : described;
 }
 
 std::string ProgressView::consoleValue() const
@@ -193,6 +207,17 @@ std::string ProgressView::consoleValue() const
     char text[16];
     std::snprintf(text, sizeof text, "%d %%", static_cast<int>(std::lround(progress_ * 100)));
     return text;
+}
+
+std::vector<std::string> ProgressView::consoleState() const
+{
+    if (!progressTint_)
+        return {};
+    const auto component = [](double value) { return static_cast<int>(std::lround(std::clamp(value, 0.0, 1.0) * 255)); };
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", component(progressTint_->red), component(progressTint_->green),
+        component(progressTint_->blue));
+    return {std::string("color ") + text};
 }
 
 void ProgressView::setProgress(float progress, bool)

@@ -116,6 +116,10 @@ public:
     std::optional<Image> currentImage() const;
     void setBackgroundImage(std::optional<Image> image, ControlState state = ControlState::normal);
     std::optional<Image> backgroundImage(ControlState state = ControlState::normal) const;
+    // The cache key of the remote image the image cache was asked to show in the normal state;
+    // the console names it while the image has not arrived.
+    const std::optional<std::string>& requestedImageKey() const { return requestedImageKey_; }
+    void setRequestedImageKey(std::optional<std::string> key) { requestedImageKey_ = std::move(key); }
     // The label that shows the current title (font, alignment).
     Label& titleLabel() { return *titleLabel_; }
 
@@ -130,6 +134,7 @@ private:
     std::map<unsigned, Color> titleColors_;
     std::map<unsigned, Image> images_;
     std::map<unsigned, Image> backgroundImages_;
+    std::optional<std::string> requestedImageKey_;
     std::shared_ptr<Label> titleLabel_;
 };
 
@@ -158,16 +163,23 @@ public:
     void setImage(std::optional<Image> image) { image_ = std::move(image); }
     const std::optional<Image>& highlightedImage() const { return highlightedImage_; }
     void setHighlightedImage(std::optional<Image> image) { highlightedImage_ = std::move(image); }
+    // The cache key of the remote image the image cache was asked to show; the console names it
+    // while the image has not arrived.
+    const std::optional<std::string>& requestedImageKey() const { return requestedImageKey_; }
+    void setRequestedImageKey(std::optional<std::string> key) { requestedImageKey_ = std::move(key); }
 
 private:
     std::optional<Image> image_;
     std::optional<Image> highlightedImage_;
+    std::optional<std::string> requestedImageKey_;
 };
 
 class ProgressView : public View {
 public:
     std::string kind() const override { return "ProgressView"; }
     std::string consoleValue() const override;
+    // The bar's colour, "color #RRGGBB", once one is set.
+    std::vector<std::string> consoleState() const override;
     float progress() const { return progress_; }
     // Clamped to 0...1.
     void setProgress(float progress, bool animated = false);

@@ -123,7 +123,9 @@ std::string PickerView::rowTitle(int row, int component)
             }
             return {};
         };
-        return firstLabel(*view);
+        // A row of pictures has no label: it shows what its view shows.
+        auto text = firstLabel(*view);
+        return text.empty() ? view->consoleValue() : text;
     }
     return {};
 }
@@ -232,6 +234,15 @@ Date addingMonths(Date monthStart, int months)
     auto day = dayOf(monthStart);
     int index = day.year * 12 + (day.month - 1) + months;
     return startOfDay(Day{index / 12, index % 12 + 1, 1});
+}
+
+Date addingDays(Date date, int days)
+{
+    auto parts = localTime(date);
+    parts.tm_mday += days;
+    // mktime keeps whole seconds; the fraction of the second comes back as it was.
+    const auto fraction = date - std::chrono::time_point_cast<std::chrono::seconds>(date);
+    return fromLocal(parts) + fraction;
 }
 
 Date settingTime(Date date, int hours, int minutes)

@@ -53,7 +53,8 @@ public:
     int selectedRow(int component);
     // Selects without calling the delegate; out-of-range rows are clamped.
     void selectRow(int row, int component, bool animated = false);
-    // What the row shows: its title, or the text of its view's first label.
+    // What the row shows: its title, the text of its view's first label, or (a row without a
+    // label) what the console prints for its view.
     std::string rowTitle(int row, int component);
     // The view the delegate built for the row, if it builds views.
     std::shared_ptr<View> viewForRow(int row, int component);
@@ -123,6 +124,8 @@ Date startOfDay(Date date);
 // The first day of the month of `date`, at 00:00.
 Date startOfMonth(Date date);
 Date addingMonths(Date monthStart, int months);
+// The same time of day `days` calendar days later (earlier when negative), local time.
+Date addingDays(Date date, int days);
 // The date with the time of day set to hours:minutes (local time).
 Date settingTime(Date date, int hours, int minutes);
 std::optional<Day> parseDay(const std::string& text);       // "dd-MM-yyyy"

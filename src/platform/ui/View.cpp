@@ -321,6 +321,11 @@ void View::addConstraint(std::shared_ptr<LayoutConstraint> constraint)
         constraints_.push_back(std::move(constraint));
 }
 
+void View::removeConstraint(const LayoutConstraint& constraint)
+{
+    std::erase_if(constraints_, [&](const auto& held) { return held.get() == &constraint; });
+}
+
 bool View::isFirstResponder() const
 {
     return firstResponderSlot().lock().get() == this;

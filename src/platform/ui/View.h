@@ -154,6 +154,8 @@ public:
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestures_; }
 
     void addConstraint(std::shared_ptr<LayoutConstraint> constraint);
+    // Takes the constraint off the view; one the view does not hold changes nothing.
+    void removeConstraint(const LayoutConstraint& constraint);
     const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
 
     // Responder chain: only text inputs become first responder.

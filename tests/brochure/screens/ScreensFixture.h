@@ -239,7 +239,7 @@ protected:
         server = &SharedDevServer::instance();
         requestsBefore = server->received().size();
         manager = std::make_unique<NetworkManager>(std::get<NetworkConfiguration>(parseNetworkConfiguration(server->propertyList())), auth);
-        manager->setApplicationState(NetworkManager::ApplicationState{{}, [] { return std::optional<std::int64_t>(1); }});
+        manager->setApplicationState(NetworkManager::ApplicationState{[] { return std::optional<std::int64_t>(1); }});
         logIn();
 
         AppSingleton& singleton = AppSingleton::shared();

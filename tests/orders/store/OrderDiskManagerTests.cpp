@@ -4,6 +4,8 @@
 #include <fstream>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "brochure/SaveBrochuresOrder.h"
 #include "orders/store/DeviceHome.h"
 #include "orders/store/OrderDiskManager.h"
@@ -183,6 +185,46 @@ TEST_F(OrderDiskManagerTest, DeletesOnlyAFileThatIsThere)
     EXPECT_TRUE(store.deleteStoredOrderFile<TestSheet>("gone.vdo", Folder::draft));
     EXPECT_FALSE(fs::exists(sheets() / "gone.vdo"));
     EXPECT_FALSE(store.deleteStoredOrderFile<TestSheet>("gone.vdo", Folder::draft));
+}
+
+// Only regular files are orders: a folder, a link or a pipe named like one is not listed, read
+// or deleted, and a link never leads a read outside the store.
+TEST_F(OrderDiskManagerTest, OnlyRegularFilesAreOrders)
+{
+    testsupport::TemporaryFolder elsewhere;
+    writeText(elsewhere.path() / "ajeno.json", "{\"title\":\"ajeno\",\"number\":9}");
+    ASSERT_TRUE(store.saveNew("propio", TestSheet { "propio", 1 }, Folder::draft));
+    fs::create_directory(sheets() / "Carpeta.vdo");
+    fs::create_symlink(elsewhere.path() / "ajeno.json", sheets() / "Enlace.vdo");
+    fs::create_symlink(sheets() / "propio.vdo", sheets() / "Interno.vdo");
+    ASSERT_EQ(::mkfifo((sheets() / "Tubo.vdo").c_str(), 0600), 0);
+
+    const auto files = store.listFiles<TestSheet>(Folder::draft);
+    ASSERT_TRUE(files);
+    ASSERT_EQ(files->size(), 1u);
+    EXPECT_EQ(files->front().fileName, "propio.vdo");
+    for (const char* name : { "Carpeta.vdo", "Enlace.vdo", "Interno.vdo", "Tubo.vdo" }) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(store.load<TestSheet>(name, Folder::draft), std::nullopt);
+        EXPECT_FALSE(store.deleteStoredOrderFile<TestSheet>(name, Folder::draft));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(sheets() / name)));
+    }
+    EXPECT_TRUE(fs::is_directory(sheets() / "Carpeta.vdo"));
+    EXPECT_EQ(testsupport::readFile(elsewhere.path() / "ajeno.json"), "{\"title\":\"ajeno\",\"number\":9}");
+}
+
+// The temporary file of a write does not lengthen the name: every name the store accepts is written.
+TEST_F(OrderDiskManagerTest, TheLongestAcceptedNamesAreWritten)
+{
+    for (const std::size_t length : { 230, 240, 251 }) {
+        const std::string name(length, 'n');
+        EXPECT_TRUE(store.saveNew(name, TestSheet { "largo", 1 }, Folder::draft)) << length;
+        EXPECT_EQ(store.load<TestSheet>(name + ".vdo", Folder::draft), (TestSheet { "largo", 1 })) << length;
+    }
+    // Its file name would pass the file system's 255 bytes.
+    EXPECT_FALSE(store.saveNew(std::string(252, 'n'), TestSheet { "largo", 1 }, Folder::draft));
+    EXPECT_FALSE(store.fileExists<TestSheet>(std::string(252, 'n'), Folder::draft));
+    EXPECT_EQ(store.listFiles<TestSheet>(Folder::draft)->size(), 3u);
 }
 
 TEST_F(OrderDiskManagerTest, UnsentOrdersTakeTheFirstFreeNumber)

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <fstream>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -45,17 +45,14 @@ TEST(FileIO, AFailedWriteKeepsTheOldContents)
     ASSERT_TRUE(foundation::writeFileAtomically(path, "old"));
 
     // The file size limit makes the write fail half way, as a full disk would.
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit previous { };
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    struct rlimit limited = previous;
-    limited.rlim_cur = 16;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool written = foundation::writeFileAtomically(path, std::string(4096, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
-
+    foundation::WriteResult written;
+    {
+        testsupport::FileSizeLimit limit(16);
+        written = foundation::writeFileAtomically(path, std::string(4096, 'x'));
+    }
     EXPECT_FALSE(written);
+    EXPECT_EQ(written.error, std::errc::file_too_large);
+    EXPECT_EQ(written.description(), "File too large");
     EXPECT_EQ(foundation::readFile(path), "old");
     EXPECT_EQ(entryCount(folder.path()), 1u);
 }
@@ -98,6 +95,14 @@ TEST(FileIO, ReadingAMissingFileOrAFolderGivesNothing)
     testsupport::TemporaryFolder folder;
     EXPECT_FALSE(foundation::readFile(folder.path() / "missing"));
     EXPECT_FALSE(foundation::readFile(folder.path()));
+
+    // The regular-file read takes no link, even to a regular file.
+    std::ofstream(folder.path() / "file") << "text";
+    std::filesystem::create_symlink(folder.path() / "file", folder.path() / "link");
+    EXPECT_EQ(foundation::readRegularFile(folder.path() / "file"), "text");
+    EXPECT_EQ(foundation::readFile(folder.path() / "link"), "text");
+    for (const char* name : {"link", "missing", "."})
+        EXPECT_FALSE(foundation::readRegularFile(folder.path() / name)) << name;
 }
 
 TEST(FileIO, SafePathComponents)
@@ -121,6 +126,77 @@ TEST(FileIO, SafePathComponents)
     };
     for (const auto& testCase : cases)
         EXPECT_EQ(foundation::isSafePathComponent(testCase.name), testCase.safe) << testCase.name;
+    EXPECT_TRUE(foundation::isSafePathComponent(std::string(255, 'n')));
+    EXPECT_FALSE(foundation::isSafePathComponent(std::string(256, 'n')));
+}
+
+// The temporary name does not grow with the document's, so every name the check accepts fits.
+TEST(FileIO, EveryAcceptedNameCanBeWritten)
+{
+    testsupport::TemporaryFolder folder;
+    for (const std::size_t length : {1, 200, 230, 251, 255}) {
+        const std::string name(length, 'n');
+        ASSERT_TRUE(foundation::isSafePathComponent(name));
+        const auto written = foundation::writeFileAtomically(folder.path() / name, "x");
+        EXPECT_TRUE(written) << length << ": " << written.description();
+        EXPECT_EQ(foundation::readFile(folder.path() / name), "x");
+    }
+    EXPECT_EQ(entryCount(folder.path()), 5u);
+}
+
+// What writes cut short left behind goes; a file still being written, and anything else, stays.
+TEST(FileIO, TheSweepRemovesOnlyAbandonedTemporaryFiles)
+{
+    testsupport::TemporaryFolder folder;
+    const auto& path = folder.path();
+    const std::vector<std::string> abandoned {".0123456789abcdef.tmp", ".pedido.vdo.fedcba9876543210.tmp", ".a.b.0000000000000000.tmp"};
+    const std::vector<std::string> kept {"pedido.vdo", ".oculto", ".pedido.vdo.0123456789ABCDEF.tmp", ".0123456789abcdef.tmp.vdo",
+        "0123456789abcdef.tmp", ".012345678.tmp"};
+    for (const auto& name : abandoned)
+        std::ofstream(path / name) << "half a document";
+    for (const auto& name : kept)
+        std::ofstream(path / name) << "keep";
+    std::filesystem::create_directory(path / ".1111111111111111.tmp");
+    std::filesystem::create_symlink(path / "pedido.vdo", path / ".2222222222222222.tmp");
+
+    std::filesystem::path beingWritten;
+    const int writer = foundation::createTemporaryFile(path, false, beingWritten);
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(beingWritten.filename().string().size(), 21u);
+
+    foundation::removeStaleTemporaryFiles(path);
+    for (const auto& name : abandoned)
+        EXPECT_FALSE(std::filesystem::exists(path / name)) << name;
+    for (const auto& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(path / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(path / ".1111111111111111.tmp"));
+    EXPECT_TRUE(std::filesystem::is_symlink(path / ".2222222222222222.tmp"));
+    EXPECT_TRUE(std::filesystem::exists(beingWritten));
+
+    // Once its writer is gone (a killed process closes it), it is abandoned too.
+    ::close(writer);
+    foundation::removeStaleTemporaryFiles(path);
+    EXPECT_FALSE(std::filesystem::exists(beingWritten));
+    foundation::removeStaleTemporaryFiles(path / "missing");
+}
+
+// With the file size limit's signal left at its default, a large write would end the process.
+TEST(FileIODeathTest, AWritePastTheFileSizeLimitFailsLikeAFullDisk)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            testsupport::TemporaryFolder folder;
+            foundation::failWritesPastTheFileSizeLimit();
+            struct rlimit limit { };
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 16;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const auto written = foundation::writeFileAtomically(folder.path() / "document", std::string(4096, 'x'));
+            std::filesystem::remove_all(folder.path());  // _Exit runs no destructor
+            std::_Exit(!written && written.error == std::errc::file_too_large ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }

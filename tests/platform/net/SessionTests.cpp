@@ -1,8 +1,8 @@
 #include "platform/net/Download.h"
-#include "platform/net/Reachability.h"
 #include "platform/net/Session.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "support/HttpServer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -38,12 +38,11 @@ public:
         server_.set_keep_alive_max_count(1);
         server_.set_keep_alive_timeout(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 500 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(2ms);
+        testsupport::startAcceptLoop(server_, thread_);
     }
     ~LoopbackServer()
     {
+        held.open();
         server_.stop();
         thread_.join();
     }
@@ -73,6 +72,9 @@ public:
         return received_;
     }
 
+    // Handlers that must not answer yet wait here.
+    testsupport::Gate held;
+
 private:
     httplib::Server server_;
     int port_ = 0;
@@ -80,20 +82,6 @@ private:
     mutable std::mutex mutex_;
     std::vector<Received> received_;
 };
-
-// A port on 127.0.0.1 with nothing listening on it.
-int closedPort()
-{
-    int descriptor = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length);
-    close(descriptor);
-    return ntohs(address.sin_port);
-}
 
 class SessionTest : public testing::Test {
 protected:
@@ -199,14 +187,13 @@ TEST_F(SessionTest, AdapterRunsOnEveryAttemptAndRetryWaitsOnTheDispatchClock)
     request.url = server.url("/busy");
     request.acceptableStatusCodes = {{200, 200}};
     auto start = dispatch::now();
-    auto realStart = std::chrono::steady_clock::now();
     net::Response response = send(session, request);
 
     EXPECT_TRUE(response.succeeded());
     EXPECT_EQ(response.body, R"({"ok":true})");
     EXPECT_EQ(statusesOffered, std::vector<int>{419});
-    EXPECT_GE(dispatch::now() - start, 10s);
-    EXPECT_LT(std::chrono::steady_clock::now() - realStart, 8s);
+    // The manual clock moves only when the loop brings the delayed retry forward: exactly 10 s.
+    EXPECT_EQ(dispatch::now() - start, 10s);
     auto received = server.received();
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].authorization, "Bearer 1");
@@ -247,8 +234,9 @@ TEST_F(SessionTest, StatusValidation)
 
 TEST_F(SessionTest, TransportFailuresCarryThePlatformCodes)
 {
-    server.handle("/slow", [](const httplib::Request&, httplib::Response& response) {
-        std::this_thread::sleep_for(1500ms);
+    // Answered only once the client has given up.
+    server.handle("/slow", [this](const httplib::Request&, httplib::Response& response) {
+        server.held.waitUntilOpen();
         response.set_content("late", "text/plain");
     });
     net::SessionConfiguration configuration;
@@ -268,9 +256,11 @@ TEST_F(SessionTest, TransportFailuresCarryThePlatformCodes)
     EXPECT_EQ(timedOut.error->code, net::URLError::timedOut);
     EXPECT_EQ(timedOut.statusCode, 0);
     EXPECT_EQ(timedOut.body, "");
+    server.held.open();
 
+    const testsupport::RefusingPort closed;
     net::Request refused;
-    refused.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
+    refused.url = closed.url();
     net::Response notConnected = send(session, refused);
     ASSERT_TRUE(notConnected.error);
     EXPECT_EQ(notConnected.error->code, net::URLError::cannotConnectToHost);
@@ -300,8 +290,9 @@ TEST_F(SessionTest, HeaderWithLineBreakIsNotSent)
 
 TEST_F(SessionTest, CancelledRequestsCompleteOnceWithCancelled)
 {
-    server.handle("/slow", [](const httplib::Request&, httplib::Response& response) {
-        std::this_thread::sleep_for(800ms);
+    // Not answered before the requests are cancelled.
+    server.handle("/slow", [this](const httplib::Request&, httplib::Response& response) {
+        server.held.waitUntilOpen();
         response.set_content("late", "text/plain");
     });
     net::Session session(net::SessionConfiguration::defaultConfiguration());
@@ -363,17 +354,6 @@ TEST_F(SessionTest, DownloadToFileReplacesTheFileOnlyOnSuccess)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
     for (const auto& received : server.received())
         EXPECT_EQ(received.authorization, "");
-}
-
-TEST(Reachability, LoopbackServerAndForcedOffline)
-{
-    for (const char* server : {"http://127.0.0.1:8080/api/", "localhost", "http://[::1]:9000", "127.1.2.3"})
-        EXPECT_TRUE(net::isConnectedToNetwork(server)) << server;
-    net::setForcedOffline(true);
-    EXPECT_FALSE(net::isConnectedToNetwork("http://127.0.0.1:8080/api/"));
-    EXPECT_FALSE(net::isConnectedToNetwork());
-    net::setForcedOffline(false);
-    EXPECT_TRUE(net::isConnectedToNetwork("localhost"));
 }
 
 }

@@ -37,15 +37,8 @@ std::string postScriptName(const std::filesystem::path& file)
 
 class FontRegistryTest : public testing::Test {
 protected:
-    // A configuration that lists no font folder, so only registered fonts are known.
-    static void SetUpTestSuite()
-    {
-        static testsupport::TemporaryFolder configFolder;
-        auto config = configFolder.path() / "fonts.conf";
-        std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" << (configFolder.path() / "cache").string()
-                              << "</cachedir></fontconfig>\n";
-        setenv("FONTCONFIG_FILE", config.c_str(), 1);
-    }
+    // Only registered fonts are known.
+    static void SetUpTestSuite() { testsupport::useFontConfigurationWithoutFontFolders(); }
 
     testsupport::TemporaryFolder folder;
 };

@@ -1,142 +1,8 @@
-#include "platform/services/ImageCache.h"
-#include "platform/services/ImagePrefetcher.h"
-
-#include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <array>
-#include <atomic>
-#include <numeric>
-#include <thread>
-
-#include "platform/dispatch/Dispatch.h"
-#include "platform/foundation/DeviceFolders.h"
-#include "platform/foundation/FileIO.h"
-#include "platform/ui/Controls.h"
-#include "support/TestSupport.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
-
-using namespace std::chrono_literals;
-using services::ImageCache;
-using services::ImageCacheType;
-using services::ImagePrefetcher;
-using services::ImageResource;
-using services::ImageRetrieveResult;
+#include "platform/services/ImageServerFixture.h"
 
 namespace {
 
-std::string makePNG(int width, int height)
-{
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height * 3), 0x80);
-    std::string png;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
-        &png, width, height, 3, pixels.data(), width * 3);
-    return png;
-}
-
-// Serves /img/<W>x<H>/<anything> as a PNG of that size, /missing as 404 and /text as a non-image,
-// counting requests per path and the most that were in flight at once.
-class ImageServer {
-public:
-    ImageServer()
-    {
-        server_.Get(R"(/img/(\d+)x(\d+)/.*)", [this](const httplib::Request& request, httplib::Response& response) {
-            enter(request.path);
-            std::this_thread::sleep_for(delay);
-            response.set_content(makePNG(std::stoi(request.matches[1]), std::stoi(request.matches[2])), "image/png");
-            --inFlight_;
-        });
-        server_.Get("/missing", [this](const httplib::Request& request, httplib::Response& response) {
-            enter(request.path);
-            response.status = 404;
-            --inFlight_;
-        });
-        server_.Get("/text", [this](const httplib::Request& request, httplib::Response& response) {
-            enter(request.path);
-            response.set_content("<html>no</html>", "text/html");
-            --inFlight_;
-        });
-        // One request per connection, so stopping never waits for an idle keep-alive.
-        server_.set_keep_alive_max_count(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // The socket listens from the bind on; waiting for the accept loop just keeps it tidy.
-        for (int i = 0; i < 200 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(5ms);
-    }
-    ~ImageServer()
-    {
-        server_.stop();
-        thread_.join();
-    }
-
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    int hits(const std::string& path)
-    {
-        std::lock_guard lock(mutex_);
-        return hits_[path];
-    }
-    int maximumInFlight() const { return maximum_; }
-
-    std::chrono::milliseconds delay{0};
-
-private:
-    void enter(const std::string& path)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            ++hits_[path];
-        }
-        int now = ++inFlight_;
-        int seen = maximum_;
-        while (now > seen && !maximum_.compare_exchange_weak(seen, now)) {
-        }
-    }
-
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::map<std::string, int> hits_;
-    std::atomic<int> inFlight_{0};
-    std::atomic<int> maximum_{0};
-};
-
-class ImageCacheTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        dispatch::resetForTesting();
-        foundation::setDeviceHome(home.path());
-        cache().resetForTesting();
-    }
-    void TearDown() override
-    {
-        dispatch::runUntilIdle();
-        cache().resetForTesting();
-        dispatch::resetForTesting();
-    }
-    static ImageCache& cache() { return ImageCache::shared(); }
-
-    ImageRetrieveResult retrieve(const ImageResource& resource)
-    {
-        std::optional<ImageRetrieveResult> result;
-        cache().retrieveImage(resource, [&](ImageRetrieveResult answer) { result = std::move(answer); });
-        EXPECT_TRUE(dispatch::runUntil([&] { return result.has_value(); }));
-        return result.value_or(ImageRetrieveResult{});
-    }
-
-    testsupport::TemporaryFolder home;
-    ImageServer server;
-};
+using namespace imagetest;
 
 TEST_F(ImageCacheTest, DownloadsOnceThenServesFromMemoryThenFromDisk)
 {
@@ -173,11 +39,13 @@ TEST_F(ImageCacheTest, DownloadsOnceThenServesFromMemoryThenFromDisk)
 
 TEST_F(ImageCacheTest, SimultaneousRequestsShareOneDownloadAndFailuresAreNotCached)
 {
-    server.delay = 50ms;
+    // The download cannot end before the three requests are made.
+    server.holdAll = true;
     ImageResource resource{"k", server.url("/img/4x4/shared.png")};
     int answers = 0;
     for (int i = 0; i < 3; ++i)
         cache().retrieveImage(resource, [&](ImageRetrieveResult result) { answers += result.image ? 1 : 0; });
+    server.held.open();
     ASSERT_TRUE(dispatch::runUntil([&] { return answers == 3; }));
     EXPECT_EQ(server.hits("/img/4x4/shared.png"), 1);
 
@@ -193,59 +61,6 @@ TEST_F(ImageCacheTest, SimultaneousRequestsShareOneDownloadAndFailuresAreNotCach
     }
 }
 
-TEST_F(ImageCacheTest, PrefetchRunsAtMostFiveAtATimeAndCountsEveryResourceOnce)
-{
-    // Already cached: skipped.
-    ImageResource cached{"cached", server.url("/img/1x1/cached.png")};
-    ASSERT_TRUE(retrieve(cached).image);
-
-    server.delay = 40ms;
-    std::vector<ImageResource> resources{cached};
-    for (int i = 0; i < 10; ++i)
-        resources.push_back({"key" + std::to_string(i), server.url("/img/2x2/" + std::to_string(i) + ".png")});
-    resources.push_back({"missing", server.url("/missing")});
-
-    std::vector<std::size_t> progress;
-    std::optional<std::array<std::size_t, 3>> finished;
-    ImagePrefetcher prefetcher(
-        resources,
-        [&](const auto& skipped, const auto& failed, const auto& completed) {
-            progress.push_back(skipped.size() + failed.size() + completed.size());
-        },
-        [&](const auto& skipped, const auto& failed, const auto& completed) {
-            EXPECT_FALSE(finished.has_value());
-            finished = {skipped.size(), failed.size(), completed.size()};
-            ASSERT_EQ(skipped.size(), 1u);
-            EXPECT_EQ(skipped[0], cached);
-            ASSERT_EQ(failed.size(), 1u);
-            EXPECT_EQ(failed[0].cacheKey, "missing");
-        });
-    EXPECT_EQ(prefetcher.maxConcurrentDownloads, 5);
-    prefetcher.start();
-    ASSERT_TRUE(dispatch::runUntil([&] { return finished.has_value(); }));
-    ASSERT_TRUE(dispatch::runUntilIdle());
-
-    EXPECT_EQ(*finished, (std::array<std::size_t, 3>{1, 1, 10}));
-    std::vector<std::size_t> expected(resources.size());
-    std::iota(expected.begin(), expected.end(), 1);
-    EXPECT_EQ(progress, expected);
-    EXPECT_LE(server.maximumInFlight(), 5);
-    EXPECT_GE(server.maximumInFlight(), 2);             // they do run side by side
-    for (int i = 0; i < 10; ++i)
-        EXPECT_TRUE(cache().isCachedInMemory("key" + std::to_string(i)));
-}
-
-TEST_F(ImageCacheTest, EmptyPrefetchCompletesAtOnce)
-{
-    bool finished = false;
-    ImagePrefetcher prefetcher({}, {}, [&](const auto& skipped, const auto& failed, const auto& completed) {
-        finished = skipped.empty() && failed.empty() && completed.empty();
-    });
-    prefetcher.start();
-    ASSERT_TRUE(dispatch::runUntilIdle());
-    EXPECT_TRUE(finished);
-}
-
 TEST_F(ImageCacheTest, ViewsShowTheLatestResourceTheyWereGiven)
 {
     auto view = std::make_shared<ui::ImageView>();
@@ -253,24 +68,35 @@ TEST_F(ImageCacheTest, ViewsShowTheLatestResourceTheyWereGiven)
     ImageResource slow{"slow", server.url("/img/5x5/slow.png")};
     ImageResource fast{"fast", server.url("/img/6x6/fast.png")};
 
-    // Not cached: the view is cleared until the image arrives; no placeholder.
-    server.delay = 100ms;
+    // Not cached: the view is cleared until the image arrives; no placeholder. The console
+    // names the image asked for meanwhile.
+    server.heldPath = "/img/5x5/slow.png";
     cache().setImage(*view, slow);
     EXPECT_FALSE(view->image());
+    EXPECT_EQ(view->consoleValue(), "clave slow (sin descargar)");
     // A newer resource wins even when the older download ends later.
     ASSERT_TRUE(retrieve(fast).image);
     cache().setImage(*view, fast);
     ASSERT_TRUE(view->image());                          // cached: shown at once
     EXPECT_EQ(view->image()->cacheKey(), "fast");
+    server.held.open();
     ASSERT_TRUE(dispatch::runUntilIdle());
     EXPECT_EQ(view->image()->cacheKey(), "fast");
     EXPECT_TRUE(cache().isCachedInMemory("slow"));
 
     cache().setImage(*view, std::nullopt);
     EXPECT_FALSE(view->image());
+    EXPECT_EQ(view->consoleValue(), "sin imagen");
+    // Cleared while an image is on its way: it stays cleared.
+    cache().setImage(*view, ImageResource{"late", server.url("/img/4x4/late.png")});
+    cache().setImage(*view, std::nullopt);
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_FALSE(view->image());
+    EXPECT_TRUE(cache().isCachedInMemory("late"));
 
     auto button = std::make_shared<ui::Button>();
     cache().setImage(*button, ImageResource{"button", server.url("/img/7x3/b.png")});
+    EXPECT_EQ(button->consoleValue(), "clave button (sin descargar)");
     ASSERT_TRUE(dispatch::runUntil([&] { return button->image().has_value(); }));
     EXPECT_EQ(button->image()->size(), (ui::Size{7, 3}));
 

@@ -26,8 +26,11 @@ protected:
         server = std::make_unique<DevServer>(std::get<NetworkConfiguration>(paths), options);
         EXPECT_TRUE(server->bind(0));
         thread = std::thread([this] { server->run(); });
-        for (int tries = 0; tries < 500 && !server->isRunning(); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // A stop before the accept loop runs would be lost; the bound only keeps a broken server
+        // from hanging the test.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!server->isRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         auto configuration = parseNetworkConfiguration(server->propertyList());
         manager = std::make_unique<NetworkManager>(std::get<NetworkConfiguration>(configuration), auth);
     }

@@ -13,7 +13,30 @@ struct Customer {
     std::optional<std::string> pold;
 };
 
+// What both order fetches answer: a code, a message and the order under its number.
+struct FetchedOrder {
+    struct Order {
+        std::int64_t id = 0;
+    };
+    std::int64_t code = 0;
+    std::string msg;
+    Order order;
+};
+
 }
+
+template <> struct json::Codable<FetchedOrder::Order> {
+    static void describe(json::Table<FetchedOrder::Order>& table) { table.required("id", &FetchedOrder::Order::id); }
+};
+template <> struct json::Codable<FetchedOrder> {
+    static void describe(json::Table<FetchedOrder>& table)
+    {
+        table.required("code", &FetchedOrder::code);
+        table.required("msg", &FetchedOrder::msg);
+        table.required("order", &FetchedOrder::order);
+    }
+};
+JSON_INSTANTIATE(FetchedOrder)
 
 template <> struct json::Codable<Customer> {
     static void describe(json::Table<Customer>& table)
@@ -53,6 +76,88 @@ template <> struct json::Codable<SheetList> {
 };
 JSON_INSTANTIATE(Sheet)
 JSON_INSTANTIATE(SheetList)
+
+namespace {
+
+// What the activation test sends and reads.
+struct ActivationEvent {
+    std::int64_t activationId = 0;
+};
+
+struct ActivationRequest {
+    ActivationEvent activation;
+};
+
+struct ActivationReply {
+    std::int64_t orderId = 0;
+    std::int64_t quota = 0;
+    std::int64_t numberMade = 0;
+};
+
+struct QuotaEntry {
+    std::int64_t id = 0;
+    std::int64_t numberMade = 0;
+};
+
+struct QuotaAnswer {
+    std::vector<QuotaEntry> activations;
+};
+
+// What the poster check reads of a poster order.
+struct PosterOrder {
+    struct Support {
+        std::int64_t id = 0;
+        std::int64_t languageId = 0;
+    };
+    std::int64_t promotionId = 0;
+    std::vector<Support> supports;
+};
+
+}
+
+template <> struct json::Codable<ActivationEvent> {
+    static void describe(json::Table<ActivationEvent>& table) { table.required("activation_id", &ActivationEvent::activationId); }
+};
+template <> struct json::Codable<ActivationRequest> {
+    static void describe(json::Table<ActivationRequest>& table) { table.required("activation", &ActivationRequest::activation); }
+};
+template <> struct json::Codable<ActivationReply> {
+    static void describe(json::Table<ActivationReply>& table)
+    {
+        table.required("order_id", &ActivationReply::orderId);
+        table.required("quota", &ActivationReply::quota);
+        table.required("number_made", &ActivationReply::numberMade);
+    }
+};
+template <> struct json::Codable<QuotaEntry> {
+    static void describe(json::Table<QuotaEntry>& table)
+    {
+        table.required("id", &QuotaEntry::id);
+        table.required("number_made", &QuotaEntry::numberMade);
+    }
+};
+template <> struct json::Codable<QuotaAnswer> {
+    static void describe(json::Table<QuotaAnswer>& table) { table.required("activations", &QuotaAnswer::activations); }
+};
+JSON_INSTANTIATE(ActivationRequest)
+JSON_INSTANTIATE(ActivationReply)
+JSON_INSTANTIATE(QuotaAnswer)
+
+template <> struct json::Codable<PosterOrder::Support> {
+    static void describe(json::Table<PosterOrder::Support>& table)
+    {
+        table.required("id", &PosterOrder::Support::id);
+        table.required("language_id", &PosterOrder::Support::languageId);
+    }
+};
+template <> struct json::Codable<PosterOrder> {
+    static void describe(json::Table<PosterOrder>& table)
+    {
+        table.required("promotion_id", &PosterOrder::promotionId);
+        table.required("supports", &PosterOrder::supports);
+    }
+};
+JSON_INSTANTIATE(PosterOrder)
 
 namespace {
 
@@ -123,7 +228,7 @@ TEST_F(DevServerTest, LoggedInUserGetsEveryFixture)
     manager->getProfileInformation(profile.success(), profile.failure());
     manager->searchMaps("Calle Mayor", addresses.success(), addresses.failure());
     manager->getCustomerDataFromPoldCode<Customer>("100300", customers.success(), customers.failure());
-    manager->savePromotionOrder(Customer{"Bar", std::nullopt}, poster.success(), poster.failure());
+    manager->savePromotionOrder(PosterOrder{301, {{1, 82}}}, poster.success(), poster.failure());
     manager->claimOrder(1001, "No llegó", claim.success(), claim.failure());
     dispatch::runUntilIdle();
 
@@ -139,6 +244,52 @@ TEST_F(DevServerTest, LoggedInUserGetsEveryFixture)
     ASSERT_TRUE(poster.reply);
     EXPECT_TRUE(poster.reply->orderIdentifier.has_value());
     EXPECT_EQ(claim.reply, "Reclamación registrada para el pedido 1001.");
+}
+
+// A poster order must name a catalogue poster and some of its formats, each in one of its languages.
+TEST_F(DevServerTest, PosterOrdersAreCheckedAgainstTheCatalogue)
+{
+    logIn();
+    const struct {
+        PosterOrder order;
+        const char* errors;
+    } cases[] = {
+        {{302, {{1, 91}, {2, 91}}}, nullptr},
+        {{999, {{1, 91}}}, R"({"promotion_id":["El cartel no existe."]})"},
+        {{302, {}}, R"({"supports":["Debe elegir al menos un formato."]})"},
+        {{302, {{3, 91}}}, R"({"supports":["El formato o el idioma no corresponde al cartel."]})"},
+        {{302, {{1, 82}}}, R"({"supports":["El formato o el idioma no corresponde al cartel."]})"},
+    };
+    for (const auto& c : cases) {
+        Outcome<GenericOrderResponse> reply;
+        manager->savePromotionOrder(c.order, reply.success(), reply.failure());
+        finish(reply);
+        ASSERT_TRUE(reply.reply);
+        if (!c.errors) {
+            EXPECT_FALSE(reply.reply->errors);
+            EXPECT_TRUE(reply.reply->PDFURL);
+            continue;
+        }
+        ASSERT_TRUE(reply.reply->errors) << c.errors;
+        EXPECT_EQ(json::encode(*reply.reply->errors), c.errors);
+        EXPECT_FALSE(reply.reply->orderIdentifier);
+    }
+}
+
+// The brochure and textile order fetches answer with their fixture, under the number asked for.
+TEST_F(DevServerTest, OrderFetchesAnswerTheOrderAskedFor)
+{
+    logIn();
+    Outcome<FetchedOrder> brochure;
+    Outcome<FetchedOrder> textile;
+    manager->getBrochureOrder<FetchedOrder>(1001, brochure.success(), brochure.failure());
+    manager->getTextileOrder<FetchedOrder>(2002, textile.success(), textile.failure());
+    dispatch::runUntilIdle();
+    ASSERT_TRUE(brochure.reply) << (brochure.error ? describe(*brochure.error) : "");
+    EXPECT_EQ(brochure.reply->order.id, 1001);
+    ASSERT_TRUE(textile.reply) << (textile.error ? describe(*textile.error) : "");
+    EXPECT_EQ(textile.reply->code, 200);
+    EXPECT_EQ(textile.reply->order.id, 2002);
 }
 
 // A failure answers its endpoint the given number of times; the record shows what was sent,
@@ -238,6 +389,46 @@ TEST(DevServerCheckTest, PatternsMatchLaterRequestsInOrder)
     for (const Case& test : cases)
         EXPECT_EQ(!DevServer::checkRecord(record, test.expectations), test.met) << test.expectations;
     EXPECT_NE(DevServer::checkRecord(record, R"({"endpoint":"saveOrderURL","status":422})")->find("la más parecida"), std::string::npos);
+}
+
+// Each accepted request counts against its activation's quota, which the quota answer shows; a
+// spent quota or an unknown activation is refused.
+TEST_F(DevServerTest, ActivationRequestsSpendTheQuota)
+{
+    logIn();
+    const auto send = [this](std::int64_t activation) {
+        Outcome<ActivationReply> reply;
+        manager->saveActivationOrder<ActivationReply>(ActivationRequest{{activation}}, reply.success(), reply.failure());
+        finish(reply);
+        return reply;
+    };
+    const auto first = send(512);
+    ASSERT_TRUE(first.reply);
+    EXPECT_EQ(first.reply->quota, 2);
+    EXPECT_EQ(first.reply->numberMade, 1);
+    const auto second = send(512);
+    ASSERT_TRUE(second.reply);
+    EXPECT_EQ(second.reply->numberMade, 2);
+    EXPECT_GT(second.reply->orderId, first.reply->orderId);
+    EXPECT_EQ(send(512).messages, std::vector<std::string>{"No dispones de cupo para realizar más activaciones de este tipo"});
+    EXPECT_EQ(send(999).messages, std::vector<std::string>{"La activación no existe."});
+    Outcome<QuotaAnswer> quota;
+    manager->getActivationUserQuota<QuotaAnswer>(quota.success(), quota.failure());
+    finish(quota);
+    ASSERT_TRUE(quota.reply);
+    std::vector<std::pair<std::int64_t, std::int64_t>> made;
+    for (const QuotaEntry& entry : quota.reply->activations)
+        made.emplace_back(entry.id, entry.numberMade);
+    EXPECT_EQ(made, (std::vector<std::pair<std::int64_t, std::int64_t>>{{511, 1}, {512, 2}, {513, 0}}));
+
+    const std::vector<std::string> received = server->received();
+    std::string record;
+    for (const std::string& line : received)
+        record += line + "\n";
+    EXPECT_EQ(DevServer::checkRecord(record, R"({"endpoint":"activationOrderURL","status":200,"json":{"activation":{"activation_id":512}}})" "\n"
+                                              R"({"endpoint":"activationOrderURL","status":200})" "\n"
+                                              R"({"endpoint":"activationOrderURL","status":422})"),
+        std::nullopt);
 }
 
 }

@@ -1,0 +1,40 @@
+#include "activation/ActivationScreens.h"
+
+#include "platform/ui/Alert.h"
+
+std::shared_ptr<ui::Button> addActionButton(ui::View& parent, const std::string& identifier, const std::string& title,
+    const ui::Rect& frame, std::function<void()> action)
+{
+    auto button = parent.add<ui::Button>(identifier);
+    button->setTitle(title);
+    button->setFrame(frame);
+    button->addTarget(ui::ControlEvent::touchUpInside, [action = std::move(action)](ui::Control&) { action(); });
+    return button;
+}
+
+std::shared_ptr<ui::View> addVeil(ui::View& root)
+{
+    auto veil = root.add<ui::View>("veilView");
+    veil->setFrame(root.bounds());
+    veil->setBackgroundColor(ui::Color{0, 0, 0, 0.4});
+    veil->setHidden(true);
+    return veil;
+}
+
+void closeActivationScreen(ui::ViewController& screen)
+{
+    ui::NavigationController* navigation = screen.navigationController();
+    if (navigation && navigation->topViewController() == &screen && navigation->viewControllers().size() > 1)
+        navigation->popViewController(true);
+    else
+        screen.dismiss(true);
+}
+
+void showAcceptAlert(ui::ViewController& screen, const std::string& title, const std::string& message,
+    std::function<void()> accepted)
+{
+    ui::AlertController::TapCallback tap;
+    if (accepted)
+        tap = [accepted = std::move(accepted)](ui::AlertController&, const ui::AlertAction&, int) { accepted(); };
+    ui::AlertPresenter::show(screen, title, message, "Aceptar", std::nullopt, {}, std::move(tap));
+}

@@ -1,0 +1,33 @@
+#pragma once
+// What the activation screens share: the way back, and work that waits for the screen's current
+// transition (an alert cannot be presented while the screen is still being shown or uncovered).
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/ui/ViewController.h"
+
+// A titled button in `parent` whose touch runs `action`.
+std::shared_ptr<ui::Button> addActionButton(ui::View& parent, const std::string& identifier, const std::string& title,
+    const ui::Rect& frame, std::function<void()> action);
+// The veil that covers the screen while a request runs; hidden until then.
+std::shared_ptr<ui::View> addVeil(ui::View& root);
+
+// Pops the screen when it was pushed, else dismisses it.
+void closeActivationScreen(ui::ViewController& screen);
+
+// An alert with the title, the message and "Aceptar", which only closes it.
+void showAcceptAlert(ui::ViewController& screen, const std::string& title, const std::string& message,
+    std::function<void()> accepted = {});
+
+// Runs `work` on the main queue after the current transition, while the screen still exists.
+template <class Screen>
+void whenSettled(Screen& screen, std::function<void(Screen&)> work)
+{
+    std::weak_ptr<ui::ViewController> weak = screen.shared_from_this();
+    dispatch::main().async([weak, work = std::move(work)] {
+        if (auto alive = weak.lock())
+            work(static_cast<Screen&>(*alive));
+    });
+}

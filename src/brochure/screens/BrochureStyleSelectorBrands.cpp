@@ -1,0 +1,422 @@
+// The style screen's cover brands, numbers of menus and brand QR material.
+#include "brochure/screens/BrochureStyleSelectorViewController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "brochure/BrochureIntermediateData.h"
+#include "brochure/screens/SectionControls.h"
+#include "common/AppFormatter.h"
+#include "platform/text/TextRange.h"
+#include "ui/CatalogueImage.h"
+#include "ui/Presenters.h"
+
+namespace {
+
+enum QrKind { vinyls = 0, woodenStands = 1 };
+
+// Larger counts cannot be told apart once read as a number, so they are not whole numbers here.
+constexpr double largestCount = 9007199254740992.0;   // 2^53
+
+// A count as the integer formatter reads it; nothing for text that is not a whole number.
+std::optional<std::int64_t> wholeNumber(const std::string& text)
+{
+    const auto number = AppFormatter::shared().integerFormatter.number(text);
+    if (!number || !std::isfinite(*number) || std::fabs(*number) > largestCount || std::trunc(*number) != *number)
+        return std::nullopt;
+    return static_cast<std::int64_t>(*number);
+}
+
+std::string countText(std::int64_t count)
+{
+    return AppFormatter::shared().integerFormatter.string(count);
+}
+
+template <class T>
+std::optional<T> at(const std::vector<T>& values, int index)
+{
+    if (index < 0 || index >= static_cast<int>(values.size()))
+        return std::nullopt;
+    return values[static_cast<std::size_t>(index)];
+}
+
+// The place of the first occurrence of `value`, if any.
+std::optional<int> placeOf(const std::vector<std::int64_t>& values, std::int64_t value)
+{
+    const auto found = std::find(values.begin(), values.end(), value);
+    if (found == values.end())
+        return std::nullopt;
+    return static_cast<int>(found - values.begin());
+}
+
+void setShown(ui::View* view, bool shown)
+{
+    if (view)
+        view->setHidden(!shown);
+}
+
+}
+
+// ---- Which control is which ----
+
+bool BrochureStyleSelectorViewController::isBrandPicker(const ui::PickerView& picker) const
+{
+    return &picker == firstBrandPicker.get() || &picker == secondBrandPicker.get() || &picker == thirdBrandPicker.get();
+}
+
+bool BrochureStyleSelectorViewController::isCountField(const ui::TextField& textField) const
+{
+    return &textField == numberBrochuresTextField.get() || &textField == secondPriceNumberBrochuresTextField.get();
+}
+
+// The numbers the rows of a quantity or count picker stand for; null for any other picker.
+const std::vector<std::int64_t>* BrochureStyleSelectorViewController::quantitiesOf(const ui::PickerView& picker) const
+{
+    if (&picker == selectorQuantity1Picker.get() || &picker == selectorQuantity2Picker.get()) {
+        static const std::vector<std::int64_t> none;
+        return brochureTypeParameters ? &brochureTypeParameters->rangeOrderQuantity : &none;
+    }
+    static const Validations noValidations;
+    const Validations& limits = validations ? *validations : noValidations;
+    if (&picker == brandQrQuantityTablePicker.get())
+        return &limits.lstMenuQrTableQuantity;
+    if (&picker == brandQrQuantityDoorPicker.get())
+        return &limits.lstMenuQrDoorQuantity;
+    if (&picker == brandQrQuantityTacoPicker.get())
+        return &limits.lstMenuQrTacoQuantity;
+    return nullptr;
+}
+
+// ---- Pickers ----
+
+int BrochureStyleSelectorViewController::numberOfComponents(ui::PickerView&)
+{
+    return 1;
+}
+
+int BrochureStyleSelectorViewController::numberOfRows(ui::PickerView& picker, int)
+{
+    if (&picker == brandQrTypePicker.get())
+        return 2;
+    if (const auto* quantities = quantitiesOf(picker))
+        return static_cast<int>(quantities->size());
+    if (isBrandPicker(picker))
+        return static_cast<int>(logosOfCurrentStyle().size());
+    const auto attribute = at(attributesOfCurrentStyle(), picker.tag());
+    return attribute ? static_cast<int>(attribute->values.size()) : 0;
+}
+
+std::string BrochureStyleSelectorViewController::pickerRowTitle(ui::PickerView& picker, int row)
+{
+    if (&picker == brandQrTypePicker.get())
+        return row == vinyls ? "Vinilos para mesa y puerta" : "Tacos de madera";
+    if (const auto* quantities = quantitiesOf(picker)) {
+        const auto quantity = at(*quantities, row);
+        return quantity ? std::to_string(*quantity) : std::string();
+    }
+    const auto attribute = at(attributesOfCurrentStyle(), picker.tag());
+    if (!attribute)
+        return {};
+    const auto value = at(attribute->sortedValues(), row);
+    return value ? value->value : std::string();
+}
+
+std::shared_ptr<ui::View> BrochureStyleSelectorViewController::pickerViewForRow(ui::PickerView& picker, int row, int,
+    std::shared_ptr<ui::View> reusingView)
+{
+    if (!isBrandPicker(picker))
+        return pickerRowLabel(std::move(reusingView), pickerRowTitle(picker, row), 17);
+    auto image = std::dynamic_pointer_cast<ui::ImageView>(reusingView);
+    if (!image) {
+        image = std::make_shared<ui::ImageView>();
+        image->setContentMode(ui::ContentMode::scaleAspectFit);
+    }
+    const auto logo = at(logosOfCurrentStyle(), row);
+    setCatalogueImage(*image, logo ? std::optional(logo->image) : std::nullopt);
+    return image;
+}
+
+double BrochureStyleSelectorViewController::pickerRowHeight(ui::PickerView& picker, int)
+{
+    return picker.bounds().size.height * 0.42;
+}
+
+void BrochureStyleSelectorViewController::pickerDidSelectRow(ui::PickerView& picker, int row, int)
+{
+    if (&picker == brandQrTypePicker.get())
+        layoutForQrType(row);
+    else if (isAttributeField(picker))
+        attributeValueChosen(picker.tag(), row);
+    // Quantities, counts and brands are read when the screen copies into the draft.
+}
+
+// ---- Typed counts ----
+
+bool BrochureStyleSelectorViewController::textFieldShouldChangeCharacters(ui::TextField& textField, text::Range range,
+    const std::string& replacement)
+{
+    return shouldChangeNumberField(textField, range, replacement);
+}
+
+bool BrochureStyleSelectorViewController::shouldChangeNumberField(ui::TextField& textField, text::Range range,
+    const std::string& replacement)
+{
+    if (!isCountField(textField))
+        return true;
+    const auto result = text::replacingRange(textField.text(), range, replacement);
+    return result && (result->empty() || wholeNumber(*result));
+}
+
+bool BrochureStyleSelectorViewController::textFieldShouldReturn(ui::TextField& textField)
+{
+    return focusNextField(*this, textField);
+}
+
+void BrochureStyleSelectorViewController::textFieldDidBeginEditing(ui::TextField& textField)
+{
+    FormKeyboardViewController::textFieldDidBeginEditing(textField);
+    attributeEditingBegan(textField);
+}
+
+void BrochureStyleSelectorViewController::textFieldDidEndEditing(ui::TextField& textField)
+{
+    FormKeyboardViewController::textFieldDidEndEditing(textField);
+    attributeTextEdited(textField);
+}
+
+// ---- Brand QR ----
+
+std::shared_ptr<ui::View> BrochureStyleSelectorViewController::brandQrItemView(ui::Carousel& carousel, int index,
+    std::shared_ptr<ui::View> reusingView)
+{
+    auto image = std::dynamic_pointer_cast<ui::ImageView>(reusingView);
+    if (!image) {
+        const ui::Size size = carousel.frame().size;
+        image = std::make_shared<ui::ImageView>();
+        image->setIdentifier("brandQrImageView");
+        image->setFrame({0, 0, size.width / 5, size.height});
+        image->setContentMode(ui::ContentMode::scaleAspectFit);
+    }
+    if (const auto qr = at(filteredBrandQrs, index))
+        setCatalogueImage(*image, &carousel == brandQrCarousel.get() ? qr->image : qr->imageTaco);
+    return image;
+}
+
+void BrochureStyleSelectorViewController::carouselQrIndexChanged(ui::Carousel& carousel)
+{
+    if (const auto qr = at(filteredBrandQrs, carousel.currentItemIndex()))
+        brandQrCarouselLabel->setText(qr->name);
+}
+
+void BrochureStyleSelectorViewController::layoutForQrType(int kind)
+{
+    const bool showsVinyls = kind == vinyls;
+    const bool showsStands = kind == woodenStands;
+    for (ui::View* view : {static_cast<ui::View*>(brandQrQuantityTablePicker.get()), static_cast<ui::View*>(brandQrQuantityDoorPicker.get()),
+             static_cast<ui::View*>(brandQrQuantityTableLabel.get()), static_cast<ui::View*>(brandQrQuantityDoorLabel.get()),
+             static_cast<ui::View*>(brandQrCarousel.get())})
+        setShown(view, showsVinyls);
+    for (ui::View* view : {static_cast<ui::View*>(brandQrQuantityTacoPicker.get()), static_cast<ui::View*>(brandQrQuantityTacoLabel.get()),
+             static_cast<ui::View*>(brandQrTacoCarousel.get())})
+        setShown(view, showsStands);
+    // The carousel just shown takes the brand the other one had in front.
+    if (kind != vinyls)
+        brandQrTacoCarousel->scrollToItem(brandQrCarousel->currentItemIndex(), true);
+    else
+        brandQrCarousel->scrollToItem(brandQrTacoCarousel->currentItemIndex(), true);
+}
+
+std::optional<HashedResource> BrochureStyleSelectorViewController::zoomedBrandQrPicture() const
+{
+    switch (brandQrTypePicker->selectedRow(0)) {
+    case vinyls:
+        if (const auto qr = at(filteredBrandQrs, brandQrCarousel->currentItemIndex()))
+            return qr->image;
+        return std::nullopt;
+    case woodenStands:
+        if (const auto qr = at(filteredBrandQrs, brandQrTacoCarousel->currentItemIndex()))
+            return qr->imageTaco;
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+// ---- Numbers of menus ----
+
+void BrochureStyleSelectorViewController::showCountPickers(bool usesRange)
+{
+    setShown(numberBrochuresTextField.get(), !usesRange);
+    setShown(secondPriceNumberBrochuresTextField.get(), !usesRange);
+    setShown(selectorQuantity1Picker.get(), usesRange);
+    setShown(selectorQuantity2Picker.get(), usesRange);
+}
+
+void BrochureStyleSelectorViewController::updateBrochureCountLabels(BrochureType kind)
+{
+    const Brochures::Type::Parameters parameters = brochureTypeParameters.value_or(Brochures::Type::Parameters{});
+    showCountPickers(!parameters.rangeOrderQuantity.empty());
+    if (parameters.checkUnitsNumber) {
+        for (const auto& label : minimumAndMaximumNumberOfBrochureLabel) {
+            if (auto* shown = label.get())
+                shown->setText("min: " + std::to_string(parameters.minimumOrderQuantity) + ", max: "
+                    + std::to_string(parameters.maximumOrderQuantity));
+        }
+    } else {
+        numberOfBrochuresStackView->setHidden(true);
+    }
+    const bool hasSecond = infoBrochureType && infoBrochureType->isSecondBrochuresPriceAllowed
+        && draft()->selectedSecondPriceType().has_value();
+    showSecondPriceViews(hasSecond, parameters.printSecondPrice);
+
+    std::string noun = "cartas";
+    if (kind == BrochureType::mantel)
+        noun = "manteles";
+    else if (kind == BrochureType::chalkboard)
+        noun = "pizarras";
+    numberOfBrochuresLabel->setText("Nº de " + noun);
+    if (auto* second = numberOfBrochuresSecondLabel.get())
+        second->setText("Nº de " + noun + " 2º PVP recomendado*");
+}
+
+void BrochureStyleSelectorViewController::showSecondPriceViews(bool hasSecond, bool printSecondPrice)
+{
+    for (const auto& outlet : secondPriceValuesHideableViews) {
+        auto view = outlet.lock();
+        if (!view)
+            continue;
+        if (!hasSecond) {
+            // Gone for the rest of the screen's life, as on the platform.
+            view->removeFromSuperview();
+            continue;
+        }
+        view->setHidden(!printSecondPrice);
+    }
+}
+
+// ---- Filling from the draft and copying into it ----
+
+void BrochureStyleSelectorViewController::fillBrandsCountsAndQrFromDraft()
+{
+    const auto order = draft();
+    if (!isSectionStyleDigital) {
+        if (const auto stored = order->validSelectedLogoIdentifiers()) {
+            const auto logos = logosOfCurrentStyle();
+            auto place = [&](std::int64_t identifier) -> std::optional<int> {
+                const auto found = std::find_if(logos.begin(), logos.end(), [&](const auto& logo) { return logo.id == identifier; });
+                return found == logos.end() ? std::nullopt : std::optional(static_cast<int>(found - logos.begin()));
+            };
+            const auto first = place(stored->firstIdentifier);
+            const auto second = place(stored->secondIdentifier);
+            const auto third = place(stored->thirdIdentifier);
+            if (first && second && third) {
+                firstBrandPicker->selectRow(*first, 0, false);
+                secondBrandPicker->selectRow(*second, 0, false);
+                thirdBrandPicker->selectRow(*third, 0, false);
+            }
+        }
+    }
+
+    const auto storedQr = order->validSelectedBrandQrIdentifier();
+    const auto qr = std::find_if(filteredBrandQrs.begin(), filteredBrandQrs.end(),
+        [&](const auto& entry) { return storedQr && entry.id == *storedQr; });
+    if (qr != filteredBrandQrs.end()) {
+        const int place = static_cast<int>(qr - filteredBrandQrs.begin());
+        brandQrCarousel->scrollToItem(place, false);
+        brandQrTacoCarousel->scrollToItem(place, false);
+        brandQrCarouselLabel->setText(qr->name);
+    } else {
+        brandQrCarouselLabel->setText(filteredBrandQrs.empty() ? std::string() : filteredBrandQrs.front().name);
+    }
+
+    brandQrTypePicker->selectRow(order->brandQrTypeSelected, 0, false);
+    layoutForQrType(order->brandQrTypeSelected);
+    const Validations limits = validations.value_or(Validations{});
+    if (order->selectedQuantityQr)
+        if (const auto row = placeOf(limits.lstMenuQrTableQuantity, *order->selectedQuantityQr))
+            brandQrQuantityTablePicker->selectRow(*row, 0, false);
+    if (order->selectedQuantityQrCircular)
+        if (const auto row = placeOf(limits.lstMenuQrDoorQuantity, *order->selectedQuantityQrCircular))
+            brandQrQuantityDoorPicker->selectRow(*row, 0, false);
+    const Brochures::Type::Parameters parameters = brochureTypeParameters.value_or(Brochures::Type::Parameters{});
+    if (!parameters.withTaco) {
+        for (ui::View* view : {static_cast<ui::View*>(brandQrTypePicker.get()), static_cast<ui::View*>(brandQrTypeLabel.get()),
+                 static_cast<ui::View*>(brandQrQuantityTacoPicker.get()), static_cast<ui::View*>(brandQrQuantityTacoLabel.get())})
+            setShown(view, false);
+    } else {
+        setShown(brandQrTypePicker.get(), true);
+        setShown(brandQrTypeLabel.get(), true);
+        if (order->selectedQuantityQrTaco)
+            if (const auto row = placeOf(limits.lstMenuQrTacoQuantity, *order->selectedQuantityQrTaco))
+                brandQrQuantityTacoPicker->selectRow(*row, 0, false);
+    }
+
+    const bool hasCounts = order->selectedLanguageIdentifiers && order->selectedNumberOfBrochures;
+    const std::int64_t main = hasCounts ? order->selectedNumberOfBrochures->main : 0;
+    const std::int64_t second = hasCounts ? order->selectedNumberOfBrochures->secondary.value_or(0) : 0;
+    const auto& range = parameters.rangeOrderQuantity;
+    if (range.empty()) {
+        numberBrochuresTextField->setText(countText(main));
+        if (auto* field = secondPriceNumberBrochuresTextField.get())
+            field->setText(countText(second));
+    } else {
+        if (const auto row = placeOf(range, main))
+            selectorQuantity1Picker->selectRow(*row, 0, false);
+        if (auto* picker = selectorQuantity2Picker.get())
+            if (const auto row = placeOf(range, second))
+                picker->selectRow(*row, 0, false);
+    }
+    if (hasCounts) {
+        numberBrochuresTextField->setText(countText(order->selectedNumberOfBrochures->main));
+        if (auto* field = secondPriceNumberBrochuresTextField.get(); field && order->selectedNumberOfBrochures->secondary)
+            field->setText(countText(*order->selectedNumberOfBrochures->secondary));
+    }
+}
+
+void BrochureStyleSelectorViewController::saveDigitalExtrasToDraft()
+{
+    const auto order = draft();
+    const Validations limits = validations.value_or(Validations{});
+    const bool withTaco = brochureTypeParameters && brochureTypeParameters->withTaco;
+    const int kind = std::max(0, brandQrTypePicker->selectedRow(0));
+    order->brandQrTypeSelected = kind;
+    // A list without the chosen row gives no value; 0 stands for none of that material.
+    order->selectedQuantityQr = kind == vinyls ? at(limits.lstMenuQrTableQuantity, brandQrQuantityTablePicker->selectedRow(0))
+                                               : std::optional<std::int64_t>(0);
+    order->selectedQuantityQrCircular = kind == vinyls
+        ? at(limits.lstMenuQrDoorQuantity, brandQrQuantityDoorPicker->selectedRow(0))
+        : std::optional<std::int64_t>(0);
+    order->selectedQuantityQrTaco = kind == woodenStands && withTaco
+        ? at(limits.lstMenuQrTacoQuantity, brandQrQuantityTacoPicker->selectedRow(0))
+        : std::optional<std::int64_t>(0);
+    const ui::Carousel& shown = kind != vinyls ? *brandQrTacoCarousel : *brandQrCarousel;
+    order->setSelectedBrandQr(at(filteredBrandQrs, shown.currentItemIndex()));
+}
+
+void BrochureStyleSelectorViewController::savePrintedExtrasToDraft()
+{
+    const auto order = draft();
+    const auto logos = logosOfCurrentStyle();
+    const auto first = at(logos, firstBrandPicker->selectedRow(0));
+    const auto second = at(logos, secondBrandPicker->selectedRow(0));
+    const auto third = at(logos, thirdBrandPicker->selectedRow(0));
+    if (first && second && third)
+        order->setSelectedLogos(first->id, second->id, third->id, 1, 2, 3);
+
+    const auto& range = brochureTypeParameters ? brochureTypeParameters->rangeOrderQuantity : std::vector<std::int64_t>{};
+    const std::int64_t main = range.empty() ? wholeNumber(numberBrochuresTextField->text()).value_or(0)
+                                            : at(range, selectorQuantity1Picker->selectedRow(0)).value_or(0);
+    std::optional<std::int64_t> secondCount;
+    if (order->selectedSecondPriceType()) {
+        if (!range.empty()) {
+            if (auto* picker = selectorQuantity2Picker.get())
+                secondCount = at(range, picker->selectedRow(0));
+        } else if (auto* field = secondPriceNumberBrochuresTextField.get()) {
+            secondCount = wholeNumber(field->text());
+        }
+    } else {
+        showSecondPriceViews(false, false);
+    }
+    if (order->selectedLanguageIdentifiers)
+        order->selectedNumberOfBrochures = BrochureIntermediateData::NumberOfBrochures{main, secondCount};
+}

@@ -1,0 +1,222 @@
+#pragma once
+// The cover-style section of the drink-menu editor, shown once for the printed menu and once for
+// the digital one (AppSingleton::isSectionDigital, copied at load). The user turns a carousel of
+// the menu kind's styles (preferred styles first) or taps a miniature, flips a style between its
+// cover and its back and zooms it. The same screen carries the cover brands and the number of
+// menus (printed section), the brand QR material (digital section) and the table of the style's
+// attributes. The style reaches the draft when the carousel settles and when the container asks
+// for a copy (saveToDraft); the rest only on the copy.
+//
+// The three parts live in three source files: the screen and its carousel here, the brands,
+// counts and QR in BrochureStyleSelectorBrands.cpp, the attributes in
+// BrochureStyleSelectorAttributes.cpp.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "brochure/SerializeAutoSave.h"
+#include "common/Enumerations.h"
+#include "models/Brochures.h"
+#include "models/Validations.h"
+#include "platform/ui/Carousel.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/TableView.h"
+#include "ui/FormKeyboardViewController.h"
+
+class BrochureIntermediateData;
+
+namespace foundation {
+struct Notification;
+}
+
+class BrochureStyleSelectorViewController : public FormKeyboardViewController,
+                                            public SerializeAutoSave,
+                                            public ui::CarouselDataSource,
+                                            public ui::CarouselDelegate,
+                                            public ui::CollectionViewDataSource,
+                                            public ui::CollectionViewDelegate,
+                                            public ui::PickerViewDataSource,
+                                            public ui::PickerViewDelegate,
+                                            public ui::TableViewDataSource,
+                                            public ui::TableViewDelegate {
+public:
+    static constexpr const char* storyboardIdentifier = "BrochureStyleSelectorViewController";
+    static constexpr const char* zoomSegueIdentifier = "zoomSegueIdentifier";
+
+    // What the next zoom shows: the current style, or the current brand QR.
+    enum class TypeZooms { zoomStyle, zoomStyleQr };
+    static std::string zoomRawValue(TypeZooms zoom) { return zoom == TypeZooms::zoomStyle ? "style" : "style_qr"; }
+
+    // Whether the style at the same place of brochureStyles shows its cover (true) or its back.
+    struct CoverSide {
+        std::int64_t styleIdentifier = 0;
+        bool isCover = true;
+    };
+
+    BrochureStyleSelectorViewController();
+    ~BrochureStyleSelectorViewController() override;
+
+    // ---- Outlets: the style ----
+    ui::Outlet<ui::Carousel> detailedCarousel;
+    ui::Outlet<ui::CollectionView> miniatureCollection;
+    ui::Outlet<ui::Label> selectedAndTotalNumberOfStylesLabel;
+    ui::Outlet<ui::View> preferredBrandWarningBannerView;
+    ui::Outlet<ui::View> veilView;
+
+    // ---- Outlets: cover brands, numbers of menus, brand QR ----
+    ui::Outlet<ui::PickerView> firstBrandPicker;
+    ui::Outlet<ui::PickerView> secondBrandPicker;
+    ui::Outlet<ui::PickerView> thirdBrandPicker;
+    ui::OutletCollection<ui::View> logoSelectorHideableViews;
+    ui::Outlet<ui::StackView> numberOfBrochuresStackView;
+    ui::Outlet<ui::Label> numberOfBrochuresLabel;
+    ui::Outlet<ui::Label> numberOfBrochuresSecondLabel;
+    ui::Outlet<ui::TextField> numberBrochuresTextField;
+    ui::Outlet<ui::TextField> secondPriceNumberBrochuresTextField;
+    ui::Outlet<ui::PickerView> selectorQuantity1Picker;
+    ui::Outlet<ui::PickerView> selectorQuantity2Picker;
+    ui::OutletCollection<ui::Label> minimumAndMaximumNumberOfBrochureLabel;
+    ui::OutletCollection<ui::View> secondPriceValuesHideableViews;
+    ui::Outlet<ui::StackView> selectorBrandQrStackView;
+    ui::Outlet<ui::StackView> qrsFormStackView;
+    ui::Outlet<ui::Label> brandQrTypeLabel;
+    ui::Outlet<ui::PickerView> brandQrTypePicker;
+    ui::Outlet<ui::Label> brandQrQuantityTableLabel;
+    ui::Outlet<ui::PickerView> brandQrQuantityTablePicker;
+    ui::Outlet<ui::Label> brandQrQuantityDoorLabel;
+    ui::Outlet<ui::PickerView> brandQrQuantityDoorPicker;
+    ui::Outlet<ui::Label> brandQrQuantityTacoLabel;
+    ui::Outlet<ui::PickerView> brandQrQuantityTacoPicker;
+    ui::Outlet<ui::Carousel> brandQrCarousel;
+    ui::Outlet<ui::Carousel> brandQrTacoCarousel;
+    ui::Outlet<ui::Label> brandQrCarouselLabel;
+
+    // ---- Outlets: the style's attributes ----
+    ui::Outlet<ui::StackView> attributeTableStackView;
+    ui::Outlet<ui::Label> attributeTableTitleLabel;
+    ui::Outlet<ui::TableView> attributeTable;
+    ui::Outlet<ui::LayoutConstraint> attributesConstrains;
+
+    // ---- State ----
+    TypeZooms zoomSelected = TypeZooms::zoomStyle;
+    std::optional<std::vector<Brochures::Style>> unorderedStyles;
+    std::optional<std::vector<Brochures::Style>> brochureStyles;
+    bool isSectionStyleDigital = false;
+    std::optional<Brochures> brochure;
+    std::optional<Brochures::Type> infoBrochureType;
+    std::optional<Brochures::Type::Parameters> brochureTypeParameters;
+    std::vector<Brochures::BrandQr> unfilteredBrandQrs;
+    std::vector<Brochures::BrandQr> filteredBrandQrs;
+    std::optional<Validations> validations;
+    std::optional<ui::Size> initialSize;
+    std::optional<std::vector<CoverSide>> isCoverStileList;
+    std::shared_ptr<BrochureIntermediateData> actualOrder;
+    std::optional<std::vector<std::int64_t>> selectedBrandIdentifiers;
+
+    // ---- Actions ----
+    void flipStyleButtonAction();
+    void zoomStyleButtonAction();
+    void zoomStyleQrButtonAction();
+    void bannerCloseAction();
+    void showPreferredBrandsBannerNotification(const foundation::Notification& notification);
+    void deviceOrientationDidChange(const foundation::Notification& notification);
+
+    // ---- Operations ----
+    virtual void toggleCoverFlip();
+    virtual void fillFromDraft();
+    virtual void saveStyleToDraft();
+    virtual void updateStyleCounter();
+    virtual void layoutForStyle();
+    virtual ui::Size initialStyleSize();
+    virtual void carouselIndexChanged(ui::Carousel& carousel);
+    virtual void carouselScrolled(ui::Carousel& carousel);
+    virtual void carouselSettled(ui::Carousel& carousel);
+    virtual bool shouldChangeNumberField(ui::TextField& textField, text::Range range, const std::string& replacement);
+    virtual void showCountPickers(bool usesRange);
+    virtual void layoutForQrType(int kind);
+    virtual void updateBrochureCountLabels(BrochureType kind);
+    virtual void showSecondPriceViews(bool hasSecond, bool printSecondPrice);
+    virtual std::shared_ptr<ui::TableViewCell> attributeCell(ui::TableView& tableView, ui::IndexPath indexPath);
+
+    std::vector<Brochures::Logo> logosOfCurrentStyle() const;
+    std::vector<Attribute> attributesOfCurrentStyle() const;
+    void showLogoSelectors();
+    // The size of a miniature, worked out on first use and then kept.
+    ui::Size thumbnailSize();
+    // Whether a style suits the brands chosen in the draft.
+    bool isPreferred(const Brochures::Style& style) const;
+
+    void saveToDraft() override { saveStyleToDraft(); }
+
+    // ---- Lifecycle ----
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void prepareForSegue(ui::StoryboardSegue& segue, const std::any& sender) override;
+
+    // ---- Carousels ----
+    int numberOfItems(ui::Carousel& carousel) override;
+    std::shared_ptr<ui::View> viewForItem(ui::Carousel& carousel, int index, std::shared_ptr<ui::View> reusingView) override;
+    double carouselValueForOption(ui::Carousel& carousel, ui::CarouselOption option, double defaultValue) override;
+    void carouselCurrentItemIndexDidChange(ui::Carousel& carousel) override;
+    void carouselDidScroll(ui::Carousel& carousel) override;
+    void carouselDidEndScrollingAnimation(ui::Carousel& carousel) override;
+
+    // ---- Miniature strip ----
+    int numberOfItems(ui::CollectionView& collection, int section) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView& collection, ui::IndexPath indexPath) override;
+    void didSelectItem(ui::CollectionView& collection, ui::IndexPath indexPath) override;
+
+    // ---- Pickers ----
+    int numberOfComponents(ui::PickerView& picker) override;
+    int numberOfRows(ui::PickerView& picker, int component) override;
+    std::shared_ptr<ui::View> pickerViewForRow(ui::PickerView& picker, int row, int component,
+        std::shared_ptr<ui::View> reusingView) override;
+    double pickerRowHeight(ui::PickerView& picker, int component) override;
+    void pickerDidSelectRow(ui::PickerView& picker, int row, int component) override;
+
+    // ---- Text fields ----
+    bool textFieldShouldChangeCharacters(ui::TextField& textField, text::Range range, const std::string& replacement) override;
+    bool textFieldShouldReturn(ui::TextField& textField) override;
+    void textFieldDidBeginEditing(ui::TextField& textField) override;
+    void textFieldDidEndEditing(ui::TextField& textField) override;
+
+    // ---- Attribute table ----
+    int numberOfRows(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    double heightForRow(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+private:
+    // The style in front of the carousel, if any.
+    const Brochures::Style* currentStyle() const;
+    bool isDrinkMenuSection() const;
+    std::shared_ptr<BrochureIntermediateData> draft() const;
+
+    // Brands, counts and QR (BrochureStyleSelectorBrands.cpp).
+    void fillBrandsCountsAndQrFromDraft();
+    void saveDigitalExtrasToDraft();
+    void savePrintedExtrasToDraft();
+    std::optional<HashedResource> zoomedBrandQrPicture() const;
+    const std::vector<std::int64_t>* quantitiesOf(const ui::PickerView& picker) const;
+    bool isBrandPicker(const ui::PickerView& picker) const;
+    bool isCountField(const ui::TextField& textField) const;
+    std::string pickerRowTitle(ui::PickerView& picker, int row);
+    void carouselQrIndexChanged(ui::Carousel& carousel);
+    std::shared_ptr<ui::View> brandQrItemView(ui::Carousel& carousel, int index, std::shared_ptr<ui::View> reusingView);
+
+    // Attributes (BrochureStyleSelectorAttributes.cpp).
+    void applyAttributesOfSettledStyle();
+    void fillAttributesFromDraft();
+    void attributeValueChosen(int attributeRow, int valueRow);
+    void attributeTextEdited(ui::TextField& textField);
+    void attributeEditingBegan(ui::TextField& textField);
+    bool isAttributeField(const ui::View& view) const;
+
+    std::optional<ui::Size> thumbnailSize_;
+};

@@ -1,0 +1,56 @@
+#include "brochure/products/BeveragesTableView.h"
+
+#include "brochure/products/DrinkListFixture.h"
+
+namespace {
+
+using namespace products_fixture;
+using Screen = DrinkListScreen;
+
+TEST_F(DrinkListTest, PricesAndDescriptionsGoToTheDraftsRecords)
+{
+    draft()->setSelectedSecondPriceType(PriceType::terrace);
+    Screen& list = openList();
+    EXPECT_EQ(list.firstPriceLabel->text(), "PVP Recomendado Estándar");
+    EXPECT_FALSE(list.secondPriceLabel->isHidden());
+    EXPECT_EQ(list.secondPriceLabel->text(), "PVP Recomendado Terraza");
+    chooseRefrescosCola();
+    run("select availableProductsTableView 0 0");   // Limón
+    run("select availableCategoriesTableView 0 0");
+    run("select availableProductsTableView 0 0");   // Solo
+    EXPECT_EQ(chosenRow(1, 0).firstPriceCurrencyTextField->tag(), 102);
+    EXPECT_EQ(chosenRow(1, 0).secondaryPriceCurrencyTextField->tag(), 103);
+    EXPECT_EQ(chosenRow(0, 0).secondaryPriceCurrencyTextField->tag(), 101);
+
+    run("clear firstPriceCurrencyTextField@1.0");
+    run("type firstPriceCurrencyTextField@1.0 3,5€x\\n");   // keys that make no number are refused
+    EXPECT_EQ(record(101)->price1, std::optional<double>(3.5));
+    EXPECT_EQ(chosenRow(1, 0).firstPriceCurrencyTextField->text(), "3,50\u00a0€");
+    EXPECT_TRUE(chosenRow(1, 0).secondaryPriceCurrencyTextField->isFirstResponder()) << "Return walks to the next price";
+    run("type secondaryPriceCurrencyTextField@1.0 4\\n");
+    EXPECT_TRUE(chosenRow(1, 1).firstPriceCurrencyTextField->isFirstResponder());
+    EXPECT_EQ(record(101)->price2, std::optional<double>(4));
+    run("type descriptionTextField@1.0 Bien fría\\n");
+    EXPECT_EQ(record(101)->description, std::optional<std::string>("Bien fría"));
+
+    // An emptied price keeps the stored one, and the field stays empty when edited again.
+    run("clear firstPriceCurrencyTextField@1.0");
+    run("type descriptionTextField@1.0 \\n");
+    EXPECT_EQ(record(101)->price1, std::optional<double>(3.5));
+    EXPECT_EQ(chosenRow(1, 0).firstPriceCurrencyTextField->text(), "");
+    run("tap firstPriceCurrencyTextField@1.0");
+    EXPECT_EQ(chosenRow(1, 0).firstPriceCurrencyTextField->text(), "");
+
+    auto* header = dynamic_cast<BeveragesTableViewCellHeader*>(list.selectedProductsTable->headerView(1));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->descriptionTextField->text(), "");
+    EXPECT_FALSE(ui::userType(*header->descriptionTextField, "Con y sin gas\n"));
+    header->descriptionTextField->resignFirstResponder();
+    EXPECT_EQ(header->category->identifier, 1);
+    EXPECT_EQ(draft()->beverageCategoryInformation.front()->identifier, 1);
+    EXPECT_EQ(draft()->beverageCategoryInformation.front()->description, std::optional<std::string>("Con y sin gas"));
+    list.selectedProductsTable->reloadData();
+    EXPECT_EQ(chosenRow(1, 0).firstPriceCurrencyTextField->text(), "3,50\u00a0€");
+}
+
+}

@@ -1,0 +1,248 @@
+#include "brochure/screens/StyleSectionFixture.h"
+
+#include "brochure/screens/BrochureImagePreviewViewController.h"
+
+namespace {
+
+using style_fixture::StyleTest;
+using Counts = BrochureIntermediateData::NumberOfBrochures;
+using Logos = BrochureIntermediateData::LogoIdentifiers;
+
+TEST_F(StyleTest, CoverBrandsOfferTheStylesLogosByPositionAndReachTheDraftOnTheCopy)
+{
+    chooseBrand(101);
+    auto& screen = open();
+    // A style with logos shows the brand pickers once the carousel settles on it.
+    EXPECT_FALSE(shows("PickerView firstBrandPicker"));
+    run("carousel detailedCarousel 0");
+    EXPECT_TRUE(shows("PickerView firstBrandPicker"));
+    ASSERT_EQ(screen.firstBrandPicker->numberOfRows(0), 2);
+    EXPECT_EQ(screen.firstBrandPicker->rowTitle(0, 0), "clave logo-52 (sin descargar)");
+    EXPECT_EQ(screen.firstBrandPicker->rowTitle(1, 0), "clave logo-51 (sin descargar)");
+
+    run("pick firstBrandPicker 0");
+    run("pick secondBrandPicker 1");
+    run("pick thirdBrandPicker 0");
+    EXPECT_FALSE(draft()->selectedLogoIdentifiers.has_value()) << "choosing writes nothing";
+    screen.saveToDraft();
+    EXPECT_EQ(draft()->selectedStyleIdentifier, 21);
+    EXPECT_EQ(draft()->selectedLogoIdentifiers, (Logos{52, 51, 52, 1, 2, 3}));
+
+    // The stored brands come back on the next visit.
+    auto& again = open();
+    EXPECT_EQ(again.secondBrandPicker->selectedRow(0), 1);
+
+    // A style without logos hides the pickers and its copy keeps no cover brands.
+    run("carousel detailedCarousel 1");
+    EXPECT_FALSE(shows("PickerView firstBrandPicker"));
+    again.saveToDraft();
+    EXPECT_EQ(draft()->selectedStyleIdentifier, 23);
+    EXPECT_FALSE(draft()->selectedLogoIdentifiers.has_value());
+}
+
+TEST_F(StyleTest, AStoredBrandTheStyleNoLongerOffersLeavesThePickersAlone)
+{
+    chooseBrand(101);
+    draft()->selectedStyleIdentifier = 21;
+    draft()->selectedLogoIdentifiers = Logos{51, 52, 51, 1, 2, 3};
+    brochures().styles[0].logotypeIdentifiers = {52, 51};
+    auto& kept = open();
+    EXPECT_EQ(kept.firstBrandPicker->selectedRow(0), 1);
+    EXPECT_EQ(kept.secondBrandPicker->selectedRow(0), 0);
+
+    brochures().styles[0].logotypeIdentifiers = {52};
+    auto& screen = open();
+    EXPECT_EQ(screen.firstBrandPicker->selectedRow(0), 0);
+    EXPECT_EQ(screen.secondBrandPicker->selectedRow(0), 0);
+    EXPECT_EQ(screen.thirdBrandPicker->selectedRow(0), 0);
+}
+
+TEST_F(StyleTest, TypedCountsAcceptWholeNumbersOnlyAndNeedALanguageToBeStored)
+{
+    setLanguage();
+    draft()->setSelectedSecondPriceType(PriceType::night);
+    draft()->selectedNumberOfBrochures = Counts{40, 7};
+    auto& screen = open();
+    EXPECT_EQ(screen.numberBrochuresTextField->text(), "40");
+    EXPECT_EQ(screen.secondPriceNumberBrochuresTextField->text(), "7");
+    EXPECT_TRUE(screen.selectorQuantity1Picker->isHidden());
+
+    run("clear numberBrochuresTextField");
+    // Typed one key at a time: the comma, the letter and the minus are refused.
+    for (const char* typed : {"12,5", "1a", "-3"})
+        run(std::string("type numberBrochuresTextField ") + typed);
+    EXPECT_EQ(screen.numberBrochuresTextField->text(), "12513");
+    run("clear numberBrochuresTextField");
+    run("type numberBrochuresTextField 12");
+    run("clear secondPriceNumberBrochuresTextField");
+    screen.saveToDraft();
+    EXPECT_EQ(draft()->selectedNumberOfBrochures, (Counts{12, std::nullopt}));
+
+    run("type secondPriceNumberBrochuresTextField 3");
+    run("clear numberBrochuresTextField");
+    screen.saveToDraft();
+    EXPECT_EQ(draft()->selectedNumberOfBrochures, (Counts{0, 3}));
+
+    // Without languages the fields show 0 and the copy leaves the counts alone.
+    draft()->selectedLanguageIdentifiers.reset();
+    auto& withoutLanguage = open();
+    EXPECT_EQ(withoutLanguage.numberBrochuresTextField->text(), "0");
+    run("type numberBrochuresTextField 5");
+    withoutLanguage.saveToDraft();
+    EXPECT_EQ(draft()->selectedNumberOfBrochures, (Counts{0, 3}));
+}
+
+TEST_F(StyleTest, WithoutASecondPriceTypeTheSecondCountIsGoneAndNeverStored)
+{
+    setLanguage();
+    auto& screen = open();
+    EXPECT_FALSE(screen.secondPriceNumberBrochuresTextField);
+    EXPECT_FALSE(shows("secondPriceNumberBrochuresTextField"));
+    run("type numberBrochuresTextField 30");
+    screen.saveToDraft();
+    EXPECT_EQ(draft()->selectedNumberOfBrochures, (Counts{30, std::nullopt}));
+
+    // A kind that does not print the second price hides its views but keeps them.
+    draft()->setSelectedSecondPriceType(PriceType::night);
+    parametersOf(BrochureType::beer).printSecondPrice = false;
+    auto& hidden = open();
+    ASSERT_TRUE(hidden.secondPriceNumberBrochuresTextField);
+    EXPECT_FALSE(shows("secondPriceNumberBrochuresTextField"));
+}
+
+TEST_F(StyleTest, CountsPickedFromTheKindsRange)
+{
+    setLanguage();
+    draft()->setSelectedSecondPriceType(PriceType::night);
+    parametersOf(BrochureType::beer).rangeOrderQuantity = {50, 100, 150};
+    draft()->selectedNumberOfBrochures = Counts{100, 150};
+    auto& screen = open();
+    EXPECT_TRUE(screen.numberBrochuresTextField->isHidden());
+    EXPECT_EQ(screen.selectorQuantity1Picker->selectedRow(0), 1);
+    EXPECT_EQ(screen.selectorQuantity2Picker->selectedRow(0), 2);
+    EXPECT_EQ(screen.selectorQuantity1Picker->rowTitle(0, 0), "50");
+    run("pick selectorQuantity1Picker 0");
+    run("pick selectorQuantity2Picker 2");
+    screen.saveToDraft();
+    EXPECT_EQ(draft()->selectedNumberOfBrochures, (Counts{50, 150}));
+}
+
+TEST_F(StyleTest, CaptionsAndLimitsFollowTheMenuKind)
+{
+    struct Case {
+        BrochureType kind;
+        bool checkUnits;
+        std::string caption;
+        std::string secondCaption;
+    };
+    const Case cases[] = {
+        {BrochureType::beer, true, "Nº de cartas", "Nº de cartas 2º PVP recomendado*"},
+        {BrochureType::chalkboard, true, "Nº de pizarras", "Nº de pizarras 2º PVP recomendado*"},
+        {BrochureType::mantel, true, "Nº de manteles", "Nº de manteles 2º PVP recomendado*"},
+        {BrochureType::beer, false, "Nº de cartas", "Nº de cartas 2º PVP recomendado*"},
+    };
+    draft()->setSelectedSecondPriceType(PriceType::night);
+    for (auto& type : brochures().types)
+        type.isSecondBrochuresPriceAllowed = true;
+    for (const auto& c : cases) {
+        AppSingleton::shared().actualSection = SectionIdentifier(SectionIdentifier::Brochure{c.kind});
+        auto& parameters = parametersOf(c.kind);
+        parameters.checkUnitsNumber = c.checkUnits;
+        parameters.minimumOrderQuantity = 1;
+        parameters.maximumOrderQuantity = 50;
+        parameters.printSecondPrice = true;
+        auto& screen = open();
+        EXPECT_EQ(screen.numberOfBrochuresLabel->text(), c.caption);
+        EXPECT_EQ(screen.numberOfBrochuresSecondLabel->text(), c.secondCaption);
+        EXPECT_EQ(screen.numberOfBrochuresStackView->isHidden(), !c.checkUnits);
+        if (c.checkUnits) {
+            for (const auto& label : screen.minimumAndMaximumNumberOfBrochureLabel)
+                EXPECT_EQ(label->text(), "min: 1, max: 50");
+        }
+    }
+}
+
+TEST_F(StyleTest, DigitalSectionStoresTheVinylsAndTheirBrand)
+{
+    draft()->selectedBrandQrIdentifier = 55;
+    draft()->selectedQuantityQr = 25;
+    draft()->selectedQuantityQrCircular = 9;   // not offered: nothing is selected
+    auto& screen = open(true);
+    EXPECT_TRUE(screen.numberOfBrochuresStackView->isHidden());
+    // The family's QR brands by position; the stored one in front of both carousels.
+    ASSERT_EQ(screen.filteredBrandQrs.size(), 2u);
+    EXPECT_EQ(screen.filteredBrandQrs[0].id, 56);
+    EXPECT_EQ(screen.brandQrCarousel->currentItemIndex(), 1);
+    EXPECT_EQ(screen.brandQrTacoCarousel->currentItemIndex(), 1);
+    EXPECT_EQ(screen.brandQrCarouselLabel->text(), "QR Álamo");
+    EXPECT_EQ(screen.brandQrQuantityTablePicker->selectedRow(0), 2);
+    EXPECT_EQ(screen.brandQrQuantityDoorPicker->selectedRow(0), 0);
+    EXPECT_FALSE(shows("brandQrTacoCarousel"));
+
+    run("carousel brandQrCarousel 0");
+    EXPECT_EQ(screen.brandQrCarouselLabel->text(), "QR Pino");
+    run("pick brandQrQuantityTablePicker 1");
+    run("pick brandQrQuantityDoorPicker 1");
+    screen.saveToDraft();
+    EXPECT_EQ(draft()->brandQrTypeSelected, 0);
+    EXPECT_EQ(draft()->selectedQuantityQr, 10);
+    EXPECT_EQ(draft()->selectedQuantityQrCircular, 2);
+    EXPECT_EQ(draft()->selectedQuantityQrTaco, 0);
+    EXPECT_EQ(draft()->selectedBrandQrIdentifier, 56);
+
+    run("tap zoomStyleQrButton");
+    auto* preview = dynamic_cast<BrochureImagePreviewViewController*>(host->presentedViewController());
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->imageToShow->cacheKey, "qr-56");
+    run("tap imageButton");
+}
+
+TEST_F(StyleTest, WoodenStandsTakeTheirQuantityAndTheBrandFromTheirOwnCarousel)
+{
+    auto& screen = open(true);
+    run("carousel brandQrCarousel 1");
+    run("pick brandQrTypePicker 1");
+    // The stands' carousel shows the brand the vinyls' carousel had in front.
+    EXPECT_TRUE(shows("Carousel brandQrTacoCarousel «elemento 2 de 2»"));
+    EXPECT_TRUE(shows("ImageView brandQrImageView «clave qr-55-taco (sin descargar)»"));
+    EXPECT_FALSE(shows("brandQrQuantityTablePicker"));
+    run("pick brandQrQuantityTacoPicker 1");
+    run("carousel brandQrTacoCarousel 0");
+    screen.saveToDraft();
+    EXPECT_EQ(draft()->brandQrTypeSelected, 1);
+    EXPECT_EQ(draft()->selectedQuantityQr, 0);
+    EXPECT_EQ(draft()->selectedQuantityQrCircular, 0);
+    EXPECT_EQ(draft()->selectedQuantityQrTaco, 8);
+    EXPECT_EQ(draft()->selectedBrandQrIdentifier, 56);
+    run("tap zoomStyleQrButton");
+    EXPECT_EQ(dynamic_cast<BrochureImagePreviewViewController*>(host->presentedViewController())->imageToShow->cacheKey, "qr-56-taco");
+    run("tap imageButton");
+
+    // A kind without stands hides the choice and stores none of them.
+    parametersOf(BrochureType::beer).withTaco = false;
+    auto& vinylsOnly = open(true);
+    EXPECT_FALSE(shows("brandQrTypePicker"));
+    EXPECT_FALSE(shows("brandQrQuantityTacoPicker"));
+    vinylsOnly.saveToDraft();
+    EXPECT_EQ(draft()->selectedQuantityQrTaco, 0);
+}
+
+TEST_F(StyleTest, EmptyQrListsGiveNoValueAndNoCrash)
+{
+    brochures().brandQrs = {style_fixture::brandQr(57, "QR Vino", 0, ApplicationFather::orderWine)};
+    AppSingleton::shared().applicationInformation->validations.lstMenuQrTableQuantity.clear();
+    draft()->selectedBrandQrIdentifier = 57;
+    auto& screen = open(true);
+    EXPECT_EQ(screen.brandQrCarousel->numberOfItems(), 0);
+    EXPECT_EQ(screen.brandQrCarouselLabel->text(), "");
+    screen.saveToDraft();
+    EXPECT_EQ(draft()->selectedQuantityQr, std::nullopt);
+    EXPECT_EQ(draft()->selectedQuantityQrCircular, 1);
+    EXPECT_EQ(draft()->selectedBrandQrIdentifier, 57);
+    run("tap zoomStyleQrButton");
+    auto* preview = dynamic_cast<BrochureImagePreviewViewController*>(host->presentedViewController());
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(preview->imageToShow.has_value());
+}
+
+}

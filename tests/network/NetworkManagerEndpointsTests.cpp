@@ -1,0 +1,339 @@
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "network/NetworkTestFixture.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/json/JsonCoding.h"
+
+namespace {
+
+// Stand-ins for the documents and replies of the order modules.
+struct TestOrder {
+    std::string name;
+    double price = 0;
+    NetworkManager::OrderRequestType save = NetworkManager::OrderRequestType::sendToPrint;
+    std::optional<std::string> comment;
+};
+
+struct AnyReply {};
+
+struct TestCustomer {
+    std::string name;
+};
+
+}
+
+template <> struct json::Codable<TestOrder> {
+    static void describe(json::Table<TestOrder>& table)
+    {
+        table.required("name", &TestOrder::name);
+        table.required("price", &TestOrder::price);
+        table.required("save", &TestOrder::save);
+        table.optional("comment", &TestOrder::comment);
+    }
+};
+template <> struct json::Codable<AnyReply> {
+    static void describe(json::Table<AnyReply>&) {}
+};
+template <> struct json::Codable<TestCustomer> {
+    static void describe(json::Table<TestCustomer>& table) { table.required("name", &TestCustomer::name); }
+};
+JSON_INSTANTIATE(TestOrder)
+JSON_INSTANTIATE(AnyReply)
+JSON_INSTANTIATE(std::vector<TestCustomer>)
+
+namespace {
+
+using testsupport::decodeFields;
+using testsupport::NetworkTest;
+using testsupport::Outcome;
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// JSON text in one canonical form, so bodies compare by keys and values only.
+std::string canonical(const std::string& text)
+{
+    auto document = json::Document::parse(text);
+    return document ? json::write(document->root(), json::Output::prettySorted) : "<not JSON: " + text + ">";
+}
+
+class Endpoints : public NetworkTest {
+protected:
+    Endpoints()
+    {
+        for (const char* method : {"GET", "POST", "DELETE"}) {
+            for (const auto& request : paths)
+                server.reply(method, request, 200, R"({"msg":"ok"})");
+        }
+    }
+
+    FailureCompletion ignoreFailure()
+    {
+        return [](const NetworkError&, const ServerMessages&) {};
+    }
+
+    template <class Reply>
+    SuccessCompletion<Reply> ignore()
+    {
+        return [](const Reply&) {};
+    }
+
+    const std::vector<std::string> paths{"/loginURL", "/getCustomerDataFromPoldCodeURL", "/priceRecommendationURL", "/searchMapsURL",
+        "/saveOrderURL", "/retrieveBrochureOrderListURL", "/retrieveBrochureOrderURL/42", "/claimOrder", "/demandBrandQr",
+        "/sellingSheetOrderDeleteURL", "/sellingSheetOrderSendURL", "/promotionOrderSendURL", "/activationOrderURL", "/createTextileOrder",
+        "/retrieveTextileOrder/-3", "/sendRawOrder", "/deleteOrder", "/userInformation", "/appInformationURL", "/profileInformationURL",
+        "/sellingSheetOrderListURL", "/activationUserQuota"};
+};
+
+// Each operation's method, address and parameters as the server receives them.
+TEST_F(Endpoints, EveryOperationSendsItsMethodAddressAndParameters)
+{
+    const TestOrder order{"Carta Ñ", 2.5, NetworkManager::OrderRequestType::sendPreview, std::nullopt};
+    const std::string orderBody = R"({"name":"Carta Ñ","price":2.5,"save":2})";
+    manager.setFcmToken("fcm-1");
+    manager.setApplicationState({[] { return std::optional<std::int64_t>(8); }});
+    manager.setAccessToken("tok-9", "ana@velko.test");
+
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        std::string method;
+        std::string path;
+        Fields query;
+        Fields form;
+        std::string json; // expected JSON body; empty when none
+    };
+    const std::vector<Case> cases = {
+        {"login with password", [&] { manager.login("ana@velko.test", "se&creto", std::nullopt, ignore<LoginResult>(), ignoreFailure()); },
+            "POST", "/loginURL", {}, {{"login", "ana@velko.test"}, {"password", "se&creto"}, {"terminal_code", "fcm-1"}}, ""},
+        {"login with a link token",
+            [&] { manager.login("ana@velko.test", std::nullopt, "t0k", ignore<LoginResult>(), ignoreFailure()); }, "POST", "/loginURL", {},
+            {{"login", "ana@velko.test"}, {"token", "t0k"}, {"terminal_code", "fcm-1"}}, ""},
+        {"customer lookup",
+            [&] { manager.getCustomerDataFromPoldCode<TestCustomer>("12 34", ignore<std::vector<TestCustomer>>(), ignoreFailure()); },
+            "GET", "/getCustomerDataFromPoldCodeURL", {{"pold", "12 34"}, {"application_type_id", "8"}}, {}, ""},
+        {"price recommendation",
+            [&] { manager.getPriceRecommendation<AnyReply>(7, "28001", "Alcalá", ignore<AnyReply>(), ignoreFailure()); }, "POST",
+            "/priceRecommendationURL", {{"product_id", "7"}, {"placePostalCode", "28001"}, {"placeLocality", "Alcalá"}}, {}, ""},
+        {"address search", [&] { manager.searchMaps("Calle Mayor, 1", ignore<SearchMapsResponse>(), ignoreFailure()); }, "POST",
+            "/searchMapsURL", {{"direction", "Calle Mayor, 1"}}, {}, ""},
+        {"brochure upload", [&] { manager.saveBrochureOrder<AnyReply>(order, ignore<AnyReply>(), ignoreFailure()); }, "POST",
+            "/saveOrderURL", {}, {}, orderBody},
+        {"order list without filters",
+            [&] { manager.getOrderList<AnyReply>(std::nullopt, std::nullopt, 1, 0, std::nullopt, true, ignore<AnyReply>(), ignoreFailure()); },
+            "POST", "/retrieveBrochureOrderListURL", {},
+            {{"pold", ""}, {"pdv", ""}, {"sin_confirmar", "1"}, {"sin_completar", "0"}, {"cloud", "1"}}, ""},
+        {"brochure order", [&] { manager.getBrochureOrder<AnyReply>(42, ignore<AnyReply>(), ignoreFailure()); }, "GET",
+            "/retrieveBrochureOrderURL/42", {}, {}, ""},
+        {"claim", [&] { manager.claimOrder(5, "Llegó roto", ignore<std::string>(), ignoreFailure()); }, "POST", "/claimOrder",
+            {{"order_id", "5"}, {"comment", "Llegó roto"}}, {}, ""},
+        {"brand QR demand",
+            [&] {
+                manager.demandBrandQr(1, 2, 3, 4, 5, 6, "c", ignore<NetworkManager::DemandBrandQrErrorResponse>(), ignoreFailure());
+            },
+            "POST", "/demandBrandQr",
+            {{"order_id", "1"}, {"brand_qr_id", "2"}, {"type", "3"}, {"quantity_qr", "4"}, {"quantity_qr_circular", "5"},
+                {"quantity_qr_taco", "6"}, {"comment", "c"}},
+            {}, ""},
+        {"selling sheet deletion",
+            [&] { manager.deleteSellingSheetOrder(9, "tok=1", ignore<NetworkManager::SimpleResponse>(), ignoreFailure()); }, "POST",
+            "/sellingSheetOrderDeleteURL", {{"order_id", "9"}, {"order_token", "tok=1"}}, {}, ""},
+        {"selling sheet upload", [&] { manager.saveSellingSheetOrder(order, ignore<GenericOrderResponse>(), ignoreFailure()); }, "POST",
+            "/sellingSheetOrderSendURL", {}, {}, orderBody},
+        {"poster upload", [&] { manager.savePromotionOrder(order, ignore<GenericOrderResponse>(), ignoreFailure()); }, "POST",
+            "/promotionOrderSendURL", {}, {}, orderBody},
+        {"activation upload", [&] { manager.saveActivationOrder<AnyReply>(order, ignore<AnyReply>(), ignoreFailure()); }, "POST",
+            "/activationOrderURL", {}, {}, orderBody},
+        {"textile upload", [&] { manager.saveTextileOrder<AnyReply>(order, ignore<AnyReply>(), ignoreFailure()); }, "POST",
+            "/createTextileOrder", {}, {}, orderBody},
+        {"textile order", [&] { manager.getTextileOrder<AnyReply>(-3, ignore<AnyReply>(), ignoreFailure()); }, "GET",
+            "/retrieveTextileOrder/-3", {}, {}, ""},
+        {"raw order file",
+            [&] {
+                manager.sendRawOrder("Sin enviar(2).vdo", R"({"fileName":"viejo","lines":[1,{"a":null}],"total":3.25})",
+                    ignore<NetworkManager::SimpleResponse>(), ignoreFailure());
+            },
+            "POST", "/sendRawOrder", {}, {}, R"({"lines":[1,{"a":null}],"total":3.25,"fileName":"Sin enviar(2).vdo"})"},
+        {"order deletion",
+            [&] {
+                manager.deleteOrder(77, SectionIdentifier::Textile{ApplicationType::textilWine}, [] {}, ignoreFailure());
+            },
+            "DELETE", "/deleteOrder", {}, {}, R"({"id":77,"application_type_id":21})"},
+        {"user information", [&] { manager.getUserInformation(ignore<LoginResult>(), ignoreFailure()); }, "GET", "/userInformation", {},
+            {}, ""},
+        {"catalogue", [&] { manager.getApplicationInformation(ignore<ApplicationInformation>(), ignoreFailure()); }, "GET",
+            "/appInformationURL", {}, {}, ""},
+        {"profile", [&] { manager.getProfileInformation(ignore<UserProfile>(), ignoreFailure()); }, "GET", "/profileInformationURL", {},
+            {}, ""},
+        {"selling sheet list", [&] { manager.getSellingSheetOrderList<AnyReply>(ignore<AnyReply>(), ignoreFailure()); }, "GET",
+            "/sellingSheetOrderListURL", {}, {}, ""},
+        {"activation quota", [&] { manager.getActivationUserQuota<AnyReply>(ignore<AnyReply>(), ignoreFailure()); }, "GET",
+            "/activationUserQuota", {}, {}, ""},
+    };
+
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        const std::size_t before = server.requests().size();
+        item.call();
+        ASSERT_TRUE(dispatch::runUntil([&] { return server.requests().size() > before; }));
+        dispatch::runUntilIdle();
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), before + 1);
+        const testsupport::RecordedRequest& received = requests.back();
+        EXPECT_EQ(received.method, item.method);
+        EXPECT_EQ(received.path, item.path);
+        EXPECT_EQ(received.header("version"), foundation::Bundle::main().shortVersion());
+        EXPECT_EQ(received.header("compilation"), foundation::Bundle::main().buildNumber());
+        EXPECT_EQ(received.header("Authorization"), "Bearer tok-9");
+        EXPECT_EQ(decodeFields(received.query), item.query);
+        if (!item.form.empty()) {
+            EXPECT_EQ(received.contentType.rfind("application/x-www-form-urlencoded", 0), 0u) << received.contentType;
+            EXPECT_EQ(decodeFields(received.body), item.form);
+        } else if (!item.json.empty()) {
+            EXPECT_EQ(received.contentType.rfind("application/json", 0), 0u) << received.contentType;
+            EXPECT_EQ(received.body.find('\n'), std::string::npos) << "sent compactly";
+            EXPECT_EQ(canonical(received.body), canonical(item.json));
+        } else {
+            EXPECT_EQ(received.body, "");
+        }
+    }
+}
+
+// Every request carries the version headers and the bearer token; before any login the token is empty.
+TEST_F(Endpoints, EveryRequestCarriesVersionAndBearerHeaders)
+{
+    manager.getUserInformation(ignore<LoginResult>(), ignoreFailure());
+    dispatch::runUntilIdle();
+    manager.setAccessToken("tok-1", "ana@velko.test");
+    manager.login("ana@velko.test", "x", std::nullopt, ignore<LoginResult>(), ignoreFailure());
+    manager.deleteOrder(1, SectionIdentifier::SellingSheet{}, [] {}, ignoreFailure());
+    manager.saveBrochureOrder<AnyReply>(TestOrder{"a", 1, NetworkManager::OrderRequestType::saveCloud, "x"}, ignore<AnyReply>(),
+        ignoreFailure());
+    dispatch::runUntilIdle();
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    for (std::size_t index = 0; index < requests.size(); ++index) {
+        SCOPED_TRACE(requests[index].path);
+        EXPECT_EQ(requests[index].header("version"), foundation::Bundle::main().shortVersion());
+        EXPECT_EQ(requests[index].header("compilation"), foundation::Bundle::main().buildNumber());
+        // The server's reader drops the blank after "Bearer" when nothing follows it.
+        const std::string expected = index == 0 ? "Bearer" : "Bearer tok-1";
+        EXPECT_EQ(requests[index].header("Authorization"), expected);
+    }
+}
+
+TEST_F(Endpoints, AbsentOptionalsAreLeftOut)
+{
+    manager.login("ana@velko.test", std::nullopt, std::nullopt, ignore<LoginResult>(), ignoreFailure());
+    manager.getCustomerDataFromPoldCode<TestCustomer>("1", ignore<std::vector<TestCustomer>>(), ignoreFailure());
+    dispatch::runUntilIdle();
+    EXPECT_EQ(decodeFields(server.requestsTo("/loginURL").at(0).body), (Fields{{"login", "ana@velko.test"}}));
+    EXPECT_EQ(decodeFields(server.requestsTo("/getCustomerDataFromPoldCodeURL").at(0).query), (Fields{{"pold", "1"}}));
+}
+
+TEST_F(Endpoints, RepliesDecodeIntoTheirTypes)
+{
+    server.reply("POST", "/loginURL", 200, R"({"msg":"Bienvenido","token":"nuevo","show_cdc":true,"otra":1})");
+    server.reply("GET", "/getCustomerDataFromPoldCodeURL", 200, R"([{"name":"Bar Sol"},{"name":"Bar Luna"}])");
+    server.reply("POST", "/claimOrder", 200, R"({"msg":"Reclamación registrada"})");
+    server.reply("POST", "/sellingSheetOrderSendURL", 200, R"({"errors":{"fecha":["Falta la fecha"]},"order_id":12})");
+    server.reply("POST", "/demandBrandQr", 200, R"({"msg":"No"})");
+    server.reply("DELETE", "/deleteOrder", 200, R"({"cualquier":"cosa"})");
+
+    Outcome<LoginResult> login;
+    Outcome<std::vector<TestCustomer>> customers;
+    Outcome<std::string> claim;
+    Outcome<GenericOrderResponse> sheet;
+    Outcome<NetworkManager::DemandBrandQrErrorResponse> qr;
+    int deleted = 0;
+    manager.login("ana@velko.test", "x", std::nullopt, login.success(), login.failure());
+    manager.getCustomerDataFromPoldCode<TestCustomer>("1", customers.success(), customers.failure());
+    manager.claimOrder(1, "c", claim.success(), claim.failure());
+    manager.saveSellingSheetOrder(TestOrder{}, sheet.success(), sheet.failure());
+    manager.demandBrandQr(1, 1, 1, 1, 1, 1, "", qr.success(), qr.failure());
+    manager.deleteOrder(1, SectionIdentifier::Activations{}, [&] { ++deleted; }, ignoreFailure());
+    dispatch::runUntilIdle();
+
+    ASSERT_TRUE(login.reply);
+    EXPECT_EQ(login.reply->token, "nuevo");
+    EXPECT_EQ(login.reply->showBeerBrochures, true);
+    ASSERT_TRUE(customers.reply);
+    ASSERT_EQ(customers.reply->size(), 2u);
+    EXPECT_EQ(customers.reply->at(1).name, "Bar Luna");
+    EXPECT_EQ(claim.reply, "Reclamación registrada");
+    // Field messages in a 200 reply are still a success: the screen reads them.
+    ASSERT_TRUE(sheet.reply);
+    EXPECT_EQ(sheet.reply->errors->at("fecha"), std::vector<std::string>{"Falta la fecha"});
+    EXPECT_EQ(sheet.reply->orderIdentifier, 12);
+    ASSERT_TRUE(qr.reply);
+    EXPECT_EQ(qr.reply->message, "No");
+    EXPECT_FALSE(qr.reply->canDemandQr.has_value());
+    EXPECT_EQ(deleted, 1);
+}
+
+TEST_F(Endpoints, ServerCatalogueDecodes)
+{
+    server.reply("GET", "/appInformationURL", 200, testsupport::readFile(testsupport::fixturePath("models/catalogue.json")));
+    Outcome<ApplicationInformation> catalogue;
+    manager.getApplicationInformation(catalogue.success(), catalogue.failure());
+    finish(catalogue);
+    EXPECT_TRUE(catalogue.reply.has_value()) << (catalogue.error ? describe(*catalogue.error) : "");
+}
+
+// A body that cannot be formed never reaches the server: the failure completion gets the
+// support text, later, on the main queue.
+TEST_F(Endpoints, UnencodableBodiesEndInTheFailureCompletion)
+{
+    Outcome<AnyReply> notFinite;
+    Outcome<GenericOrderResponse> infinite;
+    Outcome<NetworkManager::SimpleResponse> notAnObject;
+    Outcome<NetworkManager::SimpleResponse> notJSON;
+    manager.saveBrochureOrder<AnyReply>(TestOrder{"a", std::nan(""), {}, {}}, notFinite.success(), notFinite.failure());
+    manager.savePromotionOrder(TestOrder{"a", std::numeric_limits<double>::infinity(), {}, {}}, infinite.success(), infinite.failure());
+    manager.sendRawOrder("a.vdo", "[1, 2]", notAnObject.success(), notAnObject.failure());
+    manager.sendRawOrder("b.vdo", "{\"a\": ", notJSON.success(), notJSON.failure());
+    EXPECT_EQ(notFinite.calls + infinite.calls + notAnObject.calls + notJSON.calls, 0);
+    dispatch::runUntilIdle();
+
+    const std::vector<std::string> support{NetworkManager::supportMessage};
+    EXPECT_EQ(notFinite.calls, 1);
+    EXPECT_EQ(notFinite.messages, support);
+    EXPECT_EQ(infinite.messages, support);
+    EXPECT_EQ(notAnObject.messages, support);
+    EXPECT_EQ(notJSON.messages, support);
+    ASSERT_NE(notJSON.requestError(), nullptr);
+    EXPECT_EQ(notJSON.requestError()->kind, RequestError::Kind::encoding);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(OrderRequestType, TravelsAsItsInteger)
+{
+    using Traits = json::EnumTraits<NetworkManager::OrderRequestType>;
+    EXPECT_EQ(Traits::fromRaw(1), NetworkManager::OrderRequestType::sendToPrint);
+    EXPECT_EQ(Traits::fromRaw(2), NetworkManager::OrderRequestType::sendPreview);
+    EXPECT_EQ(Traits::fromRaw(3), NetworkManager::OrderRequestType::saveCloud);
+    EXPECT_FALSE(Traits::fromRaw(0));
+    EXPECT_FALSE(Traits::fromRaw(4));
+}
+
+TEST(DeleteOrder, ApplicationTypeOfEachSection)
+{
+    const std::pair<SectionIdentifier, std::int64_t> cases[] = {
+        {SectionIdentifier::Brochure{BrochureType::beer}, 1},
+        {SectionIdentifier::Brochure{BrochureType::video}, 11},
+        {SectionIdentifier::Brochure{BrochureType::mantel}, 13},
+        {SectionIdentifier::Brochure{BrochureType::wineDipticoSmall}, 15},
+        {SectionIdentifier::Brochure{BrochureType::wineA4}, 19},
+        {SectionIdentifier::Brochure{BrochureType::digital}, 100},
+        {SectionIdentifier::Promotion{PromotionType::carteleriaVino}, 3},
+        {SectionIdentifier::Textile{ApplicationType::textil}, 8},
+        {SectionIdentifier::SellingSheet{}, 7},
+        {SectionIdentifier::Activations{}, 9},
+        {SectionIdentifier::rrss{}, 10},
+    };
+    for (const auto& [section, expected] : cases)
+        EXPECT_EQ(NetworkManager::applicationTypeIdentifier(section), expected) << expected;
+}
+
+}

@@ -1,0 +1,210 @@
+#include <atomic>
+
+#include "network/NetworkTestFixture.h"
+
+namespace {
+
+using testsupport::NetworkTest;
+using testsupport::Outcome;
+using Messages = std::vector<std::string>;
+
+constexpr const char* user = "ana@velko.test";
+constexpr const char* password = "pw-Secreta-71";
+constexpr const char* oldToken = "tok-OLD-5f3a";
+constexpr const char* newToken = "tok-NEW-9c1d";
+
+class TokenRenewal : public NetworkTest {
+protected:
+    TokenRenewal()
+    {
+        manager.setAccessToken(oldToken, user);
+        // Only the renewed token opens the user information.
+        server.on("GET", "/userInformation", [](const httplib::Request& request, httplib::Response& response) {
+            if (request.get_header_value("Authorization") == std::string("Bearer ") + newToken) {
+                response.set_content(R"({"msg":"ok"})", "application/json");
+            } else {
+                response.status = 401;
+                response.set_content(R"({"msg":"Sesión caducada"})", "application/json");
+            }
+        });
+        server.reply("POST", "/loginURL", 200, std::string(R"({"msg":"ok","token":")") + newToken + "\"}");
+    }
+
+    void storeCredentials(const std::string& account = user) { auth.saveCredentials(account, {password, oldToken}); }
+
+    std::vector<std::string> bearers(const std::string& path) const
+    {
+        std::vector<std::string> found;
+        for (const auto& request : server.requestsTo(path))
+            found.push_back(request.header("Authorization"));
+        return found;
+    }
+};
+
+// Three requests refused together: one login with the stored account, then each is sent again
+// with the new token and ends in its own success. Nothing secret reaches the log.
+TEST_F(TokenRenewal, SimultaneousRefusalsShareOneRenewal)
+{
+    storeCredentials();
+    server.on("POST", "/loginURL", [this](const httplib::Request&, httplib::Response& response) {
+        server.waitForRequests("/userInformation", 3);
+        response.set_content(std::string(R"({"msg":"ok","token":")") + newToken + "\"}", "application/json");
+    });
+
+    testing::internal::CaptureStderr();
+    Outcome<LoginResult> outcomes[3];
+    for (auto& outcome : outcomes)
+        manager.getUserInformation(outcome.success(), outcome.failure());
+    ASSERT_TRUE(dispatch::runUntil([&] { return outcomes[0].calls + outcomes[1].calls + outcomes[2].calls == 3; }));
+    dispatch::runUntilIdle();
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    for (const auto& outcome : outcomes) {
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_TRUE(outcome.reply.has_value());
+    }
+    const auto logins = server.requestsTo("/loginURL");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(testsupport::decodeFields(logins[0].body),
+        (std::vector<std::pair<std::string, std::string>>{{"login", user}, {"password", password}}));
+    const std::string oldBearer = std::string("Bearer ") + oldToken;
+    const std::string newBearer = std::string("Bearer ") + newToken;
+    EXPECT_EQ(bearers("/userInformation"), (Messages{oldBearer, oldBearer, oldBearer, newBearer, newBearer, newBearer}));
+    EXPECT_EQ(manager.accessToken(), newToken);
+    for (const char* secret : {password, oldToken, newToken})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+// The renewal logs in from the session's retry path, off the main loop, and still sends the
+// push token the main loop set.
+TEST_F(TokenRenewal, TheRenewalLoginSendsThePushToken)
+{
+    storeCredentials();
+    manager.setFcmToken("fcm-7");
+    Outcome<LoginResult> outcome;
+    manager.getUserInformation(outcome.success(), outcome.failure());
+    finish(outcome);
+    EXPECT_TRUE(outcome.reply.has_value());
+    const auto logins = server.requestsTo("/loginURL");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(testsupport::decodeFields(logins[0].body),
+        (std::vector<std::pair<std::string, std::string>>{{"login", user}, {"password", password}, {"terminal_code", "fcm-7"}}));
+}
+
+// The waiting requests are answered in the order of their refusals.
+TEST_F(TokenRenewal, WaitingRequestsAreResentInOrder)
+{
+    storeCredentials();
+    std::vector<int> order;
+    for (int index = 1; index <= 3; ++index) {
+        net::Response refused;
+        refused.statusCode = 401;
+        refused.request.url = server.baseURL() + "/userInformation";
+        refused.request.tag = static_cast<std::uint64_t>(100 + index);
+        manager.adapt(refused.request);
+        manager.should(refused, [&order, index](bool retry, double delay) {
+            EXPECT_TRUE(retry);
+            EXPECT_EQ(delay, 0.0);
+            order.push_back(index);
+        });
+    }
+    EXPECT_TRUE(order.empty());
+    ASSERT_TRUE(dispatch::runUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(server.requestsTo("/loginURL").size(), 1u);
+}
+
+TEST_F(TokenRenewal, WithoutStoredCredentialsTheRefusalEndsTheRequest)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Outcome<LoginResult> outcome;
+        manager.getUserInformation(outcome.success(), outcome.failure());
+        finish(outcome);
+        EXPECT_EQ(outcome.messages, Messages{"Sesión caducada"});
+    }
+    EXPECT_TRUE(server.requestsTo("/loginURL").empty());
+    EXPECT_EQ(server.requestsTo("/userInformation").size(), 2u);
+}
+
+// Another user's remembered password never stands in for the current user.
+TEST_F(TokenRenewal, StoredAccountOfAnotherUserIsNotUsed)
+{
+    storeCredentials("luis@velko.test");
+    Outcome<LoginResult> outcome;
+    manager.getUserInformation(outcome.success(), outcome.failure());
+    finish(outcome);
+    EXPECT_EQ(outcome.messages, Messages{"Sesión caducada"});
+    EXPECT_TRUE(server.requestsTo("/loginURL").empty());
+    EXPECT_EQ(manager.accessToken(), oldToken);
+}
+
+// The renewal's own login refused with 401 ends the renewal; it does not wait for itself.
+TEST_F(TokenRenewal, RefusedRenewalLoginFailsTheWaitingRequests)
+{
+    storeCredentials();
+    server.reply("POST", "/loginURL", 401, R"({"msg":"Credenciales no válidas"})");
+    Outcome<LoginResult> first;
+    Outcome<LoginResult> second;
+    manager.getUserInformation(first.success(), first.failure());
+    manager.getUserInformation(second.success(), second.failure());
+    ASSERT_TRUE(dispatch::runUntil([&] { return first.calls + second.calls == 2; }));
+    dispatch::runUntilIdle();
+    EXPECT_EQ(first.messages, Messages{"Sesión caducada"});
+    EXPECT_EQ(second.messages, Messages{"Sesión caducada"});
+    EXPECT_GE(server.requestsTo("/loginURL").size(), 1u);
+    EXPECT_LE(server.requestsTo("/loginURL").size(), 2u);
+    EXPECT_EQ(manager.accessToken(), oldToken);
+}
+
+// A request refused again right after its renewal ends: one renewal per request.
+TEST_F(TokenRenewal, OneRenewalPerRequest)
+{
+    storeCredentials();
+    server.reply("GET", "/userInformation", 401, R"({"msg":"Sin permiso"})");
+    Outcome<LoginResult> outcome;
+    manager.getUserInformation(outcome.success(), outcome.failure());
+    finish(outcome);
+    EXPECT_EQ(outcome.messages, Messages{"Sin permiso"});
+    EXPECT_EQ(server.requestsTo("/loginURL").size(), 1u);
+    EXPECT_EQ(server.requestsTo("/userInformation").size(), 2u);
+}
+
+// 419 is sent again 10 s later on the dispatch clock (instant with the manual clock).
+TEST_F(TokenRenewal, TooManyRequestsIsRetriedAfterTenSeconds)
+{
+    auto clock = std::make_shared<dispatch::ManualClock>();
+    dispatch::setTimeSource(clock);
+    std::mutex mutex;
+    std::vector<dispatch::TimePoint> arrivals;
+    server.on("GET", "/activationUserQuota", [&](const httplib::Request&, httplib::Response& response) {
+        std::lock_guard lock(mutex);
+        arrivals.push_back(dispatch::now());
+        response.status = arrivals.size() < 3 ? 419 : 200;
+        response.set_content(arrivals.size() < 3 ? R"({"msg":"Espere"})" : R"({"cupo":3})", "application/json");
+    });
+    Outcome<NetworkManager::SimpleResponse> outcome;
+    manager.getActivationUserQuota<NetworkManager::SimpleResponse>(outcome.success(), outcome.failure());
+    finish(outcome);
+    EXPECT_TRUE(outcome.reply.has_value());
+    // The manual clock moves only when the loop brings a delayed retry forward: 10 s each time.
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(arrivals.size(), 3u);
+    EXPECT_EQ(arrivals[1] - arrivals[0], std::chrono::seconds(10));
+    EXPECT_EQ(arrivals[2] - arrivals[1], std::chrono::seconds(10));
+    EXPECT_TRUE(server.requestsTo("/loginURL").empty());
+}
+
+TEST_F(TokenRenewal, OtherRefusalsAreNotSentAgain)
+{
+    storeCredentials();
+    for (int status : {403, 404, 422, 500, 505}) {
+        server.reply("GET", "/activationUserQuota", status, R"({"msg":"No"})");
+        Outcome<NetworkManager::SimpleResponse> outcome;
+        manager.getActivationUserQuota<NetworkManager::SimpleResponse>(outcome.success(), outcome.failure());
+        finish(outcome);
+    }
+    EXPECT_EQ(server.requestsTo("/activationUserQuota").size(), 5u);
+    EXPECT_TRUE(server.requestsTo("/loginURL").empty());
+}
+
+}

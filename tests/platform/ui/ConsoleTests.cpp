@@ -1,0 +1,379 @@
+#include "platform/ui/UiTestSupport.h"
+#include "platform/ui/CalendarView.h"
+#include "platform/ui/Console.h"
+#include "platform/foundation/DeviceFolders.h"
+#include "platform/ui/ImagePicker.h"
+#include "platform/ui/TableView.h"
+#include "support/TestSupport.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+using uitest::Log;
+
+class CartCell : public ui::TableViewCell {
+public:
+    ui::Outlet<ui::Button> deleteButton;
+    CartCell() { deleteButton = contentView().add<ui::Button>("deleteButton"); }
+};
+
+// A screen with one of each thing the console drives.
+class Form : public ui::ViewController,
+             public ui::TableViewDataSource,
+             public ui::PickerViewDataSource,
+             public ui::PickerViewDelegate,
+             public ui::ImagePickerControllerDelegate {
+public:
+    Log log;
+    std::vector<std::string> cart{"Camiseta", "Delantal"};
+    ui::Outlet<ui::TextField> nameField;
+    ui::Outlet<ui::TextField> sizeField;
+    ui::Outlet<ui::Button> sendButton;
+    ui::Outlet<ui::Button> hiddenButton;
+    ui::Outlet<ui::View> veilView;
+    ui::Outlet<ui::TableView> cartTable;
+    ui::Outlet<ui::CalendarView> calendarView;
+    std::shared_ptr<ui::PickerView> sizePicker = std::make_shared<ui::PickerView>();
+    std::optional<ui::Image> logo;
+
+    void loadView() override
+    {
+        ui::ViewController::loadView();
+        nameField = view().add<ui::TextField>("nameField");
+        sizeField = view().add<ui::TextField>("sizeField");
+        sendButton = view().add<ui::Button>("sendButton");
+        veilView = view().add<ui::View>("veilView");
+        hiddenButton = veilView->add<ui::Button>("hiddenButton");
+        cartTable = view().add<ui::TableView>("cartTable");
+        calendarView = view().add<ui::CalendarView>("calendarView");
+    }
+    void viewDidLoad() override
+    {
+        sendButton->setTitle("Enviar");
+        sendButton->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) {
+            ui::AlertPresenter::show(*this, "Enviar", "¿Enviar el pedido?", "Cancelar", std::nullopt, {"Enviar"},
+                [this](ui::AlertController&, const ui::AlertAction& action, int) { log.push_back("alert " + action.title); });
+        });
+        veilView->setHidden(true);
+        sizePicker->setIdentifier("sizePicker");
+        sizePicker->setDataSource(this);
+        sizePicker->setDelegate(this);
+        sizeField->setInputView(sizePicker);
+        cartTable->registerCell<CartCell>("CartCell");
+        cartTable->setDataSource(this);
+        calendarView->setCurrentPage(ui::calendar::startOfDay({2024, 5, 1}), false);
+    }
+    int numberOfRows(ui::TableView&, int) override { return static_cast<int>(cart.size()); }
+    std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, ui::IndexPath path) override
+    {
+        auto cell = table.dequeue<CartCell>("CartCell", path);
+        cell->textLabel().setText(cart[static_cast<std::size_t>(path.row)]);
+        cell->deleteButton->setTitle("Quitar");
+        cell->deleteButton->removeAllTargets();
+        cell->deleteButton->addTarget(ui::ControlEvent::touchUpInside, [this, path](ui::Control&) {
+            log.push_back("remove " + std::to_string(path.row));
+        });
+        return cell;
+    }
+    int numberOfComponents(ui::PickerView&) override { return 1; }
+    int numberOfRows(ui::PickerView&, int) override { return 3; }
+    std::optional<std::string> pickerTitleForRow(ui::PickerView&, int row, int) override
+    {
+        return std::vector<std::string>{"S", "M", "L"}[static_cast<std::size_t>(row)];
+    }
+    void pickerDidSelectRow(ui::PickerView& picker, int row, int component) override
+    {
+        sizeField->setText(picker.rowTitle(row, component));
+    }
+    void imagePickerDidFinishPicking(ui::ImagePickerController& picker, const ui::ImagePickerResult& result) override
+    {
+        logo = result.originalImage;
+        picker.dismiss(true);
+    }
+};
+
+class ConsoleTest : public uitest::KitTest {
+protected:
+    std::shared_ptr<Form> form = std::make_shared<Form>();
+    std::shared_ptr<ui::Window> window;
+    ui::ConsoleDriver driver;
+    void SetUp() override
+    {
+        uitest::KitTest::SetUp();
+        window = show(form);
+    }
+    std::string run(const std::string& line)
+    {
+        auto result = driver.execute(line);
+        EXPECT_TRUE(result.ok) << line << ": " << result.output;
+        return result.output;
+    }
+    std::string refuse(const std::string& line)
+    {
+        auto result = driver.execute(line);
+        EXPECT_FALSE(result.ok) << line;
+        return result.output;
+    }
+};
+
+TEST_F(ConsoleTest, ShowPrintsTheVisibleIdentifiedViewsRowsAndAlert)
+{
+    run("type nameField Bar Pepe");
+    run("tap sendButton");
+    EXPECT_EQ(run("show"), "Pantalla (anonymous namespace)::Form\n"
+                           "  TextField nameField «Bar Pepe» [editando]\n"
+                           "  TextField sizeField\n"
+                           "  Button sendButton «Enviar»\n"
+                           "  Table cartTable\n"
+                           "    sección 0\n"
+                           "      0.0 «Camiseta»\n"
+                           "        Button deleteButton «Quitar»\n"
+                           "      0.1 «Delantal»\n"
+                           "        Button deleteButton «Quitar»\n"
+                           "  Calendar calendarView «mayo 2024»\n"
+                           "Alerta «Enviar»\n"
+                           "  mensaje «¿Enviar el pedido?»\n"
+                           "  botón 0 «Cancelar» [cancelar]\n"
+                           "  botón 1 «Enviar»\n");
+}
+
+TEST_F(ConsoleTest, CommandsThatCannotBeCarriedOutSayWhy)
+{
+    struct Case {
+        std::string line;
+        std::string reason;
+    };
+    form->sendButton->setEnabled(false);
+    for (auto& [line, reason] : std::vector<Case>{{"tap nothing", "no hay ninguna vista «nothing»"},
+             {"tap hiddenButton", "«hiddenButton» está oculto"}, {"tap sendButton", "«sendButton» está desactivado"},
+             {"toggle nameField", "no es un interruptor"}, {"alert Aceptar", "no hay ninguna alerta abierta"},
+             {"select cartTable 0 9", "no tiene la fila 0.9"}, {"back", "no hay botón para volver"},
+             {"date nameField 20-05-2024", "no es un calendario"}, {"image /tmp/x.png", "no hay ningún selector"},
+             {"tap deleteButton@0", "no es ID@SECCIÓN.FILA"}, {"frobnicate x", "orden desconocida «frobnicate»"}}) {
+        auto why = refuse(line);
+        EXPECT_NE(why.find(reason), std::string::npos) << line << " → " << why;
+    }
+}
+
+TEST_F(ConsoleTest, MissingExtraOrMalformedArgumentsAnswerWithTheCommandsOwnUsage)
+{
+    struct Case {
+        std::string line;
+        std::string form;
+    };
+    const std::string help = run("help");
+    EXPECT_EQ(run("?"), help);
+    EXPECT_NE(help.find("ID@SECCIÓN.FILA"), std::string::npos);
+    for (auto& [line, form] : std::vector<Case>{{"tap", "tap ID"}, {"tap sendButton now", "tap ID"},
+             {"show all", "show"}, {"help me", "help"}, {"wait 5000", "wait [SEGUNDOS]"}, {"wait soon", "wait [SEGUNDOS]"},
+             {"pick sizePicker x", "pick ID [COMPONENTE] FILA"}, {"pick sizePicker 0 1 2", "pick ID [COMPONENTE] FILA"},
+             {"select cartTable 0", "select ID SECCIÓN FILA"}, {"select cartTable 0 one", "select ID SECCIÓN FILA"},
+             {"move cartTable 0 0 1", "move ID SECCIÓN FILA SECCIÓN FILA"}, {"carousel cartTable x", "carousel ID ÍNDICE"},
+             {"date calendarView 31-02-2024", "date ID dd-MM-yyyy"}, {"type nameField", "type ID TEXTO"},
+             {"swipe cartTable 0 1", "swipe ID SECCIÓN FILA ACCIÓN"}, {"alert", "alert BOTÓN|NÚMERO"},
+             {"open-url", "open-url DIRECCIÓN"}, {"open-url velko://a b", "open-url DIRECCIÓN"},
+             {"offline now", "offline"}, {"expect-file ../x", "expect-file RUTA"}, {"expect", "expect TEXTO"}}) {
+        const std::string why = refuse(line);
+        EXPECT_EQ(why.rfind("uso: " + form + " — ", 0), 0u) << line << " → " << why;
+        EXPECT_NE(help.find("\n  " + form + "  "), std::string::npos) << form << " is not in help";
+    }
+    // The limit of wait is stated where the user meets it.
+    EXPECT_NE(refuse("wait 5000").find("de 0 a 3600"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, AlertsAreAnsweredByTitleOrByTheNumberShowPrints)
+{
+    run("tap sendButton");
+    EXPECT_NE(refuse("alert 2").find("no tiene el botón 2; los tiene del 0 al 1"), std::string::npos);
+    run("alert 1");
+    run("tap sendButton");
+    run("alert Cancelar");
+    EXPECT_EQ(form->log, (Log{"alert Enviar", "alert Cancelar"}));
+}
+
+TEST_F(ConsoleTest, TheTranscriptShowsSecureTextAsDots)
+{
+    form->sizeField->setSecureTextEntry(true);
+    EXPECT_EQ(driver.transcript("type sizeField velko-demo"), "type sizeField ••••••••••");
+    EXPECT_EQ(driver.transcript("  type nameField Bar Pepe "), "type nameField Bar Pepe");
+    EXPECT_EQ(driver.transcript("type nothing secreto"), "type nothing secreto");
+
+    auto alert = std::make_shared<ui::AlertController>("Clave", std::nullopt);
+    alert->addTextField([](ui::TextField& field) { field.setSecureTextEntry(true); });
+    alert->addAction(ui::AlertAction("Aceptar"));
+    ASSERT_TRUE(form->present(alert, true));
+    EXPECT_EQ(driver.transcript("alert-type añil"), "alert-type ••••");
+    run("alert-type añil");
+    EXPECT_EQ(alert->textFields().front()->text(), "añil");
+}
+
+TEST_F(ConsoleTest, OpenUrlDeliversTheAddressAsTheSystemDoes)
+{
+    EXPECT_NE(refuse("open-url velko://login?login=a&token=b").find("no atiende"), std::string::npos);
+    class Delegate : public ui::ApplicationDelegate {
+    public:
+        std::vector<std::string> opened;
+        bool openURL(const std::string& url) override
+        {
+            opened.push_back(url);
+            return true;
+        }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    ui::Application::shared().launch(delegate);
+    run("open-url velko://login?login=demo@velko.test&token=5b0f");
+    EXPECT_EQ(delegate->opened, (std::vector<std::string>{"velko://login?login=demo@velko.test&token=5b0f"}));
+}
+
+// What runConsole prints on standard output and standard error, and its exit status.
+struct ConsoleRun {
+    int status = 0;
+    std::string out;
+    std::string error;
+};
+
+ConsoleRun runWithOptions(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    std::ostringstream out;
+    std::ostringstream error;
+    auto* savedOut = std::cout.rdbuf(out.rdbuf());
+    auto* savedError = std::cerr.rdbuf(error.rdbuf());
+    const int status = ui::runConsole(static_cast<int>(argv.size()), argv.data(), nullptr);
+    std::cout.rdbuf(savedOut);
+    std::cerr.rdbuf(savedError);
+    return {status, out.str(), error.str()};
+}
+
+TEST_F(ConsoleTest, HelpDescribesEachOptionAndAnUnknownOneIsNamed)
+{
+    const ConsoleRun help = runWithOptions({"/opt/velko/bin/velko", "--help"});
+    EXPECT_EQ(help.status, 0);
+    const std::string synopsis = "uso: velko [--home CARPETA] [--config PLIST] [--script FICHERO] [--offline]\n";
+    EXPECT_EQ(help.out.rfind(synopsis, 0), 0u) << help.out;
+    for (const char* option :
+        {"\n  --home CARPETA ", "\n  --config PLIST ", "\n  --script FICHERO ", "\n  --offline ", "\n  --help "})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+
+    const ConsoleRun unknown = runWithOptions({"velko", "--home", "/tmp/x", "--ofline"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.error.rfind("velko: opción desconocida «--ofline»\nuso: velko [--home", 0), 0u) << unknown.error;
+    EXPECT_EQ(runWithOptions({"velko", "--script"}).error.rfind("velko: --script necesita un valor\n", 0), 0u);
+}
+
+TEST_F(ConsoleTest, ExpectationsCheckTheScreenTheDeviceFolderAndTheOpenedAddresses)
+{
+    run("type nameField Bar Pepe");
+    run("expect TextField nameField «Bar Pepe»");
+    EXPECT_NE(refuse("expect Bar Paco").find("no aparece «Bar Paco» en la pantalla:\nPantalla"), std::string::npos);
+    run("expect-not Bar Paco");
+    refuse("expect-not Bar Pepe");
+
+    testsupport::TemporaryFolder home;
+    foundation::setDeviceHome(home.path());
+    std::filesystem::create_directories(foundation::deviceHome() / "Documents");
+    std::ofstream(foundation::deviceHome() / "Documents" / "temporalBrochure") << "{}";
+    run("expect-file Documents/temporalBrochure");
+    run("expect-no-file Documents/otro");
+    refuse("expect-no-file Documents/temporalBrochure");
+    for (const char* outside : {"expect-file /etc/passwd", "expect-file ../x", "expect-file"})
+        EXPECT_NE(refuse(outside).find("uso:"), std::string::npos) << outside;
+
+    ui::Application::shared().openURL("https://example.test/preview/12.pdf");
+    run("expect-opened /preview/12.pdf");
+    refuse("expect-opened /preview/13.pdf");
+
+    std::vector<bool> switched;
+    ui::ConsoleDriver::networkSwitch = [&](bool offline) { switched.push_back(offline); };
+    run("offline");
+    run("online");
+    ui::ConsoleDriver::networkSwitch = nullptr;
+    EXPECT_EQ(switched, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ConsoleTest, AnAlertBlocksTheScreenUntilAnsweredByTitle)
+{
+    run("tap sendButton");
+    EXPECT_NE(refuse("tap sendButton").find("hay una alerta abierta"), std::string::npos);
+    EXPECT_NE(refuse("alert Aceptar").find("«Cancelar», «Enviar»"), std::string::npos);
+    run("alert Enviar");
+    EXPECT_EQ(form->log, (Log{"alert Enviar"}));
+    run("tap sendButton");
+    run("alert Cancelar");
+    EXPECT_EQ(form->log.back(), "alert Cancelar");
+}
+
+TEST_F(ConsoleTest, CellViewsInputViewsAndCalendarsAreReachable)
+{
+    run("tap deleteButton@0.1");
+    EXPECT_EQ(form->log, (Log{"remove 1"}));
+    refuse("tap deleteButton@0.7");
+    refuse("pick sizePicker 1");  // the picker shows only while its field is edited
+    run("tap sizeField");
+    run("pick sizePicker 2");
+    EXPECT_EQ(form->sizeField->text(), "L");
+    refuse("pick sizePicker 3");
+    run("date calendarView 20-05-2024");
+    EXPECT_EQ(ui::calendar::formatDay(*form->calendarView->selectedDate()), "20-05-2024");
+}
+
+TEST_F(ConsoleTest, AProgressBarShowsItsColourOnceItHasOne)
+{
+    auto bar = form->view().add<ui::ProgressView>("progressBar");
+    bar->setProgress(0.25f);
+    run("expect ProgressView progressBar «25 %»");
+    run("expect-not color #");
+    bar->setProgressTintColor(ui::Color {0.3, 1.0, 0.53, 1.0});
+    run("expect ProgressView progressBar «25 %» [color #4DFF87]");
+}
+
+TEST_F(ConsoleTest, DragPansTheFirstViewThatHasAPanGesture)
+{
+    std::vector<std::pair<ui::GestureState, ui::Point>> heard;
+    auto badge = form->view().add<ui::View>("badge");
+    auto handle = badge->add<ui::ImageView>("handle");
+    handle->setUserInteractionEnabled(true);
+    badge->addGestureRecognizer(std::make_shared<ui::PanGestureRecognizer>([&](ui::GestureRecognizer& recognizer) {
+        auto& pan = static_cast<ui::PanGestureRecognizer&>(recognizer);
+        heard.emplace_back(pan.state(), pan.translationInView(nullptr));
+    }));
+    run("drag handle 0 -60");
+    const std::vector<std::pair<ui::GestureState, ui::Point>> expected{
+        {ui::GestureState::began, {0, 0}}, {ui::GestureState::changed, {0, -30}}, {ui::GestureState::ended, {0, -60}}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_NE(refuse("drag sendButton 0 -60").find("no se puede arrastrar"), std::string::npos);
+    refuse("drag handle arriba -60");
+    handle->setUserInteractionEnabled(false);
+    refuse("drag handle 0 -60");
+    EXPECT_EQ(heard.size(), 3u);
+}
+
+TEST_F(ConsoleTest, ImagePickerAnswersWithTheFileAsPng)
+{
+    testsupport::TemporaryFolder folder;
+    auto path = folder.path() / "logo.ppm";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "P6\n2 1\n255\n";
+        out.write("\xff\x00\x00\x00\xff\x00", 6);
+    }
+    std::ofstream(folder.path() / "notes.txt") << "no es una imagen";
+    auto picker = std::make_shared<ui::ImagePickerController>();
+    picker->setDelegate(form.get());
+    ASSERT_TRUE(form->present(picker, true));
+    EXPECT_NE(refuse("image " + (folder.path() / "notes.txt").string()).find("no se puede leer"), std::string::npos);
+    run("image " + path.string());
+    ASSERT_TRUE(form->logo);
+    auto png = form->logo->pngData();
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->substr(1, 3), "PNG");
+    EXPECT_EQ(form->logo->size(), (ui::Size{2, 1}));
+    EXPECT_EQ(form->presentedViewController(), nullptr);
+}
+
+}
