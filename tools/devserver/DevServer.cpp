@@ -648,7 +648,7 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
         if (auto identifier = identifierAfter(path, *fetchPath); identifier && method == "GET") {
             std::optional<std::string> order = orders_->order(kind, *identifier);
             if (!order)
-                return message(404, "El pedido no existe.");
+                return message(500, "Falta el fichero de datos del pedido en el servidor de desarrollo.");
             return {200, std::move(*order), "application/json"};
         }
     }

@@ -224,14 +224,15 @@ std::optional<std::string> OrderLedger::order(Kind kind, long long id)
     std::lock_guard lock(mutex_);
     if (!load())
         return std::nullopt;
-    const Entry* entry = find(kind, id);
-    if (!entry)
-        return std::nullopt;
-    auto listed = json::parseObject(entry->json);
     std::optional<std::string> answer = fixture_(kind == Kind::brochure ? "brochure-order.json" : "textile-order.json");
     auto full = answer ? json::parseObject(*answer) : json::Result<json::Document>(json::Error{"", "missing"});
-    if (!listed || !full)
+    if (!full)
         return std::nullopt;
+    const Entry* entry = find(kind, id);
+    auto listed = entry ? json::parseObject(entry->json) : json::Result<json::Document>(json::Error{"", "unlisted"});
+    // An order the list does not hold is the fixture's, under the number asked for.
+    if (!listed)
+        return rewritten(full->root(), {{"order", rewritten(*full->root().member("order"), {{"id", std::to_string(id)}})}});
     // The fixture's order, under the listed order's number, date, state, name and establishment.
     const json::Value record = listed->root();
     const std::optional<std::string> pdv = text(record, "pdv");

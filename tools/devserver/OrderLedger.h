@@ -24,7 +24,9 @@ public:
     // The list answer for the request's form fields ("pold", "pdv", "sin_confirmar", "sin_completar",
     // "current_year", "cloud"); nothing without a readable fixture.
     std::optional<std::string> list(const std::function<std::string(const std::string& field)>& field);
-    // The order's full answer for the fetch endpoint of its kind; nothing when no such order exists.
+    // The order's full answer for the fetch endpoint of its kind: the fixture's order under the listed
+    // order's number, date, state, name and establishment (an unlisted number keeps the rest of the
+    // fixture's); nothing without a readable fixture.
     std::optional<std::string> order(Kind kind, long long id);
     // An order upload the server accepted with `reply` ({"order_id", ...}).
     void uploaded(Kind kind, const std::string& document, const std::string& reply);

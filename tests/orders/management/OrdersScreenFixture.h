@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ConsoleUser.h"
 #include "app/LoginServerFixture.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/BrochureOrderEditor.h"
@@ -19,7 +20,6 @@
 #include "orders/management/RowsFixture.h"
 #include "orders/store/OrderDiskManager.h"
 #include "platform/services/ImageCache.h"
-#include "platform/ui/Console.h"
 #include "textile/data/TextileIntermediateData.h"
 
 namespace orderstest {
@@ -135,7 +135,7 @@ inline std::string listReply(const std::vector<std::string>& brochures, const st
 class BrochureEditorStandIn : public ui::ViewController, public BrochureOrderEditor { };
 class TextileEditorStandIn : public ui::ViewController { };
 
-class OrdersScreenTest : public apptest::LoginServerTest {
+class OrdersScreenTest : public apptest::LoginServerTest, public apptest::ConsoleUser {
 protected:
     void SetUp() override
     {
@@ -187,15 +187,6 @@ protected:
         return *screen;
     }
 
-    // Runs a console line; fails the test when it cannot be carried out.
-    void run(const std::string& line)
-    {
-        const auto result = console.execute(line);
-        EXPECT_TRUE(result.ok) << line << ": " << result.output;
-    }
-
-    std::string shown() const { return console.show(); }
-
     // Each drafts row as "name | kind | point of sale | state | buttons shown", or "-" for the empty row.
     std::vector<std::string> drafts() const
     {
@@ -230,14 +221,6 @@ protected:
         return rows;
     }
 
-    // The alerts shown since the last call, as "title | message | buttons".
-    static std::vector<std::string> alerts()
-    {
-        std::vector<std::string> history = ui::AlertController::history();
-        ui::AlertController::clearHistory();
-        return history;
-    }
-
     // The form fields of every list request, in order.
     std::vector<std::vector<std::pair<std::string, std::string>>> listRequests() const
     {
@@ -250,7 +233,6 @@ protected:
     bool veilShown() const { return !screen->veloView->isHidden(); }
 
     std::optional<OrderDiskManager> store;
-    ui::ConsoleDriver console;
     std::shared_ptr<ui::NavigationController> navigation;
     std::shared_ptr<AllOrdersManagementViewController> screen;
     std::shared_ptr<ui::Window> window;

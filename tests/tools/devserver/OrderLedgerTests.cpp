@@ -111,23 +111,24 @@ TEST_F(OrderLedgerTest, TheListFollowsWhatTheApplicationDoes)
     EXPECT_EQ(server->orders().rawOrders().count("Puerto.vdo"), 1u);
 }
 
-TEST_F(OrderLedgerTest, EachListedOrderCanBeFetched)
+TEST_F(OrderLedgerTest, EachListedOrderIsFetchedAsListed)
 {
     logIn();
     Outcome<RetrieveBrochureOrderListResponse> brochure;
-    Outcome<RetrieveBrochureOrderListResponse> missing;
+    Outcome<RetrieveBrochureOrderListResponse> unlisted;
     Outcome<RetrieveTextileOrderResponse> textile;
     manager->getBrochureOrder<RetrieveBrochureOrderListResponse>(7003, brochure.success(), brochure.failure());
-    manager->getBrochureOrder<RetrieveBrochureOrderListResponse>(9999, missing.success(), missing.failure());
+    manager->getBrochureOrder<RetrieveBrochureOrderListResponse>(9999, unlisted.success(), unlisted.failure());
     manager->getTextileOrder<RetrieveTextileOrderResponse>(8002, textile.success(), textile.failure());
     finish(brochure);
-    finish(missing);
+    finish(unlisted);
     finish(textile);
     ASSERT_TRUE(brochure.reply) << (brochure.error ? describe(*brochure.error) : "");
     EXPECT_EQ(brochure.reply->orderInformation.id, 7003);
     EXPECT_EQ(brochure.reply->orderInformation.pdv, "Taberna del Puerto");
     EXPECT_EQ(brochure.reply->customerInformation.name, "Taberna del Puerto");
-    EXPECT_EQ(missing.messages, std::vector<std::string>{"El pedido no existe."});
+    ASSERT_TRUE(unlisted.reply);
+    EXPECT_EQ(unlisted.reply->orderInformation.id, 9999);
     ASSERT_TRUE(textile.reply) << (textile.error ? describe(*textile.error) : "");
     EXPECT_EQ(textile.reply->orderInformation.id, 8002);
     EXPECT_EQ(textile.reply->orderInformation.state, "Enviado");
