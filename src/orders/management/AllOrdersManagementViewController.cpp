@@ -587,8 +587,7 @@ void AllOrdersManagementViewController::previewURLAction(const ui::Button& sende
         return;
     }
     // Only a web address leaves the application, and never through a shell.
-    const std::string scheme = order->url->scheme();
-    if (scheme != "http" && scheme != "https") {
+    if (!isWebAddress(*order->url)) {
         showPlainAlert("No se puede abrir el enlace.", "Póngase en contacto con soporte.");
         return;
     }

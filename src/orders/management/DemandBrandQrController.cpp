@@ -9,6 +9,7 @@
 #include "orders/management/OrdersPresentation.h"
 #include "platform/services/ImageCache.h"
 #include "platform/ui/Alert.h"
+#include "ui/PickerRowLabel.h"
 #include "ui/Presenters.h"
 #include "ui/RoundedUIButton.h"
 #include "ui/RoundedUITextView.h"
@@ -241,15 +242,7 @@ std::optional<std::string> DemandBrandQrController::pickerTitleForRow(ui::Picker
 std::shared_ptr<ui::View> DemandBrandQrController::pickerViewForRow(ui::PickerView& picker, int row, int component,
     std::shared_ptr<ui::View> reusingView)
 {
-    auto label = std::dynamic_pointer_cast<ui::Label>(reusingView);
-    if (!label) {
-        label = std::make_shared<ui::Label>();
-        label->setFont(ui::Font{"Montserrat-Regular", 17});
-        label->setTextColor(ui::Color::white());
-        label->setTextAlignment(ui::TextAlignment::center);
-    }
-    label->setText(pickerTitleForRow(picker, row, component).value_or(""));
-    return label;
+    return pickerRowLabel(std::move(reusingView), pickerTitleForRow(picker, row, component).value_or(""), 17);
 }
 
 void DemandBrandQrController::pickerDidSelectRow(ui::PickerView& picker, int row, int)
