@@ -4,6 +4,7 @@
 // them and merged with the server's answer for the typed text. Both must stay O(n log n); the aim
 // is under 50 ms for the merge and under 5 ms for a search. Decoding the 5,000-order answer is
 // measured beside them.
+#include "SampleOrder.h"
 #include "common/JSONCoders.h"
 #include "orders/management/OrderListMerge.h"
 
@@ -15,30 +16,6 @@ namespace {
 
 using Folder = OrderDiskManager::DirectoryName;
 using Clock = std::chrono::system_clock;
-
-// A stored drink menu of ordinary size: a customer and six brands of three formats.
-SaveBrochuresOrder storedMenu(int number, std::optional<std::int64_t> orderIdentifier)
-{
-    SaveBrochuresOrder order;
-    order.save = NetworkManager::OrderRequestType::saveCloud;
-    order.filename = "Pedido " + std::to_string(number);
-    order.orderIdentifier = orderIdentifier;
-    order.menu.customer.name = "Bar La Esquina " + std::to_string(number);
-    order.menu.customer.pold = std::to_string(100000 + number);
-    for (int brand = 1; brand <= 6; ++brand) {
-        SaveBrochuresOrder::Menu::BeerBrand entry;
-        entry.brand = brand;
-        entry.name = "Marca " + std::to_string(brand);
-        for (int format = 1; format <= 3; ++format) {
-            SaveBrochuresOrder::Menu::BeerBrand::Beer beer;
-            beer.id = brand * 10 + format;
-            beer.prices = {{1, 2.5 + format}};
-            entry.beers.push_back(beer);
-        }
-        order.menu.beerBrands.push_back(entry);
-    }
-    return order;
-}
 
 // `count` stored rows as the files give them: drink menus and textiles of both folders, a quarter of
 // each kind synchronised with the server's draft number 100000 + n.
@@ -62,7 +39,8 @@ std::vector<DraftOrderRow> storedRows(int count)
             row.sectionIdentifier = SectionIdentifier::Textile{ApplicationType::textil};
             row.textileOrder = std::move(textile);
         } else {
-            SaveBrochuresOrder menu = storedMenu(number, identifier);
+            SaveBrochuresOrder menu = sampleOrder(number);
+            menu.orderIdentifier = identifier;
             menu.syncState = row.syncState;
             row.sectionIdentifier = SectionIdentifier::Brochure{BrochureType::beer};
             row.brochureOrder = std::move(menu);

@@ -117,7 +117,7 @@ void AllOrdersManagementViewController::loadView()
     const double width = bounds.size.width;
     const double half = width / 2;
 
-    addButton(root, "closeButton", "Cerrar", {20, 20, 100, 40}, [this] { closeSceneAction(); });
+    addCloseButton(root, [this] { closeSceneAction(); });
     auto help = addButton(root, "helpButton", "Ayuda", {width - 120, 20, 100, 40}, [] {});
 
     caption(root, "realizedCaptionLabel", "Realizados", {20, 70, 150, 20});
@@ -202,11 +202,7 @@ void AllOrdersManagementViewController::loadView()
             shown->openHelpModalButton(sender);
     });
 
-    auto veil = root.add<ui::View>("veloView");
-    veil->setFrame(bounds);
-    veil->setBackgroundColor(ui::Color{0, 0, 0, 0.4});
-    veil->setHidden(true);
-    veloView = veil;
+    veloView = addVeil(root);
 }
 
 void AllOrdersManagementViewController::viewDidLoad()

@@ -25,10 +25,7 @@ void ClaimOrderViewController::loadView()
     ui::View& root = view();
     const ui::Rect bounds = root.bounds();
 
-    auto close = root.add<ui::Button>("closeButton");
-    close->setTitle("Cerrar");
-    close->setFrame({20, 20, 100, 40});
-    close->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { closeAction(); });
+    addCloseButton(root, [this] { closeAction(); });
     auto title = root.add<ui::Label>("titleLabel");
     title->setFrame({20, 80, bounds.size.width - 40, 60});
     title->setNumberOfLines(2);
@@ -42,11 +39,7 @@ void ClaimOrderViewController::loadView()
     send->setFrame({20, 480, bounds.size.width - 40, 50});
     send->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { sendClaimAction(); });
     sendClaimButton = send;
-    auto veil = root.add<ui::View>("veloView");
-    veil->setFrame(bounds);
-    veil->setBackgroundColor(ui::Color{0, 0, 0, 0.4});
-    veil->setHidden(true);
-    veloView = veil;
+    veloView = addVeil(root);
 }
 
 void ClaimOrderViewController::viewWillAppear(bool animated)
@@ -69,19 +62,14 @@ void ClaimOrderViewController::sendClaimAction()
         [self](const std::string& message) {
             self->veloView->setHidden(true);
             self->commentText->setText("");
-            ui::AlertPresenter::show(*self, std::nullopt, message, "Continuar", std::nullopt, {},
-                [weak = std::weak_ptr<ClaimOrderViewController>(self)](ui::AlertController&, const ui::AlertAction&, int) {
-                    if (auto screen = weak.lock())
-                        screen->performSegue(allOrdersSegueIdentifier);
-                });
+            showAcknowledgedMessage(*self, message, [weak = std::weak_ptr<ClaimOrderViewController>(self)] {
+                if (auto screen = weak.lock())
+                    screen->performSegue(allOrdersSegueIdentifier);
+            });
         },
         [self](const NetworkError& error, const ServerMessages& messages) {
-            if (isOutdatedVersionError(error)) {
-                handleServerError(*self, self->veloView.lock(), error, messages, false, "Incidencia");
-                return;
-            }
-            self->veloView->setHidden(true);
-            ui::AlertPresenter::show(*self, "Atención.", joinedMessages(messages), "Cancelar", std::nullopt, {});
+            // The comment stays, to be sent again.
+            showRequestFailure(*self, self->veloView.lock(), error, messages);
         });
 }
 

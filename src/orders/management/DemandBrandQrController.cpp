@@ -70,10 +70,7 @@ void DemandBrandQrController::loadView()
     const ui::Rect bounds = root.bounds();
     const double width = bounds.size.width;
 
-    auto close = root.add<ui::Button>("closeButton");
-    close->setTitle("Cerrar");
-    close->setFrame({20, 20, 100, 40});
-    close->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { closeAction(); });
+    addCloseButton(root, [this] { closeAction(); });
     auto title = root.add<ui::Label>("titleLabel");
     title->setFrame({20, 70, width - 40, 60});
     title->setNumberOfLines(2);
@@ -120,11 +117,7 @@ void DemandBrandQrController::loadView()
     send->setFrame({20, 730, width - 40, 50});
     send->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { sendDemandAction(); });
 
-    auto veil = root.add<ui::View>("veloView");
-    veil->setFrame(bounds);
-    veil->setBackgroundColor(ui::Color{0, 0, 0, 0.4});
-    veil->setHidden(true);
-    veloView = veil;
+    veloView = addVeil(root);
 }
 
 void DemandBrandQrController::viewDidLoad()
@@ -340,19 +333,14 @@ void DemandBrandQrController::sendDemandAction()
             self->canDemandQr = answer.canDemandQr.value_or(self->canDemandQr);
             self->orderStateId = answer.orderStateId;
             self->orderStateName = answer.orderStateName;
-            ui::AlertPresenter::show(*self, std::nullopt, answer.message, "Continuar", std::nullopt, {},
-                [weak = std::weak_ptr<DemandBrandQrController>(self)](ui::AlertController&, const ui::AlertAction&, int) {
-                    if (auto screen = weak.lock())
-                        screen->performSegue(screen->segueAllOrders);
-                });
+            showAcknowledgedMessage(*self, answer.message, [weak = std::weak_ptr<DemandBrandQrController>(self)] {
+                if (auto screen = weak.lock())
+                    screen->performSegue(screen->segueAllOrders);
+            });
         },
         [self](const NetworkError& error, const ServerMessages& messages) {
-            if (isOutdatedVersionError(error)) {
-                handleServerError(*self, self->veloView.lock(), error, messages, false, "Incidencia");
-                return;
-            }
-            self->veloView->setHidden(true);
-            self->showFailure(joinedMessages(messages));
+            // The form keeps its choices and comment.
+            showRequestFailure(*self, self->veloView.lock(), error, messages);
         });
 }
 

@@ -3,7 +3,9 @@
 #include "app/AppSingleton.h"
 #include "common/AppFormatter.h"
 #include "common/TextInputFilters.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/ViewController.h"
+#include "ui/Presenters.h"
 
 namespace {
 
@@ -38,6 +40,42 @@ void closeScreen(ui::ViewController& screen)
         navigation->popViewController(true);
     else
         screen.dismiss(true);
+}
+
+std::shared_ptr<ui::View> addVeil(ui::View& root)
+{
+    auto veil = root.add<ui::View>("veloView");
+    veil->setFrame(root.bounds());
+    veil->setBackgroundColor(ui::Color{0, 0, 0, 0.4});
+    veil->setHidden(true);
+    return veil;
+}
+
+std::shared_ptr<ui::Button> addCloseButton(ui::View& root, std::function<void()> action)
+{
+    auto close = root.add<ui::Button>("closeButton");
+    close->setTitle("Cerrar");
+    close->setFrame({20, 20, 100, 40});
+    close->addTarget(ui::ControlEvent::touchUpInside, [action = std::move(action)](ui::Control&) { action(); });
+    return close;
+}
+
+void showAcknowledgedMessage(ui::ViewController& screen, const std::string& message, std::function<void()> then)
+{
+    ui::AlertPresenter::show(screen, std::nullopt, message, "Continuar", std::nullopt, {},
+        [then = std::move(then)](ui::AlertController&, const ui::AlertAction&, int) { then(); });
+}
+
+void showRequestFailure(ui::ViewController& screen, const std::shared_ptr<ui::View>& veil, const NetworkError& error,
+    const ServerMessages& messages)
+{
+    if (isOutdatedVersionError(error)) {
+        handleServerError(screen, veil, error, messages, false, "Incidencia");
+        return;
+    }
+    if (veil)
+        veil->setHidden(true);
+    ui::AlertPresenter::show(screen, "Atención.", joinedMessages(messages), "Cancelar", std::nullopt, {});
 }
 
 std::string_view statusText(OrderSyncState state)
