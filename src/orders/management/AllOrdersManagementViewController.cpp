@@ -202,7 +202,7 @@ void AllOrdersManagementViewController::loadView()
             shown->openHelpModalButton(sender);
     });
 
-    veloView = addVeil(root);
+    veloView = addVeloView(root);
 }
 
 void AllOrdersManagementViewController::viewDidLoad()

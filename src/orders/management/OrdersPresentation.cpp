@@ -42,7 +42,7 @@ void closeScreen(ui::ViewController& screen)
         screen.dismiss(true);
 }
 
-std::shared_ptr<ui::View> addVeil(ui::View& root)
+std::shared_ptr<ui::View> addVeloView(ui::View& root)
 {
     auto veil = root.add<ui::View>("veloView");
     veil->setFrame(root.bounds());
