@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "orders/management/DraftOrderRow.h"
 
@@ -77,26 +78,20 @@ inline OrderList::OrderTextile serverTextile(std::int64_t id, OrderState state, 
     return order;
 }
 
-inline DraftOrderRow storedRow(SaveBrochuresOrder order, const std::string& filename, Folder folder, int date = 1)
+// The row of a file of the folder, as the listing gives it.
+template <class Document>
+DraftOrderRow storedRow(Document order, const std::string& filename, Folder folder, int date = 1)
 {
     DraftOrderRow row;
     row.syncState = folder == Folder::outbox ? OrderSyncState::pendingToSend : OrderSyncState::savedLocally;
     order.syncState = row.syncState;
-    row.sectionIdentifier = SectionIdentifier::Brochure{order.menu.orderType};
-    row.brochureOrder = std::move(order);
-    row.filename = filename;
-    row.state = folder;
-    row.date = day(date);
-    return row;
-}
-
-inline DraftOrderRow storedRow(SaveTextileOrder order, const std::string& filename, Folder folder, int date = 1)
-{
-    DraftOrderRow row;
-    row.syncState = folder == Folder::outbox ? OrderSyncState::pendingToSend : OrderSyncState::savedLocally;
-    order.syncState = row.syncState;
-    row.sectionIdentifier = SectionIdentifier::Textile{order.orderInformation.applicationType};
-    row.textileOrder = std::move(order);
+    if constexpr (std::is_same_v<Document, SaveBrochuresOrder>) {
+        row.sectionIdentifier = SectionIdentifier::Brochure{order.menu.orderType};
+        row.brochureOrder = std::move(order);
+    } else {
+        row.sectionIdentifier = SectionIdentifier::Textile{order.orderInformation.applicationType};
+        row.textileOrder = std::move(order);
+    }
     row.filename = filename;
     row.state = folder;
     row.date = day(date);
