@@ -6,6 +6,7 @@
 #include "activation/ActivationScenes.h"
 #include "app/AppDelegate.h"
 #include "app/Storyboards.h"
+#include "brochure/prices/BrochurePricesScenes.h"
 #include "brochure/products/BrochureProductsScenes.h"
 #include "brochure/screens/BrochureScreens.h"
 #include "brochure/screens/BrochureStyleScenes.h"
@@ -47,6 +48,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
     registerBrochureScreensScenes();
     registerBrochureStyleScenes();
     registerBrochureProductsScenes();
+    registerBrochurePricesScenes();
     registerSellingSheetScenes();
     registerTextileScenes();
     registerActivationScenes();

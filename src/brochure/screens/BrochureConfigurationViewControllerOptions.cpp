@@ -8,7 +8,7 @@
 
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/Customer.h"
-#include "brochure/screens/BrochureVeil.h"
+#include "brochure/BrochureVeil.h"
 #include "brochure/screens/CustomerLogo.h"
 #include "network/NetworkManager.h"
 #include "platform/ui/Alert.h"

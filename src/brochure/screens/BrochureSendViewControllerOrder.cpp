@@ -4,7 +4,7 @@
 
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/BrochureOrderResponses.h"
-#include "brochure/screens/BrochureVeil.h"
+#include "brochure/BrochureVeil.h"
 #include "common/TextInputFilters.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Alert.h"

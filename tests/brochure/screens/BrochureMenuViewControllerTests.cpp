@@ -4,7 +4,7 @@
 
 #include "brochure/BrochureOrderEditor.h"
 #include "brochure/SerializeAutoSave.h"
-#include "brochure/screens/BrochureVeil.h"
+#include "brochure/BrochureVeil.h"
 
 using namespace screens_fixture;
 

@@ -1,4 +1,4 @@
-#include "brochure/screens/BrochureVeil.h"
+#include "brochure/BrochureVeil.h"
 
 #include "common/NotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"
