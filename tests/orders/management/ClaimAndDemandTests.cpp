@@ -1,6 +1,7 @@
 // The claim screen and the brand-QR re-print screen, reached from the all-orders screen's sent rows.
 #include "orders/management/OrdersScreenFixture.h"
 
+#include "app/AppDelegate.h"
 #include "orders/management/ClaimOrderViewController.h"
 #include "orders/management/DemandBrandQrController.h"
 #include "ui/RoundedUITextView.h"
@@ -78,6 +79,28 @@ TEST_F(ClaimAndDemandTest, AClaimNeedsACommentAndGoesBackOnceAcknowledged)
     run("alert Continuar");
     EXPECT_EQ(navigation->topViewController(), this->screen.get());
     EXPECT_EQ(listRequests().size(), lists + 1) << "the list reloads as it comes back";
+}
+
+// Opened after a notification tap the screen has no navigation: the claim is shown over it and
+// goes back to it the same way.
+TEST_F(ClaimAndDemandTest, AClaimOverTheScreenOfANotificationGoesBackToIt)
+{
+    auto delegate = std::make_shared<AppDelegate>(manager, auth);
+    ui::Application::shared().launch(delegate);
+    delegate->openAllOrdersFromNotification();
+    dispatch::runUntilIdle();
+    screen = std::dynamic_pointer_cast<AllOrdersManagementViewController>(delegate->window->rootViewController()->shared_from_this());
+    ASSERT_NE(screen, nullptr);
+    run("tap claimOrderButton@0." + std::to_string(rowOf(57)));
+    auto* claim = dynamic_cast<ClaimOrderViewController*>(screen->presentedViewController());
+    ASSERT_NE(claim, nullptr);
+    EXPECT_EQ(claim->modalPresentationStyle, ui::ModalPresentationStyle::fullScreen);
+    run("type commentText No llegó");
+    run("tap sendClaimButton");
+    const std::size_t lists = listRequests().size();
+    run("alert Continuar");
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_EQ(listRequests().size(), lists + 1);
 }
 
 TEST_F(ClaimAndDemandTest, AFailedClaimKeepsTheComment)
