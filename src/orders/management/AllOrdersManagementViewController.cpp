@@ -4,12 +4,10 @@
 #include <utility>
 
 #include "app/AppDelegate.h"
-#include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/BrochureOrderEditor.h"
 #include "common/AppFormatter.h"
 #include "common/NotificationNames.h"
-#include "common/TextInputFilters.h"
 #include "network/NetworkManager.h"
 #include "orders/management/ClaimOrderViewController.h"
 #include "orders/management/DemandBrandQrController.h"
@@ -118,7 +116,10 @@ void AllOrdersManagementViewController::loadView()
     const double half = width / 2;
 
     addCloseButton(root, [this] { closeSceneAction(); });
-    auto help = addButton(root, "helpButton", "Ayuda", {width - 120, 20, 100, 40}, [] {});
+    // The help panel's own action opens it, once the panel is laid out below.
+    auto help = root.add<ui::Button>("helpButton");
+    help->setTitle("Ayuda");
+    help->setFrame({width - 120, 20, 100, 40});
 
     caption(root, "realizedCaptionLabel", "Realizados", {20, 70, 150, 20});
     realizedNumberLabel = caption(root, "realizedNumberLabel", "-", {20, 90, 150, 30});

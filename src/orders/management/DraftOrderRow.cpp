@@ -48,7 +48,7 @@ void appendStoredRows(const OrderDiskManager& store, Folder folder, std::vector<
 
 // Index by number, the first element with a number winning.
 template <class Element, class Number>
-void index(std::unordered_map<std::int64_t, const Element*>& map, const Element& element, Number number)
+void indexFirst(std::unordered_map<std::int64_t, const Element*>& map, const Element& element, Number number)
 {
     if (number)
         map.emplace(*number, &element);
@@ -105,19 +105,19 @@ DraftLookupLists::DraftLookupLists(const std::vector<OrderList::Order>& brochure
 {
     for (const OrderList::Order& order : brochureOrders) {
         if (order.stateId == OrderState::cloud)
-            index(cloudBrochureOrders_, order, std::optional(order.id));
+            indexFirst(cloudBrochureOrders_, order, std::optional(order.id));
     }
     for (const OrderList::OrderTextile& order : textileOrders) {
         if (order.stateId == OrderState::cloud)
-            index(cloudTextileOrders_, order, std::optional(order.id));
+            indexFirst(cloudTextileOrders_, order, std::optional(order.id));
     }
     for (const DraftOrderRow& row : rows) {
         if (row.syncState != OrderSyncState::savedLocally)
             continue;
         if (row.brochureOrder)
-            index(storedBrochureOrders_, *row.brochureOrder, row.brochureOrder->orderIdentifier);
+            indexFirst(storedBrochureOrders_, *row.brochureOrder, row.brochureOrder->orderIdentifier);
         if (row.textileOrder)
-            index(storedTextileOrders_, *row.textileOrder, row.textileOrder->orderIdentifier);
+            indexFirst(storedTextileOrders_, *row.textileOrder, row.textileOrder->orderIdentifier);
     }
 }
 
