@@ -30,11 +30,11 @@ void closeActivationScreen(ui::ViewController& screen)
         screen.dismiss(true);
 }
 
-void showAcceptAlert(ui::ViewController& screen, const std::string& title, const std::string& message,
-    std::function<void()> accepted)
+std::shared_ptr<ui::AlertController> showAcceptAlert(ui::ViewController& screen, const std::string& title,
+    const std::string& message, std::function<void()> accepted)
 {
     ui::AlertController::TapCallback tap;
     if (accepted)
         tap = [accepted = std::move(accepted)](ui::AlertController&, const ui::AlertAction&, int) { accepted(); };
-    ui::AlertPresenter::show(screen, title, message, "Aceptar", std::nullopt, {}, std::move(tap));
+    return ui::AlertPresenter::show(screen, title, message, "Aceptar", std::nullopt, {}, std::move(tap));
 }

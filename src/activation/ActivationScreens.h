@@ -17,9 +17,14 @@ std::shared_ptr<ui::View> addVeil(ui::View& root);
 // Pops the screen when it was pushed, else dismisses it.
 void closeActivationScreen(ui::ViewController& screen);
 
-// An alert with the title, the message and "Aceptar", which only closes it.
-void showAcceptAlert(ui::ViewController& screen, const std::string& title, const std::string& message,
-    std::function<void()> accepted = {});
+namespace ui {
+class AlertController;
+}
+
+// An alert with the title, the message and "Aceptar", which only closes it; nothing when the
+// screen could not show it.
+std::shared_ptr<ui::AlertController> showAcceptAlert(ui::ViewController& screen, const std::string& title,
+    const std::string& message, std::function<void()> accepted = {});
 
 // Runs `work` on the main queue after the current transition, while the screen still exists.
 template <class Screen>

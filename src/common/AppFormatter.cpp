@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -86,6 +87,17 @@ AppFormatter& AppFormatter::shared()
 std::optional<double> AppFormatter::doubleValue(std::string_view text)
 {
     return shared().numberFormatter.number(text);
+}
+
+std::optional<std::int64_t> AppFormatter::wholeNumberValue(std::string_view text)
+{
+    // Every whole number below 2^53 has a double of its own; from 2^53 on, neighbours share one
+    // (2^53 + 1 reads as 2^53).
+    constexpr double exactLimit = 9007199254740992.0;
+    const std::optional<double> number = shared().integerFormatter.number(text);
+    if (!number || std::trunc(*number) != *number || std::fabs(*number) >= exactLimit)
+        return std::nullopt;
+    return static_cast<std::int64_t>(*number);
 }
 
 std::variant<double, AmountRefusal> AppFormatter::typedAmount(std::string_view text, double maximum)

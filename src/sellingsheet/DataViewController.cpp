@@ -127,6 +127,11 @@ void DataViewController::viewDidLoad()
 void DataViewController::viewWillAppear(bool animated)
 {
     FormKeyboardViewController::viewWillAppear(animated);
+    showHeldSheet();
+}
+
+void DataViewController::showHeldSheet()
+{
     fillFormFromOrder();
     const auto& sheet = StyleSingleton::shared().editingOrder;
     if (sheet && sheet->distributionLogo && sheet->distributionLogo->empty())
@@ -222,7 +227,8 @@ void DataViewController::unwindToDataView(ui::StoryboardSegue& segue)
         sheet->fromDate = chosen;
     else if (sheet && selector->identifier == 2)
         sheet->toDate = chosen;
-    fillFormFromOrder();
+    // The selector covers the page without hiding it: the page does not appear again.
+    showHeldSheet();
 }
 
 void DataViewController::selectLogoAction()

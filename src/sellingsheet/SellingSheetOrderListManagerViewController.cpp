@@ -356,22 +356,24 @@ void SellingSheetOrderListManagerViewController::draftSent(const std::string& fi
 {
     std::erase_if(ordersFromDisk, [&](const StoredSheet& draft) { return draft.filename == filename; });
     const bool deleted = store_.deleteStoredOrderFile<SellingSheetOrder>(filename, Folder::draft);
-    // The failure is told once the success has been read: one alert at a time.
+    // What follows the success waits until it has been read: one alert at a time, and a failed
+    // reload must be able to say so (and lift the veil).
     auto weak = weakSelf();
     ui::AlertPresenter::show(*this, std::nullopt, "Pedido enviado correctamente", "Aceptar", std::nullopt, {},
         [weak, deleted](ui::AlertController&, const ui::AlertAction&, int) {
             auto self = weak.lock();
-            if (self && !deleted)
+            if (!self)
+                return;
+            if (!deleted) {
                 ui::AlertPresenter::show(*self, "Error",
                     "No se ha podido borrar el pedido almacenado en el iPad, pero sí se ha enviado a servidor.", "Aceptar",
                     std::nullopt, {});
+                return;
+            }
+            self->loadOrdersFromDisk();
+            self->loadOrdersFromServer();
         });
-    if (deleted) {
-        loadOrdersFromDisk();
-        loadOrdersFromServer();
-    } else {
-        invoiceTableView->reloadData();
-    }
+    invoiceTableView->reloadData();
 }
 
 void SellingSheetOrderListManagerViewController::copyOrder(const UIButtonIndexPath& sender)

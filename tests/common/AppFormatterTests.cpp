@@ -21,6 +21,24 @@ TEST(AppFormatter, DoubleValueReadsDecimalComma)
         EXPECT_EQ(AppFormatter::doubleValue(input), expected) << input;
 }
 
+TEST(AppFormatter, WholeNumberValueReadsOnlyWhatItReadsExactly)
+{
+    const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+        {"12345", 12345},
+        {"-7", -7},
+        {"9007199254740991", 9007199254740991},
+        // From 2^53 on a number may be read as its neighbour: no number rather than another one.
+        {"9007199254740992", std::nullopt},
+        {"9007199254740993", std::nullopt},
+        {"999999999999999999", std::nullopt},
+        {"4,2", std::nullopt},
+        {"", std::nullopt},
+        {"x", std::nullopt},
+    };
+    for (auto [input, expected] : cases)
+        EXPECT_EQ(AppFormatter::wholeNumberValue(input), expected) << input;
+}
+
 TEST(AppFormatter, FormattersAsConfigured)
 {
     AppFormatter& formatter = AppFormatter::shared();
