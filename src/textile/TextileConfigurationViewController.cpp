@@ -169,7 +169,6 @@ void TextileConfigurationViewController::viewDidLoad()
 void TextileConfigurationViewController::viewWillAppear(bool animated)
 {
     FormKeyboardViewController::viewWillAppear(animated);
-    reloadTypographies();
     fillFormFromDraft();
 }
 
@@ -201,6 +200,8 @@ void TextileConfigurationViewController::fillFormFromDraft()
     show(*municipalityTextField, customer ? customer->placeLocality : std::nullopt);
     show(*postalCodeTextField, customer ? customer->placePostalCode : std::nullopt);
     show(*customTextTextField, draft->customizedText);
+    // The previews follow the text just filled in.
+    reloadTypographies();
     selectDraftTypography();
 }
 

@@ -33,7 +33,7 @@ protected:
         login.customerCodeRequired = false;
         AppSingleton::shared().loginResult = login;
         openSection(ApplicationType::textil);
-        TextileIntermediateData::setShared(std::make_shared<TextileIntermediateData>());
+        replaceDrafts();
     }
 
     void TearDown() override
@@ -41,7 +41,7 @@ protected:
         dispatch::runUntilIdle();
         menu.reset();
         window.reset();
-        TextileIntermediateData::setShared(std::make_shared<TextileIntermediateData>());
+        replaceDrafts();
         LoginServerTest::TearDown();
     }
 

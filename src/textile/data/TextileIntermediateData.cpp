@@ -94,10 +94,13 @@ std::uint64_t totalUnits(const std::vector<TextileIntermediateData::CartEntry>& 
     return total;
 }
 
+// The wine textiles keep a draft of their own: an order begun in one textile section is never
+// shown, or sent, as the other's.
 std::shared_ptr<TextileIntermediateData>& sharedSlot()
 {
-    static std::shared_ptr<TextileIntermediateData> slot;
-    return slot;
+    static std::shared_ptr<TextileIntermediateData> textile;
+    static std::shared_ptr<TextileIntermediateData> wine;
+    return AppSingleton::shared().actualApplicationType == ApplicationType::textilWine ? wine : textile;
 }
 
 }
@@ -118,13 +121,14 @@ void TextileIntermediateData::setShared(std::shared_ptr<TextileIntermediateData>
 
 void TextileIntermediateData::openForEditing(const SaveTextileOrder& document)
 {
-    auto draft = std::make_shared<TextileIntermediateData>();
-    draft->load(document);
-    setShared(draft);
     AppSingleton& singleton = AppSingleton::shared();
     const ApplicationType type = document.orderInformation.applicationType;
     singleton.actualSection = SectionIdentifier::Textile{type};
     singleton.actualApplicationType = type;
+    // The kind first: the draft replaced is that kind's.
+    auto draft = std::make_shared<TextileIntermediateData>();
+    draft->load(document);
+    setShared(draft);
 }
 
 // --- Validation and the document ------------------------------------------------------------------

@@ -60,7 +60,8 @@ public:
 
     using UnitsBySize = std::map<std::int64_t, std::uint64_t>;
 
-    // Created on first use; replaced, never emptied, by a new order.
+    // The draft of the open textile section (the wine textiles keep their own). Created on first
+    // use; replaced, never emptied, by a new order.
     static std::shared_ptr<TextileIntermediateData> shared();
     static void setShared(std::shared_ptr<TextileIntermediateData> draft);
     // A stored or downloaded order opened for editing: a new shared draft filled from the

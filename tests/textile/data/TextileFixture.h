@@ -136,6 +136,18 @@ inline SaveTextileOrder::Customer validCustomer()
     return customer;
 }
 
+// New drafts for both textile kinds (each keeps its own); the open section stays.
+inline void replaceDrafts()
+{
+    auto& type = AppSingleton::shared().actualApplicationType;
+    const auto open = type;
+    for (const ApplicationType kind : {ApplicationType::textil, ApplicationType::textilWine}) {
+        type = kind;
+        TextileIntermediateData::setShared(std::make_shared<TextileIntermediateData>());
+    }
+    type = open;
+}
+
 // The catalogue above, the textile section of `type` open, a new draft and a temporary device.
 class TextileTest : public ::testing::Test {
 protected:
@@ -145,7 +157,7 @@ protected:
         AppSingleton& singleton = AppSingleton::shared();
         singleton.applicationInformation = catalogue();
         openSection(ApplicationType::textil);
-        TextileIntermediateData::setShared(std::make_shared<TextileIntermediateData>());
+        replaceDrafts();
     }
 
     void TearDown() override
@@ -154,7 +166,7 @@ protected:
         singleton.applicationInformation.reset();
         singleton.actualSection.reset();
         singleton.actualApplicationType.reset();
-        TextileIntermediateData::setShared(std::make_shared<TextileIntermediateData>());
+        replaceDrafts();
     }
 
     static void openSection(ApplicationType type)

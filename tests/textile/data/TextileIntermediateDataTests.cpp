@@ -358,6 +358,9 @@ TEST_F(DraftTest, OpeningAnOrderForEditingUsesTheOrdersOwnKind)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->orderInformation.applicationType, ApplicationType::textilWine);
     EXPECT_EQ(lines(*again), (std::vector<std::pair<std::int64_t, std::uint64_t>>{{bodegaApronRedM, 12}}));
+    // The staff textiles' own draft is still theirs.
+    openSection(ApplicationType::textil);
+    EXPECT_EQ(TextileIntermediateData::shared(), old);
 }
 
 }
