@@ -13,6 +13,7 @@
 #include "network/AuthManager.h"
 #include "network/NetworkConfiguration.h"
 #include "network/NetworkManager.h"
+#include "orders/management/OrdersManagementScenes.h"
 #include "orders/store/BrochuresSyncTask.h"
 #include "orders/store/OrderSyncManager.h"
 #include "platform/net/Reachability.h"
@@ -52,6 +53,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
     registerTextileScenes();
     registerActivationScenes();
     registerPromotionScenes();
+    registerOrdersManagementScenes();
     AppDelegate::BackgroundSync backgroundSync{
         [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },
         [] { BrochuresSyncTask::shared().scheduleBrochuresSync(); },

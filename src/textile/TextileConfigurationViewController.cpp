@@ -9,7 +9,7 @@
 #include "network/NetworkManager.h"
 #include "platform/ui/Alert.h"
 #include "textile/SelectableTextCollectionViewCell.h"
-#include "textile/TextileIntermediateData.h"
+#include "textile/data/TextileIntermediateData.h"
 #include "ui/Presenters.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <utility>
 
-#include "textile/TextileIntermediateData.h"
+#include "textile/data/TextileIntermediateData.h"
 
 namespace {
 

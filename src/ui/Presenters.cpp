@@ -34,6 +34,19 @@ void handleServerError(ui::ViewController& screen, const std::shared_ptr<ui::Vie
         veil->setHidden(true);
 }
 
+std::string joinedMessages(const ServerMessages& messages)
+{
+    std::string joined;
+    if (!messages)
+        return joined;
+    for (const auto& message : *messages) {
+        if (!joined.empty())
+            joined += '\n';
+        joined += message;
+    }
+    return joined;
+}
+
 bool isOutdatedVersionError(const NetworkError& error)
 {
     return std::holds_alternative<ServerResponseError>(error);

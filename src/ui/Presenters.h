@@ -26,6 +26,9 @@ class ViewController;
 void handleServerError(ui::ViewController& screen, const std::shared_ptr<ui::View>& veil, const NetworkError& error,
     const ServerMessages& messages, bool show, const std::string& title);
 
+// The server's messages one per line, in their order; empty when there are none.
+std::string joinedMessages(const ServerMessages& messages);
+
 // True when the server said the application is outdated.
 bool isOutdatedVersionError(const NetworkError& error);
 

@@ -11,7 +11,7 @@
 #include "app/LoginServerFixture.h"
 #include "platform/services/ImageCache.h"
 #include "textile/TextileConfigurationViewController.h"
-#include "textile/TextileFixture.h"
+#include "textile/data/TextileFixture.h"
 #include "textile/TextileMenuViewController.h"
 #include "textile/TextileProductsViewController.h"
 #include "textile/TextileScenes.h"

@@ -5,8 +5,8 @@
 #include "platform/foundation/DeviceFolders.h"
 #include "support/TestSupport.h"
 #include "app/AppSingleton.h"
-#include "textile/TextileIntermediateData.h"
-#include "textile/TextileOrderResponses.h"
+#include "textile/data/TextileIntermediateData.h"
+#include "textile/data/TextileOrderResponses.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "textile/TextileFixture.h"
+#include "textile/data/TextileFixture.h"
 
 #include "common/JSONCoders.h"
 

@@ -1,4 +1,4 @@
-#include "textile/SaveTextileOrder.h"
+#include "textile/data/SaveTextileOrder.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "textile/TextileIntermediateData.h"
+#include "textile/data/TextileIntermediateData.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "textile/TextileOrderResponses.h"
+#include "textile/data/TextileOrderResponses.h"
 
 #include "platform/json/JsonCoding.h"
 

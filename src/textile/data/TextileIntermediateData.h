@@ -17,7 +17,7 @@
 
 #include "models/Textile.h"
 #include "network/NetworkManager.h"
-#include "textile/SaveTextileOrder.h"
+#include "textile/data/SaveTextileOrder.h"
 #include "ui/TripleTuple.h"
 
 class TextileIntermediateData {

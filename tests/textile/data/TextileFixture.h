@@ -15,7 +15,7 @@
 #include "models/ApplicationInformation.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "support/TestSupport.h"
-#include "textile/TextileIntermediateData.h"
+#include "textile/data/TextileIntermediateData.h"
 
 namespace textile_fixture {
 
