@@ -11,11 +11,6 @@
 // A titled button in `parent` whose touch runs `action`.
 std::shared_ptr<ui::Button> addActionButton(ui::View& parent, const std::string& identifier, const std::string& title,
     const ui::Rect& frame, std::function<void()> action);
-// The veil that covers the screen while a request runs; hidden until then.
-std::shared_ptr<ui::View> addVeil(ui::View& root);
-
-// Pops the screen when it was pushed, else dismisses it.
-void closeActivationScreen(ui::ViewController& screen);
 
 namespace ui {
 class AlertController;

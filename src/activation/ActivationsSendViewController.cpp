@@ -175,7 +175,7 @@ void ActivationsSendViewController::loadView()
     attributesTableView = table;
 
     sendButton = addActionButton(*scroll, "sendButton", "Enviar", {20, y, width, 50}, [this] { sendActivationOrder(); });
-    veilView = addVeil(root);
+    veilView = addVeil(root, "veilView");
 }
 
 void ActivationsSendViewController::viewDidLoad()

@@ -4,6 +4,7 @@
 #include "platform/services/ImageCache.h"
 #include "promotion/PromotionViewController.h"
 #include "ui/CellImageCarousel.h"
+#include "ui/Presenters.h"
 
 namespace {
 
@@ -121,12 +122,7 @@ void PromotionStyleSelectorViewController::viewDidLoad()
 
 void PromotionStyleSelectorViewController::closeAction()
 {
-    // Popping or dismissing may release the last reference to this screen.
-    auto keepSelf = shared_from_this();
-    if (presentingViewController())
-        dismiss(true);
-    else if (auto* navigation = navigationController())
-        navigation->popViewController(true);
+    closeScreen(*this);
 }
 
 // ---- Grid ----

@@ -12,6 +12,7 @@
 #include "sellingsheet/OrderSheetFatherController.h"
 #include "ui/Presenters.h"
 #include "ui/WebPreviewViewController.h"
+#include "ui/ImageDataAddress.h"
 
 namespace {
 
@@ -150,11 +151,7 @@ void SellingSheetOrderListManagerViewController::loadView()
     table->setDelegate(this);
     invoiceTableView = table;
 
-    auto veil = root.add<ui::View>("veloOrderSheet");
-    veil->setFrame(bounds);
-    veil->setBackgroundColor(ui::Color{0, 0, 0, 0.4});
-    veil->setHidden(true);
-    veloOrderSheet = veil;
+    veloOrderSheet = addVeil(root, "veloOrderSheet");
 }
 
 void SellingSheetOrderListManagerViewController::viewDidAppear(bool animated)
@@ -398,10 +395,8 @@ void SellingSheetOrderListManagerViewController::copyOrder(const UIButtonIndexPa
     const OrderDiskManager* store = &store_;
     services::ImageCache::shared().retrieveImage(services::ImageResource{logo->absoluteString(), logo->absoluteString()},
         [weak = weakSelf(), store, copy = std::move(copy)](services::ImageRetrieveResult result) mutable {
-            if (result.image) {
-                const std::optional<std::string> png = result.image->pngData();
-                copy.distributionLogo = png ? std::optional<std::string>(pngDataAddress(*png)) : std::nullopt;
-            }
+            if (result.image)
+                copy.distributionLogo = pngDataAddress(*result.image);
             std::string filename = makeOrderFileName(*store, copy, Folder::draft);
             if (auto self = weak.lock())
                 self->insertCopy(std::move(filename), std::move(copy));
@@ -525,11 +520,7 @@ void SellingSheetOrderListManagerViewController::cancelOrderOnServer(const Selli
 void SellingSheetOrderListManagerViewController::dismissAction()
 {
     // The home screen pushes the list; a presented list closes itself.
-    ui::NavigationController* navigation = navigationController();
-    if (navigation && navigation->topViewController() == this && navigation->viewControllers().size() > 1)
-        navigation->popViewController(true);
-    else
-        dismiss(true);
+    closeScreen(*this);
 }
 
 int SellingSheetOrderListManagerViewController::numberOfRows(ui::TableView&, int section)

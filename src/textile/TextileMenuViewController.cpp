@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "textile/data/TextileIntermediateData.h"
+#include "ui/Presenters.h"
 
 namespace {
 
@@ -149,8 +150,5 @@ void TextileMenuViewController::embedChild(const std::shared_ptr<ui::ViewControl
 void TextileMenuViewController::closeSceneAction()
 {
     // The draft stays for the next visit.
-    if (presentingViewController())
-        dismiss(true);
-    else if (ui::NavigationController* navigation = navigationController())
-        navigation->popViewController(true);
+    closeScreen(*this);
 }

@@ -52,6 +52,12 @@ void showTextInputAlert(ui::ViewController& screen, const std::optional<std::str
     std::function<void(const std::string&)> acceptHandler, const std::string& cancelActionTitle,
     std::function<void()> cancelHandler = {}, ui::TextFieldDelegate* delegate = nullptr);
 
+// Leaves a screen: popped when it is on top of a navigation that holds more, else dismissed.
+void closeScreen(ui::ViewController& screen);
+
+// A dimming view named `identifier` over the whole of `root`, hidden until a request runs.
+std::shared_ptr<ui::View> addVeil(ui::View& root, const std::string& identifier);
+
 // Return on `field`: the view tagged one higher takes the focus when it takes text and can;
 // otherwise the field gives up the focus and the answer is false.
 bool focusNextField(ui::ViewController& screen, ui::TextField& field);

@@ -14,6 +14,7 @@
 #include "common/NotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Alert.h"
+#include "ui/Presenters.h"
 
 namespace {
 
@@ -221,13 +222,8 @@ void BrochureMenuViewController::viewWillDisappear(bool animated)
 
 void BrochureMenuViewController::closeSceneAction()
 {
-    // Opened modally it is dismissed; pushed by the home screen's navigation it is popped. Either
-    // may release the last reference to this screen before the action returns.
-    auto keepSelf = shared_from_this();
-    if (presentingViewController())
-        dismiss(true);
-    else if (auto* navigation = navigationController())
-        navigation->popViewController(true);
+    // Pushed by the home screen's navigation it is popped; opened modally it is dismissed.
+    closeScreen(*this);
 }
 
 // ---- Sections ----

@@ -6,7 +6,7 @@
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/BrochureIntermediateDataCatalogue.h"
-#include "brochure/screens/CustomerLogo.h"
+#include "ui/ImageDataAddress.h"
 #include "common/AppFormatter.h"
 #include "models/BrochureRules.h"
 #include "orders/store/OrderSyncManager.h"
@@ -324,7 +324,7 @@ void BrochureSendViewController::showStyleSummary()
 
     const std::optional<Customer>& customer = draft->customerInformation;
     if (customer && customer->imageLogo) {
-        localLogoImage->setImage(customerLogoImage(customer->imageLogo));
+        localLogoImage->setImage(imageFromDataAddress(customer->imageLogo));
     } else {
         localLogoImage->setHidden(true);
         logoLabel->setText("Sin logotipo");

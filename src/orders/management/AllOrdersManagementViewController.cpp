@@ -203,7 +203,7 @@ void AllOrdersManagementViewController::loadView()
             shown->openHelpModalButton(sender);
     });
 
-    veloView = addVeloView(root);
+    veloView = addVeil(root, "veloView");
 }
 
 void AllOrdersManagementViewController::viewDidLoad()

@@ -39,7 +39,7 @@ void ClaimOrderViewController::loadView()
     send->setFrame({20, 480, bounds.size.width - 40, 50});
     send->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { sendClaimAction(); });
     sendClaimButton = send;
-    veloView = addVeloView(root);
+    veloView = addVeil(root, "veloView");
 }
 
 void ClaimOrderViewController::viewWillAppear(bool animated)

@@ -117,7 +117,7 @@ void DemandBrandQrController::loadView()
     send->setFrame({20, 730, width - 40, 50});
     send->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { sendDemandAction(); });
 
-    veloView = addVeloView(root);
+    veloView = addVeil(root, "veloView");
 }
 
 void DemandBrandQrController::viewDidLoad()

@@ -31,26 +31,6 @@ ui::ViewController& alertHost(ui::ViewController& screen)
     return *host;
 }
 
-void closeScreen(ui::ViewController& screen)
-{
-    // Either may release the last reference to the screen before it returns.
-    auto keep = screen.shared_from_this();
-    ui::NavigationController* navigation = screen.navigationController();
-    if (navigation && navigation->topViewController() == &screen && navigation->viewControllers().size() > 1)
-        navigation->popViewController(true);
-    else
-        screen.dismiss(true);
-}
-
-std::shared_ptr<ui::View> addVeloView(ui::View& root)
-{
-    auto veil = root.add<ui::View>("veloView");
-    veil->setFrame(root.bounds());
-    veil->setBackgroundColor(ui::Color{0, 0, 0, 0.4});
-    veil->setHidden(true);
-    return veil;
-}
-
 std::shared_ptr<ui::Button> addCloseButton(ui::View& root, std::function<void()> action)
 {
     auto close = root.add<ui::Button>("closeButton");

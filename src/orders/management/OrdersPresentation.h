@@ -22,11 +22,6 @@ class ViewController;
 // there is never refused because another one is open.
 ui::ViewController& alertHost(ui::ViewController& screen);
 
-// Leaves a screen reached by segue: popped from a navigation, else dismissed.
-void closeScreen(ui::ViewController& screen);
-
-// The veil "veloView": a dimming view over the whole screen, hidden until a request runs.
-std::shared_ptr<ui::View> addVeloView(ui::View& root);
 // The screen's "Cerrar" button, at the top left.
 std::shared_ptr<ui::Button> addCloseButton(ui::View& root, std::function<void()> action);
 // The claim and QR screens' ends of a request: the server's message acknowledged with

@@ -1,4 +1,4 @@
-#include "brochure/screens/CustomerLogo.h"
+#include "ui/ImageDataAddress.h"
 
 #include "platform/foundation/Base64.h"
 
@@ -8,7 +8,7 @@ constexpr const char* logoPrefix = "data:image/png;base64,";
 
 }
 
-std::optional<ui::Image> customerLogoImage(const std::optional<std::string>& text)
+std::optional<ui::Image> imageFromDataAddress(const std::optional<std::string>& text)
 {
     if (!text || text->empty())
         return std::nullopt;
@@ -22,7 +22,7 @@ std::optional<ui::Image> customerLogoImage(const std::optional<std::string>& tex
     return ui::Image::decodedAsPNG(*bytes);
 }
 
-std::optional<std::string> customerLogoText(const ui::Image& image)
+std::optional<std::string> pngDataAddress(const ui::Image& image)
 {
     std::optional<std::string> png = image.pngData();
     if (!png)
