@@ -1,7 +1,6 @@
 #include "activation/ActivationRequestRules.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iostream>
 #include <mutex>
 
@@ -85,22 +84,12 @@ FieldInput attributeInput(std::int64_t typeId)
     }
 }
 
-std::optional<std::int64_t> integerValue(std::string_view text)
-{
-    const std::optional<double> number = AppFormatter::shared().integerFormatter.number(text);
-    // 2^63 itself is a double too; only what lies strictly inside converts.
-    constexpr double limit = 9223372036854775808.0;
-    if (!number || std::trunc(*number) != *number || *number >= limit || *number < -limit)
-        return std::nullopt;
-    return static_cast<std::int64_t>(*number);
-}
-
 bool acceptsInput(FieldInput input, std::string_view text)
 {
     if (text.empty())
         return true;
     switch (input) {
-    case FieldInput::integer: return integerValue(text).has_value();
+    case FieldInput::integer: return AppFormatter::wholeNumberValue(text).has_value();
     case FieldInput::decimal: return AppFormatter::shared().numberFormatter.number(text).has_value();
     case FieldInput::anything: return true;
     }

@@ -39,8 +39,6 @@ enum class FieldInput { anything, integer, decimal };
 FieldInput attributeInput(std::int64_t typeId);
 // An empty text is always accepted.
 bool acceptsInput(FieldInput input, std::string_view text);
-// The whole number the shared integer formatter reads, when it fits 64 bits.
-std::optional<std::int64_t> integerValue(std::string_view text);
 // How an attribute value is kept for the request (a decimal comma travels as a point) and how a
 // kept value is shown again in its field (back to the comma the typing rules read).
 std::string storedAttributeValue(std::int64_t typeId, std::string text);

@@ -12,29 +12,11 @@ std::shared_ptr<ui::Button> addActionButton(ui::View& parent, const std::string&
     return button;
 }
 
-std::shared_ptr<ui::View> addVeil(ui::View& root)
-{
-    auto veil = root.add<ui::View>("veilView");
-    veil->setFrame(root.bounds());
-    veil->setBackgroundColor(ui::Color{0, 0, 0, 0.4});
-    veil->setHidden(true);
-    return veil;
-}
-
-void closeActivationScreen(ui::ViewController& screen)
-{
-    ui::NavigationController* navigation = screen.navigationController();
-    if (navigation && navigation->topViewController() == &screen && navigation->viewControllers().size() > 1)
-        navigation->popViewController(true);
-    else
-        screen.dismiss(true);
-}
-
-void showAcceptAlert(ui::ViewController& screen, const std::string& title, const std::string& message,
-    std::function<void()> accepted)
+std::shared_ptr<ui::AlertController> showAcceptAlert(ui::ViewController& screen, const std::string& title,
+    const std::string& message, std::function<void()> accepted)
 {
     ui::AlertController::TapCallback tap;
     if (accepted)
         tap = [accepted = std::move(accepted)](ui::AlertController&, const ui::AlertAction&, int) { accepted(); };
-    ui::AlertPresenter::show(screen, title, message, "Aceptar", std::nullopt, {}, std::move(tap));
+    return ui::AlertPresenter::show(screen, title, message, "Aceptar", std::nullopt, {}, std::move(tap));
 }

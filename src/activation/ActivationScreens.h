@@ -11,15 +11,15 @@
 // A titled button in `parent` whose touch runs `action`.
 std::shared_ptr<ui::Button> addActionButton(ui::View& parent, const std::string& identifier, const std::string& title,
     const ui::Rect& frame, std::function<void()> action);
-// The veil that covers the screen while a request runs; hidden until then.
-std::shared_ptr<ui::View> addVeil(ui::View& root);
 
-// Pops the screen when it was pushed, else dismisses it.
-void closeActivationScreen(ui::ViewController& screen);
+namespace ui {
+class AlertController;
+}
 
-// An alert with the title, the message and "Aceptar", which only closes it.
-void showAcceptAlert(ui::ViewController& screen, const std::string& title, const std::string& message,
-    std::function<void()> accepted = {});
+// An alert with the title, the message and "Aceptar", which only closes it; nothing when the
+// screen could not show it.
+std::shared_ptr<ui::AlertController> showAcceptAlert(ui::ViewController& screen, const std::string& title,
+    const std::string& message, std::function<void()> accepted = {});
 
 // Runs `work` on the main queue after the current transition, while the screen still exists.
 template <class Screen>

@@ -8,6 +8,7 @@
 #include "activation/ActivationScreens.h"
 #include "activation/ActivationsSelectionViewController.h"
 #include "app/AppSingleton.h"
+#include "ui/Presenters.h"
 
 ActivationsBrandSelectionViewController::ActivationsBrandSelectionViewController()
 {
@@ -94,5 +95,5 @@ void ActivationsBrandSelectionViewController::prepareForSegue(ui::StoryboardSegu
 
 void ActivationsBrandSelectionViewController::goBack()
 {
-    closeActivationScreen(*this);
+    closeScreen(*this);
 }

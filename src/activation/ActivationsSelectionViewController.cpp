@@ -57,7 +57,7 @@ void ActivationsSelectionViewController::loadView()
     addActionButton(root, "backButton", "Volver", {20, 20, 100, 40}, [this] { goBack(); });
     addActionButton(root, "nextButton", "Siguiente", {bounds.size.width - 140, bounds.size.height - 80, 120, 50},
         [this] { goToNextScene(); });
-    veilView = addVeil(root);
+    veilView = addVeil(root, "veilView");
 }
 
 void ActivationsSelectionViewController::viewDidLoad()
@@ -210,5 +210,5 @@ void ActivationsSelectionViewController::prepareForSegue(ui::StoryboardSegue& se
 
 void ActivationsSelectionViewController::goBack()
 {
-    closeActivationScreen(*this);
+    closeScreen(*this);
 }

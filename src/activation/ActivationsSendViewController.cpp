@@ -175,7 +175,7 @@ void ActivationsSendViewController::loadView()
     attributesTableView = table;
 
     sendButton = addActionButton(*scroll, "sendButton", "Enviar", {20, y, width, 50}, [this] { sendActivationOrder(); });
-    veilView = addVeil(root);
+    veilView = addVeil(root, "veilView");
 }
 
 void ActivationsSendViewController::viewDidLoad()
@@ -374,7 +374,7 @@ void ActivationsSendViewController::textFieldDidEndEditing(ui::TextField& field)
     const std::string& text = field.text();
     switch (field.tag()) {
     case 0: customer.name = text; return;
-    case norvatoCodeTag: customer.norvatoCode = integerValue(text); return;
+    case norvatoCodeTag: customer.norvatoCode = AppFormatter::wholeNumberValue(text); return;
     case 2: customer.contact = text; return;
     case 3: customer.email = text; return;
     case telephoneTag: customer.telephone = text; return;

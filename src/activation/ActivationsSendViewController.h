@@ -150,7 +150,15 @@ private:
     void showSuccess(const std::string& message, const SaveBrochuresOrderActivationResponse& reply);
     // The attribute a field tag stands for, when there is one.
     const ActivationAttribute* attributeForTag(int tag) const;
+    // The checks and the request, once the form is collected.
+    void validateAndSend();
+    // A format message has been read (or could not be shown): what waited for it goes on.
+    void formatMessageRead();
     std::weak_ptr<ActivationsSendViewController> weakSelf();
 
     NetworkManager& networkManager_;
+    // Format messages raised by leaving a field and not read yet, and the send that waits for them:
+    // the answer's alerts must not meet one (the screen shows one alert at a time).
+    int formatMessagesOpen_ = 0;
+    std::function<void()> afterFormatMessages_;
 };

@@ -65,6 +65,8 @@ void ActivationsSendViewController::applyAddressResults(const std::vector<Addres
         customer.postalCode = first.zip.value_or("");
         customer.fullAddress = first.fullAddress;
     }
+    // The row shows what the request now holds, also when the choice is cancelled.
+    attributesTableView->reloadRows({{0, locationRow}}, ui::RowAnimation::none);
     chooseAddress(addresses);
 }
 

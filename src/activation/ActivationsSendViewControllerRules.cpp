@@ -1,6 +1,8 @@
 // The request form's date, time and input rules.
 #include "activation/ActivationsSendViewController.h"
 
+#include <utility>
+
 #include "activation/ActivationScreens.h"
 #include "common/AppFormatter.h"
 #include "platform/ui/Alert.h"
@@ -94,9 +96,24 @@ void ActivationsSendViewController::checkAttributeFormat(const ActivationAttribu
     if (!attribute.fieldValidation || passesFieldValidation(*attribute.fieldValidation, value))
         return;
     // Leaving the field may be part of another action (a tap on a second field, on a button).
+    ++formatMessagesOpen_;
     whenSettled<ActivationsSendViewController>(*this, [pattern = *attribute.fieldValidation](ActivationsSendViewController& self) {
-        showAcceptAlert(self, "Atención", "El formato para este campo es " + pattern);
+        std::weak_ptr<ActivationsSendViewController> weak = self.weakSelf();
+        const auto shown = showAcceptAlert(self, "Atención", "El formato para este campo es " + pattern, [weak] {
+            if (auto screen = weak.lock())
+                screen->formatMessageRead();
+        });
+        if (!shown)
+            self.formatMessageRead();
     });
+}
+
+void ActivationsSendViewController::formatMessageRead()
+{
+    if (formatMessagesOpen_ > 0)
+        --formatMessagesOpen_;
+    if (formatMessagesOpen_ == 0 && afterFormatMessages_)
+        std::exchange(afterFormatMessages_, {})();
 }
 
 std::string ActivationsSendViewController::validationErrors() const

@@ -57,6 +57,20 @@ void ActivationsSendViewController::sendActivationOrder()
         return;
     }
     collectFormData();
+    // Leaving a field on the way may have raised its format message: it is read first.
+    if (formatMessagesOpen_ > 0) {
+        std::weak_ptr<ActivationsSendViewController> weak = weakSelf();
+        afterFormatMessages_ = [weak] {
+            if (auto self = weak.lock())
+                self->validateAndSend();
+        };
+        return;
+    }
+    validateAndSend();
+}
+
+void ActivationsSendViewController::validateAndSend()
+{
     const std::string errors = validationErrors();
     if (!errors.empty()) {
         showAcceptAlert(*this, "Atención", errors);

@@ -115,19 +115,6 @@ float imagesProgress(int handled, int total)
     return 2.0f / 3.0f + (static_cast<float>(handled) / static_cast<float>(total)) / 3.0f;
 }
 
-std::string joinedMessages(const ServerMessages& messages)
-{
-    std::string joined;
-    if (!messages)
-        return joined;
-    for (const auto& message : *messages) {
-        if (!joined.empty())
-            joined += '\n';
-        joined += message;
-    }
-    return joined;
-}
-
 services::ImageResource imageResource(const HashedResource& image)
 {
     return services::ImageResource{image.cacheKey, image.downloadURL.absoluteString()};
@@ -170,6 +157,7 @@ WelcomeViewController::WelcomeViewController(NetworkManager& networkManager, Aut
         declareSegue(ui::SegueDeclaration::show(entry.segue, ui::scene(entry.storyboard, entry.identifier)));
     declareSegue(DismissSegue::declaration(dismissWelcomeViewSegue));
     declareSegue(ui::SegueDeclaration::present(showProfileSegue, ui::scene("Main", "ProfileInformationViewController")));
+    declareSegue(ui::SegueDeclaration::show(showAllOrdersSegue, ui::scene(AppDelegate::mainStoryboard, AppDelegate::allOrdersIdentifier)));
 }
 
 WelcomeViewController::~WelcomeViewController()
@@ -200,6 +188,10 @@ void WelcomeViewController::loadView()
     profile->setTitle("Perfil");
     profile->setFrame({width - 260, 20, 110, 40});
     profile->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { performSegue(showProfileSegue, this); });
+    auto allOrders = view().add<ui::Button>("allOrdersButton");
+    allOrders->setTitle("Pedidos");
+    allOrders->setFrame({width - 380, 20, 110, 40});
+    allOrders->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { openAllOrders(); });
     auto logoutButton = view().add<ui::Button>("logoutButton");
     logoutButton->setTitle("Cerrar sesión");
     logoutButton->setFrame({width - 140, 20, 120, 40});
@@ -333,6 +325,15 @@ void WelcomeViewController::openSection(ui::Control& sender)
     singleton.actualSection = route->section;
     singleton.actualApplicationType = route->type;
     performSegue(route->segue, this);
+}
+
+void WelcomeViewController::openAllOrders()
+{
+    if (!ui::Storyboard(AppDelegate::mainStoryboard).hasScene(AppDelegate::allOrdersIdentifier)) {
+        std::clog << "The orders screen cannot be opened yet" << std::endl;
+        return;
+    }
+    performSegue(showAllOrdersSegue, this);
 }
 
 void WelcomeViewController::logout()

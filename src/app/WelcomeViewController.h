@@ -23,6 +23,7 @@ public:
     static constexpr const char* storyboardIdentifier = "WelcomeViewController";
     static constexpr const char* dismissWelcomeViewSegue = "dismissWelcomeView";
     static constexpr const char* showProfileSegue = "showProfileSegue";
+    static constexpr const char* showAllOrdersSegue = "showAllOrdersSegue";
 
     // The shared server client and credentials store.
     WelcomeViewController();
@@ -48,6 +49,8 @@ public:
 
     // ---- Actions ----
     void openSection(ui::Control& sender);
+    // The all-orders screen, once its scene is registered.
+    void openAllOrders();
     void logout();
     void dismissNotificationsAction(ui::GestureRecognizer& recognizer);
 

@@ -1,8 +1,38 @@
 #include "common/AppFormatter.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
 namespace {
 
 using text::NumberFormatSettings;
+
+bool isDigits(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "1.234" or "12.345.678": one to three digits, then groups of three after each point.
+bool isGrouped(std::string_view text)
+{
+    const std::size_t first = text.find('.');
+    if (first == std::string_view::npos || first == 0 || first > 3 || !isDigits(text.substr(0, first)))
+        return false;
+    for (std::size_t at = first; at < text.size(); at += 4) {
+        if (text[at] != '.' || text.size() - at < 4 || !isDigits(text.substr(at + 1, 3)))
+            return false;
+    }
+    return true;
+}
+
+std::string withoutPoints(std::string_view text)
+{
+    std::string digits(text);
+    std::erase(digits, '.');
+    return digits;
+}
 
 NumberFormatSettings numberSettings()
 {
@@ -57,4 +87,54 @@ AppFormatter& AppFormatter::shared()
 std::optional<double> AppFormatter::doubleValue(std::string_view text)
 {
     return shared().numberFormatter.number(text);
+}
+
+std::optional<std::int64_t> AppFormatter::wholeNumberValue(std::string_view text)
+{
+    // Every whole number below 2^53 has a double of its own; from 2^53 on, neighbours share one
+    // (2^53 + 1 reads as 2^53).
+    constexpr double exactLimit = 9007199254740992.0;
+    const std::optional<double> number = shared().integerFormatter.number(text);
+    if (!number || std::trunc(*number) != *number || std::fabs(*number) >= exactLimit)
+        return std::nullopt;
+    return static_cast<std::int64_t>(*number);
+}
+
+std::variant<double, AmountRefusal> AppFormatter::typedAmount(std::string_view text, double maximum)
+{
+    if (text.empty())
+        return AmountRefusal::empty;
+    if (text.find_first_not_of("0123456789,.") != std::string_view::npos)
+        return AmountRefusal::malformed;
+    std::string whole;
+    std::string_view fraction;
+    if (const std::size_t comma = text.find(','); comma != std::string_view::npos) {
+        const std::string_view integer = text.substr(0, comma);
+        fraction = text.substr(comma + 1);
+        if (fraction.find_first_not_of("0123456789") != std::string_view::npos)
+            return AmountRefusal::malformed;
+        if (!isDigits(integer) && !isGrouped(integer))
+            return AmountRefusal::malformed;
+        whole = withoutPoints(integer);
+    } else if (const std::size_t point = text.find('.'); point == std::string_view::npos) {
+        whole = std::string(text);
+    } else if (isGrouped(text)) {
+        whole = withoutPoints(text);
+    } else if (text.find('.', point + 1) == std::string_view::npos) {
+        // One point that cannot separate thousands separates the decimals.
+        whole = std::string(text.substr(0, point));
+        fraction = text.substr(point + 1);
+    } else {
+        return AmountRefusal::malformed;
+    }
+    if (whole.empty() && fraction.empty())
+        return AmountRefusal::malformed;
+    if (fraction.size() > 2)
+        return AmountRefusal::tooManyDecimals;
+    const std::string plain = (whole.empty() ? "0" : whole) + "." + std::string(fraction) + "0";
+    double value = 0;
+    std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (value > maximum)
+        return AmountRefusal::tooLarge;
+    return value;
 }

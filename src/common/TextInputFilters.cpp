@@ -1,5 +1,7 @@
 #include "common/TextInputFilters.h"
 
+#include <algorithm>
+
 #include "platform/text/CharacterSet.h"
 #include "platform/text/Text.h"
 
@@ -107,6 +109,13 @@ bool shouldChangeNumericText(const std::string& currentText, text::Range range, 
 {
     return shouldChangeText(currentText, range, replacement,
         [&parser](const std::string& candidate) { return parser(candidate).has_value(); });
+}
+
+bool shouldChangeAmountText(const std::string& currentText, text::Range range, const std::string& replacement)
+{
+    return shouldChangeText(currentText, range, replacement, [](const std::string& candidate) {
+        return candidate.find_first_not_of("0123456789,.") == std::string::npos && std::count(candidate.begin(), candidate.end(), ',') <= 1;
+    });
 }
 
 bool isOnlyAllowedCharacters(const text::CharacterSet& allowed, std::string_view text)

@@ -28,6 +28,10 @@ bool shouldChangeNameText(const std::string& currentText, text::Range range, con
 bool shouldChangeNumericText(const std::string& currentText, text::Range range, const std::string& replacement,
     const std::function<std::optional<double>(std::string_view)>& parser);
 
+// Only digits, points and at most one comma: what can still become an amount once typed in full
+// (AppFormatter::typedAmount says whether it is one).
+bool shouldChangeAmountText(const std::string& currentText, text::Range range, const std::string& replacement);
+
 // Every Unicode scalar of the text is in the set.
 bool isOnlyAllowedCharacters(const text::CharacterSet& allowed, std::string_view text);
 

@@ -6,12 +6,14 @@
 #include "activation/ActivationScenes.h"
 #include "app/AppDelegate.h"
 #include "app/Storyboards.h"
+#include "brochure/prices/BrochurePricesScenes.h"
 #include "brochure/products/BrochureProductsScenes.h"
 #include "brochure/screens/BrochureScreens.h"
 #include "brochure/screens/BrochureStyleScenes.h"
 #include "network/AuthManager.h"
 #include "network/NetworkConfiguration.h"
 #include "network/NetworkManager.h"
+#include "orders/management/OrdersManagementScenes.h"
 #include "orders/store/BrochuresSyncTask.h"
 #include "orders/store/OrderSyncManager.h"
 #include "platform/net/Reachability.h"
@@ -46,10 +48,12 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
     registerBrochureScreensScenes();
     registerBrochureStyleScenes();
     registerBrochureProductsScenes();
+    registerBrochurePricesScenes();
     registerSellingSheetScenes();
     registerTextileScenes();
     registerActivationScenes();
     registerPromotionScenes();
+    registerOrdersManagementScenes();
     AppDelegate::BackgroundSync backgroundSync{
         [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },
         [] { BrochuresSyncTask::shared().scheduleBrochuresSync(); },

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "common/AppFormatter.h"
-#include "platform/foundation/Base64.h"
 #include "platform/text/DateFormatter.h"
 #include "platform/text/Text.h"
+#include "ui/ImageDataAddress.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ PromotionOrder makePromotionOrder(const PosterForm& form, bool save)
     if (!save || !form.logo)
         order.imageLogo = std::string();
     else
-        order.imageLogo = posterImageData(*form.logo);
+        order.imageLogo = pngDataAddress(*form.logo);
     return order;
 }
 
@@ -88,14 +88,6 @@ std::string posterDateForServer(const std::string& shownDate)
     if (const std::optional<text::Date> date = shown.date(shownDate))
         return server.string(*date);
     return shownDate;
-}
-
-std::optional<std::string> posterImageData(const ui::Image& image)
-{
-    const std::optional<std::string> png = image.pngData();
-    if (!png)
-        return std::nullopt;
-    return "data:image/png;base64," + foundation::base64Encode(*png);
 }
 
 bool isAcceptablePriceText(const std::string& candidate, std::int64_t maxLength)

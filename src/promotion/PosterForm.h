@@ -53,10 +53,6 @@ PromotionOrder makePromotionOrder(const PosterForm& form, bool save);
 // "dd-MM-yyyy" as "yyyy-MM-dd"; an empty text, or one that is no such date, stays as it is.
 std::string posterDateForServer(const std::string& shownDate);
 
-// An image as the server takes it: "data:image/png;base64," and the Base64 text of its PNG
-// encoding; nothing when it has none.
-std::optional<std::string> posterImageData(const ui::Image& image);
-
 // Whether a price field may show the candidate text: empty, or a number with a decimal comma of at
 // most `maxLength` characters.
 bool isAcceptablePriceText(const std::string& candidate, std::int64_t maxLength);

@@ -4,6 +4,7 @@
 #include "platform/services/ImageCache.h"
 #include "promotion/PromotionViewController.h"
 #include "ui/CellImageCarousel.h"
+#include "ui/Presenters.h"
 
 namespace {
 
@@ -70,6 +71,11 @@ void PromotionStyleSelectorViewController::loadView()
     title->setTextAlignment(ui::TextAlignment::center);
     title->setText("Cartelería");
     titleLabel = title;
+    // The home screen's navigation shows no bar of its own: without this the chooser is a dead end.
+    auto back = view().add<ui::Button>("backButton");
+    back->setTitle("Volver");
+    back->setFrame({20, 20, 100, 40});
+    back->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { closeAction(); });
 
     auto types = view().add<ui::Carousel>("typeCarousel");
     types->setFrame({0, 70, width, 60});
@@ -112,6 +118,11 @@ void PromotionStyleSelectorViewController::viewDidLoad()
 
     typeCarousel->reloadData();
     brandCarousel->reloadData();
+}
+
+void PromotionStyleSelectorViewController::closeAction()
+{
+    closeScreen(*this);
 }
 
 // ---- Grid ----

@@ -43,6 +43,8 @@ public:
     // ---- Operations ----
     void filterPromotions();
     void selectPromotion(int index);
+    // Back to the screen that opened the chooser.
+    void closeAction();
 
     void loadView() override;
     void viewDidLoad() override;

@@ -16,6 +16,7 @@
 #include "ui/RoundedUIButton.h"
 #include "ui/RoundedUITextField.h"
 #include "ui/WebPreviewViewController.h"
+#include "ui/ImageDataAddress.h"
 
 namespace {
 
@@ -690,7 +691,7 @@ void PromotionViewController::imagePickerDidFinishPicking(ui::ImagePickerControl
         current->setImage(result.originalImage);
         if (current.get() != imageLogo.get()) {
             if (const Attribute* attribute = attributeOfRowView(*current)) {
-                if (const std::optional<std::string> data = posterImageData(*result.originalImage))
+                if (const std::optional<std::string> data = pngDataAddress(*result.originalImage))
                     attributesToSend[attribute->id] = *data;
                 else
                     attributesToSend.erase(attribute->id);

@@ -3,11 +3,11 @@
 #include <iostream>
 #include <utility>
 
-#include "platform/foundation/Base64.h"
 #include "platform/text/DateFormatter.h"
 #include "sellingsheet/SellingSheetModel.h"
 #include "ui/DateSelectorViewController.h"
 #include "ui/Presenters.h"
+#include "ui/ImageDataAddress.h"
 
 namespace {
 
@@ -127,6 +127,11 @@ void DataViewController::viewDidLoad()
 void DataViewController::viewWillAppear(bool animated)
 {
     FormKeyboardViewController::viewWillAppear(animated);
+    showHeldSheet();
+}
+
+void DataViewController::showHeldSheet()
+{
     fillFormFromOrder();
     const auto& sheet = StyleSingleton::shared().editingOrder;
     if (sheet && sheet->distributionLogo && sheet->distributionLogo->empty())
@@ -182,8 +187,8 @@ void DataViewController::storeFormIntoOrder()
     if (auto to = storedDate(*endingDate))
         sheet->toDate = std::move(*to);
     if (const auto& shown = imageView->image()) {
-        if (auto png = shown->pngData())
-            sheet->distributionLogo = pngDataAddress(*png);
+        if (auto logo = pngDataAddress(*shown))
+            sheet->distributionLogo = std::move(logo);
     }
 }
 
@@ -222,7 +227,8 @@ void DataViewController::unwindToDataView(ui::StoryboardSegue& segue)
         sheet->fromDate = chosen;
     else if (sheet && selector->identifier == 2)
         sheet->toDate = chosen;
-    fillFormFromOrder();
+    // The selector covers the page without hiding it: the page does not appear again.
+    showHeldSheet();
 }
 
 void DataViewController::selectLogoAction()
@@ -242,9 +248,8 @@ void DataViewController::imagePickerDidFinishPicking(ui::ImagePickerController& 
 {
     if (result.originalImage) {
         auto& sheet = StyleSingleton::shared().editingOrder;
-        const std::optional<std::string> png = result.originalImage->pngData();
         if (sheet)
-            sheet->distributionLogo = png ? std::optional<std::string>(pngDataAddress(*png)) : std::nullopt;
+            sheet->distributionLogo = pngDataAddress(*result.originalImage);
         deleteLogo->setHidden(false);
     }
     picker.dismiss(true);
@@ -265,13 +270,7 @@ void DataViewController::deleteLogoAction()
 
 void DataViewController::showLogo(const std::string& logo)
 {
-    std::optional<ui::Image> image;
-    const std::size_t comma = logo.find(',');
-    if (comma != std::string::npos) {
-        if (const std::optional<std::string> bytes = foundation::base64Decode(std::string_view(logo).substr(comma + 1)))
-            image = ui::Image::decodedAsPNG(*bytes);
-    }
-    imageView->setImage(std::move(image));
+    imageView->setImage(imageFromDataAddress(logo));
 }
 
 bool DataViewController::textFieldShouldReturn(ui::TextField& field)

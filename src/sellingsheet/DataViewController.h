@@ -55,4 +55,8 @@ public:
     void imagePickerDidFinishPicking(ui::ImagePickerController& picker, const ui::ImagePickerResult& result) override;
     void imagePickerDidCancel(ui::ImagePickerController& picker) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
+
+private:
+    // Shows the held sheet; an empty logo is no logo, so it offers no removal.
+    void showHeldSheet();
 };

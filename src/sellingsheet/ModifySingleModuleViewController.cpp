@@ -1,7 +1,6 @@
 #include "sellingsheet/ModifySingleModuleViewController.h"
 
 #include <algorithm>
-#include <cmath>
 #include <numbers>
 #include <string>
 
@@ -233,12 +232,8 @@ void ModifySingleModuleViewController::dismissAction()
 
 void ModifySingleModuleViewController::saveChangesAndDismissAction()
 {
-    const auto wholeNumber = [this](const ui::TextField& field) -> std::optional<std::int64_t> {
-        const std::optional<double> value = formatter.integerFormatter.number(field.text());
-        if (!value)
-            return std::nullopt;
-        return static_cast<std::int64_t>(std::llround(*value));
-    };
+    // A count the formatter cannot read exactly is wrong, not rounded into another one.
+    const auto wholeNumber = [](const ui::TextField& field) { return AppFormatter::wholeNumberValue(field.text()); };
     std::vector<std::string> messages;
     const Product::ProductFormat* primary = currentFormat(*leftBottleCarousel);
     if (!primary)

@@ -3,7 +3,6 @@
 #include "app/AppSingleton.h"
 #include "common/AppFormatter.h"
 #include "models/SellingSheet.h"
-#include "platform/foundation/Base64.h"
 #include "platform/json/JsonCoding.h"
 #include "platform/text/Text.h"
 
@@ -86,11 +85,6 @@ std::string makeOrderFileName(const OrderDiskManager& store, const SellingSheetO
     if (!store.saveNew(name, sheet, folder))
         return "";
     return name + "." + std::string(OrderDiskManager::fileExtension);
-}
-
-std::string pngDataAddress(std::string_view pngBytes)
-{
-    return "data:image/png;base64," + foundation::base64Encode(pngBytes);
 }
 
 bool json::Coder<SellingSheetOrder>::decode(const json::Value& value, SellingSheetOrder& out, json::Error& error)

@@ -89,9 +89,6 @@ struct StoredOrderKind<SellingSheetOrder> {
 std::string makeOrderFileName(const OrderDiskManager& store, const SellingSheetOrder& sheet, OrderDiskManager::DirectoryName folder,
     std::chrono::system_clock::time_point moment = std::chrono::system_clock::now());
 
-// An image as the server takes it: "data:image/png;base64," and the Base64 text of its PNG bytes.
-std::string pngDataAddress(std::string_view pngBytes);
-
 namespace json {
 class Value;
 class Writer;

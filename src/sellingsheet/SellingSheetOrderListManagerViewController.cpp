@@ -12,6 +12,7 @@
 #include "sellingsheet/OrderSheetFatherController.h"
 #include "ui/Presenters.h"
 #include "ui/WebPreviewViewController.h"
+#include "ui/ImageDataAddress.h"
 
 namespace {
 
@@ -150,11 +151,7 @@ void SellingSheetOrderListManagerViewController::loadView()
     table->setDelegate(this);
     invoiceTableView = table;
 
-    auto veil = root.add<ui::View>("veloOrderSheet");
-    veil->setFrame(bounds);
-    veil->setBackgroundColor(ui::Color{0, 0, 0, 0.4});
-    veil->setHidden(true);
-    veloOrderSheet = veil;
+    veloOrderSheet = addVeil(root, "veloOrderSheet");
 }
 
 void SellingSheetOrderListManagerViewController::viewDidAppear(bool animated)
@@ -356,22 +353,24 @@ void SellingSheetOrderListManagerViewController::draftSent(const std::string& fi
 {
     std::erase_if(ordersFromDisk, [&](const StoredSheet& draft) { return draft.filename == filename; });
     const bool deleted = store_.deleteStoredOrderFile<SellingSheetOrder>(filename, Folder::draft);
-    // The failure is told once the success has been read: one alert at a time.
+    // What follows the success waits until it has been read: one alert at a time, and a failed
+    // reload must be able to say so (and lift the veil).
     auto weak = weakSelf();
     ui::AlertPresenter::show(*this, std::nullopt, "Pedido enviado correctamente", "Aceptar", std::nullopt, {},
         [weak, deleted](ui::AlertController&, const ui::AlertAction&, int) {
             auto self = weak.lock();
-            if (self && !deleted)
+            if (!self)
+                return;
+            if (!deleted) {
                 ui::AlertPresenter::show(*self, "Error",
                     "No se ha podido borrar el pedido almacenado en el iPad, pero sí se ha enviado a servidor.", "Aceptar",
                     std::nullopt, {});
+                return;
+            }
+            self->loadOrdersFromDisk();
+            self->loadOrdersFromServer();
         });
-    if (deleted) {
-        loadOrdersFromDisk();
-        loadOrdersFromServer();
-    } else {
-        invoiceTableView->reloadData();
-    }
+    invoiceTableView->reloadData();
 }
 
 void SellingSheetOrderListManagerViewController::copyOrder(const UIButtonIndexPath& sender)
@@ -396,10 +395,8 @@ void SellingSheetOrderListManagerViewController::copyOrder(const UIButtonIndexPa
     const OrderDiskManager* store = &store_;
     services::ImageCache::shared().retrieveImage(services::ImageResource{logo->absoluteString(), logo->absoluteString()},
         [weak = weakSelf(), store, copy = std::move(copy)](services::ImageRetrieveResult result) mutable {
-            if (result.image) {
-                const std::optional<std::string> png = result.image->pngData();
-                copy.distributionLogo = png ? std::optional<std::string>(pngDataAddress(*png)) : std::nullopt;
-            }
+            if (result.image)
+                copy.distributionLogo = pngDataAddress(*result.image);
             std::string filename = makeOrderFileName(*store, copy, Folder::draft);
             if (auto self = weak.lock())
                 self->insertCopy(std::move(filename), std::move(copy));
@@ -523,11 +520,7 @@ void SellingSheetOrderListManagerViewController::cancelOrderOnServer(const Selli
 void SellingSheetOrderListManagerViewController::dismissAction()
 {
     // The home screen pushes the list; a presented list closes itself.
-    ui::NavigationController* navigation = navigationController();
-    if (navigation && navigation->topViewController() == this && navigation->viewControllers().size() > 1)
-        navigation->popViewController(true);
-    else
-        dismiss(true);
+    closeScreen(*this);
 }
 
 int SellingSheetOrderListManagerViewController::numberOfRows(ui::TableView&, int section)

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/ui/TableView.h"
-#include "textile/TextileIntermediateData.h"
+#include "textile/data/TextileIntermediateData.h"
 
 class TextileCartItemTableViewCell : public ui::TableViewCell {
 public:

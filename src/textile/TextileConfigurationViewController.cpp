@@ -9,7 +9,7 @@
 #include "network/NetworkManager.h"
 #include "platform/ui/Alert.h"
 #include "textile/SelectableTextCollectionViewCell.h"
-#include "textile/TextileIntermediateData.h"
+#include "textile/data/TextileIntermediateData.h"
 #include "ui/Presenters.h"
 
 namespace {
@@ -169,7 +169,6 @@ void TextileConfigurationViewController::viewDidLoad()
 void TextileConfigurationViewController::viewWillAppear(bool animated)
 {
     FormKeyboardViewController::viewWillAppear(animated);
-    reloadTypographies();
     fillFormFromDraft();
 }
 
@@ -201,6 +200,8 @@ void TextileConfigurationViewController::fillFormFromDraft()
     show(*municipalityTextField, customer ? customer->placeLocality : std::nullopt);
     show(*postalCodeTextField, customer ? customer->placePostalCode : std::nullopt);
     show(*customTextTextField, draft->customizedText);
+    // The previews follow the text just filled in.
+    reloadTypographies();
     selectDraftTypography();
 }
 

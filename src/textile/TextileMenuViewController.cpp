@@ -4,7 +4,8 @@
 #include <iostream>
 #include <utility>
 
-#include "textile/TextileIntermediateData.h"
+#include "textile/data/TextileIntermediateData.h"
+#include "ui/Presenters.h"
 
 namespace {
 
@@ -149,8 +150,5 @@ void TextileMenuViewController::embedChild(const std::shared_ptr<ui::ViewControl
 void TextileMenuViewController::closeSceneAction()
 {
     // The draft stays for the next visit.
-    if (presentingViewController())
-        dismiss(true);
-    else if (ui::NavigationController* navigation = navigationController())
-        navigation->popViewController(true);
+    closeScreen(*this);
 }

@@ -15,7 +15,7 @@
 #include "models/Textile.h"
 #include "platform/ui/Carousel.h"
 #include "platform/ui/CollectionView.h"
-#include "textile/TextileIntermediateData.h"
+#include "textile/data/TextileIntermediateData.h"
 #include "textile/TextileScreen.h"
 #include "ui/FormKeyboardViewController.h"
 

@@ -11,7 +11,7 @@
 #include "platform/services/ImageCache.h"
 #include "platform/ui/Alert.h"
 #include "textile/TextileCartItemTableViewCell.h"
-#include "textile/TextileOrderResponses.h"
+#include "textile/data/TextileOrderResponses.h"
 #include "ui/Presenters.h"
 #include "ui/WebPreviewViewController.h"
 

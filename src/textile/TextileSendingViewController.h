@@ -15,7 +15,7 @@
 #include "orders/store/OrderDiskManager.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/TableView.h"
-#include "textile/TextileIntermediateData.h"
+#include "textile/data/TextileIntermediateData.h"
 #include "textile/TextileScreen.h"
 #include "ui/FormKeyboardViewController.h"
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
 
 namespace {
 
@@ -32,6 +33,19 @@ void handleServerError(ui::ViewController& screen, const std::shared_ptr<ui::Vie
     ui::AlertPresenter::show(screen, title, message, "Aceptar", std::nullopt, {});
     if (veil)
         veil->setHidden(true);
+}
+
+std::string joinedMessages(const ServerMessages& messages)
+{
+    std::string joined;
+    if (!messages)
+        return joined;
+    for (const auto& message : *messages) {
+        if (!joined.empty())
+            joined += '\n';
+        joined += message;
+    }
+    return joined;
 }
 
 bool isOutdatedVersionError(const NetworkError& error)
@@ -127,4 +141,24 @@ void openExternalURL(const std::shared_ptr<ui::View>& veil, const foundation::UR
         if (veil)
             veil->setHidden(true);
     });
+}
+
+void closeScreen(ui::ViewController& screen)
+{
+    // Either may release the last reference to the screen before it returns.
+    auto keep = screen.shared_from_this();
+    ui::NavigationController* navigation = screen.navigationController();
+    if (navigation && navigation->topViewController() == &screen && navigation->viewControllers().size() > 1)
+        navigation->popViewController(true);
+    else
+        screen.dismiss(true);
+}
+
+std::shared_ptr<ui::View> addVeil(ui::View& root, const std::string& identifier)
+{
+    auto veil = root.add<ui::View>(identifier);
+    veil->setFrame(root.bounds());
+    veil->setBackgroundColor(ui::Color{0, 0, 0, 0.4});
+    veil->setHidden(true);
+    return veil;
 }

@@ -26,6 +26,9 @@ class ViewController;
 void handleServerError(ui::ViewController& screen, const std::shared_ptr<ui::View>& veil, const NetworkError& error,
     const ServerMessages& messages, bool show, const std::string& title);
 
+// The server's messages one per line, in their order; empty when there are none.
+std::string joinedMessages(const ServerMessages& messages);
+
 // True when the server said the application is outdated.
 bool isOutdatedVersionError(const NetworkError& error);
 
@@ -48,6 +51,12 @@ void showTextInputAlert(ui::ViewController& screen, const std::optional<std::str
     const std::optional<std::string>& message, const std::string& acceptActionTitle,
     std::function<void(const std::string&)> acceptHandler, const std::string& cancelActionTitle,
     std::function<void()> cancelHandler = {}, ui::TextFieldDelegate* delegate = nullptr);
+
+// Leaves a screen: popped when it is on top of a navigation that holds more, else dismissed.
+void closeScreen(ui::ViewController& screen);
+
+// A dimming view named `identifier` over the whole of `root`, hidden until a request runs.
+std::shared_ptr<ui::View> addVeil(ui::View& root, const std::string& identifier);
 
 // Return on `field`: the view tagged one higher takes the focus when it takes text and can;
 // otherwise the field gives up the focus and the answer is false.

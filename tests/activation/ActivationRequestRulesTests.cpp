@@ -68,8 +68,9 @@ TEST(ActivationRulesTest, FieldsAcceptWhatTheirKindReads)
         {FieldInput::integer, "12345", true},
         {FieldInput::integer, "12a", false},
         {FieldInput::integer, "2,5", false},
-        // More than a 64-bit number holds is no number here.
+        // A number the formatter cannot read exactly would be sent as another one.
         {FieldInput::integer, "99999999999999999999", false},
+        {FieldInput::integer, "999999999999999999", false},
         {FieldInput::decimal, "2,5", true},
         {FieldInput::decimal, "2,", true},
         {FieldInput::decimal, "x", false},
@@ -77,9 +78,6 @@ TEST(ActivationRulesTest, FieldsAcceptWhatTheirKindReads)
     };
     for (const auto& c : cases)
         EXPECT_EQ(acceptsInput(c.input, c.text), c.accepted) << c.text;
-    EXPECT_EQ(integerValue("12345"), 12345);
-    EXPECT_EQ(integerValue("9223372036854775807"), std::nullopt);   // a double cannot hold it exactly
-    EXPECT_EQ(integerValue(""), std::nullopt);
 }
 
 TEST(ActivationRulesTest, DecimalValuesTravelWithAPointAndShowWithAComma)

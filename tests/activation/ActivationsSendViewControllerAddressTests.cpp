@@ -46,6 +46,8 @@ TEST_F(AddressLookupTest, TheFirstHitIsTakenAtOnceAndAChosenOneReplacesIt)
     EXPECT_EQ(form->locationString, "Calle Mayor, 1, Sevilla");
     run("alert Cancelar");
     EXPECT_EQ(customer.fullAddress, "Calle Mayor, 1, Sevilla");
+    // The row shows the address the request holds.
+    EXPECT_EQ(locationRow(), "Calle Mayor, 1, Sevilla");
 
     search("Calle Mayor 1");
     run("alert Calle Mayor, 1, Utrera");

@@ -295,6 +295,27 @@ TEST_F(RequestFormTest, RepliesWithoutQuestionEndInSuccessAndThePreview)
     }
 }
 
+TEST_F(RequestFormTest, AFormatToldOnTheWayToSendingIsReadBeforeTheAnswer)
+{
+    ActivationInformation chosen = concert();
+    chosen.canBeRelatedWithAnotherActivations = false;
+    replyToRequests(R"({"url":"https://example.test/p.pdf","order_id":7,"quota":2,"number_made":1})");
+    ActivationsSendViewController& form = filledForm(chosen);
+    run("clear fieldContentTextField@0.6");
+    run("type fieldContentTextField@0.6 8");
+    // The field is left by the send itself.
+    run("tap sendButton");
+    dispatch::runUntilIdle();
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Atención | El formato para este campo es ^[0-9]{2,3}$ | Aceptar"});
+    run("alert Aceptar");
+    dispatch::runUntilIdle();
+    // The success is not lost under the format's message: the request is not sent twice.
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Éxito | Pedido realizado correctamente.  | Aceptar"});
+    run("alert Aceptar");
+    EXPECT_TRUE(form.previsualitationURL.has_value());
+    EXPECT_EQ(sentRequests().size(), 1u);
+}
+
 TEST_F(RequestFormTest, AFailedSendKeepsTheFormAsItWas)
 {
     replyToRequests(R"({"msg":"El local no admite activaciones"})", 400);

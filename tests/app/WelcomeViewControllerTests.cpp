@@ -176,6 +176,21 @@ TEST_F(HomeButtonsTest, AModuleNotAvailableYetOpensNothing)
     EXPECT_FALSE(AppSingleton::shared().actualApplicationType);
 }
 
+TEST_F(HomeButtonsTest, TheOrdersButtonOpensTheAllOrdersScreenOnceItIsRegistered)
+{
+    WelcomeViewController& screen = showHome(loginWithButtons(1));
+    ASSERT_TRUE(console.execute("tap allOrdersButton").ok);
+    EXPECT_EQ(screen.navigationController()->viewControllers().size(), 1u);
+    ui::Storyboard::registerScene(AppDelegate::mainStoryboard, AppDelegate::allOrdersIdentifier, [] {
+        auto orders = std::make_shared<ui::ViewController>();
+        orders->title = "Pedidos";
+        return orders;
+    });
+    ASSERT_TRUE(console.execute("tap allOrdersButton").ok);
+    ASSERT_EQ(screen.navigationController()->viewControllers().size(), 2u);
+    EXPECT_EQ(screen.navigationController()->topViewController()->title, "Pedidos");
+}
+
 TEST_F(HomeButtonsTest, LogoutAsksThenForgetsTheCredentialsAndTheToken)
 {
     auto delegate = launchWithHome(loginWithButtons(3));

@@ -21,6 +21,24 @@ TEST(AppFormatter, DoubleValueReadsDecimalComma)
         EXPECT_EQ(AppFormatter::doubleValue(input), expected) << input;
 }
 
+TEST(AppFormatter, WholeNumberValueReadsOnlyWhatItReadsExactly)
+{
+    const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+        {"12345", 12345},
+        {"-7", -7},
+        {"9007199254740991", 9007199254740991},
+        // From 2^53 on a number may be read as its neighbour: no number rather than another one.
+        {"9007199254740992", std::nullopt},
+        {"9007199254740993", std::nullopt},
+        {"999999999999999999", std::nullopt},
+        {"4,2", std::nullopt},
+        {"", std::nullopt},
+        {"x", std::nullopt},
+    };
+    for (auto [input, expected] : cases)
+        EXPECT_EQ(AppFormatter::wholeNumberValue(input), expected) << input;
+}
+
 TEST(AppFormatter, FormattersAsConfigured)
 {
     AppFormatter& formatter = AppFormatter::shared();
@@ -56,4 +74,38 @@ TEST(AppFormatter, SharedInstanceIsMadeOnce)
         thread.join();
     for (AppFormatter* instance : seen)
         EXPECT_EQ(instance, &AppFormatter::shared());
+}
+
+TEST(AppFormatter, TypedAmountsFollowTheSpanishRulesAndRefuseWhatTheyCannotRead)
+{
+    using Reading = std::variant<double, AmountRefusal>;
+    const std::pair<const char*, Reading> cases[] = {
+        {"2,5", 2.5},
+        {"2,50", 2.5},
+        {"2,", 2.0},
+        {",5", 0.5},
+        {"0,05", 0.05},
+        {"2.5", 2.5},  // a point that cannot separate thousands is the decimal separator
+        {"2.50", 2.5},
+        {"2.", 2.0},
+        {"1.234", 1234.0},  // three digits after a point: thousands
+        {"1.234,5", 1234.5},
+        {"9999,99", 9999.99},
+        {"", AmountRefusal::empty},
+        {",", AmountRefusal::malformed},
+        {"-2", AmountRefusal::malformed},
+        {"1e5", AmountRefusal::malformed},
+        {"2,5,", AmountRefusal::malformed},
+        {"2 5", AmountRefusal::malformed},
+        {"1.234.5", AmountRefusal::malformed},
+        {"12.34,5", AmountRefusal::malformed},
+        {"2,555", AmountRefusal::tooManyDecimals},
+        {"1.2345", AmountRefusal::tooManyDecimals},
+        {"10000", AmountRefusal::tooLarge},
+        {"99999999999999999999", AmountRefusal::tooLarge},
+        {"12.345,67", AmountRefusal::tooLarge},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(AppFormatter::typedAmount(text, 9999.99), expected) << text;
+    EXPECT_EQ(AppFormatter::typedAmount("100", 99.99), Reading(AmountRefusal::tooLarge));
 }

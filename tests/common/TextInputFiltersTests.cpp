@@ -144,3 +144,21 @@ TEST(TextInputFilters, ColorFromHexString)
     for (const auto& testCase : cases)
         EXPECT_EQ(colorFromHexString(testCase.text), testCase.expected) << testCase.text;
 }
+
+TEST(TextInputFilters, AmountFilterTakesDigitsPointsAndOneComma)
+{
+    const std::tuple<std::string, std::string, bool> cases[] = {
+        {"2", ",", true},
+        {"2", ".", true},
+        {"1.234", ",", true},
+        {"2,5", ",", false},
+        {"2,5", "a", false},
+        {"", "-", false},
+        {"2", " ", false},
+        {"2", "e", false},
+        {"2,55", "5", true},  // too many decimals is refused with a reason when the field is left
+    };
+    for (const auto& [current, typed, allowed] : cases)
+        EXPECT_EQ(shouldChangeAmountText(current, atEnd(current), typed), allowed) << current << " + " << typed;
+    EXPECT_TRUE(shouldChangeAmountText("2,5", {0, 3}, ""));
+}

@@ -3,6 +3,7 @@
 #include "app/HomeScreenFixture.h"
 #include "platform/json/Json.h"
 #include "promotion/PosterForm.h"
+#include "ui/ImageDataAddress.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(PosterFormTest, TheOrderCarriesTheFormAsTheServerTakesIt)
 {
     const PosterForm form = filledForm();
     const PromotionOrder order = makePromotionOrder(form, true);
-    const std::string logo = *posterImageData(*form.logo);
+    const std::string logo = *pngDataAddress(*form.logo);
     EXPECT_EQ(encoded(order),
         R"({"save":true,"promotion_id":302,"image_logo":")" + logo + R"(","emails":[{"email":"jefe@elsol.test"}],)"
         R"("supports":[{"id":1,"language_id":92}],"attributes":[{"id":71,"value":"Feliz Navidad"},{"id":72,"value":"2,5"},)"

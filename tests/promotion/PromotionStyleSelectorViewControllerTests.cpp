@@ -55,6 +55,17 @@ TEST_F(ChooserTest, EveryPosterByPositionWhileBothCarouselsShowAll)
     EXPECT_DOUBLE_EQ(layout.itemSize.height, (grid.height - layout.minimumLineSpacing) / 2);
 }
 
+TEST_F(ChooserTest, ItsOwnButtonLeavesItUnderANavigationWithoutBar)
+{
+    openChooser();
+    auto* navigation = chooser->navigationController();
+    ASSERT_TRUE(navigation);
+    navigation->setNavigationBarHidden(true);
+    run("tap backButton");
+    dispatch::runUntilIdle();
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
 TEST_F(ChooserTest, TheCarouselsNarrowTheGridTogether)
 {
     openChooser();

@@ -8,6 +8,7 @@
 #include "ui/PromotionImagePreviewViewController.h"
 #include "ui/RoundedUIButton.h"
 #include "ui/RoundedUITextField.h"
+#include "ui/ImageDataAddress.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ TEST_F(PosterFormScreenTest, PicturesAreAttachedAndRemoved)
     EXPECT_FALSE(row.removeImageLogoButton->isHidden());
     EXPECT_TRUE(row.attachLogoImageButton->isHidden());
     EXPECT_TRUE(row.attachLogoLabel->isHidden());
-    EXPECT_EQ(screen.attributesToSend.at(imageAttribute), *posterImageData(*row.imageLogo->image()));
+    EXPECT_EQ(screen.attributesToSend.at(imageAttribute), *pngDataAddress(*row.imageLogo->image()));
 
     // The logo block works alike; its picture travels only with an order to print.
     run("tap attachLogoImageButton");
@@ -224,7 +225,7 @@ TEST_F(PosterFormScreenTest, PicturesAreAttachedAndRemoved)
     dispatch::runUntilIdle();
     EXPECT_FALSE(screen.imageLogo->isHidden());
     EXPECT_TRUE(screen.attachLogoImageButton->isHidden());
-    EXPECT_EQ(screen.makeOrder(true).imageLogo, posterImageData(*screen.imageLogo->image()));
+    EXPECT_EQ(screen.makeOrder(true).imageLogo, pngDataAddress(*screen.imageLogo->image()));
     EXPECT_EQ(screen.makeOrder(false).imageLogo, "");
     // The picture row still shows its own picture.
     EXPECT_FALSE(row.imageLogo->isHidden());

@@ -112,6 +112,15 @@ TEST_F(DataFormTest, DatesAreChosenShownAndClearedThroughTheSelector)
     EXPECT_EQ(form.endingDate->currentTitle(), "--/--/--");
 }
 
+TEST_F(DataFormTest, ASheetWithoutLogoOffersNoRemovalAfterADate)
+{
+    DataViewController& form = openForm(SellingSheetOrder::emptySheet());
+    run("tap startingDate");
+    run("date mainDatePicker 05-03-2024");
+    run("tap selectDateButton");
+    EXPECT_TRUE(form.deleteLogo->isHidden());
+}
+
 TEST_F(DataFormTest, ADateThatCannotBeShownIsKept)
 {
     SellingSheetOrder sheet = validSheet("Bar Sol");

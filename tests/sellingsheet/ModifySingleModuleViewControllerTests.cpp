@@ -120,6 +120,19 @@ TEST_F(ModuleEditorTest, WrongCountsAndPriceAreReportedTogether)
     EXPECT_TRUE(listed().empty());
 }
 
+TEST_F(ModuleEditorTest, ACountTooLongToReadExactlyIsWrongNotRounded)
+{
+    openModuleEditor();
+    run("carousel leftBottleCarousel 1");
+    run("type leftBottleBoxNumber 99999999999999999");
+    run("toggle secondaryBottleSwitch");
+    run("type modulePriceTextField 45");
+    run("tap saveButton");
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Información | El número de cajas primario no es correcto. | OK"});
+    run("alert OK");
+    EXPECT_TRUE(listed().empty());
+}
+
 TEST_F(ModuleEditorTest, ASwitchedOffSecondBottleIsLeftOutEvenAfterAnAttemptWithIt)
 {
     ModifySingleModuleViewController& editor = openModuleEditor();

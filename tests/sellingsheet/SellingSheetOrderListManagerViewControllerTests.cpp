@@ -261,6 +261,8 @@ TEST_F(SheetListTest, ASentDraftLeavesTheDeviceAndBothListsAreReadAgain)
 
     run("tap sendButton@0.1");
     EXPECT_EQ(alerts(), std::vector<std::string>{" | Pedido enviado correctamente | Aceptar"});
+    EXPECT_EQ(rows(0).size(), 1u);
+    run("alert Aceptar");
     ASSERT_EQ(uploads().size(), 1u);
     EXPECT_EQ(uploads()[0].save, true);
     EXPECT_EQ(uploads()[0].orderName, sentName);
@@ -270,6 +272,22 @@ TEST_F(SheetListTest, ASentDraftLeavesTheDeviceAndBothListsAreReadAgain)
     EXPECT_EQ(rows(1), std::vector<std::string>{sentName});
     EXPECT_EQ(server.requestsTo(listPath).size(), 2u);
     EXPECT_TRUE(screen.veloOrderSheet->isHidden());
+}
+
+TEST_F(SheetListTest, AListThatFailsAfterASendSaysSoOnceTheSuccessIsRead)
+{
+    storeDraft("2024-05-01-10-00-00", validSheet("Bar Sol"));
+    server.reply("POST", sendPath, 200, R"({"url":"https://cdn.test/9.pdf","order_id":9})");
+    SellingSheetOrderListManagerViewController& screen = open();
+    server.reply("GET", listPath, 500, R"({"msg":"Sin servicio"})");
+
+    run("tap sendButton@0.0");
+    run("alert Aceptar");
+    EXPECT_EQ(alerts(), (std::vector<std::string>{" | Pedido enviado correctamente | Aceptar",
+                            "Error en la carga de datos | Sin servicio | Trabajar en local, Intentar de nuevo"}));
+    run("alert Trabajar en local");
+    EXPECT_TRUE(screen.veloOrderSheet->isHidden());
+    EXPECT_EQ(rows(0), std::vector<std::string>{"-"});
 }
 
 TEST_F(SheetListTest, ARefusedUploadKeepsTheDraftAndSaysWhy)

@@ -171,6 +171,18 @@ TEST_F(ConfigurationTest, EveryTypographyPreviewsTheTextAndTheChoiceLivesInTheDr
     run("tap productsSectionButton");
     run("tap configurationSectionButton");
     EXPECT_EQ(form().fontCollectionView->indexPathsForSelectedItems(), (std::vector<ui::IndexPath>{ui::IndexPath{0, 0}}));
+
+    // A form that comes back, or is emptied by a new order, previews the text it shows.
+    run("type customTextTextField Luna");
+    run("tap productsSectionButton");
+    run("tap configurationSectionButton");
+    EXPECT_EQ(typographyCell(0).label->text(), "Luna");
+    EXPECT_EQ(typographyCell(1).label->text(), "Luna");
+    EXPECT_EQ(form().fontCollectionView->indexPathsForSelectedItems(), (std::vector<ui::IndexPath>{ui::IndexPath{0, 0}}));
+    run("tap resetButton");
+    run("alert Sí");
+    EXPECT_EQ(typographyCell(0).label->text(), "Lobster-Regular");
+    EXPECT_EQ(typographyCell(1).label->text(), "Roboto-Bold");
 }
 
 TEST_F(ConfigurationTest, AnInstalledFontPreviewsInWhite)

@@ -104,6 +104,33 @@ TEST_F(MenuTest, ClosingKeepsTheDraftAndReopeningShowsIt)
     EXPECT_EQ(section<TextileConfigurationViewController>().contactNameTextField->text(), "Lucía");
 }
 
+TEST_F(MenuTest, EachTextileKindKeepsItsOwnOrder)
+{
+    openSection(ApplicationType::textilWine);
+    openMenu();
+    run("type customTextTextField Vendimia");
+    run("tap productsSectionButton");
+    run("select brandsCarousel 0 1");
+    run("clear unitsTextFieldM");
+    run("type unitsTextFieldM 7");
+    run("tap addToShoppingCartButton");
+    run("tap closeButton");
+
+    // The staff textiles start afresh: the wine aprons are not theirs to order.
+    openSection(ApplicationType::textil);
+    openMenu();
+    EXPECT_EQ(section<TextileConfigurationViewController>().customTextTextField->text(), "");
+    run("tap sendSectionButton");
+    EXPECT_EQ(section<TextileSendingViewController>().addedElementsLabel->text(), "");
+    run("tap closeButton");
+
+    openSection(ApplicationType::textilWine);
+    openMenu();
+    EXPECT_EQ(section<TextileConfigurationViewController>().customTextTextField->text(), "Vendimia");
+    run("tap sendSectionButton");
+    EXPECT_EQ(section<TextileSendingViewController>().addedElementsLabel->text(), "Referencias: 1 unidades: 7");
+}
+
 TEST_F(MenuTest, BothHomeButtonsOpenTheSectionOfTheirKind)
 {
     WelcomeButton::registerNib();

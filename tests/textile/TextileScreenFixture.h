@@ -11,7 +11,7 @@
 #include "app/LoginServerFixture.h"
 #include "platform/services/ImageCache.h"
 #include "textile/TextileConfigurationViewController.h"
-#include "textile/TextileFixture.h"
+#include "textile/data/TextileFixture.h"
 #include "textile/TextileMenuViewController.h"
 #include "textile/TextileProductsViewController.h"
 #include "textile/TextileScenes.h"
@@ -33,7 +33,7 @@ protected:
         login.customerCodeRequired = false;
         AppSingleton::shared().loginResult = login;
         openSection(ApplicationType::textil);
-        TextileIntermediateData::setShared(std::make_shared<TextileIntermediateData>());
+        replaceDrafts();
     }
 
     void TearDown() override
@@ -41,7 +41,7 @@ protected:
         dispatch::runUntilIdle();
         menu.reset();
         window.reset();
-        TextileIntermediateData::setShared(std::make_shared<TextileIntermediateData>());
+        replaceDrafts();
         LoginServerTest::TearDown();
     }
 

@@ -23,6 +23,13 @@ protected:
     std::shared_ptr<ui::View> veil;
 };
 
+TEST(JoinedMessagesTest, OnePerLineInTheirOrder)
+{
+    EXPECT_EQ(joinedMessages(std::vector<std::string>{"Primero", "Segundo"}), "Primero\nSegundo");
+    EXPECT_EQ(joinedMessages(std::vector<std::string>{}), "");
+    EXPECT_EQ(joinedMessages(std::nullopt), "");
+}
+
 TEST_F(PresentersTest, ErrorPresenterChoosesUpdateQuestionFirstMessageOrDescription)
 {
     const NetworkError failure = RequestError{RequestError::Kind::status, 500, "descripción del error"};

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include "ActivationLedger.h"
+#include "OrderLedger.h"
 #include "PosterOrderCheck.h"
 #include "SellingSheetLedger.h"
 
@@ -195,6 +196,7 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
     , server_(std::make_unique<httplib::Server>())
     , sellingSheets_(std::make_unique<SellingSheetLedger>([this] { return fixture("selling-sheet-orders.json"); }))
     , activations_(std::make_unique<ActivationLedger>([this] { return fixture("activation-quota.json"); }))
+    , orders_(std::make_unique<OrderLedger>([this](const std::string& name) { return fixture(name); }))
 {
     // A port held by another server must refuse this one (the library's default shares it).
     server_->set_socket_options([](socket_t socket) {
@@ -635,20 +637,36 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
         writer.endArray();
         return {200, writer.take(), "application/json"};
     }
-    if (path == urls.retrieveBrochureOrderListURL && method == "POST")
-        return fixtureReply("order-list.json");
-    if (auto identifier = identifierAfter(path, urls.retrieveBrochureOrderURL); identifier && method == "GET")
-        return fixtureReply("brochure-order.json", *identifier);
-    if (auto identifier = identifierAfter(path, urls.retrieveTextileOrder); identifier && method == "GET")
-        return fixtureReply("textile-order.json", *identifier);
+    if (path == urls.retrieveBrochureOrderListURL && method == "POST") {
+        std::optional<std::string> list = orders_->list([&](const std::string& field) { return request.get_param_value(field); });
+        if (!list)
+            return message(500, "Falta el fichero de datos order-list.json en el servidor de desarrollo.");
+        return {200, std::move(*list), "application/json"};
+    }
+    for (const auto& [fetchPath, kind] : {std::pair{&urls.retrieveBrochureOrderURL, OrderLedger::Kind::brochure},
+             std::pair{&urls.retrieveTextileOrder, OrderLedger::Kind::textile}}) {
+        if (auto identifier = identifierAfter(path, *fetchPath); identifier && method == "GET") {
+            std::optional<std::string> order = orders_->order(kind, *identifier);
+            if (!order)
+                return message(500, "Falta el fichero de datos del pedido en el servidor de desarrollo.");
+            return {200, std::move(*order), "application/json"};
+        }
+    }
     if (path == urls.saveOrderURL && method == "POST") {
         if (hasOversizedLogo(request.body))
             return {422, R"({"msg":"Pedido no válido","errors":{"image_logo":["El logotipo supera el tamaño máximo permitido (1 MB)."]}})",
                 "application/json"};
-        return upload(request, "save-brochure-order.json");
+        Reply reply = upload(request, "save-brochure-order.json");
+        if (reply.status == 200)
+            orders_->uploaded(OrderLedger::Kind::brochure, request.body, reply.body);
+        return reply;
     }
-    if (path == urls.createTextileOrder && method == "POST")
-        return upload(request, "save-textile-order.json");
+    if (path == urls.createTextileOrder && method == "POST") {
+        Reply reply = upload(request, "save-textile-order.json");
+        if (reply.status == 200)
+            orders_->uploaded(OrderLedger::Kind::textile, request.body, reply.body);
+        return reply;
+    }
     if (path == urls.activationOrderURL && method == "POST")
         return activationOrder(request);
     if (path == urls.promotionOrderSendURL && method == "POST") {
@@ -667,12 +685,17 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
         auto fileName = document ? document->root().member("fileName") : std::nullopt;
         if (!fileName || !fileName->asString())
             return {422, R"({"msg":"Pedido no válido","errors":{"fileName":["Falta el nombre del fichero."]}})", "application/json"};
+        orders_->rawOrderReceived(std::string(*fileName->asString()), request.body);
         return {200, "{}", "application/json"};
     }
     if (path == urls.deleteOrder && method == "DELETE") {
         auto document = json::parseObject(request.body);
-        if (!document || !document->root().member("id") || !document->root().member("application_type_id"))
+        auto id = document ? document->root().member("id") : std::nullopt;
+        auto type = document ? document->root().member("application_type_id") : std::nullopt;
+        if (!id || !type || !id->asInt64() || !type->asInt64())
             return {422, R"({"msg":"Petición no válida","errors":{"id":["Falta el pedido."]}})", "application/json"};
+        if (!orders_->deleteCloudDraft(*id->asInt64(), *type->asInt64()))
+            return message(404, "El borrador no existe o ya se eliminó.");
         return {200, "{}", "application/json"};
     }
     if (path == urls.sellingSheetOrderDeleteURL && method == "POST") {
@@ -692,9 +715,13 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
             return message(500, "Falta el fichero de datos activation-quota.json en el servidor de desarrollo.");
         return {200, std::move(*quota), "application/json"};
     }
-    if (path == urls.claimOrder && method == "POST")
+    if (path == urls.claimOrder && method == "POST") {
+        orders_->claimed(std::atoll(request.get_param_value("order_id").c_str()), request.get_param_value("comment"));
         return message(200, "Reclamación registrada para el pedido " + request.get_param_value("order_id") + ".");
-    if (path == urls.demandBrandQr && method == "POST")
+    }
+    if (path == urls.demandBrandQr && method == "POST") {
+        orders_->qrDemanded(std::atoll(request.get_param_value("order_id").c_str()));
         return {200, R"({"msg":"Solicitud de QR registrada.","can_demand_qr":false})", "application/json"};
+    }
     return message(404, "Ruta desconocida.");
 }

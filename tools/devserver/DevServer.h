@@ -14,6 +14,7 @@
 #include "network/NetworkConfiguration.h"
 
 class ActivationLedger;
+class OrderLedger;
 class SellingSheetLedger;
 
 namespace httplib {
@@ -81,6 +82,9 @@ public:
     // Nothing when all match, else why not.
     static std::optional<std::string> checkRecord(const std::string& record, const std::string& expectations);
 
+    // The user's orders as the server keeps them.
+    OrderLedger& orders() { return *orders_; }
+
 private:
     Reply handle(const httplib::Request& request);
     Reply login(const httplib::Request& request);
@@ -111,4 +115,5 @@ private:
     std::vector<std::string> received_;
     std::unique_ptr<SellingSheetLedger> sellingSheets_;
     std::unique_ptr<ActivationLedger> activations_;
+    std::unique_ptr<OrderLedger> orders_;
 };

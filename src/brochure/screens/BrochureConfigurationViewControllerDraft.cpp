@@ -7,7 +7,7 @@
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/BrochureIntermediateDataCatalogue.h"
-#include "brochure/screens/CustomerLogo.h"
+#include "ui/ImageDataAddress.h"
 #include "brochure/screens/ListRows.h"
 
 namespace {
@@ -54,7 +54,7 @@ void BrochureConfigurationViewController::fillFormFromDraft()
     const std::optional<Customer>& customer = draft->customerInformation;
     poldTextField->setText(customer ? customer->pold.value_or("") : std::string());
     showCustomerTexts(customer ? &*customer : nullptr);
-    imageLogo->setImage(customer ? customerLogoImage(customer->imageLogo) : std::nullopt);
+    imageLogo->setImage(customer ? imageFromDataAddress(customer->imageLogo) : std::nullopt);
 
     const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
     if (kind == BrochureType::chalkboard) {
@@ -146,7 +146,7 @@ void BrochureConfigurationViewController::saveFormToDraft()
     customer.freeText2 = secondFreeTextField->text();
     customer.freeText3 = thirdFreeTextField->text();
     customer.pold = poldTextField->text();
-    customer.imageLogo = imageLogo->image() ? customerLogoText(*imageLogo->image()) : std::nullopt;
+    customer.imageLogo = imageLogo->image() ? pngDataAddress(*imageLogo->image()) : std::nullopt;
     customer.commentImageLogo = draft->customerInformation ? draft->customerInformation->commentImageLogo : std::nullopt;
     customer.priorityBrandIdentifiers = priorityBrandIdentifiers;
     draft->customerInformation = std::move(customer);

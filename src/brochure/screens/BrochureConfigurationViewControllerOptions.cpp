@@ -8,8 +8,8 @@
 
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/Customer.h"
-#include "brochure/screens/BrochureVeil.h"
-#include "brochure/screens/CustomerLogo.h"
+#include "brochure/BrochureVeil.h"
+#include "ui/ImageDataAddress.h"
 #include "network/NetworkManager.h"
 #include "platform/ui/Alert.h"
 #include "ui/CustomerLookup.h"
@@ -115,7 +115,7 @@ void BrochureConfigurationViewController::locateDeviceAndFillFields()
 
 void BrochureConfigurationViewController::showLogo(const std::optional<std::string>& logoText)
 {
-    imageLogo->setImage(customerLogoImage(logoText));
+    imageLogo->setImage(imageFromDataAddress(logoText));
     const bool hasLogo = imageLogo->image().has_value();
     updateLogoControls(!hasLogo, hasLogo, !hasLogo);
 }
@@ -149,7 +149,7 @@ void BrochureConfigurationViewController::imagePickerDidFinishPicking(ui::ImageP
     // customer record; the form shows the logo from there when it comes back into view.
     auto& customer = BrochureIntermediateData::shared()->customerInformation;
     if (result.originalImage && customer)
-        customer->imageLogo = customerLogoText(*result.originalImage);
+        customer->imageLogo = pngDataAddress(*result.originalImage);
     picker.dismiss(true);
 }
 

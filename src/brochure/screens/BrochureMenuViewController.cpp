@@ -14,6 +14,7 @@
 #include "common/NotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Alert.h"
+#include "ui/Presenters.h"
 
 namespace {
 
@@ -178,6 +179,9 @@ void BrochureMenuViewController::restoreAutosave()
     auto draft = std::make_shared<BrochureIntermediateData>();
     BrochureIntermediateData::setShared(draft);
     draft->load(*stored);
+    // Loading removed the file. Until the user leaves a section the menu would live in memory
+    // only, and an application closed or stopped now would lose all of it: it goes back at once.
+    saveAutosaveDraft();
 }
 
 void BrochureMenuViewController::adaptToMenuKind()
@@ -210,10 +214,7 @@ void BrochureMenuViewController::viewDidAppear(bool animated)
 void BrochureMenuViewController::viewWillDisappear(bool animated)
 {
     BaseViewController::viewWillDisappear(animated);
-    if (auto* section = dynamic_cast<SerializeAutoSave*>(activeViewController_.get())) {
-        section->saveToDraft();
-        saveAutosaveDraft();
-    }
+    saveActiveSection();
     auto& center = foundation::NotificationCenter::defaultCenter();
     center.removeObserver(this, NotificationName::VisibilityVeilView);
     center.removeObserver(this, NotificationName::PreferredBrandsBannerClosed);
@@ -221,13 +222,8 @@ void BrochureMenuViewController::viewWillDisappear(bool animated)
 
 void BrochureMenuViewController::closeSceneAction()
 {
-    // Opened modally it is dismissed; pushed by the home screen's navigation it is popped. Either
-    // may release the last reference to this screen before the action returns.
-    auto keepSelf = shared_from_this();
-    if (presentingViewController())
-        dismiss(true);
-    else if (auto* navigation = navigationController())
-        navigation->popViewController(true);
+    // Pushed by the home screen's navigation it is popped; opened modally it is dismissed.
+    closeScreen(*this);
 }
 
 // ---- Sections ----
@@ -317,15 +313,27 @@ void BrochureMenuViewController::showSection(BrochureMenuSection section)
     setActiveViewController(ui::Storyboard(storyboardName).instantiateViewController(std::string(sectionIdentifier(section))));
 }
 
+void BrochureMenuViewController::saveActiveSection()
+{
+    auto* section = dynamic_cast<SerializeAutoSave*>(activeViewController_.get());
+    if (!section)
+        return;
+    // A field still being edited (a drink's price, a description) hands its text to the draft
+    // first; otherwise it would reach the draft only when the view leaves, after the autosave.
+    if (activeViewController_->isViewLoaded())
+        activeViewController_->view().endEditing(true);
+    section->saveToDraft();
+    saveAutosaveDraft();
+}
+
 void BrochureMenuViewController::setActiveViewController(std::shared_ptr<ui::ViewController> screen)
 {
     AppSingleton& singleton = AppSingleton::shared();
     if (singleton.resettingBrochure) {
         // The reset's own exchange: the draft is new, the outgoing input is dropped.
         singleton.resettingBrochure = false;
-    } else if (auto* section = dynamic_cast<SerializeAutoSave*>(activeViewController_.get())) {
-        section->saveToDraft();
-        saveAutosaveDraft();
+    } else {
+        saveActiveSection();
     }
 
     std::shared_ptr<ui::ViewController> outgoing = std::exchange(activeViewController_, std::move(screen));
@@ -357,6 +365,12 @@ void BrochureMenuViewController::VeilViewVisibility(const foundation::Notificati
             show = *value;
     }
     veilView->setHidden(!show);
+    // The veil lies over the whole editor: while it shows, nothing under it takes a touch, so a
+    // second tap cannot send the order again while the first send is on its way.
+    for (const auto& covered : view().subviews()) {
+        if (covered.get() != veilView.get())
+            covered->setUserInteractionEnabled(!show);
+    }
 }
 
 void BrochureMenuViewController::preferredBrandsBannerClosedNotification(const foundation::Notification&)

@@ -63,6 +63,8 @@ private:
     void askToReset(ui::Button& pressed, ui::Button* previous);
     void reset(ui::Button* previous);
     void select(ui::Button* button);
+    // Has the active section copy its pending input into the draft, then writes the autosave.
+    void saveActiveSection();
 
     std::shared_ptr<ui::ViewController> activeViewController_;
 };

@@ -145,6 +145,10 @@ void BrochureOrderSheetViewController::selectedOrderSheetIndex()
             target = static_cast<int>(found - sheets.begin()) + 1;
     }
     carousel->scrollToItem(target, false);
+    // The sheet the user chose before comes back with its units and logos, not with the empty
+    // list that says it carries none. The draft already holds it.
+    if (target > 0)
+        showSheetDetails(static_cast<std::size_t>(target - 1));
 }
 
 void BrochureOrderSheetViewController::orderSheetChanged(ui::Carousel& sender)
@@ -157,9 +161,18 @@ void BrochureOrderSheetViewController::orderSheetChanged(ui::Carousel& sender)
         draft->selectedOrderSheetIdentifier.reset();
         return;
     }
-    const auto& sheet = sheets[static_cast<std::size_t>(index - 1)];
-    draft->selectedOrderSheetIdentifier = sheet.id;
+    draft->selectedOrderSheetIdentifier = sheets[static_cast<std::size_t>(index - 1)].id;
+    showSheetDetails(static_cast<std::size_t>(index - 1));
+}
+
+void BrochureOrderSheetViewController::showSheetDetails(std::size_t place)
+{
+    const auto sheets = sortedOrderSheets();
+    if (place >= sheets.size())
+        return;
+    const auto& sheet = sheets[place];
     updateUnitsToSendLabel();
+    const auto draft = BrochureIntermediateData::shared();
     std::vector<AvailableBrand> brands;
     for (auto& product : brandsOfSheet(sheet))
         brands.push_back({draft->selectedBrands.count(product.id) != 0, std::move(product)});

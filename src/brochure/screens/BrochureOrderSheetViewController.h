@@ -74,5 +74,9 @@ public:
     bool shouldSelectItem(ui::CollectionView& collection, ui::IndexPath indexPath) override;
 
 private:
+    // The units to send and the brand logos of the sheet at that place of the sorted list, framed
+    // by whether the menu has each brand.
+    void showSheetDetails(std::size_t place);
+
     std::optional<std::vector<AvailableBrand>> availableBrands_;
 };

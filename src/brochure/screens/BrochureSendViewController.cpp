@@ -6,7 +6,7 @@
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/BrochureIntermediateDataCatalogue.h"
-#include "brochure/screens/CustomerLogo.h"
+#include "ui/ImageDataAddress.h"
 #include "common/AppFormatter.h"
 #include "models/BrochureRules.h"
 #include "orders/store/OrderSyncManager.h"
@@ -324,7 +324,7 @@ void BrochureSendViewController::showStyleSummary()
 
     const std::optional<Customer>& customer = draft->customerInformation;
     if (customer && customer->imageLogo) {
-        localLogoImage->setImage(customerLogoImage(customer->imageLogo));
+        localLogoImage->setImage(imageFromDataAddress(customer->imageLogo));
     } else {
         localLogoImage->setHidden(true);
         logoLabel->setText("Sin logotipo");
@@ -448,7 +448,8 @@ void BrochureSendViewController::showOrderSummary()
 
     freeTextForSupport->setText(customer && customer->commentImageLogo ? *customer->commentImageLogo : std::string());
 
-    const bool barMayPrint = parameters.withPrinter && validations && validations->withPrintedMyself;
+    // A sent order keeps its print options hidden when the screen comes back into view.
+    const bool barMayPrint = !orderURL && parameters.withPrinter && validations && validations->withPrintedMyself;
     printedMyselfButton->setHidden(!barMayPrint);
     buidOrderWithoutPrinted->setHidden(!barMayPrint);
     if (barMayPrint)

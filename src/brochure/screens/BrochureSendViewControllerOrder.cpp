@@ -4,7 +4,7 @@
 
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/BrochureOrderResponses.h"
-#include "brochure/screens/BrochureVeil.h"
+#include "brochure/BrochureVeil.h"
 #include "common/TextInputFilters.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Alert.h"
@@ -95,13 +95,14 @@ void BrochureSendViewController::showPrintedVelkoHelp()
 
 void BrochureSendViewController::sendOrder(bool printedMyself)
 {
-    BrochureIntermediateData::shared()->printedMyself = printedMyself;
     view().endEditing(true);
-    // Once sent, both send buttons show the order instead of sending it again.
+    // Once sent, both send buttons show the order instead of sending it again; who prints the
+    // menu sent stays as it was sent.
     if (orderURL) {
         openExternalURL(nullptr, *orderURL);
         return;
     }
+    BrochureIntermediateData::shared()->printedMyself = printedMyself;
     performOrder(RequestType::sendToPrint);
 }
 

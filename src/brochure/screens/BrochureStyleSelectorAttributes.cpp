@@ -43,9 +43,24 @@ bool BrochureStyleSelectorViewController::isAttributeField(const ui::View& view)
     return attributeTable && view.isDescendantOf(*attributeTable);
 }
 
+// Whether the draft keeps the values of the style in front: it is the style the section stores,
+// and the draft holds values for it.
+bool BrochureStyleSelectorViewController::keepsValuesOfCurrentStyle() const
+{
+    const Brochures::Style* style = currentStyle();
+    const auto order = draft();
+    const auto stored = isSectionStyleDigital ? order->validSelectedStyleDigitalIdentifier()
+                                              : order->validSelectedStyleIdentifier();
+    const auto& values = order->valuesMenuStyleAttributes;
+    return style && stored == style->id && values
+        && std::any_of(values->begin(), values->end(), [&](const StyleAttributeValue& value) { return value.menuStyleId == style->id; });
+}
+
 // Values belong to one style: settling on a style other than the one the section stores starts
-// that style with empty values. The values of the other section's style stay, so choosing the
-// digital style never erases what was entered for the printed one, nor the reverse.
+// that style with empty values, and so does the stored style when it has none yet (stored by a
+// copy without a settle), or what the user types there would go nowhere. The values of the other
+// section's style stay, so choosing the digital style never erases what was entered for the
+// printed one, nor the reverse.
 void BrochureStyleSelectorViewController::applyAttributesOfSettledStyle()
 {
     const auto attributes = attributesOfCurrentStyle();
@@ -53,9 +68,7 @@ void BrochureStyleSelectorViewController::applyAttributesOfSettledStyle()
     if (attributes.empty() || !style)
         return;
     const auto order = draft();
-    const auto stored = isSectionStyleDigital ? order->validSelectedStyleDigitalIdentifier()
-                                              : order->validSelectedStyleIdentifier();
-    if (!stored || *stored != style->id) {
+    if (!keepsValuesOfCurrentStyle()) {
         const auto otherSection = isSectionStyleDigital ? order->validSelectedStyleIdentifier()
                                                         : order->validSelectedStyleDigitalIdentifier();
         std::vector<StyleAttributeValue> values;
@@ -67,6 +80,11 @@ void BrochureStyleSelectorViewController::applyAttributesOfSettledStyle()
             values.push_back(StyleAttributeValue{attribute.id, style->id, std::string(), std::nullopt});
         order->valuesMenuStyleAttributes = std::move(values);
     }
+    showAttributeTable(attributes);
+}
+
+void BrochureStyleSelectorViewController::showAttributeTable(const std::vector<Attribute>& attributes)
+{
     const auto lists = std::count_if(attributes.begin(), attributes.end(),
         [](const Attribute& attribute) { return attribute.typeId == listAttributeType; });
     attributesConstrains->setConstant(listRowHeight * static_cast<double>(lists)
@@ -81,8 +99,16 @@ void BrochureStyleSelectorViewController::applyAttributesOfSettledStyle()
 
 void BrochureStyleSelectorViewController::fillAttributesFromDraft()
 {
+    const auto attributes = attributesOfCurrentStyle();
     const auto& values = draft()->valuesMenuStyleAttributes;
-    if (!attributesOfCurrentStyle().empty() && values && !values->empty())
+    if (attributes.empty() || !values || values->empty())
+        return;
+    // Back on the style whose values the draft keeps, the user sees them at once: otherwise the
+    // only way to find them would be a swipe to another style, which starts them anew. A style
+    // without kept values stays as it is until it settles, since nothing typed there would stay.
+    if (keepsValuesOfCurrentStyle())
+        showAttributeTable(attributes);
+    else
         attributeTable->reloadData();
 }
 

@@ -446,6 +446,10 @@ void BrochureStyleSelectorViewController::fillFromDraft()
     }
     detailedCarousel->scrollToItem(target, false);
     fillBrandsCountsAndQrFromDraft();
+    // The cover brands of the style in front are copied into the draft whether shown or not:
+    // the user sees them, and can change them, from the start.
+    if (!isSectionStyleDigital && !logosOfCurrentStyle().empty())
+        showLogoSelectors();
     fillAttributesFromDraft();
 }
 

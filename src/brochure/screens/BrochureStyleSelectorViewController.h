@@ -211,8 +211,11 @@ private:
     std::shared_ptr<ui::View> brandQrItemView(ui::Carousel& carousel, int index, std::shared_ptr<ui::View> reusingView);
 
     // Attributes (BrochureStyleSelectorAttributes.cpp).
+    bool keepsValuesOfCurrentStyle() const;
     void applyAttributesOfSettledStyle();
     void fillAttributesFromDraft();
+    // Sizes the attribute table for the attributes and shows it.
+    void showAttributeTable(const std::vector<Attribute>& attributes);
     void attributeValueChosen(int attributeRow, int valueRow);
     void attributeTextEdited(ui::TextField& textField);
     void attributeEditingBegan(ui::TextField& textField);

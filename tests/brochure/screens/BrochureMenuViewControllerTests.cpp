@@ -4,7 +4,7 @@
 
 #include "brochure/BrochureOrderEditor.h"
 #include "brochure/SerializeAutoSave.h"
-#include "brochure/screens/BrochureVeil.h"
+#include "brochure/BrochureVeil.h"
 
 using namespace screens_fixture;
 
@@ -18,6 +18,20 @@ public:
 
 private:
     int& saves_;
+};
+
+// A section that writes the draft when a field's editing ends, as the drinks list does with its
+// prices and descriptions: it has nothing pending to copy.
+class EditingSection : public ui::ViewController, public SerializeAutoSave, public ui::TextFieldDelegate {
+public:
+    void loadView() override
+    {
+        ViewController::loadView();
+        auto field = view().add<ui::TextField>("pendingField");
+        field->setDelegate(this);
+    }
+    void saveToDraft() override {}
+    void textFieldDidEndEditing(ui::TextField& field) override { BrochureIntermediateData::shared()->fileName = field.text(); }
 };
 
 class BrochureMenuTest : public ScreensTest {
@@ -220,6 +234,45 @@ TEST_F(BrochureMenuTest, TheVeilFollowsTheNotification)
     }
 }
 
+// Text still being typed reaches the draft before the autosave is written, when the user moves
+// to another section and when the editor closes.
+TEST_F(BrochureMenuTest, TextBeingTypedIsInTheAutosave)
+{
+    ui::Storyboard::registerScene(BrochureMenuViewController::storyboardName,
+        std::string(sectionIdentifier(BrochureMenuSection::drinks)), [] { return std::make_shared<EditingSection>(); });
+    const auto storedName = [] {
+        auto stored = loadDocumentsJSON<SaveBrochuresOrder>(temporalBrochureFileName);
+        return stored ? stored->filename.value_or("") : std::string("(sin autoguardado)");
+    };
+    openEditor();
+    run("tap beveragesButton");
+    run("type pendingField Agua");
+    run("tap sendButton");
+    EXPECT_EQ(storedName(), "Agua");
+
+    run("tap beveragesButton");
+    run("type pendingField Agua con gas");
+    run("tap closeSceneButton");
+    EXPECT_EQ(storedName(), "Agua con gas");
+}
+
+// While the veil shows, the editor under it takes no touch: a slow send cannot be sent twice.
+TEST_F(BrochureMenuTest, TheVeilStopsTouchesUntilItIsHidden)
+{
+    openEditor();
+    run("tap sendButton");
+    postVisibilityVeil(true);
+    for (const char* command : {"tap makeOrderButton", "tap saveOrderButton", "tap configurationButton", "tap closeSceneButton"})
+        EXPECT_FALSE(console.execute(command).ok) << command;
+    EXPECT_EQ(lastAlert(), "");
+    EXPECT_NE(section<BrochureSendViewController>(), nullptr);
+
+    postVisibilityVeil(false);
+    run("tap configurationButton");
+    EXPECT_NE(section<BrochureConfigurationViewController>(), nullptr);
+    run("type establishmentNameTextField Bar");
+}
+
 TEST_F(BrochureMenuTest, LeavingTheEditorSavesTheActiveSectionButNotTheSummary)
 {
     openEditor();
@@ -255,7 +308,10 @@ TEST_F(BrochureMenuTest, RestoresTheAutosaveOfAnotherKindWithoutMisleadingTheSec
     auto before = draft();
     openEditor();
     EXPECT_NE(draft(), before);
-    EXPECT_FALSE(autosaveExists());
+    // The restored menu is on the device again at once, should the application stop now.
+    auto kept = loadDocumentsJSON<SaveBrochuresOrder>(temporalBrochureFileName);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->menu.customer.name, "Taberna del Puerto");
     EXPECT_EQ(form().establishmentNameTextField->text(), "Taberna del Puerto");
     EXPECT_TRUE(form().orientationPaneStackView->isHidden());
     EXPECT_TRUE(form().orientationElementsRow3Stack->arrangedSubviews().empty());

@@ -78,13 +78,17 @@ TEST_F(OrderSheetTest, TheSheetTheCarouselSettlesOnGoesIntoTheDraftWithItsUnitsA
     EXPECT_FALSE(screen.noBrandAvailableLabel->isHidden());
 }
 
+// The stored sheet comes back as it was chosen: its units and its logos, never the label that
+// says it carries no logos.
 TEST_F(OrderSheetTest, AppearingMovesToTheStoredSheetWithoutTouchingTheDraft)
 {
     draft()->selectedOrderSheetIdentifier = 41;
     auto& screen = open();
     EXPECT_EQ(screen.carousel->currentItemIndex(), 2);
     EXPECT_EQ(draft()->selectedOrderSheetIdentifier, 41);
-    EXPECT_TRUE(screen.numberOrderBrochuresToSend->isHidden());
+    EXPECT_TRUE(shows("Label numberOrderBrochuresToSend «Se enviarán 2 unidades»"));
+    EXPECT_EQ(logos(screen), (std::vector<std::pair<std::int64_t, bool>>{{103, false}, {101, true}}));
+    EXPECT_TRUE(screen.noBrandAvailableLabel->isHidden());
 
     // A sheet the catalogue no longer lists opens on no sheet and stays until the user settles.
     draft()->selectedOrderSheetIdentifier = 77;

@@ -283,6 +283,29 @@ TEST_F(SendTest, TheBarPrintingItselfIsSentAsSuch)
     EXPECT_TRUE(draft()->printedMyself);
 }
 
+// After the send the screen keeps showing a sent order, also when it comes back into view from
+// a preview: no print option returns, and viewing the order changes nothing of it.
+TEST_F(SendTest, ASentOrderStaysSentWhenTheScreenComesBack)
+{
+    makeSendable();
+    BrochureSendViewController& screen = openThroughEditor();
+    run("tap buidOrderWithoutPrinted");
+    run("alert Aceptar");
+    ASSERT_TRUE(screen.orderURL.has_value());
+    run("tap previewButton");
+    run("tap closeButton");
+    ASSERT_EQ(section<BrochureSendViewController>(), &screen);
+    EXPECT_TRUE(screen.buidOrderWithoutPrinted->isHidden());
+    EXPECT_TRUE(screen.printedMyselfButton->isHidden());
+    EXPECT_TRUE(screen.printedVelkoButton->isHidden());
+    EXPECT_DOUBLE_EQ(screen.printedVelkoCenterConstraint->constant(), 0.0);
+
+    run("tap makeOrderButton");
+    EXPECT_EQ(ui::Application::shared().openedURLs().size(), 1u);
+    EXPECT_TRUE(draft()->printedMyself);
+    EXPECT_EQ(requestsTo("saveOrderURL").size(), 2u);
+}
+
 // Every refusal ends in the alert with the server's reason; nothing reports success.
 TEST_F(SendTest, ARefusedSendKeepsTheDraftAndTheAutosave)
 {

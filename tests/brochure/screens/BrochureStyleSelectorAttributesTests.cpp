@@ -60,8 +60,12 @@ TEST_F(AttributeTest, EnteredValuesStayWithTheirStyleUntilAnotherIsChosen)
     EXPECT_TRUE(shows("TextField inputTextField «Bar Pepe»"));
     EXPECT_TRUE(shows("PickerView elementPickerView «Verde»"));
 
-    // A new visit keeps them.
+    // A new visit shows them at once, before any swipe, and keeps them.
     auto& again = open();
+    EXPECT_FALSE(again.attributeTableStackView->isHidden());
+    EXPECT_EQ(again.attributesConstrains->constant(), 318);
+    EXPECT_TRUE(shows("TextField inputTextField «Bar Pepe»"));
+    EXPECT_TRUE(shows("PickerView elementPickerView «Verde»"));
     run("carousel detailedCarousel 0");
     EXPECT_EQ(values(*draft()), stored);
 
@@ -138,6 +142,24 @@ TEST_F(AttributeTest, PrintedAndDigitalStylesKeepTheirOwnValues)
     run("carousel detailedCarousel 0");
     EXPECT_TRUE(shows("TextField inputTextField «Bar Pepe»"));
     EXPECT_EQ(values(*draft()), both);
+}
+
+// A style stored by a copy, without a settle, has no values yet: its table waits for the settle,
+// which starts them, so that what the user types there is kept.
+TEST_F(AttributeTest, AStoredStyleWithoutValuesGetsThemWhenItSettles)
+{
+    draft()->selectedStyleIdentifier = 21;
+    draft()->valuesMenuStyleAttributes = std::vector<Value>{{65, 22, "Hola", std::nullopt}};
+    draft()->selectedStyleDigitalIdentifier = 22;
+    auto& screen = open();
+    EXPECT_TRUE(screen.attributeTableStackView->isHidden());
+    run("carousel detailedCarousel 0");
+    EXPECT_FALSE(screen.attributeTableStackView->isHidden());
+    run("type inputTextField@0.0 Bar Pepe\\n");
+    const auto stored = values(*draft());
+    ASSERT_EQ(stored.size(), 5u);
+    EXPECT_EQ(stored[0], std::make_tuple(std::int64_t{65}, std::int64_t{22}, std::optional<std::string>("Hola"), std::optional<std::int64_t>()));
+    EXPECT_EQ(stored[1], std::make_tuple(std::int64_t{61}, std::int64_t{21}, std::optional<std::string>("Bar Pepe"), std::optional<std::int64_t>()));
 }
 
 TEST_F(AttributeTest, TextBeingTypedIsStoredWhenTheContainerAsksForTheCopy)

@@ -12,8 +12,8 @@ TEST_F(StyleTest, CoverBrandsOfferTheStylesLogosByPositionAndReachTheDraftOnTheC
 {
     chooseBrand(101);
     auto& screen = open();
-    // A style with logos shows the brand pickers once the carousel settles on it.
-    EXPECT_FALSE(shows("PickerView firstBrandPicker"));
+    // The style in front offers its logos from the start: its copy stores what the pickers show.
+    EXPECT_TRUE(shows("PickerView firstBrandPicker"));
     run("carousel detailedCarousel 0");
     EXPECT_TRUE(shows("PickerView firstBrandPicker"));
     ASSERT_EQ(screen.firstBrandPicker->numberOfRows(0), 2);
@@ -28,9 +28,10 @@ TEST_F(StyleTest, CoverBrandsOfferTheStylesLogosByPositionAndReachTheDraftOnTheC
     EXPECT_EQ(draft()->selectedStyleIdentifier, 21);
     EXPECT_EQ(draft()->selectedLogoIdentifiers, (Logos{52, 51, 52, 1, 2, 3}));
 
-    // The stored brands come back on the next visit.
+    // The stored brands come back on the next visit, in sight.
     auto& again = open();
     EXPECT_EQ(again.secondBrandPicker->selectedRow(0), 1);
+    EXPECT_TRUE(shows("PickerView firstBrandPicker"));
 
     // A style without logos hides the pickers and its copy keeps no cover brands.
     run("carousel detailedCarousel 1");

@@ -13,6 +13,7 @@
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
+#include "brochure/EditorTestSupport.h"
 #include "brochure/SelectableFormat.h"
 #include "brochure/screens/BrochureConfigurationViewController.h"
 #include "brochure/screens/BrochureMenuViewController.h"
@@ -175,11 +176,7 @@ inline void openMenu(BrochureType kind)
     AppSingleton::shared().actualSection = SectionIdentifier(SectionIdentifier::Brochure{kind});
 }
 
-inline std::filesystem::path sourceDirectory()
-{
-    const char* source = std::getenv("VELKO_SOURCE_DIR");
-    return source ? source : ".";
-}
+using editor_test::sourceDirectory;
 
 // A customer record with what a send needs.
 inline Customer completeCustomer()
@@ -193,37 +190,7 @@ inline Customer completeCustomer()
     return customer;
 }
 
-// One local server for the whole program: starting and stopping one per test costs a second each.
-class SharedDevServer {
-public:
-    static DevServer& instance()
-    {
-        static SharedDevServer shared;
-        return *shared.server_;
-    }
-
-private:
-    SharedDevServer()
-    {
-        auto paths = loadNetworkConfiguration(sourceDirectory() / "resources" / "NetworkConfiguration.plist");
-        DevServerOptions options;
-        options.dataDirectory = sourceDirectory() / "tools" / "devserver" / "data";
-        server_ = std::make_unique<DevServer>(std::get<NetworkConfiguration>(paths), options);
-        if (!server_->bind(0))
-            ADD_FAILURE() << "the local server could not bind";
-        thread_ = std::thread([this] { server_->run(); });
-        for (int tries = 0; tries < 500 && !server_->isRunning(); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ~SharedDevServer()
-    {
-        server_->stop();
-        thread_.join();
-    }
-
-    std::unique_ptr<DevServer> server_;
-    std::thread thread_;
-};
+using editor_test::SharedDevServer;
 
 class ScreensTest : public uitest::KitTest {
 protected:
@@ -282,18 +249,7 @@ protected:
         keychain::setCurrent(nullptr);
     }
 
-    void logIn()
-    {
-        bool done = false;
-        manager->login("demo@velko.test", "velko-demo", std::nullopt,
-            [&](const LoginResult& result) {
-                done = true;
-                manager->setAccessToken(result.token.value_or(""), "demo@velko.test");
-            },
-            [&](const NetworkError&, const ServerMessages&) { done = true; });
-        ASSERT_TRUE(dispatch::runUntil([&] { return done; }));
-        ASSERT_FALSE(manager->accessToken().empty());
-    }
+    void logIn() { ASSERT_TRUE(editor_test::logInAsDemoUser(*manager)); }
 
     // The editor's scenes, with the screens that talk to the server bound to this test's client.
     void registerScenes()
@@ -354,20 +310,7 @@ protected:
     // The documents the server received on one endpoint, in order.
     std::vector<std::string> requestsTo(const std::string& endpoint) const
     {
-        std::vector<std::string> found;
-        const std::vector<std::string> received = server->received();
-        for (std::size_t index = requestsBefore; index < received.size(); ++index) {
-            const std::string& line = received[index];
-            auto record = json::Document::parse(line);
-            if (!record)
-                continue;
-            auto name = record->root().member("endpoint");
-            if (!name || !name->asString() || *name->asString() != endpoint)
-                continue;
-            auto body = record->root().member("json");
-            found.push_back(body ? json::write(*body, json::Output::compact) : std::string());
-        }
-        return found;
+        return editor_test::receivedMembers(*server, requestsBefore, endpoint, "json");
     }
 
     std::vector<SaveBrochuresOrder> ordersReceived() const

@@ -9,6 +9,7 @@
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
+#include "brochure/EditorTestSupport.h"
 #include "brochure/screens/BrochureStyleScenes.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/services/ImageCache.h"
@@ -66,33 +67,7 @@ inline ApplicationInformation catalogue()
 
 class SectionTest : public uitest::KitTest {
 protected:
-    // The container's part: a view to embed into, and the exchange of the embedded section.
-    class Host : public ui::ViewController {
-    public:
-        void loadView() override
-        {
-            ViewController::loadView();
-            containerView = view().add<ui::View>("containerView");
-            containerView->setFrame(view().bounds());
-        }
-        void embed(std::shared_ptr<ui::ViewController> section)
-        {
-            if (active) {
-                active->willMoveToParent(nullptr);
-                active->view().removeFromSuperview();
-                active->removeFromParent();
-            }
-            active = std::move(section);
-            if (!active)
-                return;
-            addChild(active);
-            active->view().setFrame(containerView->bounds());
-            containerView->addSubview(active->viewPointer());
-            active->didMoveToParent(this);
-        }
-        std::shared_ptr<ui::View> containerView;
-        std::shared_ptr<ui::ViewController> active;
-    };
+    using Host = editor_test::SectionHost;
 
     void SetUp() override
     {

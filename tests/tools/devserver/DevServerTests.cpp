@@ -1,18 +1,12 @@
 // The development server's own handlers, run in-process, spoken to by the real client.
-#include "devserver/DevServer.h"
+#include "tools/devserver/DevServerFixture.h"
 #include "platform/json/JsonCoding.h"
-
-#include "network/NetworkTestFixture.h"
 
 namespace {
 
 using testsupport::Outcome;
-
-std::filesystem::path sourceDirectory()
-{
-    const char* source = std::getenv("VELKO_SOURCE_DIR");
-    return source ? source : ".";
-}
+using devservertest::DevServerTest;
+using devservertest::sourceDirectory;
 
 struct Customer {
     std::string name;
@@ -166,62 +160,6 @@ template <> struct json::Codable<PosterOrder> {
 JSON_INSTANTIATE(PosterOrder)
 
 namespace {
-
-class DevServerTest : public ::testing::Test {
-protected:
-    DevServerTest()
-    {
-        foundation::setDeviceHome(home.path());
-        keychain::setCurrent(store);
-        auto paths = loadNetworkConfiguration(sourceDirectory() / "resources" / "NetworkConfiguration.plist");
-        DevServerOptions options;
-        options.dataDirectory = sourceDirectory() / "tools" / "devserver" / "data";
-        server = std::make_unique<DevServer>(std::get<NetworkConfiguration>(paths), options);
-        EXPECT_TRUE(server->bind(0));
-        thread = std::thread([this] { server->run(); });
-        // A stop before the accept loop runs would be lost; the bound only keeps a broken server
-        // from hanging the test.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!server->isRunning() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        auto configuration = parseNetworkConfiguration(server->propertyList());
-        manager = std::make_unique<NetworkManager>(std::get<NetworkConfiguration>(configuration), auth);
-    }
-
-    ~DevServerTest() override
-    {
-        dispatch::runUntilIdle();
-        manager.reset();
-        server->stop();
-        thread.join();
-        dispatch::resetForTesting();
-        keychain::setCurrent(nullptr);
-    }
-
-    template <class Reply>
-    void finish(const Outcome<Reply>& outcome)
-    {
-        ASSERT_TRUE(dispatch::runUntil([&] { return outcome.calls > 0; }));
-        dispatch::runUntilIdle();
-        ASSERT_EQ(outcome.calls, 1);
-    }
-
-    void logIn()
-    {
-        Outcome<LoginResult> login;
-        manager->login("demo@velko.test", "velko-demo", std::nullopt, login.success(), login.failure());
-        finish(login);
-        ASSERT_TRUE(login.reply && login.reply->token);
-        manager->setAccessToken(*login.reply->token, "demo@velko.test");
-    }
-
-    testsupport::TemporaryFolder home;
-    std::shared_ptr<keychain::InMemoryKeychain> store = std::make_shared<keychain::InMemoryKeychain>();
-    AuthManager auth{[this] { return manager->networkConfiguration().activeBaseURL(); }};
-    std::unique_ptr<DevServer> server;
-    std::thread thread;
-    std::unique_ptr<NetworkManager> manager;
-};
 
 TEST_F(DevServerTest, PropertyListPointsAtTheServer)
 {

@@ -1,0 +1,602 @@
+#include "orders/management/AllOrdersManagementViewController.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/AppDelegate.h"
+#include "brochure/BrochureIntermediateData.h"
+#include "brochure/BrochureOrderEditor.h"
+#include "common/AppFormatter.h"
+#include "common/NotificationNames.h"
+#include "network/NetworkManager.h"
+#include "orders/management/ClaimOrderViewController.h"
+#include "orders/management/DemandBrandQrController.h"
+#include "orders/management/OrderListMerge.h"
+#include "orders/management/OrdersPresentation.h"
+#include "orders/management/OrderTableCells.h"
+#include "orders/management/SyncHelpView.h"
+#include "orders/store/BrochuresSyncTask.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/services/BackgroundTaskScheduler.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+#include "ui/Presenters.h"
+
+namespace {
+
+constexpr int draftsTableTag = 0;
+constexpr int sentTableTag = 1;
+
+std::string counterText(const std::optional<std::string>& counter)
+{
+    return counter ? *counter : "-";
+}
+
+std::shared_ptr<ui::Label> caption(ui::View& root, const char* identifier, const char* text, ui::Rect frame)
+{
+    auto label = root.add<ui::Label>(identifier);
+    label->setText(text);
+    label->setFrame(frame);
+    return label;
+}
+
+std::shared_ptr<ui::Button> addButton(ui::View& root, const char* identifier, const char* title, ui::Rect frame,
+    std::function<void()> action)
+{
+    auto button = root.add<ui::Button>(identifier);
+    button->setTitle(std::string(title));
+    button->setFrame(frame);
+    button->addTarget(ui::ControlEvent::touchUpInside, [action = std::move(action)](ui::Control&) { action(); });
+    return button;
+}
+
+// Wires a row button to its action, handing over the tapped button.
+void wire(const ui::Outlet<ui::Button>& button, std::function<void(const ui::Button&)> action)
+{
+    button->addTarget(ui::ControlEvent::touchUpInside,
+        [action = std::move(action)](ui::Control& sender) { action(static_cast<const ui::Button&>(sender)); });
+}
+
+template <class Element>
+const Element* at(const std::vector<Element>& list, std::int64_t index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size())
+        return nullptr;
+    return &list[static_cast<std::size_t>(index)];
+}
+
+}
+
+AllOrdersManagementViewController::AllOrdersManagementViewController()
+    : AllOrdersManagementViewController(NetworkManager::shared(), OrderDiskManager::shared(),
+        [] { BrochuresSyncTask::shared().scheduleBrochuresSync(); })
+{
+}
+
+AllOrdersManagementViewController::AllOrdersManagementViewController(NetworkManager& networkManager, const OrderDiskManager& store,
+    std::function<void()> scheduleBrochuresSync)
+    : networkManager_(networkManager)
+    , store_(store)
+    , scheduleBrochuresSync_(std::move(scheduleBrochuresSync))
+{
+    declareSegue(ui::SegueDeclaration::show(editSegueIdentifier, ui::scene("Brochures", "BrochureMenuViewController")));
+    declareSegue(ui::SegueDeclaration::show(editTextileOrderSegueIdentifier, ui::scene("Textile", "TextileMenuViewController")));
+    declareSegue(ui::SegueDeclaration::show(claimSegueIdentifier,
+        ui::scene(storyboardName, ClaimOrderViewController::storyboardIdentifier)));
+    declareSegue(ui::SegueDeclaration::show(demandBrandQrSegueIdentifier,
+        ui::scene(storyboardName, DemandBrandQrController::storyboardIdentifier)));
+    // The claim and QR screens come back here; the appearance reloads everything.
+    declareUnwindAction(unwindToAllOrdersAction, [](ui::StoryboardSegue&) {});
+}
+
+AllOrdersManagementViewController::~AllOrdersManagementViewController()
+{
+    if (observingReloadOrders_)
+        foundation::NotificationCenter::defaultCenter().removeObserver(this, NotificationName::ReloadOrders);
+}
+
+std::shared_ptr<AllOrdersManagementViewController> AllOrdersManagementViewController::strongSelf()
+{
+    return std::static_pointer_cast<AllOrdersManagementViewController>(shared_from_this());
+}
+
+std::weak_ptr<AllOrdersManagementViewController> AllOrdersManagementViewController::weakSelf()
+{
+    return strongSelf();
+}
+
+// ---- Layout and lifecycle ----
+
+void AllOrdersManagementViewController::loadView()
+{
+    ViewController::loadView();
+    ui::View& root = view();
+    const ui::Rect bounds = root.bounds();
+    const double width = bounds.size.width;
+    const double half = width / 2;
+
+    addCloseButton(root, [this] { closeSceneAction(); });
+    // The help panel's own action opens it, once the panel is laid out below.
+    auto help = root.add<ui::Button>("helpButton");
+    help->setTitle("Ayuda");
+    help->setFrame({width - 120, 20, 100, 40});
+
+    caption(root, "realizedCaptionLabel", "Realizados", {20, 70, 150, 20});
+    realizedNumberLabel = caption(root, "realizedNumberLabel", "-", {20, 90, 150, 30});
+    caption(root, "withoutConfirmCaptionLabel", "Sin confirmar", {190, 70, 150, 20});
+    withoutConfirmNumberLabel = caption(root, "withoutConfirmNumberLabel", "-", {190, 90, 150, 30});
+    caption(root, "withoutNorvatoCodeCaptionLabel", "Sin completar", {360, 70, 150, 20});
+    withoutNorvatoCodeLabel = caption(root, "withoutNorvatoCodeLabel", "-", {360, 90, 150, 30});
+
+    addButton(root, "withoutConfirmButton", "Sin confirmar", {20, 130, 150, 40}, [this] { withoutConfirmAction(); });
+    addButton(root, "withoutCompleteButton", "Sin completar", {190, 130, 150, 40}, [this] { withoutCompleteAction(); });
+    addButton(root, "withoutFilterButton", "Año en curso", {360, 130, 150, 40}, [this] { withoutFilterAction(); });
+
+    auto norvato = root.add<ui::TextField>("norvatoSearchTextField");
+    norvato->setPlaceholder("Código Norvato");
+    norvato->setFrame({20, 180, 200, 40});
+    norvato->setDelegate(this);
+    norvatoSearchTextField = norvato;
+    auto localName = root.add<ui::TextField>("localNameSearchTextField");
+    localName->setPlaceholder("Nombre del local");
+    localName->setFrame({230, 180, 200, 40});
+    localName->setDelegate(this);
+    localNameSearchTextField = localName;
+    addButton(root, "searchButton", "Buscar", {440, 180, 100, 40}, [this] { searchToFilterAction(); });
+
+    const double tablesTop = 260;
+    const double tablesHeight = bounds.size.height - tablesTop - 20;
+    caption(root, "draftsTitleLabel", "Borradores", {0, tablesTop - 30, half, 30});
+    caption(root, "sentTitleLabel", "Pedidos realizados", {half, tablesTop - 30, half, 30});
+    auto drafts = root.add<ui::TableView>("savedOrdersTable");
+    drafts->setTag(draftsTableTag);
+    drafts->setFrame({0, tablesTop, half, tablesHeight});
+    drafts->setRowHeight(80);
+    drafts->registerCell(draftNormalCellIdentifier, [this] {
+        auto cell = std::make_shared<SavedOrdersCell>();
+        wire(cell->sendButton, [this](const ui::Button& sender) { sendAction(sender); });
+        wire(cell->editButton, [this](const ui::Button& sender) { editAction(sender.tag()); });
+        wire(cell->deleteButton, [this](const ui::Button& sender) { deleteOrder(sender); });
+        return cell;
+    });
+    drafts->registerCell(draftEmptyCellIdentifier, [] {
+        auto cell = std::make_shared<ui::TableViewCell>();
+        cell->textLabel().setText("No hay pedidos guardados");
+        return cell;
+    });
+    auto sent = root.add<ui::TableView>("sentOrdersTable");
+    sent->setTag(sentTableTag);
+    sent->setFrame({half, tablesTop, half, tablesHeight});
+    sent->setRowHeight(80);
+    sent->registerCell(sentOrderCellIdentifier, [this] {
+        auto cell = std::make_shared<SentOrdersCell>();
+        wire(cell->orderNumber, [this](const ui::Button& sender) { previewURLAction(sender); });
+        wire(cell->copyOrderButton, [this](const ui::Button& sender) { copyOrder(sender); });
+        // The index is kept first; the segue's preparation reads it.
+        wire(cell->claimOrderButton, [this](const ui::Button& sender) {
+            claimOrder(sender);
+            triggerSegue(claimSegueIdentifier, this);
+        });
+        wire(cell->demandQrOrderButton, [this](const ui::Button& sender) {
+            demandQrOrder(sender);
+            triggerSegue(demandBrandQrSegueIdentifier, this);
+        });
+        return cell;
+    });
+    sent->registerCell(sentEmptyCellIdentifier, [] {
+        auto cell = std::make_shared<ui::TableViewCell>();
+        cell->textLabel().setText("No hay pedidos realizados");
+        return cell;
+    });
+    for (const auto& table : {drafts, sent}) {
+        table->setDataSource(this);
+        table->setDelegate(this);
+    }
+    savedOrdersTable = drafts;
+    sentOrdersTable = sent;
+
+    // Laid out below the screen; its own buttons open and close it.
+    syncHelpView_ = SyncHelpView::make(bounds);
+    root.addSubview(syncHelpView_);
+    help->addTarget(ui::ControlEvent::touchUpInside, [panel = std::weak_ptr<SyncHelpView>(syncHelpView_)](ui::Control& sender) {
+        if (auto shown = panel.lock())
+            shown->openHelpModalButton(sender);
+    });
+
+    veloView = addVeil(root, "veloView");
+}
+
+void AllOrdersManagementViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    auto weak = weakSelf();
+    foundation::NotificationCenter::defaultCenter().addObserver(this, NotificationName::ReloadOrders,
+        [weak](const foundation::Notification&) {
+            dispatch::main().async([weak] {
+                if (auto self = weak.lock())
+                    self->reloadAllOrders();
+            });
+        });
+    observingReloadOrders_ = true;
+}
+
+void AllOrdersManagementViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    reloadAllOrders();
+}
+
+void AllOrdersManagementViewController::viewDidDisappear(bool animated)
+{
+    ViewController::viewDidDisappear(animated);
+    // From its first disappearance on, the screen reloads only when it is shown again.
+    if (observingReloadOrders_) {
+        foundation::NotificationCenter::defaultCenter().removeObserver(this, NotificationName::ReloadOrders);
+        observingReloadOrders_ = false;
+    }
+}
+
+void AllOrdersManagementViewController::setVeilHidden(bool hidden)
+{
+    if (veloView)
+        veloView->setHidden(hidden);
+}
+
+void AllOrdersManagementViewController::reloadDrafts()
+{
+    if (savedOrdersTable)
+        savedOrdersTable->reloadData();
+}
+
+void AllOrdersManagementViewController::reloadSent()
+{
+    if (sentOrdersTable)
+        sentOrdersTable->reloadData();
+}
+
+void AllOrdersManagementViewController::showPlainAlert(std::optional<std::string> title, const std::string& message,
+    std::function<void()> then)
+{
+    ui::AlertController::TapCallback tap;
+    if (then)
+        tap = [then = std::move(then)](ui::AlertController&, const ui::AlertAction&, int) { then(); };
+    ui::AlertPresenter::show(alertHost(*this), std::move(title), message, "Aceptar", std::nullopt, {}, std::move(tap));
+}
+
+// ---- Loading ----
+
+void AllOrdersManagementViewController::reloadAllOrders()
+{
+    sentBrochureOrders.emplace();
+    sentTextileOrders.emplace();
+    loadLocalOrders();
+    retrieveServerOrders();
+    reloadDrafts();
+}
+
+void AllOrdersManagementViewController::loadLocalOrders()
+{
+    draftsOrderList = loadStoredDraftRows(store_);
+}
+
+void AllOrdersManagementViewController::retrieveServerOrders()
+{
+    if (NetworkManager::isConnectedToNetwork()) {
+        setVeilHidden(false);
+        const std::uint64_t request = ++lastListRequest_;
+        lastFullListRequest_ = request;
+        auto self = strongSelf();
+        networkManager_.getOrderList<OrderList>(norvatoToFilter, localNameToFilter, 0, 0, 0, true,
+            [self, request](const OrderList& answer) {
+                if (request == self->lastFullListRequest_)
+                    self->applyMergedList(answer, request == self->lastListRequest_);
+            },
+            [self, request](const NetworkError& error, const ServerMessages& messages) {
+                if (request == self->lastFullListRequest_ && request == self->lastListRequest_)
+                    self->showServerListError(error, messages);
+            });
+    } else {
+        // A retry without network ends here: the veil of the failed request goes.
+        setVeilHidden(true);
+        ui::AlertPresenter::show(alertHost(*this), "Atención", "Sólo se muestran pedidos guardados localmente.", "Aceptar",
+            std::nullopt, {});
+    }
+    rescheduleBrochuresSync();
+}
+
+void AllOrdersManagementViewController::rescheduleBrochuresSync()
+{
+    services::BackgroundTaskScheduler::shared().cancelTaskRequest(BrochuresSyncTask::taskIdentifier);
+    if (scheduleBrochuresSync_)
+        scheduleBrochuresSync_();
+}
+
+void AllOrdersManagementViewController::mergeServerOrders(const OrderList& answer)
+{
+    applyMergedList(answer, true);
+}
+
+void AllOrdersManagementViewController::applyMergedList(const OrderList& answer, bool withSentBrochureOrders)
+{
+    // The stored rows as the files gave them: cloud rows of an earlier answer never stay.
+    MergedOrderList merged = mergeOrderList(storedDraftRows(std::move(draftsOrderList)), answer);
+    if (withSentBrochureOrders)
+        sentBrochureOrders = std::move(merged.sentBrochureOrders);
+    sentTextileOrders = std::move(merged.sentTextileOrders);
+    withoutConfirmNumberLabel->setText(counterText(answer.summary.noConfirm));
+    realizedNumberLabel->setText(counterText(answer.summary.total));
+    withoutNorvatoCodeLabel->setText(counterText(answer.summary.noComplete));
+    reloadSent();
+    draftsOrderList = std::move(merged.draftsOrderList);
+    reloadDrafts();
+    // A filter's answer still to come keeps the veil.
+    if (withSentBrochureOrders)
+        setVeilHidden(true);
+}
+
+void AllOrdersManagementViewController::showServerListError(const NetworkError& error, const ServerMessages& messages)
+{
+    if (isOutdatedVersionError(error)) {
+        handleServerError(alertHost(*this), veloView.lock(), error, messages, false, "Incidencia");
+        return;
+    }
+    auto alert = std::make_shared<ui::AlertController>("Error", joinedMessages(messages), ui::AlertStyle::alert);
+    auto weak = weakSelf();
+    alert->addAction({"Trabajar en local", ui::AlertActionStyle::defaultStyle, [weak](const ui::AlertAction&) {
+        if (auto self = weak.lock())
+            self->setVeilHidden(true);
+    }});
+    alert->addAction({"Intentar de nuevo", ui::AlertActionStyle::defaultStyle, [weak](const ui::AlertAction&) {
+        if (auto self = weak.lock())
+            self->retrieveServerOrders();
+    }});
+    alertHost(*this).present(alert, true);
+}
+
+// ---- Filters and search ----
+
+void AllOrdersManagementViewController::withoutConfirmAction()
+{
+    requestFilteredList(ListFilter::withoutConfirm);
+}
+
+void AllOrdersManagementViewController::withoutCompleteAction()
+{
+    requestFilteredList(ListFilter::withoutComplete);
+}
+
+void AllOrdersManagementViewController::withoutFilterAction()
+{
+    requestFilteredList(ListFilter::currentYear);
+}
+
+void AllOrdersManagementViewController::requestFilteredList(ListFilter filter)
+{
+    if (!NetworkManager::isConnectedToNetwork()) {
+        showPlainAlert("Error", "No hay conexión a internet.");
+        return;
+    }
+    setVeilHidden(false);
+    const std::uint64_t request = ++lastListRequest_;
+    auto self = strongSelf();
+    // The filters never send the search texts.
+    networkManager_.getOrderList<OrderList>(std::string(), std::string(), filter == ListFilter::withoutConfirm ? 1 : 0,
+        filter == ListFilter::withoutComplete ? 1 : 0, filter == ListFilter::currentYear ? 1 : 0, false,
+        [self, request](const OrderList& answer) { self->showFilteredSentOrders(request, answer); },
+        [self, filter, request](const NetworkError& error, const ServerMessages& messages) {
+            self->showFilterError(filter, request, error, messages);
+        });
+}
+
+void AllOrdersManagementViewController::showFilteredSentOrders(std::uint64_t request, const OrderList& answer)
+{
+    if (request != lastListRequest_)
+        return;
+    sentBrochureOrders = answer.orders.value_or(std::vector<OrderList::Order>{});
+    reloadSent();
+    setVeilHidden(true);
+}
+
+void AllOrdersManagementViewController::showFilterError(ListFilter filter, std::uint64_t request, const NetworkError& error,
+    const ServerMessages& messages)
+{
+    if (request != lastListRequest_)
+        return;
+    ui::ViewController& host = alertHost(*this);
+    if (isOutdatedVersionError(error)) {
+        handleServerError(host, veloView.lock(), error, messages, false, "Incidencia");
+        return;
+    }
+    auto weak = weakSelf();
+    const auto hideVeil = [weak] {
+        if (auto self = weak.lock())
+            self->setVeilHidden(true);
+    };
+    // The retry asks for the whole list, with the search texts.
+    const auto retry = [weak] {
+        if (auto self = weak.lock())
+            self->retrieveServerOrders();
+    };
+    const std::string message = joinedMessages(messages);
+    switch (filter) {
+    case ListFilter::withoutComplete:
+        showTwoActionAlert(host, "Error", message, "Intentar de nuevo", "Borrar sólo en local", retry, hideVeil);
+        break;
+    case ListFilter::currentYear:
+        showTwoActionAlert(host, "Error", message, "Intentar de nuevo", "Trabajar en local", retry, hideVeil);
+        break;
+    case ListFilter::withoutConfirm: {
+        auto alert = std::make_shared<ui::AlertController>("Error", message, ui::AlertStyle::alert);
+        alert->addAction({"Trabajar en local", ui::AlertActionStyle::defaultStyle, [hideVeil](const ui::AlertAction&) { hideVeil(); }});
+        alert->addAction({"Intentar de nuevo", ui::AlertActionStyle::defaultStyle, [retry](const ui::AlertAction&) { retry(); }});
+        host.present(alert, true);
+        break;
+    }
+    }
+}
+
+void AllOrdersManagementViewController::searchToFilterAction()
+{
+    norvatoToFilter = norvatoSearchTextField->text();
+    localNameToFilter = localNameSearchTextField->text();
+    retrieveServerOrders();
+}
+
+// ---- Tables ----
+
+int AllOrdersManagementViewController::numberOfRows(ui::TableView& table, int)
+{
+    if (table.tag() == draftsTableTag)
+        return std::max(1, static_cast<int>(draftsOrderList.size()));
+    if (table.tag() == sentTableTag) {
+        if (!NetworkManager::isConnectedToNetwork())
+            return 1;
+        return std::max(1, sentBrochureOrders ? static_cast<int>(sentBrochureOrders->size()) : 0);
+    }
+    return 0;
+}
+
+std::shared_ptr<ui::TableViewCell> AllOrdersManagementViewController::cellForRow(ui::TableView& table, ui::IndexPath indexPath)
+{
+    if (&table == savedOrdersTable.get())
+        return draftCell(table, indexPath);
+    if (&table == sentOrdersTable.get())
+        return sentCell(table, indexPath);
+    return std::make_shared<ui::TableViewCell>();
+}
+
+std::shared_ptr<ui::TableViewCell> AllOrdersManagementViewController::draftCell(ui::TableView& table, ui::IndexPath indexPath)
+{
+    const DraftOrderRow* row = at(draftsOrderList, indexPath.row);
+    if (!row)
+        return table.dequeueReusableCell(draftEmptyCellIdentifier, indexPath);
+    auto cell = table.dequeue<SavedOrdersCell>(draftNormalCellIdentifier, indexPath);
+    const bool fromServer = row->syncState == OrderSyncState::synced || row->syncState == OrderSyncState::cloud;
+    std::string typeText;
+    std::optional<std::string> pointOfSale;
+    if (const auto* brochure = row->sectionIdentifier.as<SectionIdentifier::Brochure>()) {
+        if (fromServer && row->brochureServerOrder) {
+            typeText = brochureKindName(row->brochureServerOrder->typeId);
+            pointOfSale = row->brochureServerOrder->pdv;
+        } else if (row->brochureOrder) {
+            typeText = brochureKindName(row->brochureOrder->menu.orderType);
+            pointOfSale = row->brochureOrder->menu.customer.name;
+        } else {
+            typeText = brochureKindName(brochure->type);
+        }
+    } else {
+        typeText = "Textil";
+        if (fromServer && row->textileServerOrder)
+            pointOfSale = row->textileServerOrder->pdv;
+        else if (row->textileOrder && row->textileOrder->customer)
+            pointOfSale = row->textileOrder->customer->name;
+    }
+    configureSavedCellState(*cell, row->syncState, typeText, pointOfSale);
+    cell->dateLabel->setText(shortDate(row->date));
+    const bool waiting = row->syncState == OrderSyncState::pendingToSend;
+    cell->sendButton->setHidden(!waiting);
+    cell->editButton->setHidden(waiting);
+    cell->fileNameLabel->setText(row->filename.empty() ? "(Sin nombre)" : nameBeforeFirstDot(row->filename));
+    for (const auto* button : {&cell->deleteButton, &cell->sendButton, &cell->editButton})
+        (*button)->setTag(indexPath.row);
+    return cell;
+}
+
+void AllOrdersManagementViewController::configureSavedCellState(SavedOrdersCell& cell, OrderSyncState state, const std::string& typeText,
+    const std::optional<std::string>& pointOfSale)
+{
+    cell.pointOfSaleLabel->setText(pointOfSale.value_or("(Sin especificar)"));
+    cell.typeLabel->setText(typeText);
+    cell.statusLabel->setText(std::string(statusText(state)));
+    cell.statusLabel->setTextColor(statusColor(state));
+    cell.stateIcon->setImage(ui::Image::named(std::string(statusIcon(state))));
+}
+
+std::shared_ptr<ui::TableViewCell> AllOrdersManagementViewController::sentCell(ui::TableView& table, ui::IndexPath indexPath)
+{
+    const OrderList::Order* order = sentBrochureOrders ? at(*sentBrochureOrders, indexPath.row) : nullptr;
+    if (!order)
+        return table.dequeueReusableCell(sentEmptyCellIdentifier, indexPath);
+    auto cell = table.dequeue<SentOrdersCell>(sentOrderCellIdentifier, indexPath);
+    cell->orderNumber->setTitle(AppFormatter::shared().integerFormatter.string(order->id), ui::ControlState::normal);
+    cell->imageIncidence->setHidden(order->pending.value_or(false));
+    cell->orderDateLabel->setText(shortDate(order->date.time));
+    cell->orderTypeLabel->setText(order->type);
+    cell->orderPVDLabel->setText(order->pdv.value_or(""));
+    cell->orderStatusLabel->setText(order->state);
+    cell->orderStatusLabel->setTextColor(sentStateColor(order->stateId));
+    for (const auto* button : {&cell->orderNumber, &cell->copyOrderButton, &cell->claimOrderButton, &cell->demandQrOrderButton})
+        (*button)->setTag(indexPath.row);
+    cell->demandQrOrderButton->setHidden(!order->canDemandQr);
+    return cell;
+}
+
+// ---- Segues and closing ----
+
+void AllOrdersManagementViewController::prepareForSegue(ui::StoryboardSegue& segue, const std::any&)
+{
+    ui::ViewController* destination = segue.destination();
+    if (!destination)
+        return;
+    // Shown over this screen, it reappears, and reloads, when the next one closes.
+    destination->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
+    if (segue.identifier() == editSegueIdentifier) {
+        if (auto* editor = dynamic_cast<BrochureOrderEditor*>(destination))
+            editor->actualOrder = BrochureIntermediateData::shared();
+    } else if (segue.identifier() == claimSegueIdentifier) {
+        auto* claim = dynamic_cast<ClaimOrderViewController*>(destination);
+        const OrderList::Order* order = sentBrochureOrders ? at(*sentBrochureOrders, clainRowTag) : nullptr;
+        if (claim && order) {
+            claim->orderId = order->id;
+            claim->customerName = order->pdv.value_or("");
+        }
+    } else if (segue.identifier() == demandBrandQrSegueIdentifier) {
+        auto* demand = dynamic_cast<DemandBrandQrController*>(destination);
+        const OrderList::Order* order = sentBrochureOrders ? at(*sentBrochureOrders, demandBrandQrWowTag) : nullptr;
+        if (demand && order) {
+            demand->demandBrandQrWowTag = demandBrandQrWowTag;
+            demand->orderId = order->id;
+            demand->brandQrType = order->brandQrType.value_or(0);
+            demand->brandQrId = order->brandQrId;
+            demand->customerName = order->pdv.value_or("");
+            demand->brochureType = order->typeId;
+        }
+    }
+}
+
+void AllOrdersManagementViewController::claimOrder(const ui::Button& sender)
+{
+    clainRowTag = sender.tag();
+}
+
+void AllOrdersManagementViewController::demandQrOrder(const ui::Button& sender)
+{
+    demandBrandQrWowTag = sender.tag();
+}
+
+void AllOrdersManagementViewController::previewURLAction(const ui::Button& sender)
+{
+    const OrderList::Order* order = sentBrochureOrders ? at(*sentBrochureOrders, sender.tag()) : nullptr;
+    if (!order)
+        return;
+    if (!order->url) {
+        showPlainAlert("No existe enlace para este pedido.", "Póngase en contacto con soporte.");
+        return;
+    }
+    // Only a web address leaves the application, and never through a shell.
+    if (!isWebAddress(*order->url)) {
+        showPlainAlert("No se puede abrir el enlace.", "Póngase en contacto con soporte.");
+        return;
+    }
+    auto weak = weakSelf();
+    ui::Application::shared().openURL(order->url->absoluteString(), [weak](bool opened) {
+        if (auto self = weak.lock(); self && !opened)
+            self->showPlainAlert("No se puede abrir el enlace.", "Póngase en contacto con soporte.");
+    });
+}
+
+void AllOrdersManagementViewController::closeSceneAction()
+{
+    if (AppDelegate* delegate = AppDelegate::current())
+        delegate->showScreen(AppDelegate::mainNavigation);
+}

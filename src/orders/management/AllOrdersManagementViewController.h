@@ -1,0 +1,187 @@
+#pragma once
+// The all-orders screen: the drafts stored on the device merged with the user's orders on the
+// server, in two tables (drafts with their synchronisation state, and the sent drink menus), three
+// counters, the server filters and the search, and the actions on each row: edit, delete and send
+// a draft; copy, preview, claim and re-print the QR material of a sent order. It reloads both
+// lists each time it is about to be shown.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "brochure/BrochureOrderEditor.h"
+#include "network/NetworkError.h"
+#include "orders/management/DraftOrderRow.h"
+#include "orders/management/OrderList.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+
+class NetworkManager;
+class SavedOrdersCell;
+class SyncHelpView;
+struct RetrieveBrochureOrderListResponse;
+struct RetrieveTextileOrderResponse;
+
+namespace ui {
+class AlertController;
+}
+
+class AllOrdersManagementViewController : public ui::ViewController,
+                                          public ui::TableViewDataSource,
+                                          public ui::TableViewDelegate,
+                                          public ui::TextFieldDelegate {
+public:
+    static constexpr const char* storyboardName = "Main";
+    static constexpr const char* storyboardIdentifier = "AllOrdersControllerIdentifier";
+    static constexpr const char* editSegueIdentifier = brochureEditSegueIdentifier;
+    static constexpr const char* editTextileOrderSegueIdentifier = "editTextileOrderSegueIdentifier";
+    static constexpr const char* claimSegueIdentifier = "claimSegueIdentifier";
+    static constexpr const char* demandBrandQrSegueIdentifier = "demandBrandQrSegueIdentifier";
+    // What the claim and QR screens unwind to when they are done.
+    static constexpr const char* unwindToAllOrdersAction = "unwindToAllOrders";
+
+    static constexpr const char* draftNormalCellIdentifier = "DraftNormalCellIdentifier";
+    static constexpr const char* draftEmptyCellIdentifier = "DraftEmptyCellIdentifier";
+    static constexpr const char* sentOrderCellIdentifier = "SentOrderCellIdentifier";
+    static constexpr const char* sentEmptyCellIdentifier = "SentEmptyCellIdentifier";
+
+    // The shared server client and order store; the background upload re-armed through the
+    // brochures sync task.
+    AllOrdersManagementViewController();
+    AllOrdersManagementViewController(NetworkManager& networkManager, const OrderDiskManager& store,
+        std::function<void()> scheduleBrochuresSync);
+    ~AllOrdersManagementViewController() override;
+
+    ui::Outlet<ui::Label> withoutConfirmNumberLabel;
+    ui::Outlet<ui::Label> realizedNumberLabel;
+    ui::Outlet<ui::Label> withoutNorvatoCodeLabel;
+    ui::Outlet<ui::TableView> savedOrdersTable;
+    ui::Outlet<ui::TableView> sentOrdersTable;
+    ui::Outlet<ui::TextField> norvatoSearchTextField;
+    ui::Outlet<ui::TextField> localNameSearchTextField;
+    ui::Outlet<ui::View> veloView;
+    std::optional<std::vector<OrderList::Order>> sentBrochureOrders;
+    std::optional<std::vector<OrderList::OrderTextile>> sentTextileOrders;
+    std::vector<DraftOrderRow> draftsOrderList;
+    std::string norvatoToFilter;
+    std::string localNameToFilter;
+    // Created with the screen; the copy waits on it.
+    dispatch::Group dispatchGroup;
+    std::int64_t clainRowTag = 0;
+    std::int64_t demandBrandQrWowTag = 0;
+
+    // ---- Operations ----
+    // Target of "ReloadOrders" until the screen first disappears; the appearance does the same.
+    void reloadAllOrders();
+    void loadLocalOrders();
+    void retrieveServerOrders();
+    // Deletes the server's cloud draft; exactly one of the two runs, after its alerts.
+    void deleteCloudDraft(std::int64_t id, const SectionIdentifier& section, std::function<void()> success,
+        std::function<void()> failure);
+    // Asks whether to open the draft at the index for editing.
+    void editAction(int rowIndex);
+    void withoutCompleteAction();
+    void withoutFilterAction();
+    void withoutConfirmAction();
+    void deleteOrder(const ui::Button& sender);
+    void sendAction(const ui::Button& sender);
+    void copyOrder(const ui::Button& sender);
+    void previewURLAction(const ui::Button& sender);
+    void searchToFilterAction();
+    void claimOrder(const ui::Button& sender);
+    void demandQrOrder(const ui::Button& sender);
+    void closeSceneAction();
+
+    // The two ends of the full list request.
+    void mergeServerOrders(const OrderList& answer);
+    void showServerListError(const NetworkError& error, const ServerMessages& messages);
+    // Paints a draft row's point of sale, kind and synchronisation state.
+    void configureSavedCellState(SavedOrdersCell& cell, OrderSyncState state, const std::string& typeText,
+        const std::optional<std::string>& pointOfSale);
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void prepareForSegue(ui::StoryboardSegue& segue, const std::any& sender) override;
+    ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::lightContent; }
+
+    int numberOfRows(ui::TableView& table, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, ui::IndexPath indexPath) override;
+    // Rows change through their own buttons only.
+    bool canEditRow(ui::TableView&, ui::IndexPath) override { return false; }
+
+private:
+    enum class ListFilter { withoutConfirm, withoutComplete, currentYear };
+
+    std::shared_ptr<AllOrdersManagementViewController> strongSelf();
+    std::weak_ptr<AllOrdersManagementViewController> weakSelf();
+    void setVeilHidden(bool hidden);
+    void reloadDrafts();
+    void reloadSent();
+    // A one-button alert on top of whatever is shown; `then` runs once it is answered.
+    void showPlainAlert(std::optional<std::string> title, const std::string& message, std::function<void()> then = {});
+    std::shared_ptr<ui::TableViewCell> draftCell(ui::TableView& table, ui::IndexPath indexPath);
+    std::shared_ptr<ui::TableViewCell> sentCell(ui::TableView& table, ui::IndexPath indexPath);
+    void rescheduleBrochuresSync();
+    // The answer to a full list request; the sent drink menus stay when a filter was asked since.
+    void applyMergedList(const OrderList& answer, bool withSentBrochureOrders);
+
+    // Filters and search.
+    void requestFilteredList(ListFilter filter);
+    void showFilteredSentOrders(std::uint64_t request, const OrderList& answer);
+    void showFilterError(ListFilter filter, std::uint64_t request, const NetworkError& error, const ServerMessages& messages);
+
+    // Editing.
+    void askToEdit(DraftOrderRow row);
+    void confirmEdit(ui::AlertController& alert, int buttonIndex, const DraftOrderRow& row);
+    void pruneHandAddedBrands(const std::vector<std::int64_t>& brandsToKeep);
+    void openStoredBrochure(const DraftOrderRow& row);
+    void downloadBrochure(const DraftOrderRow& row);
+    void editDownloadedBrochure(const RetrieveBrochureOrderListResponse& answer, const DraftOrderRow& row);
+    void brochureDownloadFailed(const NetworkError& error, const ServerMessages& messages);
+    void openStoredTextile(const SaveTextileOrder& document);
+    void downloadTextile(const DraftOrderRow& row);
+    void editDownloadedTextile(const RetrieveTextileOrderResponse& answer, const DraftOrderRow& row);
+    void textileDownloadFailed(const NetworkError& error, const ServerMessages& messages, const DraftOrderRow& row);
+    void openTextileOffline(const DraftOrderRow& row);
+    void showNeedsConnection();
+
+    // Deleting.
+    void confirmDraftDeletion(ui::AlertController& alert, int buttonIndex, std::size_t position, const DraftOrderRow& row);
+    void deleteServerDraft(const DraftOrderRow& row, std::size_t position);
+    void showCloudDraftDeleted(const std::function<void()>& success);
+    void showCloudDraftDeleteError(const NetworkError& error, const ServerMessages& messages, std::int64_t id,
+        const SectionIdentifier& section, std::function<void()> success, std::function<void()> failure);
+    void finishServerDraftDeletion(const DraftOrderRow& row, std::size_t position);
+    // Removes the row (found again when the list changed since the question), or says it stays.
+    void removeDraftRow(bool deleted, std::size_t position, const DraftOrderRow& row);
+    // Only a file of the device's own listing (a row with a folder) is ever deleted.
+    bool deleteStoredFile(const DraftOrderRow& row) const;
+
+    // Sending.
+    void sendSucceeded(const DraftOrderRow& row);
+    void sendFailed(const NetworkError& error, const ServerMessages& messages, const DraftOrderRow& row);
+    void sendRefused(const std::vector<std::string>& messages, const DraftOrderRow& row);
+
+    // Copying.
+    struct CopyInProgress;
+    void askCopyName(const RetrieveBrochureOrderListResponse& answer, std::int64_t sourceIdentifier);
+    void saveCopy(const std::shared_ptr<CopyInProgress>& copy, const std::string& name);
+    void overwriteCopy(const std::shared_ptr<CopyInProgress>& copy);
+    void appendCopiedRow(const std::shared_ptr<CopyInProgress>& copy);
+
+    NetworkManager& networkManager_;
+    const OrderDiskManager& store_;
+    std::function<void()> scheduleBrochuresSync_;
+    bool observingReloadOrders_ = false;
+    std::shared_ptr<SyncHelpView> syncHelpView_;
+    // Every list request gets the next number; an answer to a request older than the latest of
+    // its kind is dropped, so a late answer never replaces a newer one.
+    std::uint64_t lastListRequest_ = 0;
+    std::uint64_t lastFullListRequest_ = 0;
+};

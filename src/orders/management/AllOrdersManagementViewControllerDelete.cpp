@@ -1,0 +1,154 @@
+// Deleting a draft: a stored one loses its file; one the server keeps in its cloud is deleted
+// there first and then, when the device holds it too, loses its file.
+#include "orders/management/AllOrdersManagementViewController.h"
+
+#include "network/NetworkManager.h"
+#include "orders/management/OrdersPresentation.h"
+#include "platform/ui/Alert.h"
+#include "ui/Presenters.h"
+
+namespace {
+
+// Whether two rows stand for one draft: the same file of the device, or the same server draft.
+bool sameDraft(const DraftOrderRow& a, const DraftOrderRow& b)
+{
+    if (!(a.sectionIdentifier == b.sectionIdentifier))
+        return false;
+    if (a.state || b.state)
+        return a.state == b.state && a.filename == b.filename;
+    if (a.brochureServerOrder && b.brochureServerOrder)
+        return a.brochureServerOrder->id == b.brochureServerOrder->id;
+    return a.textileServerOrder && b.textileServerOrder && a.textileServerOrder->id == b.textileServerOrder->id;
+}
+
+std::optional<std::int64_t> serverIdentifier(const DraftOrderRow& row)
+{
+    if (row.brochureServerOrder)
+        return row.brochureServerOrder->id;
+    if (row.textileServerOrder)
+        return row.textileServerOrder->id;
+    return std::nullopt;
+}
+
+}
+
+void AllOrdersManagementViewController::deleteOrder(const ui::Button& sender)
+{
+    const int position = sender.tag();
+    if (position < 0 || static_cast<std::size_t>(position) >= draftsOrderList.size())
+        return;
+    DraftOrderRow row = draftsOrderList[static_cast<std::size_t>(position)];
+    ui::AlertPresenter::show(alertHost(*this), "Atención", "¿Desea eliminar el pedido en borrador?", "Cancelar", "Borrar", {},
+        [weak = weakSelf(), row = std::move(row), position](ui::AlertController& alert, const ui::AlertAction&, int buttonIndex) {
+            if (auto self = weak.lock())
+                self->confirmDraftDeletion(alert, buttonIndex, static_cast<std::size_t>(position), row);
+        });
+}
+
+void AllOrdersManagementViewController::confirmDraftDeletion(ui::AlertController& alert, int buttonIndex, std::size_t position,
+    const DraftOrderRow& row)
+{
+    if (buttonIndex != alert.destructiveButtonIndex())
+        return;
+    // Textile drafts go the same way as drink menus, each from its own folder and kind.
+    if (row.syncState == OrderSyncState::savedLocally || row.syncState == OrderSyncState::pendingToSend)
+        removeDraftRow(deleteStoredFile(row), position, row);
+    else
+        deleteServerDraft(row, position);
+}
+
+void AllOrdersManagementViewController::deleteServerDraft(const DraftOrderRow& row, std::size_t position)
+{
+    const std::optional<std::int64_t> id = serverIdentifier(row);
+    if (!id)
+        return;
+    SectionIdentifier section = row.sectionIdentifier;
+    if (row.brochureServerOrder)
+        section = SectionIdentifier::Brochure{row.brochureServerOrder->typeId};
+    else if (row.textileServerOrder)
+        section = SectionIdentifier::Textile{row.textileServerOrder->applicationType};
+    auto self = strongSelf();
+    deleteCloudDraft(*id, section, [self, row, position] { self->finishServerDraftDeletion(row, position); },
+        [self, row, position] { self->removeDraftRow(false, position, row); });
+}
+
+void AllOrdersManagementViewController::deleteCloudDraft(std::int64_t id, const SectionIdentifier& section, std::function<void()> success,
+    std::function<void()> failure)
+{
+    if (!NetworkManager::isConnectedToNetwork()) {
+        // A retry without network ends here: the veil of the failed attempt goes.
+        setVeilHidden(true);
+        showPlainAlert("Error", "No hay conexión a internet.", std::move(failure));
+        return;
+    }
+    setVeilHidden(false);
+    auto self = strongSelf();
+    networkManager_.deleteOrder(id, section, [self, success] { self->showCloudDraftDeleted(success); },
+        [self, id, section, success, failure](const NetworkError& error, const ServerMessages& messages) {
+            self->showCloudDraftDeleteError(error, messages, id, section, success, failure);
+        });
+}
+
+void AllOrdersManagementViewController::showCloudDraftDeleted(const std::function<void()>& success)
+{
+    setVeilHidden(true);
+    showPlainAlert("Éxito", "El borrador se ha eliminado en cloud.");
+    success();
+}
+
+void AllOrdersManagementViewController::showCloudDraftDeleteError(const NetworkError& error, const ServerMessages& messages, std::int64_t id,
+    const SectionIdentifier& section, std::function<void()> success, std::function<void()> failure)
+{
+    if (isOutdatedVersionError(error)) {
+        handleServerError(alertHost(*this), veloView.lock(), error, messages, false, "Incidencia");
+        return;
+    }
+    auto alert = std::make_shared<ui::AlertController>("Error", joinedMessages(messages), ui::AlertStyle::alert);
+    auto weak = weakSelf();
+    alert->addAction({"Trabajar en local", ui::AlertActionStyle::defaultStyle, [weak, failure](const ui::AlertAction&) {
+        if (auto self = weak.lock()) {
+            self->setVeilHidden(true);
+            failure();
+        }
+    }});
+    alert->addAction({"Intentar de nuevo", ui::AlertActionStyle::defaultStyle, [weak, id, section, success, failure](const ui::AlertAction&) {
+        if (auto self = weak.lock())
+            self->deleteCloudDraft(id, section, success, failure);
+    }});
+    alertHost(*this).present(alert, true);
+}
+
+void AllOrdersManagementViewController::finishServerDraftDeletion(const DraftOrderRow& row, std::size_t position)
+{
+    // A cloud draft has no file on the device; a synchronised one loses its own.
+    const bool deleted = row.syncState != OrderSyncState::synced || !row.state || deleteStoredFile(row);
+    removeDraftRow(deleted, position, row);
+}
+
+bool AllOrdersManagementViewController::deleteStoredFile(const DraftOrderRow& row) const
+{
+    // A name the server gave never reaches the store: only a row made from the device's own
+    // listing (or its own copy) has a folder.
+    if (!row.state)
+        return false;
+    if (row.sectionIdentifier.is<SectionIdentifier::Textile>())
+        return store_.deleteStoredOrderFile<SaveTextileOrder>(row.filename, *row.state);
+    return store_.deleteStoredOrderFile<SaveBrochuresOrder>(row.filename, *row.state);
+}
+
+void AllOrdersManagementViewController::removeDraftRow(bool deleted, std::size_t position, const DraftOrderRow& row)
+{
+    if (!deleted) {
+        showPlainAlert("Error", "No se ha podido borrar el pedido " + std::string(statusText(row.syncState)) + ".");
+        return;
+    }
+    // The list may have been loaded or merged again since the question: the row is looked for.
+    auto found = draftsOrderList.end();
+    if (position < draftsOrderList.size() && sameDraft(draftsOrderList[position], row))
+        found = draftsOrderList.begin() + static_cast<std::ptrdiff_t>(position);
+    else
+        found = std::find_if(draftsOrderList.begin(), draftsOrderList.end(), [&](const DraftOrderRow& listed) { return sameDraft(listed, row); });
+    if (found != draftsOrderList.end())
+        draftsOrderList.erase(found);
+    reloadDrafts();
+}

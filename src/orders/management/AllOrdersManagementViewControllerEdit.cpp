@@ -1,0 +1,185 @@
+// Opening a draft for editing: the question, then the order from its file or from the server, in
+// the drink-menu or the textile editor.
+#include "orders/management/AllOrdersManagementViewController.h"
+
+#include <algorithm>
+
+#include "app/AppSingleton.h"
+#include "brochure/BrochureIntermediateData.h"
+#include "brochure/RetrieveBrochureOrderListResponse.h"
+#include "network/NetworkManager.h"
+#include "orders/management/OrdersPresentation.h"
+#include "platform/ui/Alert.h"
+#include "textile/data/TextileIntermediateData.h"
+#include "textile/data/TextileOrderResponses.h"
+#include "ui/Presenters.h"
+
+namespace {
+
+constexpr const char* downloadFailureTitle = "El pedido no se puede cargar de servidor";
+
+// The hand-added brands the stored drink menu uses; none for any other row.
+std::vector<std::int64_t> brandsOfStoredMenu(const DraftOrderRow& row)
+{
+    std::vector<std::int64_t> brands;
+    if (row.brochureOrder) {
+        for (const auto& beerBrand : row.brochureOrder->menu.beerBrands)
+            brands.push_back(beerBrand.brand.value_or(0));
+    }
+    return brands;
+}
+
+}
+
+void AllOrdersManagementViewController::editAction(int rowIndex)
+{
+    if (rowIndex < 0 || static_cast<std::size_t>(rowIndex) >= draftsOrderList.size())
+        return;
+    askToEdit(draftsOrderList[static_cast<std::size_t>(rowIndex)]);
+}
+
+void AllOrdersManagementViewController::askToEdit(DraftOrderRow row)
+{
+    const std::string message = "¿Deseas editar el pedido \"" + nameBeforeFirstDot(row.filename)
+        + "\"? (Si en estos momentos estás tramitado otro pedido es importante “Guardar” ya que sus datos se perderían al editar éste.)";
+    auto self = strongSelf();
+    // The answer concerns the row as it is now, whatever the list holds by then.
+    ui::AlertPresenter::show(alertHost(*this), "Atención", message, "No", "Sí", {},
+        [weak = weakSelf(), row = std::move(row)](ui::AlertController& alert, const ui::AlertAction&, int buttonIndex) {
+            if (auto self = weak.lock())
+                self->confirmEdit(alert, buttonIndex, row);
+        });
+}
+
+void AllOrdersManagementViewController::confirmEdit(ui::AlertController& alert, int buttonIndex, const DraftOrderRow& row)
+{
+    if (buttonIndex != alert.destructiveButtonIndex())
+        return;
+    // Whatever opens, the drink menu in memory gives way to the one being opened.
+    BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+    pruneHandAddedBrands(brandsOfStoredMenu(row));
+
+    const bool fromServer = row.syncState == OrderSyncState::cloud || row.syncState == OrderSyncState::synced;
+    if (row.sectionIdentifier.is<SectionIdentifier::Brochure>()) {
+        if (row.syncState != OrderSyncState::cloud)
+            openStoredBrochure(row);
+        else if (NetworkManager::isConnectedToNetwork())
+            downloadBrochure(row);
+        else
+            showNeedsConnection();
+    } else if (row.sectionIdentifier.is<SectionIdentifier::Textile>()) {
+        if (!fromServer && row.textileOrder)
+            openStoredTextile(*row.textileOrder);
+        else if (fromServer && NetworkManager::isConnectedToNetwork())
+            downloadTextile(row);
+        else if (fromServer)
+            openTextileOffline(row);
+    }
+}
+
+void AllOrdersManagementViewController::pruneHandAddedBrands(const std::vector<std::int64_t>& brandsToKeep)
+{
+    auto& catalogue = AppSingleton::shared().applicationInformation;
+    if (!catalogue)
+        return;
+    std::erase_if(catalogue->products, [&](const Product& product) {
+        return product.category && product.category->propertyId == 4
+            && std::find(brandsToKeep.begin(), brandsToKeep.end(), product.id) == brandsToKeep.end();
+    });
+}
+
+void AllOrdersManagementViewController::openStoredBrochure(const DraftOrderRow& row)
+{
+    if (!row.brochureOrder)
+        return;
+    auto draft = std::make_shared<BrochureIntermediateData>();
+    BrochureIntermediateData::setShared(draft);
+    // Loading removes the editor's autosave, which would otherwise replace the order; the order it
+    // was made from is the caller's to carry over.
+    draft->load(*row.brochureOrder);
+    draft->sourceIdentifier = row.brochureOrder->sourceIdentifier;
+    AppSingleton::shared().actualSection = SectionIdentifier::Brochure{row.brochureOrder->menu.orderType};
+    performSegue(editSegueIdentifier, this);
+}
+
+void AllOrdersManagementViewController::downloadBrochure(const DraftOrderRow& row)
+{
+    if (!row.brochureServerOrder)
+        return;
+    setVeilHidden(false);
+    auto self = strongSelf();
+    networkManager_.getBrochureOrder<RetrieveBrochureOrderListResponse>(row.brochureServerOrder->id,
+        [self, row](const RetrieveBrochureOrderListResponse& answer) { self->editDownloadedBrochure(answer, row); },
+        [self](const NetworkError& error, const ServerMessages& messages) { self->brochureDownloadFailed(error, messages); });
+}
+
+void AllOrdersManagementViewController::editDownloadedBrochure(const RetrieveBrochureOrderListResponse& answer, const DraftOrderRow& row)
+{
+    setVeilHidden(true);
+    std::optional<SaveBrochuresOrder> document = answer.makeSaveBrochuresOrder(row.brochureServerOrder->id);
+    if (!document) {
+        showPlainAlert(downloadFailureTitle, "El pedido no se puede abrir con el catálogo de la aplicación.");
+        return;
+    }
+    BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
+    draft.load(*document);
+    draft.sourceIdentifier = document->sourceIdentifier;
+    AppSingleton::shared().actualSection = SectionIdentifier::Brochure{answer.orderInformation.typeId};
+    performSegue(editSegueIdentifier, this);
+}
+
+void AllOrdersManagementViewController::brochureDownloadFailed(const NetworkError& error, const ServerMessages& messages)
+{
+    handleServerError(alertHost(*this), veloView.lock(), error, messages, true, downloadFailureTitle);
+}
+
+void AllOrdersManagementViewController::openStoredTextile(const SaveTextileOrder& document)
+{
+    // A new shared textile draft, and the order's own textile kind as the open section.
+    TextileIntermediateData::openForEditing(document);
+    performSegue(editTextileOrderSegueIdentifier, this);
+}
+
+void AllOrdersManagementViewController::downloadTextile(const DraftOrderRow& row)
+{
+    if (!row.textileServerOrder)
+        return;
+    setVeilHidden(false);
+    auto self = strongSelf();
+    networkManager_.getTextileOrder<RetrieveTextileOrderResponse>(row.textileServerOrder->id,
+        [self, row](const RetrieveTextileOrderResponse& answer) { self->editDownloadedTextile(answer, row); },
+        [self, row](const NetworkError& error, const ServerMessages& messages) { self->textileDownloadFailed(error, messages, row); });
+}
+
+void AllOrdersManagementViewController::editDownloadedTextile(const RetrieveTextileOrderResponse& answer, const DraftOrderRow& row)
+{
+    setVeilHidden(true);
+    SaveTextileOrder document = answer.makeSaveTextileOrder();
+    // The row's own textile kind, never the module opened last.
+    if (const auto* textile = row.sectionIdentifier.as<SectionIdentifier::Textile>())
+        document.orderInformation.applicationType = textile->type;
+    openStoredTextile(document);
+}
+
+void AllOrdersManagementViewController::textileDownloadFailed(const NetworkError& error, const ServerMessages& messages,
+    const DraftOrderRow& row)
+{
+    if (row.syncState == OrderSyncState::synced && row.textileOrder)
+        openStoredTextile(*row.textileOrder);
+    // The editor may be on screen by now: the alert goes on top of it.
+    handleServerError(alertHost(*this), veloView.lock(), error, messages, true, downloadFailureTitle);
+}
+
+void AllOrdersManagementViewController::openTextileOffline(const DraftOrderRow& row)
+{
+    if (row.syncState == OrderSyncState::synced && row.textileOrder)
+        openStoredTextile(*row.textileOrder);
+    else
+        showNeedsConnection();
+}
+
+void AllOrdersManagementViewController::showNeedsConnection()
+{
+    ui::AlertPresenter::show(alertHost(*this), "Sin conexión a internet", "Se necesita conexión para descargar el pedido.", "Aceptar",
+        std::nullopt, {});
+}

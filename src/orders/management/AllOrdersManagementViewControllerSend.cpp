@@ -1,0 +1,108 @@
+// Sending a stored order to print: once the server has it, its file goes and both lists reload.
+#include "orders/management/AllOrdersManagementViewController.h"
+
+#include "brochure/BrochureOrderResponses.h"
+#include "network/NetworkManager.h"
+#include "orders/management/OrdersPresentation.h"
+#include "textile/data/TextileOrderResponses.h"
+#include "ui/Presenters.h"
+
+namespace {
+
+// Categories and drinks the user made on the device carry negative numbers the server must not see.
+void clearLocalIdentifiers(SaveBrochuresOrder& order)
+{
+    if (!order.menu.otherDrinks)
+        return;
+    const auto clear = [](std::optional<std::int64_t>& id) {
+        if (id && *id < 0)
+            id.reset();
+    };
+    for (auto& category : *order.menu.otherDrinks) {
+        clear(category.id);
+        for (auto& drink : category.elements)
+            clear(drink.id);
+    }
+}
+
+std::vector<std::string> refusals(const SaveBrochuresOrderResponse& reply)
+{
+    std::vector<std::string> messages;
+    if (reply.errors) {
+        for (const auto& [field, fieldMessages] : *reply.errors)
+            messages.insert(messages.end(), fieldMessages.begin(), fieldMessages.end());
+    }
+    return messages;
+}
+
+}
+
+void AllOrdersManagementViewController::sendAction(const ui::Button& sender)
+{
+    if (!NetworkManager::isConnectedToNetwork()) {
+        showPlainAlert("No se ha podido enviar el pedido", "Sin conexión a internet");
+        return;
+    }
+    const int index = sender.tag();
+    if (index < 0 || static_cast<std::size_t>(index) >= draftsOrderList.size())
+        return;
+    // The answer deletes the file of this row, whatever the list holds by then.
+    const DraftOrderRow row = draftsOrderList[static_cast<std::size_t>(index)];
+    auto self = strongSelf();
+    const auto failed = [self, row](const NetworkError& error, const ServerMessages& messages) { self->sendFailed(error, messages, row); };
+    if (row.sectionIdentifier.is<SectionIdentifier::Textile>() && row.textileOrder) {
+        SaveTextileOrder order = *row.textileOrder;
+        order.save = NetworkManager::OrderRequestType::sendToPrint;
+        setVeilHidden(false);
+        networkManager_.saveTextileOrder<SaveTextileOrderResponse>(order,
+            [self, row](const SaveTextileOrderResponse&) { self->sendSucceeded(row); }, failed);
+    } else if (row.sectionIdentifier.is<SectionIdentifier::Brochure>() && row.brochureOrder) {
+        SaveBrochuresOrder order = *row.brochureOrder;
+        order.save = NetworkManager::OrderRequestType::sendToPrint;
+        clearLocalIdentifiers(order);
+        setVeilHidden(false);
+        networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(order,
+            [self, row](const SaveBrochuresOrderResponse& reply) {
+                // A refusal with status 200 did not place the order: the file stays.
+                if (const std::vector<std::string> messages = refusals(reply); !messages.empty())
+                    self->sendRefused(messages, row);
+                else
+                    self->sendSucceeded(row);
+            },
+            failed);
+    }
+}
+
+void AllOrdersManagementViewController::sendSucceeded(const DraftOrderRow& row)
+{
+    setVeilHidden(true);
+    if (!deleteStoredFile(row)) {
+        showPlainAlert("Enviado", "El pedido se ha enviado correctamente pero no se ha podido borrar del dispositivo.");
+        return;
+    }
+    loadLocalOrders();
+    retrieveServerOrders();
+    reloadDrafts();
+    showPlainAlert("Éxito", "Pedido realizado correctamente.");
+}
+
+void AllOrdersManagementViewController::sendFailed(const NetworkError& error, const ServerMessages& messages, const DraftOrderRow& row)
+{
+    if (isOutdatedVersionError(error)) {
+        handleServerError(alertHost(*this), veloView.lock(), error, messages, false, "Incidencia");
+        return;
+    }
+    sendRefused(messages.value_or(std::vector<std::string>{}), row);
+}
+
+void AllOrdersManagementViewController::sendRefused(const std::vector<std::string>& messages, const DraftOrderRow& row)
+{
+    setVeilHidden(true);
+    // "Editar pedido" opens the row that was sent, not whatever stands at its index now.
+    showTwoActionAlert(alertHost(*this), "El pedido no se puede realizar", joinedMessages(messages), "Editar pedido", "Cancelar",
+        [weak = weakSelf(), row] {
+            if (auto self = weak.lock())
+                self->askToEdit(row);
+        },
+        {});
+}

@@ -1,0 +1,250 @@
+#include "orders/management/DraftOrderRow.h"
+
+#include <algorithm>
+#include <iostream>
+#include <numeric>
+#include <utility>
+
+namespace {
+
+using Folder = OrderDiskManager::DirectoryName;
+
+OrderSyncState folderState(Folder folder)
+{
+    return folder == Folder::outbox ? OrderSyncState::pendingToSend : OrderSyncState::savedLocally;
+}
+
+template <class Document>
+void appendStoredRows(const OrderDiskManager& store, Folder folder, std::vector<DraftOrderRow>& rows)
+{
+    const auto files = store.listFiles<Document>(folder);
+    if (!files) {
+        std::clog << "The folder " << OrderDiskManager::rawValue(folder) << "/" << StoredOrderKind<Document>::typeName
+                  << " could not be listed" << std::endl;
+        return;
+    }
+    for (const StoredOrderFileInfo& file : *files) {
+        std::optional<Document> document = store.load<Document>(file.fileName, folder);
+        if (!document) {
+            std::clog << "The order file " << file.fileName << " could not be read" << std::endl;
+            continue;
+        }
+        DraftOrderRow row;
+        row.filename = file.fileName;
+        row.state = folder;
+        row.date = file.creationDate;
+        row.syncState = folderState(folder);
+        document->syncState = row.syncState;
+        if constexpr (std::is_same_v<Document, SaveBrochuresOrder>) {
+            row.sectionIdentifier = SectionIdentifier::Brochure{document->menu.orderType};
+            row.brochureOrder = std::move(*document);
+        } else {
+            row.sectionIdentifier = SectionIdentifier::Textile{document->orderInformation.applicationType};
+            row.textileOrder = std::move(*document);
+        }
+        rows.push_back(std::move(row));
+    }
+}
+
+// Index by number, the first element with a number winning.
+template <class Element, class Number>
+void indexFirst(std::unordered_map<std::int64_t, const Element*>& map, const Element& element, Number number)
+{
+    if (number)
+        map.emplace(*number, &element);
+}
+
+}
+
+std::vector<DraftOrderRow> loadStoredDraftRows(const OrderDiskManager& store)
+{
+    std::vector<DraftOrderRow> rows;
+    appendStoredRows<SaveBrochuresOrder>(store, Folder::draft, rows);
+    appendStoredRows<SaveBrochuresOrder>(store, Folder::outbox, rows);
+    appendStoredRows<SaveTextileOrder>(store, Folder::draft, rows);
+    appendStoredRows<SaveTextileOrder>(store, Folder::outbox, rows);
+    sortDraftRows(rows);
+    return rows;
+}
+
+void sortDraftRows(std::vector<DraftOrderRow>& rows)
+{
+    std::vector<std::size_t> places(rows.size());
+    std::iota(places.begin(), places.end(), std::size_t {0});
+    rows = takeSortedDraftRows(rows, std::move(places));
+}
+
+std::vector<DraftOrderRow> takeSortedDraftRows(std::vector<DraftOrderRow>& rows, std::vector<std::size_t> places)
+{
+    // Rows are large: their places are sorted, and each row then moves once.
+    std::stable_sort(places.begin(), places.end(), [&](std::size_t a, std::size_t b) { return rows[a].date > rows[b].date; });
+    std::vector<DraftOrderRow> sorted;
+    sorted.reserve(places.size());
+    for (const std::size_t place : places)
+        sorted.push_back(std::move(rows[place]));
+    return sorted;
+}
+
+std::vector<DraftOrderRow> storedDraftRows(std::vector<DraftOrderRow> rows)
+{
+    std::erase_if(rows, [](const DraftOrderRow& row) { return !row.state || (!row.brochureOrder && !row.textileOrder); });
+    for (DraftOrderRow& row : rows) {
+        row.syncState = folderState(*row.state);
+        row.brochureServerOrder.reset();
+        row.textileServerOrder.reset();
+        if (row.brochureOrder)
+            row.brochureOrder->syncState = row.syncState;
+        if (row.textileOrder)
+            row.textileOrder->syncState = row.syncState;
+    }
+    return rows;
+}
+
+DraftLookupLists::DraftLookupLists(const std::vector<OrderList::Order>& brochureOrders,
+    const std::vector<OrderList::OrderTextile>& textileOrders, const std::vector<DraftOrderRow>& rows)
+{
+    for (const OrderList::Order& order : brochureOrders) {
+        if (order.stateId == OrderState::cloud)
+            indexFirst(cloudBrochureOrders_, order, std::optional(order.id));
+    }
+    for (const OrderList::OrderTextile& order : textileOrders) {
+        if (order.stateId == OrderState::cloud)
+            indexFirst(cloudTextileOrders_, order, std::optional(order.id));
+    }
+    for (const DraftOrderRow& row : rows) {
+        if (row.syncState != OrderSyncState::savedLocally)
+            continue;
+        if (row.brochureOrder)
+            indexFirst(storedBrochureOrders_, *row.brochureOrder, row.brochureOrder->orderIdentifier);
+        if (row.textileOrder)
+            indexFirst(storedTextileOrders_, *row.textileOrder, row.textileOrder->orderIdentifier);
+    }
+}
+
+namespace {
+
+template <class Element>
+const Element* find(const std::unordered_map<std::int64_t, const Element*>& map, std::int64_t number)
+{
+    const auto found = map.find(number);
+    return found == map.end() ? nullptr : found->second;
+}
+
+// A stored order looks for its cloud draft; `found` is null when there is none.
+template <class Stored, class Server>
+void pairStored(DraftOrderRow& row, Stored& stored, HeapOptional<Server>& server, const Server* found)
+{
+    if (!found) {
+        stored.syncState = row.syncState;
+        return;
+    }
+    server = *found;
+    server->syncState = OrderSyncState::synced;
+    stored.syncState = OrderSyncState::synced;
+    row.syncState = OrderSyncState::synced;
+}
+
+// A cloud row looks for its stored order.
+template <class Server, class Stored>
+void pairCloud(DraftOrderRow& row, Server& server, HeapOptional<Stored>& stored, const Stored* found)
+{
+    if (!found) {
+        server.syncState = row.syncState;
+        return;
+    }
+    stored = *found;
+    stored->syncState = OrderSyncState::synced;
+    server.syncState = OrderSyncState::synced;
+    row.syncState = OrderSyncState::synced;
+}
+
+}
+
+const OrderList::Order* DraftLookupLists::cloudBrochureOrder(std::int64_t id) const
+{
+    return find(cloudBrochureOrders_, id);
+}
+
+const OrderList::OrderTextile* DraftLookupLists::cloudTextileOrder(std::int64_t id) const
+{
+    return find(cloudTextileOrders_, id);
+}
+
+const SaveBrochuresOrder* DraftLookupLists::storedBrochureOrder(std::int64_t orderIdentifier) const
+{
+    return find(storedBrochureOrders_, orderIdentifier);
+}
+
+const SaveTextileOrder* DraftLookupLists::storedTextileOrder(std::int64_t orderIdentifier) const
+{
+    return find(storedTextileOrders_, orderIdentifier);
+}
+
+void reconcileDraftRowInPlace(DraftOrderRow& row, const DraftLookupLists& lists)
+{
+    if (row.brochureOrder) {
+        const auto& number = row.brochureOrder->orderIdentifier;
+        pairStored(row, *row.brochureOrder, row.brochureServerOrder, number ? lists.cloudBrochureOrder(*number) : nullptr);
+    } else if (row.textileOrder) {
+        const auto& number = row.textileOrder->orderIdentifier;
+        pairStored(row, *row.textileOrder, row.textileServerOrder, number ? lists.cloudTextileOrder(*number) : nullptr);
+    } else if (row.brochureServerOrder) {
+        pairCloud(row, *row.brochureServerOrder, row.brochureOrder, lists.storedBrochureOrder(row.brochureServerOrder->id));
+    } else if (row.textileServerOrder) {
+        pairCloud(row, *row.textileServerOrder, row.textileOrder, lists.storedTextileOrder(row.textileServerOrder->id));
+    }
+    // A row without any order is never built; it stays as it is.
+}
+
+DraftOrderRow reconcileDraftRow(const DraftOrderRow& row, const DraftLookupLists& lists)
+{
+    DraftOrderRow result = row;
+    reconcileDraftRowInPlace(result, lists);
+    return result;
+}
+
+namespace {
+
+std::optional<DraftPairKey> pairKey(const SectionIdentifier& section, std::optional<std::int64_t> storedIdentifier, std::int64_t serverIdentifier)
+{
+    if (const auto* brochure = section.as<SectionIdentifier::Brochure>())
+        return DraftPairKey{0, rawValue(brochure->type), storedIdentifier, serverIdentifier};
+    if (const auto* textile = section.as<SectionIdentifier::Textile>())
+        return DraftPairKey{1, rawValue(textile->type), storedIdentifier, serverIdentifier};
+    return std::nullopt;
+}
+
+}
+
+std::optional<DraftPairKey> draftPairKey(const DraftOrderRow& row)
+{
+    if (row.syncState != OrderSyncState::synced)
+        return std::nullopt;
+    if (row.brochureOrder && row.brochureServerOrder && row.sectionIdentifier.is<SectionIdentifier::Brochure>())
+        return pairKey(row.sectionIdentifier, row.brochureOrder->orderIdentifier, row.brochureServerOrder->id);
+    if (row.textileOrder && row.textileServerOrder && row.sectionIdentifier.is<SectionIdentifier::Textile>())
+        return pairKey(row.sectionIdentifier, row.textileOrder->orderIdentifier, row.textileServerOrder->id);
+    return std::nullopt;
+}
+
+std::optional<DraftPairKey> pairedCloudRowKey(const DraftOrderRow& row, const DraftLookupLists& lists)
+{
+    if (row.brochureOrder || row.textileOrder)
+        return std::nullopt;
+    if (row.brochureServerOrder) {
+        const SaveBrochuresOrder* stored = lists.storedBrochureOrder(row.brochureServerOrder->id);
+        if (stored && row.sectionIdentifier.is<SectionIdentifier::Brochure>())
+            return pairKey(row.sectionIdentifier, stored->orderIdentifier, row.brochureServerOrder->id);
+    } else if (row.textileServerOrder) {
+        const SaveTextileOrder* stored = lists.storedTextileOrder(row.textileServerOrder->id);
+        if (stored && row.sectionIdentifier.is<SectionIdentifier::Textile>())
+            return pairKey(row.sectionIdentifier, stored->orderIdentifier, row.textileServerOrder->id);
+    }
+    return std::nullopt;
+}
+
+bool isSameDraftRow(const DraftOrderRow& candidate, const DraftOrderRow& kept)
+{
+    const std::optional<DraftPairKey> keptKey = draftPairKey(kept);
+    return keptKey && keptKey == draftPairKey(candidate);
+}

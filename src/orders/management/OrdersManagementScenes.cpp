@@ -1,0 +1,29 @@
+#include "orders/management/OrdersManagementScenes.h"
+
+#include "network/NetworkManager.h"
+#include "orders/management/AllOrdersManagementViewController.h"
+#include "orders/management/ClaimOrderViewController.h"
+#include "orders/management/DemandBrandQrController.h"
+#include "orders/store/OrderDiskManager.h"
+
+void registerOrdersManagementScenes()
+{
+    const std::string storyboard = AllOrdersManagementViewController::storyboardName;
+    ui::Storyboard::registerScene<AllOrdersManagementViewController>(storyboard, AllOrdersManagementViewController::storyboardIdentifier);
+    ui::Storyboard::registerScene<ClaimOrderViewController>(storyboard, ClaimOrderViewController::storyboardIdentifier);
+    ui::Storyboard::registerScene<DemandBrandQrController>(storyboard, DemandBrandQrController::storyboardIdentifier);
+}
+
+void registerOrdersManagementScenes(NetworkManager& networkManager, const OrderDiskManager& store,
+    std::function<void()> scheduleBrochuresSync)
+{
+    const std::string storyboard = AllOrdersManagementViewController::storyboardName;
+    ui::Storyboard::registerScene(storyboard, AllOrdersManagementViewController::storyboardIdentifier,
+        [&networkManager, &store, scheduleBrochuresSync] {
+            return std::make_shared<AllOrdersManagementViewController>(networkManager, store, scheduleBrochuresSync);
+        });
+    ui::Storyboard::registerScene(storyboard, ClaimOrderViewController::storyboardIdentifier,
+        [&networkManager] { return std::make_shared<ClaimOrderViewController>(networkManager); });
+    ui::Storyboard::registerScene(storyboard, DemandBrandQrController::storyboardIdentifier,
+        [&networkManager] { return std::make_shared<DemandBrandQrController>(networkManager); });
+}

@@ -1,0 +1,76 @@
+#include "textile/data/SaveTextileOrder.h"
+
+#include <limits>
+
+#include "network/OrderRequestTypeCoder.h"
+#include "platform/json/JsonCoding.h"
+
+namespace {
+
+// Units travel as JSON integers: none is negative, and none is larger than a signed 64-bit value.
+struct QuantityCoder {
+    static bool decode(const json::Value& value, std::uint64_t& out, json::Error& error)
+    {
+        const auto number = value.asInt64();
+        if (!number)
+            return json::detail::fail(error, "expected an integer");
+        if (*number < 0)
+            return json::detail::fail(error, "expected a quantity of 0 or more");
+        out = static_cast<std::uint64_t>(*number);
+        return true;
+    }
+    static void encode(json::Writer& writer, std::uint64_t in)
+    {
+        if (in > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            writer.markFailed();
+            return;
+        }
+        writer.integer(static_cast<std::int64_t>(in));
+    }
+};
+
+}
+
+void json::Codable<SaveTextileOrder>::describe(json::Table<SaveTextileOrder>& t)
+{
+    t.required("save", &SaveTextileOrder::save, OrderRequestTypeCoder {});
+    t.required("order", &SaveTextileOrder::orderInformation);
+    t.optional("customer", &SaveTextileOrder::customer);
+    t.optional("name_archive_tablet", &SaveTextileOrder::filename);
+    t.optional("id", &SaveTextileOrder::orderIdentifier);
+}
+
+void json::Codable<SaveTextileOrder::Order>::describe(json::Table<SaveTextileOrder::Order>& t)
+{
+    using O = SaveTextileOrder::Order;
+    t.required("message", &O::message);
+    t.required("application_type_id", &O::applicationType);
+    t.optional("typography_id", &O::typographyId);
+    t.optional("orderComment", &O::orderComment);
+    t.required("lines", &O::orderLines);
+}
+
+void json::Codable<SaveTextileOrder::Order::OrderLine>::describe(json::Table<SaveTextileOrder::Order::OrderLine>& t)
+{
+    using L = SaveTextileOrder::Order::OrderLine;
+    t.required("textil_id", &L::textileId);
+    t.required("quantity", &L::quantity, QuantityCoder {});
+}
+
+void json::Codable<SaveTextileOrder::Customer>::describe(json::Table<SaveTextileOrder::Customer>& t)
+{
+    using C = SaveTextileOrder::Customer;
+    t.optional("id", &C::id);
+    t.optional("name", &C::name);
+    t.optional("contact", &C::contactName);
+    t.optional("email", &C::email);
+    t.optional("telephone", &C::telephone);
+    t.optional("pold", &C::pold);
+    t.optional("placePostalCode", &C::placePostalCode);
+    t.optional("placeLocality", &C::placeLocality);
+    t.optional("placeLocalityId", &C::placeLocalityId);
+    t.optional("placeProvinceId", &C::placeProvinceId);
+    t.optional("placeProvinceName", &C::placeProvinceName);
+}
+
+JSON_INSTANTIATE(SaveTextileOrder)

@@ -1,0 +1,130 @@
+// The featured-product strip: the candidates, the place rule counted as the products section's help
+// says, the default choice, the reminder alert and what the carousel writes to the draft.
+#include "brochure/prices/PricesFixture.h"
+
+using namespace prices_fixture;
+
+namespace {
+
+const std::string reminder = "Recuerda que has de marcar las referencias que sean nuevas para este cliente.";
+
+class FeaturedProductTest : public PricesTest {
+protected:
+    std::optional<std::pair<std::int64_t, std::int64_t>> featured() const
+    {
+        for (const auto& [brandId, formats] : draft()->highlightedBrands)
+            if (!formats.empty())
+                return std::pair{formats.front(), brandId};
+        return std::nullopt;
+    }
+};
+
+TEST_F(FeaturedProductTest, PlaceRuleCountsTheFeaturedPlacesOnce)
+{
+    // Four brands at most, a featured format takes two more places: up to two brands may be
+    // chosen to feature one, as the products section's help tells the user.
+    struct Case {
+        std::vector<std::pair<std::int64_t, std::int64_t>> formats;
+        bool featureFirst;
+        std::string information;
+        bool locked;
+    };
+    const Case cases[] = {
+        {{{1001, 101}, {2001, 102}}, false, "Seleccione el producto que desee destacar", false},
+        {{{1001, 101}, {2001, 102}}, true, "Seleccione el producto que desee destacar", false},
+        {{{1001, 101}, {1002, 101}, {2001, 102}}, true, "Seleccione el producto que desee destacar", false},
+        {{{1001, 101}, {2001, 102}, {3001, 103}}, false, "Deseleccione al menos 1 marcas para poder destacar uno", true},
+        {{{1001, 101}, {2001, 102}, {3001, 103}, {4001, 104}}, true, "Deseleccione al menos 2 marcas para poder destacar uno", true},
+    };
+    for (const Case& each : cases) {
+        BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+        for (auto [formatId, brandId] : each.formats)
+            draft()->setFormatSelected(true, formatId, brandId);
+        if (each.featureFirst)
+            draft()->setFormatHighlighted(true, each.formats.front().first, each.formats.front().second);
+        auto& table = openAndAccept();
+        EXPECT_EQ(table.informationCarouselLabel->text(), each.information) << each.formats.size();
+        EXPECT_EQ(table.productsHighlightableCarousel->isUserInteractionEnabled(), !each.locked);
+        EXPECT_EQ(table.productsHighlightableCarousel->alpha(), each.locked ? 0.25 : 1.0);
+        EXPECT_EQ(table.roundedRelView->isHidden(), !each.locked);
+        // The lock never takes the featured product away (nor keeps the default from being chosen).
+        EXPECT_TRUE(featured());
+    }
+}
+
+TEST_F(FeaturedProductTest, DefaultChoiceTakesTheHighestRankOnceAndSaysSo)
+{
+    select({{1001, 101}, {1002, 101}});
+    auto& table = open();
+    EXPECT_EQ(lastAlert(), "Atención | " + reminder + "\nSe ha seleccionado Álamo - Tercio por defecto. | Aceptar");
+    run("alert Aceptar");
+    EXPECT_EQ(featured(), (std::pair<std::int64_t, std::int64_t>{1002, 101}));
+    EXPECT_TRUE(draft()->defaultHighlightedElementVisited);
+    EXPECT_EQ(table.brandAndProductHighlightedLabel->text(), "Álamo - Tercio");
+
+    // The user takes the featured product away; the next visit does not choose again.
+    run("carousel productsHighlightableCarousel 0");
+    EXPECT_FALSE(featured());
+    EXPECT_EQ(table.brandAndProductHighlightedLabel->text(), "Sin producto destacado");
+    auto& again = open();
+    EXPECT_EQ(lastAlert(), "Atención | " + reminder + " | Aceptar");
+    run("alert Aceptar");
+    EXPECT_EQ(again.productsHighlightableCarousel->currentItemIndex(), 0);
+    EXPECT_FALSE(featured());
+}
+
+TEST_F(FeaturedProductTest, AStoredFeaturedFormatIsShownAndKept)
+{
+    // Bosque's bottle ranks 0 and would never be a default; Álamo's formats would.
+    select({{1001, 101}, {2001, 102}});
+    draft()->setFormatHighlighted(true, 2001, 102);
+    auto& table = openAndAccept();
+    EXPECT_EQ(featured(), (std::pair<std::int64_t, std::int64_t>{2001, 102}));
+    EXPECT_FALSE(draft()->defaultHighlightedElementVisited);
+    EXPECT_EQ(table.brandAndProductHighlightedLabel->text(), "Bosque - Botella");
+    EXPECT_EQ(table.productsHighlightableCarousel->currentItemIndex(), 2);
+
+    run("carousel productsHighlightableCarousel 1");
+    EXPECT_EQ(featured(), (std::pair<std::int64_t, std::int64_t>{1001, 101}));
+    EXPECT_EQ(draft()->highlightedBrands.size(), 1u);
+}
+
+TEST_F(FeaturedProductTest, NoCandidateRankedMeansNoDefault)
+{
+    select({{2001, 102}});
+    auto& table = openAndAccept();
+    EXPECT_FALSE(featured());
+    EXPECT_FALSE(draft()->defaultHighlightedElementVisited);
+    EXPECT_EQ(table.productsHighlightableCarousel->currentItemIndex(), 0);
+    EXPECT_EQ(table.productsHighlightableCarousel->numberOfItems(), 2);
+}
+
+TEST_F(FeaturedProductTest, WithoutFeaturableRowsOrWithoutFeaturingTheStripHides)
+{
+    select({{2002, 102}});
+    auto& table = openAndAccept();
+    EXPECT_FALSE(table.withoutHighlightedProductsLabel->isHidden());
+    EXPECT_TRUE(table.productsHighlightableCarousel->isHidden());
+    EXPECT_TRUE(table.selectorFrameView->isHidden());
+
+    parametersOf(BrochureType::beer).isHighlightable = false;
+    select({{1001, 101}});
+    auto& plain = open();
+    EXPECT_EQ(lastAlert(), "Atención | " + reminder + " | Aceptar");
+    run("alert Aceptar");
+    EXPECT_TRUE(plain.productsHighlightableCarousel->isHidden());
+    EXPECT_TRUE(plain.withoutHighlightedProductsLabel->isHidden());
+    EXPECT_FALSE(plain.tableAndBottomCarouselElementsSpacingConstraint->isActive());
+    EXPECT_FALSE(plain.trailingProfitAccountButtonConstraint->isActive());
+    EXPECT_FALSE(featured());
+}
+
+TEST_F(FeaturedProductTest, ALockedCarouselRefusesTheUser)
+{
+    select({{1001, 101}, {2001, 102}, {3001, 103}});
+    openAndAccept();
+    auto result = console.execute("carousel productsHighlightableCarousel 0");
+    EXPECT_FALSE(result.ok);
+}
+
+}

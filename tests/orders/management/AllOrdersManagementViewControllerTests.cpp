@@ -1,0 +1,372 @@
+#include "orders/management/OrdersScreenFixture.h"
+
+#include <condition_variable>
+#include <fstream>
+
+#include "app/AppDelegate.h"
+#include "common/NotificationNames.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "common/TextInputFilters.h"
+#include "orders/store/BrochuresSyncTask.h"
+#include "platform/net/Reachability.h"
+#include "platform/services/BackgroundTaskScheduler.h"
+
+namespace {
+
+using namespace orderstest;
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+const ui::Color green{0.3, 1.0, 0.53, 1.0};
+
+class AllOrdersTest : public OrdersScreenTest { };
+
+TEST_F(AllOrdersTest, ListsTheStoredOrdersAndTheServersMergedWithTheirStates)
+{
+    SaveBrochuresOrder synced = brochureDocument("Taberna del Puerto", 1002);
+    storeOrder("Puerto.copia", synced, Folder::draft);
+    storeOrder("Bar sin nombre", brochureDocument(""), Folder::draft);
+    storeOrder("Sin enviar", textileDocument(std::nullopt), Folder::outbox);
+    replyWithList({brochureRecord(5, 2, R"(,"pendiente":null)"), brochureRecord(1002, 12, R"(,"name_archive_tablet":"Puerto")"),
+                      brochureRecord(9, 8, R"(,"pendiente":true)", "05-03-2024 10:15:00", false), brochureRecord(7, 9),
+                      brochureRecord(1003, 12, R"(,"name_archive_tablet":"Luna")", "06-03-2024 12:00:00", true, BrochureType::menu)},
+        {textileRecord(40, 5), textileRecord(41, 12, R"(,"name_archive_tablet":"Camisetas")")});
+
+    AllOrdersManagementViewController& screen = open();
+    const std::vector<Fields> requests = listRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], (Fields{{"pold", ""}, {"pdv", ""}, {"sin_confirmar", "0"}, {"sin_completar", "0"}, {"current_year", "0"}, {"cloud", "1"}}));
+    EXPECT_EQ(syncSchedules, 1);
+    EXPECT_FALSE(veilShown());
+
+    // The stored files came first; the server's cloud drafts joined them, the paired one once.
+    std::vector<std::string> rows = drafts();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "Bar sin nombre | Carta de cervezas |  | Guardado local | Editar,Borrar",
+                        "Camisetas | Textil | Textil 41 | En la nube | Editar,Borrar",
+                        "Luna | Carta de menú | Bar 1003 | En la nube | Editar,Borrar",
+                        "Puerto | Carta de cervezas | Bar 1002 | Sincronizado | Editar,Borrar",
+                        "Sin enviar | Textil | (Sin especificar) | Pendiente de envío | Enviar,Borrar",
+                    })) << "a paired row shows the server's record, under its own file's name";
+    EXPECT_EQ(screen.draftsOrderList.size(), 5u);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"9 Estado 8", "7 Estado 9", "5 Estado 2"}));
+    ASSERT_TRUE(screen.sentTextileOrders);
+    EXPECT_EQ(screen.sentTextileOrders->size(), 1u);
+    EXPECT_EQ(screen.realizedNumberLabel->text(), "12");
+    EXPECT_EQ(screen.withoutConfirmNumberLabel->text(), "3");
+    EXPECT_EQ(screen.withoutNorvatoCodeLabel->text(), "1");
+
+    // One row of each kind, looked at closely.
+    ui::TableView& table = *screen.sentOrdersTable;
+    const auto sentCell = [&](int row) { return dynamic_cast<SentOrdersCell*>(table.cellForRow({0, row})); };
+    EXPECT_EQ(sentCell(0)->orderStatusLabel->textColor(), colorFromHexString("#FF4A4A"));
+    EXPECT_EQ(sentCell(1)->orderStatusLabel->textColor(), green);
+    EXPECT_EQ(sentCell(2)->orderStatusLabel->textColor(), colorFromHexString("#FFB600"));
+    EXPECT_TRUE(sentCell(0)->imageIncidence->isHidden());
+    EXPECT_FALSE(sentCell(2)->imageIncidence->isHidden());
+    EXPECT_TRUE(sentCell(0)->demandQrOrderButton->isHidden());
+    EXPECT_FALSE(sentCell(1)->demandQrOrderButton->isHidden());
+    EXPECT_EQ(sentCell(2)->orderDateLabel->text(), "05-03-24");
+    EXPECT_EQ(sentCell(2)->orderPVDLabel->text(), "Bar 5");
+    EXPECT_EQ(sentCell(1)->claimOrderButton->tag(), 1);
+    const auto draftCell = [&](const std::string& name) -> SavedOrdersCell* {
+        for (int row = 0; row < screen.savedOrdersTable->numberOfRows(0); ++row) {
+            auto* cell = dynamic_cast<SavedOrdersCell*>(screen.savedOrdersTable->cellForRow({0, row}));
+            if (cell && cell->fileNameLabel->text() == name)
+                return cell;
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(draftCell("Luna")->dateLabel->text(), "06-03-24");
+    EXPECT_EQ(draftCell("Luna")->statusLabel->textColor(), green);
+    EXPECT_EQ(draftCell("Luna")->stateIcon->image(), ui::Image::named("icon_order_cloud"));
+    EXPECT_EQ(draftCell("Sin enviar")->statusLabel->textColor(), colorFromHexString("#FF4A4A"));
+    EXPECT_EQ(draftCell("Sin enviar")->stateIcon->image(), ui::Image::named("icon_order_pending_send"));
+    EXPECT_EQ(draftCell("Puerto")->stateIcon->image(), ui::Image::named("icon_order_sync"));
+    for (int row = 0; row < screen.savedOrdersTable->numberOfRows(0); ++row)
+        EXPECT_EQ(dynamic_cast<SavedOrdersCell*>(screen.savedOrdersTable->cellForRow({0, row}))->deleteButton->tag(), row);
+}
+
+TEST_F(AllOrdersTest, EmptyListsShowOneEmptyRowAndAbsentCountersADash)
+{
+    replyWithList({}, {}, R"({"total":"","sin_confirmar":null})");
+    AllOrdersManagementViewController& screen = open();
+    EXPECT_EQ(drafts(), std::vector<std::string>{"-"});
+    EXPECT_EQ(sent(), std::vector<std::string>{"-"});
+    EXPECT_EQ(screen.realizedNumberLabel->text(), "");
+    EXPECT_EQ(screen.withoutConfirmNumberLabel->text(), "-");
+    EXPECT_EQ(screen.withoutNorvatoCodeLabel->text(), "-");
+    EXPECT_NE(shown().find("No hay pedidos guardados"), std::string::npos);
+}
+
+TEST_F(AllOrdersTest, OfflineOnlyTheStoredOrdersShowAndTheUploadIsReArmed)
+{
+    storeOrder("Puerto", brochureDocument("Taberna"), Folder::draft);
+    net::setForcedOffline(true);
+    AllOrdersManagementViewController& screen = open();
+    EXPECT_TRUE(server.requestsTo(listPath).empty());
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Atención | Sólo se muestran pedidos guardados localmente. | Aceptar"});
+    EXPECT_EQ(drafts().size(), 1u);
+    EXPECT_EQ(sent(), std::vector<std::string>{"-"});
+    EXPECT_FALSE(veilShown());
+    EXPECT_EQ(syncSchedules, 1);
+
+    // Offline, the sent table has one row whatever it holds.
+    run("alert Aceptar");
+    screen.sentBrochureOrders = std::vector<OrderList::Order>(3);
+    screen.sentOrdersTable->reloadData();
+    EXPECT_EQ(screen.sentOrdersTable->numberOfRows(0), 1);
+}
+
+// Every request cancels the background upload's pending request before it is submitted again.
+TEST_F(AllOrdersTest, EveryListRequestReArmsTheBackgroundUpload)
+{
+    auto& scheduler = services::BackgroundTaskScheduler::shared();
+    std::vector<std::size_t> pendingAtSchedule;
+    registerOrdersManagementScenes(manager, *store, [&] {
+        pendingAtSchedule.push_back(scheduler.pendingTaskRequests().size());
+        services::BackgroundTaskRequest request;
+        request.identifier = BrochuresSyncTask::taskIdentifier;
+        scheduler.submit(request);
+    });
+    scheduler.registerForTaskWithIdentifier(BrochuresSyncTask::taskIdentifier, [](auto) {});
+    open();
+    run("tap searchButton");
+    EXPECT_EQ(pendingAtSchedule, (std::vector<std::size_t>{0, 0}));
+    EXPECT_EQ(scheduler.pendingTaskRequests().size(), 1u);
+}
+
+TEST_F(AllOrdersTest, AFailedListOffersToWorkLocallyOrToTryAgain)
+{
+    server.reply("POST", listPath, 500, R"({"msg":"Primero","errors":{"a":["Segundo"]}})");
+    open();
+    const std::vector<std::string> shownAlerts = alerts();
+    ASSERT_EQ(shownAlerts.size(), 1u);
+    EXPECT_EQ(shownAlerts[0].substr(0, 8), "Error | ");
+    EXPECT_NE(shownAlerts[0].find("| Trabajar en local, Intentar de nuevo"), std::string::npos);
+    EXPECT_TRUE(veilShown());
+    run("alert Trabajar en local");
+    EXPECT_FALSE(veilShown());
+
+    // A retry that finds no network removes the veil.
+    run("tap searchButton");
+    EXPECT_TRUE(veilShown());
+    net::setForcedOffline(true);
+    run("alert Intentar de nuevo");
+    EXPECT_EQ(alerts().back(), "Atención | Sólo se muestran pedidos guardados localmente. | Aceptar");
+    EXPECT_FALSE(veilShown());
+}
+
+TEST_F(AllOrdersTest, AFailureWithMessagesShowsThemOnePerLine)
+{
+    server.reply("POST", listPath, 422, R"({"msg":"No válido","errors":{"pold":["El código no existe.","Revise el código."]}})");
+    open();
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Error | El código no existe.\nRevise el código. | Trabajar en local, Intentar de nuevo"});
+}
+
+TEST_F(AllOrdersTest, AnOutdatedApplicationOnlyGetsTheUpdateQuestionAndKeepsTheVeil)
+{
+    server.reply("POST", listPath, 505, R"({"msg":"Actualice la aplicación.","update_link":"https://tienda.example/velko"})");
+    open();
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Atención | Actualice la aplicación. | No, Actualizar"});
+    EXPECT_TRUE(veilShown());
+}
+
+TEST_F(AllOrdersTest, SearchSendsTheTextsAsTypedAndKeepsThemForLaterRequests)
+{
+    storeOrder("Puerto", brochureDocument("Taberna", 1002), Folder::draft);
+    replyWithList({brochureRecord(1002, 12, R"(,"name_archive_tablet":"Puerto")"), brochureRecord(1003, 12, R"(,"name_archive_tablet":"Luna")")});
+    AllOrdersManagementViewController& screen = open();
+    screen.norvatoSearchTextField->setText(" 100200 ");
+    run("type localNameSearchTextField Sol");
+    EXPECT_EQ(listRequests().size(), 1u) << "typing sends nothing";
+    run("tap searchButton");
+    run("tap searchButton");
+    const std::vector<Fields> requests = listRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2][0], (std::pair<std::string, std::string>{"pold", " 100200 "}));
+    EXPECT_EQ(requests[2][1], (std::pair<std::string, std::string>{"pdv", "Sol"}));
+    // Merged again without a reload, each draft is still listed once.
+    EXPECT_EQ(screen.draftsOrderList.size(), 2u);
+    EXPECT_EQ(drafts().size(), 2u);
+
+    // The texts stay in force for the next appearance, until a search with empty fields.
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    navigation->popViewController(false);
+    dispatch::runUntilIdle();
+    EXPECT_EQ(listRequests().back()[1].second, "Sol");
+    run("clear norvatoSearchTextField");
+    run("clear localNameSearchTextField");
+    run("tap searchButton");
+    EXPECT_EQ(listRequests().back()[0].second, "");
+    EXPECT_EQ(listRequests().back()[1].second, "");
+}
+
+// The answer to an older search, arriving late, never replaces the newer one's.
+TEST_F(AllOrdersTest, ALateAnswerToAnOlderRequestIsDropped)
+{
+    open();
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    server.on("POST", listPath, [&](const httplib::Request& request, httplib::Response& response) {
+        const bool slow = request.get_param_value("pdv") == "viejo";
+        if (slow) {
+            std::unique_lock lock(mutex);
+            released.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
+        }
+        response.set_content(listReply({brochureRecord(slow ? 1 : 2, 2)}), "application/json");
+    });
+    // Straight from the fields: a console command would wait for the slow answer.
+    screen->localNameSearchTextField->setText("viejo");
+    screen->searchToFilterAction();
+    screen->localNameSearchTextField->setText("nuevo");
+    screen->searchToFilterAction();
+    ASSERT_TRUE(dispatch::runUntil([&] { return sent() == std::vector<std::string>{"2 Estado 2"}; }));
+    EXPECT_FALSE(veilShown()) << "the veil waits for nothing older than the latest request";
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    dispatch::runUntilIdle();
+    EXPECT_EQ(sent(), std::vector<std::string>{"2 Estado 2"});
+}
+
+TEST_F(AllOrdersTest, FiltersReplaceOnlyTheSentTable)
+{
+    storeOrder("Puerto", brochureDocument("Taberna"), Folder::draft);
+    replyWithList({brochureRecord(5, 2), brochureRecord(6, 12, R"(,"name_archive_tablet":"Luna")")});
+    AllOrdersManagementViewController& screen = open();
+    const std::vector<std::string> draftsBefore = drafts();
+    run("type norvatoSearchTextField 100200");
+    run("tap searchButton");
+
+    struct {
+        const char* button;
+        Fields fields;
+    } const filters[] = {
+        {"withoutConfirmButton", {{"pold", ""}, {"pdv", ""}, {"sin_confirmar", "1"}, {"sin_completar", "0"}, {"current_year", "0"}, {"cloud", "0"}}},
+        {"withoutCompleteButton", {{"pold", ""}, {"pdv", ""}, {"sin_confirmar", "0"}, {"sin_completar", "1"}, {"current_year", "0"}, {"cloud", "0"}}},
+        {"withoutFilterButton", {{"pold", ""}, {"pdv", ""}, {"sin_confirmar", "0"}, {"sin_completar", "0"}, {"current_year", "1"}, {"cloud", "0"}}},
+    };
+    // The filtered answer is shown as it comes: a cloud draft in it is not split off.
+    replyWithList({brochureRecord(8, 12), brochureRecord(9, 2)}, {}, R"({"total":"99"})");
+    const int schedules = syncSchedules;
+    for (const auto& filter : filters) {
+        run(std::string("tap ") + filter.button);
+        EXPECT_EQ(listRequests().back(), filter.fields) << filter.button;
+        EXPECT_EQ(sent(), (std::vector<std::string>{"8 Estado 12", "9 Estado 2"})) << filter.button;
+    }
+    EXPECT_EQ(drafts(), draftsBefore);
+    EXPECT_EQ(screen.realizedNumberLabel->text(), "12");
+    EXPECT_EQ(syncSchedules, schedules);
+    EXPECT_FALSE(veilShown());
+
+    // A filter answer without brochure orders empties the sent table.
+    server.reply("POST", listPath, 200, R"({"resumen":{}})");
+    run("tap withoutConfirmButton");
+    EXPECT_EQ(sent(), std::vector<std::string>{"-"});
+
+    net::setForcedOffline(true);
+    const std::size_t requests = listRequests().size();
+    run("tap withoutFilterButton");
+    EXPECT_EQ(alerts().back(), "Error | No hay conexión a internet. | Aceptar");
+    EXPECT_EQ(listRequests().size(), requests);
+}
+
+TEST_F(AllOrdersTest, AFailedFilterOffersItsOwnDialogAndItsRetryAsksForTheWholeList)
+{
+    open();
+    server.reply("POST", listPath, 500, R"({"msg":"Caído"})");
+    const struct {
+        const char* button;
+        std::string dialog;
+        const char* keepLocal;
+    } cases[] = {
+        {"withoutConfirmButton", "Error | Caído | Trabajar en local, Intentar de nuevo", "Trabajar en local"},
+        {"withoutCompleteButton", "Error | Caído | Borrar sólo en local, Intentar de nuevo", "Borrar sólo en local"},
+        {"withoutFilterButton", "Error | Caído | Trabajar en local, Intentar de nuevo", "Trabajar en local"},
+    };
+    alerts();
+    for (const auto& c : cases) {
+        run(std::string("tap ") + c.button);
+        EXPECT_EQ(alerts(), std::vector<std::string>{c.dialog}) << c.button;
+        EXPECT_TRUE(veilShown());
+        run(std::string("alert ") + c.keepLocal);
+        EXPECT_FALSE(veilShown()) << c.button;
+    }
+    run("tap withoutConfirmButton");
+    replyWithList({brochureRecord(7, 2)});
+    run("alert Intentar de nuevo");
+    EXPECT_EQ(listRequests().back().back(), (std::pair<std::string, std::string>{"cloud", "1"}));
+    EXPECT_EQ(sent(), std::vector<std::string>{"7 Estado 2"});
+    EXPECT_FALSE(veilShown());
+}
+
+TEST_F(AllOrdersTest, ReloadOrdersReachesTheScreenUntilItFirstDisappears)
+{
+    AllOrdersManagementViewController& screen = open();
+    storeOrder("Nuevo", brochureDocument("Bar"), Folder::outbox);
+    foundation::NotificationCenter::defaultCenter().post(std::string(NotificationName::ReloadOrders));
+    dispatch::runUntilIdle();
+    EXPECT_EQ(listRequests().size(), 2u);
+    EXPECT_EQ(screen.draftsOrderList.size(), 1u);
+
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    dispatch::runUntilIdle();
+    foundation::NotificationCenter::defaultCenter().post(std::string(NotificationName::ReloadOrders));
+    dispatch::runUntilIdle();
+    EXPECT_EQ(listRequests().size(), 2u);
+    navigation->popViewController(false);
+    dispatch::runUntilIdle();
+    EXPECT_EQ(listRequests().size(), 3u);
+    foundation::NotificationCenter::defaultCenter().post(std::string(NotificationName::ReloadOrders));
+    dispatch::runUntilIdle();
+    EXPECT_EQ(listRequests().size(), 3u);
+}
+
+// A notification tap puts the screen in a window of its own; closing it shows the home screen's
+// navigation in another.
+TEST_F(AllOrdersTest, ClosingShowsTheMainNavigationInANewWindow)
+{
+    auto delegate = std::make_shared<AppDelegate>(manager, auth);
+    ui::Application::shared().launch(delegate);
+    ui::Storyboard::registerScene(AppDelegate::mainStoryboard, AppDelegate::mainNavigationIdentifier,
+        [] { return std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()); });
+    delegate->openAllOrdersFromNotification();
+    dispatch::runUntilIdle();
+    auto* opened = dynamic_cast<AllOrdersManagementViewController*>(delegate->window->rootViewController());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(listRequests().size(), 1u);
+    const auto first = delegate->window;
+    ASSERT_TRUE(console.execute("tap closeButton").ok);
+    EXPECT_NE(delegate->window, first);
+    EXPECT_NE(dynamic_cast<ui::NavigationController*>(delegate->window->rootViewController()), nullptr);
+}
+
+TEST_F(AllOrdersTest, TheHelpPanelOpensAndClosesByItsButtonsAndATapOutsideItsCard)
+{
+    open();
+    ui::View& panel = *screen->view().viewWithIdentifier("syncHelpView");
+    const double height = panel.frame().size.height;
+    run("tap helpButton");
+    EXPECT_EQ(panel.transform(), ui::Transform::translation(0, -height));
+    ASSERT_NE(ui::AnimationLog::last(), nullptr);
+    EXPECT_EQ(ui::AnimationLog::last()->duration, 0.5);
+    // Opening again moves it from where it is.
+    run("tap helpButton");
+    EXPECT_EQ(panel.transform(), ui::Transform::translation(0, -2 * height));
+    run("tap closeHelpButton");
+    EXPECT_TRUE(panel.transform().isIdentity());
+
+    run("tap helpButton");
+    auto& tap = dynamic_cast<ui::TapGestureRecognizer&>(*panel.gestureRecognizers().front());
+    tap.simulateTap(ui::Point{panel.frame().size.width / 2, height / 2});
+    EXPECT_FALSE(panel.transform().isIdentity()) << "a tap on the card changes nothing";
+    tap.simulateTap(ui::Point{5, 5});
+    EXPECT_TRUE(panel.transform().isIdentity());
+}
+
+}

@@ -1,0 +1,196 @@
+// Deleting drafts from the all-orders screen: from the device, from the server's cloud, or both.
+#include "orders/management/OrdersScreenFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/json/JsonCoding.h"
+#include "platform/net/Reachability.h"
+
+namespace {
+
+using namespace orderstest;
+
+class DeleteOrderTest : public OrdersScreenTest {
+protected:
+    void SetUp() override
+    {
+        OrdersScreenTest::SetUp();
+        server.reply("DELETE", deletePath, 200, "{}");
+    }
+
+    int rowNamed(const std::string& name) const
+    {
+        for (std::size_t index = 0; index < screen->draftsOrderList.size(); ++index) {
+            if (screen->draftsOrderList[index].filename == name)
+                return static_cast<int>(index);
+        }
+        ADD_FAILURE() << "no row " << name;
+        return 0;
+    }
+
+    void confirmDeletion(const std::string& name)
+    {
+        run("tap deleteButton@0." + std::to_string(rowNamed(name)));
+        EXPECT_EQ(alerts().back(), "Atención | ¿Desea eliminar el pedido en borrador? | Cancelar, Borrar");
+        run("alert Borrar");
+    }
+
+    bool stored(Folder folder, const std::string& kind, const std::string& file) const
+    {
+        return std::filesystem::exists(store->ordersDirectoryURL() / std::string(OrderDiskManager::rawValue(folder)) / kind / file);
+    }
+
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> listed;
+        for (const auto& row : screen->draftsOrderList)
+            listed.push_back(row.filename);
+        std::sort(listed.begin(), listed.end());
+        return listed;
+    }
+
+    // The JSON bodies of the deletions, compact.
+    std::vector<std::string> deletions() const
+    {
+        std::vector<std::string> bodies;
+        for (const auto& request : server.requestsTo(deletePath))
+            bodies.push_back(json::write(json::Document::parse(request.body)->root(), json::Output::compact));
+        return bodies;
+    }
+};
+
+TEST_F(DeleteOrderTest, StoredDraftsLoseTheirFileWithoutAskingTheServer)
+{
+    storeOrder("Puerto", brochureDocument("Taberna"), Folder::draft);
+    storeOrder("Sin enviar", brochureDocument("Bar"), Folder::outbox);
+    storeOrder("Camisetas", textileDocument("Bar"), Folder::draft);
+    open();
+    alerts();
+    run("tap deleteButton@0.0");
+    run("alert Cancelar");
+    EXPECT_EQ(names().size(), 3u);
+
+    confirmDeletion("Puerto.vdo");
+    confirmDeletion("Sin enviar.vdo");
+    confirmDeletion("Camisetas.vdo");
+    EXPECT_FALSE(stored(Folder::draft, "SaveBrochuresOrder", "Puerto.vdo"));
+    EXPECT_FALSE(stored(Folder::outbox, "SaveBrochuresOrder", "Sin enviar.vdo"));
+    EXPECT_FALSE(stored(Folder::draft, "SaveTextileOrder", "Camisetas.vdo"));
+    EXPECT_TRUE(screen->draftsOrderList.empty());
+    EXPECT_EQ(drafts(), std::vector<std::string>{"-"});
+    EXPECT_TRUE(server.requestsTo(deletePath).empty());
+    EXPECT_EQ(listRequests().size(), 1u) << "nothing is reloaded";
+}
+
+TEST_F(DeleteOrderTest, AFileAlreadyGoneIsReportedAndTheRowStays)
+{
+    storeOrder("Puerto", brochureDocument("Taberna"), Folder::draft);
+    open();
+    std::filesystem::remove(store->ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder" / "Puerto.vdo");
+    confirmDeletion("Puerto.vdo");
+    EXPECT_EQ(alerts().back(), "Error | No se ha podido borrar el pedido Guardado local. | Aceptar");
+    EXPECT_EQ(names(), std::vector<std::string>{"Puerto.vdo"});
+}
+
+TEST_F(DeleteOrderTest, CloudDraftsAreDeletedOnTheServerAndSynchronisedOnesThenLoseTheirFile)
+{
+    storeOrder("Puerto", brochureDocument("Taberna", 1002), Folder::draft);
+    storeOrder("Camisetas", textileDocument("Bar", 41), Folder::draft);
+    replyWithList({brochureRecord(1002, 12, R"(,"name_archive_tablet":"Puerto")"),
+                      brochureRecord(1003, 12, R"(,"name_archive_tablet":"Luna")", "05-03-2024 10:15:00", true, BrochureType::menu),
+                      brochureRecord(5, 2)},
+        {textileRecord(41, 12, R"(,"name_archive_tablet":"Camisetas")")});
+    AllOrdersManagementViewController& screen = open();
+    const std::vector<std::string> sentBefore = sent();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Camisetas.vdo", "Luna", "Puerto.vdo"}));
+
+    confirmDeletion("Luna");
+    EXPECT_EQ(alerts().back(), "Éxito | El borrador se ha eliminado en cloud. | Aceptar");
+    run("alert Aceptar");
+    confirmDeletion("Puerto.vdo");
+    run("alert Aceptar");
+    confirmDeletion("Camisetas.vdo");
+    run("alert Aceptar");
+    // The application type of a drink menu is its kind's number; of a textile order, its type.
+    EXPECT_EQ(deletions(), (std::vector<std::string>{R"({"id":1003,"application_type_id":3})", R"({"id":1002,"application_type_id":1})",
+                               R"({"id":41,"application_type_id":8})"}));
+    EXPECT_FALSE(stored(Folder::draft, "SaveBrochuresOrder", "Puerto.vdo"));
+    EXPECT_FALSE(stored(Folder::draft, "SaveTextileOrder", "Camisetas.vdo"));
+    EXPECT_TRUE(screen.draftsOrderList.empty());
+    EXPECT_EQ(sent(), sentBefore);
+    EXPECT_EQ(screen.realizedNumberLabel->text(), "12");
+    EXPECT_FALSE(veilShown());
+}
+
+TEST_F(DeleteOrderTest, WithoutNetworkTheCloudDraftStaysAndTheUserIsToldTwice)
+{
+    replyWithList({brochureRecord(1003, 12, R"(,"name_archive_tablet":"Luna")")});
+    open();
+    net::setForcedOffline(true);
+    confirmDeletion("Luna");
+    EXPECT_EQ(alerts().back(), "Error | No hay conexión a internet. | Aceptar");
+    run("alert Aceptar");
+    EXPECT_EQ(alerts().back(), "Error | No se ha podido borrar el pedido En la nube. | Aceptar");
+    EXPECT_EQ(names(), std::vector<std::string>{"Luna"});
+    EXPECT_FALSE(veilShown());
+    EXPECT_TRUE(server.requestsTo(deletePath).empty());
+}
+
+TEST_F(DeleteOrderTest, AServerFailureOffersToWorkLocallyOrToTryAgain)
+{
+    replyWithList({brochureRecord(1003, 12, R"(,"name_archive_tablet":"Luna")")});
+    open();
+    server.reply("DELETE", deletePath, 500, R"({"msg":"Caído"})");
+    confirmDeletion("Luna");
+    EXPECT_EQ(alerts().back(), "Error | Caído | Trabajar en local, Intentar de nuevo");
+    EXPECT_TRUE(veilShown());
+    run("alert Intentar de nuevo");
+    EXPECT_EQ(alerts().back(), "Error | Caído | Trabajar en local, Intentar de nuevo");
+    run("alert Trabajar en local");
+    EXPECT_FALSE(veilShown());
+    EXPECT_EQ(alerts().back(), "Error | No se ha podido borrar el pedido En la nube. | Aceptar");
+    run("alert Aceptar");
+
+    // A retry once the network has gone: the veil does not stay.
+    confirmDeletion("Luna");
+    net::setForcedOffline(true);
+    run("alert Intentar de nuevo");
+    EXPECT_FALSE(veilShown());
+    run("alert Aceptar");
+    EXPECT_EQ(alerts().back(), "Error | No se ha podido borrar el pedido En la nube. | Aceptar");
+
+    // Once the server answers, the retry deletes it.
+    net::setForcedOffline(false);
+    run("alert Aceptar");
+    server.reply("DELETE", deletePath, 200, "{}");
+    confirmDeletion("Luna");
+    EXPECT_TRUE(screen->draftsOrderList.empty());
+    EXPECT_EQ(server.requestsTo(deletePath).size(), 4u);
+}
+
+// A cloud draft paired with a stored draft of another kind keeps the server's file name; deleting
+// it must never reach a file that merely bears that name.
+TEST_F(DeleteOrderTest, AServerFileNameNeverNamesAFileToDelete)
+{
+    storeOrder("Mesa", brochureDocument("Taberna", 1002, BrochureType::menu), Folder::draft);
+    storeOrder("Servidor", brochureDocument("Otro bar"), Folder::draft);
+    replyWithList({brochureRecord(1002, 12, R"(,"name_archive_tablet":"Servidor.vdo")")});
+    open();
+    ASSERT_EQ(names(), (std::vector<std::string>{"Mesa.vdo", "Servidor.vdo", "Servidor.vdo"}));
+    int cloudRow = -1;
+    for (std::size_t index = 0; index < screen->draftsOrderList.size(); ++index) {
+        if (!screen->draftsOrderList[index].state)
+            cloudRow = static_cast<int>(index);
+    }
+    ASSERT_GE(cloudRow, 0);
+    EXPECT_EQ(screen->draftsOrderList[static_cast<std::size_t>(cloudRow)].syncState, OrderSyncState::synced);
+    run("tap deleteButton@0." + std::to_string(cloudRow));
+    run("alert Borrar");
+    EXPECT_EQ(deletions(), std::vector<std::string>{R"({"id":1002,"application_type_id":1})"});
+    EXPECT_TRUE(stored(Folder::draft, "SaveBrochuresOrder", "Servidor.vdo"));
+    EXPECT_TRUE(stored(Folder::draft, "SaveBrochuresOrder", "Mesa.vdo"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Mesa.vdo", "Servidor.vdo"}));
+}
+
+}

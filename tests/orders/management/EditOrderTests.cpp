@@ -1,0 +1,214 @@
+// Opening a draft of the all-orders screen in the drink-menu or the textile editor.
+#include "orders/management/OrdersScreenFixture.h"
+
+#include <fstream>
+
+#include "platform/foundation/DeviceFolders.h"
+#include "platform/net/Reachability.h"
+#include "textile/data/TextileOrderResponses.h"
+
+namespace {
+
+using namespace orderstest;
+
+constexpr const char* question =
+    "? (Si en estos momentos estás tramitado otro pedido es importante “Guardar” ya que sus datos se perderían al editar éste.) | No, Sí";
+
+class EditOrderTest : public OrdersScreenTest {
+protected:
+    void SetUp() override
+    {
+        OrdersScreenTest::SetUp();
+        // The model tests' downloaded drink menu, under the number it is asked by.
+        retrieved = testsupport::readFile(testsupport::fixturePath("brochure/retrieved_order.json"));
+        retrieved.replace(retrieved.find("\"id\": 5120"), 10, "\"id\": 1002");
+        server.reply("GET", "/retrieveBrochureOrderURL/1002", 200, retrieved);
+        server.reply("GET", "/retrieveTextileOrder/41", 200, textileAnswer);
+    }
+
+    // The row whose file name (before its first dot) is `name`.
+    int rowNamed(const std::string& name) const
+    {
+        for (std::size_t index = 0; index < screen->draftsOrderList.size(); ++index) {
+            if (screen->draftsOrderList[index].filename.substr(0, screen->draftsOrderList[index].filename.find('.')) == name)
+                return static_cast<int>(index);
+        }
+        ADD_FAILURE() << "no row " << name;
+        return 0;
+    }
+
+    void edit(const std::string& name) { run("tap editButton@0." + std::to_string(rowNamed(name))); }
+
+    ui::ViewController* editor() const { return navigation->topViewController(); }
+
+    std::vector<std::int64_t> productIds() const
+    {
+        std::vector<std::int64_t> ids;
+        for (const Product& product : AppSingleton::shared().applicationInformation->products)
+            ids.push_back(product.id);
+        return ids;
+    }
+
+    std::string retrieved;
+    std::string textileAnswer = R"({"code":200,"msg":"OK","customer":{"name":"Bar El Sol","pold":"100200"},"order":{"id":41,)"
+                                R"("application_type_id":8,"token":"t","fecha":"15-01-2024 10:30:00","estadoId":12,"estado":"Nube",)"
+                                R"("pendiente":false,"name_archive_tablet":"Camisetas","typography_id":641,"message":"Feria","lines":[]}})";
+};
+
+TEST_F(EditOrderTest, AStoredDrinkMenuOpensFromItsFileAfterTheQuestion)
+{
+    SaveBrochuresOrder order = brochureDocument("Taberna del Puerto", std::nullopt, BrochureType::menu);
+    order.menu.beerBrands.resize(2);
+    order.menu.beerBrands[0].brand = handAddedKept;
+    storeOrder("Puerto.de.mar", order, Folder::draft);
+    open();
+    std::ofstream(foundation::documentsDirectory() / "temporalBrochure") << "{}";
+    auto before = BrochureIntermediateData::shared();
+    alerts();
+
+    edit("Puerto");
+    EXPECT_EQ(alerts(), std::vector<std::string>{std::string("Atención | ¿Deseas editar el pedido \"Puerto\"") + question});
+    // "No" changes nothing.
+    run("alert No");
+    EXPECT_EQ(BrochureIntermediateData::shared(), before);
+    EXPECT_EQ(editor(), screen.get());
+
+    edit("Puerto");
+    run("alert Sí");
+    auto* opened = dynamic_cast<BrochureEditorStandIn*>(editor());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_NE(BrochureIntermediateData::shared(), before);
+    EXPECT_EQ(opened->actualOrder, BrochureIntermediateData::shared());
+    EXPECT_EQ(BrochureIntermediateData::shared()->customerInformation->name, "Taberna del Puerto");
+    EXPECT_EQ(AppSingleton::shared().actualSection, SectionIdentifier(SectionIdentifier::Brochure{BrochureType::menu}));
+    EXPECT_FALSE(std::filesystem::exists(foundation::documentsDirectory() / "temporalBrochure"));
+    // Hand-added brands the order does not use leave the catalogue; the others stay in order.
+    std::vector<std::int64_t> ids = productIds();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), handAddedKept), ids.end());
+    EXPECT_EQ(std::find(ids.begin(), ids.end(), handAddedDropped), ids.end());
+    EXPECT_EQ(ids.back(), 702);
+    EXPECT_TRUE(server.requestsTo("/retrieveBrochureOrderURL/1002").empty());
+
+    // Back on the list, which reloads.
+    navigation->popViewController(false);
+    dispatch::runUntilIdle();
+    EXPECT_EQ(listRequests().size(), 2u);
+}
+
+TEST_F(EditOrderTest, ACloudDrinkMenuIsDownloadedAndKeepsTheServersNumber)
+{
+    replyWithList({brochureRecord(1002, 12, R"(,"name_archive_tablet":"Luna")")});
+    open();
+    edit("Luna");
+    run("alert Sí");
+    ASSERT_NE(dynamic_cast<BrochureEditorStandIn*>(editor()), nullptr) << shown();
+    EXPECT_EQ(server.requestsTo("/retrieveBrochureOrderURL/1002").size(), 1u);
+    const auto& draft = *BrochureIntermediateData::shared();
+    EXPECT_EQ(draft.orderIdentifier, 1002);
+    EXPECT_EQ(draft.sourceIdentifier, 1002);
+    EXPECT_EQ(AppSingleton::shared().actualSection, SectionIdentifier(SectionIdentifier::Brochure{BrochureType::beer}));
+    EXPECT_FALSE(veilShown());
+    // Every hand-added brand goes for a row without a stored menu.
+    const std::vector<std::int64_t> ids = productIds();
+    EXPECT_EQ(std::count_if(ids.begin(), ids.end(), [](std::int64_t id) { return id == handAddedKept || id == handAddedDropped; }), 0);
+}
+
+TEST_F(EditOrderTest, DownloadsThatCannotRunOrFailSayWhy)
+{
+    replyWithList({brochureRecord(1002, 12, R"(,"name_archive_tablet":"Luna")"), brochureRecord(1003, 12, R"(,"name_archive_tablet":"Sol")")});
+    open();
+    auto before = BrochureIntermediateData::shared();
+    net::setForcedOffline(true);
+    edit("Luna");
+    alerts();
+    run("alert Sí");
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Sin conexión a internet | Se necesita conexión para descargar el pedido. | Aceptar"});
+    EXPECT_NE(BrochureIntermediateData::shared(), before) << "the draft in memory gave way all the same";
+    EXPECT_EQ(editor(), screen.get());
+    run("alert Aceptar");
+
+    net::setForcedOffline(false);
+    server.reply("GET", "/retrieveBrochureOrderURL/1003", 500, R"({"msg":"No se encuentra el pedido."})");
+    edit("Sol");
+    run("alert Sí");
+    EXPECT_EQ(alerts().back(), "El pedido no se puede cargar de servidor | No se encuentra el pedido. | Aceptar");
+    EXPECT_EQ(editor(), screen.get());
+    EXPECT_FALSE(veilShown());
+}
+
+TEST_F(EditOrderTest, ATextileDraftOpensInTheTextileEditorWithItsOwnKind)
+{
+    SaveTextileOrder stored = textileDocument("Bar Mar", std::nullopt, ApplicationType::textilWine);
+    storeOrder("Delantales", stored, Folder::outbox);
+    replyWithList({}, {textileRecord(41, 12, R"(,"name_archive_tablet":"Camisetas")")});
+    // The module opened last was the other textile kind.
+    AppSingleton::shared().actualApplicationType = ApplicationType::textilWine;
+    open();
+
+    edit("Camisetas");
+    run("alert Sí");
+    ASSERT_NE(dynamic_cast<TextileEditorStandIn*>(editor()), nullptr);
+    EXPECT_EQ(AppSingleton::shared().actualSection, SectionIdentifier(SectionIdentifier::Textile{ApplicationType::textil}));
+    EXPECT_EQ(TextileIntermediateData::shared()->customizedText, "Feria");
+    EXPECT_EQ(TextileIntermediateData::shared()->filename, "Camisetas");
+    navigation->popViewController(false);
+    dispatch::runUntilIdle();
+
+    // An outbox order is opened from its file through the send failure's "Editar pedido".
+    screen->editAction(rowNamed("Delantales"));
+    run("alert Sí");
+    ASSERT_NE(dynamic_cast<TextileEditorStandIn*>(editor()), nullptr);
+    EXPECT_EQ(AppSingleton::shared().actualSection, SectionIdentifier(SectionIdentifier::Textile{ApplicationType::textilWine}));
+    EXPECT_EQ(TextileIntermediateData::shared()->customer->name, "Bar Mar");
+}
+
+TEST_F(EditOrderTest, ASynchronisedTextileDraftFallsBackToItsStoredCopy)
+{
+    storeOrder("Camisetas", textileDocument("Copia local", 41), Folder::draft);
+    replyWithList({}, {textileRecord(41, 12, R"(,"name_archive_tablet":"Camisetas")"), textileRecord(42, 12, R"(,"name_archive_tablet":"Gorras")")});
+    open();
+    ASSERT_EQ(screen->draftsOrderList.size(), 2u);
+
+    // Without network a cloud draft cannot open; the stored copy of a synchronised one can.
+    net::setForcedOffline(true);
+    auto textile = TextileIntermediateData::shared();
+    edit("Gorras");
+    alerts();
+    run("alert Sí");
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Sin conexión a internet | Se necesita conexión para descargar el pedido. | Aceptar"});
+    EXPECT_EQ(TextileIntermediateData::shared(), textile);
+    run("alert Aceptar");
+    edit("Camisetas");
+    run("alert Sí");
+    ASSERT_NE(dynamic_cast<TextileEditorStandIn*>(editor()), nullptr);
+    EXPECT_EQ(TextileIntermediateData::shared()->customer->name, "Copia local");
+    EXPECT_TRUE(server.requestsTo("/retrieveTextileOrder/41").empty());
+    navigation->popViewController(false);
+    dispatch::runUntilIdle();
+    run("alert Aceptar");
+    net::setForcedOffline(false);
+    screen->reloadAllOrders();
+    dispatch::runUntilIdle();
+
+    // A failed download opens the stored copy and says why over it.
+    server.reply("GET", "/retrieveTextileOrder/41", 500, R"({"msg":"Caído"})");
+    edit("Camisetas");
+    run("alert Sí");
+    ASSERT_NE(dynamic_cast<TextileEditorStandIn*>(editor()), nullptr);
+    EXPECT_EQ(alerts().back(), "El pedido no se puede cargar de servidor | Caído | Aceptar");
+}
+
+// The answer concerns the row asked about, whatever the list holds by then.
+TEST_F(EditOrderTest, TheQuestionKeepsItsRowThroughAReload)
+{
+    storeOrder("Primero", brochureDocument("Bar Uno"), Folder::draft);
+    open();
+    edit("Primero");
+    storeOrder("Segundo", brochureDocument("Bar Dos"), Folder::draft);
+    screen->loadLocalOrders();
+    screen->savedOrdersTable->reloadData();
+    run("alert Sí");
+    EXPECT_EQ(BrochureIntermediateData::shared()->customerInformation->name, "Bar Uno");
+}
+
+}

@@ -1,0 +1,371 @@
+#include "OrderLedger.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <set>
+
+#include "network/NetworkManager.h"
+#include "platform/json/JsonCoding.h"
+
+namespace {
+
+constexpr long long cloudState = 12;
+constexpr long long withoutConfirmState = 2;
+constexpr long long incidenceState = 6;
+
+// Members by key as raw JSON texts; nothing removes the member.
+using Replacements = std::map<std::string, std::optional<std::string>>;
+
+std::string jsonText(std::string_view text)
+{
+    json::Writer writer;
+    writer.string(text);
+    return writer.take();
+}
+
+std::string rawOrNull(const std::optional<std::string>& text)
+{
+    return text ? jsonText(*text) : "null";
+}
+
+void writeRaw(json::Writer& writer, const std::string& key, const std::string& raw)
+{
+    auto parsed = json::Document::parse(raw);
+    if (!parsed)
+        return;
+    writer.key(key);
+    writer.value(parsed->root());
+}
+
+// The object with members replaced or removed in place, and new ones added at its end.
+std::string rewritten(const json::Value& object, const Replacements& replacements)
+{
+    json::Writer writer;
+    writer.beginObject();
+    std::set<std::string> seen;
+    for (const json::Value::Member& member : object.members()) {
+        const std::string key(member.key);
+        const auto found = replacements.find(key);
+        if (found == replacements.end()) {
+            writer.key(key);
+            writer.value(member.value);
+            continue;
+        }
+        seen.insert(key);
+        if (found->second)
+            writeRaw(writer, key, *found->second);
+    }
+    for (const auto& [key, raw] : replacements) {
+        if (!seen.count(key) && raw)
+            writeRaw(writer, key, *raw);
+    }
+    writer.endObject();
+    return writer.take();
+}
+
+std::optional<std::string> text(const json::Value& object, std::string_view key)
+{
+    const auto member = object.member(key);
+    const auto value = member ? member->asString() : std::nullopt;
+    return value ? std::optional<std::string>(std::string(*value)) : std::nullopt;
+}
+
+std::optional<long long> integer(const json::Value& object, std::string_view key)
+{
+    const auto member = object.member(key);
+    const auto value = member ? member->asInt64() : std::nullopt;
+    return value ? std::optional<long long>(*value) : std::nullopt;
+}
+
+std::string formatted(const char* format)
+{
+    const std::time_t seconds = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&seconds, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, format, &local);
+    return buffer;
+}
+
+// The year of a date "dd-MM-yyyy HH:mm:ss".
+std::string yearOf(const json::Value& order)
+{
+    const std::string date = text(order, "fecha").value_or("");
+    return date.size() >= 10 ? date.substr(6, 4) : std::string();
+}
+
+std::string lowercase(std::string value)
+{
+    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return value;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The application type number the client sends for a drink menu of the kind.
+std::optional<long long> brochureApplicationType(long long kind)
+{
+    const auto type = brochureTypeFromRawValue(kind);
+    if (!type)
+        return std::nullopt;
+    return NetworkManager::applicationTypeIdentifier(SectionIdentifier::Brochure{*type});
+}
+
+}
+
+OrderLedger::OrderLedger(std::function<std::optional<std::string>(const std::string& name)> fixture)
+    : fixture_(std::move(fixture))
+{
+}
+
+bool OrderLedger::load()
+{
+    if (loaded_)
+        return true;
+    std::optional<std::string> list = fixture_("order-list.json");
+    auto document = list ? json::parseObject(replaced(*list, "{{YEAR}}", formatted("%Y")))
+                         : json::Result<json::Document>(json::Error{"", "missing"});
+    if (!document)
+        return false;
+    for (const auto& [key, kind] : {std::pair{"pedidos", Kind::brochure}, std::pair{"pedidos_textil", Kind::textile}}) {
+        if (auto orders = document->root().member(key)) {
+            for (const json::Value order : orders->elements())
+                orders_.push_back(Entry{kind, json::write(order, json::Output::compact)});
+        }
+    }
+    if (auto catalogue = fixture_("catalogue.json")) {
+        if (auto parsed = json::parseObject(*catalogue)) {
+            const auto brochures = parsed->root().member("cartas");
+            const auto kinds = brochures ? brochures->member("cartatipos") : std::nullopt;
+            if (kinds) {
+                for (const json::Value kind : kinds->elements()) {
+                    if (auto id = integer(kind, "id"); id && text(kind, "name"))
+                        kindNames_[*id] = *text(kind, "name");
+                }
+            }
+        }
+    }
+    loaded_ = true;
+    return true;
+}
+
+std::string OrderLedger::kindName(long long kind)
+{
+    const auto found = kindNames_.find(kind);
+    return found == kindNames_.end() ? "Carta" : found->second;
+}
+
+OrderLedger::Entry* OrderLedger::find(Kind kind, long long id)
+{
+    for (Entry& entry : orders_) {
+        auto parsed = json::parseObject(entry.json);
+        if (entry.kind == kind && parsed && integer(parsed->root(), "id") == id)
+            return &entry;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> OrderLedger::list(const std::function<std::string(const std::string& field)>& field)
+{
+    const auto flag = [&](const char* name) {
+        const std::string value = field(name);
+        return value == "1" || value == "true";
+    };
+    const bool cloud = flag("cloud");
+    const bool withoutConfirm = flag("sin_confirmar");
+    const bool withoutComplete = flag("sin_completar");
+    const bool currentYear = flag("current_year");
+    const std::string pold = field("pold");
+    const std::string pdv = lowercase(field("pdv"));
+    const std::string year = formatted("%Y");
+
+    std::lock_guard lock(mutex_);
+    if (!load())
+        return std::nullopt;
+    std::string brochures;
+    std::string textiles;
+    long long total = 0;
+    long long unconfirmed = 0;
+    long long incomplete = 0;
+    for (const Entry& entry : orders_) {
+        auto parsed = json::parseObject(entry.json);
+        if (!parsed)
+            continue;
+        const json::Value order = parsed->root();
+        const long long state = integer(order, "estadoId").value_or(0);
+        const std::optional<std::string> code = text(order, "pold");
+        // The counters are the user's, whatever the filters.
+        if (entry.kind == Kind::brochure && state != cloudState) {
+            ++total;
+            unconfirmed += state == withoutConfirmState;
+            incomplete += !code || code->empty();
+        }
+        if ((state == cloudState && !cloud) || (withoutConfirm && state != withoutConfirmState)
+            || (withoutComplete && code && !code->empty()) || (currentYear && yearOf(order) != year)
+            || (!pold.empty() && code != pold)
+            || (!pdv.empty() && lowercase(text(order, "pdv").value_or("")).find(pdv) == std::string::npos))
+            continue;
+        std::string& list = entry.kind == Kind::brochure ? brochures : textiles;
+        list += (list.empty() ? "" : ",") + entry.json;
+    }
+    return R"({"resumen":{"total":)" + jsonText(std::to_string(total)) + R"(,"sin_confirmar":)" + jsonText(std::to_string(unconfirmed))
+        + R"(,"sin_completar":)" + jsonText(std::to_string(incomplete)) + R"(},"pedidos":[)" + brochures + R"(],"pedidos_textil":[)"
+        + textiles + "]}";
+}
+
+std::optional<std::string> OrderLedger::order(Kind kind, long long id)
+{
+    std::lock_guard lock(mutex_);
+    if (!load())
+        return std::nullopt;
+    std::optional<std::string> answer = fixture_(kind == Kind::brochure ? "brochure-order.json" : "textile-order.json");
+    auto full = answer ? json::parseObject(*answer) : json::Result<json::Document>(json::Error{"", "missing"});
+    if (!full)
+        return std::nullopt;
+    const Entry* entry = find(kind, id);
+    auto listed = entry ? json::parseObject(entry->json) : json::Result<json::Document>(json::Error{"", "unlisted"});
+    // An order the list does not hold is the fixture's, under the number asked for.
+    if (!listed)
+        return rewritten(full->root(), {{"order", rewritten(*full->root().member("order"), {{"id", std::to_string(id)}})}});
+    // The fixture's order, under the listed order's number, date, state, name and establishment.
+    const json::Value record = listed->root();
+    const std::optional<std::string> pdv = text(record, "pdv");
+    Replacements order {
+        {"id", std::to_string(id)},
+        {"fecha", rawOrNull(text(record, "fecha"))},
+        {"estado", rawOrNull(text(record, "estado"))},
+        {"estadoId", std::to_string(integer(record, "estadoId").value_or(0))},
+        {"name_archive_tablet", text(record, "name_archive_tablet") ? std::optional(rawOrNull(text(record, "name_archive_tablet"))) : std::nullopt},
+        {"pdv", rawOrNull(pdv)},
+    };
+    if (kind == Kind::brochure) {
+        order["tipo"] = rawOrNull(text(record, "tipo"));
+        order["tipoId"] = std::to_string(integer(record, "tipoId").value_or(1));
+    } else {
+        order["application_type_id"] = std::to_string(integer(record, "application_type_id").value_or(8));
+    }
+    Replacements root {{"order", rewritten(*full->root().member("order"), order)}};
+    if (const auto customer = full->root().member("customer"); customer && pdv)
+        root["customer"] = rewritten(*customer, Replacements{{"name", jsonText(*pdv)}});
+    return rewritten(full->root(), root);
+}
+
+void OrderLedger::uploaded(Kind kind, const std::string& document, const std::string& reply)
+{
+    auto order = json::parseObject(document);
+    auto answer = json::parseObject(reply);
+    if (!order || !answer)
+        return;
+    const json::Value sent = order->root();
+    const auto number = integer(answer->root(), "order_id");
+    const auto saveMember = sent.member("save");
+    long long save = 1;
+    if (saveMember && saveMember->asBool())
+        save = *saveMember->asBool() ? 1 : 2;
+    else if (saveMember && saveMember->asInt64())
+        save = *saveMember->asInt64();
+    if (!number || save == 2)
+        return;
+    const bool cloud = save == 3;
+    const auto menu = sent.member("menu");
+    const auto customer = kind == Kind::brochure ? (menu ? menu->member("customer") : std::nullopt) : sent.member("customer");
+    const std::optional<std::string> pdv = customer ? text(*customer, "name") : std::nullopt;
+    const std::optional<std::string> pold = customer ? text(*customer, kind == Kind::brochure ? "cod_pold" : "pold") : std::nullopt;
+    const std::optional<std::string> filename = text(sent, "name_archive_tablet");
+    const std::string id = std::to_string(*number);
+
+    std::lock_guard lock(mutex_);
+    if (!load())
+        return;
+    // The draft it was uploaded from is now this one: sent, or kept in the cloud anew.
+    if (const auto previous = integer(sent, "id")) {
+        std::erase_if(orders_, [&](const Entry& entry) {
+            auto parsed = json::parseObject(entry.json);
+            return entry.kind == kind && parsed && integer(parsed->root(), "id") == *previous
+                && integer(parsed->root(), "estadoId") == cloudState;
+        });
+    }
+    std::string record = R"({"id":)" + id + R"(,"fecha":)" + jsonText(formatted("%d-%m-%Y %H:%M:%S"));
+    if (kind == Kind::brochure) {
+        const long long type = menu ? integer(*menu, "order_type").value_or(1) : 1;
+        record += R"(,"can_demand_qr":)" + std::string(cloud ? "false" : "true") + R"(,"tipo":)" + jsonText(kindName(type))
+            + R"(,"tipoId":)" + std::to_string(type);
+    } else {
+        const auto information = sent.member("order");
+        record += R"(,"application_type_id":)" + std::to_string(information ? integer(*information, "application_type_id").value_or(8) : 8)
+            + R"(,"typography_id":)" + std::to_string(information ? integer(*information, "typography_id").value_or(0) : 0);
+    }
+    record += R"(,"pdv":)" + rawOrNull(pdv) + R"(,"pold":)" + rawOrNull(pold) + R"(,"estado":)" + jsonText(cloud ? "Nube" : "Sin confirmar")
+        + R"(,"estadoId":)" + std::to_string(cloud ? cloudState : withoutConfirmState) + R"(,"pendiente":false,"token":)"
+        + jsonText("t-" + id);
+    if (const auto pdf = text(answer->root(), "url_pdf"); pdf && !cloud)
+        record += R"(,"url":)" + jsonText(*pdf);
+    if (filename)
+        record += R"(,"name_archive_tablet":)" + jsonText(*filename);
+    orders_.push_back(Entry{kind, record + "}"});
+}
+
+bool OrderLedger::deleteCloudDraft(long long id, long long applicationType)
+{
+    std::lock_guard lock(mutex_);
+    if (!load())
+        return false;
+    const auto before = orders_.size();
+    std::erase_if(orders_, [&](const Entry& entry) {
+        auto parsed = json::parseObject(entry.json);
+        if (!parsed)
+            return false;
+        const json::Value order = parsed->root();
+        const std::optional<long long> type = entry.kind == Kind::brochure ? brochureApplicationType(integer(order, "tipoId").value_or(0))
+                                                                           : integer(order, "application_type_id");
+        return integer(order, "id") == id && integer(order, "estadoId") == cloudState && type == applicationType;
+    });
+    return orders_.size() != before;
+}
+
+void OrderLedger::claimed(long long id, const std::string& comment)
+{
+    std::lock_guard lock(mutex_);
+    claims_[id].push_back(comment);
+    if (!load())
+        return;
+    if (Entry* entry = find(Kind::brochure, id)) {
+        auto parsed = json::parseObject(entry->json);
+        entry->json = rewritten(parsed->root(), {{"estado", jsonText("Incidencia")}, {"estadoId", std::to_string(incidenceState)}});
+    }
+}
+
+void OrderLedger::qrDemanded(long long id)
+{
+    std::lock_guard lock(mutex_);
+    if (!load())
+        return;
+    if (Entry* entry = find(Kind::brochure, id)) {
+        auto parsed = json::parseObject(entry->json);
+        entry->json = rewritten(parsed->root(), {{"can_demand_qr", "false"}});
+    }
+}
+
+void OrderLedger::rawOrderReceived(const std::string& fileName, const std::string& document)
+{
+    std::lock_guard lock(mutex_);
+    rawOrders_[fileName] = document;
+}
+
+std::map<long long, std::vector<std::string>> OrderLedger::claims() const
+{
+    std::lock_guard lock(mutex_);
+    return claims_;
+}
+
+std::map<std::string, std::string> OrderLedger::rawOrders() const
+{
+    std::lock_guard lock(mutex_);
+    return rawOrders_;
+}
