@@ -6,14 +6,15 @@ namespace {
 
 struct StateHelp {
     OrderSyncState state;
+    const char* name;   // the start of its labels' identifiers
     const char* text;
 };
 
 constexpr StateHelp stateHelps[] = {
-    {OrderSyncState::synced, "El borrador está guardado en este dispositivo y en la nube."},
-    {OrderSyncState::savedLocally, "El borrador sólo está guardado en este dispositivo."},
-    {OrderSyncState::cloud, "El borrador está guardado en la nube; se descarga al editarlo."},
-    {OrderSyncState::pendingToSend, "El pedido no se pudo enviar y espera en este dispositivo: envíalo cuando haya conexión."},
+    {OrderSyncState::synced, "synced", "El borrador está guardado en este dispositivo y en la nube."},
+    {OrderSyncState::savedLocally, "savedLocally", "El borrador sólo está guardado en este dispositivo."},
+    {OrderSyncState::cloud, "cloud", "El borrador está guardado en la nube; se descarga al editarlo."},
+    {OrderSyncState::pendingToSend, "pendingToSend", "El pedido no se pudo enviar y espera en este dispositivo: envíalo cuando haya conexión."},
 };
 
 }
@@ -25,6 +26,8 @@ std::shared_ptr<SyncHelpView> SyncHelpView::make(ui::Rect screen)
     auto panel = std::make_shared<SyncHelpView>();
     panel->setIdentifier("syncHelpView");
     panel->setFrame({0, screen.size.height, width, height});
+    // Out of sight where it is laid out.
+    panel->setHidden(true);
     auto card = panel->add<ui::View>("roundedView");
     card->setFrame({20, 20, width - 40, height - 40});
     card->setCornerRadius(20);
@@ -46,11 +49,11 @@ std::shared_ptr<SyncHelpView> SyncHelpView::make(ui::Rect screen)
         auto icon = card->add<ui::ImageView>();
         icon->setImage(ui::Image::named(std::string(statusIcon(help.state))));
         icon->setFrame({20, y, 30, 30});
-        auto state = card->add<ui::Label>();
+        auto state = card->add<ui::Label>(std::string(help.name) + "StateLabel");
         state->setText(std::string(statusText(help.state)));
         state->setTextColor(statusColor(help.state));
         state->setFrame({60, y, 180, 30});
-        auto text = card->add<ui::Label>();
+        auto text = card->add<ui::Label>(std::string(help.name) + "HelpLabel");
         text->setText(help.text);
         text->setNumberOfLines(2);
         text->setFrame({250, y, width - 310, 60});
@@ -86,11 +89,13 @@ void SyncHelpView::moveHelpView(bool hide)
     ui::View::animate(0.5, 0, 0, [this, hide] {
         if (hide) {
             setTransform(ui::Transform::identity());
-            return;
+        } else {
+            // Up by its own height from wherever it is.
+            ui::Transform moved = transform();
+            moved.translationY -= frame().size.height;
+            setTransform(moved);
         }
-        // Up by its own height from wherever it is.
-        ui::Transform moved = transform();
-        moved.translationY -= frame().size.height;
-        setTransform(moved);
+        // Where it is laid out it is out of sight, and hidden as such.
+        setHidden(transform().isIdentity());
     });
 }

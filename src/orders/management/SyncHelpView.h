@@ -1,7 +1,7 @@
 #pragma once
 // The all-orders screen's help on the synchronisation states: a panel laid out below the screen
 // that slides up by its own height to open. The help button opens it; its close button and a tap
-// outside its card hide it. Whether it is open lives only in its transform.
+// outside its card hide it. Whether it is open lives in its transform; out of sight it is hidden.
 #include <memory>
 
 #include "platform/ui/Controls.h"

@@ -351,8 +351,15 @@ TEST_F(AllOrdersTest, TheHelpPanelOpensAndClosesByItsButtonsAndATapOutsideItsCar
     open();
     ui::View& panel = *screen->view().viewWithIdentifier("syncHelpView");
     const double height = panel.frame().size.height;
+    // Out of sight until it opens; open, it explains every state.
+    EXPECT_FALSE(panel.isShown());
+    EXPECT_EQ(shown().find("Estados de los borradores"), std::string::npos);
     run("tap helpButton");
     EXPECT_EQ(panel.transform(), ui::Transform::translation(0, -height));
+    EXPECT_TRUE(panel.isShown());
+    for (const char* text : {"Label savedLocallyStateLabel «Guardado local»", "Label savedLocallyHelpLabel «El borrador sólo está guardado en este dispositivo.»",
+             "Label pendingToSendStateLabel «Pendiente de envío»", "Label cloudStateLabel «En la nube»", "Label syncedStateLabel «Sincronizado»"})
+        EXPECT_NE(shown().find(text), std::string::npos) << text;
     ASSERT_NE(ui::AnimationLog::last(), nullptr);
     EXPECT_EQ(ui::AnimationLog::last()->duration, 0.5);
     // Opening again moves it from where it is.
@@ -360,6 +367,7 @@ TEST_F(AllOrdersTest, TheHelpPanelOpensAndClosesByItsButtonsAndATapOutsideItsCar
     EXPECT_EQ(panel.transform(), ui::Transform::translation(0, -2 * height));
     run("tap closeHelpButton");
     EXPECT_TRUE(panel.transform().isIdentity());
+    EXPECT_FALSE(panel.isShown());
 
     run("tap helpButton");
     auto& tap = dynamic_cast<ui::TapGestureRecognizer&>(*panel.gestureRecognizers().front());
@@ -367,6 +375,7 @@ TEST_F(AllOrdersTest, TheHelpPanelOpensAndClosesByItsButtonsAndATapOutsideItsCar
     EXPECT_FALSE(panel.transform().isIdentity()) << "a tap on the card changes nothing";
     tap.simulateTap(ui::Point{5, 5});
     EXPECT_TRUE(panel.transform().isIdentity());
+    EXPECT_FALSE(panel.isShown());
 }
 
 }
