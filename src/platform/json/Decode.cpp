@@ -78,16 +78,21 @@ bool Stream::readString(const std::uint8_t* token, std::uint32_t offset, std::ui
 {
     // Stage one found where the string closes: the last character before the next token but white
     // space. Anything else there is a stray character after the string.
-    while (span > 1 && isWhiteSpace(token[span - 1]))
+    while (span > 1 && isWhiteSpace(token[span - 1])) [[unlikely]]
         --span;
-    if (span < 2 || token[span - 1] != '"')
+    if (span < 2 || token[span - 1] != '"') [[unlikely]]
         return fail(simdjson::TAPE_ERROR);
     const char* content = reinterpret_cast<const char*>(token) + 1;
     const std::size_t contentLength = span - 2;
-    if (!holdsBackslash(content, contentLength)) {
-        out = std::string_view(content, contentLength); // most strings are read where they stand
-        return true;
-    }
+    if (holdsBackslash(content, contentLength)) [[unlikely]]
+        return unescape(token, offset, span, out);
+    out = std::string_view(content, contentLength); // most strings are read where they stand
+    return true;
+}
+
+bool Stream::unescape(const std::uint8_t* token, std::uint32_t offset, std::uint32_t span, std::string_view& out)
+{
+    const std::size_t contentLength = span - 2;
     // Unescaping never lengthens a string. simdjson reads and writes in blocks: both buffers are
     // padded, the source by a copy unless the text goes on far enough after the string.
     auto buffer = std::make_unique<std::uint8_t[]>(contentLength + simdjson::SIMDJSON_PADDING);
@@ -107,18 +112,10 @@ bool Stream::readString(const std::uint8_t* token, std::uint32_t offset, std::ui
     return true;
 }
 
-void Stream::readNumber(const std::uint8_t* token, std::uint32_t offset, std::uint32_t span, Value& out)
+// Read as the tree parser reads it; an integer too long for 64 bits, which it refuses, reads as the
+// nearest double, so that it stays a valid number wherever a decimal is due.
+bool Stream::parseNumber(const std::uint8_t* token, Value& out)
 {
-    // simdjson reads digits eight bytes at a time: a number near the end is read from a padded copy.
-    std::unique_ptr<std::uint8_t[]> padded;
-    if (offset < tailStart && length - offset < span + simdjson::SIMDJSON_PADDING) {
-        padded = std::make_unique<std::uint8_t[]>(span + simdjson::SIMDJSON_PADDING);
-        std::memcpy(padded.get(), token, span);
-        std::memset(padded.get() + span, ' ', simdjson::SIMDJSON_PADDING);
-        token = padded.get();
-    }
-    // Read as the tree parser reads it; an integer too long for 64 bits, which it refuses, reads
-    // as the nearest double, so that it stays a valid number wherever a decimal is due.
     struct Kept {
         Value& value;
         void append_s64(std::int64_t number)
@@ -139,15 +136,32 @@ void Stream::readNumber(const std::uint8_t* token, std::uint32_t offset, std::ui
         void skip_double() {} // the long way writes through a copy, which refers to the same value
     } kept { out };
     out.type_ = Value::Type::number;
-    if (numbers::parse_number(token, kept) == SUCCESS)
-        return;
+    if (numbers::parse_number(token, kept) == SUCCESS) [[likely]]
+        return true;
     bool integer = false;
     if (numbers::is_integer(token).get(integer) != SUCCESS || !integer
-        || numbers::parse_double(token).get(out.decimal_) != SUCCESS) {
-        fail(simdjson::NUMBER_ERROR);
-        return;
-    }
+        || numbers::parse_double(token).get(out.decimal_) != SUCCESS)
+        return false;
     out.form_ = Value::NumberForm::wholeBeyond64Bits;
+    return true;
+}
+
+void Stream::readNumber(const std::uint8_t* token, std::uint32_t offset, std::uint32_t span, Value& out)
+{
+    // simdjson reads digits eight bytes at a time: a number near the end is read from a padded copy.
+    if (offset < tailStart && length - offset < span + simdjson::SIMDJSON_PADDING) [[unlikely]]
+        return readPaddedNumber(token, span, out);
+    if (!parseNumber(token, out)) [[unlikely]]
+        fail(simdjson::NUMBER_ERROR);
+}
+
+void Stream::readPaddedNumber(const std::uint8_t* token, std::uint32_t span, Value& out)
+{
+    auto padded = std::make_unique<std::uint8_t[]>(span + simdjson::SIMDJSON_PADDING);
+    std::memcpy(padded.get(), token, span);
+    std::memset(padded.get() + span, ' ', simdjson::SIMDJSON_PADDING);
+    if (!parseNumber(padded.get(), out))
+        fail(simdjson::NUMBER_ERROR);
 }
 
 void Stream::reach(Value& out)
@@ -274,8 +288,14 @@ void Stream::skipRest(int containerDepth)
 
 void Stream::leave(const Value& value)
 {
-    if (failed() || !isContainer(value))
+    if (failed() || !isContainer(value)) [[likely]]
         return;
+    if (atStart(value) || depth >= value.container_.depth) [[unlikely]]
+        leavePartlyRead(value);
+}
+
+void Stream::leavePartlyRead(const Value& value)
+{
     if (atStart(value)) {
         Value unread;
         reach(unread);

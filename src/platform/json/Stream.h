@@ -120,17 +120,20 @@ struct Stream {
         return false;
     }
 
+    // The reading's hot steps are inlined into the iterators that take them, once for every member
+    // and element of a document.
+#define VELKO_JSON_HOT [[gnu::always_inline]] inline
     // The value at the cursor: a scalar is read and passed, a container is left for a coder to open.
-    void reach(Value& out);
+    VELKO_JSON_HOT void reach(Value& out);
     // Enters a container reached and not yet read; false when it is empty, already read or broken.
     bool open(const Value& container);
     // The member or element at the cursor.
-    bool readMember(std::string_view& key, Value& value);
-    bool readElement(Value& value);
+    VELKO_JSON_HOT bool readMember(std::string_view& key, Value& value);
+    VELKO_JSON_HOT bool readElement(Value& value);
     // The step past an entry: true before another one, false at the container's `closing` bracket.
-    bool advance(std::uint8_t closing);
+    VELKO_JSON_HOT bool advance(std::uint8_t closing);
     // Called before the reading moves past `value`: what no coder read is checked here.
-    void leave(const Value& value);
+    VELKO_JSON_HOT void leave(const Value& value);
     // Reads a whole value, checking every part of it; writes it too when given a writer.
     bool check(Value& value, Writer* writer = nullptr);
     // A value of the stream written out; a container is read through to do it.
@@ -150,10 +153,15 @@ private:
     {
         return *token >= tailStart ? tail.get() + (*token - tailStart) : text + *token;
     }
-    const std::uint8_t* take();
-    bool readString(const std::uint8_t* token, std::uint32_t offset, std::uint32_t span, std::string_view& out);
-    void readNumber(const std::uint8_t* token, std::uint32_t offset, std::uint32_t span, Value& out);
+    VELKO_JSON_HOT const std::uint8_t* take();
+    VELKO_JSON_HOT bool readString(const std::uint8_t* token, std::uint32_t offset, std::uint32_t span, std::string_view& out);
+    bool unescape(const std::uint8_t* token, std::uint32_t offset, std::uint32_t span, std::string_view& out);
+    VELKO_JSON_HOT void readNumber(const std::uint8_t* token, std::uint32_t offset, std::uint32_t span, Value& out);
+    VELKO_JSON_HOT static bool parseNumber(const std::uint8_t* token, Value& out);
+    void readPaddedNumber(const std::uint8_t* token, std::uint32_t span, Value& out);
+    void leavePartlyRead(const Value& value);
     void skipRest(int containerDepth);
+#undef VELKO_JSON_HOT
 };
 
 }
