@@ -422,16 +422,38 @@ private:
         return -1;
     }
 
-    // Keys are short: a plain loop beats a call to memcmp.
+    // Keys are short: compared a word at a time inline rather than through a call to memcmp, the
+    // last word overlapping the one before it.
     static bool sameKey(const std::string& known, std::string_view key)
     {
-        if (known.size() != key.size())
+        const std::size_t size = key.size();
+        if (known.size() != size)
             return false;
-        for (std::size_t index = 0; index < key.size(); ++index) {
-            if (known[index] != key[index])
+        const char* left = known.data();
+        const char* right = key.data();
+        if (size >= 8) {
+            for (std::size_t at = 0; at + 8 < size; at += 8) {
+                if (word<std::uint64_t>(left + at) != word<std::uint64_t>(right + at))
+                    return false;
+            }
+            return word<std::uint64_t>(left + size - 8) == word<std::uint64_t>(right + size - 8);
+        }
+        if (size >= 4)
+            return word<std::uint32_t>(left) == word<std::uint32_t>(right)
+                && word<std::uint32_t>(left + size - 4) == word<std::uint32_t>(right + size - 4);
+        for (std::size_t index = 0; index < size; ++index) {
+            if (left[index] != right[index])
                 return false;
         }
         return true;
+    }
+
+    template <class Word>
+    static Word word(const char* bytes)
+    {
+        Word loaded;
+        std::memcpy(&loaded, bytes, sizeof loaded);
+        return loaded;
     }
 
     std::vector<Field> fields_;

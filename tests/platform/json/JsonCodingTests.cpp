@@ -288,6 +288,48 @@ TEST(JsonDecode, AcceptedVariations)
     }
 }
 
+struct LongKeys {
+    std::int64_t id = 0, shown = 0, position = 0;
+};
+
+}
+
+template <>
+struct json::Codable<LongKeys> {
+    static void describe(json::Table<LongKeys>& table)
+    {
+        table.required("id", &LongKeys::id);
+        table.required("show_on_menu", &LongKeys::shown);
+        table.required("position_highlightable", &LongKeys::position);
+    }
+};
+
+namespace {
+
+TEST(JsonDecode, KeysMatchByteForByte)
+{
+    const std::string document = R"({"id": 1, "show_on_menu": 2, "position_highlightable": 3})";
+    const auto exact = json::decode<LongKeys>(document);
+    ASSERT_TRUE(exact) << exact.error().describe();
+    EXPECT_EQ(exact->position, 3);
+    // One byte off at the start, in a middle word or in the last one: the key is another key.
+    const std::pair<std::string, std::string> nearMisses[] = {
+        { R"("id")", R"("iD")" },
+        { R"("id")", R"("Id")" },
+        { R"("show_on_menu")", R"("Show_on_menu")" },
+        { R"("show_on_menu")", R"("show_on_menU")" },
+        { R"("show_on_menu")", R"("show_on_menu ")" },
+        { R"("position_highlightable")", R"("position_Highlightable")" },
+        { R"("position_highlightable")", R"("position_highlightablE")" },
+        { R"("position_highlightable")", R"("posItion_highlightable")" },
+    };
+    for (const auto& [from, to] : nearMisses) {
+        const auto decoded = json::decode<LongKeys>(replaced(document, from, to));
+        ASSERT_FALSE(decoded) << to;
+        EXPECT_EQ(decoded.error().describe(), from.substr(1, from.size() - 2) + ": required key is missing");
+    }
+}
+
 TEST(JsonDecode, DocumentsThatAreNotTheRightShape)
 {
     EXPECT_EQ(json::decode<Sample>("[]").error().describe(), "expected an object");
