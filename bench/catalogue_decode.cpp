@@ -1,5 +1,6 @@
 // Typed decoding and encoding of a catalogue-sized document against the bare parse of the same bytes,
-// and the peak memory that one decode takes.
+// and the peak memory that one decode takes. Two measures show what a typed decode cannot go below:
+// making and freeing the records themselves, and reading every part of the text for its syntax.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <simdjson.h>
 
 #include "models/ApplicationInformation.h"
+#include "platform/json/JsonCoding.h"
 
 namespace {
 
@@ -46,6 +48,16 @@ void operator delete(void* pointer) noexcept {
 }
 
 void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
+
+namespace {
+// A record that names no key: the whole text is read for its syntax only.
+struct NoKeys {};
+}
+
+template <>
+struct json::Codable<NoKeys> {
+    static void describe(json::Table<NoKeys>&) {}
+};
 
 namespace {
 
@@ -167,6 +179,26 @@ void TypedDecode(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The allocations any decoder makes: the decoded records copied and freed.
+void CopyRecords(benchmark::State& state) {
+    const auto catalogue = json::decode<ApplicationInformation>(document());
+    for (auto _ : state) {
+        ApplicationInformation copy = *catalogue;
+        benchmark::DoNotOptimize(copy);
+    }
+}
+
+void SyntaxOnly(benchmark::State& state) {
+    const std::string& text = document();
+    for (auto _ : state) {
+        auto decoded = json::decode<NoKeys>(text);
+        if (!decoded.ok())
+            state.SkipWithError(decoded.error().describe().c_str());
+        benchmark::DoNotOptimize(decoded);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 void Encode(benchmark::State& state) {
     const std::string& text = document();
     auto catalogue = json::decode<ApplicationInformation>(text);
@@ -180,6 +212,8 @@ void Encode(benchmark::State& state) {
 BENCHMARK(BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(TypedDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(Encode)->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(SyntaxOnly)->Unit(benchmark::kMillisecond);
 
 }
 

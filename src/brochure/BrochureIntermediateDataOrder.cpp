@@ -2,7 +2,6 @@
 #include "brochure/BrochureIntermediateData.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include "brochure/BrochureIntermediateDataCatalogue.h"
 
@@ -23,6 +22,16 @@ bool documentOrder(std::int64_t a, std::int64_t b)
     if (aCatalogue != bCatalogue)
         return aCatalogue;
     return aCatalogue ? a < b : a > b;
+}
+
+template <class Map>
+std::vector<std::int64_t> keysOf(const Map& map)
+{
+    std::vector<std::int64_t> keys;
+    keys.reserve(map.size());
+    for (const auto& entry : map)
+        keys.push_back(entry.first);
+    return keys;
 }
 
 template <class Range>
@@ -117,7 +126,7 @@ std::vector<Menu::OtherDrinkCategory> otherDrinks(const BrochureIntermediateData
 {
     std::vector<Menu::OtherDrinkCategory> categories;
     const auto secondType = draft.selectedSecondPriceType();
-    for (auto categoryId : inDocumentOrder(draft.selectedBeverages | std::views::keys)) {
+    for (auto categoryId : inDocumentOrder(keysOf(draft.selectedBeverages))) {
         auto entry = lookUpBeverage(draft, categoryId, 0, true);
         if (!entry)
             continue;

@@ -311,7 +311,7 @@ void NetworkManager::send(Outgoing outgoing, ReplyDecoder decoder, FailureComple
     request.tag = identifier;
 
     sessionManager()->request(std::move(request),
-        [this, identifier, decoder = std::move(decoder), failure = std::move(failure)](net::Response response) {
+        [this, identifier, decoder = std::move(decoder), failure = std::move(failure)](net::Response response) mutable {
             {
                 std::lock_guard lock(tokenRefreshLock_);
                 std::erase(renewedRequests_, identifier);
@@ -323,12 +323,21 @@ void NetworkManager::send(Outgoing outgoing, ReplyDecoder decoder, FailureComple
                 handleResponse(finished, nullptr, failure);
                 return;
             }
-            // A decoded reply goes to the success completion from inside the decoder.
-            const std::optional<json::Error> decodingError = decoder(*finished.body);
-            if (!decodingError)
-                return;
-            finished.error = RequestError{RequestError::Kind::decoding, 0, decodingError->describe()};
-            handleResponse(finished, nullptr, failure);
+            // The body is decoded off the main loop; the completions travel with it untouched and
+            // are called back on the main loop.
+            dispatch::global().async([decode = decoder.decode, body = std::move(*finished.body),
+                                         deliver = std::move(decoder.deliver), failure = std::move(failure)]() mutable {
+                json::Result<std::shared_ptr<const void>> reply = decode(body);
+                dispatch::main().async([reply = std::move(reply), body = std::move(body), deliver = std::move(deliver),
+                                           failure = std::move(failure)] {
+                    if (reply) {
+                        deliver(reply->get());
+                        return;
+                    }
+                    const FinishedRequest finished{RequestError{RequestError::Kind::decoding, 0, reply.error().describe()}, body};
+                    handleResponse(finished, nullptr, failure);
+                });
+            });
         });
 }
 

@@ -276,20 +276,28 @@ private:
         std::string jsonBody;
     };
 
-    // Decodes a 200 body and hands the reply to the success completion; the decoding error otherwise.
-    using ReplyDecoder = std::function<std::optional<json::Error>(std::string_view body)>;
+    // A 200 body is decoded on a background queue (the catalogue runs to megabytes) and the reply
+    // handed to the success completion back on the main loop. `decode` touches nothing but the body.
+    struct ReplyDecoder {
+        json::Result<std::shared_ptr<const void>> (*decode)(std::string_view body) = nullptr;
+        std::function<void(const void* reply)> deliver;
+    };
 
     template <class Reply>
     static ReplyDecoder decoderFor(SuccessCompletion<Reply> success)
     {
-        return [success = std::move(success)](std::string_view body) -> std::optional<json::Error> {
+        ReplyDecoder decoder;
+        decoder.decode = [](std::string_view body) -> json::Result<std::shared_ptr<const void>> {
             json::Result<Reply> decoded = makeJSONDecoder().decode<Reply>(body);
             if (!decoded)
                 return decoded.error();
-            if (success)
-                success(decoded.value());
-            return std::nullopt;
+            return std::shared_ptr<const void>(std::make_shared<const Reply>(std::move(decoded.value())));
         };
+        decoder.deliver = [success = std::move(success)](const void* reply) {
+            if (success)
+                success(*static_cast<const Reply*>(reply));
+        };
+        return decoder;
     }
 
     const NetworkConfiguration::ServerURLs& paths() const { return networkConfiguration_.urls; }

@@ -50,7 +50,7 @@ void TextileProductsViewController::addToCart()
         showMessage("Éxito", "Cantidad modificada correctamente.");
     // Sizes given 0 leave the entry; sizes the colour does not come in are skipped.
     for (const auto& [size, count] : *units) {
-        const auto article = std::find_if(matching.begin(), matching.end(), [&](const Item& item) { return item.sizeIdentifier == size; });
+        const auto article = std::find_if(matching.begin(), matching.end(), [size = size](const Item& item) { return item.sizeIdentifier == size; });
         if (article != matching.end())
             draft->addToCart(count, article->identifier);
     }

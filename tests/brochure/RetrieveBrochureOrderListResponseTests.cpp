@@ -31,6 +31,21 @@ std::string edited(std::string_view from, std::string_view to)
     return text;
 }
 
+// Found by fuzzing: a date outside a nanosecond clock's years overflowed it while the order was read,
+// before the missing keys were noticed.
+TEST(DocumentRetrievedOrder, DatesOfEveryYearRead)
+{
+    const auto smallest = read(R"({"order":{"fecha":"12-02-0224 10:15:00"}})");
+    ASSERT_FALSE(smallest.ok());
+    EXPECT_EQ(smallest.error().describe(), "order.id: required key is missing");
+    for (const auto& [text, date] : {std::pair{"12-02-0224 10:15:00", json::Date{224, 2, 12, 10, 15, 0}},
+             std::pair{"01-01-0001 00:00:00", json::Date{1, 1, 1, 0, 0, 0}}, std::pair{"31-12-9999 23:59:59", json::Date{9999, 12, 31, 23, 59, 59}}}) {
+        auto reply = read(edited("31-12-2020 23:59:59", text));
+        ASSERT_TRUE(reply.ok()) << text << ": " << reply.error().describe();
+        EXPECT_EQ(reply->orderInformation.date, date) << text;
+    }
+}
+
 TEST(DocumentRetrievedOrder, ReadsTheServerForm)
 {
     auto reply = read(fixture());

@@ -133,6 +133,27 @@ TEST(DocumentOrder, WrittenAndReadBackIsTheSameDocumentButForTheMemoryOnlyFields
     EXPECT_TRUE(*again == order);
 }
 
+// Found by fuzzing: a whole price of 2^64 or more was written as plain digits, which no reader
+// takes, and the stored order was lost at the next load.
+TEST(DocumentOrder, HugeWholePricesSurviveTheStoredCopy)
+{
+    for (const double price : {18446744073709551616.0, 1e300, -9223372036854777856.0}) {
+        SaveBrochuresOrder order = storedOrder();
+        order.menu.beerBrands.at(0).beers.at(0).prices.at(0).price = price;
+        const std::string written = write(order);
+        auto again = read(written);
+        ASSERT_TRUE(again.ok()) << written.substr(0, 200) << ": " << again.error().describe();
+        EXPECT_EQ(again->menu.beerBrands.at(0).beers.at(0).prices.at(0).price, price);
+        EXPECT_EQ(write(*again), written);
+    }
+    // Written by the old writer: the digits read as the decimal they stand for.
+    std::string digits = testsupport::readFile(testsupport::fixturePath("brochure/order.json"));
+    digits.replace(digits.find(R"("price": 2.5)"), 12, R"("price": 18446744073709551616)");
+    auto old = read(digits);
+    ASSERT_TRUE(old.ok()) << old.error().describe();
+    EXPECT_EQ(old->menu.beerBrands.at(0).beers.at(0).prices.at(0).price, 18446744073709551616.0);
+}
+
 TEST(DocumentOrder, SaveReadsAsRequestTypeOrAsTheOlderBoolean)
 {
     const struct {

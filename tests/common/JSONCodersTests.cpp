@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ctime>
 
 #include "common/Enumerations.h"
 #include "common/JSONCoders.h"
@@ -45,19 +44,6 @@ private:
     std::optional<std::string> old_;
 };
 
-json::Date localDate(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    fields.tm_isdst = -1;
-    return {std::chrono::system_clock::from_time_t(std::mktime(&fields))};
-}
-
 }
 
 template <>
@@ -73,7 +59,7 @@ struct json::Codable<StoredThing> {
 TEST(JSONCoders, WritesLocalWallClockDatesCompactly)
 {
     TimeZoneScope zone("Europe/Madrid");
-    const StoredThing thing{localDate(2020, 3, 5, 14, 7, 9), BrochureType::digital, std::nullopt};
+    const StoredThing thing{json::Date{2020, 3, 5, 14, 7, 9}, BrochureType::digital, std::nullopt};
     EXPECT_EQ(makeJSONEncoder().encode(thing), R"({"created":"05-03-2020 14:07:09","type":100})");
 
     const auto decoded = makeJSONDecoder().decode<StoredThing>(R"({"created":"05-03-2020 14:07:09","type":100,"state":12})");
@@ -97,18 +83,21 @@ TEST(JSONCoders, RefusesOtherDateFormsAndUnknownRawValues)
 TEST(JSONCoders, DatesKeepTheirWallClockAcrossTimeZones)
 {
     std::string stored;
+    std::optional<std::chrono::system_clock::time_point> instantInNewYork;
     {
         TimeZoneScope zone("America/New_York");
-        const StoredThing thing{localDate(2020, 3, 5, 14, 7, 9), BrochureType::beer, OrderState::sent};
+        const StoredThing thing{json::Date{2020, 3, 5, 14, 7, 9}, BrochureType::beer, OrderState::sent};
         stored = makeJSONEncoder().encode(thing).value_or("");
         const auto back = makeJSONDecoder().decode<StoredThing>(stored);
         ASSERT_TRUE(back);
         EXPECT_EQ(back.value(), thing);
+        instantInNewYork = back->created.toTimePoint();
     }
     TimeZoneScope zone("Asia/Tokyo");
     const auto read = makeJSONDecoder().decode<StoredThing>(stored);
     ASSERT_TRUE(read) << read.error().describe();
     // Same wall-clock time in the new zone, hence a different instant.
-    EXPECT_EQ(read->created, localDate(2020, 3, 5, 14, 7, 9));
+    EXPECT_EQ(read->created, (json::Date{2020, 3, 5, 14, 7, 9}));
+    EXPECT_EQ(*instantInNewYork - *read->created.toTimePoint(), std::chrono::hours(14));
     EXPECT_EQ(makeJSONEncoder().encode(read.value()), stored);
 }

@@ -253,7 +253,8 @@ TEST_F(CatalogueDocument, ReadsEachKeyIntoItsOwnField) {
     EXPECT_EQ(activation.imagesList.at(0).position, 2);
     // 1 June 2020 00:00:00 in Madrid (summer time) is 31 May 22:00 UTC.
     ASSERT_TRUE(activation.dateFrom);
-    EXPECT_EQ(std::chrono::system_clock::to_time_t(activation.dateFrom->time), 1590962400);
+    EXPECT_EQ(*activation.dateFrom, (json::Date{2020, 6, 1, 0, 0, 0}));
+    EXPECT_EQ(std::chrono::system_clock::to_time_t(activation.dateFrom->toTimePoint().value()), 1590962400);
 
     EXPECT_EQ(catalogue.attributesTypes.at(0).regex, "^.{0,30}$");
     EXPECT_FALSE(catalogue.attributesTypes.at(1).description);
@@ -369,6 +370,40 @@ TEST_F(CatalogueDocument, AcceptsWhatTheConventionsAllow) {
         EXPECT_EQ(stored->find("\"x\":"), std::string::npos);
         EXPECT_EQ(stored->find("\"brand_id\":7"), std::string::npos);
     }
+}
+
+// Found by fuzzing: activation dates outside a nanosecond clock's years overflowed it (01-01-1000
+// was stored as 09-02-2169), and a whole price of 2^64 was written as digits no reader takes, so
+// the stored catalogue was dropped at the next start.
+TEST_F(CatalogueDocument, EveryDateAndPriceReadsBackFromTheStoredCopy) {
+    const struct {
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {R"("date_from":"01-06-2020 00:00:00")", R"("date_from":"01-01-1000 00:00:00")"},
+        {R"("date_from":"01-06-2020 00:00:00")", R"("date_from":"01-01-0001 00:00:00")"},
+        {R"("date_to":"30-09-2020 23:59:59")", R"("date_to":"31-12-9999 23:59:59")"},
+        {R"("price1":1.5,)", R"("price1":18446744073709551616,)"},
+        {R"("price1":1.5,)", R"("price1":1.8446744073709552e+19,)"},
+        {R"("factor_correction":1.25)", R"("factor_correction":-1e300)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        auto catalogue = json::decode<ApplicationInformation>(mutated(c.from, c.to));
+        ASSERT_TRUE(catalogue.ok()) << catalogue.error().describe();
+        auto stored = json::encode(*catalogue);
+        ASSERT_TRUE(stored);
+        auto restored = json::decode<ApplicationInformation>(*stored);
+        ASSERT_TRUE(restored.ok()) << restored.error().describe();
+        EXPECT_EQ(json::encode(*restored), stored);
+        // The stored copy holds the same values (the tree parser takes no integer beyond 64 bits).
+        if (json::Document::parse(mutated(c.from, c.to))) {
+            EXPECT_EQ(normalized(*stored), normalized(mutated(c.from, c.to)));
+        }
+    }
+    auto old = json::decode<ApplicationInformation>(mutated(R"("date_from":"01-06-2020 00:00:00")", R"("date_from":"01-01-1000 00:00:00")"));
+    ASSERT_TRUE(old.ok());
+    EXPECT_EQ(old->activations->definitionsList[0].activationsList[0].dateFrom, (json::Date{1000, 1, 1, 0, 0, 0}));
 }
 
 TEST_F(CatalogueDocument, NeedsOnlyTheFiveRequiredKeys) {

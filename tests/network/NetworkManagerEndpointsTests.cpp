@@ -22,6 +22,20 @@ struct TestCustomer {
     std::string name;
 };
 
+// Where its "msg" was decoded: records the thread instead of the text.
+struct ThreadWitness {
+    bool decodedOnMainThread = true;
+};
+
+struct ThreadOfDecoding {
+    static bool decode(const json::Value&, bool& out, json::Error&)
+    {
+        out = dispatch::isMainThread();
+        return true;
+    }
+    static void encode(json::Writer& writer, bool in) { writer.boolean(in); }
+};
+
 }
 
 template <> struct json::Codable<TestOrder> {
@@ -39,7 +53,14 @@ template <> struct json::Codable<AnyReply> {
 template <> struct json::Codable<TestCustomer> {
     static void describe(json::Table<TestCustomer>& table) { table.required("name", &TestCustomer::name); }
 };
+template <> struct json::Codable<ThreadWitness> {
+    static void describe(json::Table<ThreadWitness>& table)
+    {
+        table.required("msg", &ThreadWitness::decodedOnMainThread, ThreadOfDecoding{});
+    }
+};
 JSON_INSTANTIATE(TestOrder)
+JSON_INSTANTIATE(ThreadWitness)
 JSON_INSTANTIATE(AnyReply)
 JSON_INSTANTIATE(std::vector<TestCustomer>)
 
@@ -279,6 +300,37 @@ TEST_F(Endpoints, ServerCatalogueDecodes)
     manager.getApplicationInformation(catalogue.success(), catalogue.failure());
     finish(catalogue);
     EXPECT_TRUE(catalogue.reply.has_value()) << (catalogue.error ? describe(*catalogue.error) : "");
+}
+
+// The catalogue runs to megabytes: replies are decoded on a background queue, and the completions
+// still come on the main loop, the failure one too when the reply does not decode.
+TEST_F(Endpoints, RepliesAreDecodedOffTheMainLoop)
+{
+    Outcome<ThreadWitness> witness;
+    bool deliveredOnMainThread = false;
+    manager.getActivationUserQuota<ThreadWitness>(
+        [&](const ThreadWitness& reply) {
+            deliveredOnMainThread = dispatch::isMainThread();
+            witness.success()(reply);
+        },
+        witness.failure());
+    finish(witness);
+    ASSERT_TRUE(witness.reply);
+    EXPECT_FALSE(witness.reply->decodedOnMainThread);
+    EXPECT_TRUE(deliveredOnMainThread);
+
+    server.reply("GET", "/activationUserQuota", 200, R"({"message":"sin msg"})");
+    Outcome<ThreadWitness> broken;
+    bool failedOnMainThread = false;
+    manager.getActivationUserQuota<ThreadWitness>(broken.success(), [&](const NetworkError& error, const ServerMessages& messages) {
+        failedOnMainThread = dispatch::isMainThread();
+        broken.failure()(error, messages);
+    });
+    finish(broken);
+    EXPECT_TRUE(failedOnMainThread);
+    ASSERT_NE(broken.requestError(), nullptr);
+    EXPECT_EQ(broken.requestError()->kind, RequestError::Kind::decoding);
+    EXPECT_EQ(broken.messages, std::vector<std::string>{NetworkManager::supportMessage});
 }
 
 // A body that cannot be formed never reaches the server: the failure completion gets the

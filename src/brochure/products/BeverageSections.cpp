@@ -104,7 +104,7 @@ BeverageSections availableBeverages(const BeverageSections& offer, const Beverag
     BeverageSections available;
     for (const auto& [category, products] : offer) {
         const std::string categoryName = normalizedSearchText(category->name);
-        auto match = std::find_if(names.begin(), names.end(), [&](const ChosenNames& entry) {
+        auto match = std::find_if(names.begin(), names.end(), [&, &category = category](const ChosenNames& entry) {
             return entry.section->first->identifier == category->identifier || entry.category == categoryName;
         });
         if (match == names.end()) {

@@ -520,7 +520,7 @@ std::shared_ptr<ui::TableViewCell> AllOrdersManagementViewController::sentCell(u
     auto cell = table.dequeue<SentOrdersCell>(sentOrderCellIdentifier, indexPath);
     cell->orderNumber->setTitle(AppFormatter::shared().integerFormatter.string(order->id), ui::ControlState::normal);
     cell->imageIncidence->setHidden(order->pending.value_or(false));
-    cell->orderDateLabel->setText(shortDate(order->date.time));
+    cell->orderDateLabel->setText(shortDate(orderTime(order->date)));
     cell->orderTypeLabel->setText(order->type);
     cell->orderPVDLabel->setText(order->pdv.value_or(""));
     cell->orderStatusLabel->setText(order->state);

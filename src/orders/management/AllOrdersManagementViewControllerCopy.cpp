@@ -53,7 +53,7 @@ void AllOrdersManagementViewController::askCopyName(const RetrieveBrochureOrderL
     auto copy = std::make_shared<CopyInProgress>();
     copy->document = std::move(*document);
     copy->document.syncState = OrderSyncState::savedLocally;
-    copy->orderDate = answer.orderInformation.date.time;
+    copy->orderDate = orderTime(answer.orderInformation.date);
     showTextInputAlert(alertHost(*this), "Guardar como", "Nombre:", "Guardar",
         [weak = weakSelf(), copy](const std::string& name) {
             if (auto self = weak.lock())

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "orders/management/OrdersPresentation.h"
+
 namespace {
 
 template <class Record>
@@ -34,7 +36,7 @@ DraftOrderRow cloudRow(const Record& record, HeapOptional<Record> DraftOrderRow:
     row.*member = record;
     (row.*member)->syncState = OrderSyncState::cloud;
     row.filename = record.filename.value_or("");
-    row.date = record.date.time;
+    row.date = orderTime(record.date);
     row.syncState = OrderSyncState::cloud;
     row.sectionIdentifier = section;
     return row;

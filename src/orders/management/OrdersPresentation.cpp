@@ -120,6 +120,13 @@ std::string shortDate(std::chrono::system_clock::time_point date)
     return formatter.string(date);
 }
 
+std::chrono::system_clock::time_point orderTime(const json::Date& date)
+{
+    if (const auto time = date.toTimePoint())
+        return *time;
+    return date.year < 1970 ? std::chrono::system_clock::time_point::min() : std::chrono::system_clock::time_point::max();
+}
+
 std::string nameBeforeFirstDot(const std::string& filename)
 {
     return filename.substr(0, filename.find('.'));

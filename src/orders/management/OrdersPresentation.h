@@ -10,6 +10,7 @@
 
 #include "common/Enumerations.h"
 #include "network/NetworkError.h"
+#include "platform/json/Date.h"
 #include "platform/ui/Color.h"
 
 namespace ui {
@@ -42,5 +43,8 @@ ui::Color sentStateColor(OrderState state);
 // The catalogue's name of the brochure kind; empty without a catalogue that knows it.
 std::string brochureKindName(BrochureType kind);
 std::string shortDate(std::chrono::system_clock::time_point date);
+// When the device's clock shows a server order's date; a date beyond what the clock holds counts as
+// its first or last instant, so that rows still sort by it.
+std::chrono::system_clock::time_point orderTime(const json::Date& date);
 // The part of a file name before its first "." (the whole name without one).
 std::string nameBeforeFirstDot(const std::string& filename);

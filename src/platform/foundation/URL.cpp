@@ -1,6 +1,8 @@
 #include "platform/foundation/URL.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 namespace foundation {
 
@@ -47,6 +49,27 @@ std::size_t schemeEnd(std::string_view text)
             return std::string_view::npos;
     }
     return std::string_view::npos;
+}
+
+// Decoding reads an address for every picture of a catalogue: the bytes are checked eight at a time.
+bool holdsControlOrSpace(std::string_view text)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        const std::uint64_t deletes = word ^ (ones * 0x7f);
+        // A byte below 0x21, or a byte that the exclusive or with 0x7f turned to zero.
+        if ((((word - ones * 0x21) & ~word) | ((deletes - ones) & ~deletes)) & highs)
+            return true;
+    }
+    for (; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte <= 0x20 || byte == 0x7f)
+            return true;
+    }
+    return false;
 }
 
 struct Parts {
@@ -122,15 +145,19 @@ std::optional<URL> URL::parse(std::string_view text)
     const std::size_t colon = schemeEnd(text);
     if (colon == std::string_view::npos || colon + 1 == text.size())
         return std::nullopt;
-    for (const char character : text) {
-        const auto byte = static_cast<unsigned char>(character);
-        if (byte <= 0x20 || byte == 0x7f)
+    if (holdsControlOrSpace(text))
+        return std::nullopt;
+    // The authority ends where the path, the query or the fragment starts.
+    std::string_view rest = text.substr(colon + 1);
+    if (rest.starts_with("//")) {
+        rest.remove_prefix(2);
+        std::size_t end = 0;
+        while (end < rest.size() && rest[end] != '/' && rest[end] != '?' && rest[end] != '#')
+            ++end;
+        std::optional<int> port;
+        if (!parsePort(hostAndPort(rest.substr(0, end)).second, port))
             return std::nullopt;
     }
-    const Parts parts = split(text);
-    std::optional<int> port;
-    if (parts.authority && !parsePort(hostAndPort(*parts.authority).second, port))
-        return std::nullopt;
     return URL(std::string(text));
 }
 

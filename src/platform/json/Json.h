@@ -2,13 +2,14 @@
 // Strict JSON coding of plain records: the light part that record headers include.
 // Each record type specialises json::Codable with one key table (see JsonCoding.h), which drives
 // both directions; enumerations that travel as integers specialise json::EnumTraits.
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+
+#include "platform/json/Date.h"
 
 namespace foundation {
 class URL;
@@ -51,13 +52,6 @@ enum class Output {
     prettySorted, // request bodies and the keychain document: keys sorted, two-space indentation
 };
 
-// A point in time that travels as "dd-MM-yyyy HH:mm:ss" in the device's local time zone (TZ).
-struct Date {
-    std::chrono::system_clock::time_point time;
-
-    friend bool operator==(const Date&, const Date&) = default;
-};
-
 // Specialise per record type: `static void describe(json::Table<T>& table);` (JsonCoding.h).
 template <class T>
 struct Codable;
@@ -79,12 +73,6 @@ Result<T> decode(std::string_view document);
 // Nothing when a decimal is not finite (NaN, infinity).
 template <class T>
 std::optional<std::string> encode(const T& value, Output output = Output::compact);
-
-// Nothing when the time cannot be shown in the local calendar.
-std::optional<std::string> formatDate(const Date& date);
-// Exactly "dd-MM-yyyy HH:mm:ss" (two-digit day, month, hour, minute, second, four-digit year) of a
-// real calendar day; anything else gives nothing.
-std::optional<Date> parseDate(std::string_view text);
 
 // A valid address that decoding always replaces: lets records whose required fields are addresses
 // be default-constructed (foundation::URL has no empty value).

@@ -28,20 +28,26 @@ class Writer;
 
 namespace detail {
 std::optional<std::string> finishEncoding(Writer& writer, Output output);
+struct Stream;
 }
 
-// A read-only view of one parsed JSON value; valid while its Document lives.
+// A read-only view of one JSON value: of a parsed Document, valid while it lives, or of the text
+// that json::decode reads. Decoding reads its text once, front to back, without building a tree, so
+// a value given to a coder is read forward: each of its elements and members once, in document
+// order (size() before elements() or members(); member() reads up to the member it finds).
 class Value {
 public:
     enum class Type { null, boolean, number, string, array, object };
+
+    Value() {} // a value of no document, which reads as null
 
     Type type() const { return type_; }
     bool isNull() const { return type_ == Type::null; }
     // A whole number that fits 64 bits ("3.0" and "3e2" are whole; "3.5" and 2^63 are not).
     std::optional<std::int64_t> asInt64() const;
-    std::optional<double> asDouble() const;          // any number
+    std::optional<double> asDouble() const;          // any number, the nearest decimal to it
     std::optional<bool> asBool() const;              // true or false only
-    std::optional<std::string_view> asString() const; // points into the document
+    std::optional<std::string_view> asString() const; // valid while the document or the decoding lasts
 
     std::size_t size() const;                         // elements or members; 0 for anything else
     std::optional<Value> member(std::string_view key) const; // first member with that key
@@ -49,48 +55,8 @@ public:
     struct Member;
 
     // Each step reads the next entry once, so that dereferencing costs nothing.
-    class ElementIterator {
-    public:
-        Value operator*() const;
-        ElementIterator& operator++();
-        bool operator==(const ElementIterator& other) const
-        {
-            if (!live_ || !other.live_)
-                return live_ == other.live_;
-            return std::memcmp(raw_, other.raw_, sizeof raw_) == 0; // same document, same tape position
-        }
-
-    private:
-        friend class Value;
-        void readCurrent();
-        alignas(8) unsigned char raw_[16] {};
-        alignas(8) unsigned char end_[16] {};
-        alignas(8) unsigned char current_[16] {};
-        Type currentType_ = Type::null;
-        bool live_ = false;
-    };
-
-    class MemberIterator {
-    public:
-        Member operator*() const;
-        MemberIterator& operator++();
-        bool operator==(const MemberIterator& other) const
-        {
-            if (!live_ || !other.live_)
-                return live_ == other.live_;
-            return std::memcmp(raw_, other.raw_, sizeof raw_) == 0; // same document, same tape position
-        }
-
-    private:
-        friend class Value;
-        void readCurrent();
-        alignas(8) unsigned char raw_[16] {};
-        alignas(8) unsigned char end_[16] {};
-        alignas(8) unsigned char current_[16] {};
-        std::string_view currentKey_;
-        Type currentType_ = Type::null;
-        bool live_ = false;
-    };
+    class ElementIterator;
+    class MemberIterator;
 
     template <class Iterator>
     struct Range {
@@ -106,11 +72,43 @@ public:
 private:
     friend class Document;
     friend class Writer;
+    friend struct detail::Stream;
     friend std::string write(const Value&, Output);
     friend std::optional<std::string> detail::finishEncoding(Writer&, Output);
     void assign(const void* element); // a simdjson element
+    std::optional<std::int64_t> wholeNumber() const;
+    std::optional<double> anyNumber() const;
+    std::string_view treeString() const;
+
+    // For the key tables' coders: a scalar read without an optional to pass along, which the
+    // compiler keeps in memory and reads back (measurably, once per field of a large catalogue).
+    template <class U>
+    friend struct Coder;
+    bool read(std::int64_t& out) const;
+    bool read(double& out) const;
+    bool read(bool& out) const;
+    bool read(std::string_view& out) const;
+
+    // How a number of a decoded text was written, which decides what it reads as.
+    enum class NumberForm : unsigned char { integer, unsignedInteger, decimal, wholeBeyond64Bits };
+
+    // A tree value: the simdjson element. A stream value: for a scalar, the scalar itself, read when
+    // the value was reached; for a container, where its text starts.
     alignas(8) unsigned char raw_[16] {};
+    detail::Stream* stream_ = nullptr;
+    union {
+        std::string_view text_ {}; // a stream's string
+        std::int64_t integer_;
+        std::uint64_t unsigned_;
+        double decimal_;
+        bool flag_;
+        struct {
+            const std::uint32_t* start; // the token that opens it
+            std::int32_t depth;         // how many containers are open inside it
+        } container_;                   // a stream's container
+    };
     Type type_ = Type::null; // kept beside the element: asked for every value while decoding
+    NumberForm form_ = NumberForm::integer;
 };
 
 struct Value::Member {
@@ -118,21 +116,131 @@ struct Value::Member {
     Value value;
 };
 
-inline Value Value::ElementIterator::operator*() const
-{
-    Value value;
-    std::memcpy(value.raw_, current_, sizeof current_);
-    value.type_ = currentType_;
-    return value;
-}
+class Value::ElementIterator {
+public:
+    Value operator*() const { return current_; }
+    const Value& value() const { return current_; }
+    ElementIterator& operator++();
+    bool operator==(const ElementIterator& other) const { return sameAs(other); }
+
+private:
+    friend class Value;
+    void readCurrent();
+    void readTree();
+    void stepTree();
+    bool sameAs(const ElementIterator& other) const
+    {
+        if (!live_ || !other.live_)
+            return live_ == other.live_;
+        return std::memcmp(raw_, other.raw_, sizeof raw_) == 0; // same document, same position
+    }
+    alignas(8) unsigned char raw_[16] {};
+    alignas(8) unsigned char end_[16] {};
+    Value current_ {};
+    bool live_ = false;
+};
+
+class Value::MemberIterator {
+public:
+    Member operator*() const;
+    std::string_view key() const { return currentKey_; }
+    const Value& value() const { return current_; }
+    MemberIterator& operator++();
+    bool operator==(const MemberIterator& other) const { return sameAs(other); }
+
+private:
+    friend class Value;
+    void readCurrent();
+    void readTree();
+    void stepTree();
+    bool sameAs(const MemberIterator& other) const
+    {
+        if (!live_ || !other.live_)
+            return live_ == other.live_;
+        return std::memcmp(raw_, other.raw_, sizeof raw_) == 0;
+    }
+    alignas(8) unsigned char raw_[16] {};
+    alignas(8) unsigned char end_[16] {};
+    std::string_view currentKey_;
+    Value current_ {};
+    bool live_ = false;
+};
 
 inline Value::Member Value::MemberIterator::operator*() const
 {
-    Member member;
-    member.key = currentKey_;
-    std::memcpy(member.value.raw_, current_, sizeof current_);
-    member.value.type_ = currentType_;
-    return member;
+    return Member { currentKey_, current_ };
+}
+
+// Scalars of a decoded text are read already: the common cases cost no call.
+inline std::optional<std::int64_t> Value::asInt64() const
+{
+    if (type_ != Type::number)
+        return std::nullopt;
+    if (stream_ && form_ == NumberForm::integer)
+        return integer_;
+    return wholeNumber();
+}
+
+inline std::optional<double> Value::asDouble() const
+{
+    if (type_ != Type::number)
+        return std::nullopt;
+    if (stream_ && form_ == NumberForm::decimal)
+        return decimal_;
+    return anyNumber();
+}
+
+inline std::optional<std::string_view> Value::asString() const
+{
+    if (type_ != Type::string)
+        return std::nullopt;
+    if (stream_)
+        return text_;
+    return treeString();
+}
+
+inline bool Value::read(std::int64_t& out) const
+{
+    if (stream_ && type_ == Type::number && form_ == NumberForm::integer) {
+        out = integer_;
+        return true;
+    }
+    const auto number = asInt64();
+    if (number)
+        out = *number;
+    return number.has_value();
+}
+
+inline bool Value::read(double& out) const
+{
+    if (stream_ && type_ == Type::number && form_ == NumberForm::decimal) {
+        out = decimal_;
+        return true;
+    }
+    if (stream_ && type_ == Type::number && form_ == NumberForm::integer) {
+        out = static_cast<double>(integer_);
+        return true;
+    }
+    const auto number = asDouble();
+    if (number)
+        out = *number;
+    return number.has_value();
+}
+
+inline bool Value::read(bool& out) const
+{
+    const auto flag = asBool();
+    if (flag)
+        out = *flag;
+    return flag.has_value();
+}
+
+inline bool Value::read(std::string_view& out) const
+{
+    if (type_ != Type::string)
+        return false;
+    out = stream_ ? text_ : treeString();
+    return true;
 }
 
 // A parsed document that owns the memory its values point into.
@@ -181,6 +289,7 @@ public:
     std::string take(); // the text written so far; the writer starts again empty
 
 private:
+    friend struct detail::Stream;
     void separate();
 
     std::string out_;
@@ -313,16 +422,38 @@ private:
         return -1;
     }
 
-    // Keys are short: a plain loop beats a call to memcmp.
+    // Keys are short: compared a word at a time inline rather than through a call to memcmp, the
+    // last word overlapping the one before it.
     static bool sameKey(const std::string& known, std::string_view key)
     {
-        if (known.size() != key.size())
+        const std::size_t size = key.size();
+        if (known.size() != size)
             return false;
-        for (std::size_t index = 0; index < key.size(); ++index) {
-            if (known[index] != key[index])
+        const char* left = known.data();
+        const char* right = key.data();
+        if (size >= 8) {
+            for (std::size_t at = 0; at + 8 < size; at += 8) {
+                if (word<std::uint64_t>(left + at) != word<std::uint64_t>(right + at))
+                    return false;
+            }
+            return word<std::uint64_t>(left + size - 8) == word<std::uint64_t>(right + size - 8);
+        }
+        if (size >= 4)
+            return word<std::uint32_t>(left) == word<std::uint32_t>(right)
+                && word<std::uint32_t>(left + size - 4) == word<std::uint32_t>(right + size - 4);
+        for (std::size_t index = 0; index < size; ++index) {
+            if (left[index] != right[index])
                 return false;
         }
         return true;
+    }
+
+    template <class Word>
+    static Word word(const char* bytes)
+    {
+        Word loaded;
+        std::memcpy(&loaded, bytes, sizeof loaded);
+        return loaded;
     }
 
     std::vector<Field> fields_;
@@ -354,22 +485,23 @@ bool decodeRecord(const Value& value, T& out, Error& error)
         return fail(error, "expected an object");
     std::bitset<Table<T>::maximumFields> seen;
     std::size_t hint = 0;
-    for (const Value::Member& member : value.members()) {
-        const int found = table.find(member.key, hint);
+    auto range = value.members();
+    for (auto& member = range.first; member != range.last; ++member) {
+        const int found = table.find(member.key(), hint);
         if (found < 0 || seen[static_cast<std::size_t>(found)])
             continue;
         const auto index = static_cast<std::size_t>(found);
         hint = index + 1;
         seen[index] = true;
         const auto& field = table.fields_[index];
-        if (member.value.isNull()) {
+        if (member.value().isNull()) {
             if (!field.required)
                 continue;
             fail(error, "required value is null");
             prefixKey(error, field.key);
             return false;
         }
-        if (!field.decode(field, member.value, out, error)) {
+        if (!field.decode(field, member.value(), out, error)) {
             prefixKey(error, field.key);
             return false;
         }
@@ -406,10 +538,10 @@ template <>
 struct Coder<std::string> {
     static bool decode(const Value& value, std::string& out, Error& error)
     {
-        const auto text = value.asString();
-        if (!text)
+        std::string_view text;
+        if (!value.read(text))
             return detail::fail(error, "expected a string");
-        out.assign(text->data(), text->size());
+        out.assign(text.data(), text.size());
         return true;
     }
     static void encode(Writer& writer, const std::string& in) { writer.string(in); }
@@ -419,10 +551,8 @@ template <>
 struct Coder<bool> {
     static bool decode(const Value& value, bool& out, Error& error)
     {
-        const auto flag = value.asBool();
-        if (!flag)
+        if (!value.read(out))
             return detail::fail(error, "expected true or false");
-        out = *flag;
         return true;
     }
     static void encode(Writer& writer, bool in) { writer.boolean(in); }
@@ -433,12 +563,12 @@ template <class I>
 struct Coder<I> {
     static bool decode(const Value& value, I& out, Error& error)
     {
-        const auto number = value.asInt64();
-        if (!number)
+        std::int64_t number = 0;
+        if (!value.read(number))
             return detail::fail(error, "expected an integer");
-        if (*number < std::numeric_limits<I>::min() || *number > std::numeric_limits<I>::max())
+        if (number < std::numeric_limits<I>::min() || number > std::numeric_limits<I>::max())
             return detail::fail(error, "integer out of range");
-        out = static_cast<I>(*number);
+        out = static_cast<I>(number);
         return true;
     }
     static void encode(Writer& writer, I in) { writer.integer(in); }
@@ -448,10 +578,8 @@ template <>
 struct Coder<double> {
     static bool decode(const Value& value, double& out, Error& error)
     {
-        const auto number = value.asDouble();
-        if (!number)
+        if (!value.read(out))
             return detail::fail(error, "expected a number");
-        out = *number;
         return true;
     }
     static void encode(Writer& writer, double in) { writer.number(in); }
@@ -475,12 +603,12 @@ template <class E>
 struct Coder<E> {
     static bool decode(const Value& value, E& out, Error& error)
     {
-        const auto raw = value.asInt64();
-        if (!raw)
+        std::int64_t raw = 0;
+        if (!value.read(raw))
             return detail::fail(error, "expected an integer");
-        const std::optional<E> named = EnumTraits<E>::fromRaw(*raw);
+        const std::optional<E> named = EnumTraits<E>::fromRaw(raw);
         if (!named)
-            return detail::fail(error, "no case for raw value " + std::to_string(*raw));
+            return detail::fail(error, "no case for raw value " + std::to_string(raw));
         out = *named;
         return true;
     }
@@ -494,9 +622,10 @@ struct Coder<std::vector<U>> {
         if (value.type() != Value::Type::array)
             return detail::fail(error, "expected an array");
         out.clear();
-        out.reserve(value.size());
         std::size_t index = 0;
-        for (const Value element : value.elements()) {
+        auto range = value.elements();
+        for (auto& item = range.first; item != range.last; ++item) {
+            const Value& element = item.value();
             if (element.isNull() && !isOptional) {
                 detail::fail(error, "null element");
                 detail::prefixIndex(error, index);
@@ -507,7 +636,7 @@ struct Coder<std::vector<U>> {
                 bool flag = false;
                 decoded = Coder<bool>::decode(element, flag, error);
                 out.push_back(flag);
-            } else if constexpr (std::is_default_constructible_v<U>) {
+            } else if constexpr (requires { U {}; }) {
                 decoded = Coder<U>::decode(element, out.emplace_back(), error);
             } else {
                 decoded = Coder<U>::decode(element, out.emplace_back(detail::blank<U>()), error);
@@ -593,19 +722,27 @@ struct Coder<std::optional<U>> {
     }
 };
 
+namespace detail {
+// Reads `text` front to back, handing its root to `decodeRoot`; any syntax error anywhere, also in a
+// part no coder reads, fails the whole text.
+using RootDecoder = bool (*)(const Value& root, void* out, Error& error);
+std::optional<Error> decodeText(std::string_view text, RootDecoder decodeRoot, void* out);
+}
+
 template <class T>
 Result<T> decode(std::string_view document)
 {
-    static_assert(std::is_default_constructible_v<T> || std::is_same_v<T, foundation::URL>,
+    // Asked here rather than through the type trait, whose answer may have been fixed while an
+    // enclosing record was still incomplete.
+    static_assert(requires { T {}; } || std::is_same_v<T, foundation::URL>,
         "decoded records must be default-constructible; give required address members the default "
         "json::placeholderURL()");
-    auto parsed = Document::parse(document);
-    if (!parsed)
-        return parsed.error();
     T value = detail::blank<T>();
-    Error error;
-    if (!Coder<T>::decode(parsed->root(), value, error))
-        return error;
+    const detail::RootDecoder decodeRoot = [](const Value& root, void* out, Error& error) {
+        return Coder<T>::decode(root, *static_cast<T*>(out), error);
+    };
+    if (auto error = detail::decodeText(document, decodeRoot, &value))
+        return std::move(*error);
     return value;
 }
 

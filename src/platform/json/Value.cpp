@@ -1,73 +1,20 @@
-#include "platform/json/JsonCoding.h"
+#include "platform/json/Stream.h"
 
-#include <simdjson.h>
-
-#include <bit>
 #include <cmath>
-#include <mutex>
 
 namespace json {
 
 namespace {
 
 namespace dom = simdjson::dom;
+using detail::load;
+using detail::store;
 
 static_assert(sizeof(dom::element) == 16 && std::is_trivially_copyable_v<dom::element>);
 static_assert(sizeof(dom::array::iterator) == 16 && std::is_trivially_copyable_v<dom::array::iterator>);
 static_assert(sizeof(dom::object::iterator) == 16 && std::is_trivially_copyable_v<dom::object::iterator>);
 
-template <class Target, class Storage>
-Target load(const Storage& storage)
-{
-    return std::bit_cast<Target>(storage);
-}
-
-template <class Storage, class Source>
-void store(Storage& storage, const Source& source)
-{
-    std::memcpy(storage, &source, sizeof source);
-}
-
-// Parsers keep their buffers between documents; allocating them afresh for a large catalogue costs
-// more than the parse. A couple are kept for whichever thread decodes next.
-class ParserPool {
-public:
-    std::unique_ptr<dom::parser> take()
-    {
-        std::lock_guard lock(mutex_);
-        if (idle_.empty())
-            return std::make_unique<dom::parser>();
-        auto parser = std::move(idle_.back());
-        idle_.pop_back();
-        return parser;
-    }
-
-    void give(std::unique_ptr<dom::parser> parser)
-    {
-        // A parser sized for a huge document is not worth its memory.
-        if (parser->capacity() > 64u * 1024u * 1024u)
-            return;
-        std::lock_guard lock(mutex_);
-        if (idle_.size() < 2)
-            idle_.push_back(std::move(parser));
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::unique_ptr<dom::parser>> idle_;
-};
-
-ParserPool& parserPool()
-{
-    static ParserPool* pool = new ParserPool; // never destroyed: documents may outlive static teardown
-    return *pool;
-}
-
-}
-
-// --- Value ---
-
-namespace {
+using ParserPool = detail::ParserPool<dom::parser>;
 
 Value::Type typeOf(const dom::element& element)
 {
@@ -90,99 +37,92 @@ Value::Type typeOf(const dom::element& element)
     return Value::Type::null;
 }
 
+// A whole decimal within 64 bits reads as an integer.
+std::optional<std::int64_t> wholeDecimal(double number)
+{
+    if (std::trunc(number) != number || number < -9223372036854775808.0 || number >= 9223372036854775808.0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(number);
 }
+
+}
+
+// --- Value ---
 
 void Value::assign(const void* element)
 {
-    std::memcpy(raw_, element, sizeof raw_);
+    std::memcpy(raw_, element, sizeof(dom::element));
     type_ = typeOf(load<dom::element>(raw_));
 }
 
-std::optional<std::int64_t> Value::asInt64() const
+std::optional<std::int64_t> Value::wholeNumber() const
 {
-    if (type_ != Type::number)
-        return std::nullopt;
+    if (stream_) {
+        if (form_ == NumberForm::decimal)
+            return wholeDecimal(decimal_);
+        return std::nullopt; // written as an integer beyond 64 bits
+    }
     const auto element = load<dom::element>(raw_);
     switch (element.type()) {
     case dom::element_type::INT64:
         return element.get_int64().value_unsafe();
-    case dom::element_type::DOUBLE: {
+    case dom::element_type::DOUBLE:
         // A whole value written with a fraction part or exponent still counts as an integer.
-        const double number = element.get_double().value_unsafe();
-        if (std::trunc(number) != number || number < -9223372036854775808.0 || number >= 9223372036854775808.0)
-            return std::nullopt;
-        return static_cast<std::int64_t>(number);
-    }
+        return wholeDecimal(element.get_double().value_unsafe());
     default:
         return std::nullopt;
     }
 }
 
-std::optional<double> Value::asDouble() const
+std::optional<double> Value::anyNumber() const
 {
-    if (type_ != Type::number)
-        return std::nullopt;
-    const auto element = load<dom::element>(raw_);
-    switch (element.type()) {
-    case dom::element_type::INT64:
-    case dom::element_type::UINT64:
-    case dom::element_type::DOUBLE:
-        return element.get_double().value_unsafe();
-    default:
-        return std::nullopt;
+    if (stream_) {
+        switch (form_) {
+        case NumberForm::integer:
+            return static_cast<double>(integer_);
+        case NumberForm::unsignedInteger:
+            return static_cast<double>(unsigned_);
+        default:
+            return decimal_;
+        }
     }
+    return load<dom::element>(raw_).get_double().value_unsafe();
 }
 
 std::optional<bool> Value::asBool() const
 {
     if (type_ != Type::boolean)
         return std::nullopt;
-    const auto element = load<dom::element>(raw_);
-    if (element.type() != dom::element_type::BOOL)
-        return std::nullopt;
-    return element.get_bool().value_unsafe();
+    if (stream_)
+        return flag_;
+    return load<dom::element>(raw_).get_bool().value_unsafe();
 }
 
-std::optional<std::string_view> Value::asString() const
+std::string_view Value::treeString() const
 {
-    if (type_ != Type::string)
-        return std::nullopt;
-    const auto element = load<dom::element>(raw_);
-    if (element.type() != dom::element_type::STRING)
-        return std::nullopt;
-    return element.get_string().value_unsafe();
+    return load<dom::element>(raw_).get_string().value_unsafe();
 }
 
 std::size_t Value::size() const
 {
     if (type_ != Type::array && type_ != Type::object)
         return 0;
+    if (stream_)
+        return stream_->count(*this);
     const auto element = load<dom::element>(raw_);
-    switch (element.type()) {
-    case dom::element_type::ARRAY:
+    if (type_ == Type::array)
         return element.get_array().value_unsafe().size();
-    case dom::element_type::OBJECT:
-        return element.get_object().value_unsafe().size();
-    default:
-        return 0;
-    }
+    return element.get_object().value_unsafe().size();
 }
 
 std::optional<Value> Value::member(std::string_view key) const
 {
     if (type_ != Type::object)
         return std::nullopt;
-    const auto element = load<dom::element>(raw_);
-    if (element.type() != dom::element_type::OBJECT)
-        return std::nullopt;
     // at_key would also find the key, but the first occurrence must win as in decoding.
-    const dom::object object = element.get_object().value_unsafe();
-    for (const auto field : object) {
-        if (field.key == key) {
-            Value found;
-            found.assign(&field.value);
-            return found;
-        }
+    for (const Member& found : members()) {
+        if (found.key == key)
+            return found.value;
     }
     return std::nullopt;
 }
@@ -192,10 +132,13 @@ Value::Range<Value::ElementIterator> Value::elements() const
     Range<ElementIterator> range;
     if (type_ != Type::array)
         return range;
-    const auto element = load<dom::element>(raw_);
-    if (element.type() != dom::element_type::ARRAY)
+    if (stream_) {
+        range.first.current_.stream_ = stream_;
+        range.first.live_ = stream_->open(*this);
+        range.first.readCurrent();
         return range;
-    const auto array = element.get_array().value_unsafe();
+    }
+    const auto array = load<dom::element>(raw_).get_array().value_unsafe();
     for (ElementIterator* iterator : { &range.first, &range.last }) {
         store(iterator->raw_, array.begin());
         store(iterator->end_, array.end());
@@ -211,10 +154,13 @@ Value::Range<Value::MemberIterator> Value::members() const
     Range<MemberIterator> range;
     if (type_ != Type::object)
         return range;
-    const auto element = load<dom::element>(raw_);
-    if (element.type() != dom::element_type::OBJECT)
+    if (stream_) {
+        range.first.current_.stream_ = stream_;
+        range.first.live_ = stream_->open(*this);
+        range.first.readCurrent();
         return range;
-    const auto object = element.get_object().value_unsafe();
+    }
+    const auto object = load<dom::element>(raw_).get_object().value_unsafe();
     for (MemberIterator* iterator : { &range.first, &range.last }) {
         store(iterator->raw_, object.begin());
         store(iterator->end_, object.end());
@@ -225,42 +171,38 @@ Value::Range<Value::MemberIterator> Value::members() const
     return range;
 }
 
-void Value::ElementIterator::readCurrent()
+void Value::ElementIterator::readTree()
 {
-    if (std::memcmp(raw_, end_, sizeof raw_) == 0)
+    if (std::memcmp(raw_, end_, sizeof end_) == 0)
         return;
     const dom::element element = *load<dom::array::iterator>(raw_);
-    store(current_, element);
-    currentType_ = typeOf(element);
+    current_.assign(&element);
 }
 
-Value::ElementIterator& Value::ElementIterator::operator++()
+void Value::ElementIterator::stepTree()
 {
     auto iterator = load<dom::array::iterator>(raw_);
     ++iterator;
     store(raw_, iterator);
-    readCurrent();
-    return *this;
+    readTree();
 }
 
-void Value::MemberIterator::readCurrent()
+void Value::MemberIterator::readTree()
 {
-    if (std::memcmp(raw_, end_, sizeof raw_) == 0)
+    if (std::memcmp(raw_, end_, sizeof end_) == 0)
         return;
     const auto iterator = load<dom::object::iterator>(raw_);
     currentKey_ = iterator.key();
     const dom::element element = iterator.value();
-    store(current_, element);
-    currentType_ = typeOf(element);
+    current_.assign(&element);
 }
 
-Value::MemberIterator& Value::MemberIterator::operator++()
+void Value::MemberIterator::stepTree()
 {
     auto iterator = load<dom::object::iterator>(raw_);
     ++iterator;
     store(raw_, iterator);
-    readCurrent();
-    return *this;
+    readTree();
 }
 
 // --- Document ---
@@ -272,7 +214,7 @@ struct Document::State {
     ~State()
     {
         if (parser)
-            parserPool().give(std::move(parser));
+            ParserPool::shared().give(std::move(parser));
     }
 };
 
@@ -291,7 +233,7 @@ Value Document::root() const
 Result<Document> Document::parse(std::string_view text)
 {
     auto state = std::make_unique<State>();
-    state->parser = parserPool().take();
+    state->parser = ParserPool::shared().take();
     // The parser copies the text into its own padded buffer, so any view will do.
     const auto error = state->parser->parse(text.data(), text.size(), true).get(state->root);
     if (error != simdjson::SUCCESS)

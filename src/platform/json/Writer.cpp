@@ -1,6 +1,4 @@
-#include "platform/json/JsonCoding.h"
-
-#include <simdjson.h>
+#include "platform/json/Stream.h"
 
 #include <algorithm>
 #include <bit>
@@ -118,11 +116,35 @@ void appendQuoted(std::string& out, std::string_view text)
     out += '"';
 }
 
-template <class Number>
-void appendNumber(std::string& out, Number number)
+void appendNumber(std::string& out, std::int64_t number)
 {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    out.append(buffer, result.ptr);
+}
+
+void appendNumber(std::string& out, std::uint64_t number)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    out.append(buffer, result.ptr);
+}
+
+// The shortest text that reads back as the same double. A whole number beyond the 64-bit integers
+// would come out as plain digits, which JSON readers refuse as an integer too large: it gets an
+// exponent instead. Negative zero keeps its sign, which "-0" read as an integer would lose.
+void appendNumber(std::string& out, double number)
+{
+    if (number == 0 && std::signbit(number)) {
+        out += "-0.0";
+        return;
+    }
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    if (number >= 18446744073709551616.0 || number < -9223372036854775808.0) {
+        if (std::find_if(buffer, result.ptr, [](char c) { return c == '.' || c == 'e'; }) == result.ptr)
+            result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific);
+    }
     out.append(buffer, result.ptr);
 }
 
@@ -370,20 +392,29 @@ void Writer::key(std::string_view name)
 
 void Writer::value(const Value& value)
 {
+    if (value.stream_) { // a value being decoded: read through as it is written
+        value.stream_->write(*this, value);
+        return;
+    }
     separate();
     if (value.isNull()) { // also a Value that views no document
         out_ += "null";
         return;
     }
-    writeCompact(out_, std::bit_cast<dom::element>(value.raw_));
+    writeCompact(out_, detail::load<dom::element>(value.raw_));
 }
 
 std::string write(const Value& value, Output output)
 {
+    if (value.stream_) {
+        Writer writer;
+        writer.value(value);
+        return detail::finishEncoding(writer, output).value_or("null");
+    }
     if (value.isNull())
         return "null";
     std::string out;
-    const auto element = std::bit_cast<dom::element>(value.raw_);
+    const auto element = detail::load<dom::element>(value.raw_);
     if (output == Output::prettySorted)
         writePrettySorted(out, element, 0);
     else
@@ -405,7 +436,7 @@ std::optional<std::string> finishEncoding(Writer& writer, Output output)
         return std::nullopt;
     std::string out;
     out.reserve(writer.text().size() * 2); // indentation roughly doubles the text
-    writePrettySorted(out, std::bit_cast<dom::element>(parsed->root().raw_), 0);
+    writePrettySorted(out, detail::load<dom::element>(parsed->root().raw_), 0);
     return out;
 }
 

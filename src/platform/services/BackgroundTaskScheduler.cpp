@@ -153,8 +153,8 @@ std::size_t BackgroundTaskScheduler::runDueTasks()
             request = state_->pending.erase(request);
         }
     }
-    for (auto& [handler, task] : launches)
-        dispatch::main().async([handler, task] { handler(task); });
+    for (auto& launch : launches)
+        dispatch::main().async([handler = std::move(launch.first), task = std::move(launch.second)] { handler(task); });
     return launches.size();
 }
 

@@ -2,7 +2,6 @@
 
 #include "common/JSONCoders.h"
 #include "orders/management/OrderList.h"
-#include "platform/text/DateFormatter.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ TEST(OrderListTest, DecodesEveryFieldOfBothKinds)
     EXPECT_EQ(decoded->summary.noComplete, "");
     const OrderList::Order& order = decoded->orders->at(0);
     EXPECT_EQ(order.id, 57);
-    EXPECT_EQ(text::DateFormatter("dd-MM-yyyy HH:mm").string(order.date.time), "01-05-2019 10:00");
+    EXPECT_EQ(order.date, (json::Date{2019, 5, 1, 10, 0, 0}));
     EXPECT_TRUE(order.canDemandQr);
     EXPECT_EQ(order.brandQrId, 7);
     EXPECT_EQ(order.brandQrType, 2);

@@ -43,7 +43,7 @@ inline Product product(std::int64_t id, std::optional<std::int64_t> property)
     product.id = id;
     product.name = "Marca " + std::to_string(id);
     if (property) {
-        product.category.emplace();
+        product.category = Product::Category {};
         product.category->propertyId = *property;
     }
     return product;
@@ -75,7 +75,7 @@ inline ApplicationInformation catalogue()
     Brochures& brochures = *information.brochures;
     for (Brochures::Type& type : brochures.types) {
         if (type.id == BrochureType::beer) {
-            type.parameters.emplace();
+            type.parameters = Brochures::Type::Parameters {};
             type.parameters->withTaco = true;
         }
     }

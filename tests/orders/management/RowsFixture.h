@@ -20,7 +20,7 @@ inline Clock::time_point day(int number)
 
 inline json::Date serverDay(int number)
 {
-    return json::Date{day(number)};
+    return json::Date::fromTimePoint(day(number));
 }
 
 inline SaveBrochuresOrder brochureDocument(const std::string& customer, std::optional<std::int64_t> orderIdentifier = std::nullopt,

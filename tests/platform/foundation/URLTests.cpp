@@ -28,6 +28,14 @@ TEST(URL, AcceptsOnlyAbsoluteAddressesWithoutSpaceOrControlCharacters)
         { " https://example.com", false },
         { "https://example.com:port/x", false },
         { "https://example.com:70000/x", false },
+        // Long enough that the bytes are checked a word at a time, and ports that end the authority
+        // at a query or a fragment.
+        { "https://example.com/cañas-y-jarras/img.png", true },
+        { "https://example.com/cañas\x7fy-jarras/img.png", false },
+        { "https://example.com/cañas-y\x1fjarras/img.png", false },
+        { "https://example.com:8080?a=1", true },
+        { "https://example.com:80800?a=1", false },
+        { "https://example.com:x#top", false },
     };
     for (const auto& testCase : cases)
         EXPECT_EQ(foundation::URL::parse(testCase.text).has_value(), testCase.valid) << testCase.text;

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -284,6 +288,48 @@ TEST(JsonDecode, AcceptedVariations)
     }
 }
 
+struct LongKeys {
+    std::int64_t id = 0, shown = 0, position = 0;
+};
+
+}
+
+template <>
+struct json::Codable<LongKeys> {
+    static void describe(json::Table<LongKeys>& table)
+    {
+        table.required("id", &LongKeys::id);
+        table.required("show_on_menu", &LongKeys::shown);
+        table.required("position_highlightable", &LongKeys::position);
+    }
+};
+
+namespace {
+
+TEST(JsonDecode, KeysMatchByteForByte)
+{
+    const std::string document = R"({"id": 1, "show_on_menu": 2, "position_highlightable": 3})";
+    const auto exact = json::decode<LongKeys>(document);
+    ASSERT_TRUE(exact) << exact.error().describe();
+    EXPECT_EQ(exact->position, 3);
+    // One byte off at the start, in a middle word or in the last one: the key is another key.
+    const std::pair<std::string, std::string> nearMisses[] = {
+        { R"("id")", R"("iD")" },
+        { R"("id")", R"("Id")" },
+        { R"("show_on_menu")", R"("Show_on_menu")" },
+        { R"("show_on_menu")", R"("show_on_menU")" },
+        { R"("show_on_menu")", R"("show_on_menu ")" },
+        { R"("position_highlightable")", R"("position_Highlightable")" },
+        { R"("position_highlightable")", R"("position_highlightablE")" },
+        { R"("position_highlightable")", R"("posItion_highlightable")" },
+    };
+    for (const auto& [from, to] : nearMisses) {
+        const auto decoded = json::decode<LongKeys>(replaced(document, from, to));
+        ASSERT_FALSE(decoded) << to;
+        EXPECT_EQ(decoded.error().describe(), from.substr(1, from.size() - 2) + ": required key is missing");
+    }
+}
+
 TEST(JsonDecode, DocumentsThatAreNotTheRightShape)
 {
     EXPECT_EQ(json::decode<Sample>("[]").error().describe(), "expected an object");
@@ -291,6 +337,228 @@ TEST(JsonDecode, DocumentsThatAreNotTheRightShape)
     EXPECT_EQ(json::decode<std::vector<Inner>>(R"([{"id": 1, "flag": true}, {"id": 2}])").error().describe(),
         "[1].flag: required key is missing");
     EXPECT_EQ((json::Error { "", "boom" }.describe()), "boom");
+}
+
+TEST(JsonDecode, MalformedTextAnywhereFailsTheWholeDocument)
+{
+    // Parts no key table names are read as strictly as the rest, and a syntax error outranks any
+    // other error met before it.
+    const std::string cases[] = {
+        R"({"name": "Caña", "extra": [1, 2}, "count": 1})",
+        R"({"name": "Caña", "extra": tru})",
+        R"({"name": "Caña", "extra": nul})",
+        R"({"name": "Caña", "extra": 01})",
+        R"({"name": "Caña", "extra": 1.})",
+        R"({"name": "Caña", "extra": -})",
+        R"({"name": "Caña", "extra": 1e400})",
+        R"({"name": "Caña", "extra": "\x"})",
+        R"({"name": "Caña", "extra": "\ud800"})",
+        R"({"name": "Caña", "extra": "a"b})",
+        "{\"name\": \"Caña\", \"extra\": \"a\x01\"}",
+        "{\"name\": \"Caña\", \"extra\": \"\xff\"}",
+        R"({"name": "Caña", "extra": {"a" 1}})",
+        R"({"name": "Caña", "extra": [1,,2]})",
+        R"({"name": "Caña", "extra": [1,]})",
+        R"({"name": "Caña", "extra": {,}})",
+        R"({"name": "Caña", "name": [})",
+        R"({"name": 5, "extra": [})",
+        R"({"name": "Caña"}})",
+        R"({"name": "Caña"} x)",
+        R"({"name": "Caña")",
+        R"({"name": "Caña", "extra": [1, 2)",
+        R"({"name": "Caña", "extra": "unclosed})",
+        "",
+        " ",
+    };
+    for (const std::string& text : cases) {
+        const auto decoded = json::decode<Small>(text);
+        ASSERT_FALSE(decoded) << text;
+        EXPECT_TRUE(decoded.error().describe().starts_with("malformed JSON")) << text << ": " << decoded.error().describe();
+    }
+}
+
+TEST(JsonDecode, NestingIsLimitedAsInTheParser)
+{
+    for (const int depth : { 1000, 1023, 1024, 1025, 5000 }) {
+        const std::string nested = std::string(depth, '[') + std::string(depth, ']');
+        const std::string text = R"({"zeta": "z", "alpha": [], "empty": [], "deep": )" + nested + "}";
+        EXPECT_EQ(json::decode<Small>(text).ok(), json::Document::parse(text).ok()) << depth;
+    }
+}
+
+TEST(JsonDecode, WholeNumbersBeyond64BitsReadAsDecimals)
+{
+    TimeZone zone(madrid);
+    const auto big = json::decode<Sample>(replaced(sampleDocument, R"("ratio": 1.25)", R"("ratio": 18446744073709551616)"));
+    ASSERT_TRUE(big) << big.error().describe();
+    EXPECT_EQ(big->ratio, 18446744073709551616.0);
+    const auto huge = json::decode<Sample>(replaced(sampleDocument, R"("ratio": 1.25)", R"("ratio": -123456789012345678901234567890)"));
+    ASSERT_TRUE(huge) << huge.error().describe();
+    EXPECT_EQ(huge->ratio, -123456789012345678901234567890.0);
+    const auto unsignedRatio = json::decode<Sample>(replaced(sampleDocument, R"("ratio": 1.25)", R"("ratio": 18446744073709551615)"));
+    ASSERT_TRUE(unsignedRatio);
+    EXPECT_EQ(unsignedRatio->ratio, 18446744073709551615.0);
+    for (const char* count : { "18446744073709551616", "-9223372036854775809", "18446744073709551615", "1e19" })
+        EXPECT_EQ(json::decode<Sample>(replaced(sampleDocument, R"("count": 12)", std::string(R"("count": )") + count)).error().describe(),
+            "count: expected an integer")
+            << count;
+}
+
+// The text is read where it lies: here it ends where readable memory ends, so that any read past
+// it, by the reader or by simdjson's routines, stops the test.
+TEST(JsonDecode, NothingIsReadPastTheEndOfTheText)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    void* pages = mmap(nullptr, static_cast<std::size_t>(page) * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, static_cast<std::size_t>(page), PROT_NONE), 0);
+    const auto atTheEnd = [&](const std::string& text) {
+        char* start = static_cast<char*>(pages) + page - static_cast<long>(text.size());
+        std::memcpy(start, text.data(), text.size());
+        return std::string_view(start, text.size());
+    };
+    const std::string escaped = "\"" + std::string(40, 'a') + "\\n\\u00e9\"";
+    const std::string texts[] = {
+        "[" + escaped + "]", "[" + escaped + "," + escaped + "]", R"({"k\u0065y": "v\tw", "n": 1})", "[1.25]", "[12345678.123456789]",
+        "[1e5,2]", "[123456789012345678901234567890]", "[true]", "[null,false]", "[\"plain\"]", escaped, "12345678.87654321",
+        "-0.000001", "[1.2", "[\"a\\", "[tru", "{\"a\":", "[[[[1]]]]", "[1,2,3,4,5,6,7,8,9,0.5]",
+    };
+    for (const std::string& text : texts) {
+        const auto decoded = json::decode<Small>(atTheEnd(text));
+        EXPECT_FALSE(decoded) << text; // none is a Small; each is read to its end all the same
+        const auto values = json::decode<std::vector<std::optional<double>>>(atTheEnd(text));
+        (void)values;
+    }
+    EXPECT_EQ(json::decode<std::string>(atTheEnd(escaped)).value(), std::string(40, 'a') + "\né");
+    EXPECT_EQ(json::decode<std::vector<double>>(atTheEnd("[12345678.123456789]")).value(), std::vector<double> { 12345678.123456789 });
+    munmap(pages, static_cast<std::size_t>(page) * 2);
+}
+
+TEST(JsonDecode, NumbersReadAsTheParserReadsThem)
+{
+    // The first was found by fuzzing: an exponent of many digits on a zero.
+    for (const std::string number : { "0e222222222222613033302", "1e-400", "-0", "-0.0", "1E+2", "0.1e-999999999999",
+             "123456789012345678901234567890e-10", "1e308", "2.2250738585072014e-308", "4.9e-324", "18446744073709551615",
+             "-9223372036854775808", "9007199254740993", "1e309", "-1e400", "1.5e", "0x10", "+1", ".5", "1.e5" }) {
+        const auto parsed = json::Document::parse("[" + number + "]");
+        for (const std::string& text : { number, "[" + number + "]" }) {
+            const auto decoded = text.front() == '[' ? json::decode<std::vector<double>>(text).ok()
+                                                     : json::decode<double>(text).ok();
+            ASSERT_EQ(decoded, parsed.ok()) << text;
+        }
+        if (!parsed)
+            continue;
+        const auto tree = (*parsed->root().elements().begin()).asDouble();
+        const auto read = json::decode<double>(number);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(*tree)) << number;
+    }
+}
+
+TEST(JsonDecode, EscapesAndTheEndOfTheText)
+{
+    const auto escaped = json::decode<Small>(R"({"z\u0065ta": "a\"b\\c\u00e9\ud83c\udf7a", "alpha": [1], "empty": []})");
+    ASSERT_TRUE(escaped) << escaped.error().describe();
+    EXPECT_EQ(escaped->zeta, "a\"b\\cé🍺");
+    // Tokens at the very end of the text are read from a padded copy.
+    EXPECT_EQ(json::decode<std::string>(R"("x\"y")").value(), "x\"y");
+    EXPECT_EQ(json::decode<std::string>(R"(  "plain"  )").value(), "plain");
+    EXPECT_EQ(json::decode<std::int64_t>("-12").value(), -12);
+    EXPECT_EQ(json::decode<double>("1e3").value(), 1000.0);
+    EXPECT_EQ(json::decode<bool>("false").value(), false);
+    EXPECT_EQ(json::decode<std::vector<std::int64_t>>("[1,2]").value(), (std::vector<std::int64_t> { 1, 2 }));
+    EXPECT_EQ(json::decode<std::optional<std::int64_t>>("null").value(), std::nullopt);
+    for (const char* bad : { "-", "12x", "tru", "nulll", "\"x", "\"x\"y", "[1,2", "1 2" })
+        EXPECT_TRUE(json::decode<std::vector<std::int64_t>>(bad).error().describe().starts_with("malformed JSON")) << bad;
+    const std::string longEscaped = "\"" + std::string(200, 'a') + "\\n\"";
+    EXPECT_EQ(json::decode<std::string>(longEscaped).value(), std::string(200, 'a') + "\n");
+}
+
+// Coders that read their value in ways the key-table coders do not.
+struct Peek {
+    std::int64_t first = 0;     // the first element of an array, the rest left unread
+    std::size_t counted = 0;    // elements of an array, counted and then read
+    std::string copied;         // any value, written back as text
+    std::optional<bool> flag;   // a member of an object, found by key
+};
+
+struct FirstElement {
+    static bool decode(const json::Value& value, std::int64_t& out, json::Error& error)
+    {
+        for (const json::Value element : value.elements()) {
+            out = element.asInt64().value_or(-1);
+            return true;
+        }
+        return json::detail::fail(error, "expected a non-empty array");
+    }
+    static void encode(json::Writer& writer, std::int64_t in) { writer.integer(in); }
+};
+
+struct Counted {
+    static bool decode(const json::Value& value, std::size_t& out, json::Error&)
+    {
+        out = value.size();
+        std::size_t read = 0;
+        for (const json::Value element : value.elements())
+            read += element.isNull() ? 0 : 1;
+        return read == out;
+    }
+    static void encode(json::Writer& writer, std::size_t in) { writer.integer(static_cast<std::int64_t>(in)); }
+};
+
+struct Copied {
+    static bool decode(const json::Value& value, std::string& out, json::Error&)
+    {
+        out = json::write(value, json::Output::compact);
+        return true;
+    }
+    static void encode(json::Writer& writer, const std::string& in) { writer.string(in); }
+};
+
+struct Found {
+    static bool decode(const json::Value& value, bool& out, json::Error& error)
+    {
+        const auto member = value.member("on");
+        if (!member || !member->asBool())
+            return json::detail::fail(error, "expected \"on\"");
+        out = *member->asBool();
+        return true;
+    }
+    static void encode(json::Writer& writer, bool in) { writer.boolean(in); }
+};
+
+}
+
+template <>
+struct json::Codable<Peek> {
+    static void describe(json::Table<Peek>& table)
+    {
+        table.required("first", &Peek::first, FirstElement {});
+        table.required("counted", &Peek::counted, Counted {});
+        table.required("copied", &Peek::copied, Copied {});
+        table.optional("flag", &Peek::flag, Found {});
+    }
+};
+
+namespace {
+
+TEST(JsonDecode, CodersThatReadPartOfTheirValue)
+{
+    const std::string document
+        = R"({"first": [7, {"x": [1]}, "y"], "counted": [1, [2, 3], {"a": 4}], "copied": {"b": [true, null, 18446744073709551615, -2.5, "\u00e9"]}, "flag": {"off": 1, "on": true, "on": false}})";
+    const auto decoded = json::decode<Peek>(document);
+    ASSERT_TRUE(decoded) << decoded.error().describe();
+    EXPECT_EQ(decoded->first, 7);
+    EXPECT_EQ(decoded->counted, 3u);
+    EXPECT_EQ(decoded->copied, R"({"b":[true,null,18446744073709551615,-2.5,"é"]})");
+    EXPECT_EQ(decoded->flag, true);
+
+    // What a coder leaves unread is still read for its syntax.
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>> {
+             { R"({"x": [1]})", R"({"x": [1})" }, { R"("on": false)", R"("on": fals)" }, { R"("y"])", R"("y",])" } }) {
+        const auto broken = json::decode<Peek>(replaced(document, from, to));
+        ASSERT_FALSE(broken) << to;
+        EXPECT_TRUE(broken.error().describe().starts_with("malformed JSON")) << to << ": " << broken.error().describe();
+    }
 }
 
 TEST(JsonEncode, RoundTripKeepsTableFieldsAndDropsTheRest)
@@ -350,11 +618,38 @@ TEST(JsonEncode, NumbersAndNonFiniteValues)
         Inner inner { 1, false, number };
         EXPECT_EQ(json::encode(inner), R"({"id":1,"flag":false,"price":)" + text + "}");
     }
+    // Whole numbers beyond the 64-bit integers get an exponent: as plain digits no reader takes them.
+    const std::pair<double, std::string> beyondIntegers[] = {
+        { 18446744073709551616.0, "1.8446744073709552e+19" }, { -9223372036854777856.0, "-9.223372036854778e+18" },
+        { 1e20, "1e+20" }, { 9223372036854775808.0, "9223372036854775808" }, { -9223372036854775808.0, "-9223372036854775808" },
+        { -0.0, "-0.0" },
+    };
+    for (const auto& [number, text] : beyondIntegers) {
+        Inner inner { 1, false, number };
+        EXPECT_EQ(json::encode(inner), R"({"id":1,"flag":false,"price":)" + text + "}");
+    }
     for (const double bad : { std::nan(""), std::numeric_limits<double>::infinity(),
              -std::numeric_limits<double>::infinity() }) {
         Inner inner { 1, false, bad };
         EXPECT_EQ(json::encode(inner), std::nullopt);
         EXPECT_EQ(json::encode(inner, json::Output::prettySorted), std::nullopt);
+    }
+}
+
+TEST(JsonEncode, EveryDecimalReadsBackAsTheSameDouble)
+{
+    const double numbers[] = { 18446744073709551616.0, 1.8446744073709552e19 * 1024, -9223372036854777856.0, 4e18,
+        std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(), std::numeric_limits<double>::denorm_min(),
+        -0.0, 0.1, 123456789012345680.0 };
+    for (const double number : numbers) {
+        const Inner inner { 1, false, number };
+        for (const auto output : { json::Output::compact, json::Output::prettySorted }) {
+            const auto text = json::encode(inner, output);
+            ASSERT_TRUE(text) << number;
+            const auto back = json::decode<Inner>(*text);
+            ASSERT_TRUE(back) << *text << ": " << back.error().describe();
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(*back->price), std::bit_cast<std::uint64_t>(number)) << *text;
+        }
     }
 }
 
@@ -367,44 +662,79 @@ TEST(JsonEncode, TextThatIsNotUTF8IsRepaired)
     EXPECT_TRUE(json::decode<Small>(*text));
 }
 
-TEST(JsonDate, FormatAndParseInTheLocalZone)
+TEST(JsonDate, ReadsAndWritesTheWallClock)
 {
-    using namespace std::chrono;
-    TimeZone zone(madrid);
-    // 14:07:09 in Madrid on 5 March 2020 is 13:07:09 UTC.
-    const json::Date date { sys_days { year { 2020 } / March / 5 } + hours { 13 } + minutes { 7 } + seconds { 9 } };
+    const json::Date date { 2020, 3, 5, 14, 7, 9 };
     EXPECT_EQ(json::formatDate(date), "05-03-2020 14:07:09");
     EXPECT_EQ(json::parseDate("05-03-2020 14:07:09"), date);
-    // Fractions of a second are not part of the text.
-    EXPECT_EQ(json::formatDate(json::Date { date.time + milliseconds { 999 } }), "05-03-2020 14:07:09");
     EXPECT_TRUE(json::parseDate("29-02-2020 00:00:00"));
     EXPECT_TRUE(json::parseDate("31-12-1969 23:59:59"));
+    EXPECT_LT(*json::parseDate("31-12-2019 23:59:59"), *json::parseDate("01-01-2020 00:00:00"));
+    EXPECT_LT(*json::parseDate("05-03-2020 14:07:08"), date);
 
     for (const char* bad : { "2020-03-05 14:07:09", "5-03-2020 14:07:09", "05-03-2020 14:07", "05-03-2020T14:07:09",
              "05/03/2020 14:07:09", "05-03-2020 14:07:09 ", "29-02-2019 10:00:00", "31-04-2020 10:00:00",
              "00-01-2020 10:00:00", "01-13-2020 10:00:00", "01-01-2020 24:00:00", "01-01-2020 10:60:00",
-             "01-01-2020 10:00:60", "+1-01-2020 10:00:00", "" })
+             "01-01-2020 10:00:60", "+1-01-2020 10:00:00", "01-01-0000 10:00:00", "" })
         EXPECT_EQ(json::parseDate(bad), std::nullopt) << bad;
+    for (const json::Date bad : { json::Date { 0, 1, 1 }, json::Date { 10000, 1, 1 }, json::Date { 2019, 2, 29 },
+             json::Date { 2020, 1, 1, 24 }, json::Date { 2020, 1, 1, 0, -1 } })
+        EXPECT_EQ(json::formatDate(bad), std::nullopt) << bad.year << "-" << bad.month << "-" << bad.day;
+}
+
+TEST(JsonDate, EveryYearOfTheFormatReadsBackExactly)
+{
+    // Years far outside a nanosecond clock's range, and times that a clock change skips or repeats.
+    TimeZone zone(madrid);
+    for (const char* text : { "01-01-0001 00:00:00", "12-02-0224 10:15:00", "01-01-1000 00:00:00",
+             "21-09-1677 00:12:43", "12-04-2262 00:00:00", "31-12-9999 23:59:59", "29-03-2020 02:30:00",
+             "25-10-2020 02:30:00" }) {
+        const auto date = json::parseDate(text);
+        ASSERT_TRUE(date) << text;
+        EXPECT_EQ(json::formatDate(*date), text);
+        Sample sample = json::decode<Sample>(sampleDocument).value();
+        sample.when = *date;
+        const auto stored = json::encode(sample);
+        ASSERT_TRUE(stored) << text;
+        EXPECT_EQ(json::decode<Sample>(*stored)->when, *date) << text;
+    }
+}
+
+TEST(JsonDate, MeetsTheClockInTheDeviceZone)
+{
+    using namespace std::chrono;
+    TimeZone zone(madrid);
+    // 14:07:09 in Madrid on 5 March 2020 is 13:07:09 UTC.
+    const system_clock::time_point instant = sys_days { year { 2020 } / March / 5 } + hours { 13 } + minutes { 7 } + seconds { 9 };
+    const json::Date date { 2020, 3, 5, 14, 7, 9 };
+    EXPECT_EQ(date.toTimePoint(), instant);
+    // Fractions of a second are not part of a date.
+    EXPECT_EQ(json::Date::fromTimePoint(instant + milliseconds { 999 }), date);
+    // A time the spring change skips counts from the change.
+    EXPECT_EQ((json::Date { 2020, 3, 29, 2, 30 }.toTimePoint()), (json::Date { 2020, 3, 29, 3, 30 }.toTimePoint()));
+    // The clock cannot hold every date of the format.
+    EXPECT_EQ((json::Date { 224, 2, 12, 10, 15 }.toTimePoint()), std::nullopt);
+    EXPECT_EQ((json::Date { 9999, 12, 31, 23, 59, 59 }.toTimePoint()), std::nullopt);
+    EXPECT_EQ((json::Date { 2019, 2, 29 }.toTimePoint()), std::nullopt);
 }
 
 TEST(JsonDate, TextKeepsTheWallClockAcrossZones)
 {
-    std::optional<json::Date> inMadrid;
+    std::optional<std::chrono::system_clock::time_point> inMadrid;
     {
         TimeZone zone(madrid);
-        inMadrid = json::parseDate("05-07-2021 09:30:00");
+        inMadrid = json::parseDate("05-07-2021 09:30:00")->toTimePoint();
     }
     ASSERT_TRUE(inMadrid);
-    std::optional<json::Date> inNewYork;
-    std::string stored;
+    std::optional<std::chrono::system_clock::time_point> inNewYork;
     {
         TimeZone zone(newYork);
-        inNewYork = json::parseDate("05-07-2021 09:30:00");
-        stored = json::formatDate(*inNewYork).value();
+        const auto date = json::parseDate("05-07-2021 09:30:00");
+        EXPECT_EQ(json::formatDate(*date), "05-07-2021 09:30:00");
+        inNewYork = date->toTimePoint();
     }
     ASSERT_TRUE(inNewYork);
-    EXPECT_EQ(stored, "05-07-2021 09:30:00");
-    EXPECT_EQ(inNewYork->time - inMadrid->time, std::chrono::hours { 6 });
+    EXPECT_EQ(*inNewYork - *inMadrid, std::chrono::hours { 6 });
 }
 
 TEST(JsonValue, ParseObjectAndWriteBack)
