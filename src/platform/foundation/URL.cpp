@@ -72,6 +72,16 @@ bool holdsControlOrSpace(std::string_view text)
     return false;
 }
 
+// The authority of what follows the scheme's colon: after "//", up to the path, the query or the
+// fragment.
+std::optional<std::string_view> authorityOf(std::string_view rest)
+{
+    if (!rest.starts_with("//"))
+        return std::nullopt;
+    rest.remove_prefix(2);
+    return rest.substr(0, rest.find_first_of("/?#"));
+}
+
 struct Parts {
     std::string_view scheme;
     std::optional<std::string_view> authority;
@@ -91,12 +101,9 @@ Parts split(std::string_view text)
         parts.query = rest.substr(question + 1);
         rest = rest.substr(0, question);
     }
-    if (rest.starts_with("//")) {
-        rest.remove_prefix(2);
-        const std::size_t slash = rest.find('/');
-        parts.authority = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-    }
+    parts.authority = authorityOf(rest);
+    if (parts.authority)
+        rest.remove_prefix(2 + parts.authority->size());
     parts.path = rest;
     return parts;
 }
@@ -147,17 +154,10 @@ std::optional<URL> URL::parse(std::string_view text)
         return std::nullopt;
     if (holdsControlOrSpace(text))
         return std::nullopt;
-    // The authority ends where the path, the query or the fragment starts.
-    std::string_view rest = text.substr(colon + 1);
-    if (rest.starts_with("//")) {
-        rest.remove_prefix(2);
-        std::size_t end = 0;
-        while (end < rest.size() && rest[end] != '/' && rest[end] != '?' && rest[end] != '#')
-            ++end;
-        std::optional<int> port;
-        if (!parsePort(hostAndPort(rest.substr(0, end)).second, port))
-            return std::nullopt;
-    }
+    std::optional<int> port;
+    const auto authority = authorityOf(text.substr(colon + 1));
+    if (authority && !parsePort(hostAndPort(*authority).second, port))
+        return std::nullopt;
     return URL(std::string(text));
 }
 

@@ -37,6 +37,16 @@ bool endsScalar(std::uint8_t character)
     }
 }
 
+// `size` bytes followed by spaces, for simdjson's routines, which read in blocks: spaces end a number
+// or a word that ends the text, and are no token of their own.
+std::unique_ptr<std::uint8_t[]> paddedCopy(const std::uint8_t* source, std::size_t size)
+{
+    auto copy = std::make_unique<std::uint8_t[]>(size + simdjson::SIMDJSON_PADDING);
+    std::memcpy(copy.get(), source, size);
+    std::memset(copy.get() + size, ' ', simdjson::SIMDJSON_PADDING);
+    return copy;
+}
+
 bool isContainer(const Value& value)
 {
     return value.type() == Value::Type::object || value.type() == Value::Type::array;
@@ -58,11 +68,7 @@ void Stream::begin(const std::uint8_t* source, std::size_t size, const simdjson:
     last = next + index.n_structural_indexes;
     strings = &index;
     tailStart = last == next ? 0 : last[-1];
-    const std::size_t tailLength = length - tailStart;
-    tail = std::make_unique<std::uint8_t[]>(tailLength + simdjson::SIMDJSON_PADDING);
-    std::memcpy(tail.get(), text + tailStart, tailLength);
-    // Spaces end a number or a word that ends the text, and are no token of their own.
-    std::memset(tail.get() + tailLength, ' ', simdjson::SIMDJSON_PADDING);
+    tail = paddedCopy(text + tailStart, length - tailStart);
 }
 
 const std::uint8_t* Stream::take()
@@ -98,10 +104,8 @@ bool Stream::unescape(const std::uint8_t* token, std::uint32_t offset, std::uint
     auto buffer = std::make_unique<std::uint8_t[]>(contentLength + simdjson::SIMDJSON_PADDING);
     std::unique_ptr<std::uint8_t[]> padded;
     const std::uint8_t* source = token + 1;
-    if (offset < tailStart && length - offset < span + simdjson::SIMDJSON_PADDING) {
-        padded = std::make_unique<std::uint8_t[]>(span + simdjson::SIMDJSON_PADDING);
-        std::memcpy(padded.get(), source, span - 1);
-        std::memset(padded.get() + span - 1, ' ', simdjson::SIMDJSON_PADDING);
+    if (readsPastEnd(offset, span)) {
+        padded = paddedCopy(source, span - 1);
         source = padded.get();
     }
     const std::uint8_t* end = strings->parse_string(source, buffer.get());
@@ -149,7 +153,7 @@ bool Stream::parseNumber(const std::uint8_t* token, Value& out)
 void Stream::readNumber(const std::uint8_t* token, std::uint32_t offset, std::uint32_t span, Value& out)
 {
     // simdjson reads digits eight bytes at a time: a number near the end is read from a padded copy.
-    if (offset < tailStart && length - offset < span + simdjson::SIMDJSON_PADDING) [[unlikely]]
+    if (readsPastEnd(offset, span)) [[unlikely]]
         return readPaddedNumber(token, span, out);
     if (!parseNumber(token, out)) [[unlikely]]
         fail(simdjson::NUMBER_ERROR);
@@ -157,10 +161,7 @@ void Stream::readNumber(const std::uint8_t* token, std::uint32_t offset, std::ui
 
 void Stream::readPaddedNumber(const std::uint8_t* token, std::uint32_t span, Value& out)
 {
-    auto padded = std::make_unique<std::uint8_t[]>(span + simdjson::SIMDJSON_PADDING);
-    std::memcpy(padded.get(), token, span);
-    std::memset(padded.get() + span, ' ', simdjson::SIMDJSON_PADDING);
-    if (!parseNumber(padded.get(), out))
+    if (!parseNumber(paddedCopy(token, span).get(), out))
         fail(simdjson::NUMBER_ERROR);
 }
 
@@ -291,10 +292,10 @@ void Stream::leave(const Value& value)
     if (failed() || !isContainer(value)) [[likely]]
         return;
     if (atStart(value) || depth >= value.container_.depth) [[unlikely]]
-        leavePartlyRead(value);
+        leaveUnfinished(value);
 }
 
-void Stream::leavePartlyRead(const Value& value)
+void Stream::leaveUnfinished(const Value& value)
 {
     if (atStart(value)) {
         Value unread;

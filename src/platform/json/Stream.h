@@ -153,13 +153,19 @@ private:
     {
         return *token >= tailStart ? tail.get() + (*token - tailStart) : text + *token;
     }
+    // Whether simdjson, reading a token in blocks, would pass the end of the text (the last token
+    // lies in the padded tail already).
+    bool readsPastEnd(std::uint32_t offset, std::uint32_t span) const
+    {
+        return offset < tailStart && length - offset < span + simdjson::SIMDJSON_PADDING;
+    }
     VELKO_JSON_HOT const std::uint8_t* take();
     VELKO_JSON_HOT bool readString(const std::uint8_t* token, std::uint32_t offset, std::uint32_t span, std::string_view& out);
     bool unescape(const std::uint8_t* token, std::uint32_t offset, std::uint32_t span, std::string_view& out);
     VELKO_JSON_HOT void readNumber(const std::uint8_t* token, std::uint32_t offset, std::uint32_t span, Value& out);
     VELKO_JSON_HOT static bool parseNumber(const std::uint8_t* token, Value& out);
     void readPaddedNumber(const std::uint8_t* token, std::uint32_t span, Value& out);
-    void leavePartlyRead(const Value& value);
+    void leaveUnfinished(const Value& value);
     void skipRest(int containerDepth);
 #undef VELKO_JSON_HOT
 };
