@@ -79,7 +79,11 @@ std::optional<std::string_view> authorityOf(std::string_view rest)
     if (!rest.starts_with("//"))
         return std::nullopt;
     rest.remove_prefix(2);
-    return rest.substr(0, rest.find_first_of("/?#"));
+    // A plain loop: find_first_of looks each character up in the set with a call of its own.
+    std::size_t end = 0;
+    while (end < rest.size() && rest[end] != '/' && rest[end] != '?' && rest[end] != '#')
+        ++end;
+    return rest.substr(0, end);
 }
 
 struct Parts {
