@@ -40,17 +40,6 @@ std::string joined(const ServerMessages& messages)
     return messages ? joined(*messages) : std::string();
 }
 
-// The field messages of a reply the server accepted with status 200 and still refused.
-std::vector<std::string> refusals(const GenericOrderResponse& reply)
-{
-    std::vector<std::string> messages;
-    if (reply.errors) {
-        for (const auto& [field, fieldMessages] : *reply.errors)
-            messages.insert(messages.end(), fieldMessages.begin(), fieldMessages.end());
-    }
-    return messages;
-}
-
 bool sameSheet(const SellingSheetOrder& a, const SellingSheetOrder& b)
 {
     return a.identifier == b.identifier && a.orderToken == b.orderToken;
@@ -332,11 +321,6 @@ void SellingSheetOrderListManagerViewController::uploadDraft(const UIButtonIndex
             if (!self)
                 return;
             self->setVeilHidden(true);
-            // A reply that names refused fields is no success: the draft stays as it is.
-            if (const std::vector<std::string> messages = refusals(reply); !messages.empty()) {
-                ui::AlertPresenter::show(*self, uploadFailureTitle, joined(messages), "Aceptar", std::nullopt, {});
-                return;
-            }
             if (!toPrint) {
                 self->showPreview(reply.PDFURL);
                 return;
@@ -344,8 +328,16 @@ void SellingSheetOrderListManagerViewController::uploadDraft(const UIButtonIndex
             self->draftSent(filename);
         },
         [weak](const NetworkError& error, const ServerMessages& messages) {
-            if (auto self = weak.lock())
-                handleServerError(*self, self->veloOrderSheet.lock(), error, messages, true, uploadFailureTitle);
+            auto self = weak.lock();
+            if (!self)
+                return;
+            // A sheet refused field by field hears of every field.
+            if (isRefusal(error)) {
+                self->setVeilHidden(true);
+                ui::AlertPresenter::show(*self, uploadFailureTitle, joined(messages), "Aceptar", std::nullopt, {});
+                return;
+            }
+            handleServerError(*self, self->veloOrderSheet.lock(), error, messages, true, uploadFailureTitle);
         });
 }
 

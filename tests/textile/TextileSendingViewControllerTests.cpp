@@ -319,4 +319,26 @@ TEST_F(SendingTest, AStoredOrderOpenedForEditingIsSentUnderItsOwnKind)
     EXPECT_EQ(uploads()[0].filename, "Vendimia");
 }
 
+// A status-200 answer that carries "errors" did not take the order: the server's message, no
+// success, and nothing stored as if it had.
+TEST_F(SendingTest, AnAnswerCarryingErrorsIsARefusal)
+{
+    server.reply("POST", uploadPath, 200, answer(R"("errors":{"customer":["El cliente no existe."]},"url_order":"https://velko.test/pedidos/1","order_id":1)"));
+    fillDraft();
+    TextileSendingViewController& screen = openReview();
+    run("tap makeOrderButton");
+    EXPECT_EQ(alerts(), std::vector<std::string>{"El pedido no se puede realizar | El cliente no existe. | Aceptar"});
+    run("alert Aceptar");
+    run("tap storeOrderButton");
+    run("alert-type Sol");
+    run("alert Guardar");
+    EXPECT_EQ(alerts(), (std::vector<std::string>{"Guardar como | Nombre: | Guardar, Cancelar",
+                            "El pedido no se puede sincronizar | El cliente no existe. | Aceptar"}));
+    EXPECT_EQ(screen.makeOrderButton->currentTitle(), "Realizar pedido");
+    EXPECT_FALSE(screen.orderURL);
+    EXPECT_TRUE(screen.veilView->isHidden());
+    EXPECT_EQ(draft().orderIdentifier, std::nullopt);
+    EXPECT_EQ(OrderDiskManager::shared().load<SaveTextileOrder>("Sol.vdo", Folder::draft)->orderIdentifier, std::nullopt);
+}
+
 }

@@ -27,17 +27,6 @@ std::string joinedLines(const std::vector<std::string>& lines)
     return joined;
 }
 
-// The messages of a refusal that came with status 200, in the server's field order.
-std::vector<std::string> refusalMessages(const SaveBrochuresOrderResponse& response)
-{
-    std::vector<std::string> messages;
-    if (response.errors) {
-        for (const auto& [field, texts] : *response.errors)
-            messages.insert(messages.end(), texts.begin(), texts.end());
-    }
-    return messages;
-}
-
 std::string storedFileName(const std::string& name)
 {
     return name + "." + std::string(OrderDiskManager::fileExtension);
@@ -166,12 +155,6 @@ void BrochureSendViewController::performOrder(RequestType requestType)
             auto self = weak.lock();
             if (!self) {
                 postVisibilityVeil(false);
-                return;
-            }
-            // A refusal with status 200 is no success, whatever else the reply holds.
-            if (std::vector<std::string> messages = refusalMessages(response); !messages.empty()) {
-                self->orderFailed(RequestError{RequestError::Kind::status, 200, "the server refused the order"}, messages,
-                    *order, requestType);
                 return;
             }
             self->orderSent(response, requestType, *order);

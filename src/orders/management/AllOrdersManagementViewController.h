@@ -166,7 +166,6 @@ private:
     // Sending.
     void sendSucceeded(const DraftOrderRow& row);
     void sendFailed(const NetworkError& error, const ServerMessages& messages, const DraftOrderRow& row);
-    void sendRefused(const std::vector<std::string>& messages, const DraftOrderRow& row);
 
     // Copying.
     struct CopyInProgress;
