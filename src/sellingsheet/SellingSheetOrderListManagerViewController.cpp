@@ -314,9 +314,12 @@ void SellingSheetOrderListManagerViewController::uploadDraft(const UIButtonIndex
     sheet.save = toPrint;
     setVeilHidden(false);
     auto weak = weakSelf();
+    const OrderDiskManager* store = &store_;
     networkManager_.saveSellingSheetOrder(
         sheet,
-        [weak, filename, toPrint](const GenericOrderResponse& reply) {
+        [weak, store, filename, toPrint](const GenericOrderResponse& reply) {
+            // A sent sheet's draft goes whether or not the screen is still there: it must not be sent again.
+            const bool deleted = toPrint && store->deleteStoredOrderFile<SellingSheetOrder>(filename, Folder::draft);
             auto self = weak.lock();
             if (!self)
                 return;
@@ -325,7 +328,7 @@ void SellingSheetOrderListManagerViewController::uploadDraft(const UIButtonIndex
                 self->showPreview(reply.PDFURL);
                 return;
             }
-            self->draftSent(filename);
+            self->draftSent(filename, deleted);
         },
         [weak](const NetworkError& error, const ServerMessages& messages) {
             auto self = weak.lock();
@@ -341,10 +344,9 @@ void SellingSheetOrderListManagerViewController::uploadDraft(const UIButtonIndex
         });
 }
 
-void SellingSheetOrderListManagerViewController::draftSent(const std::string& filename)
+void SellingSheetOrderListManagerViewController::draftSent(const std::string& filename, bool deleted)
 {
     std::erase_if(ordersFromDisk, [&](const StoredSheet& draft) { return draft.filename == filename; });
-    const bool deleted = store_.deleteStoredOrderFile<SellingSheetOrder>(filename, Folder::draft);
     // What follows the success waits until it has been read: one alert at a time, and a failed
     // reload must be able to say so (and lift the veil).
     auto weak = weakSelf();
