@@ -284,8 +284,8 @@ void LocationManager::requestLocation()
                 result = LocationError{LocationError::denied, "Location services are disabled"};
             else
                 result = provider->currentLocations();
-            if (std::holds_alternative<LocationError>(result) && std::get<LocationError>(result).code == LocationError::locationUnknown
-                && isSettingsProvider(provider))
+            const auto* failure = std::get_if<LocationError>(&result);
+            if (failure && failure->code == LocationError::locationUnknown && isSettingsProvider(provider))
                 explainSettings("el dispositivo no sabe dónde está: faltan latitude y longitude");
         } else {
             explainSettings("el dispositivo no tiene ubicación");
