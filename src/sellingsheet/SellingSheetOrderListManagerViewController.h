@@ -94,7 +94,7 @@ private:
     // Opens the server's PDF; an address that is not http or https is refused.
     void showPreview(const std::optional<foundation::URL>& address);
     void draftSent(const std::string& filename);
-    void insertCopy(std::string filename, SellingSheetOrder copy);
+    void insertCopy(OrderDiskManager::NamedStoreResult stored, SellingSheetOrder copy);
     void setVeilHidden(bool hidden);
     // Tells the user there is no network; true when there is none.
     bool refusedOffline();

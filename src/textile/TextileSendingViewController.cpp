@@ -282,9 +282,9 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
                         self->showMessage("Sin conexión a internet.",
                             "Su pedido ha sido guardado en borradores con el nombre \"" + fileName + "\".");
                 },
-                [weak] {
+                [weak](const StoreResult& why) {
                     if (auto self = weak.lock())
-                        self->showMessage("Sin conexión a internet.", "Su pedido no se ha podido guardar");
+                        self->showMessage("Sin conexión a internet.", notStoredMessage("Su pedido no se ha podido guardar", why));
                 });
             break;
         }
@@ -343,17 +343,19 @@ void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, Save
             showMessage("Error", "No hay url que previsualizar. Contacte con soporte.");
         }
         return;
-    case OrderRequestType::saveCloud:
+    case OrderRequestType::saveCloud: {
+        StoreResult recorded;
         if (answer.orderId) {
-            // The stored copy learns the server's number.
-            request.orderIdentifier = answer.orderId;
             TextileIntermediateData::shared()->orderIdentifier = answer.orderId;
+            // The stored copy learns the server's number; a newer version saved there keeps its content.
             if (request.filename)
-                OrderDiskManager::shared().overwrite(request, *request.filename + "." + std::string(OrderDiskManager::fileExtension),
+                recorded = OrderDiskManager::shared().recordOrderNumber<SaveTextileOrder>(
+                    *request.filename + "." + std::string(OrderDiskManager::fileExtension), *answer.orderId, request.orderIdentifier,
                     Folder::draft);
         }
-        showMessage("Pedido guardado", "El pedido se encuentra guardado en local y sincronizado");
+        showMessage("Pedido guardado", orderSavedMessage(recorded));
         return;
+    }
     }
 }
 
@@ -363,18 +365,17 @@ void TextileSendingViewController::handleOrderFailure(OrderRequestType mode, con
 }
 
 void TextileSendingViewController::storeUnsentOrder(OrderRequestType mode, Folder folder,
-    std::function<void(const std::string& fileName)> success, std::function<void()> failure)
+    std::function<void(const std::string& fileName)> success, std::function<void(const StoreResult& why)> failure)
 {
     veilView->setHidden(false);
     const std::optional<SaveTextileOrder> request = TextileIntermediateData::shared()->makeSaveRequest(mode, true);
-    const OrderDiskManager& store = OrderDiskManager::shared();
-    const std::string name = store.freeUnsentOrderName<SaveTextileOrder>(folder);
-    const bool stored = request && store.saveNew(name, *request, folder);
+    const OrderDiskManager::NamedStoreResult stored = request ? OrderDiskManager::shared().saveNewUnsent(*request, folder)
+                                                              : OrderDiskManager::NamedStoreResult { {}, { std::make_error_code(std::errc::invalid_argument) } };
     veilView->setHidden(true);
-    if (stored)
-        success(name);
+    if (stored.result)
+        success(stored.name);
     else
-        failure();
+        failure(stored.result);
 }
 
 // ---- "Guardar como" ----
@@ -420,19 +421,19 @@ void TextileSendingViewController::storeOrderNamed(SaveTextileOrder request, con
         return;
     }
     veilView->setHidden(false);
-    if (store.saveNew(name, request, Folder::draft))
+    if (const StoreResult saved = store.saveNew(name, request, Folder::draft))
         performOrder(OrderRequestType::saveCloud);
     else
-        showMessage("Guardar pedido.", "No se ha podido guardar su pedido.");
+        showMessage("Guardar pedido.", notStoredMessage("No se ha podido guardar su pedido.", saved));
     veilView->setHidden(true);
 }
 
 void TextileSendingViewController::confirmOverwrite(const SaveTextileOrder& request, const std::string& name)
 {
     veilView->setHidden(false);
-    if (OrderDiskManager::shared().overwrite(request, name + "." + std::string(OrderDiskManager::fileExtension), Folder::draft))
+    if (const StoreResult written = OrderDiskManager::shared().overwrite(request, name + "." + std::string(OrderDiskManager::fileExtension), Folder::draft))
         performOrder(OrderRequestType::saveCloud);
     else
-        showMessage("Sobrescribir pedido.", "No se ha podido actualizar el pedido guardado.");
+        showMessage("Sobrescribir pedido.", notStoredMessage("No se ha podido actualizar el pedido guardado.", written));
     veilView->setHidden(true);
 }

@@ -53,7 +53,7 @@ public:
     void saveOrderAs();
     void performOrder(NetworkManager::OrderRequestType mode);
     void storeUnsentOrder(NetworkManager::OrderRequestType mode, OrderDiskManager::DirectoryName folder,
-        std::function<void(const std::string& fileName)> success, std::function<void()> failure);
+        std::function<void(const std::string& fileName)> success, std::function<void(const StoreResult& why)> failure);
     void showOrderSummary();
     void handleOrderAnswer(NetworkManager::OrderRequestType mode, SaveTextileOrder request, const SaveTextileOrderResponse& answer);
     void handleOrderFailure(NetworkManager::OrderRequestType mode, const NetworkError& error, const ServerMessages& messages);

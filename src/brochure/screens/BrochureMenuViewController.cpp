@@ -12,8 +12,10 @@
 #include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "brochure/SerializeAutoSave.h"
 #include "common/NotificationNames.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
 #include "ui/Presenters.h"
 
 namespace {
@@ -165,6 +167,9 @@ void BrochureMenuViewController::loadView()
 void BrochureMenuViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
+    // From the first autosave, the restore's, to the last, when the editor leaves.
+    foundation::NotificationCenter::defaultCenter().addObserver(this, NotificationName::AutosaveFailed,
+        [this](const foundation::Notification& notification) { autosaveFailed(notification); });
     restoreAutosave();
     adaptToMenuKind();
     showSection(BrochureMenuSection::configuration);
@@ -356,6 +361,23 @@ void BrochureMenuViewController::setActiveViewController(std::shared_ptr<ui::Vie
 }
 
 // ---- Notifications ----
+
+void BrochureMenuViewController::autosaveFailed(const foundation::Notification& notification)
+{
+    std::string cause;
+    if (auto found = notification.userInfo.find("cause"); found != notification.userInfo.end()) {
+        if (const auto* text = std::any_cast<std::string>(&found->second))
+            cause = *text;
+    }
+    // Shown once the current change of screen is over, on whatever screen the user then sees:
+    // the last autosave runs as the editor leaves.
+    dispatch::main().async([cause] {
+        if (ui::ViewController* screen = ui::Application::shared().topViewController())
+            ui::AlertPresenter::show(*screen, "Borrador no guardado",
+                "La carta no se ha podido guardar en el dispositivo: " + cause + ". Si la aplicación se cierra, se perderán los últimos cambios.",
+                "Aceptar", std::nullopt, {});
+    });
+}
 
 void BrochureMenuViewController::VeilViewVisibility(const foundation::Notification& notification)
 {

@@ -6,6 +6,7 @@
 #include "brochure/BrochureOrderResponses.h"
 #include "brochure/BrochureVeil.h"
 #include "common/TextInputFilters.h"
+#include "orders/store/BrochuresSyncTask.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Alert.h"
 #include "ui/Presenters.h"
@@ -129,9 +130,9 @@ void BrochureSendViewController::performOrder(RequestType requestType)
                     if (auto self = weak.lock())
                         self->offlineOrderStored(name);
                 },
-                [weak] {
+                [weak](const StoreResult& why) {
                     if (auto self = weak.lock())
-                        self->offlineOrderNotStored();
+                        self->offlineOrderNotStored(why);
                 });
             return;
         }
@@ -139,9 +140,7 @@ void BrochureSendViewController::performOrder(RequestType requestType)
             showMessage("Error", "No hay conexión a internet.");
             return;
         case RequestType::saveCloud:
-            showMessage("Guardado sólo localmente", "Su pedido se encuentra guardado en local, pero no se ha podido sincronizar.");
-            if (startBrochureSync_)
-                startBrochureSync_();
+            handOverToBackgroundSync();
             return;
         }
         return;
@@ -153,35 +152,57 @@ void BrochureSendViewController::performOrder(RequestType requestType)
         showMessage("Pedido incompleto", "No se ha conseguido validar el tipo de carta.");
         return;
     }
+    auto order = std::make_shared<SaveBrochuresOrder>(std::move(*built));
+    // One upload of a stored draft at a time: while another is on its way (an earlier sync, the
+    // background task) this one waits for it with the sync manager, and then goes with its number.
+    std::optional<std::string> uploadedFile;
+    if (requestType == RequestType::saveCloud && order->filename && draftUploads_) {
+        uploadedFile = storedFileName(*order->filename);
+        if (!draftUploads_->beginUpload(*uploadedFile)) {
+            handOverToBackgroundSync();
+            return;
+        }
+    }
     // Runs after this action and before the answer, which arrives later on the same queue.
     dispatch::main().async([] { postVisibilityVeil(true); });
-    auto order = std::make_shared<SaveBrochuresOrder>(std::move(*built));
     if (requestType == RequestType::sendPreview)
         order->menu.customer.imageLogo = std::string();   // a preview is asked for without the logo image
 
+    // The draft's file is given back whatever becomes of the screen, after its number is stored.
+    auto endUpload = [uploads = draftUploads_, uploadedFile] {
+        if (uploads && uploadedFile)
+            uploads->endUpload(*uploadedFile);
+    };
     auto weak = weakSelf();
     networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
         *order,
-        [weak, order, requestType](const SaveBrochuresOrderResponse& response) {
+        [weak, order, requestType, endUpload](const SaveBrochuresOrderResponse& response) {
             auto self = weak.lock();
             if (!self) {
                 postVisibilityVeil(false);
-                return;
-            }
-            // A refusal with status 200 is no success, whatever else the reply holds.
-            if (std::vector<std::string> messages = refusalMessages(response); !messages.empty()) {
+            } else if (std::vector<std::string> messages = refusalMessages(response); !messages.empty()) {
+                // A refusal with status 200 is no success, whatever else the reply holds.
                 self->orderFailed(RequestError{RequestError::Kind::status, 200, "the server refused the order"}, messages,
                     *order, requestType);
-                return;
+            } else {
+                self->orderSent(response, requestType, *order);
             }
-            self->orderSent(response, requestType, *order);
+            endUpload();
         },
-        [weak, order, requestType](const NetworkError& error, const ServerMessages& messages) {
+        [weak, order, requestType, endUpload](const NetworkError& error, const ServerMessages& messages) {
             if (auto self = weak.lock())
                 self->orderFailed(error, messages, *order, requestType);
             else
                 postVisibilityVeil(false);
+            endUpload();
         });
+}
+
+void BrochureSendViewController::handOverToBackgroundSync()
+{
+    showMessage("Guardado sólo localmente", "Su pedido se encuentra guardado en local, pero no se ha podido sincronizar.");
+    if (startBrochureSync_)
+        startBrochureSync_();
 }
 
 void BrochureSendViewController::orderSent(const SaveBrochuresOrderResponse& response, RequestType requestType,
@@ -212,13 +233,15 @@ void BrochureSendViewController::orderSent(const SaveBrochuresOrderResponse& res
         performSegue(previewSegueIdentifier, this);
         return;
     case RequestType::saveCloud: {
-        showMessage("Pedido guardado", "El pedido se encuentra guardado en local y sincronizado");
-        if (!response.orderId || !order.filename)
+        if (!response.orderId || !order.filename) {
+            showMessage("Pedido guardado", "El pedido se encuentra guardado en local y sincronizado");
             return;
-        SaveBrochuresOrder numbered = order;
-        numbered.orderIdentifier = response.orderId;
+        }
         BrochureIntermediateData::shared()->orderIdentifier = response.orderId;
-        OrderDiskManager::shared().overwrite(numbered, storedFileName(*order.filename), Folder::draft);
+        // The number goes into the file as it is now, never the order as it was sent over a newer one.
+        const StoreResult recorded = OrderDiskManager::shared().recordOrderNumber<SaveBrochuresOrder>(
+            storedFileName(*order.filename), *response.orderId, order.orderIdentifier, Folder::draft);
+        showMessage("Pedido guardado", orderSavedMessage(recorded));
         return;
     }
     }
@@ -237,18 +260,17 @@ void BrochureSendViewController::orderFailed(const NetworkError& error, const Se
 // ---- Offline storage ----
 
 void BrochureSendViewController::saveOfflineDraft(RequestType requestType, Folder folder,
-    const std::function<void(const std::string& name)>& stored, const std::function<void()>& failed)
+    const std::function<void(const std::string& name)>& stored, const std::function<void(const StoreResult& why)>& failed)
 {
     postVisibilityVeil(true);
-    const OrderDiskManager& store = OrderDiskManager::shared();
     const std::optional<SaveBrochuresOrder> order = BrochureIntermediateData::shared()->makeOrder(requestType, true);
-    const std::string name = store.freeUnsentOrderName<SaveBrochuresOrder>(folder);
-    const bool saved = order && store.saveNew(name, *order, folder);
+    const OrderDiskManager::NamedStoreResult saved = order ? OrderDiskManager::shared().saveNewUnsent(*order, folder)
+                                                           : OrderDiskManager::NamedStoreResult { {}, { std::make_error_code(std::errc::invalid_argument) } };
     postVisibilityVeil(false);
-    if (saved)
-        stored(name);
+    if (saved.result)
+        stored(saved.name);
     else
-        failed();
+        failed(saved.result);
 }
 
 void BrochureSendViewController::offlineOrderStored(const std::string& name)
@@ -256,9 +278,9 @@ void BrochureSendViewController::offlineOrderStored(const std::string& name)
     showMessage("Sin conexión a internet.", "Su pedido ha sido guardado en borradores con el nombre \"" + name + "\".");
 }
 
-void BrochureSendViewController::offlineOrderNotStored()
+void BrochureSendViewController::offlineOrderNotStored(const StoreResult& why)
 {
-    showMessage("Sin conexión a internet.", "Su pedido no se ha podido guardar");
+    showMessage("Sin conexión a internet.", notStoredMessage("Su pedido no se ha podido guardar", why));
 }
 
 // ---- "Guardar como" ----
@@ -293,12 +315,12 @@ void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order
     const std::string name = *order.filename;
     if (!store.fileExists<SaveBrochuresOrder>(name, Folder::draft)) {
         postVisibilityVeil(true);
-        const bool saved = store.saveNew(name, order, Folder::draft);
+        const StoreResult saved = store.saveNew(name, order, Folder::draft);
         postVisibilityVeil(false);
         if (saved)
             performOrder(RequestType::saveCloud);
         else
-            showMessage("Error al guardar pedido.", "Su pedido no se ha podido guardar");
+            showMessage("Error al guardar pedido.", notStoredMessage("Su pedido no se ha podido guardar", saved));
         return;
     }
     auto weak = weakSelf();
@@ -307,12 +329,12 @@ void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order
         if (!self)
             return;
         postVisibilityVeil(true);
-        if (OrderDiskManager::shared().overwrite(order, storedFileName(*order.filename), Folder::draft)) {
+        if (const StoreResult written = OrderDiskManager::shared().overwrite(order, storedFileName(*order.filename), Folder::draft)) {
             self->performOrder(RequestType::saveCloud);
             postVisibilityVeil(false);
         } else {
             postVisibilityVeil(false);
-            self->showMessage("Error al guardar pedido.", "Su pedido no se ha podido guardar");
+            self->showMessage("Error al guardar pedido.", notStoredMessage("Su pedido no se ha podido guardar", written));
         }
     });
 }
