@@ -21,6 +21,7 @@
 #include "models/Brochures.h"
 #include "models/Product.h"
 #include "network/NetworkManager.h"
+#include "platform/foundation/FileIO.h"
 
 inline constexpr std::string_view temporalBrochureFileName = "temporalBrochure";
 inline constexpr std::string_view netPricesFileName = "netPrices";
@@ -239,5 +240,6 @@ bool deleteDocumentsFile(std::string_view fileName);
 
 // The net prices of the Documents file "netPrices"; nothing when it is missing or unreadable.
 std::optional<BrochureIntermediateData::NetPrices> loadNetPrices();
-// Writes the net prices to "netPrices" with the shared encoder; a failure is logged.
-bool saveNetPrices(const BrochureIntermediateData::NetPrices& netPrices);
+// Writes the net prices to "netPrices" with the shared encoder; a failure is logged and carries
+// its cause.
+foundation::WriteResult saveNetPrices(const BrochureIntermediateData::NetPrices& netPrices);

@@ -368,9 +368,8 @@ void TextileSendingViewController::storeUnsentOrder(OrderRequestType mode, Folde
     std::function<void(const std::string& fileName)> success, std::function<void(const StoreResult& why)> failure)
 {
     veilView->setHidden(false);
-    const std::optional<SaveTextileOrder> request = TextileIntermediateData::shared()->makeSaveRequest(mode, true);
-    const OrderDiskManager::NamedStoreResult stored = request ? OrderDiskManager::shared().saveNewUnsent(*request, folder)
-                                                              : OrderDiskManager::NamedStoreResult { {}, { std::make_error_code(std::errc::invalid_argument) } };
+    const OrderDiskManager::NamedStoreResult stored
+        = OrderDiskManager::shared().saveNewUnsent(TextileIntermediateData::shared()->makeSaveRequest(mode, true), folder);
     veilView->setHidden(true);
     if (stored.result)
         success(stored.name);

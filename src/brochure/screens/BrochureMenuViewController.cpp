@@ -12,10 +12,8 @@
 #include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "brochure/SerializeAutoSave.h"
 #include "common/NotificationNames.h"
-#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Alert.h"
-#include "platform/ui/Application.h"
 #include "ui/Presenters.h"
 
 namespace {
@@ -369,14 +367,9 @@ void BrochureMenuViewController::autosaveFailed(const foundation::Notification& 
         if (const auto* text = std::any_cast<std::string>(&found->second))
             cause = *text;
     }
-    // Shown once the current change of screen is over, on whatever screen the user then sees:
-    // the last autosave runs as the editor leaves.
-    dispatch::main().async([cause] {
-        if (ui::ViewController* screen = ui::Application::shared().topViewController())
-            ui::AlertPresenter::show(*screen, "Borrador no guardado",
-                "La carta no se ha podido guardar en el dispositivo: " + cause + ". Si la aplicación se cierra, se perderán los últimos cambios.",
-                "Aceptar", std::nullopt, {});
-    });
+    // The last autosave runs as the editor leaves.
+    showAlertOnceSettled("Borrador no guardado",
+        "La carta no se ha podido guardar en el dispositivo: " + cause + ". Si la aplicación se cierra, se perderán los últimos cambios.");
 }
 
 void BrochureMenuViewController::VeilViewVisibility(const foundation::Notification& notification)

@@ -263,9 +263,8 @@ void BrochureSendViewController::saveOfflineDraft(RequestType requestType, Folde
     const std::function<void(const std::string& name)>& stored, const std::function<void(const StoreResult& why)>& failed)
 {
     postVisibilityVeil(true);
-    const std::optional<SaveBrochuresOrder> order = BrochureIntermediateData::shared()->makeOrder(requestType, true);
-    const OrderDiskManager::NamedStoreResult saved = order ? OrderDiskManager::shared().saveNewUnsent(*order, folder)
-                                                           : OrderDiskManager::NamedStoreResult { {}, { std::make_error_code(std::errc::invalid_argument) } };
+    const OrderDiskManager::NamedStoreResult saved
+        = OrderDiskManager::shared().saveNewUnsent(BrochureIntermediateData::shared()->makeOrder(requestType, true), folder);
     postVisibilityVeil(false);
     if (saved.result)
         stored(saved.name);

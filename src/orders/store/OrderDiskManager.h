@@ -150,11 +150,14 @@ public:
     {
         return saveNewUnderFreeName(StoredOrderKind<Document>::typeName, baseName, makeJSONEncoder().encode(document), folder);
     }
-    // With the base name "Sin enviar": an order stored because its sending found no network.
+    // With the base name "Sin enviar": an order stored because its sending found no network. An
+    // order that could not be built is refused (invalid_argument).
     template <class Document>
-    NamedStoreResult saveNewUnsent(const Document& document, DirectoryName folder) const
+    NamedStoreResult saveNewUnsent(const std::optional<Document>& document, DirectoryName folder) const
     {
-        return saveNewUnderFreeName(unsentOrderName, document, folder);
+        if (!document)
+            return { {}, { std::make_error_code(std::errc::invalid_argument) } };
+        return saveNewUnderFreeName(unsentOrderName, *document, folder);
     }
 
     // Every regular file of the kind's folder whose extension is exactly "vdo", in the file

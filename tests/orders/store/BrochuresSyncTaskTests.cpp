@@ -168,32 +168,15 @@ TEST_F(BrochuresSyncTaskTest, ExpiryCompletesTheRunWithoutSuccessAndLaterReplies
     EXPECT_EQ(task->completedSuccessfully(), false);
     EXPECT_EQ(scheduler().pendingTaskRequests().size(), 1u);
 
-    gate.open("Alfa");
-    ASSERT_TRUE(dispatch::runUntilIdle());
-    EXPECT_EQ(storedNumber("Alfa"), 12);
-    EXPECT_EQ(task->completedSuccessfully(), false);
-}
-
-// The reply writes the number into the file as it is now: a version saved meanwhile stays.
-TEST_F(BrochuresSyncTaskTest, ANumberNeverBringsBackTheVersionThatWasSent)
-{
-    storeDraft("Alfa");
-    holdReply("Alfa");
-    replyWith("Alfa", R"({"order_id":12})");
-    syncTask.scheduleBrochuresSync();
-    auto task = launchRun();
-    ASSERT_TRUE(task);
-    ASSERT_TRUE(uploadsArrived(1));
-
+    // The late reply writes its number into the file as it is now: a version saved meanwhile stays.
     SaveBrochuresOrder newer = draftDocument("Alfa");
     newer.menu.customer.name = "Bar Alfa, versión nueva";
     ASSERT_TRUE(store.overwrite(newer, "Alfa.vdo", Folder::draft));
     gate.open("Alfa");
     ASSERT_TRUE(dispatch::runUntilIdle());
-
-    const auto stored = store.load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft);
-    EXPECT_EQ(stored->menu.customer.name, "Bar Alfa, versión nueva");
-    EXPECT_EQ(stored->orderIdentifier, 12);
+    EXPECT_EQ(storedNumber("Alfa"), 12);
+    EXPECT_EQ(store.load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->menu.customer.name, "Bar Alfa, versión nueva");
+    EXPECT_EQ(task->completedSuccessfully(), false);
 }
 
 TEST_F(BrochuresSyncTaskTest, NeverUploadsADraftWhoseUploadIsInFlight)

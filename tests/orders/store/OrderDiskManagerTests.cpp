@@ -59,7 +59,7 @@ TEST_F(OrderDiskManagerTest, OrdersStoredAtOnceNeverReplaceEachOther)
     OrderDiskManager other;
     auto storeAll = [](const OrderDiskManager& writer, const std::string& who, std::vector<std::string>& names) {
         for (int index = 0; index < perWriter; ++index) {
-            const auto stored = writer.saveNewUnsent(TestSheet { who + std::to_string(index), index }, Folder::outbox);
+            const auto stored = writer.saveNewUnsent(std::optional(TestSheet { who + std::to_string(index), index }), Folder::outbox);
             ASSERT_TRUE(stored.result) << stored.result.cause();
             names.push_back(stored.name);
         }
@@ -169,7 +169,7 @@ TEST_F(OrderDiskManagerTest, AFailedWriteIsToldWithItsCause)
 
     // From the disk itself.
     testsupport::WriteFailure readOnly(std::errc::read_only_file_system);
-    EXPECT_EQ(store.saveNewUnsent(TestSheet { "x", 1 }, Folder::outbox).result.cause(), "carpeta de solo lectura");
+    EXPECT_EQ(store.saveNewUnsent(std::optional(TestSheet { "x", 1 }), Folder::outbox).result.cause(), "carpeta de solo lectura");
 }
 
 TEST_F(OrderDiskManagerTest, DirectoryNamesHaveTheirRawValues)
