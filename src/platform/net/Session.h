@@ -113,6 +113,8 @@ struct SessionConfiguration {
     // The longest a request may take as a whole, waiting for the network included; on the
     // dispatch clock.
     std::chrono::milliseconds timeoutIntervalForResource{std::chrono::hours(24 * 7)};
+    // Certificate authorities to trust instead of the system's (a test's own loopback server).
+    std::optional<std::filesystem::path> trustedCertificates;
 
     static SessionConfiguration defaultConfiguration();
     // A configuration known by name; transfers behave as in the default one.
