@@ -86,9 +86,9 @@ void AppDelegate::didEnterBackground()
 
 void AppDelegate::willEnterForeground()
 {
-    // The platform runs due background tasks while the application is away; here they run as
-    // it comes back.
-    services::BackgroundTaskScheduler::shared().runDueTasks();
+    // The platform runs due background tasks while the application is away; here they also run
+    // as it comes back.
+    services::BackgroundTaskScheduler::shared().launchWhenDue();
     returnToLoginIfNoSession();
 }
 
@@ -163,6 +163,15 @@ void AppDelegate::launch()
 
     if (backgroundSync_.registerBackgroundTasks)
         backgroundSync_.registerBackgroundTasks();
+    // The network a task needs is the way to the application's server.
+    services::BackgroundTaskScheduler::shared().setNetworkCheck(
+        [network = &networkManager_] { return net::isConnectedToNetwork(network->networkConfiguration().activeBaseURL()); });
+    // The device keeps the task's request while the application is not running; this process's
+    // scheduler starts empty, so the request is made again, to run as soon as the network allows.
+    if (backgroundSync_.resumeBrochuresSync) {
+        backgroundSync_.resumeBrochuresSync();
+        services::BackgroundTaskScheduler::shared().launchWhenDue();
+    }
 
     services::PushMessaging::shared().configure();
     services::PushMessaging::shared().setDelegate(weak_from_this());

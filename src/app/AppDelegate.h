@@ -19,11 +19,13 @@ class AppDelegate : public ui::ApplicationDelegate,
                     public services::PushMessagingDelegate,
                     public std::enable_shared_from_this<AppDelegate> {
 public:
-    // The order store's background sync links above the shell; the entry point hands its two
-    // steps in (either may be empty).
+    // The order store's background sync links above the shell; the entry point hands its
+    // steps in (any may be empty).
     struct BackgroundSync {
         std::function<void()> registerBackgroundTasks;
         std::function<void()> scheduleBrochuresSync;
+        // At start-up: the request that the device would have kept, due at once.
+        std::function<void()> resumeBrochuresSync;
     };
 
     // Indexes of showScreen.

@@ -36,21 +36,19 @@ std::optional<std::string> read(std::string_view fileName)
     return foundation::readFile(foundation::documentsDirectory() / fileName);
 }
 
-bool write(std::string_view fileName, const std::optional<std::string>& encoded, bool ownerOnly)
+foundation::WriteResult write(std::string_view fileName, const std::optional<std::string>& encoded)
 {
     if (!foundation::isSafePathComponent(fileName))
-        return false;
+        return {std::make_error_code(std::errc::invalid_argument)};
     const auto path = foundation::documentsDirectory() / fileName;
-    std::string failure;
-    if (!encoded)
-        failure = "the value could not be encoded";
-    else if (const foundation::WriteResult written = foundation::writeFileAtomically(path, *encoded, ownerOnly); !written)
-        failure = written.description();
-    if (failure.empty())
-        return true;
-    std::clog << "Error occurred when serializing file \"file://" << path.string() << "\": \"" << failure << "\"."
-              << std::endl;
-    return false;
+    const foundation::WriteResult written = encoded ? foundation::writeFileAtomically(path, *encoded)
+                                                    : foundation::WriteResult{std::make_error_code(std::errc::invalid_argument)};
+    if (!written) {
+        const std::string failure = encoded ? written.description() : "the value could not be encoded";
+        std::clog << "Error occurred when serializing file \"file://" << path.string() << "\": \"" << failure << "\"."
+                  << std::endl;
+    }
+    return written;
 }
 
 LoginResult storedCopy(const LoginResult& result)

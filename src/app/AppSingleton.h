@@ -10,6 +10,7 @@
 #include "common/JSONCoders.h"
 #include "models/ApplicationInformation.h"
 #include "models/LoginResult.h"
+#include "platform/foundation/FileIO.h"
 
 class AppSingleton {
 public:
@@ -44,9 +45,9 @@ inline constexpr std::string_view applicationInformationFileName = "QZAPPLICATIO
 
 namespace documents_detail {
 std::optional<std::string> read(std::string_view fileName);
-// Atomic write; logs "Error occurred when serializing file ..." and returns false on failure
-// (an absent `encoded` means the encoding failed).
-bool write(std::string_view fileName, const std::optional<std::string>& encoded, bool ownerOnly);
+// Atomic, owner-only write; logs "Error occurred when serializing file ..." on failure (an
+// absent `encoded` means the encoding failed).
+foundation::WriteResult write(std::string_view fileName, const std::optional<std::string>& encoded);
 // What of a login result goes to disk: everything but the bearer token, which the keychain keeps.
 LoginResult storedCopy(const LoginResult& result);
 }
@@ -66,12 +67,19 @@ std::optional<T> loadDocumentsJSON(std::string_view fileName)
 }
 
 // Encodes `value` with the shared encoder and replaces the Documents file `fileName` with it
-// atomically. True when written. A login result is stored without its token, owner-only.
+// atomically; the failure carries its cause. A login result is stored without its token.
+template <class T>
+foundation::WriteResult writeToDocuments(std::string_view fileName, const T& value)
+{
+    if constexpr (std::is_same_v<T, LoginResult>)
+        return documents_detail::write(fileName, makeJSONEncoder().encode(documents_detail::storedCopy(value)));
+    else
+        return documents_detail::write(fileName, makeJSONEncoder().encode(value));
+}
+
+// The same, true when written.
 template <class T>
 bool saveToDocuments(std::string_view fileName, const T& value)
 {
-    if constexpr (std::is_same_v<T, LoginResult>)
-        return documents_detail::write(fileName, makeJSONEncoder().encode(documents_detail::storedCopy(value)), true);
-    else
-        return documents_detail::write(fileName, makeJSONEncoder().encode(value), false);
+    return static_cast<bool>(writeToDocuments(fileName, value));
 }

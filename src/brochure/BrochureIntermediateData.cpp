@@ -247,7 +247,7 @@ std::optional<BrochureIntermediateData::NetPrices> loadNetPrices()
     return prices;
 }
 
-bool saveNetPrices(const BrochureIntermediateData::NetPrices& netPrices)
+foundation::WriteResult saveNetPrices(const BrochureIntermediateData::NetPrices& netPrices)
 {
     NetPricesFile file;
     for (const auto& [productId, formats] : netPrices) {
@@ -255,7 +255,7 @@ bool saveNetPrices(const BrochureIntermediateData::NetPrices& netPrices)
         for (const auto& [formatId, value] : formats)
             productPrices[std::to_string(formatId)] = value;
     }
-    return saveToDocuments(netPricesFileName, file);
+    return writeToDocuments(netPricesFileName, file);
 }
 
 bool deleteDocumentsFile(std::string_view fileName)

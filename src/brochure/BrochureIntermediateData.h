@@ -22,6 +22,7 @@
 #include "models/Product.h"
 #include "network/NetworkManager.h"
 #include "orders/store/StoredOrderFile.h"
+#include "platform/foundation/FileIO.h"
 
 inline constexpr std::string_view temporalBrochureFileName = "temporalBrochure";
 inline constexpr std::string_view netPricesFileName = "netPrices";
@@ -242,5 +243,6 @@ bool deleteDocumentsFile(std::string_view fileName);
 
 // The net prices of the Documents file "netPrices"; nothing when it is missing or unreadable.
 std::optional<BrochureIntermediateData::NetPrices> loadNetPrices();
-// Writes the net prices to "netPrices" with the shared encoder; a failure is logged.
-bool saveNetPrices(const BrochureIntermediateData::NetPrices& netPrices);
+// Writes the net prices to "netPrices" with the shared encoder; a failure is logged and carries
+// its cause.
+foundation::WriteResult saveNetPrices(const BrochureIntermediateData::NetPrices& netPrices);

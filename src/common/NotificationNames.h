@@ -15,5 +15,7 @@ inline constexpr char VisibilityVeilView[] = "VisibilityVeilView";
 inline constexpr char ShowPreferredBrandsBanner[] = "ShowPreferredBrandsBanner";
 inline constexpr char PreferredBrandsBannerClosed[] = "PreferredBrandsBannerClosed";
 inline constexpr char ReloadOrders[] = "ReloadOrders";
+// The drink-menu autosave could not be written. User info "cause": std::string, in Spanish.
+inline constexpr char AutosaveFailed[] = "AutosaveFailed";
 
 }

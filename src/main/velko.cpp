@@ -57,6 +57,7 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
     AppDelegate::BackgroundSync backgroundSync{
         [] { BrochuresSyncTask::shared().registerBackgroundTasks(); },
         [] { BrochuresSyncTask::shared().scheduleBrochuresSync(); },
+        [] { BrochuresSyncTask::shared().resumeBrochuresSync(); },
     };
     auto delegate = std::make_shared<AppDelegate>(NetworkManager::shared(), AuthManager::shared(), std::move(backgroundSync));
     BrochuresSyncTask::shared().setApplicationNotificationDelegate(delegate);

@@ -640,8 +640,7 @@ std::filesystem::path NetworkManager::fontsDirectory()
 void NetworkManager::downloadFonts(std::vector<Textile::Typography> typographies)
 {
     const std::filesystem::path folder = fontsDirectory();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    std::error_code error = foundation::createOwnerOnlyDirectories(folder);
     if (!std::filesystem::is_directory(folder, error)) {
         // Nothing can be stored, but the home screen still waits for the end of the refresh.
         logLine("Could not create the fonts folder \"" + folder.string() + "\".");

@@ -293,11 +293,11 @@ void ModulesManagementController::comprobateAndSaveOrder()
 
     using Folder = OrderDiskManager::DirectoryName;
     const OrderDiskManager& store = OrderDiskManager::shared();
-    const bool saved = holder.orderFilename ? store.overwrite(stored, *holder.orderFilename, Folder::draft)
-                                            : !makeOrderFileName(store, stored, Folder::draft).empty();
+    const StoreResult saved = holder.orderFilename ? store.overwrite(stored, *holder.orderFilename, Folder::draft)
+                                                   : makeOrderFileName(store, stored, Folder::draft).result;
     // A sheet that could not be stored stays open, so that nothing typed is lost.
     if (!saved) {
-        showPlainAlert(*this, "Error", "No se ha podido guardar la hoja en el dispositivo.");
+        showPlainAlert(*this, "Error", notStoredMessage("No se ha podido guardar la hoja en el dispositivo.", saved));
         return;
     }
     dismiss(true);

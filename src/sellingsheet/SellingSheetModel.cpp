@@ -75,16 +75,15 @@ StyleSingleton& StyleSingleton::shared()
     return holder;
 }
 
-std::string makeOrderFileName(const OrderDiskManager& store, const SellingSheetOrder& sheet, OrderDiskManager::DirectoryName folder,
-    std::chrono::system_clock::time_point moment)
+OrderDiskManager::NamedStoreResult makeOrderFileName(const OrderDiskManager& store, const SellingSheetOrder& sheet,
+    OrderDiskManager::DirectoryName folder, std::chrono::system_clock::time_point moment)
 {
     text::DateFormatter& formatter = AppFormatter::shared().genericDateFormatter;
     formatter.setDateFormat("yyyy-MM-dd-HH-mm-ss");
     // Two sheets stored within one second must not share (or lose) a file.
-    const std::string name = store.freeOrderName<SellingSheetOrder>(formatter.string(moment), folder);
-    if (!store.saveNew(name, sheet, folder))
-        return "";
-    return name + "." + std::string(OrderDiskManager::fileExtension);
+    OrderDiskManager::NamedStoreResult stored = store.saveNewUnderFreeName(formatter.string(moment), sheet, folder);
+    stored.name = stored.result ? stored.name + "." + std::string(OrderDiskManager::fileExtension) : std::string();
+    return stored;
 }
 
 bool json::Coder<SellingSheetOrder>::decode(const json::Value& value, SellingSheetOrder& out, json::Error& error)

@@ -85,9 +85,9 @@ struct StoredOrderKind<SellingSheetOrder> {
 
 // Stores the sheet as a new draft named after the moment, "yyyy-MM-dd-HH-mm-ss", or after that
 // name and the first free "(n)" when a file has it already. The file name with its extension, or
-// "" when nothing could be written.
-std::string makeOrderFileName(const OrderDiskManager& store, const SellingSheetOrder& sheet, OrderDiskManager::DirectoryName folder,
-    std::chrono::system_clock::time_point moment = std::chrono::system_clock::now());
+// "" with the reason when nothing could be written.
+OrderDiskManager::NamedStoreResult makeOrderFileName(const OrderDiskManager& store, const SellingSheetOrder& sheet,
+    OrderDiskManager::DirectoryName folder, std::chrono::system_clock::time_point moment = std::chrono::system_clock::now());
 
 namespace json {
 class Value;

@@ -381,8 +381,8 @@ void SellingSheetOrderListManagerViewController::copyOrder(const UIButtonIndexPa
     const std::optional<foundation::URL> logo =
         sent && copy.distributionLogoURL ? foundation::URL::parse(*copy.distributionLogoURL) : std::nullopt;
     if (!logo) {
-        std::string filename = makeOrderFileName(store_, copy, Folder::draft);
-        insertCopy(std::move(filename), std::move(copy));
+        OrderDiskManager::NamedStoreResult stored = makeOrderFileName(store_, copy, Folder::draft);
+        insertCopy(std::move(stored), std::move(copy));
         return;
     }
     // The copy is stored once its logo is settled; it is kept even when the screen has gone.
@@ -391,20 +391,21 @@ void SellingSheetOrderListManagerViewController::copyOrder(const UIButtonIndexPa
         [weak = weakSelf(), store, copy = std::move(copy)](services::ImageRetrieveResult result) mutable {
             if (result.image)
                 copy.distributionLogo = pngDataAddress(*result.image);
-            std::string filename = makeOrderFileName(*store, copy, Folder::draft);
+            OrderDiskManager::NamedStoreResult stored = makeOrderFileName(*store, copy, Folder::draft);
             if (auto self = weak.lock())
-                self->insertCopy(std::move(filename), std::move(copy));
+                self->insertCopy(std::move(stored), std::move(copy));
         });
 }
 
-void SellingSheetOrderListManagerViewController::insertCopy(std::string filename, SellingSheetOrder copy)
+void SellingSheetOrderListManagerViewController::insertCopy(OrderDiskManager::NamedStoreResult stored, SellingSheetOrder copy)
 {
     // A row without a file could not be sent or removed: the copy is left out and the user told.
-    if (filename.empty()) {
-        ui::AlertPresenter::show(*this, "Error", "No se ha podido guardar la copia en el dispositivo.", "Aceptar", std::nullopt, {});
+    if (!stored.result) {
+        ui::AlertPresenter::show(*this, "Error", notStoredMessage("No se ha podido guardar la copia en el dispositivo.", stored.result),
+            "Aceptar", std::nullopt, {});
         return;
     }
-    ordersFromDisk.insert(ordersFromDisk.begin(), StoredSheet{std::move(filename), std::move(copy)});
+    ordersFromDisk.insert(ordersFromDisk.begin(), StoredSheet{std::move(stored.name), std::move(copy)});
     ui::TableView& table = *invoiceTableView;
     if (ordersFromDisk.size() >= 2) {
         table.beginUpdates();

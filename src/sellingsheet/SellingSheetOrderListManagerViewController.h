@@ -95,7 +95,7 @@ private:
     void showPreview(const std::optional<foundation::URL>& address);
     // What a send shows; its file was deleted (`deleted`) or not before, with or without the screen.
     void draftSent(const std::string& filename, bool deleted);
-    void insertCopy(std::string filename, SellingSheetOrder copy);
+    void insertCopy(OrderDiskManager::NamedStoreResult stored, SellingSheetOrder copy);
     void setVeilHidden(bool hidden);
     // Tells the user there is no network; true when there is none.
     bool refusedOffline();

@@ -46,26 +46,29 @@ std::optional<foundation::URL> webAddress(const std::optional<foundation::URL>& 
 constexpr const char* orderUnavailable = "El carrito contiene artículos que ya no están disponibles. Revise el carrito.";
 
 // What an answer writes to the device. It does not wait for the screen, which may have gone by
-// then; `draft` is the one the request was made from.
-void storeAnswer(OrderRequestType mode, SaveTextileOrder request, const SaveTextileOrderResponse& answer, TextileIntermediateData& draft)
+// then; `draft` is the one the request was made from. Says whether the server's number of a
+// save-and-sync reached the stored file.
+StoreResult storeAnswer(OrderRequestType mode, const SaveTextileOrder& request, const SaveTextileOrderResponse& answer,
+    TextileIntermediateData& draft)
 {
     switch (mode) {
     case OrderRequestType::sendToPrint:
         removeSentOrderFile<SaveTextileOrder>(OrderDiskManager::shared(), draft.sourceFile);
-        return;
+        return {};
     case OrderRequestType::sendPreview:
-        return;
+        return {};
     case OrderRequestType::saveCloud:
         if (!answer.orderId)
-            return;
-        // The stored copy learns the server's number.
-        request.orderIdentifier = answer.orderId;
+            return {};
         draft.orderIdentifier = answer.orderId;
-        if (request.filename)
-            OrderDiskManager::shared().overwrite(request, *request.filename + "." + std::string(OrderDiskManager::fileExtension),
-                Folder::draft);
-        return;
+        if (!request.filename)
+            return {};
+        // The stored copy learns the server's number; a newer version saved there keeps its content.
+        return OrderDiskManager::shared().recordOrderNumber<SaveTextileOrder>(
+            *request.filename + "." + std::string(OrderDiskManager::fileExtension), *answer.orderId, request.orderIdentifier,
+            Folder::draft);
     }
+    return {};
 }
 
 }
@@ -305,9 +308,9 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
                         self->showMessage("Sin conexión a internet.",
                             "Su pedido ha sido guardado en borradores con el nombre \"" + fileName + "\".");
                 },
-                [weak] {
+                [weak](const StoreResult& why) {
                     if (auto self = weak.lock())
-                        self->showMessage("Sin conexión a internet.", "Su pedido no se ha podido guardar");
+                        self->showMessage("Sin conexión a internet.", notStoredMessage("Su pedido no se ha podido guardar", why));
                 });
             break;
         }
@@ -336,10 +339,10 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
     networkManager_.saveTextileOrder<SaveTextileOrderResponse>(
         *request,
         [weak, mode, sent = *request, draft](const SaveTextileOrderResponse& answer) {
-            storeAnswer(mode, sent, answer, *draft);
+            const StoreResult recorded = storeAnswer(mode, sent, answer, *draft);
             if (auto self = weak.lock()) {
                 self->veilView->setHidden(true);
-                self->handleOrderAnswer(mode, answer);
+                self->handleOrderAnswer(mode, answer, recorded);
             }
         },
         [weak, mode](const NetworkError& error, const ServerMessages& messages) {
@@ -348,7 +351,8 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
         });
 }
 
-void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, const SaveTextileOrderResponse& answer)
+void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, const SaveTextileOrderResponse& answer,
+    const StoreResult& recorded)
 {
     switch (mode) {
     case OrderRequestType::sendToPrint:
@@ -370,7 +374,7 @@ void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, cons
         }
         return;
     case OrderRequestType::saveCloud:
-        showMessage("Pedido guardado", "El pedido se encuentra guardado en local y sincronizado");
+        showMessage("Pedido guardado", orderSavedMessage(recorded));
         return;
     }
 }
@@ -381,18 +385,17 @@ void TextileSendingViewController::handleOrderFailure(OrderRequestType mode, con
 }
 
 void TextileSendingViewController::storeUnsentOrder(OrderRequestType mode, Folder folder,
-    std::function<void(const std::string& fileName)> success, std::function<void()> failure)
+    std::function<void(const std::string& fileName)> success, std::function<void(const StoreResult& why)> failure)
 {
     veilView->setHidden(false);
     const TextileIntermediateData& draft = *TextileIntermediateData::shared();
-    const std::optional<SaveTextileOrder> request = draft.makeSaveRequest(mode, true);
-    const std::optional<std::string> name = request ? keepUnsentOrder(OrderDiskManager::shared(), *request, folder, draft.sourceFile)
-                                                    : std::nullopt;
+    const OrderDiskManager::NamedStoreResult stored
+        = keepUnsentOrder(OrderDiskManager::shared(), draft.makeSaveRequest(mode, true), folder, draft.sourceFile);
     veilView->setHidden(true);
-    if (name)
-        success(*name);
+    if (stored.result)
+        success(stored.name);
     else
-        failure();
+        failure(stored.result);
 }
 
 // ---- "Guardar como" ----
@@ -438,19 +441,19 @@ void TextileSendingViewController::storeOrderNamed(SaveTextileOrder request, con
         return;
     }
     veilView->setHidden(false);
-    if (store.saveNew(name, request, Folder::draft))
+    if (const StoreResult saved = store.saveNew(name, request, Folder::draft))
         performOrder(OrderRequestType::saveCloud);
     else
-        showMessage("Guardar pedido.", "No se ha podido guardar su pedido.");
+        showMessage("Guardar pedido.", notStoredMessage("No se ha podido guardar su pedido.", saved));
     veilView->setHidden(true);
 }
 
 void TextileSendingViewController::confirmOverwrite(const SaveTextileOrder& request, const std::string& name)
 {
     veilView->setHidden(false);
-    if (OrderDiskManager::shared().overwrite(request, name + "." + std::string(OrderDiskManager::fileExtension), Folder::draft))
+    if (const StoreResult written = OrderDiskManager::shared().overwrite(request, name + "." + std::string(OrderDiskManager::fileExtension), Folder::draft))
         performOrder(OrderRequestType::saveCloud);
     else
-        showMessage("Sobrescribir pedido.", "No se ha podido actualizar el pedido guardado.");
+        showMessage("Sobrescribir pedido.", notStoredMessage("No se ha podido actualizar el pedido guardado.", written));
     veilView->setHidden(true);
 }

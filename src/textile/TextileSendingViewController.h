@@ -53,11 +53,11 @@ public:
     void saveOrderAs();
     void performOrder(NetworkManager::OrderRequestType mode);
     void storeUnsentOrder(NetworkManager::OrderRequestType mode, OrderDiskManager::DirectoryName folder,
-        std::function<void(const std::string& fileName)> success, std::function<void()> failure);
+        std::function<void(const std::string& fileName)> success, std::function<void(const StoreResult& why)> failure);
     void showOrderSummary();
     // What an answer shows. What it writes to the device has happened before, with or without
     // the screen.
-    void handleOrderAnswer(NetworkManager::OrderRequestType mode, const SaveTextileOrderResponse& answer);
+    void handleOrderAnswer(NetworkManager::OrderRequestType mode, const SaveTextileOrderResponse& answer, const StoreResult& recorded);
     void handleOrderFailure(NetworkManager::OrderRequestType mode, const NetworkError& error, const ServerMessages& messages);
     void storeOrderNamed(SaveTextileOrder request, const std::string& name);
     void confirmOverwrite(const SaveTextileOrder& request, const std::string& name);

@@ -106,8 +106,7 @@ void PDFCacheManager::createCacheFolder() const
 {
     if (!foundation::isSafePathComponent(cacheFolder))
         return;
-    std::error_code ignored;
-    std::filesystem::create_directories(foundation::cachesDirectory() / cacheFolder, ignored);
+    foundation::createOwnerOnlyDirectories(foundation::cachesDirectory() / cacheFolder);
 }
 
 std::optional<foundation::URL> PDFCacheManager::file(const std::string& remoteAddress)

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
@@ -148,6 +149,14 @@ void openExternalURL(const std::shared_ptr<ui::View>& veil, const foundation::UR
     openWebAddress(address, [covering](bool) {
         if (covering)
             covering->setHidden(true);
+    });
+}
+
+void showAlertOnceSettled(const std::string& title, const std::string& message)
+{
+    dispatch::main().async([title, message] {
+        if (ui::ViewController* screen = ui::Application::shared().topViewController())
+            ui::AlertPresenter::show(*screen, title, message, "Aceptar", std::nullopt, {});
     });
 }
 

@@ -52,6 +52,10 @@ void showTextInputAlert(ui::ViewController& screen, const std::optional<std::str
     std::function<void(const std::string&)> acceptHandler, const std::string& cancelActionTitle,
     std::function<void()> cancelHandler = {}, ui::TextFieldDelegate* delegate = nullptr);
 
+// An alert with one "Aceptar" button on whatever screen the user sees once the current change of
+// screen is over: for what went wrong while a screen was leaving (a write that failed).
+void showAlertOnceSettled(const std::string& title, const std::string& message);
+
 // Leaves a screen: popped when it is on top of a navigation that holds more, else dismissed.
 void closeScreen(ui::ViewController& screen);
 

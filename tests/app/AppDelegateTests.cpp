@@ -9,6 +9,8 @@
 #include "orders/store/OrderDiskManager.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/net/Reachability.h"
+#include "platform/services/BackgroundTaskScheduler.h"
 #include "platform/services/ImageCache.h"
 #include "ui/PDFCacheManager.h"
 
@@ -64,7 +66,7 @@ protected:
     std::shared_ptr<AppDelegate> makeDelegate()
     {
         return std::make_shared<AppDelegate>(manager, auth,
-            AppDelegate::BackgroundSync{[this] { ++tasksRegistered; }, [this] { ++syncsScheduled; }});
+            AppDelegate::BackgroundSync{[this] { ++tasksRegistered; }, [this] { ++syncsScheduled; }, [this] { resumeSync(); }});
     }
 
     std::shared_ptr<AppDelegate> launch()
@@ -101,6 +103,7 @@ protected:
     std::map<std::string, int> posted;
     int tasksRegistered = 0;
     int syncsScheduled = 0;
+    std::function<void()> resumeSync = [] {};
 };
 
 // ---- The first screen ----
@@ -379,6 +382,33 @@ TEST_F(AppDelegateTest, OnlyATapOnAnOrderNotificationOpensTheAllOrdersScreen)
         EXPECT_EQ(rootIdentifier(*delegate), c.opens ? allOrders : loginNavigation) << c.action;
         EXPECT_EQ(delegate->window->isKeyWindow(), true);
     }
+}
+
+// The request the device would have kept across the stop runs at start, or once the network is back.
+TEST_F(AppDelegateTest, AtStartTheKeptSyncRunsAsSoonAsTheNetworkAllows)
+{
+    auto& scheduler = services::BackgroundTaskScheduler::shared();
+    scheduler.resetForTesting();
+    int runs = 0;
+    ASSERT_TRUE(scheduler.registerForTaskWithIdentifier("kept", [&](std::shared_ptr<services::BackgroundTask> task) {
+        ++runs;
+        task->setTaskCompleted(true);
+    }));
+    resumeSync = [&] { scheduler.submit(services::BackgroundTaskRequest{"kept", dispatch::now(), true, false}); };
+
+    net::setForcedOffline(true);
+    launch();
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(runs, 0);
+    net::setForcedOffline(false);
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(runs, 1);
+
+    ui::Application::shared().terminate();
+    launch();
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(runs, 2);
+    scheduler.resetForTesting();
 }
 
 TEST_F(AppDelegateTest, LaunchHooksUpThePlatformServices)

@@ -184,18 +184,18 @@ TEST_F(DraftFileNameTest, SheetsStoredWithinOneSecondGetDistinctFiles)
     SellingSheetOrder second = first;
     second.orderName = "Bar Sol (copia)";
 
-    EXPECT_EQ(makeOrderFileName(store, first, Folder::draft, moment()), "2024-03-05-17-42-09.vdo");
-    EXPECT_EQ(makeOrderFileName(store, second, Folder::draft, moment()), "2024-03-05-17-42-09(1).vdo");
+    EXPECT_EQ(makeOrderFileName(store, first, Folder::draft, moment()).name, "2024-03-05-17-42-09.vdo");
+    EXPECT_EQ(makeOrderFileName(store, second, Folder::draft, moment()).name, "2024-03-05-17-42-09(1).vdo");
     EXPECT_EQ(store.load<SellingSheetOrder>("2024-03-05-17-42-09.vdo", Folder::draft)->orderName, "Bar Sol");
     EXPECT_EQ(store.load<SellingSheetOrder>("2024-03-05-17-42-09(1).vdo", Folder::draft)->orderName, "Bar Sol (copia)");
-    EXPECT_EQ(makeOrderFileName(store, first, Folder::outbox, moment()), "2024-03-05-17-42-09.vdo");
+    EXPECT_EQ(makeOrderFileName(store, first, Folder::outbox, moment()).name, "2024-03-05-17-42-09.vdo");
 }
 
 TEST_F(DraftFileNameTest, NothingStoredGivesNoName)
 {
     fs::remove_all(drafts());
     std::ofstream(drafts()) << "not a folder";
-    EXPECT_EQ(makeOrderFileName(store, SellingSheetOrder::emptySheet(), Folder::draft, moment()), "");
+    EXPECT_EQ(makeOrderFileName(store, SellingSheetOrder::emptySheet(), Folder::draft, moment()).name, "");
 }
 
 }

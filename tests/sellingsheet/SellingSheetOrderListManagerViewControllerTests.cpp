@@ -205,7 +205,7 @@ TEST_F(SheetListTest, ACopyThatCannotBeStoredIsNotListed)
     std::ofstream(drafts) << "not a folder";
 
     run("tap copyButton@0.0");
-    EXPECT_EQ(alerts(), std::vector<std::string>{"Error | No se ha podido guardar la copia en el dispositivo. | Aceptar"});
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Error | No se ha podido guardar la copia en el dispositivo: falta la carpeta donde guardarlo. | Aceptar"});
     EXPECT_EQ(screen.ordersFromDisk.size(), 1u);
     EXPECT_EQ(rows(0), std::vector<std::string>{"Bar Sol"});
 }

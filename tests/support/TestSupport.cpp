@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "platform/foundation/FileIO.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -59,6 +61,16 @@ RefusingPort::RefusingPort()
 RefusingPort::~RefusingPort()
 {
     ::close(descriptor_);
+}
+
+WriteFailure::WriteFailure(std::errc error)
+{
+    foundation::simulateWriteFailure(std::make_error_code(error));
+}
+
+WriteFailure::~WriteFailure()
+{
+    foundation::simulateWriteFailure({});
 }
 
 FileSizeLimit::FileSizeLimit(std::uintmax_t bytes)

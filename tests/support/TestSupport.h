@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace testsupport {
 
@@ -67,6 +68,16 @@ public:
 private:
     std::uintmax_t previousSoft_;
     void (*previousHandler_)(int);
+};
+
+// Every write of this process fails at its start with `error` while the value lives: a read-only
+// disk, which permissions cannot make for a test run as root.
+class WriteFailure {
+public:
+    explicit WriteFailure(std::errc error);
+    ~WriteFailure();
+    WriteFailure(const WriteFailure&) = delete;
+    WriteFailure& operator=(const WriteFailure&) = delete;
 };
 
 // Points fontconfig at a configuration that lists no font folder, so that the process knows only

@@ -273,6 +273,28 @@ TEST_F(SendingTest, SaveAsStoresTheDraftAndWritesTheServersNumberBack)
     EXPECT_EQ(uploads().size(), 2u);
 }
 
+// The order reaches the server, but its number does not fit on the disk: that is what is said.
+TEST_F(SendingTest, ANumberTheDiskRefusesIsToldAndKeptForTheStoredOrder)
+{
+    server.reply("POST", uploadPath, 200, answer(R"("order_id":4343)"));
+    fillDraft();
+    openReview();
+    run("tap storeOrderButton");
+    std::optional<SaveTextileOrder> kept = draft().makeSaveRequest(NetworkManager::OrderRequestType::saveCloud, false);
+    ASSERT_TRUE(kept);
+    kept->filename = "Lleno";
+    const std::size_t unnumbered = makeJSONEncoder().encode(*kept)->size();
+    run("alert-type Lleno");
+    {
+        // Room for the stored order, not for the same order with its number.
+        testsupport::FileSizeLimit full(unnumbered);
+        run("alert Guardar");
+    }
+    EXPECT_EQ(alerts().back(), "Pedido guardado | El pedido ha llegado al servidor, pero el dispositivo no ha podido anotar su "
+                               "número (sin espacio en el dispositivo); lo anotará en cuanto pueda. | Aceptar");
+    EXPECT_EQ(OrderDiskManager::shared().load<SaveTextileOrder>("Lleno.vdo", Folder::draft)->orderIdentifier, 4343);
+}
+
 TEST_F(SendingTest, SaveAsOfflineKeepsTheOrderOnlyOnTheDevice)
 {
     net::setForcedOffline(true);

@@ -236,7 +236,9 @@ void BrochureProfitAccountViewController::closeAction()
 void BrochureProfitAccountViewController::prepareForSegue(ui::StoryboardSegue&, const std::any&)
 {
     view().endEditing(true);
-    saveNetPrices(BrochureIntermediateData::shared()->netPrices);
+    if (const foundation::WriteResult saved = saveNetPrices(BrochureIntermediateData::shared()->netPrices); !saved)
+        showAlertOnceSettled("Precios netos no guardados",
+            "Los precios netos no se han podido guardar en el dispositivo: " + saved.cause() + ".");
 }
 
 // ---- Orderings ----

@@ -164,6 +164,9 @@ void BrochureMenuViewController::loadView()
 void BrochureMenuViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
+    // From the first autosave, the restore's, to the last, when the editor leaves.
+    foundation::NotificationCenter::defaultCenter().addObserver(this, NotificationName::AutosaveFailed,
+        [this](const foundation::Notification& notification) { autosaveFailed(notification); });
     restoreAutosave();
     adaptToMenuKind();
     showSection(BrochureMenuSection::configuration);
@@ -359,6 +362,18 @@ void BrochureMenuViewController::setActiveViewController(std::shared_ptr<ui::Vie
 }
 
 // ---- Notifications ----
+
+void BrochureMenuViewController::autosaveFailed(const foundation::Notification& notification)
+{
+    std::string cause;
+    if (auto found = notification.userInfo.find("cause"); found != notification.userInfo.end()) {
+        if (const auto* text = std::any_cast<std::string>(&found->second))
+            cause = *text;
+    }
+    // The last autosave runs as the editor leaves.
+    showAlertOnceSettled("Borrador no guardado",
+        "La carta no se ha podido guardar en el dispositivo: " + cause + ". Si la aplicación se cierra, se perderán los últimos cambios.");
+}
 
 void BrochureMenuViewController::VeilViewVisibility(const foundation::Notification& notification)
 {

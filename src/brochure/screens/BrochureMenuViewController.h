@@ -50,6 +50,8 @@ public:
     // ---- Operations ----
     void showSection(BrochureMenuSection section);
     void VeilViewVisibility(const foundation::Notification& notification);
+    // Tells the user that the menu could not be kept on the device, and why.
+    void autosaveFailed(const foundation::Notification& notification);
     void preferredBrandsBannerClosedNotification(const foundation::Notification& notification);
 
     void loadView() override;

@@ -19,6 +19,7 @@
 #include "platform/ui/Controls.h"
 #include "ui/FormKeyboardViewController.h"
 
+class BrochuresSyncTask;
 class RoundedUIButton;
 struct SaveBrochuresOrderResponse;
 
@@ -31,7 +32,10 @@ public:
 
     // The shared server client; a save-and-sync that cannot upload goes to the shared sync manager.
     BrochureSendViewController();
-    BrochureSendViewController(NetworkManager& networkManager, std::function<void()> startBrochureSync);
+    // `draftUploads` keeps the drafts whose upload is in flight; without it the screen takes every
+    // draft to be free.
+    BrochureSendViewController(NetworkManager& networkManager, std::function<void()> startBrochureSync,
+        BrochuresSyncTask* draftUploads = nullptr);
     ~BrochureSendViewController() override;
 
     ui::Outlet<ui::Label> localNameLabel;
@@ -96,11 +100,11 @@ public:
     void sendOrder(bool printedMyself);
     // What an answer shows. What it writes to the device has happened before, with or without
     // the screen.
-    void orderSent(const SaveBrochuresOrderResponse& response, RequestType requestType, const SaveBrochuresOrder& order);
+    void orderSent(const SaveBrochuresOrderResponse& response, RequestType requestType, const StoreResult& recorded);
     void orderFailed(const NetworkError& error, const ServerMessages& messages, const SaveBrochuresOrder& order,
         RequestType requestType);
     void saveOfflineDraft(RequestType requestType, OrderDiskManager::DirectoryName folder,
-        const std::function<void(const std::string& name)>& stored, const std::function<void()>& failed);
+        const std::function<void(const std::string& name)>& stored, const std::function<void(const StoreResult& why)>& failed);
 
     // The name field of the save dialog takes letters a to z, digits and blanks only.
     bool textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
@@ -116,11 +120,13 @@ public:
 
 private:
     void offlineOrderStored(const std::string& name);
-    void offlineOrderNotStored();
+    void offlineOrderNotStored(const StoreResult& why);
+    void handOverToBackgroundSync();
     void storeNamedOrder(const SaveBrochuresOrder& order);
     void showMessage(const std::string& title, const std::string& message);
     std::weak_ptr<BrochureSendViewController> weakSelf();
 
     NetworkManager& networkManager_;
     std::function<void()> startBrochureSync_;
+    BrochuresSyncTask* draftUploads_;
 };

@@ -6,6 +6,7 @@
 #include "brochure/BrochureOrderResponses.h"
 #include "brochure/BrochureVeil.h"
 #include "common/TextInputFilters.h"
+#include "orders/store/BrochuresSyncTask.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Alert.h"
 #include "ui/Presenters.h"
@@ -33,8 +34,9 @@ std::string storedFileName(const std::string& name)
 }
 
 // What an answer writes to the device. It does not wait for the screen, which may have gone by
-// then; `draft` is the one the order was made from.
-void storeAnswer(const SaveBrochuresOrderResponse& response, RequestType requestType, const SaveBrochuresOrder& order,
+// then; `draft` is the one the order was made from. Says whether the server's number of a
+// save-and-sync reached the stored file.
+StoreResult storeAnswer(const SaveBrochuresOrderResponse& response, RequestType requestType, const SaveBrochuresOrder& order,
     BrochureIntermediateData& draft)
 {
     switch (requestType) {
@@ -43,19 +45,18 @@ void storeAnswer(const SaveBrochuresOrderResponse& response, RequestType request
         // The sent menu is not restored the next time the editor opens.
         if (response.urlOrder)
             deleteDocumentsFile(temporalBrochureFileName);
-        return;
+        return {};
     case RequestType::sendPreview:
-        return;
-    case RequestType::saveCloud: {
+        return {};
+    case RequestType::saveCloud:
         if (!response.orderId || !order.filename)
-            return;
-        SaveBrochuresOrder numbered = order;
-        numbered.orderIdentifier = response.orderId;
+            return {};
         draft.orderIdentifier = response.orderId;
-        OrderDiskManager::shared().overwrite(numbered, storedFileName(*order.filename), Folder::draft);
-        return;
+        // The number goes into the file as it is now, never the order as it was sent over a newer one.
+        return OrderDiskManager::shared().recordOrderNumber<SaveBrochuresOrder>(
+            storedFileName(*order.filename), *response.orderId, order.orderIdentifier, Folder::draft);
     }
-    }
+    return {};
 }
 
 }
@@ -144,9 +145,9 @@ void BrochureSendViewController::performOrder(RequestType requestType)
                     if (auto self = weak.lock())
                         self->offlineOrderStored(name);
                 },
-                [weak] {
+                [weak](const StoreResult& why) {
                     if (auto self = weak.lock())
-                        self->offlineOrderNotStored();
+                        self->offlineOrderNotStored(why);
                 });
             return;
         }
@@ -154,9 +155,7 @@ void BrochureSendViewController::performOrder(RequestType requestType)
             showMessage("Error", "No hay conexión a internet.");
             return;
         case RequestType::saveCloud:
-            showMessage("Guardado sólo localmente", "Su pedido se encuentra guardado en local, pero no se ha podido sincronizar.");
-            if (startBrochureSync_)
-                startBrochureSync_();
+            handOverToBackgroundSync();
             return;
         }
         return;
@@ -168,25 +167,41 @@ void BrochureSendViewController::performOrder(RequestType requestType)
         showMessage("Pedido incompleto", "No se ha conseguido validar el tipo de carta.");
         return;
     }
+    auto order = std::make_shared<SaveBrochuresOrder>(std::move(*built));
+    // One upload of a stored draft at a time: while another is on its way (an earlier sync, the
+    // background task) this one waits for it with the sync manager, and then goes with its number.
+    std::optional<std::string> uploadedFile;
+    if (requestType == RequestType::saveCloud && order->filename && draftUploads_) {
+        uploadedFile = storedFileName(*order->filename);
+        if (!draftUploads_->beginUpload(*uploadedFile)) {
+            handOverToBackgroundSync();
+            return;
+        }
+    }
     // Runs after this action and before the answer, which arrives later on the same queue.
     dispatch::main().async([] { postVisibilityVeil(true); });
-    auto order = std::make_shared<SaveBrochuresOrder>(std::move(*built));
     if (requestType == RequestType::sendPreview)
         order->menu.customer.imageLogo = std::string();   // a preview is asked for without the logo image
 
     // The answer reaches the device whether or not the screen is still there; only what it shows
-    // needs the screen.
+    // needs the screen. The draft's file is given back for the next upload once its number is stored.
+    auto endUpload = [uploads = draftUploads_, uploadedFile] {
+        if (uploads && uploadedFile)
+            uploads->endUpload(*uploadedFile);
+    };
     auto weak = weakSelf();
     networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
         *order,
-        [weak, order, requestType, draft](const SaveBrochuresOrderResponse& response) {
-            storeAnswer(response, requestType, *order, *draft);
+        [weak, order, requestType, draft, endUpload](const SaveBrochuresOrderResponse& response) {
+            const StoreResult recorded = storeAnswer(response, requestType, *order, *draft);
+            endUpload();
             if (auto self = weak.lock())
-                self->orderSent(response, requestType, *order);
+                self->orderSent(response, requestType, recorded);
             else
                 postVisibilityVeil(false);
         },
-        [weak, order, requestType, startBrochureSync = startBrochureSync_](const NetworkError& error, const ServerMessages& messages) {
+        [weak, order, requestType, endUpload, startBrochureSync = startBrochureSync_](const NetworkError& error, const ServerMessages& messages) {
+            endUpload();
             if (auto self = weak.lock())
                 self->orderFailed(error, messages, *order, requestType);
             else
@@ -197,8 +212,15 @@ void BrochureSendViewController::performOrder(RequestType requestType)
         });
 }
 
+void BrochureSendViewController::handOverToBackgroundSync()
+{
+    showMessage("Guardado sólo localmente", "Su pedido se encuentra guardado en local, pero no se ha podido sincronizar.");
+    if (startBrochureSync_)
+        startBrochureSync_();
+}
+
 void BrochureSendViewController::orderSent(const SaveBrochuresOrderResponse& response, RequestType requestType,
-    const SaveBrochuresOrder&)
+    const StoreResult& recorded)
 {
     postVisibilityVeil(false);
     switch (requestType) {
@@ -224,7 +246,7 @@ void BrochureSendViewController::orderSent(const SaveBrochuresOrderResponse& res
         performSegue(previewSegueIdentifier, this);
         return;
     case RequestType::saveCloud:
-        showMessage("Pedido guardado", "El pedido se encuentra guardado en local y sincronizado");
+        showMessage("Pedido guardado", orderSavedMessage(recorded));
         return;
     }
 }
@@ -240,18 +262,17 @@ void BrochureSendViewController::orderFailed(const NetworkError& error, const Se
 // ---- Offline storage ----
 
 void BrochureSendViewController::saveOfflineDraft(RequestType requestType, Folder folder,
-    const std::function<void(const std::string& name)>& stored, const std::function<void()>& failed)
+    const std::function<void(const std::string& name)>& stored, const std::function<void(const StoreResult& why)>& failed)
 {
     postVisibilityVeil(true);
     BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
-    const std::optional<SaveBrochuresOrder> order = draft.makeOrder(requestType, true);
-    const std::optional<std::string> name
-        = order ? keepUnsentOrder(OrderDiskManager::shared(), *order, folder, draft.sourceFile) : std::nullopt;
+    const OrderDiskManager::NamedStoreResult saved
+        = keepUnsentOrder(OrderDiskManager::shared(), draft.makeOrder(requestType, true), folder, draft.sourceFile);
     postVisibilityVeil(false);
-    if (name)
-        stored(*name);
+    if (saved.result)
+        stored(saved.name);
     else
-        failed();
+        failed(saved.result);
 }
 
 void BrochureSendViewController::offlineOrderStored(const std::string& name)
@@ -259,9 +280,9 @@ void BrochureSendViewController::offlineOrderStored(const std::string& name)
     showMessage("Sin conexión a internet.", "Su pedido ha sido guardado en borradores con el nombre \"" + name + "\".");
 }
 
-void BrochureSendViewController::offlineOrderNotStored()
+void BrochureSendViewController::offlineOrderNotStored(const StoreResult& why)
 {
-    showMessage("Sin conexión a internet.", "Su pedido no se ha podido guardar");
+    showMessage("Sin conexión a internet.", notStoredMessage("Su pedido no se ha podido guardar", why));
 }
 
 // ---- "Guardar como" ----
@@ -296,12 +317,12 @@ void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order
     const std::string name = *order.filename;
     if (!store.fileExists<SaveBrochuresOrder>(name, Folder::draft)) {
         postVisibilityVeil(true);
-        const bool saved = store.saveNew(name, order, Folder::draft);
+        const StoreResult saved = store.saveNew(name, order, Folder::draft);
         postVisibilityVeil(false);
         if (saved)
             performOrder(RequestType::saveCloud);
         else
-            showMessage("Error al guardar pedido.", "Su pedido no se ha podido guardar");
+            showMessage("Error al guardar pedido.", notStoredMessage("Su pedido no se ha podido guardar", saved));
         return;
     }
     auto weak = weakSelf();
@@ -310,12 +331,12 @@ void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order
         if (!self)
             return;
         postVisibilityVeil(true);
-        if (OrderDiskManager::shared().overwrite(order, storedFileName(*order.filename), Folder::draft)) {
+        if (const StoreResult written = OrderDiskManager::shared().overwrite(order, storedFileName(*order.filename), Folder::draft)) {
             self->performOrder(RequestType::saveCloud);
             postVisibilityVeil(false);
         } else {
             postVisibilityVeil(false);
-            self->showMessage("Error al guardar pedido.", "Su pedido no se ha podido guardar");
+            self->showMessage("Error al guardar pedido.", notStoredMessage("Su pedido no se ha podido guardar", written));
         }
     });
 }

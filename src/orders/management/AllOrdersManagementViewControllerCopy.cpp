@@ -91,8 +91,8 @@ void AllOrdersManagementViewController::saveCopy(const std::shared_ptr<CopyInPro
         return;
     }
     setVeilHidden(false);
-    if (!store_.saveNew(name, document, Folder::draft)) {
-        showPlainAlert(copyTitle, "No se ha podido copiar el pedido en local.");
+    if (const StoreResult saved = store_.saveNew(name, document, Folder::draft); !saved) {
+        showPlainAlert(copyTitle, notStoredMessage("No se ha podido copiar el pedido en local.", saved));
         setVeilHidden(true);
         dispatchGroup.leave();
         return;
@@ -110,10 +110,10 @@ void AllOrdersManagementViewController::overwriteCopy(const std::shared_ptr<Copy
 {
     setVeilHidden(false);
     const std::string fileName = copy->name + "." + std::string(OrderDiskManager::fileExtension);
-    if (store_.overwrite(copy->document, fileName, Folder::draft)) {
+    if (const StoreResult written = store_.overwrite(copy->document, fileName, Folder::draft)) {
         appendCopiedRow(copy);
     } else {
-        showPlainAlert(copyTitle, "No se ha podido sobrescribir el pedido en local.");
+        showPlainAlert(copyTitle, notStoredMessage("No se ha podido sobrescribir el pedido en local.", written));
         setVeilHidden(true);
     }
     dispatchGroup.leave();

@@ -35,15 +35,29 @@ bool BrochuresSyncTask::registerBackgroundTasks()
         [this](std::shared_ptr<services::BackgroundTask> task) { brochuresSyncLaunchHandler(std::move(task)); });
 }
 
-void BrochuresSyncTask::scheduleBrochuresSync()
+namespace {
+
+void submitBrochuresSync(dispatch::TimePoint earliestBeginDate)
 {
     services::BackgroundTaskRequest request;
-    request.identifier = taskIdentifier;
+    request.identifier = BrochuresSyncTask::taskIdentifier;
     request.requiresNetworkConnectivity = true;
     request.requiresExternalPower = false;
-    request.earliestBeginDate = dispatch::now() + std::chrono::seconds(1);
+    request.earliestBeginDate = earliestBeginDate;
     if (auto error = services::BackgroundTaskScheduler::shared().submit(std::move(request)))
         std::clog << "Could not schedule brochures sync: " << error->localizedDescription << std::endl;
+}
+
+}
+
+void BrochuresSyncTask::scheduleBrochuresSync()
+{
+    submitBrochuresSync(dispatch::now() + std::chrono::seconds(1));
+}
+
+void BrochuresSyncTask::resumeBrochuresSync()
+{
+    submitBrochuresSync(dispatch::now());
 }
 
 void BrochuresSyncTask::brochuresSyncLaunchHandler(std::shared_ptr<services::BackgroundTask> task)
@@ -123,8 +137,10 @@ void BrochuresSyncTask::backgroundBrochureOrderSynced(const SaveBrochuresOrderRe
         const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
         if (draft->fileName && order.filename && *draft->fileName == *order.filename)
             draft->orderIdentifier = reply.orderId;
-        // The number goes into the file the order was read from, so it stops being a candidate.
-        orderStore_.overwrite(order, upload.fileName, OrderDiskManager::DirectoryName::draft);
+        // The number goes into the file the order was read from, so it stops being a candidate;
+        // a newer version saved there meanwhile keeps its content.
+        orderStore_.recordOrderNumber<SaveBrochuresOrder>(upload.fileName, *reply.orderId, std::nullopt,
+            OrderDiskManager::DirectoryName::draft);
 
         services::UserNotificationCenter& center = services::UserNotificationCenter::current();
         std::weak_ptr<services::UserNotificationCenterDelegate> delegate;
@@ -160,8 +176,33 @@ bool BrochuresSyncTask::beginUpload(const std::string& fileName)
 
 void BrochuresSyncTask::endUpload(const std::string& fileName)
 {
-    std::lock_guard lock(mutex_);
-    uploadsInFlight_.erase(fileName);
+    std::function<void()> next;
+    {
+        std::lock_guard lock(mutex_);
+        const auto waiting = waitingUploads_.find(fileName);
+        if (waiting == waitingUploads_.end()) {
+            uploadsInFlight_.erase(fileName);
+            return;
+        }
+        // The file stays in flight: the next upload takes it over.
+        next = std::move(waiting->second.front());
+        waiting->second.pop_front();
+        if (waiting->second.empty())
+            waitingUploads_.erase(waiting);
+    }
+    next();
+}
+
+void BrochuresSyncTask::queueUpload(const std::string& fileName, std::function<void()> upload)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!uploadsInFlight_.insert(fileName).second) {
+            waitingUploads_[fileName].push_back(std::move(upload));
+            return;
+        }
+    }
+    upload();
 }
 
 bool BrochuresSyncTask::isUploading(const std::string& fileName) const

@@ -5,9 +5,13 @@
 // when the application goes to the background; the sync manager and the all-orders screen
 // schedule it too.
 //
-// It also keeps the drafts whose upload is in flight, for itself and for the sync manager, so
-// that no draft is ever uploaded twice at the same time.
+// It also keeps the drafts whose upload is in flight, for itself, the sync manager and the send
+// screen, so that no draft is ever uploaded twice at the same time: a later upload of a draft
+// waits for the one in flight and goes with the number that one received.
 #include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -50,6 +54,8 @@ public:
     bool registerBackgroundTasks();
     // Submits a new request (network needed, from 1.0 s on), replacing a pending one.
     void scheduleBrochuresSync();
+    // The same, due at once: the request the device kept while the application was not running.
+    void resumeBrochuresSync();
     void brochuresSyncLaunchHandler(std::shared_ptr<services::BackgroundTask> task);
     void handleBrochuresSyncTask(std::shared_ptr<services::BackgroundTask> task);
 
@@ -59,10 +65,13 @@ public:
     void backgroundBrochureOrderFailed(const Upload& upload, const Batch& batch, dispatch::Group group);
 
     // Drafts-folder file names whose upload is in flight. `beginUpload` is false when the file
-    // already has one. Any thread.
+    // already has one. Ending an upload starts the next one waiting for that file. Any thread.
     bool beginUpload(const std::string& fileName);
     void endUpload(const std::string& fileName);
     bool isUploading(const std::string& fileName) const;
+    // Runs `upload`, marked in flight, at once when the file has no upload in flight, else when
+    // the ones before it have ended (on the thread that ends the last of them), in the order asked.
+    void queueUpload(const std::string& fileName, std::function<void()> upload);
 
 private:
     // Reads the drafts folder on a background queue: the first drafts without number whose upload
@@ -76,5 +85,6 @@ private:
 
     mutable std::mutex mutex_;
     std::set<std::string> uploadsInFlight_;
+    std::map<std::string, std::deque<std::function<void()>>> waitingUploads_;
     std::weak_ptr<services::UserNotificationCenterDelegate> applicationNotificationDelegate_;
 };

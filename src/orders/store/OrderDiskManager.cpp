@@ -49,24 +49,35 @@ std::chrono::system_clock::time_point timePoint(const struct statx_timestamp& st
 
 void createDirectory(const fs::path& path)
 {
-    std::error_code ignored;  // an existing folder is no failure; a missing one shows when writing
-    fs::create_directories(path, ignored);
+    // An existing folder is no failure; a missing one shows when writing, with its cause.
+    foundation::createOwnerOnlyDirectories(path);
 }
 
-bool write(const fs::path& path, const std::optional<std::string>& encoded)
+StoreResult refused(std::errc error)
+{
+    return { std::make_error_code(error) };
+}
+
+// `replace` false writes a new file, which never takes the place of one that appeared meanwhile.
+StoreResult write(const fs::path& path, const std::optional<std::string>& encoded, bool replace)
 {
     std::string failure;
+    StoreResult result;
     if (!encoded) {
         failure = "the document could not be encoded";
+        result = refused(std::errc::invalid_argument);
     } else {
         createDirectory(path.parent_path());
-        if (const foundation::WriteResult written = foundation::writeFileAtomically(path, *encoded); !written)
+        const foundation::WriteResult written
+            = replace ? foundation::writeFileAtomically(path, *encoded) : foundation::writeNewFileAtomically(path, *encoded);
+        result.error = written.error;
+        // A name taken by another writer is the caller's to handle, as a taken name always is.
+        if (!written && written.error != std::errc::file_exists)
             failure = written.description();
     }
-    if (failure.empty())
-        return true;
-    std::clog << "Error occurred when serializing file \"file://" << path.string() << "\": \"" << failure << "\"." << std::endl;
-    return false;
+    if (!failure.empty())
+        std::clog << "Error occurred when serializing file \"file://" << path.string() << "\": \"" << failure << "\"." << std::endl;
+    return result;
 }
 
 bool existsAt(const fs::path& path)
@@ -82,6 +93,31 @@ bool isRegularFileAt(const fs::path& path)
     return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+}
+
+std::string StoreResult::cause() const
+{
+    return foundation::writeFailureCause(error);
+}
+
+std::string notStoredMessage(std::string_view message, const StoreResult& why)
+{
+    std::string text(message);
+    // Nothing to add for a document that could not be built or a file removed meanwhile.
+    if (why || why.error == std::errc::invalid_argument || why.error == std::errc::no_such_file_or_directory)
+        return text;
+    if (text.ends_with('.'))
+        text.pop_back();
+    return text + ": " + why.cause() + ".";
+}
+
+std::string orderSavedMessage(const StoreResult& numberRecorded)
+{
+    // A draft deleted meanwhile is not brought back; the server has the order all the same.
+    if (numberRecorded || numberRecorded.error == std::errc::no_such_file_or_directory)
+        return "El pedido se encuentra guardado en local y sincronizado";
+    return "El pedido ha llegado al servidor, pero el dispositivo no ha podido anotar su número (" + numberRecorded.cause()
+        + "); lo anotará en cuanto pueda.";
 }
 
 std::string_view OrderDiskManager::rawValue(DirectoryName folder)
@@ -148,34 +184,75 @@ bool OrderDiskManager::fileExists(std::string_view kind, std::string_view name, 
     return ::access((kindDirectory(kind, folder) / *fileName).c_str(), R_OK) == 0;
 }
 
-bool OrderDiskManager::saveNew(std::string_view kind, std::string_view name, const std::optional<std::string>& encoded,
+StoreResult OrderDiskManager::saveNew(std::string_view kind, std::string_view name, const std::optional<std::string>& encoded,
     DirectoryName folder) const
 {
     const std::optional<std::string> fileName = fileNameOf(name);
     if (!fileName)
-        return false;
+        return refused(std::errc::invalid_argument);
     const fs::path path = kindDirectory(kind, folder) / *fileName;
     if (existsAt(path))
-        return false;
-    return write(path, encoded);
+        return refused(std::errc::file_exists);
+    StoreResult written = write(path, encoded, false);
+    if (written)   // a new file is a new order: no number of an older one under its name
+        forgetUnrecordedOrderNumber(StoreKey { kind, *fileName, folder });
+    return written;
 }
 
-bool OrderDiskManager::overwrite(std::string_view kind, std::string_view fileName, const std::optional<std::string>& encoded,
-    DirectoryName folder) const
+StoreResult OrderDiskManager::overwrite(const StoreKey& key, const std::optional<std::string>& encoded) const
 {
-    if (!foundation::isSafePathComponent(fileName))
-        return false;
-    const fs::path path = kindDirectory(kind, folder) / fileName;
+    if (!foundation::isSafePathComponent(key.fileName))
+        return refused(std::errc::invalid_argument);
+    const fs::path path = kindDirectory(key.kind, key.folder) / key.fileName;
     if (!existsAt(path))
-        return false;
-    return write(path, encoded);
+        return refused(std::errc::no_such_file_or_directory);
+    StoreResult written = write(path, encoded, true);
+    if (written)   // the document as the caller gave it, number included
+        forgetUnrecordedOrderNumber(key);
+    return written;
 }
 
-std::optional<std::string> OrderDiskManager::read(std::string_view kind, std::string_view fileName, DirectoryName folder) const
+OrderDiskManager::NamedStoreResult OrderDiskManager::saveNewUnderFreeName(std::string_view kind, std::string_view baseName,
+    const std::optional<std::string>& encoded, DirectoryName folder) const
 {
-    if (!foundation::isSafePathComponent(fileName))
+    for (;;) {
+        std::string name = freeOrderName(kind, baseName, folder);
+        StoreResult written = saveNew(kind, name, encoded, folder);
+        if (written.error != std::errc::file_exists)
+            return { std::move(name), written };
+    }
+}
+
+StoreResult OrderDiskManager::writeOrderNumber(const StoreKey& key, const std::optional<std::string>& encoded, std::int64_t number) const
+{
+    StoreResult written = overwrite(key, encoded);
+    if (!written && written.error != std::errc::no_such_file_or_directory) {
+        std::lock_guard lock(unrecordedMutex_);
+        unrecordedOrderNumbers_[{ std::string(key.kind), key.folder, std::string(key.fileName) }] = number;
+    }
+    return written;
+}
+
+std::optional<std::int64_t> OrderDiskManager::unrecordedOrderNumber(const StoreKey& key) const
+{
+    std::lock_guard lock(unrecordedMutex_);
+    const auto found = unrecordedOrderNumbers_.find({ std::string(key.kind), key.folder, std::string(key.fileName) });
+    if (found == unrecordedOrderNumbers_.end())
         return std::nullopt;
-    return foundation::readRegularFile(kindDirectory(kind, folder) / fileName);
+    return found->second;
+}
+
+void OrderDiskManager::forgetUnrecordedOrderNumber(const StoreKey& key) const
+{
+    std::lock_guard lock(unrecordedMutex_);
+    unrecordedOrderNumbers_.erase({ std::string(key.kind), key.folder, std::string(key.fileName) });
+}
+
+std::optional<std::string> OrderDiskManager::read(const StoreKey& key) const
+{
+    if (!foundation::isSafePathComponent(key.fileName))
+        return std::nullopt;
+    return foundation::readRegularFile(kindDirectory(key.kind, key.folder) / key.fileName);
 }
 
 std::optional<std::vector<StoredOrderFileInfo>> OrderDiskManager::listFiles(std::string_view kind, DirectoryName folder) const
@@ -224,7 +301,10 @@ bool OrderDiskManager::deleteStoredOrderFile(std::string_view kind, std::string_
     if (!isRegularFileAt(path) || ::access(path.parent_path().c_str(), W_OK | X_OK) != 0)
         return false;
     std::error_code error;
-    return fs::remove(path, error) && !error;
+    if (!fs::remove(path, error) || error)
+        return false;
+    forgetUnrecordedOrderNumber(StoreKey { kind, fileName, folder });
+    return true;
 }
 
 std::string OrderDiskManager::freeOrderName(std::string_view kind, std::string_view baseName, DirectoryName folder) const

@@ -4,10 +4,15 @@
 // back with the shared decoder. The store knows nothing of a document's content.
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "common/JSONCoders.h"
@@ -27,6 +32,17 @@ struct SaveTextileOrder;
 template <>
 struct StoredOrderKind<SaveTextileOrder> {
     static constexpr std::string_view typeName = "SaveTextileOrder";
+};
+
+// The outcome of a write of the store: true when written, else why not: the name is taken
+// (file_exists), there is no file to replace (no_such_file_or_directory), the name or the document
+// is refused (invalid_argument), or the disk's own error. It reads as a plain Boolean.
+struct StoreResult {
+    std::error_code error;
+
+    operator bool() const { return !error; }
+    // What the user is told, in Spanish ("sin espacio en el dispositivo", ...).
+    std::string cause() const;
 };
 
 class OrderDiskManager {
@@ -69,33 +85,79 @@ public:
         return fileExists(StoredOrderKind<Document>::typeName, name, folder);
     }
 
-    // Writes <name>.vdo only when nothing exists at its path. A name that is empty, ".", "..",
-    // holds a separator or a control character, or makes a file name above 255 bytes is refused.
+    // Writes <name>.vdo only when nothing exists at its path, even against another writer of the
+    // same name at the same moment. A name that is empty, ".", "..", holds a separator or a
+    // control character, or makes a file name above 255 bytes is refused.
     template <class Document>
-    bool saveNew(std::string_view name, const Document& document, DirectoryName folder) const
+    StoreResult saveNew(std::string_view name, const Document& document, DirectoryName folder) const
     {
         return saveNew(StoredOrderKind<Document>::typeName, name, makeJSONEncoder().encode(document), folder);
     }
 
     // `fileName` with its extension: replaces that file only when it already exists.
     template <class Document>
-    bool overwrite(const Document& document, std::string_view fileName, DirectoryName folder) const
+    StoreResult overwrite(const Document& document, std::string_view fileName, DirectoryName folder) const
     {
-        return overwrite(StoredOrderKind<Document>::typeName, fileName, makeJSONEncoder().encode(document), folder);
+        return overwrite(StoreKey { StoredOrderKind<Document>::typeName, fileName, folder }, makeJSONEncoder().encode(document));
     }
 
     // Nothing when the file is missing, unreadable or is not a document of the kind. Only a regular
-    // file is read, never through a symbolic link.
+    // file is read, never through a symbolic link. A server number the disk refused earlier
+    // (recordOrderNumber) comes with the document, and goes into the file once it can be written.
     template <class Document>
     std::optional<Document> load(std::string_view fileName, DirectoryName folder) const
     {
-        std::optional<std::string> contents = read(StoredOrderKind<Document>::typeName, fileName, folder);
-        if (!contents)
-            return std::nullopt;
-        json::Result<Document> decoded = makeJSONDecoder().decode<Document>(*contents);
-        if (!decoded)
-            return std::nullopt;
-        return std::move(decoded.value());
+        const StoreKey key { StoredOrderKind<Document>::typeName, fileName, folder };
+        std::optional<Document> document = decode<Document>(read(key));
+        if constexpr (requires(Document stored) { stored.orderIdentifier; }) {
+            if (document && !document->orderIdentifier) {
+                if (std::optional<std::int64_t> number = unrecordedOrderNumber(key)) {
+                    document->orderIdentifier = number;
+                    writeOrderNumber(key, makeJSONEncoder().encode(*document), *number);
+                }
+            }
+        }
+        return document;
+    }
+
+    // The server's number into the stored file as it is now: whatever the file holds stays, only
+    // its number changes, and only while it still carries `sentWith`, the number the upload went
+    // with (none for a new order): a file that took another number since belongs to another upload
+    // and keeps it. A missing file is not brought back. When the disk refuses the write the store
+    // keeps the number for the life of the process (see load).
+    template <class Document>
+    StoreResult recordOrderNumber(std::string_view fileName, std::int64_t number, std::optional<std::int64_t> sentWith,
+        DirectoryName folder) const
+    {
+        const StoreKey key { StoredOrderKind<Document>::typeName, fileName, folder };
+        std::optional<Document> current = load<Document>(fileName, folder);
+        if (!current)
+            return { std::make_error_code(std::errc::no_such_file_or_directory) };
+        if (current->orderIdentifier != sentWith)
+            return {};
+        current->orderIdentifier = number;
+        return writeOrderNumber(key, makeJSONEncoder().encode(*current), number);
+    }
+
+    // Stores the document as `baseName`, else as `baseName` + "(" + the first free number from 1 +
+    // ")"; a name another writer takes meanwhile is passed over for the next one.
+    struct NamedStoreResult {
+        std::string name;
+        StoreResult result;
+    };
+    template <class Document>
+    NamedStoreResult saveNewUnderFreeName(std::string_view baseName, const Document& document, DirectoryName folder) const
+    {
+        return saveNewUnderFreeName(StoredOrderKind<Document>::typeName, baseName, makeJSONEncoder().encode(document), folder);
+    }
+    // With the base name "Sin enviar": an order stored because its sending found no network. An
+    // order that could not be built is refused (invalid_argument).
+    template <class Document>
+    NamedStoreResult saveNewUnsent(const std::optional<Document>& document, DirectoryName folder) const
+    {
+        if (!document)
+            return { {}, { std::make_error_code(std::errc::invalid_argument) } };
+        return saveNewUnderFreeName(unsentOrderName, *document, folder);
     }
 
     // Every regular file of the kind's folder whose extension is exactly "vdo", in the file
@@ -130,15 +192,50 @@ public:
     }
 
 private:
+    // One file of the store: its kind's folder inside `folder`, and its name with the extension.
+    struct StoreKey {
+        std::string_view kind;
+        std::string_view fileName;
+        DirectoryName folder;
+    };
+
+    template <class Document>
+    static std::optional<Document> decode(const std::optional<std::string>& contents)
+    {
+        if (!contents)
+            return std::nullopt;
+        json::Result<Document> decoded = makeJSONDecoder().decode<Document>(*contents);
+        if (!decoded)
+            return std::nullopt;
+        return std::move(decoded.value());
+    }
+
     std::filesystem::path kindDirectory(std::string_view kind, DirectoryName folder) const;
     bool fileExists(std::string_view kind, std::string_view name, DirectoryName folder) const;
-    bool saveNew(std::string_view kind, std::string_view name, const std::optional<std::string>& encoded, DirectoryName folder) const;
-    bool overwrite(std::string_view kind, std::string_view fileName, const std::optional<std::string>& encoded,
+    StoreResult saveNew(std::string_view kind, std::string_view name, const std::optional<std::string>& encoded, DirectoryName folder) const;
+    StoreResult overwrite(const StoreKey& key, const std::optional<std::string>& encoded) const;
+    NamedStoreResult saveNewUnderFreeName(std::string_view kind, std::string_view baseName, const std::optional<std::string>& encoded,
         DirectoryName folder) const;
-    std::optional<std::string> read(std::string_view kind, std::string_view fileName, DirectoryName folder) const;
+    StoreResult writeOrderNumber(const StoreKey& key, const std::optional<std::string>& encoded, std::int64_t number) const;
+    std::optional<std::int64_t> unrecordedOrderNumber(const StoreKey& key) const;
+    void forgetUnrecordedOrderNumber(const StoreKey& key) const;
+    std::optional<std::string> read(const StoreKey& key) const;
     std::optional<std::vector<StoredOrderFileInfo>> listFiles(std::string_view kind, DirectoryName folder) const;
     bool deleteStoredOrderFile(std::string_view kind, std::string_view fileName, DirectoryName folder) const;
     std::string freeOrderName(std::string_view kind, std::string_view baseName, DirectoryName folder) const;
+
+    // Server numbers that the disk refused, by kind, folder and file name, until a write succeeds.
+    mutable std::mutex unrecordedMutex_;
+    mutable std::map<std::tuple<std::string, DirectoryName, std::string>, std::int64_t> unrecordedOrderNumbers_;
 };
 
 using StoredOrderFileInfo = OrderDiskManager::StoredOrderFileInfo;
+
+// A write the user asked for that failed, told with its cause: `message` + ": " + the cause + ".".
+// A document that could not be built, a refused name (invalid_argument) or a file to replace that
+// is gone (no_such_file_or_directory) adds no cause.
+std::string notStoredMessage(std::string_view message, const StoreResult& why);
+
+// What a send screen says once a save-and-sync reached the server, given how its number went into
+// the stored file: synchronised; or, when the disk refused it, that the device could not record it.
+std::string orderSavedMessage(const StoreResult& numberRecorded);

@@ -19,6 +19,7 @@
 struct OrderSyncManager::Sync {
     std::shared_ptr<SaveBrochuresOrder> order;
     std::optional<std::string> draftFileName;   // with its extension; none for an unnamed draft
+    std::optional<std::int64_t> sentWith;       // the number the order went with
     // Guarded by the manager's mutex.
     services::BackgroundTaskIdentifier taskID = services::invalidBackgroundTask;
     bool ended = false;
@@ -64,25 +65,20 @@ void OrderSyncManager::startBrochureSync()
         return;
     auto sync = std::make_shared<Sync>();
     sync->order = std::make_shared<SaveBrochuresOrder>(std::move(*order));
-    if (sync->order->filename) {
+    if (sync->order->filename)
         sync->draftFileName = *sync->order->filename + "." + std::string(OrderDiskManager::fileExtension);
-        // Its upload (by an earlier sync or the background task) will number the file.
-        if (!syncTask_.beginUpload(*sync->draftFileName))
-            return;
-    }
 
-    dispatch::global(dispatch::QualityOfService::utility).async([weak = weak_from_this(), sync, syncTask = &syncTask_] {
-        if (auto self = weak.lock()) {
+    dispatch::global(dispatch::QualityOfService::utility).async([weak = weak_from_this(), sync] {
+        if (auto self = weak.lock())
             self->queueBrochureUpload(sync);
-        } else if (sync->draftFileName) {
-            syncTask->endUpload(*sync->draftFileName);
-        }
     });
 }
 
 void OrderSyncManager::queueBrochureUpload(const std::shared_ptr<Sync>& sync)
 {
     net::SessionConfiguration configuration = net::SessionConfiguration::background(brochureSessionIdentifier);
+    configuration.waitsForConnectivity = true;
+    configuration.timeoutIntervalForResource = std::chrono::seconds(120);
     configuration.timeoutIntervalForRequest = std::chrono::seconds(120);
     configuration.httpAdditionalHeaders = NetworkManager::defaultRequestHeaders();
     {
@@ -113,17 +109,43 @@ void OrderSyncManager::uploadQueuedBrochure(const std::shared_ptr<Sync>& sync)
         sync->taskID = taskID;
         backgroundTaskID_ = taskID;
     }
+    if (!sync->draftFileName) {
+        sendQueuedBrochure(sync);
+        return;
+    }
+    // After any upload of the same draft still in flight (an earlier sync, the background task, the
+    // send screen), whose number this one then carries.
+    syncTask_.queueUpload(*sync->draftFileName, [weak = weak_from_this(), sync, syncTask = &syncTask_] {
+        if (auto self = weak.lock())
+            self->sendQueuedBrochure(sync);
+        else
+            syncTask->endUpload(*sync->draftFileName);
+    });
+}
 
-    // No reachability test: the background configuration waits for the network.
+void OrderSyncManager::sendQueuedBrochure(const std::shared_ptr<Sync>& sync)
+{
+    if (sync->draftFileName) {
+        if (auto stored = orderStore_.load<SaveBrochuresOrder>(*sync->draftFileName, OrderDiskManager::DirectoryName::draft))
+            sync->order->orderIdentifier = stored->orderIdentifier;
+    }
+    sync->sentWith = sync->order->orderIdentifier;
+
+    // No reachability test: the background configuration waits for the network. The file is
+    // given back whatever becomes of the manager, so that no later upload waits for ever.
     networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
         *sync->order,
-        [weak = weak_from_this(), sync](const SaveBrochuresOrderResponse& reply) {
+        [weak = weak_from_this(), sync, syncTask = &syncTask_](const SaveBrochuresOrderResponse& reply) {
             if (auto self = weak.lock())
                 self->brochureSynced(sync, reply);
+            else if (sync->draftFileName)
+                syncTask->endUpload(*sync->draftFileName);
         },
-        [weak = weak_from_this(), sync](const NetworkError&, const ServerMessages&) {
+        [weak = weak_from_this(), sync, syncTask = &syncTask_](const NetworkError&, const ServerMessages&) {
             if (auto self = weak.lock())
                 self->brochureSyncFailed(sync);
+            else if (sync->draftFileName)
+                syncTask->endUpload(*sync->draftFileName);
         });
 }
 
@@ -136,9 +158,11 @@ void OrderSyncManager::brochureSynced(const std::shared_ptr<Sync>& sync, const S
         const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
         if (draft->fileName && order.filename && *draft->fileName == *order.filename)
             draft->orderIdentifier = reply.orderId;
-        // Only an existing file is replaced: a draft deleted meanwhile is not brought back.
+        // The number goes into the file as it is now: a newer version saved meanwhile keeps its
+        // content, and a draft deleted meanwhile is not brought back.
         if (sync->draftFileName)
-            orderStore_.overwrite(order, *sync->draftFileName, OrderDiskManager::DirectoryName::draft);
+            orderStore_.recordOrderNumber<SaveBrochuresOrder>(*sync->draftFileName, *reply.orderId, sync->sentWith,
+                OrderDiskManager::DirectoryName::draft);
 
         services::UserNotificationCenter& center = services::UserNotificationCenter::current();
         center.setNotificationCategories({ services::NotificationCategory {

@@ -37,8 +37,9 @@ public:
     std::optional<services::BackgroundTaskIdentifier> backgroundTaskID() const;
 
     // Main loop. Reschedules the background task, takes the order from the shared brochure draft
-    // now and queues its upload; returns at once. A draft whose file already has an upload in
-    // flight is not sent again.
+    // now and queues its upload; returns at once. While the draft's file has an upload in flight
+    // this one waits for it, and then goes with the number that upload received, so that the
+    // server updates its order rather than making a second one.
     void startBrochureSync();
 
     // How the all-orders screen is shown in a new window; the shell installs it.
@@ -55,6 +56,7 @@ private:
 
     void queueBrochureUpload(const std::shared_ptr<Sync>& sync);
     void uploadQueuedBrochure(const std::shared_ptr<Sync>& sync);
+    void sendQueuedBrochure(const std::shared_ptr<Sync>& sync);
     void brochureSynced(const std::shared_ptr<Sync>& sync, const SaveBrochuresOrderResponse& reply);
     void brochureSyncFailed(const std::shared_ptr<Sync>& sync);
     void backgroundSyncExpired(const std::shared_ptr<Sync>& sync);

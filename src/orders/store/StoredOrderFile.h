@@ -25,19 +25,17 @@ struct StoredOrderFile {
 // A console line: the order was sent, but its outbox file stays.
 void logUnremovedSentOrder(const StoredOrderFile& file);
 
-// Keeps an order that found no network in `folder` and gives the name it is kept under: over the
-// file it was opened from when that file lies there, else under the first free "Sin enviar" name.
-// Nothing when it could not be written.
+// Keeps an order that found no network in `folder`, over the file it was opened from when that
+// file lies there, else under the first free "Sin enviar" name; the result names where, or why
+// it could not be written.
 template <class Document>
-std::optional<std::string> keepUnsentOrder(const OrderDiskManager& store, const Document& order, OrderDiskManager::DirectoryName folder,
-    const std::optional<StoredOrderFile>& source)
+OrderDiskManager::NamedStoreResult keepUnsentOrder(const OrderDiskManager& store, const std::optional<Document>& order,
+    OrderDiskManager::DirectoryName folder, const std::optional<StoredOrderFile>& source)
 {
-    if (source && source->folder == folder && store.overwrite(order, source->fileName, folder))
-        return source->name();
-    std::string name = store.freeUnsentOrderName<Document>(folder);
-    if (!store.saveNew(name, order, folder))
-        return std::nullopt;
-    return name;
+    if (order && source && source->folder == folder)
+        if (StoreResult replaced = store.overwrite(*order, source->fileName, folder))
+            return {source->name(), replaced};
+    return store.saveNewUnsent(order, folder);
 }
 
 // The server has taken the order: an outbox file it was opened from has done its work and goes,

@@ -1,12 +1,20 @@
 #include "platform/foundation/DeviceFolders.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <system_error>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/foundation/FileIO.h"
 
 namespace foundation {
 
@@ -47,10 +55,14 @@ std::filesystem::path defaultHome()
 
 std::filesystem::path createdDirectory(const std::filesystem::path& directory)
 {
-    std::error_code ignored;  // a folder that cannot be made shows up as failed writes
-    std::filesystem::create_directories(directory, ignored);
+    // A folder that cannot be made shows up as failed writes, with their cause.
+    createOwnerOnlyDirectories(directory);
     return directory;
 }
+
+// The locks this process holds, by folder; open for the life of the process.
+std::mutex lockMutex;
+std::map<std::filesystem::path, int> heldLocks;
 
 }
 
@@ -81,6 +93,56 @@ std::filesystem::path cachesDirectory()
 std::filesystem::path preferencesFile()
 {
     return deviceHome() / "preferences";
+}
+
+std::optional<std::string> claimDeviceHome()
+{
+    const std::filesystem::path home = deviceHome();
+    std::lock_guard lock(lockMutex);
+    if (heldLocks.contains(home))
+        return std::nullopt;
+    if (const std::error_code error = createOwnerOnlyDirectories(home))
+        return "no se puede crear la carpeta del dispositivo " + home.string() + ": " + writeFailureCause(error);
+    const int descriptor = ::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return "no se puede abrir la carpeta del dispositivo " + home.string() + " (" + std::error_code(errno, std::generic_category()).message() + ")";
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        const int failure = errno;
+        ::close(descriptor);
+        if (failure == EWOULDBLOCK)
+            return "otra copia de la aplicación ya usa la carpeta del dispositivo " + home.string()
+                + "; ciérrela antes, o use otra carpeta (--home)";
+        // A file system without locks cannot tell; the application runs as before.
+        return std::nullopt;
+    }
+    heldLocks.emplace(home, descriptor);
+    return std::nullopt;
+}
+
+std::vector<std::string> deviceHomeWarnings()
+{
+    const std::filesystem::path home = deviceHome();
+    std::vector<std::string> warnings;
+    struct stat status { };
+    if (::stat(home.c_str(), &status) != 0)
+        return warnings;
+    if (status.st_mode & (S_IRGRP | S_IROTH)) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+        warnings.push_back("otros usuarios pueden leer la carpeta del dispositivo " + home.string() + " (permisos " + mode
+            + "), y con ella los pedidos guardados; para que sea solo suya: chmod 700 " + home.string());
+    }
+    // A real write: permission bits say nothing of a read-only mount or a full disk.
+    std::filesystem::path probe;
+    const int descriptor = createTemporaryFile(home, true, probe);
+    if (descriptor < 0) {
+        warnings.push_back("no se puede escribir en la carpeta del dispositivo " + home.string() + " ("
+            + writeFailureCause(std::error_code(errno, std::generic_category())) + "): no se guardará ningún pedido ni borrador");
+    } else {
+        ::close(descriptor);
+        ::unlink(probe.c_str());
+    }
+    return warnings;
 }
 
 }

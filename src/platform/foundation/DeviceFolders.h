@@ -1,7 +1,9 @@
 #pragma once
 // The folder that stands for the device: Documents, Caches and preferences live inside it.
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace foundation {
 
@@ -9,8 +11,18 @@ namespace foundation {
 // (~/.local/share/velko). Tests set a temporary folder.
 void setDeviceHome(const std::filesystem::path& home);
 std::filesystem::path deviceHome();
-std::filesystem::path documentsDirectory();  // created on first use
-std::filesystem::path cachesDirectory();     // created on first use
+// Created on first use, owner-only (0700) like every folder the application makes.
+std::filesystem::path documentsDirectory();
+std::filesystem::path cachesDirectory();
 std::filesystem::path preferencesFile();
+
+// One application per device folder, as one per phone: the folder (made owner-only when it is
+// missing) is locked for the life of the process, and the system lets go of the lock when the
+// process ends, however it ends. Nothing when this process holds it; else why not, in Spanish.
+std::optional<std::string> claimDeviceHome();
+
+// What the user should hear about the device folder at start, in Spanish: that others can read
+// it (it is left as the user made it), or that nothing can be written in it.
+std::vector<std::string> deviceHomeWarnings();
 
 }

@@ -1,6 +1,7 @@
 #include "platform/foundation/FileIO.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -84,6 +85,54 @@ std::optional<std::string> readOpenFile(int descriptor, bool regularOnly)
     return contents;
 }
 
+void syncDirectory(const std::filesystem::path& directory);
+
+// A test's simulated failure, as an errno; 0 when writes are left alone.
+std::atomic<int> simulatedFailure = 0;
+
+// Moves the finished temporary file to `path`; a new file never takes the place of another.
+int moveIntoPlace(const std::filesystem::path& temporaryPath, const std::filesystem::path& path, bool replace)
+{
+    if (replace)
+        return ::rename(temporaryPath.c_str(), path.c_str());
+    if (::renameat2(AT_FDCWD, temporaryPath.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // A file system without the flag: a hard link refuses an existing name just the same.
+    if (::link(temporaryPath.c_str(), path.c_str()) != 0)
+        return -1;
+    ::unlink(temporaryPath.c_str());
+    return 0;
+}
+
+WriteResult writeThroughTemporaryFile(const std::filesystem::path& path, std::string_view contents, bool ownerOnly, bool replace)
+{
+    const std::string baseName = path.filename().string();
+    if (baseName.empty() || baseName == "." || baseName == "..")
+        return {std::make_error_code(std::errc::invalid_argument)};
+    const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+
+    std::filesystem::path temporaryPath;
+    const int descriptor = createTemporaryFile(directory, ownerOnly, temporaryPath);
+    if (descriptor < 0)
+        return {lastError()};
+
+    std::error_code error = writeAll(descriptor, contents);
+    if (!error && ::fsync(descriptor) != 0)
+        error = lastError();
+    if (::close(descriptor) != 0 && !error)
+        error = lastError();
+    if (!error && moveIntoPlace(temporaryPath, path, replace) != 0)
+        error = lastError();
+    if (error) {
+        ::unlink(temporaryPath.c_str());
+        return {error};
+    }
+    syncDirectory(directory);
+    return {};
+}
+
 void syncDirectory(const std::filesystem::path& directory)
 {
     const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -97,6 +146,10 @@ void syncDirectory(const std::filesystem::path& directory)
 
 int createTemporaryFile(const std::filesystem::path& directory, bool ownerOnly, std::filesystem::path& temporaryPath)
 {
+    if (const int failure = simulatedFailure.load()) {
+        errno = failure;
+        return -1;
+    }
     static thread_local std::mt19937_64 generator { std::random_device {}() };
     const mode_t mode = ownerOnly ? 0600 : 0666;  // the process umask still applies
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -147,32 +200,54 @@ void failWritesPastTheFileSizeLimit()
 
 WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view contents, bool ownerOnly)
 {
-    const std::string baseName = path.filename().string();
-    if (baseName.empty() || baseName == "." || baseName == "..")
-        return {std::make_error_code(std::errc::invalid_argument)};
-    const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    return writeThroughTemporaryFile(path, contents, ownerOnly, true);
+}
 
-    std::filesystem::path temporaryPath;
-    const int descriptor = createTemporaryFile(directory, ownerOnly, temporaryPath);
-    if (descriptor < 0)
-        return {lastError()};
+WriteResult writeNewFileAtomically(const std::filesystem::path& path, std::string_view contents)
+{
+    return writeThroughTemporaryFile(path, contents, true, false);
+}
 
-    std::error_code error = writeAll(descriptor, contents);
-    if (!error && ::fsync(descriptor) != 0)
-        error = lastError();
-    if (::close(descriptor) != 0 && !error)
-        error = lastError();
-    if (!error && ::rename(temporaryPath.c_str(), path.c_str()) != 0)
-        error = lastError();
-    if (error) {
-        ::unlink(temporaryPath.c_str());
-        return {error};
+std::error_code createOwnerOnlyDirectories(const std::filesystem::path& directory)
+{
+    if (directory.empty())
+        return {};
+    struct stat status { };
+    if (::stat(directory.c_str(), &status) == 0)
+        return S_ISDIR(status.st_mode) ? std::error_code() : std::make_error_code(std::errc::not_a_directory);
+    if (directory.has_parent_path() && directory.parent_path() != directory) {
+        if (std::error_code error = createOwnerOnlyDirectories(directory.parent_path()))
+            return error;
     }
-    syncDirectory(directory);
+    // Another thread or process may have made it meanwhile: that is no failure.
+    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
+        return lastError();
     return {};
 }
 
+std::string writeFailureCause(const std::error_code& error)
+{
+    if (error == std::errc::no_space_on_device || error == std::errc::file_too_large || error.value() == EDQUOT)
+        return "sin espacio en el dispositivo";
+    if (error == std::errc::read_only_file_system || error == std::errc::permission_denied
+        || error == std::errc::operation_not_permitted)
+        return "carpeta de solo lectura";
+    if (error == std::errc::file_exists)
+        return "ya existe un fichero con ese nombre";
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
+        return "falta la carpeta donde guardarlo";
+    return "error de escritura en el dispositivo (" + error.message() + ")";
+}
 
+std::string WriteResult::cause() const
+{
+    return writeFailureCause(error);
+}
+
+void simulateWriteFailure(std::error_code error)
+{
+    simulatedFailure = error.value();
+}
 
 std::optional<std::string> readFile(const std::filesystem::path& path)
 {

@@ -15,12 +15,24 @@ struct WriteResult {
 
     explicit operator bool() const { return !error; }
     std::string description() const { return error.message(); }
+    // What the user is told: "sin espacio en el dispositivo", "carpeta de solo lectura", ...
+    std::string cause() const;
 };
+
+// The cause of a failed write as the user is told it, in Spanish.
+std::string writeFailureCause(const std::error_code& error);
 
 // Writes to a temporary file in the same folder, flushes it and renames it over `path`, so a
 // reader sees the old content or the new, never a part. On any failure the old file stays.
-// `ownerOnly` creates the file readable and writable by its owner alone.
-WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view contents, bool ownerOnly = false);
+// The file is readable and writable by its owner alone, unless `ownerOnly` is false.
+WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view contents, bool ownerOnly = true);
+// The same for a file that must be new: when anything already stands at `path` nothing is
+// replaced and the error is file_exists, even against another process writing the same name.
+WriteResult writeNewFileAtomically(const std::filesystem::path& path, std::string_view contents);
+
+// Creates the folder and every missing folder above it, each readable by its owner alone; folders
+// that exist already are left as they are.
+std::error_code createOwnerOnlyDirectories(const std::filesystem::path& directory);
 std::optional<std::string> readFile(const std::filesystem::path& path);
 // The same for a regular file only, opened without following a symbolic link: nothing for a
 // link, a folder or a device, even when one stands under a name a caller expects a file at.
@@ -36,6 +48,9 @@ int createTemporaryFile(const std::filesystem::path& directory, bool ownerOnly, 
 // folder (names made by createTemporaryFile or, before it, ".<name>.<16 hex digits>.tmp"),
 // leaving any that an open writer still holds.
 void removeStaleTemporaryFiles(const std::filesystem::path& directory);
+
+// Tests: while set, every write fails at its start with `error` (a read-only folder, a full disk).
+void simulateWriteFailure(std::error_code error);
 
 // Makes a write past the process's file-size limit (ulimit -f) fail with EFBIG, reported like a
 // full disk, instead of ending the process with SIGXFSZ. Called once at start-up.

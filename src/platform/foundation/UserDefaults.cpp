@@ -122,11 +122,9 @@ struct UserDefaults::State {
     void saveLocked()
     {
         const std::filesystem::path path(loadedPath);
-        if (path.has_parent_path()) {
-            std::error_code ignored;
-            std::filesystem::create_directories(path.parent_path(), ignored);
-        }
-        if (!writeFileAtomically(path, serialise(values), true))
+        if (path.has_parent_path())
+            createOwnerOnlyDirectories(path.parent_path());
+        if (!writeFileAtomically(path, serialise(values)))
             std::fprintf(stderr, "No se pudieron guardar las preferencias en %s\n", loadedPath.c_str());
     }
 };

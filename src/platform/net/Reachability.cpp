@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cctype>
 #include <ifaddrs.h>
+#include <map>
+#include <mutex>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <string>
@@ -15,6 +17,14 @@ namespace net {
 namespace {
 
 std::atomic<bool> forcedOffline = false;
+
+std::mutex observersMutex;
+std::map<int, std::function<void()>>& regainedObservers()
+{
+    static auto* observers = new std::map<int, std::function<void()>>;   // outlives every static observer
+    return *observers;
+}
+int nextObserverToken = 1;
 
 bool isLoopbackHost(std::string host)
 {
@@ -73,7 +83,26 @@ bool isConnectedToNetwork(std::string_view server)
 
 void setForcedOffline(bool offline)
 {
-    forcedOffline = offline;
+    const bool wasOffline = forcedOffline.exchange(offline);
+    if (offline || !wasOffline)
+        return;
+    std::lock_guard lock(observersMutex);
+    for (const auto& [token, observer] : regainedObservers())
+        observer();
+}
+
+int addNetworkRegainedObserver(std::function<void()> observer)
+{
+    std::lock_guard lock(observersMutex);
+    const int token = nextObserverToken++;
+    regainedObservers().emplace(token, std::move(observer));
+    return token;
+}
+
+void removeNetworkRegainedObserver(int token)
+{
+    std::lock_guard lock(observersMutex);
+    regainedObservers().erase(token);
 }
 
 bool isForcedOffline()

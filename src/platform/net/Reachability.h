@@ -1,5 +1,6 @@
 #pragma once
 // Whether a request could leave the device right now; answers from the current state at once.
+#include <functional>
 #include <string_view>
 
 namespace net {
@@ -8,8 +9,14 @@ namespace net {
 // (a host, or an address whose host is taken) is a loopback host; false when forced offline.
 bool isConnectedToNetwork(std::string_view server = {});
 
-// A process-wide switch that makes isConnectedToNetwork answer false (tests, --offline).
+// A process-wide switch that makes isConnectedToNetwork answer false (tests, --offline): the
+// device without network, for every request.
 void setForcedOffline(bool offline);
 bool isForcedOffline();
+
+// Runs `observer` each time the switch gives the network back, on the thread that turned it;
+// the number it returns removes it. Observers must not add or remove observers.
+int addNetworkRegainedObserver(std::function<void()> observer);
+void removeNetworkRegainedObserver(int token);
 
 }

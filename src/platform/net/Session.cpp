@@ -3,6 +3,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/FileIO.h"
 #include "platform/foundation/URL.h"
+#include "platform/net/Reachability.h"
 
 #include <curl/curl.h>
 
@@ -37,11 +38,27 @@ struct Transfer : std::enable_shared_from_this<Transfer> {
 
     std::mutex mutex;
     bool finished = false;
-    // Held while an attempt runs or a retry is being decided; let go during a retry's delay so
-    // that a manual clock may jump to it.
+    bool waitingForNetwork = false;
+    dispatch::TimePoint started = dispatch::now();
+    // Held while an attempt runs or a retry is being decided; let go during a retry's delay, and
+    // while waiting for the network, so that a manual clock may jump to what comes next.
     std::shared_ptr<dispatch::ExternalWork> inFlight;
 
     void startAttempt();
+    // Without network: fails at once, or waits for it when the configuration says so.
+    void networkUnavailable();
+    // Ends the wait for the network (once, whoever asks first): true when this caller is to start
+    // the next attempt, which is then in flight.
+    bool stopWaitingForNetwork()
+    {
+        std::lock_guard lock(mutex);
+        if (finished || !waitingForNetwork)
+            return false;
+        waitingForNetwork = false;
+        if (!inFlight)
+            inFlight = std::make_shared<dispatch::ExternalWork>();
+        return true;
+    }
     void attemptFinished(Response response, std::optional<std::filesystem::path> temporaryFile);
     void finish(Response response);
     void cancel();
@@ -364,6 +381,42 @@ Engine& engine()
     return instance;
 }
 
+// The transfers waiting for the network, held here (nothing else holds a transfer between its
+// attempts); started again, all of them, when it comes back.
+class NetworkWaiters {
+public:
+    static NetworkWaiters& shared()
+    {
+        static auto* waiters = new NetworkWaiters;   // transfers may still wait while the process ends
+        return *waiters;
+    }
+
+    void add(const std::shared_ptr<Transfer>& transfer)
+    {
+        std::lock_guard lock(mutex_);
+        waiting_.push_back(transfer);
+    }
+
+private:
+    NetworkWaiters()
+    {
+        addNetworkRegainedObserver([this] {
+            std::vector<std::shared_ptr<Transfer>> waiting;
+            {
+                std::lock_guard lock(mutex_);
+                waiting.swap(waiting_);
+            }
+            for (auto& transfer : waiting) {
+                if (transfer->stopWaitingForNetwork())
+                    dispatch::global().async([transfer] { transfer->startAttempt(); });
+            }
+        });
+    }
+
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<Transfer>> waiting_;
+};
+
 Headers mergedHeaders(const Headers& session, const Headers& request)
 {
     Headers merged = session;
@@ -559,6 +612,10 @@ void Transfer::startAttempt()
         if (!inFlight)
             inFlight = std::make_shared<dispatch::ExternalWork>();
     }
+    if (!isConnectedToNetwork(original.url)) {
+        networkUnavailable();
+        return;
+    }
     auto attempt = std::make_unique<Attempt>();
     attempt->transfer = shared_from_this();
     attempt->response.request = original;
@@ -573,6 +630,37 @@ void Transfer::startAttempt()
         return;
     }
     engine().start(std::move(attempt));
+}
+
+void Transfer::networkUnavailable()
+{
+    const SessionConfiguration& configuration = session->configuration;
+    const auto deadline = started + std::chrono::duration_cast<dispatch::Duration>(configuration.timeoutIntervalForResource);
+    if (!configuration.waitsForConnectivity || dispatch::now() >= deadline) {
+        Response response;
+        response.request = original;
+        response.error = configuration.waitsForConnectivity
+            ? transportError(URLError::timedOut, "the request timed out while waiting for the network")
+            : transportError(URLError::notConnectedToInternet, "the device has no network");
+        attemptFinished(std::move(response), std::nullopt);
+        return;
+    }
+    std::shared_ptr<dispatch::ExternalWork> held;
+    {
+        std::lock_guard lock(mutex);
+        waitingForNetwork = true;
+        held = std::move(inFlight);
+    }
+    NetworkWaiters::shared().add(shared_from_this());
+    // The network may have come back between the check and the registration.
+    if (isConnectedToNetwork(original.url) && stopWaitingForNetwork()) {
+        dispatch::global().async([transfer = shared_from_this()] { transfer->startAttempt(); });
+        return;
+    }
+    dispatch::global().asyncAfter(deadline - dispatch::now(), [weak = weak_from_this()] {
+        if (auto transfer = weak.lock(); transfer && transfer->stopWaitingForNetwork())
+            transfer->startAttempt();
+    });
 }
 
 void Transfer::attemptFinished(Response response, std::optional<std::filesystem::path> temporaryFile)

@@ -102,10 +102,17 @@ using Retrier = std::function<void(const Response& failedAttempt, RetryCallback 
 // Runs on the main queue, once per request.
 using Completion = std::function<void(Response)>;
 
+// Without network (see Reachability.h) a request fails at once with notConnectedToInternet, or,
+// in a configuration that waits for connectivity, waits until the network is back (not counted as
+// work in flight meanwhile) and fails with timedOut once its resource time-out has passed.
 struct SessionConfiguration {
     std::string identifier;                                   // empty for the default configuration
     std::chrono::milliseconds timeoutIntervalForRequest{60'000}; // longest wait without any data moving
     Headers httpAdditionalHeaders;
+    bool waitsForConnectivity = false;
+    // The longest a request may take as a whole, waiting for the network included; on the
+    // dispatch clock.
+    std::chrono::milliseconds timeoutIntervalForResource{std::chrono::hours(24 * 7)};
     // Certificate authorities to trust instead of the system's (a test's own loopback server).
     std::optional<std::filesystem::path> trustedCertificates;
 

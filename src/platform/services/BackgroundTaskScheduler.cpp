@@ -80,7 +80,11 @@ struct BackgroundTaskScheduler::State {
     std::function<bool()> networkCheck;
 };
 
-BackgroundTaskScheduler::BackgroundTaskScheduler() : state_(std::make_shared<State>()) {}
+BackgroundTaskScheduler::BackgroundTaskScheduler() : state_(std::make_shared<State>())
+{
+    // The scheduler lives for the whole process, and so does the observer.
+    net::addNetworkRegainedObserver([this] { dispatch::main().async([this] { launchWhenDue(); }); });
+}
 
 BackgroundTaskScheduler& BackgroundTaskScheduler::shared()
 {
@@ -166,6 +170,21 @@ void BackgroundTaskScheduler::runDueTasksAfter(dispatch::Duration delay)
         if (weak.lock() == state_)
             runDueTasks();
     });
+}
+
+void BackgroundTaskScheduler::launchWhenDue()
+{
+    runDueTasks();
+    std::optional<dispatch::TimePoint> next;
+    {
+        std::lock_guard lock(state_->mutex);
+        for (const BackgroundTaskRequest& request : state_->pending) {
+            if (request.earliestBeginDate && (!next || *request.earliestBeginDate < *next))
+                next = request.earliestBeginDate;
+        }
+    }
+    if (next && *next > dispatch::now())
+        runDueTasksAfter(*next - dispatch::now());
 }
 
 void BackgroundTaskScheduler::expireRunningTasks()

@@ -1,8 +1,9 @@
 #pragma once
 // Deferred processing tasks: a launch handler registered per task identifier, requests with an
 // earliest begin date and a network requirement, and runs of the due requests on the main loop.
-// Nothing runs on its own: the application asks for a run (on returning to the foreground, or
-// after a delay through the dispatch clock), as the platform picks its own moments.
+// As the device's scheduler would, it launches them when their conditions come to hold: when the
+// network comes back (Reachability's switch), and when the application asks at its start and on
+// its return to the foreground.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,6 +72,9 @@ public:
     std::size_t runDueTasks();
     // Runs the due tasks once the dispatch clock has moved `delay` on.
     void runDueTasksAfter(dispatch::Duration delay);
+    // Runs the due tasks now, and those not yet due once their begin date comes (if their
+    // conditions still hold then). What the network's return does, from the main loop.
+    void launchWhenDue();
     // The granted time is over: every launched task not yet completed hears its expiration.
     void expireRunningTasks();
     // Launched tasks not yet completed.

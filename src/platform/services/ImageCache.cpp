@@ -150,8 +150,7 @@ void download(const std::shared_ptr<ImageCache::State>& state, const ImageResour
         } else if (auto image = decodeImage(std::move(response.body), key)) {
             result.image = image;
             dispatch::global(dispatch::QualityOfService::utility).async([file, key, image = *image] {
-                std::error_code ignored;
-                std::filesystem::create_directories(file.parent_path(), ignored);
+                foundation::createOwnerOnlyDirectories(file.parent_path());
                 if (!foundation::writeFileAtomically(file, diskRecord(key, image.data())))
                     std::clog << "Could not store a downloaded image in the cache" << std::endl;
             });

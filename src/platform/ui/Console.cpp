@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <set>
 #include <span>
 #include <sstream>
 
@@ -392,7 +393,9 @@ const Command commands[] = {
     {"back", "", "vuelve a la pantalla anterior, o cierra el selector de imágenes", 0, 0},
     {"open-url", "DIRECCIÓN", "entrega la dirección a la aplicación como el sistema al abrir un enlace de su esquema (la entrada con token)", 1, 1},
     {"online", "", "devuelve la red a la aplicación", 0, 0},
-    {"offline", "", "deja a la aplicación sin red", 0, 0},
+    {"offline", "", "deja a la aplicación sin red, para todas sus peticiones", 0, 0},
+    {"background", "", "manda la aplicación al segundo plano, como al salir de ella en el teléfono", 0, 0},
+    {"foreground", "", "devuelve la aplicación al primer plano", 0, 0},
     {"wait", "[SEGUNDOS]", "deja trabajar a la aplicación hasta que no le quede nada pendiente, como mucho SEGUNDOS (de 0 a 3600; 10 si se omite)", 0, 1},
     {"quit", "", "cierra la aplicación", 0, 0},
 };
@@ -626,6 +629,11 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
         return usage(*spec);
     const std::string& command = spec->name;
     std::string why;
+    // Nobody touches the screen of an application in the background, as on the phone.
+    static const std::set<std::string> touches {"tap", "type", "clear", "toggle", "pick", "select", "swipe", "move", "carousel",
+        "drag", "date", "alert", "alert-type", "image", "back"};
+    if (Application::shared().state() == Application::State::background && touches.contains(command))
+        return failure("la aplicación está en segundo plano; foreground la devuelve al primer plano");
 
     if (command == "help")
         return {true, false, help()};
@@ -687,6 +695,18 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
         if (!networkSwitch)
             return failure("esta aplicación no puede cambiar la red");
         networkSwitch(command == "offline");
+        return {};
+    }
+    if (command == "background") {
+        if (Application::shared().state() == Application::State::background)
+            return failure("la aplicación ya está en segundo plano");
+        Application::shared().enterBackground();
+        return {};
+    }
+    if (command == "foreground") {
+        if (Application::shared().state() != Application::State::background)
+            return failure("la aplicación ya está en primer plano");
+        Application::shared().enterForeground();
         return {};
     }
     if (command == "open-url") {
@@ -959,6 +979,13 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
         // A script never hands addresses to the desktop.
         Application::shared().setRecordOpenedURLsOnly(true);
     }
+    // One application per device, before anything of it is read or written.
+    if (const auto refusal = foundation::claimDeviceHome()) {
+        std::cerr << "velko: " << *refusal << '\n';
+        return 1;
+    }
+    for (const std::string& warning : foundation::deviceHomeWarnings())
+        std::cerr << "velko: aviso: " << warning << '\n';
     Application::shared().setOpenURLReport([](const std::string& line) { std::cout << line << '\n' << std::flush; });
     auto delegate = makeDelegate ? makeDelegate(options) : nullptr;
     if (!delegate) {

@@ -154,6 +154,26 @@ TEST_F(ProfitAccountTest, NetPricesAreWrittenWhenLeavingAndStartEveryNewDraft)
     EXPECT_EQ(draft()->netPrice(1001, 101), 1.2);
 }
 
+TEST_F(ProfitAccountTest, NetPricesTheDiskRefusesAreTold)
+{
+    select({{1001, 101}});
+    draft()->setPrice(PriceType::main, 1001, 101, 2);
+    openProfit();
+    run("clear netPriceTextField@0.0");
+    run("type netPriceTextField@0.0 1,2\\n");
+    {
+        testsupport::WriteFailure readOnly(std::errc::read_only_file_system);
+        run("tap closeButton");
+        dispatch::runUntilIdle();
+    }
+    const auto& told = ui::AlertController::history();
+    EXPECT_NE(std::find(told.begin(), told.end(),
+                  "Precios netos no guardados | Los precios netos no se han podido guardar en el dispositivo: carpeta de solo "
+                  "lectura. | Aceptar"),
+        told.end());
+    EXPECT_FALSE(std::filesystem::exists(foundation::documentsDirectory() / std::string(netPricesFileName)));
+}
+
 TEST_F(ProfitAccountTest, ANetPriceStillTypedWhenTheRowsMoveGoesToItsOwnFormat)
 {
     select({{1001, 101}, {2001, 102}});

@@ -125,6 +125,29 @@ TEST_F(BrochureMenuTest, LeavingASectionSavesItsInputAndWritesTheAutosave)
     EXPECT_EQ(form().establishmentNameTextField->text(), "Bar Nuevo");
 }
 
+// An autosave the disk refuses is told, on changing section and on leaving the editor.
+TEST_F(BrochureMenuTest, AnAutosaveTheDiskRefusesIsTold)
+{
+    const std::string told = "Borrador no guardado | La carta no se ha podido guardar en el dispositivo: sin espacio en el "
+                             "dispositivo. Si la aplicación se cierra, se perderán los últimos cambios. | Aceptar";
+    openEditor();
+    run("type establishmentNameTextField Bar Nuevo");
+    const std::size_t before = ui::AlertController::history().size();
+    {
+        testsupport::FileSizeLimit full(16);
+        run("tap sendButton");
+        EXPECT_EQ(lastAlert(), told);
+        run("alert Aceptar");
+        run("tap configurationButton");   // the summary has nothing to keep
+        run("tap closeSceneButton");
+    }
+    EXPECT_FALSE(autosaveExists());
+    EXPECT_EQ(ui::AlertController::history().size(), before + 2);
+    EXPECT_EQ(lastAlert(), told);
+    // Told on the screen the user is back on.
+    EXPECT_NE(shown().find("Alerta «Borrador no guardado»"), std::string::npos) << shown();
+}
+
 TEST_F(BrochureMenuTest, ASectionNotBuiltYetKeepsTheCurrentOne)
 {
     openEditor();

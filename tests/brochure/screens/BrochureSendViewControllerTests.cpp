@@ -2,6 +2,7 @@
 // storing without network against the local server.
 #include "brochure/screens/ScreensFixture.h"
 
+#include "orders/store/BrochuresSyncTask.h"
 #include "ui/RoundedUIButton.h"
 #include "ui/WebPreviewViewController.h"
 
@@ -532,6 +533,80 @@ TEST_F(SendTest, SaveAsOverAnExistingNameAsksFirst)
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(after->filename, "Bar");
     EXPECT_TRUE(after->orderIdentifier.has_value());
+}
+
+// A full disk is named as the cause wherever the user's write fails.
+TEST_F(SendTest, AFullDiskIsToldAsTheCause)
+{
+    makeSendable();
+    openThroughEditor();
+    net::setForcedOffline(true);
+    {
+        testsupport::FileSizeLimit full(64);
+        run("tap makeOrderButton");
+        EXPECT_EQ(lastAlert(), "Sin conexión a internet. | Su pedido no se ha podido guardar: sin espacio en el dispositivo. | Aceptar");
+        run("alert Aceptar");
+        run("tap saveOrderButton");
+        run("alert-type Lleno");
+        run("alert Guardar");
+        EXPECT_EQ(lastAlert(), "Error al guardar pedido. | Su pedido no se ha podido guardar: sin espacio en el dispositivo. | Aceptar");
+    }
+    EXPECT_TRUE(storedNames(Folder::outbox).empty());
+    EXPECT_TRUE(storedNames(Folder::draft).empty());
+    EXPECT_EQ(syncsStarted, 0);
+}
+
+// The order reaches the server but its number does not fit on the disk: no success is claimed for
+// the file, and the draft still reads as the server's order, so it is listed once.
+TEST_F(SendTest, ANumberTheDiskRefusesIsToldAndTheDraftStaysOneOrder)
+{
+    openThroughEditor();
+    std::optional<SaveBrochuresOrder> kept = draft()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false);
+    ASSERT_TRUE(kept);
+    kept->filename = "Lleno";
+    kept->orderIdentifier.reset();
+    const std::size_t unnumbered = makeJSONEncoder().encode(*kept)->size();
+    run("tap saveOrderButton");
+    run("alert-type Lleno");
+    {
+        // Room for the stored draft, not for the same draft with its number.
+        testsupport::FileSizeLimit full(unnumbered);
+        run("alert Guardar");
+    }
+    ASSERT_EQ(ordersReceived().size(), 1u);
+    EXPECT_EQ(lastAlert(), "Pedido guardado | El pedido ha llegado al servidor, pero el dispositivo no ha podido anotar su número "
+                           "(sin espacio en el dispositivo); lo anotará en cuanto pueda. | Aceptar");
+    EXPECT_EQ(storedNames(Folder::draft), std::vector<std::string>{"Lleno.vdo"});
+    const auto stored = OrderDiskManager::shared().load<SaveBrochuresOrder>("Lleno.vdo", Folder::draft);
+    ASSERT_TRUE(stored && stored->orderIdentifier);
+    EXPECT_EQ(stored->orderIdentifier, draft()->orderIdentifier);
+}
+
+// While another upload of the draft is on its way, the save waits for it with the sync manager.
+TEST_F(SendTest, ASaveWhileTheDraftIsUploadingWaitsForThatUpload)
+{
+    BrochuresSyncTask uploads(*manager, OrderDiskManager::shared());
+    ui::Storyboard::registerScene(BrochureMenuViewController::storyboardName, BrochureSendViewController::storyboardIdentifier,
+        [this, &uploads] { return std::make_shared<BrochureSendViewController>(*manager, [this] { ++syncsStarted; }, &uploads); });
+    openThroughEditor();
+    ASSERT_TRUE(uploads.beginUpload("Bar.vdo"));
+    run("tap saveOrderButton");
+    run("alert-type Bar");
+    run("alert Guardar");
+    EXPECT_EQ(lastAlert(), "Guardado sólo localmente | Su pedido se encuentra guardado en local, pero no se ha podido sincronizar. | Aceptar");
+    EXPECT_EQ(syncsStarted, 1);
+    EXPECT_TRUE(requestsTo("saveOrderURL").empty());
+    run("alert Aceptar");
+
+    // Once it has ended, the save uploads at once.
+    uploads.endUpload("Bar.vdo");
+    run("tap saveOrderButton");
+    run("alert-type Bar");
+    run("alert Guardar");
+    run("alert Sí");
+    EXPECT_EQ(ordersReceived().size(), 1u);
+    EXPECT_FALSE(uploads.isUploading("Bar.vdo"));
+    EXPECT_EQ(syncsStarted, 1);
 }
 
 TEST_F(SendTest, ASaveThatCannotUploadGoesToTheBackgroundSync)

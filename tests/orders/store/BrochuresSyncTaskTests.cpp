@@ -168,9 +168,14 @@ TEST_F(BrochuresSyncTaskTest, ExpiryCompletesTheRunWithoutSuccessAndLaterReplies
     EXPECT_EQ(task->completedSuccessfully(), false);
     EXPECT_EQ(scheduler().pendingTaskRequests().size(), 1u);
 
+    // The late reply writes its number into the file as it is now: a version saved meanwhile stays.
+    SaveBrochuresOrder newer = draftDocument("Alfa");
+    newer.menu.customer.name = "Bar Alfa, versión nueva";
+    ASSERT_TRUE(store.overwrite(newer, "Alfa.vdo", Folder::draft));
     gate.open("Alfa");
     ASSERT_TRUE(dispatch::runUntilIdle());
     EXPECT_EQ(storedNumber("Alfa"), 12);
+    EXPECT_EQ(store.load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->menu.customer.name, "Bar Alfa, versión nueva");
     EXPECT_EQ(task->completedSuccessfully(), false);
 }
 
@@ -193,17 +198,28 @@ TEST_F(BrochuresSyncTaskTest, NeverUploadsADraftWhoseUploadIsInFlight)
     auto task = launchRun();
     ASSERT_TRUE(task);
     ASSERT_TRUE(uploadsArrived(3));
-    // And the user saves for synchronisation a draft the run is uploading.
+    // And the user saves for synchronisation a draft the run is uploading: it waits for the run's
+    // upload, and then goes as an update of the order that upload made.
     draft->fileName = "Beta";
+    replyWith("Beta", R"({"order_id":2})");
     syncManager->startBrochureSync();
+    ASSERT_TRUE(dispatch::runUntil([&] { return notifications().deliveredNotifications().size() == 1; }));
+    EXPECT_EQ(server.requestsTo(testsupport::saveOrderPath).size(), 3u);
 
     for (const char* name : { "Alfa", "Beta", "Gamma" })
         gate.open(name);
     ASSERT_TRUE(dispatch::runUntilIdle());
 
-    EXPECT_EQ(sorted(postedNames()), (Names { "Alfa", "Beta", "Gamma" }));
+    EXPECT_EQ(sorted(postedNames()), (Names { "Alfa", "Beta", "Beta", "Gamma" }));
+    std::vector<std::optional<std::int64_t>> betaNumbers;
+    for (const auto& request : server.requestsTo(testsupport::saveOrderPath)) {
+        if (testsupport::postedFileName(request.body) == "Beta")
+            betaNumbers.push_back(testsupport::postedOrder(request.body)->orderIdentifier);
+    }
+    EXPECT_EQ(betaNumbers, (std::vector<std::optional<std::int64_t>> { std::nullopt, 2 }));
     EXPECT_EQ(task->completedSuccessfully(), true);
     EXPECT_EQ(storedNumber("Alfa"), 1);
+    EXPECT_EQ(storedNumber("Beta"), 2);
 }
 
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -42,6 +43,133 @@ TEST_F(OrderDiskManagerTest, CreatesTheFolderTreeAndKeepsFilesWhenCreatedAgain)
     ASSERT_TRUE(store.saveNew("kept", TestSheet { "one", 1 }, Folder::outbox));
     OrderDiskManager again;
     EXPECT_EQ(again.load<TestSheet>("kept.vdo", Folder::outbox), (TestSheet { "one", 1 }));
+
+    // Customers' names and telephones: the tree and every order are the owner's alone.
+    auto permissions = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; };
+    for (const fs::path& folder : { orders, orders / "outbox_orders", sheets(Folder::outbox) })
+        EXPECT_EQ(permissions(folder), fs::perms::owner_all) << folder;
+    EXPECT_EQ(permissions(sheets(Folder::outbox) / "kept.vdo"), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Two applications on one folder, each storing unsent orders as fast as it can: every order gets
+// a file of its own, and none is written over another.
+TEST_F(OrderDiskManagerTest, OrdersStoredAtOnceNeverReplaceEachOther)
+{
+    constexpr int perWriter = 40;
+    OrderDiskManager other;
+    auto storeAll = [](const OrderDiskManager& writer, const std::string& who, std::vector<std::string>& names) {
+        for (int index = 0; index < perWriter; ++index) {
+            const auto stored = writer.saveNewUnsent(std::optional(TestSheet { who + std::to_string(index), index }), Folder::outbox);
+            ASSERT_TRUE(stored.result) << stored.result.cause();
+            names.push_back(stored.name);
+        }
+    };
+    std::vector<std::string> first;
+    std::vector<std::string> second;
+    std::thread writer([&] { storeAll(other, "b", second); });
+    storeAll(store, "a", first);
+    writer.join();
+
+    std::set<std::string> titles;
+    const auto files = store.listFiles<TestSheet>(Folder::outbox);
+    for (const StoredOrderFileInfo& file : *files)
+        titles.insert(store.load<TestSheet>(file.fileName, Folder::outbox)->title);
+    EXPECT_EQ(titles.size(), 2u * perWriter);
+    std::set<std::string> names(first.begin(), first.end());
+    names.insert(second.begin(), second.end());
+    EXPECT_EQ(names.size(), 2u * perWriter);
+    EXPECT_TRUE(names.contains("Sin enviar"));
+}
+
+// The server's number goes into the file as it is now, and only into the file that still stands for
+// the upload that received it.
+TEST_F(OrderDiskManagerTest, AServerNumberGoesIntoTheFileAsItIsNow)
+{
+    auto draft = [](const std::string& contact, std::optional<std::int64_t> number) {
+        SaveBrochuresOrder order;
+        order.filename = "Bar Sol";
+        order.menu.customer.contact = contact;
+        order.orderIdentifier = number;
+        return order;
+    };
+    auto stored = [&] { return store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft); };
+
+    // Saved again (without number) while the first version was on its way.
+    ASSERT_TRUE(store.saveNew("Bar Sol", draft("segunda", std::nullopt), Folder::draft));
+    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 31, std::nullopt, Folder::draft));
+    EXPECT_EQ(stored()->menu.customer.contact, "segunda");
+    EXPECT_EQ(stored()->orderIdentifier, 31);
+
+    // An update sent with that number gets the next one.
+    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 32, 31, Folder::draft));
+    EXPECT_EQ(stored()->orderIdentifier, 32);
+    // A late reply to an upload that went without number leaves the newer number alone.
+    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 30, std::nullopt, Folder::draft));
+    EXPECT_EQ(stored()->orderIdentifier, 32);
+
+    // A draft deleted meanwhile is not brought back.
+    EXPECT_EQ(store.recordOrderNumber<SaveBrochuresOrder>("Otro.vdo", 40, std::nullopt, Folder::draft).error,
+        std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(store.fileExists<SaveBrochuresOrder>("Otro", Folder::draft));
+}
+
+// A full disk: the number stays with the store, so the draft reads (and lists) as the server's
+// order, and reaches the file once the disk takes it.
+TEST_F(OrderDiskManagerTest, ANumberTheDiskRefusedIsKeptUntilItCanBeWritten)
+{
+    SaveBrochuresOrder order;
+    order.filename = "Bar Sol";
+    ASSERT_TRUE(store.saveNew("Bar Sol", order, Folder::draft));
+    const fs::path file = store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder" / "Bar Sol.vdo";
+    const std::string before = testsupport::readFile(file);
+
+    StoreResult recorded;
+    {
+        testsupport::FileSizeLimit full(16);
+        recorded = store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 77, std::nullopt, Folder::draft);
+        EXPECT_EQ(store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->orderIdentifier, 77);
+    }
+    EXPECT_FALSE(recorded);
+    EXPECT_EQ(recorded.cause(), "sin espacio en el dispositivo");
+    EXPECT_EQ(orderSavedMessage(recorded),
+        "El pedido ha llegado al servidor, pero el dispositivo no ha podido anotar su número (sin espacio en el dispositivo); "
+        "lo anotará en cuanto pueda.");
+    EXPECT_EQ(testsupport::readFile(file), before);
+    EXPECT_EQ(store.listFiles<SaveBrochuresOrder>(Folder::draft)->size(), 1u);
+
+    // The next read finds room and writes it.
+    EXPECT_EQ(store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->orderIdentifier, 77);
+    EXPECT_EQ(OrderDiskManager().load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->orderIdentifier, 77);
+
+    // A new draft under the name is a new order: it takes no number of the old one.
+    {
+        testsupport::FileSizeLimit full(16);
+        store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 78, 77, Folder::draft);
+    }
+    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft));
+    ASSERT_TRUE(store.saveNew("Bar Sol", order, Folder::draft));
+    EXPECT_EQ(store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->orderIdentifier, std::nullopt);
+}
+
+TEST_F(OrderDiskManagerTest, AFailedWriteIsToldWithItsCause)
+{
+    const struct {
+        StoreResult result;
+        const char* message;
+    } cases[] = {
+        { { std::make_error_code(std::errc::no_space_on_device) }, "Su pedido no se ha podido guardar: sin espacio en el dispositivo." },
+        { { std::make_error_code(std::errc::read_only_file_system) }, "Su pedido no se ha podido guardar: carpeta de solo lectura." },
+        { { std::make_error_code(std::errc::invalid_argument) }, "Su pedido no se ha podido guardar." },
+        { { std::make_error_code(std::errc::no_such_file_or_directory) }, "Su pedido no se ha podido guardar." },
+    };
+    for (const auto& testCase : cases)
+        EXPECT_EQ(notStoredMessage("Su pedido no se ha podido guardar.", testCase.result), testCase.message);
+    EXPECT_EQ(notStoredMessage("Su pedido no se ha podido guardar", cases[0].result), cases[0].message);
+    EXPECT_EQ(orderSavedMessage({}), "El pedido se encuentra guardado en local y sincronizado");
+
+    // From the disk itself.
+    testsupport::WriteFailure readOnly(std::errc::read_only_file_system);
+    EXPECT_EQ(store.saveNewUnsent(std::optional(TestSheet { "x", 1 }), Folder::outbox).result.cause(), "carpeta de solo lectura");
 }
 
 TEST_F(OrderDiskManagerTest, DirectoryNamesHaveTheirRawValues)

@@ -3,6 +3,7 @@
 #include "common/NotificationNames.h"
 #include "orders/store/SyncTestFixture.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/net/Reachability.h"
 
 namespace {
 
@@ -124,21 +125,73 @@ TEST_F(OrderSyncManagerTest, AReplyWithoutNumberOrAFailureOnlyEndsTheSync)
     }
 }
 
-TEST_F(OrderSyncManagerTest, ADraftWithAnUploadInFlightIsNotSentAgain)
+// "Guardar como" twice on one name while the first upload is held by the server: the second version
+// waits for the first and goes as an update of the order the first made; the file keeps it.
+TEST_F(OrderSyncManagerTest, ASecondSyncOfADraftInFlightIsSentAfterItWithItsNumber)
 {
-    savedDraft("Bar Sol");
+    auto draft = savedDraft("Bar Sol");
     holdReply("Bar Sol");
     replyWith("Bar Sol", R"({"order_id":5})");
-
     syncManager->startBrochureSync();
     ASSERT_TRUE(uploadArrived());
+
+    draft->customerInformation = Customer {};
+    draft->customerInformation->contact = "segunda versión";
+    auto second = draft->makeOrder(RequestType::saveCloud, false);
+    ASSERT_TRUE(second && store.overwrite(*second, "Bar Sol.vdo", Folder::draft));
     syncManager->startBrochureSync();
+    auto& backgroundTasks = services::ApplicationBackgroundTasks::shared();
+    ASSERT_TRUE(dispatch::runUntil([&] { return backgroundTasks.activeTaskNames().size() == 2; }));
+    EXPECT_EQ(server.requestsTo(saveOrderPath).size(), 1u);   // it waits for the first
+
     gate.open("Bar Sol");
     ASSERT_TRUE(dispatch::runUntilIdle());
+    const auto requests = server.requestsTo(saveOrderPath);
+    ASSERT_EQ(requests.size(), 2u);
+    const auto first = testsupport::postedOrder(requests[0].body);
+    const auto update = testsupport::postedOrder(requests[1].body);
+    EXPECT_NE(first->menu.customer.contact, "segunda versión");
+    EXPECT_EQ(first->orderIdentifier, std::nullopt);
+    EXPECT_EQ(update->menu.customer.contact, "segunda versión");
+    EXPECT_EQ(update->orderIdentifier, 5);
 
+    const auto stored = store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft);
+    EXPECT_EQ(stored->menu.customer.contact, "segunda versión");
+    EXPECT_EQ(stored->orderIdentifier, 5);
+    EXPECT_EQ(shownTitles(), (Titles { "Borrador Encolado", "Borrador Encolado", "Pedido guardado", "Pedido guardado" }));
+    expectSyncEnded();
+    EXPECT_FALSE(syncTask.isUploading("Bar Sol.vdo"));
+}
+
+// Saved without network: the upload waits for it, and goes by itself once it is back.
+TEST_F(OrderSyncManagerTest, WithoutNetworkTheUploadWaitsForItUpToTheResourceTimeOut)
+{
+    savedDraft("Bar Sol");
+    replyWith("Bar Sol", R"({"order_id":6})");
+    net::setForcedOffline(true);
+    syncManager->startBrochureSync();
+    ASSERT_TRUE(dispatch::runUntil([&] { return shownTitles().size() == 1; }));
+    ASSERT_TRUE(dispatch::runUntil([&] { return syncTask.isUploading("Bar Sol.vdo"); }));
+    EXPECT_TRUE(server.requestsTo(saveOrderPath).empty());
+
+    net::setForcedOffline(false);
+    ASSERT_TRUE(dispatch::runUntilIdle());
     EXPECT_EQ(postedNames(), Titles { "Bar Sol" });
-    EXPECT_EQ(shownTitles(), (Titles { "Borrador Encolado", "Pedido guardado" }));
-    EXPECT_EQ(storedNumber("Bar Sol"), 5);
+    EXPECT_EQ(storedNumber("Bar Sol"), 6);
+    expectSyncEnded();
+
+    // Still without network 120 s later, the upload fails and the draft waits for the next run.
+    BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+    savedDraft("Sin red");
+    net::setForcedOffline(true);
+    const auto started = dispatch::now();
+    syncManager->startBrochureSync();
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    net::setForcedOffline(false);
+    EXPECT_GE(dispatch::now() - started, std::chrono::seconds(120));
+    EXPECT_EQ(postedNames(), Titles { "Bar Sol" });
+    EXPECT_EQ(storedNumber("Sin red"), std::nullopt);
+    expectSyncEnded();
 }
 
 TEST_F(OrderSyncManagerTest, ExpiryEndsTheSyncAndALaterReplyStillNumbersTheDraft)

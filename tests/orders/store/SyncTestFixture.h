@@ -26,6 +26,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/keychain/InMemoryKeychain.h"
+#include "platform/net/Reachability.h"
 #include "platform/services/ApplicationBackgroundTasks.h"
 #include "platform/services/BackgroundTaskScheduler.h"
 #include "platform/services/UserNotificationCenter.h"
@@ -117,6 +118,7 @@ protected:
     {
         for (const std::string& name : gatedNames)
             gate.open(name);
+        net::setForcedOffline(false);
         dispatch::runUntilIdle();
         notifications().resetForTesting();
         scheduler().resetForTesting();

@@ -4,9 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+unsigned permissions(const std::filesystem::path& path)
+{
+    struct stat status { };
+    ::stat(path.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+bool anyHolds(const std::vector<std::string>& texts, const std::string& part)
+{
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) { return text.find(part) != std::string::npos; });
+}
 
 TEST(DeviceFolders, DocumentsAndCachesAreMadeInsideTheChosenHome)
 {
@@ -19,6 +37,71 @@ TEST(DeviceFolders, DocumentsAndCachesAreMadeInsideTheChosenHome)
     EXPECT_TRUE(std::filesystem::is_directory(home / "Documents"));
     EXPECT_TRUE(std::filesystem::is_directory(home / "Caches"));
     EXPECT_EQ(foundation::preferencesFile().parent_path(), home);
+    for (const auto& made : {home, home / "Documents", home / "Caches"})
+        EXPECT_EQ(permissions(made), 0700u) << made;
+}
+
+// A second application on the folder is refused while the first lives, and only then.
+TEST(DeviceFolders, OneApplicationPerDeviceFolder)
+{
+    testsupport::TemporaryFolder folder;
+    foundation::setDeviceHome(folder.path() / "taken");
+    std::filesystem::create_directory(folder.path() / "taken");
+    // The other application: its own hold on the folder, as another process has.
+    const int other = ::open((folder.path() / "taken").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    const auto refusal = foundation::claimDeviceHome();
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find("otra copia de la aplicación ya usa la carpeta del dispositivo"), std::string::npos) << *refusal;
+    ::close(other);   // it ends, and the system lets go of its lock
+
+    EXPECT_EQ(foundation::claimDeviceHome(), std::nullopt);
+    EXPECT_EQ(foundation::claimDeviceHome(), std::nullopt);   // this process holds it already
+    const int late = ::open((folder.path() / "taken").c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_NE(::flock(late, LOCK_EX | LOCK_NB), 0);
+    ::close(late);
+
+    // A new folder is made for the claim, owner-only.
+    foundation::setDeviceHome(folder.path() / "new" / "device");
+    EXPECT_EQ(foundation::claimDeviceHome(), std::nullopt);
+    EXPECT_EQ(permissions(folder.path() / "new" / "device"), 0700u);
+}
+
+TEST(DeviceFolders, StartWarnsOfAFolderOthersCanReadOrNobodyCanWrite)
+{
+    testsupport::TemporaryFolder folder;
+    foundation::setDeviceHome(folder.path());
+    std::filesystem::permissions(folder.path(), std::filesystem::perms(0700));
+    EXPECT_TRUE(foundation::deviceHomeWarnings().empty());
+
+    std::filesystem::permissions(folder.path(), std::filesystem::perms(0755));
+    auto warnings = foundation::deviceHomeWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("otros usuarios pueden leer la carpeta del dispositivo"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("(permisos 0755)"), std::string::npos) << warnings[0];
+    EXPECT_EQ(permissions(folder.path()), 0755u);   // the user's folder stays as the user made it
+    std::filesystem::permissions(folder.path(), std::filesystem::perms(0700));
+
+    {
+        testsupport::WriteFailure readOnly(std::errc::read_only_file_system);
+        warnings = foundation::deviceHomeWarnings();
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("no se puede escribir en la carpeta del dispositivo"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("(carpeta de solo lectura)"), std::string::npos) << warnings[0];
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 0);
+}
+
+TEST(DeviceFolders, StartWarnsOfAFolderWithoutWritePermission)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root's writes; the simulated read-only disk covers the warning";
+    testsupport::TemporaryFolder folder;
+    foundation::setDeviceHome(folder.path());
+    std::filesystem::permissions(folder.path(), std::filesystem::perms(0500));
+    const auto warnings = foundation::deviceHomeWarnings();
+    std::filesystem::permissions(folder.path(), std::filesystem::perms(0700));
+    EXPECT_TRUE(anyHolds(warnings, "(carpeta de solo lectura)"));
 }
 
 // The default home is chosen once per process, so each case runs in a fresh one.

@@ -78,16 +78,72 @@ TEST(FileIO, UnwritablePlacesReturnFalse)
     EXPECT_EQ(entryCount(folder.path()), 2u);
 }
 
-TEST(FileIO, OwnerOnlyFilesAreReadableByTheOwnerAlone)
+// Whatever the umask, what the application writes and the folders it makes are its owner's alone;
+// a folder that was there already keeps its permissions.
+TEST(FileIO, FilesAndNewFoldersAreTheOwnersAlone)
 {
     testsupport::TemporaryFolder folder;
-    const auto path = folder.path() / "secret";
     const mode_t previousMask = ::umask(022);
-    ASSERT_TRUE(foundation::writeFileAtomically(path, "shared"));
-    EXPECT_EQ(permissions(path), 0644u);
-    ASSERT_TRUE(foundation::writeFileAtomically(path, "private", true));
-    ::umask(previousMask);
+    const auto path = folder.path() / "secret";
+    ASSERT_TRUE(foundation::writeFileAtomically(path, "private"));
     EXPECT_EQ(permissions(path), 0600u);
+    ASSERT_TRUE(foundation::writeNewFileAtomically(folder.path() / "new", "private"));
+    EXPECT_EQ(permissions(folder.path() / "new"), 0600u);
+    ASSERT_TRUE(foundation::writeFileAtomically(path, "shared", false));
+    EXPECT_EQ(permissions(path), 0644u);
+
+    std::filesystem::permissions(folder.path(), std::filesystem::perms(0755));
+    EXPECT_FALSE(foundation::createOwnerOnlyDirectories(folder.path() / "a" / "b"));
+    ::umask(previousMask);
+    EXPECT_EQ(permissions(folder.path() / "a"), 0700u);
+    EXPECT_EQ(permissions(folder.path() / "a" / "b"), 0700u);
+    EXPECT_EQ(permissions(folder.path()), 0755u);
+    EXPECT_FALSE(foundation::createOwnerOnlyDirectories(folder.path() / "a" / "b"));
+    EXPECT_EQ(foundation::createOwnerOnlyDirectories(path / "c"), std::errc::not_a_directory);
+}
+
+// A new file never takes the place of another: not of a file, nor of a link that leads nowhere.
+TEST(FileIO, ANewFileNeverReplacesAnother)
+{
+    testsupport::TemporaryFolder folder;
+    const auto path = folder.path() / "Sin enviar.vdo";
+    ASSERT_TRUE(foundation::writeNewFileAtomically(path, "first"));
+    const auto again = foundation::writeNewFileAtomically(path, "second");
+    EXPECT_EQ(again.error, std::errc::file_exists);
+    EXPECT_EQ(foundation::readFile(path), "first");
+
+    std::filesystem::create_symlink(folder.path() / "nowhere", folder.path() / "link");
+    EXPECT_EQ(foundation::writeNewFileAtomically(folder.path() / "link", "x").error, std::errc::file_exists);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "nowhere"));
+    EXPECT_EQ(entryCount(folder.path()), 2u);
+}
+
+TEST(FileIO, TheCauseOfAFailedWriteIsToldInSpanish)
+{
+    const struct {
+        std::errc error;
+        const char* cause;
+    } cases[] = {
+        { std::errc::no_space_on_device, "sin espacio en el dispositivo" },
+        { std::errc::file_too_large, "sin espacio en el dispositivo" },
+        { std::errc::read_only_file_system, "carpeta de solo lectura" },
+        { std::errc::permission_denied, "carpeta de solo lectura" },
+        { std::errc::not_a_directory, "falta la carpeta donde guardarlo" },
+        { std::errc::io_error, "error de escritura en el dispositivo (Input/output error)" },
+    };
+    for (const auto& testCase : cases)
+        EXPECT_EQ(foundation::writeFailureCause(std::make_error_code(testCase.error)), testCase.cause);
+    EXPECT_EQ(foundation::writeFailureCause(std::error_code(EDQUOT, std::generic_category())), "sin espacio en el dispositivo");
+
+    // The seam for tests that need a read-only disk, which permissions cannot give to root.
+    testsupport::TemporaryFolder folder;
+    foundation::WriteResult written;
+    {
+        testsupport::WriteFailure readOnly(std::errc::read_only_file_system);
+        written = foundation::writeFileAtomically(folder.path() / "document", "x");
+    }
+    EXPECT_EQ(written.cause(), "carpeta de solo lectura");
+    EXPECT_TRUE(foundation::writeFileAtomically(folder.path() / "document", "x"));
 }
 
 TEST(FileIO, ReadingAMissingFileOrAFolderGivesNothing)

@@ -2,6 +2,7 @@
 #include "platform/net/Session.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/net/Reachability.h"
 #include "support/HttpServer.h"
 #include "support/TestSupport.h"
 
@@ -199,6 +200,49 @@ TEST_F(SessionTest, AdapterRunsOnEveryAttemptAndRetryWaitsOnTheDispatchClock)
     EXPECT_EQ(received[0].authorization, "Bearer 1");
     EXPECT_EQ(received[1].authorization, "Bearer 2");
     EXPECT_EQ(response.request.headers, (net::Headers{{"Authorization", "Bearer 2"}}));
+}
+
+// A device without network: no request leaves it. One that may wait for the network waits (without
+// holding the loop) and goes once it is back, or fails when its resource time-out has passed.
+TEST_F(SessionTest, WithoutNetworkRequestsFailAtOnceOrWaitForIt)
+{
+    server.handle("/order", [](const httplib::Request&, httplib::Response& response) { response.set_content("{}", "application/json"); });
+    auto clock = std::make_shared<dispatch::ManualClock>();
+    dispatch::setTimeSource(clock);
+    net::Request request;
+    request.url = server.url("/order");
+    request.method = net::Method::post;
+    net::setForcedOffline(true);
+
+    net::Session plain(net::SessionConfiguration::defaultConfiguration());
+    const net::Response refused = send(plain, request);
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->code, net::URLError::notConnectedToInternet);
+
+    net::SessionConfiguration waiting = net::SessionConfiguration::background("BrochureSession");
+    waiting.waitsForConnectivity = true;
+    waiting.timeoutIntervalForResource = 120s;
+    net::Session background(waiting);
+    std::vector<net::Response> completed;
+    background.request(request, [&](net::Response response) { completed.push_back(std::move(response)); });
+    // Nothing is in flight while it waits, so the idle loop moves the clock on to the network's return.
+    dispatch::main().asyncAfter(60s, [] { net::setForcedOffline(false); });
+    ASSERT_TRUE(dispatch::runUntilIdle(20s));
+    ASSERT_EQ(completed.size(), 1u);
+    EXPECT_TRUE(completed[0].succeeded());
+    EXPECT_EQ(server.received().size(), 1u);
+
+    net::setForcedOffline(true);
+    completed.clear();
+    const auto started = dispatch::now();
+    background.request(request, [&](net::Response response) { completed.push_back(std::move(response)); });
+    ASSERT_TRUE(dispatch::runUntilIdle(20s));
+    net::setForcedOffline(false);
+    ASSERT_EQ(completed.size(), 1u);
+    ASSERT_TRUE(completed[0].error);
+    EXPECT_EQ(completed[0].error->code, net::URLError::timedOut);
+    EXPECT_EQ(dispatch::now() - started, 120s);
+    EXPECT_EQ(server.received().size(), 1u);
 }
 
 TEST_F(SessionTest, StatusValidation)

@@ -68,6 +68,29 @@ TEST_F(BackgroundTaskSchedulerTest, DueTaskRunsOnlyOnceItsDateHasComeAndTheNetwo
     EXPECT_EQ(scheduler().runDueTasks(), 0u);            // a request runs once
 }
 
+// As on the device, nobody has to ask: the network's return launches what is due, and what is
+// not due yet once its date comes.
+TEST_F(BackgroundTaskSchedulerTest, TheNetworksReturnLaunchesTheDueTasks)
+{
+    net::setForcedOffline(true);
+    ASSERT_FALSE(scheduler().submit(request(0s)));
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_TRUE(launched.empty());
+
+    net::setForcedOffline(false);
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    ASSERT_EQ(launched.size(), 1u);
+
+    net::setForcedOffline(true);
+    ASSERT_FALSE(scheduler().submit(request(1s)));
+    const auto wentOffline = dispatch::now();
+    net::setForcedOffline(false);
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    ASSERT_EQ(launched.size(), 2u);
+    EXPECT_EQ(dispatch::now() - wentOffline, 1s);
+    EXPECT_TRUE(scheduler().pendingTaskRequests().empty());
+}
+
 TEST_F(BackgroundTaskSchedulerTest, DelayedRunGoesThroughTheDispatchClock)
 {
     ASSERT_FALSE(scheduler().submit(request(1s)));

@@ -210,6 +210,35 @@ TEST_F(ConsoleTest, TheTranscriptShowsSecureTextAsDots)
     EXPECT_EQ(alert->textFields().front()->text(), "añil");
 }
 
+// The way to the delegate's background and foreground paths; in the background nothing on the
+// screen takes a touch.
+TEST_F(ConsoleTest, TheApplicationGoesToTheBackgroundAndComesBack)
+{
+    class Delegate : public ui::ApplicationDelegate {
+    public:
+        Log events;
+        void didEnterBackground() override { events.push_back("background"); }
+        void willEnterForeground() override { events.push_back("foreground"); }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    ui::Application::shared().launch(delegate);
+    window->makeKeyAndVisible();
+    EXPECT_NE(refuse("foreground").find("ya está en primer plano"), std::string::npos);
+
+    run("background");
+    EXPECT_EQ(ui::Application::shared().state(), ui::Application::State::background);
+    EXPECT_NE(refuse("background").find("ya está en segundo plano"), std::string::npos);
+    EXPECT_NE(refuse("type nameField Bar").find("la aplicación está en segundo plano"), std::string::npos);
+    EXPECT_NE(run("show").find("TextField nameField"), std::string::npos);
+
+    run("foreground");
+    run("type nameField Bar");
+    EXPECT_EQ(delegate->events, (Log{"background", "foreground"}));
+    const std::string help = run("help");
+    for (const char* line : {"\n  background ", "\n  foreground ", "para todas sus peticiones"})
+        EXPECT_NE(help.find(line), std::string::npos) << line;
+}
+
 TEST_F(ConsoleTest, OpenUrlDeliversTheAddressAsTheSystemDoes)
 {
     EXPECT_NE(refuse("open-url velko://login?login=a&token=b").find("no atiende"), std::string::npos);
