@@ -113,7 +113,7 @@ std::shared_ptr<ui::Button> ActivationsSelectionViewController::makeActivationBu
     auto button = std::make_shared<ui::Button>();
     button->setIdentifier("activationButton" + std::to_string(activation.id));
     button->setFrame(rect(buttonFrame(activation)));
-    button->setTag(static_cast<int>(activation.id));
+    button->setTag(activation.id);
     loadActivationImage(button, activation.imageOff, ui::ControlState::normal);
     loadActivationImage(button, activation.imageOn, ui::ControlState::selected);
     button->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control& sender) { selectActivation(sender); });

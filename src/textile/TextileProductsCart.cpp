@@ -74,7 +74,7 @@ std::shared_ptr<ui::CollectionViewCell> TextileProductsViewController::cellForIt
     ui::ImageView& image = *cell->imageView;
     image.setFrame({{0, 0}, collection.layout().itemSize});
     services::ImageCache::shared().setImage(image, services::ImageResource{item.image.cacheKey, item.image.downloadURL.absoluteString()});
-    image.setTag(static_cast<int>(item.identifier));
+    image.setTag(item.identifier);
     // A reused cell keeps one drag gesture.
     for (const auto& gesture : std::vector(image.gestureRecognizers()))
         image.removeGestureRecognizer(*gesture);

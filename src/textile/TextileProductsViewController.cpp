@@ -515,7 +515,7 @@ void TextileProductsViewController::makeColorCircle(std::int64_t color, const st
     circle->backCircleView->setBackgroundColor(colorFromHexString(colorString));
     circle->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
         [this](ui::GestureRecognizer& recognizer) { colorIsSelectedAction(recognizer); }));
-    circle->setTag(static_cast<int>(color));
+    circle->setTag(color);
     itemColorsStackView->addArrangedSubview(circle);
     circle->roundCorners();
     circle->ringView->setHidden(!selectedColor || *selectedColor != color);
@@ -587,7 +587,7 @@ void TextileProductsViewController::makeSizeRow(std::int64_t size, const std::st
     field->setBorderWidth(2.0);
     field->setBackgroundColor(ui::Color::black());
     field->setAlpha(0.65);
-    field->setTag(static_cast<int>(size));
+    field->setTag(size);
     field->setDelegate(this);
     field->setKeyboardType(ui::KeyboardType::numberPad);
     field->setText(AppFormatter::shared().unsignedIntegerFormatter.string(static_cast<std::int64_t>(units)));

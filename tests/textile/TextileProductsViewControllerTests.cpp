@@ -157,7 +157,7 @@ TEST_F(ProductsTest, AColourTapIsRememberedAndTheRowsFollowIt)
     EXPECT_EQ(draft().validSelectedColor(), white);
     EXPECT_EQ(draft().storedColor(alamo, tshirt, unisex), white);
     EXPECT_EQ(colorCircles(), (std::vector<std::string>{"colorBlanco*", "colorNegro"}));
-    EXPECT_EQ(formatPicture(), "textil-704");
+    EXPECT_EQ(formatPicture(), "textil-" + std::to_string(alamoWhiteM));
     // White comes in M and L only, and nothing is ordered for it yet.
     EXPECT_EQ(sizeRows(), (std::vector<std::string>{"M=0", "L=0"}));
     EXPECT_EQ(draft().unitsBySizeForSelection(true), (Units{{sizeM, 0}, {sizeL, 0}}));
