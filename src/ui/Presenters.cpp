@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "common/AppFormatter.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
@@ -71,6 +72,11 @@ void showAlertWithOptions(ui::ViewController& screen, const std::string& title, 
             if (handler && buttonIndex == alert.cancelButtonIndex())
                 handler();
         });
+}
+
+void showAmountRefusal(ui::ViewController& screen, AmountRefusal refusal, std::string_view typed, std::string_view maximumText)
+{
+    showAlertWithOptions(screen, invalidAmountTitle, AppFormatter::amountRefusalMessage(refusal, typed, maximumText), "Aceptar", {});
 }
 
 void showTwoActionAlert(ui::ViewController& screen, const std::string& title, const std::string& message,

@@ -6,8 +6,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "network/NetworkError.h"
+
+enum class AmountRefusal;
 
 namespace foundation {
 class URL;
@@ -31,6 +34,10 @@ std::string joinedMessages(const ServerMessages& messages);
 
 // True when the server said the application is outdated.
 bool isOutdatedVersionError(const NetworkError& error);
+
+// "Importe no válido": why the typed amount was refused and that the earlier one stays.
+// `maximumText` is the field's maximum as the user reads it.
+void showAmountRefusal(ui::ViewController& screen, AmountRefusal refusal, std::string_view typed, std::string_view maximumText);
 
 // A cancel and a destructive button; `handler` runs only for the destructive one.
 void showAlert(ui::ViewController& screen, const std::string& title, const std::string& message,

@@ -171,6 +171,31 @@ TEST_F(ModuleEditorTest, AnEditedModuleOpensAsItWasAndComesBackChanged)
     EXPECT_EQ(listed()[1], (Item{2, "M2", 1, 1031, 3, litreFormat, 2, 50}));
 }
 
+// The module's price is typed money, read by the one rule: what is not clearly an amount is
+// refused with its reason and the price shown before stays.
+TEST_F(ModuleEditorTest, ThePriceIsReadAsTypedMoneyAndARefusalKeepsTheEarlierOne)
+{
+    ModifySingleModuleViewController& editor = openModuleEditor({module(1, 0, 1031, 2, 45.5)}, 0);
+    const std::pair<std::string, std::string> refused[] = {
+        {"2.500", "«2.500» no deja claro si el punto separa los miles o los decimales. Escriba los decimales con coma, por ejemplo 2,50."},
+        {"9999999", "«9999999» supera el máximo de 9999,99\u00a0€."},
+        {std::string(400, '9'), "«" + std::string(24, '9') + "…» es demasiado largo para ser un importe."},
+    };
+    for (const auto& [typed, reason] : refused) {
+        ui::AlertController::clearHistory();
+        run("clear modulePriceTextField");
+        run("type modulePriceTextField " + typed + "\\n");
+        EXPECT_EQ(alerts(), std::vector<std::string>{"Importe no válido | " + reason + "\nSe mantiene el importe anterior. | Aceptar"});
+        run("alert Aceptar");
+        EXPECT_EQ(editor.modulePriceTextField->text(), "45,5") << typed;
+    }
+    run("clear modulePriceTextField");
+    run("type modulePriceTextField 2.5\\n");
+    EXPECT_EQ(editor.pricePerBottleTextField->text(), "0,05");
+    run("tap saveButton");
+    EXPECT_EQ(listed()[0].price, 2.5);
+}
+
 TEST_F(ModuleEditorTest, AModuleWhoseSecondFormatIsGoneOpensWithTheSwitchOff)
 {
     ModifySingleModuleViewController& editor = openModuleEditor({module(1, 0, 1031, 2, 10, 1002, 1)}, 0);
