@@ -24,8 +24,11 @@ void handleServerError(ui::ViewController& screen, const std::shared_ptr<ui::Vie
 {
     if (const auto* outdated = std::get_if<ServerResponseError>(&error)) {
         const auto link = outdated->updateNeededWithLink.updateLink;
-        showAlert(screen, "Atención", outdated->updateNeededWithLink.errorMessage, "No", "Actualizar",
-            [veil, link] { openExternalURL(veil, link); });
+        std::weak_ptr<ui::ViewController> weak = screen.weak_from_this();
+        showAlert(screen, "Atención", outdated->updateNeededWithLink.errorMessage, "No", "Actualizar", [weak, veil, link] {
+            if (auto shown = weak.lock())
+                openExternalURL(*shown, veil, link);
+        });
         return;
     }
     if (!show)
@@ -135,12 +138,19 @@ bool isWebAddress(const foundation::URL& address)
     return scheme == "http" || scheme == "https";
 }
 
-void openExternalURL(const std::shared_ptr<ui::View>& veil, const foundation::URL& address)
+bool acceptWebAddress(ui::ViewController& screen, const foundation::URL& address)
 {
-    if (!isWebAddress(address)) {
-        std::clog << "Refused to open an address that is not http or https" << std::endl;
+    if (isWebAddress(address))
+        return true;
+    std::clog << "Refused to open an address that is not http or https" << std::endl;
+    ui::AlertPresenter::show(screen, "No se puede abrir el enlace.", "Póngase en contacto con soporte.", "Aceptar", std::nullopt, {});
+    return false;
+}
+
+void openExternalURL(ui::ViewController& screen, const std::shared_ptr<ui::View>& veil, const foundation::URL& address)
+{
+    if (!acceptWebAddress(screen, address))
         return;
-    }
     if (veil)
         veil->setHidden(false);
     ui::Application::shared().openURL(address.absoluteString(), [veil](bool) {

@@ -72,7 +72,11 @@ bool focusNextField(ui::ViewController& screen, ui::TextField& field);
 // Whether the application may show or hand on the address: http and https only, so that a
 // server's text never picks another handler.
 bool isWebAddress(const foundation::URL& address);
+// The same, and any other address is refused where the user sees it: logged, and "No se puede
+// abrir el enlace." / "Póngase en contacto con soporte." on `screen`.
+bool acceptWebAddress(ui::ViewController& screen, const foundation::URL& address);
 
 // Shows the veil, hands an http or https address to the desktop and hides the veil when the
-// desktop has answered. Any other address is refused (logged) and the veil stays as it was.
-void openExternalURL(const std::shared_ptr<ui::View>& veil, const foundation::URL& address);
+// desktop has answered. Any other address is refused as `acceptWebAddress` does; the veil stays
+// as it was.
+void openExternalURL(ui::ViewController& screen, const std::shared_ptr<ui::View>& veil, const foundation::URL& address);

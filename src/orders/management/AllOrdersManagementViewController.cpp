@@ -584,10 +584,8 @@ void AllOrdersManagementViewController::previewURLAction(const ui::Button& sende
         return;
     }
     // Only a web address leaves the application, and never through a shell.
-    if (!isWebAddress(*order->url)) {
-        showPlainAlert("No se puede abrir el enlace.", "Póngase en contacto con soporte.");
+    if (!acceptWebAddress(alertHost(*this), *order->url))
         return;
-    }
     auto weak = weakSelf();
     ui::Application::shared().openURL(order->url->absoluteString(), [weak](bool opened) {
         if (auto self = weak.lock(); self && !opened)
