@@ -82,9 +82,10 @@ TEST_F(ChoiceScreenTest, AFailedQuotaRequestIsToldAndTheCatalogueFiguresStay)
     EXPECT_EQ(screen.view().find<ui::Label>("quotaLabel511")->text(), "0/2");
 }
 
-TEST_F(ChoiceScreenTest, TheActivationGoesOnWithTheFiguresOfTheMomentOfTheTap)
+TEST_F(ChoiceScreenTest, TheChosenActivationTakesTheFiguresOfTheQuotaAnswer)
 {
-    server.reply("GET", "/activationUserQuota", 200, R"({"activations":[{"id":511,"quota":2,"number_made":1}]})");
+    // The catalogue says 0 of 2 made; the server says the quota is spent.
+    server.reply("GET", "/activationUserQuota", 200, R"({"activations":[{"id":511,"quota":2,"number_made":2}]})");
     openBrands();
     auto choice = std::make_shared<ActivationsSelectionViewController>(manager);
     choice->selectedBrandActivation = catalogue().activations->definitionsList.front();
@@ -93,16 +94,16 @@ TEST_F(ChoiceScreenTest, TheActivationGoesOnWithTheFiguresOfTheMomentOfTheTap)
     // Tapped while the quota request is on its way.
     screen.goToNextScene();
     screen.selectActivation(*screen.view().find<ui::Button>("activationButton511"));
+    EXPECT_EQ(quotaText(*screen.selectedActivation), "0/2");
     dispatch::runUntilIdle();
     EXPECT_EQ(alerts(), std::vector<std::string>{"Atención | Selecciona una de las activaciones. | Aceptar"});
     run("alert Aceptar");
-    EXPECT_EQ(quotaText(*screen.selectedActivation), "0/2");
-    EXPECT_EQ(quotaText(screen.selectedBrandActivation->activationsList.front()), "1/2");
+    EXPECT_EQ(quotaText(*screen.selectedActivation), "2/2");
+    EXPECT_EQ(quotaText(screen.selectedBrandActivation->activationsList.front()), "2/2");
     run("tap nextButton");
     dispatch::runUntilIdle();
     auto* elements = dynamic_cast<ActivationElementsSelectionViewController*>(topScreen());
     ASSERT_NE(elements, nullptr);
-    EXPECT_EQ(quotaText(*elements->selectedActivation), "0/2");
+    EXPECT_EQ(quotaText(*elements->selectedActivation), "2/2");
 }
-
 }
