@@ -147,13 +147,24 @@ bool acceptWebAddress(ui::ViewController& screen, const foundation::URL& address
     return false;
 }
 
+void openWebAddress(const foundation::URL& address, std::function<void(bool opened)> completion)
+{
+    if (!isWebAddress(address)) {
+        std::clog << "Refused to open an address that is not http or https" << std::endl;
+        if (completion)
+            completion(false);
+        return;
+    }
+    ui::Application::shared().openURL(address.absoluteString(), std::move(completion));
+}
+
 void openExternalURL(ui::ViewController& screen, const std::shared_ptr<ui::View>& veil, const foundation::URL& address)
 {
     if (!acceptWebAddress(screen, address))
         return;
     if (veil)
         veil->setHidden(false);
-    ui::Application::shared().openURL(address.absoluteString(), [veil](bool) {
+    openWebAddress(address, [veil](bool) {
         if (veil)
             veil->setHidden(true);
     });
