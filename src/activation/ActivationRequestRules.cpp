@@ -113,9 +113,7 @@ std::string shownAttributeValue(std::int64_t typeId, std::string value)
 bool passesFieldValidation(const std::string& pattern, const std::string& text)
 {
     const text::RegularExpression* expression = FieldValidationPatterns::shared().compiled(pattern);
-    if (!expression)
-        return true;
-    return expression->firstMatch(text).has_value();
+    return expression && expression->firstMatch(text).has_value();
 }
 
 std::string activationValidationErrors(const ActivationOrder& order, const std::string& startTitle,

@@ -45,7 +45,8 @@ std::string storedAttributeValue(std::int64_t typeId, std::string text);
 std::string shownAttributeValue(std::int64_t typeId, std::string value);
 
 // The catalogue's format check of an attribute: the pattern (^ and $ at every line) matches
-// somewhere in the text. A pattern that does not compile lets every value pass and is logged once.
+// somewhere in the text. A pattern that does not compile passes no value, so the user is shown the
+// format as the catalogue gives it (the value stays, as for any failed check); it is logged once.
 bool passesFieldValidation(const std::string& pattern, const std::string& text);
 
 // The messages that stop the request, one per line; empty when it is complete. An attribute entry

@@ -54,7 +54,7 @@ void ActivationsBrandSelectionViewController::placeBrandButtons()
         button->setIdentifier("brandButton" + std::to_string(definition.id));
         button->setFrame({static_cast<double>(frame.x), static_cast<double>(frame.y), static_cast<double>(frame.width),
             static_cast<double>(frame.height)});
-        button->setTag(static_cast<int>(definition.id));
+        button->setTag(definition.id);
         loadActivationImage(button, definition.imageLogo, ui::ControlState::normal);
         button->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control& sender) { selectBrand(sender); });
         ui::Transform turned = button->transform();

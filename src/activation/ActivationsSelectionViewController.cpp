@@ -1,5 +1,6 @@
 #include "activation/ActivationsSelectionViewController.h"
 
+#include <algorithm>
 #include <numbers>
 #include <string>
 
@@ -113,7 +114,7 @@ std::shared_ptr<ui::Button> ActivationsSelectionViewController::makeActivationBu
     auto button = std::make_shared<ui::Button>();
     button->setIdentifier("activationButton" + std::to_string(activation.id));
     button->setFrame(rect(buttonFrame(activation)));
-    button->setTag(static_cast<int>(activation.id));
+    button->setTag(activation.id);
     loadActivationImage(button, activation.imageOff, ui::ControlState::normal);
     loadActivationImage(button, activation.imageOn, ui::ControlState::selected);
     button->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control& sender) { selectActivation(sender); });
@@ -169,6 +170,14 @@ void ActivationsSelectionViewController::applyUserQuota(const ActivationsUserQuo
         std::vector<ActivationInformation> refreshed = applyingUserQuota(selectedBrandActivation->activationsList, answer);
         for (const ActivationInformation& activation : refreshed)
             drawQuota(activation);
+        // The activation already chosen goes on with the server's figures, not those of the tap:
+        // a request the quota no longer allows must not be filled in.
+        if (selectedActivation) {
+            const auto current = std::find_if(refreshed.begin(), refreshed.end(),
+                [&](const ActivationInformation& activation) { return activation.id == selectedActivation->id; });
+            if (current != refreshed.end())
+                selectedActivation = *current;
+        }
         selectedBrandActivation->activationsList = std::move(refreshed);
     }
     setVeilHidden(true);

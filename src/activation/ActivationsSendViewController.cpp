@@ -333,7 +333,7 @@ std::shared_ptr<ui::TableViewCell> ActivationsSendViewController::cellForRow(ui:
 
 // ---- Entering values ----
 
-const ActivationAttribute* ActivationsSendViewController::attributeForTag(int tag) const
+const ActivationAttribute* ActivationsSendViewController::attributeForTag(std::int64_t tag) const
 {
     if (tag < firstAttributeTag || static_cast<std::size_t>(tag - firstAttributeTag) >= attributesList.size())
         return nullptr;

@@ -149,7 +149,7 @@ private:
     void previewStep(const SaveBrochuresOrderActivationResponse& reply);
     void showSuccess(const std::string& message, const SaveBrochuresOrderActivationResponse& reply);
     // The attribute a field tag stands for, when there is one.
-    const ActivationAttribute* attributeForTag(int tag) const;
+    const ActivationAttribute* attributeForTag(std::int64_t tag) const;
     // The checks and the request, once the form is collected.
     void validateAndSend();
     // A format message has been read (or could not be shown): what waited for it goes on.

@@ -53,7 +53,7 @@ void ActivationsSendViewController::collectFormData()
 void ActivationsSendViewController::sendActivationOrder()
 {
     if (previsualitationURL) {
-        openExternalURL(veilView.lock(), *previsualitationURL);
+        openExternalURL(*this, veilView.lock(), *previsualitationURL);
         return;
     }
     collectFormData();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -485,7 +486,7 @@ bool BrochureIntermediateData::setSelectedSecondPriceType(std::optional<PriceTyp
 
 bool BrochureIntermediateData::setPrice(PriceType type, std::int64_t formatId, std::int64_t productId, double value)
 {
-    if (!findCatalogued(formatId, productId))
+    if (!std::isfinite(value) || !findCatalogued(formatId, productId))
         return false;
     if (type != PriceType::main && !isOffered(type))
         return false;
@@ -516,7 +517,7 @@ std::optional<double> BrochureIntermediateData::price(PriceType type, std::int64
 
 bool BrochureIntermediateData::setNetPrice(std::int64_t formatId, std::int64_t productId, double value)
 {
-    if (!findCatalogued(formatId, productId) || !hasFormat(netPrices, productId, formatId))
+    if (!std::isfinite(value) || !findCatalogued(formatId, productId) || !hasFormat(netPrices, productId, formatId))
         return false;
     netPrices[productId][formatId] = value;
     return true;

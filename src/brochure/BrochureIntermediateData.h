@@ -198,7 +198,8 @@ public:
     // selectedFormatIdentifier as stored, unchecked.
     std::optional<std::int64_t> selectedBlackboardFormatIdentifier() const { return selectedFormatIdentifier; }
 
-    // Second price type and per-format values. Setters only change entries that exist.
+    // Second price type and per-format values. Setters only change entries that exist, and refuse
+    // an amount that is not finite: no stored draft may hold one.
     bool setSelectedSecondPriceType(std::optional<PriceType> type);
     std::optional<PriceType> selectedSecondPriceType() const;
     bool setPrice(PriceType type, std::int64_t formatId, std::int64_t productId, double value);
@@ -230,6 +231,7 @@ public:
     std::shared_ptr<BeverageIdentifier> findBeverage(std::int64_t categoryId, std::int64_t productId,
         bool isCategory);
     bool setBeverageDescription(const std::string& description, std::int64_t identifier, bool isCategory);
+    // Refuses an amount that is not finite.
     bool setBeveragePrice(PriceType type, std::int64_t productId, double value);
 
 private:

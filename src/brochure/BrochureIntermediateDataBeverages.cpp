@@ -3,6 +3,7 @@
 #include "brochure/BrochureIntermediateData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "brochure/BrochureIntermediateDataCatalogue.h"
@@ -295,7 +296,7 @@ bool BrochureIntermediateData::setBeverageDescription(const std::string& descrip
 bool BrochureIntermediateData::setBeveragePrice(PriceType type, std::int64_t productId, double value)
 {
     auto entry = firstWithIdentifier(beverageProductInformation, productId);
-    if (!entry)
+    if (!entry || !std::isfinite(value))
         return false;
     if (type == PriceType::main)
         entry->price1 = value;

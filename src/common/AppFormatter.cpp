@@ -111,21 +111,19 @@ std::variant<double, AmountRefusal> AppFormatter::typedAmount(std::string_view t
     if (const std::size_t comma = text.find(','); comma != std::string_view::npos) {
         const std::string_view integer = text.substr(0, comma);
         fraction = text.substr(comma + 1);
-        if (fraction.find_first_not_of("0123456789") != std::string_view::npos)
-            return AmountRefusal::malformed;
-        if (!isDigits(integer) && !isGrouped(integer))
+        if (!isDigits(fraction) || (!isDigits(integer) && !isGrouped(integer)))
             return AmountRefusal::malformed;
         whole = withoutPoints(integer);
     } else if (const std::size_t point = text.find('.'); point == std::string_view::npos) {
         whole = std::string(text);
-    } else if (isGrouped(text)) {
-        whole = withoutPoints(text);
-    } else if (text.find('.', point + 1) == std::string_view::npos) {
-        // One point that cannot separate thousands separates the decimals.
-        whole = std::string(text.substr(0, point));
-        fraction = text.substr(point + 1);
     } else {
-        return AmountRefusal::malformed;
+        fraction = text.substr(point + 1);
+        const bool decimalPoint = isDigits(fraction) && (fraction.size() == 1 || fraction.size() == 2);
+        if (!decimalPoint)
+            // Without a decimal comma after them, points in groups of three may be thousands or
+            // decimals: the user says which.
+            return isGrouped(text) ? AmountRefusal::ambiguous : AmountRefusal::malformed;
+        whole = std::string(text.substr(0, point));
     }
     if (whole.empty() && fraction.empty())
         return AmountRefusal::malformed;
@@ -133,8 +131,42 @@ std::variant<double, AmountRefusal> AppFormatter::typedAmount(std::string_view t
         return AmountRefusal::tooManyDecimals;
     const std::string plain = (whole.empty() ? "0" : whole) + "." + std::string(fraction) + "0";
     double value = 0;
-    std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (error != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value))
+        return AmountRefusal::tooLong;
     if (value > maximum)
         return AmountRefusal::tooLarge;
     return value;
+}
+
+std::string AppFormatter::amountRefusalMessage(AmountRefusal refusal, std::string_view typed, std::string_view maximumText)
+{
+    // A long text is quoted by its start, cut between characters: the alert must stay readable.
+    std::size_t shown = std::min<std::size_t>(typed.size(), 24);
+    while (shown < typed.size() && shown > 0 && (static_cast<unsigned char>(typed[shown]) & 0xC0) == 0x80)
+        --shown;
+    const std::string quoted = "«" + std::string(typed.substr(0, shown)) + (shown < typed.size() ? "…»" : "»");
+    std::string reason;
+    switch (refusal) {
+    case AmountRefusal::empty:
+        reason = "No se ha escrito ningún importe.";
+        break;
+    case AmountRefusal::malformed:
+        reason = quoted + " no es un importe. Escríbalo con coma decimal, por ejemplo 2,50.";
+        break;
+    case AmountRefusal::ambiguous:
+        reason = quoted + " no deja claro si el punto separa los miles o los decimales. Escriba los decimales con coma, "
+                          "por ejemplo 2,50.";
+        break;
+    case AmountRefusal::tooManyDecimals:
+        reason = quoted + " tiene más de dos decimales.";
+        break;
+    case AmountRefusal::tooLong:
+        reason = quoted + " es demasiado largo para ser un importe.";
+        break;
+    case AmountRefusal::tooLarge:
+        reason = quoted + " supera el máximo de " + std::string(maximumText) + ".";
+        break;
+    }
+    return reason + "\nSe mantiene el importe anterior.";
 }

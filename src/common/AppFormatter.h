@@ -3,6 +3,7 @@
 // Used from the main thread only: `genericDateFormatter` keeps the format its last user set.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -10,7 +11,17 @@
 #include "platform/text/NumberFormatter.h"
 
 // Why an amount the user typed is not taken.
-enum class AmountRefusal { empty, malformed, tooManyDecimals, tooLarge };
+enum class AmountRefusal {
+    empty,
+    malformed,        // not digits with one decimal separator
+    ambiguous,        // a point that may separate thousands or decimals ("2.500")
+    tooManyDecimals,
+    tooLong,          // more digits than a number can hold
+    tooLarge,         // above the field's maximum
+};
+
+// The title of the alert that refuses a typed amount.
+inline constexpr const char* invalidAmountTitle = "Importe no válido";
 
 class AppFormatter {
 public:
@@ -21,10 +32,19 @@ public:
     // The whole number `integerFormatter` reads from the text, only while it reads it exactly:
     // nothing from 2^53 on, where a typed number would silently become a neighbouring one.
     static std::optional<std::int64_t> wholeNumberValue(std::string_view text);
-    // An amount as a Spanish user types it: digits with a decimal comma, or a decimal point
-    // followed by at most two digits ("2.5"); thousands points in groups of three ("1.234,5",
-    // "1.234"); at most two decimals; no sign, exponent or blank; at most `maximum`.
+    // The most a typed price takes.
+    static constexpr double maximumPrice = 9999.99;
+
+    // The one reading of an amount the user typed, for every field that takes money: digits with
+    // a decimal comma and at most two decimals ("2,5"); a point followed by one or two digits is
+    // a decimal point too ("2.5"); points separate thousands, in groups of three, only where a
+    // decimal comma follows ("1.234,50"). Anything else with a point ("2.500") is ambiguous and
+    // refused, as is a sign, an exponent, a blank, or an amount above `maximum`. A refusal
+    // never yields a number, so no field ever stores one the user did not mean.
     static std::variant<double, AmountRefusal> typedAmount(std::string_view text, double maximum);
+    // Why `typed` was refused, for the user, and that the earlier amount stays. `maximumText` is
+    // the field's maximum as the user reads it ("9999,99 €").
+    static std::string amountRefusalMessage(AmountRefusal refusal, std::string_view typed, std::string_view maximumText);
 
     // Decimal comma, at most two fraction digits, at least one integer digit.
     text::NumberFormatter numberFormatter;

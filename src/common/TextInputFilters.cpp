@@ -111,11 +111,14 @@ bool shouldChangeNumericText(const std::string& currentText, text::Range range, 
         [&parser](const std::string& candidate) { return parser(candidate).has_value(); });
 }
 
+bool couldBecomeAmount(std::string_view text)
+{
+    return text.find_first_not_of("0123456789,.") == std::string_view::npos && std::count(text.begin(), text.end(), ',') <= 1;
+}
+
 bool shouldChangeAmountText(const std::string& currentText, text::Range range, const std::string& replacement)
 {
-    return shouldChangeText(currentText, range, replacement, [](const std::string& candidate) {
-        return candidate.find_first_not_of("0123456789,.") == std::string::npos && std::count(candidate.begin(), candidate.end(), ',') <= 1;
-    });
+    return shouldChangeText(currentText, range, replacement, [](const std::string& candidate) { return couldBecomeAmount(candidate); });
 }
 
 bool isOnlyAllowedCharacters(const text::CharacterSet& allowed, std::string_view text)

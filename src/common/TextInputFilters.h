@@ -30,6 +30,8 @@ bool shouldChangeNumericText(const std::string& currentText, text::Range range, 
 
 // Only digits, points and at most one comma: what can still become an amount once typed in full
 // (AppFormatter::typedAmount says whether it is one).
+bool couldBecomeAmount(std::string_view text);
+// The candidate could become an amount.
 bool shouldChangeAmountText(const std::string& currentText, text::Range range, const std::string& replacement);
 
 // Every Unicode scalar of the text is in the set.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/AppFormatter.h"
+#include "common/TextInputFilters.h"
 #include "platform/text/DateFormatter.h"
 #include "platform/text/Text.h"
 #include "ui/ImageDataAddress.h"
@@ -36,7 +37,8 @@ std::vector<std::string> posterValidationErrors(const PosterForm& form)
     if (!anyFormat)
         errors.emplace_back("No hay ningún formato seleccionado, seleccione al menos uno.");
     for (const auto& [identifier, value] : form.attributesToSend) {
-        if (isPrice(form.attributes, identifier) && !value.empty() && !AppFormatter::doubleValue(value))
+        if (isPrice(form.attributes, identifier) && !value.empty()
+            && !std::holds_alternative<double>(AppFormatter::typedAmount(value, AppFormatter::maximumPrice)))
             errors.emplace_back("El precio no es válido.");
     }
     return errors;
@@ -92,9 +94,7 @@ std::string posterDateForServer(const std::string& shownDate)
 
 bool isAcceptablePriceText(const std::string& candidate, std::int64_t maxLength)
 {
-    if (candidate.empty())
-        return true;
-    return AppFormatter::doubleValue(candidate).has_value() && static_cast<std::int64_t>(text::graphemeCount(candidate)) <= maxLength;
+    return couldBecomeAmount(candidate) && static_cast<std::int64_t>(text::graphemeCount(candidate)) <= maxLength;
 }
 
 PosterAttributes removeLogoAttributes(const std::vector<Attribute>& attributes)

@@ -53,8 +53,8 @@ PromotionOrder makePromotionOrder(const PosterForm& form, bool save);
 // "dd-MM-yyyy" as "yyyy-MM-dd"; an empty text, or one that is no such date, stays as it is.
 std::string posterDateForServer(const std::string& shownDate);
 
-// Whether a price field may show the candidate text: empty, or a number with a decimal comma of at
-// most `maxLength` characters.
+// Whether a price field may show the candidate text: what could become an amount, of at most
+// `maxLength` characters.
 bool isAcceptablePriceText(const std::string& candidate, std::int64_t maxLength);
 
 // The poster's attributes without its logo ones, and whether it had one.

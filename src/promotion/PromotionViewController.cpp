@@ -337,12 +337,20 @@ const std::vector<Attribute>& PromotionViewController::attributeRows() const
     return attributesPromo ? *attributesPromo : none;
 }
 
-const Attribute* PromotionViewController::attributeAt(int row) const
+const Attribute* PromotionViewController::attributeAt(std::int64_t row) const
 {
     const std::vector<Attribute>& rows = attributeRows();
-    if (row < 0 || row >= static_cast<int>(rows.size()))
+    if (row < 0 || row >= static_cast<std::int64_t>(rows.size()))
         return nullptr;
     return &rows[static_cast<std::size_t>(row)];
+}
+
+ImageAttributeTableViewCell* PromotionViewController::imageCellAt(std::int64_t row) const
+{
+    // A row with an attribute lies within the table, whose rows an int counts.
+    if (!attributeAt(row))
+        return nullptr;
+    return dynamic_cast<ImageAttributeTableViewCell*>(attributeTable->cellForRow({0, static_cast<int>(row)}));
 }
 
 const Attribute* PromotionViewController::attributeOfRowView(ui::View& view)
@@ -673,7 +681,7 @@ void PromotionViewController::openLogoPicker(ui::Button& sender)
     }
     if (&sender == attachLogoImageButton.get()) {
         imageViewCurrent = imageLogo.lock();
-    } else if (auto* cell = dynamic_cast<ImageAttributeTableViewCell*>(attributeTable->cellForRow({0, sender.tag()}))) {
+    } else if (auto* cell = imageCellAt(sender.tag())) {
         imageViewCurrent = cell->imageLogo.lock();
     }
     if (!imagePicker)
@@ -713,7 +721,7 @@ void PromotionViewController::updateImageControls(ui::ImageView& imageView, bool
             attachHidden, removeHidden);
         return;
     }
-    auto* cell = dynamic_cast<ImageAttributeTableViewCell*>(attributeTable->cellForRow({0, imageView.tag()}));
+    auto* cell = imageCellAt(imageView.tag());
     if (!cell || cell->imageLogo.get() != &imageView)
         return;
     showControls(cell->imageLogo.get(), cell->attachLogoImageButton.get(), cell->attachLogoLabel.get(), cell->removeImageLogoButton.get(),
@@ -729,7 +737,7 @@ void PromotionViewController::removeLogo(ui::Button& sender)
 {
     if (&sender == removeImageLogoButton.get()) {
         imageViewCurrent = imageLogo.lock();
-    } else if (auto* cell = dynamic_cast<ImageAttributeTableViewCell*>(attributeTable->cellForRow({0, sender.tag()}))) {
+    } else if (auto* cell = imageCellAt(sender.tag())) {
         imageViewCurrent = cell->imageLogo.lock();
         if (const Attribute* attribute = attributeAt(sender.tag()))
             attributesToSend[attribute->id] = "";

@@ -21,6 +21,7 @@
 #include "promotion/PosterForm.h"
 #include "ui/FormKeyboardViewController.h"
 
+class ImageAttributeTableViewCell;
 class RoundedUIButton;
 class RoundedUITextField;
 struct Customer;
@@ -156,7 +157,9 @@ private:
     std::weak_ptr<PromotionViewController> weakSelf();
     const std::vector<Attribute>& attributeRows() const;
     // The attribute of a row, when the row exists.
-    const Attribute* attributeAt(int row) const;
+    const Attribute* attributeAt(std::int64_t row) const;
+    // The image row whose controls carry the tag `row`, if shown.
+    ImageAttributeTableViewCell* imageCellAt(std::int64_t row) const;
     // The attribute whose row holds the view.
     const Attribute* attributeOfRowView(ui::View& view);
     bool isEmailField(const ui::TextField& field) const;

@@ -1,5 +1,4 @@
 // The poster form's action side: the bar's lookup by code, the checks, the order and its sending.
-#include <iostream>
 
 #include "app/AppSingleton.h"
 #include "brochure/Customer.h"
@@ -168,10 +167,8 @@ void PromotionViewController::sendOrder(const PromotionOrder& order)
                 if (!answer.PDFURL)
                     return;
                 // Only web addresses are shown: the server's text never picks another handler.
-                if (!isWebAddress(*answer.PDFURL)) {
-                    std::clog << "Refused to open an address that is not http or https" << std::endl;
+                if (!acceptWebAddress(*self, *answer.PDFURL))
                     return;
-                }
                 self->previewUrl = answer.PDFURL;
                 self->performSegue(previewPromotionSegue, self.get());
                 return;

@@ -11,6 +11,7 @@
 #include "sellingsheet/ModulesManagementController.h"
 #include "sellingsheet/PlainAlert.h"
 #include "sellingsheet/SellingSheetCatalogue.h"
+#include "ui/Presenters.h"
 
 namespace {
 
@@ -205,7 +206,7 @@ void ModifySingleModuleViewController::updatePricePerBottle()
 {
     const text::NumberFormatter& numbers = formatter.numberFormatter;
     const auto perBottle = [&]() -> std::string {
-        const std::optional<double> price = numbers.number(modulePriceTextField->text());
+        const std::optional<double> price = typedPrice();
         const Product::ProductFormat* primary = currentFormat(*leftBottleCarousel);
         const std::optional<double> primaryBoxes = numbers.number(leftBottleBoxNumber->text());
         if (!price || !primary || !primary->isBottle || !primary->bottlesPerBox || !primaryBoxes)
@@ -254,7 +255,7 @@ void ModifySingleModuleViewController::saveChangesAndDismissAction()
             messages.push_back("El número de cajas secundario no es correcto.");
     }
 
-    modulePrice = formatter.numberFormatter.number(modulePriceTextField->text());
+    modulePrice = typedPrice();
     if (!modulePrice || !(*modulePrice > 0))
         messages.push_back("El precio del módulo no es correcto.");
 
@@ -331,13 +332,41 @@ bool ModifySingleModuleViewController::textFieldShouldChangeCharacters(ui::TextF
         return shouldChangeText(field.text(), range, replacement,
             [this](const std::string& candidate) { return formatter.integerFormatter.number(candidate).has_value(); });
     case priceTag:
-        return shouldChangeText(field.text(), range, replacement,
-            [this](const std::string& candidate) { return formatter.numberFormatter.number(candidate).has_value(); });
+        return shouldChangeAmountText(field.text(), range, replacement);
     case promotionCodeTag:
         return true;
     default:
         return false;
     }
+}
+
+std::optional<double> ModifySingleModuleViewController::typedPrice() const
+{
+    const auto typed = AppFormatter::typedAmount(modulePriceTextField->text(), AppFormatter::maximumPrice);
+    const double* price = std::get_if<double>(&typed);
+    return price ? std::optional<double>(*price) : std::nullopt;
+}
+
+void ModifySingleModuleViewController::textFieldDidBeginEditing(ui::TextField& field)
+{
+    FormKeyboardViewController::textFieldDidBeginEditing(field);
+    if (&field == modulePriceTextField.get())
+        priceTextBeforeEditing_ = field.text();
+}
+
+void ModifySingleModuleViewController::textFieldDidEndEditing(ui::TextField& field)
+{
+    FormKeyboardViewController::textFieldDidEndEditing(field);
+    if (&field != modulePriceTextField.get())
+        return;
+    const std::string typed = field.text();
+    const auto amount = AppFormatter::typedAmount(typed, AppFormatter::maximumPrice);
+    const AmountRefusal* refusal = std::get_if<AmountRefusal>(&amount);
+    if (!refusal || *refusal == AmountRefusal::empty)
+        return;
+    field.setText(priceTextBeforeEditing_);
+    updatePricePerBottle();
+    showAmountRefusal(*this, *refusal, typed, formatter.currencyFormatter.string(AppFormatter::maximumPrice));
 }
 
 bool ModifySingleModuleViewController::textFieldShouldReturn(ui::TextField& field)

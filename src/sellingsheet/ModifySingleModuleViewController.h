@@ -5,6 +5,7 @@
 // one; hands the finished module back through its unwind segue.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "models/Product.h"
@@ -70,12 +71,19 @@ public:
     void carouselCurrentItemIndexDidChange(ui::Carousel& carousel) override;
     double carouselValueForOption(ui::Carousel&, ui::CarouselOption option, double defaultValue) override;
 
+    void textFieldDidBeginEditing(ui::TextField& field) override;
+    void textFieldDidEndEditing(ui::TextField& field) override;
     bool textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
 
 private:
+    // The module price as the formatter reads typed money; nothing when it refuses it.
+    std::optional<double> typedPrice() const;
     // The format a carousel shows now, if any.
     const Product::ProductFormat* currentFormat(const ui::Carousel& carousel) const;
     void showFormatLabels(ui::Carousel& carousel);
     std::optional<int> indexOfFormat(std::int64_t identifier) const;
+
+    // What the price field showed when its editing began: a refused amount gives way to it.
+    std::string priceTextBeforeEditing_;
 };

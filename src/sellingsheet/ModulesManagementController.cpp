@@ -78,7 +78,7 @@ void SingleModuleTableViewCell::setModule(std::optional<Item> module)
     if (!module_)
         return;
     const Item& item = *module_;
-    editButton->setTag(static_cast<int>(item.identifier));
+    editButton->setTag(item.identifier);
     moduleNumberLabel->setText(item.promotionCode.value_or(""));
 
     const std::vector<Product> brands = sellingsheet::brandsByPosition();

@@ -1,7 +1,6 @@
 #include "sellingsheet/SellingSheetOrderListManagerViewController.h"
 
 #include <algorithm>
-#include <iostream>
 #include <utility>
 
 #include "network/NetworkManager.h"
@@ -289,10 +288,8 @@ void SellingSheetOrderListManagerViewController::previewOrder(const UIButtonInde
 
 void SellingSheetOrderListManagerViewController::showPreview(const std::optional<foundation::URL>& address)
 {
-    if (address && !isWebAddress(*address)) {
-        std::clog << "Refused to preview an address that is not http or https" << std::endl;
+    if (address && !acceptWebAddress(*this, *address))
         return;
-    }
     previewUrl = address;
     performSegue(previewSegue, this);
 }

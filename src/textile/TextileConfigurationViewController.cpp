@@ -218,10 +218,10 @@ void TextileConfigurationViewController::saveFormToDraft()
     customer.placeProvinceName = provinceTextField->text();
     customer.placeLocality = municipalityTextField->text();
     customer.placePostalCode = postalCodeTextField->text();
-    if (previous) {
-        // The looked-up bar stays only while its code does: another code is another bar.
-        if (previous->pold.value_or("") == customer.pold)
-            customer.id = previous->id;
+    // The looked-up bar stays only while its code does: another code is another bar, with a place
+    // of its own.
+    if (previous && previous->pold.value_or("") == customer.pold) {
+        customer.id = previous->id;
         customer.placeLocalityId = previous->placeLocalityId;
         customer.placeProvinceId = previous->placeProvinceId;
     }

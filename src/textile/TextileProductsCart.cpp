@@ -32,9 +32,12 @@ void TextileProductsViewController::addToCart()
     const auto color = draft->validSelectedColor();
     if (!color)
         return refuse("No has seleccionado ningún color.");
-    const auto units = draft->unitsBySizeForSelection(true);
-    if (!units || std::none_of(units->begin(), units->end(), [](const auto& size) { return size.second > 0; }))
+    // The article must hold some units once added: those the rows show. Only the sizes the user
+    // typed are written; the others keep what the cart holds.
+    const auto shown = draft->unitsBySizeForSelection(false);
+    if (!shown || std::none_of(shown->begin(), shown->end(), [](const auto& size) { return size.second > 0; }))
         return refuse("No hay tallas elegidas.");
+    const auto units = draft->unitsBySizeForSelection(true);
     const auto cart = draft->cartItems().value_or(std::vector<TextileIntermediateData::CartItem>{});
     if (std::any_of(cart.begin(), cart.end(), [&](const auto& entry) { return entry.item.brandIdentifier != *brand; }))
         return refuse("El pedido solamente puede ser de una marca.");
@@ -74,7 +77,7 @@ std::shared_ptr<ui::CollectionViewCell> TextileProductsViewController::cellForIt
     ui::ImageView& image = *cell->imageView;
     image.setFrame({{0, 0}, collection.layout().itemSize});
     services::ImageCache::shared().setImage(image, services::ImageResource{item.image.cacheKey, item.image.downloadURL.absoluteString()});
-    image.setTag(static_cast<int>(item.identifier));
+    image.setTag(item.identifier);
     // A reused cell keeps one drag gesture.
     for (const auto& gesture : std::vector(image.gestureRecognizers()))
         image.removeGestureRecognizer(*gesture);

@@ -245,8 +245,8 @@ void TextileProductsViewController::restoreDraftChoice()
     formatsAndGenderCarousel->reloadData();
     formatsAndGenderCarousel->scrollToItem(static_cast<int>(entryAt - entries.begin()), false);
     movingCarousels_ = false;
-    for (const auto& [size, count] : *units)
-        draft->setQuantity(count, size);
+    // The rows show the cart's units with the typed ones over them; only what the user types goes
+    // to the working units, so an add never rewrites a size the user left alone.
 
     std::set<std::int64_t> colors;
     std::set<std::int64_t> sizes;
@@ -515,7 +515,7 @@ void TextileProductsViewController::makeColorCircle(std::int64_t color, const st
     circle->backCircleView->setBackgroundColor(colorFromHexString(colorString));
     circle->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
         [this](ui::GestureRecognizer& recognizer) { colorIsSelectedAction(recognizer); }));
-    circle->setTag(static_cast<int>(color));
+    circle->setTag(color);
     itemColorsStackView->addArrangedSubview(circle);
     circle->roundCorners();
     circle->ringView->setHidden(!selectedColor || *selectedColor != color);
@@ -535,8 +535,7 @@ void TextileProductsViewController::reloadSizeRows(const std::set<std::int64_t>&
     if (!textile)
         return;
     const std::vector<Textile::Size> resolved = byPosition(textile->sizes, sizes);
-    const auto draft = TextileIntermediateData::shared();
-    const auto shown = draft->unitsBySizeForSelection(false);
+    const auto shown = TextileIntermediateData::shared()->unitsBySizeForSelection(false);
     for (const Textile::Size& size : resolved) {
         std::uint64_t units = 0;
         if (shown) {
@@ -544,8 +543,6 @@ void TextileProductsViewController::reloadSizeRows(const std::set<std::int64_t>&
                 units = found->second;
         }
         makeSizeRow(size.identifier, size.code, units);
-        // What a row shows is what the add button orders for that size.
-        draft->setQuantity(units, size.identifier);
     }
 }
 
@@ -587,7 +584,7 @@ void TextileProductsViewController::makeSizeRow(std::int64_t size, const std::st
     field->setBorderWidth(2.0);
     field->setBackgroundColor(ui::Color::black());
     field->setAlpha(0.65);
-    field->setTag(static_cast<int>(size));
+    field->setTag(size);
     field->setDelegate(this);
     field->setKeyboardType(ui::KeyboardType::numberPad);
     field->setText(AppFormatter::shared().unsignedIntegerFormatter.string(static_cast<std::int64_t>(units)));

@@ -277,7 +277,7 @@ void TextileSendingViewController::storeOrderOnDiskAction()
 void TextileSendingViewController::sendOrOpenOrder()
 {
     if (orderURL) {
-        openExternalURL(veilView.lock(), *orderURL);
+        openExternalURL(*this, veilView.lock(), *orderURL);
         return;
     }
     performOrder(OrderRequestType::sendToPrint);

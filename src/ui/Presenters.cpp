@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "common/AppFormatter.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/Alert.h"
@@ -24,8 +25,11 @@ void handleServerError(ui::ViewController& screen, const std::shared_ptr<ui::Vie
 {
     if (const auto* outdated = std::get_if<ServerResponseError>(&error)) {
         const auto link = outdated->updateNeededWithLink.updateLink;
-        showAlert(screen, "Atención", outdated->updateNeededWithLink.errorMessage, "No", "Actualizar",
-            [veil, link] { openExternalURL(veil, link); });
+        std::weak_ptr<ui::ViewController> weak = screen.weak_from_this();
+        showAlert(screen, "Atención", outdated->updateNeededWithLink.errorMessage, "No", "Actualizar", [weak, veil, link] {
+            if (auto shown = weak.lock())
+                openExternalURL(*shown, veil, link);
+        });
         return;
     }
     if (!show)
@@ -72,6 +76,11 @@ void showAlertWithOptions(ui::ViewController& screen, const std::string& title, 
             if (handler && buttonIndex == alert.cancelButtonIndex())
                 handler();
         });
+}
+
+void showAmountRefusal(ui::ViewController& screen, AmountRefusal refusal, std::string_view typed, std::string_view maximumText)
+{
+    showAlertWithOptions(screen, invalidAmountTitle, AppFormatter::amountRefusalMessage(refusal, typed, maximumText), "Aceptar", {});
 }
 
 void showTwoActionAlert(ui::ViewController& screen, const std::string& title, const std::string& message,
@@ -130,6 +139,15 @@ bool isWebAddress(const foundation::URL& address)
     return scheme == "http" || scheme == "https";
 }
 
+bool acceptWebAddress(ui::ViewController& screen, const foundation::URL& address)
+{
+    if (isWebAddress(address))
+        return true;
+    std::clog << "Refused to open an address that is not http or https" << std::endl;
+    ui::AlertPresenter::show(screen, "No se puede abrir el enlace.", "Póngase en contacto con soporte.", "Aceptar", std::nullopt, {});
+    return false;
+}
+
 void openWebAddress(const foundation::URL& address, std::function<void(bool opened)> completion)
 {
     if (!isWebAddress(address)) {
@@ -141,14 +159,15 @@ void openWebAddress(const foundation::URL& address, std::function<void(bool open
     ui::Application::shared().openURL(address.absoluteString(), std::move(completion));
 }
 
-void openExternalURL(const std::shared_ptr<ui::View>& veil, const foundation::URL& address)
+void openExternalURL(ui::ViewController& screen, const std::shared_ptr<ui::View>& veil, const foundation::URL& address)
 {
-    const std::shared_ptr<ui::View> covering = isWebAddress(address) ? veil : nullptr;
-    if (covering)
-        covering->setHidden(false);
-    openWebAddress(address, [covering](bool) {
-        if (covering)
-            covering->setHidden(true);
+    if (!acceptWebAddress(screen, address))
+        return;
+    if (veil)
+        veil->setHidden(false);
+    openWebAddress(address, [veil](bool) {
+        if (veil)
+            veil->setHidden(true);
     });
 }
 

@@ -6,8 +6,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "network/NetworkError.h"
+
+enum class AmountRefusal;
 
 namespace foundation {
 class URL;
@@ -31,6 +34,10 @@ std::string joinedMessages(const ServerMessages& messages);
 
 // True when the server said the application is outdated.
 bool isOutdatedVersionError(const NetworkError& error);
+
+// "Importe no válido": why the typed amount was refused and that the earlier one stays.
+// `maximumText` is the field's maximum as the user reads it.
+void showAmountRefusal(ui::ViewController& screen, AmountRefusal refusal, std::string_view typed, std::string_view maximumText);
 
 // A cancel and a destructive button; `handler` runs only for the destructive one.
 void showAlert(ui::ViewController& screen, const std::string& title, const std::string& message,
@@ -69,6 +76,9 @@ bool focusNextField(ui::ViewController& screen, ui::TextField& field);
 // Whether the application may show or hand on the address: http and https only, so that a
 // server's text never picks another handler.
 bool isWebAddress(const foundation::URL& address);
+// The same, and any other address is refused where the user sees it: logged, and "No se puede
+// abrir el enlace." / "Póngase en contacto con soporte." on `screen`.
+bool acceptWebAddress(ui::ViewController& screen, const foundation::URL& address);
 
 // The one way an address leaves the application: an http or https address goes to the desktop
 // and `completion` hears on the main loop whether it was opened; any other address is refused
@@ -76,5 +86,5 @@ bool isWebAddress(const foundation::URL& address);
 void openWebAddress(const foundation::URL& address, std::function<void(bool opened)> completion = {});
 
 // Shows the veil, opens the address as openWebAddress does and hides the veil when the desktop has
-// answered. A refused address leaves the veil as it was.
-void openExternalURL(const std::shared_ptr<ui::View>& veil, const foundation::URL& address);
+// answered. Any other address is refused as `acceptWebAddress` does; the veil stays as it was.
+void openExternalURL(ui::ViewController& screen, const std::shared_ptr<ui::View>& veil, const foundation::URL& address);

@@ -89,7 +89,7 @@ TEST(ActivationRulesTest, DecimalValuesTravelWithAPointAndShowWithAComma)
     EXPECT_EQ(shownAttributeValue(1, "1.2"), "1.2");
 }
 
-TEST(ActivationRulesTest, FormatsMatchAnywhereAndABrokenOneLetsValuesPassAndIsToldOnce)
+TEST(ActivationRulesTest, FormatsMatchAnywhereAndABrokenOnePassesNothingAndIsLoggedOnce)
 {
     EXPECT_TRUE(passesFieldValidation("^[0-9]{5}$", "28001"));
     EXPECT_FALSE(passesFieldValidation("^[0-9]{5}$", "280"));
@@ -101,8 +101,8 @@ TEST(ActivationRulesTest, FormatsMatchAnywhereAndABrokenOneLetsValuesPassAndIsTo
     const bool first = passesFieldValidation("([0-9", "abc");
     const bool second = passesFieldValidation("([0-9", "123");
     std::clog.rdbuf(original);
-    EXPECT_TRUE(first);
-    EXPECT_TRUE(second);
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
     const std::string told = log.str();
     EXPECT_NE(told.find("([0-9"), std::string::npos);
     EXPECT_EQ(told.find("([0-9"), told.rfind("([0-9"));

@@ -105,13 +105,18 @@ inline Definition definition(std::int64_t id, std::vector<ActivationInformation>
     return brand;
 }
 
-// 501: the concert and a spent tasting; 502: one terrace party; 503: nothing.
+// Identifiers beyond 32 bits, as the catalogue's are: cut to 32 bits they would be 501 and 511.
+inline constexpr std::int64_t terraceDefinition = (std::int64_t{1} << 32) + 501;
+inline constexpr std::int64_t tastingActivation = (std::int64_t{1} << 32) + 511;
+
+// 501: the concert and a spent tasting; terraceDefinition: one terrace party; 503: nothing.
 inline ApplicationInformation catalogue()
 {
-    ActivationInformation tasting = activation(512, 2, 2);
+    ActivationInformation tasting = activation(tastingActivation, 2, 2);
     tasting.imageX = 250;
     ActivationsInformation section;
-    section.definitionsList = {definition(501, {concert(), tasting}), definition(502, {activation(513, 3, 1)}), definition(503, {})};
+    section.definitionsList = {definition(501, {concert(), tasting}), definition(terraceDefinition, {activation(513, 3, 1)}),
+        definition(503, {})};
     ApplicationInformation information;
     information.activations = section;
     return information;

@@ -19,7 +19,7 @@ TEST_F(BrandScreenTest, EachDefinitionIsAButtonPlacedAndTurnedWhereTheCatalogueS
     EXPECT_NE(screen.view().find<ui::Button>("brandButton503"), nullptr);
 
     // Coming back places a new set exactly where the old one was; only the new one is there.
-    run("tap brandButton502");
+    run("tap brandButton" + std::to_string(terraceDefinition));
     dispatch::runUntilIdle();
     topScreen()->dismiss(false);
     dispatch::runUntilIdle();
@@ -32,14 +32,14 @@ TEST_F(BrandScreenTest, EachDefinitionIsAButtonPlacedAndTurnedWhereTheCatalogueS
 TEST_F(BrandScreenTest, OneActivationLeadsToItsElementsWithTheCatalogueFigures)
 {
     openBrands();
-    run("tap brandButton502");
+    run("tap brandButton" + std::to_string(terraceDefinition));
     dispatch::runUntilIdle();
     auto* elements = dynamic_cast<ActivationElementsSelectionViewController*>(topScreen());
     ASSERT_NE(elements, nullptr);
     ASSERT_TRUE(elements->selectedActivation);
     EXPECT_EQ(elements->selectedActivation->id, 513);
     EXPECT_EQ(quotaText(*elements->selectedActivation), "1/3");
-    EXPECT_EQ(elements->selectedBrandActivation->id, 502);
+    EXPECT_EQ(elements->selectedBrandActivation->id, terraceDefinition);
     EXPECT_TRUE(server.requestsTo("/activationUserQuota").empty());
 }
 

@@ -27,9 +27,9 @@ TEST_F(ChoiceScreenTest, MarksShowMadeOverAllowedBesideEachButton)
     EXPECT_EQ(label->text(), "0/2");
     EXPECT_EQ(label->font(), (ui::Font{"Calventora", 11}));
     EXPECT_EQ(mark->image()->assetName(), "quota_circle_on");
-    EXPECT_EQ(screen.view().find<ui::ImageView>("quotaCircle512")->image()->assetName(), "quota_circle_off");
-    EXPECT_EQ(screen.view().find<ui::Label>("quotaLabel512")->text(), "2/2");
-    EXPECT_EQ(screen.view().find<ui::Button>("activationButton512")->frame(), ui::Rect(250, 50, 90, 60));
+    EXPECT_EQ(screen.view().find<ui::ImageView>("quotaCircle" + std::to_string(tastingActivation))->image()->assetName(), "quota_circle_off");
+    EXPECT_EQ(screen.view().find<ui::Label>("quotaLabel" + std::to_string(tastingActivation))->text(), "2/2");
+    EXPECT_EQ(screen.view().find<ui::Button>("activationButton" + std::to_string(tastingActivation))->frame(), ui::Rect(250, 50, 90, 60));
 }
 
 TEST_F(ChoiceScreenTest, TheServersFiguresReplaceTheCataloguesOnEveryAppearance)
@@ -40,19 +40,19 @@ TEST_F(ChoiceScreenTest, TheServersFiguresReplaceTheCataloguesOnEveryAppearance)
     dispatch::runUntilIdle();
     EXPECT_EQ(screen.view().find<ui::Label>("quotaLabel511")->text(), "3/3");
     EXPECT_EQ(screen.view().find<ui::ImageView>("quotaCircle511")->image()->assetName(), "quota_circle_off");
-    EXPECT_EQ(screen.view().find<ui::Label>("quotaLabel512")->text(), "2/2");
+    EXPECT_EQ(screen.view().find<ui::Label>("quotaLabel" + std::to_string(tastingActivation))->text(), "2/2");
     EXPECT_TRUE(screen.veilView->isHidden());
     EXPECT_EQ(server.requestsTo("/activationUserQuota").size(), 1u);
 
     // Back from the elements, the quota is asked for again.
-    run("tap activationButton512");
+    run("tap activationButton" + std::to_string(tastingActivation));
     run("tap nextButton");
     dispatch::runUntilIdle();
     run("alert Aceptar");
     topScreen()->dismiss(false);
     dispatch::runUntilIdle();
     EXPECT_EQ(server.requestsTo("/activationUserQuota").size(), 2u);
-    EXPECT_TRUE(screen.view().find<ui::Button>("activationButton512")->isSelected());
+    EXPECT_TRUE(screen.view().find<ui::Button>("activationButton" + std::to_string(tastingActivation))->isSelected());
     EXPECT_FALSE(screen.view().find<ui::Button>("activationButton511")->isSelected());
 }
 
@@ -82,9 +82,10 @@ TEST_F(ChoiceScreenTest, AFailedQuotaRequestIsToldAndTheCatalogueFiguresStay)
     EXPECT_EQ(screen.view().find<ui::Label>("quotaLabel511")->text(), "0/2");
 }
 
-TEST_F(ChoiceScreenTest, TheActivationGoesOnWithTheFiguresOfTheMomentOfTheTap)
+TEST_F(ChoiceScreenTest, TheChosenActivationTakesTheFiguresOfTheQuotaAnswer)
 {
-    server.reply("GET", "/activationUserQuota", 200, R"({"activations":[{"id":511,"quota":2,"number_made":1}]})");
+    // The catalogue says 0 of 2 made; the server says the quota is spent.
+    server.reply("GET", "/activationUserQuota", 200, R"({"activations":[{"id":511,"quota":2,"number_made":2}]})");
     openBrands();
     auto choice = std::make_shared<ActivationsSelectionViewController>(manager);
     choice->selectedBrandActivation = catalogue().activations->definitionsList.front();
@@ -93,16 +94,16 @@ TEST_F(ChoiceScreenTest, TheActivationGoesOnWithTheFiguresOfTheMomentOfTheTap)
     // Tapped while the quota request is on its way.
     screen.goToNextScene();
     screen.selectActivation(*screen.view().find<ui::Button>("activationButton511"));
+    EXPECT_EQ(quotaText(*screen.selectedActivation), "0/2");
     dispatch::runUntilIdle();
     EXPECT_EQ(alerts(), std::vector<std::string>{"Atención | Selecciona una de las activaciones. | Aceptar"});
     run("alert Aceptar");
-    EXPECT_EQ(quotaText(*screen.selectedActivation), "0/2");
-    EXPECT_EQ(quotaText(screen.selectedBrandActivation->activationsList.front()), "1/2");
+    EXPECT_EQ(quotaText(*screen.selectedActivation), "2/2");
+    EXPECT_EQ(quotaText(screen.selectedBrandActivation->activationsList.front()), "2/2");
     run("tap nextButton");
     dispatch::runUntilIdle();
     auto* elements = dynamic_cast<ActivationElementsSelectionViewController*>(topScreen());
     ASSERT_NE(elements, nullptr);
-    EXPECT_EQ(quotaText(*elements->selectedActivation), "0/2");
+    EXPECT_EQ(quotaText(*elements->selectedActivation), "2/2");
 }
-
 }

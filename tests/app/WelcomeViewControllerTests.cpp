@@ -9,7 +9,7 @@ using apptest::homeOrder;
 using apptest::loginWithButtons;
 
 struct ShownButton {
-    int tag;
+    std::int64_t tag;
     std::string title;
     std::string image;
     friend bool operator==(const ShownButton&, const ShownButton&) = default;

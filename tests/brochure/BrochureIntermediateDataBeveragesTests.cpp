@@ -1,5 +1,8 @@
 #include "DraftFixture.h"
 
+#include <cmath>
+#include <limits>
+
 using draft_fixture::DraftTest;
 using Draft = BrochureIntermediateData;
 
@@ -135,6 +138,9 @@ TEST_F(DraftTest, DescriptionsAndPricesGoToStoredEntries)
         EXPECT_EQ(own->price2.has_value(), !first);
     }
     EXPECT_FALSE(draft.setBeveragePrice(PriceType::main, 999, 2.0));
+    EXPECT_FALSE(draft.setBeveragePrice(PriceType::main, own->identifier, std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(draft.setBeveragePrice(PriceType::main, own->identifier, std::nan("")));
+    EXPECT_EQ(own->price1, std::nullopt);
 }
 
 TEST_F(DraftTest, ReplaceSelectedBeveragesAndSelectedProducts)

@@ -1,5 +1,8 @@
 #include "DraftFixture.h"
 
+#include <cmath>
+#include <limits>
+
 using draft_fixture::DraftTest;
 using Draft = BrochureIntermediateData;
 
@@ -327,6 +330,13 @@ TEST_F(DraftTest, ValueSettersChangeOnlyExistingEntries)
     EXPECT_TRUE(draft.setVolume(std::nullopt, 12, 3));
     EXPECT_EQ(draft.volume(12, 3), std::nullopt);
     EXPECT_TRUE(draft.brandVolumes[3].contains(12));
+    // An amount that is not finite would make every later write of the draft fail: refused.
+    for (const double amount : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), std::nan("")}) {
+        EXPECT_FALSE(draft.setPrice(PriceType::main, 12, 3, amount));
+        EXPECT_FALSE(draft.setNetPrice(12, 3, amount));
+    }
+    EXPECT_EQ(draft.price(PriceType::main, 12, 3), 3.0);
+    EXPECT_EQ(draft.netPrice(12, 3), 1.0);
 
     // A pair the catalogue no longer lists is neither read nor written.
     AppSingleton::shared().applicationInformation->products[0].productList.clear();

@@ -76,36 +76,66 @@ TEST(AppFormatter, SharedInstanceIsMadeOnce)
         EXPECT_EQ(instance, &AppFormatter::shared());
 }
 
-TEST(AppFormatter, TypedAmountsFollowTheSpanishRulesAndRefuseWhatTheyCannotRead)
+TEST(AppFormatter, TypedAmountsFollowOneRuleAndRefuseWhatTheyCannotRead)
 {
     using Reading = std::variant<double, AmountRefusal>;
-    const std::pair<const char*, Reading> cases[] = {
+    const std::string fourHundredNines(400, '9');
+    const std::string manyZerosThenFive = std::string(400, '0') + "5";
+    const std::pair<std::string, Reading> cases[] = {
+        // A decimal comma with at most two decimals.
         {"2,5", 2.5},
         {"2,50", 2.5},
         {"2,", 2.0},
         {",5", 0.5},
         {"0,05", 0.05},
-        {"2.5", 2.5},  // a point that cannot separate thousands is the decimal separator
-        {"2.50", 2.5},
-        {"2.", 2.0},
-        {"1.234", 1234.0},  // three digits after a point: thousands
-        {"1.234,5", 1234.5},
         {"9999,99", 9999.99},
+        // A point followed by one or two digits is a decimal point too.
+        {"2.5", 2.5},
+        {"2.50", 2.5},
+        {".5", 0.5},
+        // Points separate thousands only where a decimal comma follows.
+        {"1.234,50", 1234.5},
+        {"1.234,", 1234.0},
+        // Otherwise a point is ambiguous: refused, never read as thousands.
+        {"2.500", AmountRefusal::ambiguous},
+        {"0.500", AmountRefusal::ambiguous},
+        {"1.234", AmountRefusal::ambiguous},
+        {"1.234.567", AmountRefusal::ambiguous},
         {"", AmountRefusal::empty},
         {",", AmountRefusal::malformed},
+        {".", AmountRefusal::malformed},
+        {"2.", AmountRefusal::malformed},
         {"-2", AmountRefusal::malformed},
         {"1e5", AmountRefusal::malformed},
         {"2,5,", AmountRefusal::malformed},
         {"2 5", AmountRefusal::malformed},
         {"1.234.5", AmountRefusal::malformed},
+        {"1.2345", AmountRefusal::malformed},
         {"12.34,5", AmountRefusal::malformed},
+        {"2,5.0", AmountRefusal::malformed},
         {"2,555", AmountRefusal::tooManyDecimals},
-        {"1.2345", AmountRefusal::tooManyDecimals},
+        // Too long for a number: never infinity, never 0.
+        {fourHundredNines, AmountRefusal::tooLong},
+        {fourHundredNines + ",5", AmountRefusal::tooLong},
+        {manyZerosThenFive, 5.0},
         {"10000", AmountRefusal::tooLarge},
+        {"9999999", AmountRefusal::tooLarge},
         {"99999999999999999999", AmountRefusal::tooLarge},
         {"12.345,67", AmountRefusal::tooLarge},
     };
     for (const auto& [text, expected] : cases)
-        EXPECT_EQ(AppFormatter::typedAmount(text, 9999.99), expected) << text;
+        EXPECT_EQ(AppFormatter::typedAmount(text, AppFormatter::maximumPrice), expected) << text;
     EXPECT_EQ(AppFormatter::typedAmount("100", 99.99), Reading(AmountRefusal::tooLarge));
+}
+
+TEST(AppFormatter, AmountRefusalsSayWhyAndThatTheEarlierAmountStays)
+{
+    const std::string refusal = AppFormatter::amountRefusalMessage(AmountRefusal::ambiguous, "2.500", "9999,99 €");
+    EXPECT_EQ(refusal, "«2.500» no deja claro si el punto separa los miles o los decimales. Escriba los decimales con coma, "
+                       "por ejemplo 2,50.\nSe mantiene el importe anterior.");
+    EXPECT_EQ(AppFormatter::amountRefusalMessage(AmountRefusal::tooLarge, "9999999", "9999,99 €"),
+        "«9999999» supera el máximo de 9999,99 €.\nSe mantiene el importe anterior.");
+    // A long text is quoted by its start.
+    EXPECT_EQ(AppFormatter::amountRefusalMessage(AmountRefusal::tooLong, std::string(400, '9'), ""),
+        "«" + std::string(24, '9') + "…» es demasiado largo para ser un importe.\nSe mantiene el importe anterior.");
 }

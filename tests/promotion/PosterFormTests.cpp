@@ -164,16 +164,22 @@ TEST(PosterFormTest, ChecksReportInTheirOrder)
     form.customerCode = "";
     EXPECT_TRUE(posterValidationErrors(form).empty());
 
-    // Every unreadable price is told; empty prices, texts and the rest are not checked.
+    // Every price the typed-money rule refuses is told (an ambiguous point too); empty prices,
+    // texts and the rest are not checked.
     form.attributes.push_back(attribute(76, posterAttributeType::price, 6));
     form.attributes.push_back(attribute(77, posterAttributeType::price, 6));
+    form.attributes.push_back(attribute(78, posterAttributeType::price, 6));
+    form.attributes.push_back(attribute(79, posterAttributeType::price, 6));
     form.attributesToSend[72] = "12,5a";
     form.attributesToSend[76] = "1.2.3";
     form.attributesToSend[77] = "";
+    form.attributesToSend[78] = "2.500";
+    form.attributesToSend[79] = "2.5";
     form.attributesToSend[71] = "no es un precio";
     form.emails = {"no es un e-mail"};
     form.dateFrom = "abc";
-    EXPECT_EQ(posterValidationErrors(form), (std::vector<std::string>{"El precio no es válido.", "El precio no es válido."}));
+    EXPECT_EQ(posterValidationErrors(form),
+        (std::vector<std::string>{"El precio no es válido.", "El precio no es válido.", "El precio no es válido."}));
 
     // A format switched off again counts as none.
     form = filledForm();
@@ -181,7 +187,7 @@ TEST(PosterFormTest, ChecksReportInTheirOrder)
     EXPECT_EQ(posterValidationErrors(form), std::vector<std::string>{"No hay ningún formato seleccionado, seleccione al menos uno."});
 }
 
-TEST(PosterFormTest, PriceInputTakesNumbersWithADecimalCommaUpToTheLimit)
+TEST(PosterFormTest, PriceInputTakesWhatCouldBecomeAnAmountUpToTheLimit)
 {
     const struct {
         const char* candidate;
@@ -189,6 +195,9 @@ TEST(PosterFormTest, PriceInputTakesNumbersWithADecimalCommaUpToTheLimit)
         bool accepted;
     } cases[] = {
         {"12,5", 6, true},
+        {"12.5", 6, true},
+        {"12,5,", 6, false},
+        {"-1", 6, false},
         {"12,5a", 6, false},
         {"", 6, true},
         {"1234,5", 6, true},

@@ -151,14 +151,22 @@ TEST_F(PosterSendingTest, APreviewShowsTheServersDocument)
     EXPECT_EQ(screen.establishmentNameTextField->text(), "Bar El Sol");
 }
 
-TEST_F(PosterSendingTest, APreviewWithoutAWebAddressShowsNothing)
+TEST_F(PosterSendingTest, APreviewWithoutAWebAddressShowsNoPreviewAndAnAddressOfAnotherKindIsTold)
 {
     PromotionViewController& screen = openFilledForm();
-    for (const char* answer : {R"({"order_id":7})", R"({"url":"file:///etc/passwd"})", R"x({"url":"javascript:alert(1)"})x"}) {
+    const std::vector<std::string> refused{"No se puede abrir el enlace. | Póngase en contacto con soporte. | Aceptar"};
+    const std::pair<const char*, std::vector<std::string>> answers[] = {
+        {R"({"order_id":7})", {}},
+        {R"({"url":"file:///etc/passwd"})", refused},
+        {R"x({"url":"javascript:alert(1)"})x", refused},
+    };
+    for (const auto& [answer, told] : answers) {
         server.reply("POST", uploadPath, 200, answer);
         tapAndWait("previewButton");
-        EXPECT_EQ(screen.presentedViewController(), nullptr) << answer;
-        EXPECT_TRUE(alerts().empty()) << answer;
+        EXPECT_EQ(dynamic_cast<WebPreviewViewController*>(screen.presentedViewController()), nullptr) << answer;
+        EXPECT_EQ(alerts(), told) << answer;
+        if (!told.empty())
+            run("alert Aceptar");
         EXPECT_TRUE(screen.veloView->isHidden()) << answer;
     }
     EXPECT_TRUE(ui::Application::shared().openedURLs().empty());

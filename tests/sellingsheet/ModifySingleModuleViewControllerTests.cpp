@@ -8,6 +8,7 @@
 namespace {
 
 using sheettest::module;
+using sheettest::litreFormat;
 using sheettest::validSheet;
 using Item = SellingSheetOrder::Item;
 
@@ -37,7 +38,7 @@ TEST_F(ModuleEditorTest, OffersTheSheetFormatsInPositionOrderOnTwoRotaryCarousel
     std::vector<std::int64_t> formats;
     for (const auto& format : editor.productList)
         formats.push_back(format.id);
-    EXPECT_EQ(formats, (std::vector<std::int64_t>{1001, 1031, 1033, 1032}));
+    EXPECT_EQ(formats, (std::vector<std::int64_t>{1001, 1031, 1033, litreFormat}));
     EXPECT_EQ(editor.moduleTitleLabel->text(), "Módulo 1");
     for (auto* carousel : {&editor.leftBottleCarousel, &editor.rightBottleCarousel}) {
         EXPECT_EQ((*carousel)->type(), ui::CarouselType::rotary);
@@ -143,7 +144,7 @@ TEST_F(ModuleEditorTest, ASwitchedOffSecondBottleIsLeftOutEvenAfterAnAttemptWith
     run("tap saveButton");
     EXPECT_EQ(alerts(), std::vector<std::string>{"Información | El número de cajas secundario no es correcto. | OK"});
     run("alert OK");
-    EXPECT_EQ(editor.secondaryBottleIdentifier, 1032);
+    EXPECT_EQ(editor.secondaryBottleIdentifier, litreFormat);
 
     run("toggle secondaryBottleSwitch");
     run("type moduleReferenceTextField VER-1");
@@ -153,7 +154,7 @@ TEST_F(ModuleEditorTest, ASwitchedOffSecondBottleIsLeftOutEvenAfterAnAttemptWith
 
 TEST_F(ModuleEditorTest, AnEditedModuleOpensAsItWasAndComesBackChanged)
 {
-    ModifySingleModuleViewController& editor = openModuleEditor({module(1, 0, 1031, 2, 10), module(2, 1, 1031, 3, 45.5, 1032, 2)}, 1);
+    ModifySingleModuleViewController& editor = openModuleEditor({module(1, 0, 1031, 2, 10), module(2, 1, 1031, 3, 45.5, litreFormat, 2)}, 1);
     EXPECT_EQ(editor.moduleTitleLabel->text(), "Módulo 2");
     EXPECT_EQ(editor.moduleReferenceTextField->text(), "M2");
     EXPECT_EQ(editor.modulePriceTextField->text(), "45,5");
@@ -167,7 +168,32 @@ TEST_F(ModuleEditorTest, AnEditedModuleOpensAsItWasAndComesBackChanged)
     run("clear modulePriceTextField");
     run("type modulePriceTextField 50");
     run("tap saveButton");
-    EXPECT_EQ(listed()[1], (Item{2, "M2", 1, 1031, 3, 1032, 2, 50}));
+    EXPECT_EQ(listed()[1], (Item{2, "M2", 1, 1031, 3, litreFormat, 2, 50}));
+}
+
+// The module's price is typed money, read by the one rule: what is not clearly an amount is
+// refused with its reason and the price shown before stays.
+TEST_F(ModuleEditorTest, ThePriceIsReadAsTypedMoneyAndARefusalKeepsTheEarlierOne)
+{
+    ModifySingleModuleViewController& editor = openModuleEditor({module(1, 0, 1031, 2, 45.5)}, 0);
+    const std::pair<std::string, std::string> refused[] = {
+        {"2.500", "«2.500» no deja claro si el punto separa los miles o los decimales. Escriba los decimales con coma, por ejemplo 2,50."},
+        {"9999999", "«9999999» supera el máximo de 9999,99\u00a0€."},
+        {std::string(400, '9'), "«" + std::string(24, '9') + "…» es demasiado largo para ser un importe."},
+    };
+    for (const auto& [typed, reason] : refused) {
+        ui::AlertController::clearHistory();
+        run("clear modulePriceTextField");
+        run("type modulePriceTextField " + typed + "\\n");
+        EXPECT_EQ(alerts(), std::vector<std::string>{"Importe no válido | " + reason + "\nSe mantiene el importe anterior. | Aceptar"});
+        run("alert Aceptar");
+        EXPECT_EQ(editor.modulePriceTextField->text(), "45,5") << typed;
+    }
+    run("clear modulePriceTextField");
+    run("type modulePriceTextField 2.5\\n");
+    EXPECT_EQ(editor.pricePerBottleTextField->text(), "0,05");
+    run("tap saveButton");
+    EXPECT_EQ(listed()[0].price, 2.5);
 }
 
 TEST_F(ModuleEditorTest, AModuleWhoseSecondFormatIsGoneOpensWithTheSwitchOff)

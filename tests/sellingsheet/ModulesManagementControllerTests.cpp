@@ -7,6 +7,7 @@
 namespace {
 
 using sheettest::module;
+using sheettest::litreFormat;
 using sheettest::validSheet;
 using Item = SellingSheetOrder::Item;
 
@@ -142,13 +143,13 @@ TEST_F(ModuleListTest, EachRowShowsItsBottlesAndPrices)
         std::string price, perBottle;
     };
     const Case cases[] = {
-        {module(1, 0, 1031, 3, 45.5, 1032, 2), "3 - Álamo Tostada Tercio 33cl", "2 - Álamo Tostada Litro 1L", true, "45,50\u00a0€", "0,47\u00a0€"},
+        {module(1, 0, 1031, 3, 45.5, litreFormat, 2), "3 - Álamo Tostada Tercio 33cl", "2 - Álamo Tostada Litro 1L", true, "45,50\u00a0€", "0,47\u00a0€"},
         {module(2, 1, 1001, 3, 30), "3 - Álamo Especial Caña 20cl", "", false, "30,00\u00a0€", "-"},
         {module(3, 2, 1031, 1, 24, 1033, 2), "1 - Álamo Tostada Tercio 33cl", "2 - Álamo Tostada Barril 30L", true, "24,00\u00a0€", "-"},
         {module(4, 3, 1031, 1, 24, 1001, 1), "1 - Álamo Tostada Tercio 33cl", "1 - Álamo Especial Caña 20cl", true, "24,00\u00a0€", "-"},
         // A second format that is not offered, or has no boxes, counts for nothing.
         {module(5, 4, 1031, 1, 24, 1002, 1), "1 - Álamo Tostada Tercio 33cl", "", false, "24,00\u00a0€", "1,00\u00a0€"},
-        {module(6, 5, 1031, 2, 24, 1032), "2 - Álamo Tostada Tercio 33cl", "", true, "24,00\u00a0€", "0,50\u00a0€"},
+        {module(6, 5, 1031, 2, 24, litreFormat), "2 - Álamo Tostada Tercio 33cl", "", true, "24,00\u00a0€", "0,50\u00a0€"},
         {module(7, 6, 9999, 2, 24), "2 - Formato no disponible", "", false, "24,00\u00a0€", "-"},
     };
     SellingSheetOrder sheet = validSheet("Bar Sol");

@@ -235,7 +235,7 @@ TEST_F(SheetListTest, APreviewUploadsTheDraftOnlyForItsPDFAndASentSheetShowsItsO
     EXPECT_EQ(uploads().size(), 1u);
 }
 
-TEST_F(SheetListTest, APreviewAddressThatIsNotHttpOrHttpsIsNotOpened)
+TEST_F(SheetListTest, APreviewAddressThatIsNotHttpOrHttpsIsNotOpenedAndTheUserIsTold)
 {
     storeDraft("2024-05-01-10-00-00", validSheet("Bar Sol"));
     std::string sent = sentSheet(71, "Bar Luna");
@@ -247,6 +247,9 @@ TEST_F(SheetListTest, APreviewAddressThatIsNotHttpOrHttpsIsNotOpened)
     for (const char* button : {"tap viewButton@0.0", "tap viewButton@1.0"}) {
         run(button);
         EXPECT_FALSE(dynamic_cast<WebPreviewViewController*>(window->topViewController())) << button;
+        EXPECT_EQ(alerts(), std::vector<std::string>{"No se puede abrir el enlace. | Póngase en contacto con soporte. | Aceptar"}) << button;
+        run("alert Aceptar");
+        ui::AlertController::clearHistory();
     }
 }
 

@@ -53,8 +53,11 @@ inline SellingSheet::Style style(std::int64_t id, std::int64_t position)
     return style;
 }
 
+// The litre's identifier passes 32 bits, as the catalogue's may: cut to 32 bits it is the third's.
+inline constexpr std::int64_t litreFormat = (std::int64_t{1} << 32) + 1031;
+
 // Modules offer, in carousel order: 1001 Caña (no bottle), 1031 Tercio (24 bottles), 1033 Barril
-// (bottle without a box size), 1032 Litro (12 bottles). 1002 is not offered.
+// (bottle without a box size), litreFormat Litro (12 bottles). 1002 is not offered.
 inline ApplicationInformation catalogue()
 {
     ApplicationInformation information;
@@ -62,7 +65,7 @@ inline ApplicationInformation catalogue()
         product(101, "Álamo Especial", 3,
             {format(1001, "Caña 20cl", 1, true, false, 24), format(1002, "Botella 33cl", 2, false, true, 24)}),
         product(103, "Álamo Tostada", 2,
-            {format(1031, "Tercio 33cl", 1, true, true, 24), format(1032, "Litro 1L", 3, true, true, 12),
+            {format(1031, "Tercio 33cl", 1, true, true, 24), format(litreFormat, "Litro 1L", 3, true, true, 12),
                 format(1033, "Barril 30L", 2, true, true, std::nullopt)}),
     };
     SellingSheet section;

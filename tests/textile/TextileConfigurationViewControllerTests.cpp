@@ -116,9 +116,10 @@ TEST_F(ConfigurationTest, ALookupFillsTheFormWithTheFirstCustomerFound)
     run("type poldTextField 9");
     run("tap sendSectionButton");
     EXPECT_EQ(draft().customer->pold, "1002009");
+    // The first bar's place goes with its id: another bar's order never carries it.
     EXPECT_EQ(draft().customer->id, std::nullopt);
-    EXPECT_EQ(draft().customer->placeLocalityId, 7);
-    EXPECT_EQ(draft().customer->placeProvinceId, 41);
+    EXPECT_EQ(draft().customer->placeLocalityId, std::nullopt);
+    EXPECT_EQ(draft().customer->placeProvinceId, std::nullopt);
     EXPECT_EQ(draft().customizedText, "Feria");
 }
 

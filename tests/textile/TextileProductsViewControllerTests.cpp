@@ -157,10 +157,10 @@ TEST_F(ProductsTest, AColourTapIsRememberedAndTheRowsFollowIt)
     EXPECT_EQ(draft().validSelectedColor(), white);
     EXPECT_EQ(draft().storedColor(alamo, tshirt, unisex), white);
     EXPECT_EQ(colorCircles(), (std::vector<std::string>{"colorBlanco*", "colorNegro"}));
-    EXPECT_EQ(formatPicture(), "textil-704");
+    EXPECT_EQ(formatPicture(), "textil-" + std::to_string(alamoWhiteM));
     // White comes in M and L only, and nothing is ordered for it yet.
     EXPECT_EQ(sizeRows(), (std::vector<std::string>{"M=0", "L=0"}));
-    EXPECT_EQ(draft().unitsBySizeForSelection(true), (Units{{sizeM, 0}, {sizeL, 0}}));
+    EXPECT_EQ(draft().unitsBySizeForSelection(true), Units{});
     run("tap addToShoppingCartButton");
     EXPECT_EQ(alerts(), std::vector<std::string>{"Atención | No hay tallas elegidas. | Aceptar"});
     run("alert Aceptar");
@@ -188,9 +188,10 @@ TEST_F(ProductsTest, ReturningToTheScreenPutsTheChoiceBackAsItWas)
     EXPECT_EQ(screen.brandsCarousel->currentItemIndex(), 2);
     EXPECT_EQ(screen.formatsAndGenderCarousel->currentItemIndex(), 0);
     EXPECT_EQ(colorCircles(), (std::vector<std::string>{"colorBlanco*", "colorNegro"}));
-    // The rows show the cart entry of the garment; the working units become those.
-    EXPECT_EQ(sizeRows(), (std::vector<std::string>{"M=0", "L=3"}));
-    EXPECT_EQ(draft().unitsBySizeForSelection(true), (Units{{sizeM, 0}, {sizeL, 3}}));
+    // The rows show the article's cart entry with what was typed since over it: nothing typed is
+    // lost by leaving, and only typed sizes are working units.
+    EXPECT_EQ(sizeRows(), (std::vector<std::string>{"M=2", "L=3"}));
+    EXPECT_EQ(draft().unitsBySizeForSelection(true), (Units{{sizeL, 3}, {sizeM, 2}}));
     EXPECT_FALSE(screen.formatsAndGenderCarousel->isHidden());
 
     // A choice that is no longer valid starts again from the no-brand item.
@@ -199,6 +200,44 @@ TEST_F(ProductsTest, ReturningToTheScreenPutsTheChoiceBackAsItWas)
     run("tap productsSectionButton");
     EXPECT_EQ(products().brandsCarousel->currentItemIndex(), 0);
     EXPECT_TRUE(products().formatsAndGenderCarousel->isHidden());
+}
+
+TEST_F(ProductsTest, ChangingOneSizeOfAColourKeepsItsOtherSizesAndTheOtherColour)
+{
+    openProducts();
+    chooseAlamo();
+    setUnits("S", "6");
+    run("tap colorBlanco");
+    run("clear unitsTextFieldM");
+    run("type unitsTextFieldM 4");
+    setUnits("L", "2");
+    run("tap colorNegro");
+    EXPECT_EQ(sizeRows(), (std::vector<std::string>{"S=6", "M=0", "L=0"}));
+
+    // Back on white, the rows show white's own units; changing L alone leaves M as it was.
+    run("tap colorBlanco");
+    EXPECT_EQ(sizeRows(), (std::vector<std::string>{"M=4", "L=2"}));
+    setUnits("L", "3");
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Éxito | Cantidad modificada correctamente. | Aceptar"});
+    run("alert Aceptar");
+    const std::vector<TextileIntermediateData::CartEntry> expected{
+        {{alamo, tshirt, unisex, black}, {{sizeS, 6}}},
+        {{alamo, tshirt, unisex, white}, {{sizeM, 4}, {sizeL, 3}}},
+    };
+    EXPECT_EQ(draft().order, expected);
+
+    // Coming back to the screen shows the same, and an add without a change writes nothing.
+    run("tap sendSectionButton");
+    run("tap productsSectionButton");
+    EXPECT_EQ(sizeRows(), (std::vector<std::string>{"M=4", "L=3"}));
+    run("tap addToShoppingCartButton");
+    run("alert Aceptar");
+    EXPECT_EQ(draft().order, expected);
+
+    // The white picture stands for the white article, whatever the size of its identifier.
+    run("drag imageView@0.1 0 -200");
+    run("alert Sí");
+    EXPECT_EQ(draft().order, std::vector<TextileIntermediateData::CartEntry>{expected.front()});
 }
 
 TEST_F(ProductsTest, AddingChecksTheChoiceInOrderAndKeepsOneBrand)

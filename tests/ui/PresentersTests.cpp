@@ -84,16 +84,20 @@ TEST_F(PresentersTest, UpdateOpensTheLinkBehindTheVeilAndNoDoesNothing)
     EXPECT_TRUE(veil->isHidden());
 }
 
-TEST_F(PresentersTest, OnlyWebAddressesLeaveTheApplication)
+TEST_F(PresentersTest, OnlyWebAddressesLeaveTheApplicationAndTheRestAreToldOf)
 {
     for (const char* refused : {"file:///etc/passwd", "tel:600000000", "velko://login?token=x"}) {
         veil->setHidden(true);
-        openExternalURL(veil, address(refused));
+        openExternalURL(*screen, veil, address(refused));
         dispatch::runUntilIdle();
         EXPECT_TRUE(veil->isHidden()) << refused;
+        EXPECT_EQ(ui::AlertController::history(),
+            std::vector<std::string>{"No se puede abrir el enlace. | Póngase en contacto con soporte. | Aceptar"}) << refused;
+        alert()->userTap("Aceptar");
+        ui::AlertController::clearHistory();
     }
     EXPECT_TRUE(ui::Application::shared().openedURLs().empty());
-    openExternalURL(nullptr, address("http://example.com/a"));
+    openExternalURL(*screen, nullptr, address("http://example.com/a"));
     dispatch::runUntilIdle();
     EXPECT_EQ(ui::Application::shared().openedURLs().size(), 1u);
 }

@@ -301,7 +301,8 @@ std::string DevServer::propertyList() const
 
 std::optional<std::string> DevServer::fixture(const std::string& name, long long orderNumber) const
 {
-    std::optional<std::string> text = foundation::readFile(options_.dataDirectory / name);
+    const auto replaced = options_.fixtureFiles.find(name);
+    std::optional<std::string> text = foundation::readFile(options_.dataDirectory / (replaced == options_.fixtureFiles.end() ? name : replaced->second));
     if (!text)
         return std::nullopt;
     return replaceAll(replaceAll(*text, "{{BASE}}", baseURL()), "{{ORDER_ID}}", std::to_string(orderNumber));

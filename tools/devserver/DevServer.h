@@ -43,6 +43,9 @@ struct DevServerOptions {
     bool outdated = false;                        // answer every request 505 with an update link
     std::filesystem::path recordFile;             // empty: requests are not recorded to a file
     std::vector<DevServerFailure> failures;
+    // Fixture name → another file of the data folder answered in its place (a catalogue whose
+    // identifiers pass 32 bits, for example).
+    std::map<std::string, std::string> fixtureFiles;
 };
 
 class DevServer {

@@ -1,13 +1,14 @@
 // devserver: the local server the application talks to in development and in end-to-end tests.
 //
 //   devserver [--port N] [--plist OUT] [--data DIR] [--config PLIST] [--token-lifetime SECONDS] [--outdated]
-//             [--record FILE] [--fail KEY=SPEC[xTIMES]]...
+//             [--record FILE] [--fail KEY=SPEC[xTIMES]]... [--fixture NAME=FILE]...
 //   devserver --check RECORD EXPECTATIONS
 //
 // --record appends one JSON line a request to FILE. --fail answers the endpoint of the
 // configuration key KEY with SPEC (a status code, badjson, errors[:FIELD] or delay:MS) for TIMES
 // requests, or all of them. --check matches a record against expectations (see DevServer.h) and
-// exits 1 with the reason when one is not met.
+// exits 1 with the reason when one is not met. --fixture answers with FILE of the data folder
+// wherever the server would answer with its fixture NAME (e.g. catalogue.json=catalogue-large-ids.json).
 // --port 0 takes a free port. The bound port is printed alone on the first line of standard
 // output; --plist writes a NetworkConfiguration property list that points at this server.
 // The demonstration users and their passwords come from DIR/users.json.
@@ -28,7 +29,8 @@ namespace {
 int usage(const char* reason)
 {
     std::fprintf(stderr, "devserver: %s\nusage: devserver [--port N] [--plist OUT] [--data DIR] [--config PLIST] "
-                         "[--token-lifetime SECONDS] [--outdated] [--record FILE] [--fail KEY=SPEC[xTIMES]]...\n"
+                         "[--token-lifetime SECONDS] [--outdated] [--record FILE] [--fail KEY=SPEC[xTIMES]]... "
+                         "[--fixture NAME=FILE]...\n"
                          "       devserver --check RECORD EXPECTATIONS\n", reason);
     return 2;
 }
@@ -80,6 +82,15 @@ int main(int argc, char** argv)
             if (!failure)
                 return usage(("--fail takes KEY=SPEC[xTIMES], not " + std::string(argv[index])).c_str());
             options.failures.push_back(std::move(*failure));
+        } else if (option == "--fixture") {
+            const std::string replacement = argv[++index];
+            const std::size_t equals = replacement.find('=');
+            const std::string name = replacement.substr(0, equals);
+            const std::string file = equals == std::string::npos ? std::string() : replacement.substr(equals + 1);
+            // Both stay inside the data folder.
+            if (!foundation::isSafePathComponent(name) || !foundation::isSafePathComponent(file))
+                return usage(("--fixture takes NAME=FILE, two file names of the data folder, not " + replacement).c_str());
+            options.fixtureFiles[name] = file;
         } else if (option == "--token-lifetime") {
             options.tokenLifetime = std::chrono::seconds(std::atoi(argv[++index]));
         } else {

@@ -9,7 +9,6 @@
 #include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "brochure/prices/BrochurePriceAssistantViewController.h"
 #include "brochure/prices/BrochureProfitAccountViewController.h"
-#include "brochure/prices/PriceInput.h"
 #include "brochure/prices/PriceLayout.h"
 #include "brochure/prices/TableOrderings.h"
 #include "common/AppFormatter.h"
@@ -427,7 +426,7 @@ void BrochurePriceSetterViewController::storeTypedPrice(ui::TextField& field)
         field.setText(currencyText(draft->price(*type, row.productIdentifier, row.brandIdentifier).value_or(0)));
         const AmountRefusal* refusal = std::get_if<AmountRefusal>(&typed);
         if (refusal && *refusal != AmountRefusal::empty)
-            showAlertWithOptions(*this, invalidAmountTitle, amountRefusalMessage(*refusal, typedText, currencyText(maximumPrice)), "Aceptar", {});
+            showAmountRefusal(*this, *refusal, typedText, currencyText(maximumPrice));
     }
     const std::vector<PriceRow> shown = productsPerBrandsSelected.value_or(std::vector<PriceRow>{});
     rebuildPriceRows();

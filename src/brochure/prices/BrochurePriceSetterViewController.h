@@ -19,6 +19,7 @@
 #include "brochure/VolumeEditing.h"
 #include "brochure/prices/PriceRecommendationResponse.h"
 #include "brochure/prices/PriceSetterTableViewCell.h"
+#include "common/AppFormatter.h"
 #include "models/Brochures.h"
 #include "models/SearchMapsResponse.h"
 #include "models/Validations.h"
@@ -48,8 +49,7 @@ public:
     static constexpr const char* showPriceAssistantSegueIdentifier = "ShowPriceAssistantSegueIdentifier";
     static constexpr const char* showProfitAccountSegueIdentifier = "showProfitAccountSegueIdentifier";
     static constexpr const char* placeholderCellIdentifier = "withOutSelectedProducts";
-    // The highest price the table takes, in euros.
-    static constexpr double maximumPrice = 9999.99;
+    static constexpr double maximumPrice = AppFormatter::maximumPrice;
 
     // The shared server client, taken when the first request is made.
     BrochurePriceSetterViewController();

@@ -4,7 +4,6 @@
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
-#include "brochure/prices/PriceInput.h"
 #include "brochure/prices/PriceLayout.h"
 #include "brochure/prices/TableOrderings.h"
 #include "common/AppFormatter.h"
@@ -216,7 +215,7 @@ void BrochureProfitAccountViewController::textFieldDidEndEditing(ui::TextField& 
         const std::string maximumText = column == ProfitColumn::marginPercent
             ? AppFormatter::shared().numberFormatter.string(maximumPercent) + " %"
             : AppFormatter::shared().currencyFormatter.string(maximumAmount);
-        showAlertWithOptions(*this, invalidAmountTitle, amountRefusalMessage(*refusal, typedText, maximumText), "Aceptar", {});
+        showAmountRefusal(*this, *refusal, typedText, maximumText);
     } else if (!unchanged) {
         ProfitRow& row = (*productsPerBrand)[index];
         if (column == ProfitColumn::netPrice)

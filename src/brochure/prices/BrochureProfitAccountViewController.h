@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "brochure/prices/ProfitRow.h"
+#include "common/AppFormatter.h"
 #include "models/Product.h"
 #include "platform/ui/TableView.h"
 #include "ui/FormKeyboardViewController.h"
@@ -39,7 +40,7 @@ public:
     static constexpr const char* emptyCellIdentifier = "WithoutElementsProfitCellIdentifier";
     // The way back to the price table: a transition, so the net prices are written.
     static constexpr const char* closeSegueIdentifier = "closeProfitAccountSegueIdentifier";
-    static constexpr double maximumAmount = 9999.99;
+    static constexpr double maximumAmount = AppFormatter::maximumPrice;
     // A margin is a share of the retail price.
     static constexpr double maximumPercent = 99.99;
 

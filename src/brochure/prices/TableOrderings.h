@@ -2,8 +2,9 @@
 // The column orderings of the price and profit tables: a stable sort by one key and no second
 // key, so rows with equal keys keep their order. Texts compare by the Unicode scalar values of
 // their composed form (no case or accent folding, no locale: "Z" before "a", "Á" after "z");
-// integers as integers; amounts as numbers, and an amount that is absent or not a number goes
-// last in either direction, which keeps every comparison consistent.
+// integers as integers; amounts as numbers, and an amount that is absent, infinite or not a number
+// (a margin over a retail price of 0) goes last in either direction, which keeps every comparison
+// consistent.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -30,7 +31,7 @@ inline std::string comparable(const std::string& text) { return text::normalized
 inline std::int64_t comparable(std::int64_t value) { return value; }
 inline std::optional<double> comparable(std::optional<double> value)
 {
-    return value && !std::isnan(*value) ? value : std::nullopt;
+    return value && std::isfinite(*value) ? value : std::nullopt;
 }
 inline std::optional<double> comparable(double value) { return comparable(std::optional<double>(value)); }
 

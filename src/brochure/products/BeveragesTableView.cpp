@@ -104,7 +104,7 @@ bool BeveragesTableViewCell::textFieldShouldChangeCharacters(ui::TextField& fiel
 {
     if (!isPriceField(field))
         return true;
-    return shouldChangeNumericText(field.text(), range, replacement, &AppFormatter::doubleValue);
+    return shouldChangeAmountText(field.text(), range, replacement);
 }
 
 void BeveragesTableViewCell::textFieldDidEndEditing(ui::TextField& field)
@@ -114,13 +114,24 @@ void BeveragesTableViewCell::textFieldDidEndEditing(ui::TextField& field)
             descriptionButtonDelegateMethod(product->identifier, field.text());
         return;
     }
-    // Text that is not a number is kept as typed and not stored.
-    const auto amount = AppFormatter::doubleValue(field.text());
-    if (!amount)
+    const bool firstPrice = &field == firstPriceCurrencyTextField.get();
+    const std::string typed = field.text();
+    const auto amount = AppFormatter::typedAmount(typed, AppFormatter::maximumPrice);
+    if (const double* value = std::get_if<double>(&amount)) {
+        if (modifyPriceDelegateMethod && product)
+            modifyPriceDelegateMethod(product->identifier, firstPrice, *value);
+        field.setText(currencyText(*value));
         return;
-    if (modifyPriceDelegateMethod && product)
-        modifyPriceDelegateMethod(product->identifier, &field == firstPriceCurrencyTextField.get(), *amount);
-    field.setText(currencyText(*amount));
+    }
+    // An emptied field stores nothing and stays empty until the next reload.
+    const AmountRefusal refusal = std::get<AmountRefusal>(amount);
+    if (refusal == AmountRefusal::empty)
+        return;
+    // Any other refusal keeps the stored price, shown again, and says why.
+    if (product)
+        field.setText(currencyText(firstPrice ? product->price1 : product->price2));
+    if (auto screen = parent.lock())
+        showAmountRefusal(*screen, refusal, typed, currencyText(AppFormatter::maximumPrice));
 }
 
 bool BeveragesTableViewCell::textFieldShouldReturn(ui::TextField& field)

@@ -115,7 +115,7 @@ void BrochureSendViewController::sendOrder(bool printedMyself)
     // Once sent, both send buttons show the order instead of sending it again; who prints the
     // menu sent stays as it was sent.
     if (orderURL) {
-        openExternalURL(nullptr, *orderURL);
+        openExternalURL(*this, nullptr, *orderURL);
         return;
     }
     BrochureIntermediateData::shared()->printedMyself = printedMyself;

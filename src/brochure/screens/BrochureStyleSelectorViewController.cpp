@@ -451,6 +451,23 @@ void BrochureStyleSelectorViewController::fillFromDraft()
     if (!isSectionStyleDigital && !logosOfCurrentStyle().empty())
         showLogoSelectors();
     fillAttributesFromDraft();
+    settleOnlyStyle();
+}
+
+// A carousel of one style never moves, so it never settles: that style is settled as it is shown,
+// or its attribute table would never appear. Stored already, it keeps its cover brands.
+void BrochureStyleSelectorViewController::settleOnlyStyle()
+{
+    const Brochures::Style* style = currentStyle();
+    if (!style || brochureStyles->size() != 1)
+        return;
+    const auto order = draft();
+    const auto stored = isSectionStyleDigital ? order->validSelectedStyleDigitalIdentifier()
+                                              : order->validSelectedStyleIdentifier();
+    if (stored == style->id)
+        applyAttributesOfSettledStyle();
+    else
+        carouselSettled(*detailedCarousel);
 }
 
 void BrochureStyleSelectorViewController::saveStyleToDraft()

@@ -214,6 +214,7 @@ private:
     bool keepsValuesOfCurrentStyle() const;
     void applyAttributesOfSettledStyle();
     void fillAttributesFromDraft();
+    void settleOnlyStyle();
     // Sizes the attribute table for the attributes and shows it.
     void showAttributeTable(const std::vector<Attribute>& attributes);
     void attributeValueChosen(int attributeRow, int valueRow);

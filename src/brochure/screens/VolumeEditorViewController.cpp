@@ -1,6 +1,7 @@
 #include "brochure/screens/VolumeEditorViewController.h"
 
 #include <algorithm>
+#include <iostream>
 #include <string>
 
 #include "brochure/screens/SectionControls.h"
@@ -9,6 +10,9 @@
 namespace {
 
 constexpr std::int64_t largestVolumeWithoutMaximum = 999;
+// No format comes in more volumes than this: a longer range is a catalogue error, and the picker
+// offers its start rather than millions of rows.
+constexpr std::uint64_t mostVolumesOffered = 5000;
 constexpr const char* selectionLineColourIdentifier = "selectionLineColour";
 const ui::Color selectionGreen{0.3, 1.0, 0.53, 1.0};
 
@@ -19,9 +23,19 @@ std::vector<std::int64_t> volumesOffered(const PriceRow& row)
     std::vector<std::int64_t> volumes;
     if (!row.isVolumeEditable || !row.minimumVolume)
         return volumes;
+    const std::int64_t minimum = *row.minimumVolume;
     const std::int64_t maximum = row.maximumVolume.value_or(largestVolumeWithoutMaximum);
-    for (std::int64_t volume = *row.minimumVolume; volume <= maximum; ++volume)
-        volumes.push_back(volume);
+    if (minimum > maximum)
+        return volumes;
+    // Counted from the minimum, unsigned: the ends may lie as far apart as 64 bits allow.
+    const std::uint64_t span = static_cast<std::uint64_t>(maximum) - static_cast<std::uint64_t>(minimum);
+    const std::uint64_t count = std::min(span, mostVolumesOffered - 1) + 1;
+    if (count <= span)
+        std::clog << "The catalogue offers volumes from " << minimum << " to " << maximum << " cl for " << row.brandName
+                  << " - " << row.productName << "; the picker shows the first " << count << std::endl;
+    volumes.reserve(count);
+    for (std::uint64_t offset = 0; offset < count; ++offset)
+        volumes.push_back(static_cast<std::int64_t>(static_cast<std::uint64_t>(minimum) + offset));
     return volumes;
 }
 

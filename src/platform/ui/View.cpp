@@ -262,7 +262,7 @@ Window* View::window() const
     return dynamic_cast<Window*>(const_cast<View*>(current));
 }
 
-View* View::viewWithTag(int tag)
+View* View::viewWithTag(std::int64_t tag)
 {
     if (tag_ == tag)
         return this;

@@ -6,6 +6,7 @@
 #include "platform/ui/Geometry.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <memory>
@@ -80,8 +81,9 @@ public:
 
     const std::string& identifier() const { return identifier_; }
     void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
-    int tag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
+    // 64 bits, as on the device: screens keep catalogue identifiers in tags.
+    std::int64_t tag() const { return tag_; }
+    void setTag(std::int64_t tag) { tag_ = tag; }
 
     bool isHidden() const { return hidden_; }
     virtual void setHidden(bool hidden);
@@ -139,7 +141,7 @@ public:
     }
 
     // Depth first, this view included.
-    View* viewWithTag(int tag);
+    View* viewWithTag(std::int64_t tag);
     View* viewWithIdentifier(const std::string& identifier);
     template <class T>
     T* find(const std::string& identifier) { return dynamic_cast<T*>(viewWithIdentifier(identifier)); }
@@ -206,7 +208,7 @@ private:
     void detach();
 
     std::string identifier_;
-    int tag_ = 0;
+    std::int64_t tag_ = 0;
     bool hidden_ = false;
     double alpha_ = 1;
     bool userInteractionEnabled_ = true;

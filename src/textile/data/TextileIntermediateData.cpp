@@ -313,20 +313,23 @@ std::optional<TextileIntermediateData::UnitsBySize> TextileIntermediateData::uni
         if (!hasSize(size))
             return std::nullopt;
     }
-    if (ignoringCart)
+    if (ignoringCart || !selectedColorIdentifier)
         return selectedSizes;
     const auto cart = cartItems();
     if (!cart)
         return selectedSizes;
     const FormatAndGender& pair = *selectedFormatAndGenderIdentifier;
-    // The colour is not compared: the entry of another colour of the same garment counts.
+    // The chosen colour's own entry: another colour's units are not this article's. What the user
+    // typed since goes over it, so the rows show what the article will hold once added.
     for (const CartItem& entry : *cart) {
         if (entry.item.brandIdentifier != *selectedBrandIdentifier || entry.item.typeIdentifier != pair.formatIdentifier
-            || entry.item.genderIdentifier != pair.genderIdentifier)
+            || entry.item.genderIdentifier != pair.genderIdentifier || entry.item.colorIdentifier != *selectedColorIdentifier)
             continue;
         UnitsBySize units;
         for (const SizeQuantity& size : entry.units)
             units[size.sizeIdentifier] = size.quantity;
+        for (const auto& [size, typed] : selectedSizes)
+            units[size] = typed;
         return units;
     }
     return selectedSizes;

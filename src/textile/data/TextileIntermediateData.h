@@ -108,7 +108,8 @@ public:
     // Empties the working units. Absent clears the colour only.
     bool selectColor(std::optional<std::int64_t> color);
     // The units to show for the current choice: the working units, or with `ignoringCart` false
-    // the units of the cart entry of the chosen brand, type and model (any colour) when there is one.
+    // the units of the cart entry of the chosen brand, type, model and colour, when there is one,
+    // with the working units over them.
     std::optional<UnitsBySize> unitsBySizeForSelection(bool ignoringCart) const;
     bool setQuantity(std::uint64_t units, std::int64_t size);
     // Sets the units of one catalogue article (one size of one brand, type, model and colour) in

@@ -5,6 +5,9 @@
 
 #include "brochure/prices/TableOrderings.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace prices_fixture;
 
 namespace {
@@ -81,12 +84,24 @@ TEST_F(PriceRowActionsTest, TextsOrderByTheirScalarsWithoutFolding)
         names.push_back(row.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Ala", "Alfa", "Zeta", "alfa", "Álamo", "álamo"}));
 
-    // Amounts that are absent or not a number go last either way.
-    std::vector<std::optional<double>> amounts{2.0, std::nullopt, 1.0, std::nan(""), 3.0};
-    orderRows(amounts, SortDirection::descending, [](const std::optional<double>& amount) { return amount; });
-    EXPECT_EQ(amounts[0], 3.0);
-    EXPECT_EQ(amounts[2], 1.0);
-    EXPECT_FALSE(amounts[3] && !std::isnan(*amounts[3]));
+    // Amounts that are absent, infinite (a margin over a retail price of 0) or not a number go
+    // last either way, in the order they had.
+    const double infinity = std::numeric_limits<double>::infinity();
+    const std::pair<SortDirection, std::vector<double>> orders[] = {
+        {SortDirection::ascending, {1.0, 2.0, 3.0}},
+        {SortDirection::descending, {3.0, 2.0, 1.0}},
+    };
+    for (const auto& [direction, finite] : orders) {
+        std::vector<std::optional<double>> amounts{2.0, -infinity, std::nullopt, 1.0, std::nan(""), infinity, 3.0};
+        orderRows(amounts, direction, [](const std::optional<double>& amount) { return amount; });
+        ASSERT_EQ(amounts.size(), 7u);
+        EXPECT_EQ((std::vector<std::optional<double>>(amounts.begin(), amounts.begin() + 3)),
+            (std::vector<std::optional<double>>(finite.begin(), finite.end())));
+        EXPECT_EQ(amounts[3], -infinity);
+        EXPECT_EQ(amounts[4], std::nullopt);
+        EXPECT_TRUE(amounts[5] && std::isnan(*amounts[5]));
+        EXPECT_EQ(amounts[6], infinity);
+    }
 }
 
 TEST_F(PriceRowActionsTest, AfterAnOrderingPricesAndRemovalsReachTheRowTheUserSees)

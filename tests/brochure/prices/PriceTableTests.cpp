@@ -113,10 +113,15 @@ TEST_F(PriceTableTest, BadAmountsAreRefusedClearlyAndTheDraftKeepsItsPrice)
     };
     const Case cases[] = {
         {"1.234,5", 1234.5, ""},
-        {"1.234", 1234, ""},
         {"0,5", 0.5, ""},
+        {"2.5", 2.5, ""},
+        // A point before three digits may be thousands or decimals: never 2500 nor 500.
+        {"2.500", std::nullopt, "«2.500» no deja claro si el punto separa los miles o los decimales."},
+        {"0.500", std::nullopt, "«0.500» no deja claro si el punto separa los miles o los decimales."},
         {"2,555", std::nullopt, "«2,555» tiene más de dos decimales."},
         {"10000", std::nullopt, "«10000» supera el máximo de 9999,99\u00A0€."},
+        // Too long to read: never 0.
+        {std::string(400, '9'), std::nullopt, "«" + std::string(24, '9') + "…» es demasiado largo para ser un importe."},
         {"1.2.3", std::nullopt, "«1.2.3» no es un importe."},
         {"", std::nullopt, ""},  // emptied: no message, the old price stays
     };

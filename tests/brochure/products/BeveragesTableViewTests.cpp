@@ -53,4 +53,29 @@ TEST_F(DrinkListTest, PricesAndDescriptionsGoToTheDraftsRecords)
     EXPECT_EQ(chosenRow(1, 0).firstPriceCurrencyTextField->text(), "3,50\u00a0€");
 }
 
+// Drinks read typed money as the price table does: a point before one or two digits is a decimal
+// point, and what is not clearly an amount is refused with its reason while the price stays.
+TEST_F(DrinkListTest, TypedPricesFollowTheOneRuleForMoney)
+{
+    openList();
+    chooseRefrescosCola();
+    const std::string refusal = "Importe no válido | ";
+    const std::string kept = "\nSe mantiene el importe anterior. | Aceptar";
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"2.5", std::nullopt},
+        {"2.500", "«2.500» no deja claro si el punto separa los miles o los decimales. Escriba los decimales con coma, por ejemplo 2,50."},
+        {"9999999", "«9999999» supera el máximo de 9999,99\u00a0€."},
+        {std::string(400, '9'), "«" + std::string(24, '9') + "…» es demasiado largo para ser un importe."},
+    };
+    for (const auto& [typed, reason] : cases) {
+        run("clear firstPriceCurrencyTextField@0.0");
+        run("type firstPriceCurrencyTextField@0.0 " + typed + "\\n");
+        EXPECT_EQ(record(101)->price1, std::optional<double>(2.5)) << typed;
+        EXPECT_EQ(chosenRow(0, 0).firstPriceCurrencyTextField->text(), "2,50\u00a0€") << typed;
+        EXPECT_EQ(alerts(), reason ? std::vector<std::string>{refusal + *reason + kept} : std::vector<std::string>{}) << typed;
+        if (reason)
+            run("alert Aceptar");
+    }
+}
+
 }

@@ -162,6 +162,25 @@ TEST_F(AttributeTest, AStoredStyleWithoutValuesGetsThemWhenItSettles)
     EXPECT_EQ(stored[1], std::make_tuple(std::int64_t{61}, std::int64_t{21}, std::optional<std::string>("Bar Pepe"), std::optional<std::int64_t>()));
 }
 
+// A carousel of one style cannot be turned, so it never settles: that style is settled as shown.
+TEST_F(AttributeTest, AnOnlyStyleShowsItsTableWithoutASettleAndKeepsItsCoverBrands)
+{
+    brochures().styles.erase(brochures().styles.begin() + 2);   // the printed beer menu keeps "Clásico" alone
+    auto& screen = open();
+    ASSERT_EQ(styleIds(screen), std::vector<std::int64_t>{21});
+    EXPECT_FALSE(screen.attributeTableStackView->isHidden());
+    EXPECT_EQ(draft()->selectedStyleIdentifier, 21);
+    ASSERT_EQ(values(*draft()).size(), 4u);
+    run("type inputTextField@0.0 Bar Pepe\n");
+    draft()->selectedLogoIdentifiers = BrochureIntermediateData::LogoIdentifiers{51, 52, 51, 1, 2, 3};
+
+    // Shown again, it keeps what was typed and its cover brands.
+    open();
+    EXPECT_TRUE(shows("TextField inputTextField «Bar Pepe»"));
+    EXPECT_EQ(std::get<2>(values(*draft())[0]), "Bar Pepe");
+    EXPECT_TRUE(draft()->selectedLogoIdentifiers.has_value());
+}
+
 TEST_F(AttributeTest, TextBeingTypedIsStoredWhenTheContainerAsksForTheCopy)
 {
     auto& screen = open();

@@ -2,6 +2,8 @@
 
 #include "brochure/screens/VolumeEditorViewController.h"
 
+#include <limits>
+
 namespace {
 
 PriceRow row(bool editable, std::optional<std::int64_t> minimum, std::optional<std::int64_t> maximum,
@@ -60,6 +62,7 @@ TEST_F(VolumeEditorTest, OffersVacioAndTheWholeRangeWithTheStoredVolumePreselect
         std::string selected;
         std::string range;
     };
+    const std::int64_t largest = std::numeric_limits<std::int64_t>::max();
     const Case cases[] = {
         {row(true, 20, 50, 30), 32, "50 cl", "30 cl", "Mín: 20 cl     Máx: 50 cl"},
         {row(true, 5, std::nullopt, 999), 996, "999 cl", "999 cl", "Mín: 5 cl"},
@@ -70,6 +73,10 @@ TEST_F(VolumeEditorTest, OffersVacioAndTheWholeRangeWithTheStoredVolumePreselect
         // No minimum, or a minimum above the maximum: nothing but "Vacío" to offer.
         {row(true, std::nullopt, 50, 30), 1, "Vacío", "Vacío", "Máx: 50 cl"},
         {row(true, 60, 50, 55), 1, "Vacío", "Vacío", "Mín: 60 cl     Máx: 50 cl"},
+        // A range no format has is a catalogue error: the picker offers its first 5000 volumes.
+        {row(true, 1, largest, std::nullopt), 5001, "5000 cl", "Vacío", "Mín: 1 cl     Máx: 9223372036854775807 cl"},
+        {row(true, largest - 1, largest, largest), 3, "9223372036854775807 cl", "9223372036854775807 cl",
+            "Mín: 9223372036854775806 cl     Máx: 9223372036854775807 cl"},
     };
     for (const auto& c : cases) {
         auto& screen = open(c.edited);
@@ -84,7 +91,7 @@ TEST_F(VolumeEditorTest, OffersVacioAndTheWholeRangeWithTheStoredVolumePreselect
         calls.clear();
         run("tap saveChangeButton");
         ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].first, c.selected == "Vacío" ? std::nullopt : std::optional<std::int64_t>(std::stoi(c.selected)));
+        EXPECT_EQ(calls[0].first, c.selected == "Vacío" ? std::nullopt : std::optional<std::int64_t>(std::stoll(c.selected)));
         EXPECT_EQ(calls[0].second, 1001);
         EXPECT_EQ(host->presentedViewController(), nullptr) << "an accepted save closes the picker";
     }

@@ -3,9 +3,11 @@
 //
 // Brands: 102 "Ribera" (position 1), 101 "Álamo" (position 2), 103 "Sin textil" (no article),
 // 104 "Bodega" (wine textiles only).
-// Articles of Álamo: T-shirt (601) unisex (611) in black (621) S, M, L and white (622) M, L; apron
-// (602) for women (612) in red (623) M. Ribera: T-shirt unisex black M. Bodega: apron, women, red, M,
-// for the wine textile section (21).
+// Articles of Álamo: T-shirt (601) unisex (611) in black (621) S, M, L and white M, L; apron (602)
+// for women (612) in red (623) M. Ribera: T-shirt unisex black M. Bodega: apron, women, red, M, for
+// the wine textile section (21).
+// White, size L and the first white article have identifiers beyond 32 bits, as the catalogue's
+// may: cut to 32 bits they would be black, size S and the first black article.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,18 +31,18 @@ enum : std::int64_t {
     unisex = 611,
     women = 612,
     black = 621,
-    white = 622,
+    white = (std::int64_t{1} << 32) + 621,
     red = 623,
     sizeS = 631,
     sizeM = 632,
-    sizeL = 633,
+    sizeL = (std::int64_t{1} << 32) + 631,
     roboto = 641,
     lobster = 642,
     // Articles.
     alamoBlackS = 701,
     alamoBlackM = 702,
     alamoBlackL = 703,
-    alamoWhiteM = 704,
+    alamoWhiteM = (std::int64_t{1} << 32) + 701,
     alamoWhiteL = 705,
     alamoApronRedM = 711,
     riberaBlackM = 721,

@@ -289,6 +289,7 @@ TEST_F(DraftTest, LoadRebuildsTheCartFromTheLinesTakesTheOrderNumberAndKeepsTheC
     // A size listed twice keeps its later units when shown.
     d.selectBrand(alamo);
     d.selectFormatAndGender(Draft::FormatAndGender{tshirt, unisex});
+    d.selectColor(black);
     EXPECT_EQ(d.unitsBySizeForSelection(false), (Units{{sizeM, 4}, {sizeS, 1}}));
 }
 
@@ -304,7 +305,7 @@ TEST_F(DraftTest, AfterLoadingTwoBrandsNothingCanBeAddedUntilOneIsGone)
     EXPECT_TRUE(d.addToCart(1, alamoBlackS));
 }
 
-TEST_F(DraftTest, UnitsForTheSelectionPreferTheCartEntryOfTheSameGarment)
+TEST_F(DraftTest, UnitsForTheSelectionAreTheChosenColoursOwnWithTheTypedOnesOver)
 {
     Draft& d = draft();
     EXPECT_EQ(d.unitsBySizeForSelection(false), std::nullopt);
@@ -315,13 +316,18 @@ TEST_F(DraftTest, UnitsForTheSelectionPreferTheCartEntryOfTheSameGarment)
     d.setQuantity(6, sizeL);
     EXPECT_EQ(d.unitsBySizeForSelection(false), (Units{{sizeL, 6}}));
 
-    // A black T-shirt in the cart is shown for the white one too; the working units stay apart.
+    // A black T-shirt in the cart is not the white one's: the white rows keep their own units.
     d.addToCart(2, alamoBlackS);
-    EXPECT_EQ(d.unitsBySizeForSelection(false), (Units{{sizeS, 2}}));
-    EXPECT_EQ(d.unitsBySizeForSelection(true), (Units{{sizeL, 6}}));
+    EXPECT_EQ(d.unitsBySizeForSelection(false), (Units{{sizeL, 6}}));
+    // The white entry shows, with what was typed since over it; the working units stay apart.
+    d.addToCart(4, alamoWhiteM);
+    d.addToCart(2, alamoWhiteL);
+    d.setQuantity(3, sizeL);
+    EXPECT_EQ(d.unitsBySizeForSelection(false), (Units{{sizeM, 4}, {sizeL, 3}}));
+    EXPECT_EQ(d.unitsBySizeForSelection(true), (Units{{sizeL, 3}}));
     // A cart the catalogue no longer matches falls back to the working units.
     d.order.push_back({{alamo, tshirt, unisex, red}, {{sizeS, 1}}});
-    EXPECT_EQ(d.unitsBySizeForSelection(false), (Units{{sizeL, 6}}));
+    EXPECT_EQ(d.unitsBySizeForSelection(false), (Units{{sizeL, 3}}));
     // A working size the catalogue lacks makes the units unknown.
     d.selectedSizes[999] = 1;
     EXPECT_EQ(d.unitsBySizeForSelection(true), std::nullopt);

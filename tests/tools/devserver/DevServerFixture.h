@@ -16,13 +16,15 @@ inline std::filesystem::path sourceDirectory()
 
 class DevServerTest : public ::testing::Test {
 protected:
-    DevServerTest()
+    // `fixtureFiles`: fixtures answered from other files of the data folder (--fixture).
+    explicit DevServerTest(std::map<std::string, std::string> fixtureFiles = {})
     {
         foundation::setDeviceHome(home.path());
         keychain::setCurrent(store);
         auto paths = loadNetworkConfiguration(sourceDirectory() / "resources" / "NetworkConfiguration.plist");
         DevServerOptions options;
         options.dataDirectory = sourceDirectory() / "tools" / "devserver" / "data";
+        options.fixtureFiles = std::move(fixtureFiles);
         server = std::make_unique<DevServer>(std::get<NetworkConfiguration>(paths), options);
         EXPECT_TRUE(server->bind(0));
         thread = std::thread([this] { server->run(); });

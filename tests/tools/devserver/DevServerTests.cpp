@@ -246,6 +246,30 @@ TEST_F(DevServerTest, LoggedInUserGetsEveryFixture)
     EXPECT_EQ(claim.reply, "Reclamación registrada para el pedido 1001.");
 }
 
+class LargeIdentifierDevServerTest : public DevServerTest {
+protected:
+    LargeIdentifierDevServerTest() : DevServerTest({{"catalogue.json", "catalogue-large-ids.json"}}) {}
+};
+
+// The catalogue that the end-to-end scripts choose with --fixture: textile, activation and
+// selling-sheet identifiers beyond 32 bits, each of which cut to 32 bits is another's.
+TEST_F(LargeIdentifierDevServerTest, TheCatalogueOfLargeIdentifiersIsServedInPlaceOfTheOther)
+{
+    logIn();
+    Outcome<ApplicationInformation> catalogue;
+    manager->getApplicationInformation(catalogue.success(), catalogue.failure());
+    finish(catalogue);
+    ASSERT_TRUE(catalogue.reply && catalogue.reply->textile && catalogue.reply->activations && catalogue.reply->sellingSheet);
+    constexpr std::int64_t beyond = std::int64_t{1} << 32;
+    const Textile& textile = *catalogue.reply->textile;
+    EXPECT_TRUE(std::any_of(textile.colors.begin(), textile.colors.end(), [](const auto& color) { return color.identifier == beyond + 621; }));
+    EXPECT_TRUE(std::any_of(textile.sizes.begin(), textile.sizes.end(), [](const auto& size) { return size.identifier == beyond + 631; }));
+    EXPECT_TRUE(std::any_of(textile.items.begin(), textile.items.end(), [](const auto& item) { return item.identifier == beyond + 652; }));
+    EXPECT_EQ(catalogue.reply->activations->definitionsList.at(1).id, beyond + 501);
+    EXPECT_EQ(catalogue.reply->activations->definitionsList.at(0).activationsList.at(1).id, beyond + 511);
+    EXPECT_EQ(catalogue.reply->sellingSheet->styles.at(1).id, beyond + 401);
+}
+
 // A poster order must name a catalogue poster and some of its formats, each in one of its languages.
 TEST_F(DevServerTest, PosterOrdersAreCheckedAgainstTheCatalogue)
 {
