@@ -297,7 +297,7 @@ void BrochureStyleSelectorViewController::viewDidLoad()
     veilView->setHidden(isSectionStyleDigital ? order->includeDigitalBrochure
                                               : (order->includePaperBrochure || allowsDigitalPdf));
     veilMessageLabel->setText("Para elegir " + std::string(isSectionStyleDigital ? "el estilo online" : "el estilo")
-        + ", active «" + styleOptionCaption(section->type, isSectionStyleDigital) + "» en «Datos del local».");
+        + ", active “" + styleOptionCaption(section->type, isSectionStyleDigital) + "” en “Datos del local”.");
 
     attributeTable->reloadData();
 }

@@ -312,7 +312,7 @@ struct ConsoleRun {
     std::string error;
 };
 
-ConsoleRun runWithOptions(std::vector<std::string> arguments)
+ConsoleRun runWithOptions(std::vector<std::string> arguments, const ui::ApplicationDelegateFactory& makeDelegate = nullptr)
 {
     std::vector<char*> argv;
     for (auto& argument : arguments)
@@ -321,7 +321,7 @@ ConsoleRun runWithOptions(std::vector<std::string> arguments)
     std::ostringstream error;
     auto* savedOut = std::cout.rdbuf(out.rdbuf());
     auto* savedError = std::cerr.rdbuf(error.rdbuf());
-    const int status = ui::runConsole(static_cast<int>(argv.size()), argv.data(), nullptr);
+    const int status = ui::runConsole(static_cast<int>(argv.size()), argv.data(), makeDelegate);
     std::cout.rdbuf(savedOut);
     std::cerr.rdbuf(savedError);
     return {status, out.str(), error.str()};
@@ -341,6 +341,27 @@ TEST_F(ConsoleTest, HelpDescribesEachOptionAndAnUnknownOneIsNamed)
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.error.rfind("velko: opción desconocida «--ofline»\nuso: velko [--home", 0), 0u) << unknown.error;
     EXPECT_EQ(runWithOptions({"velko", "--script"}).error.rfind("velko: --script necesita un valor\n", 0), 0u);
+}
+
+TEST_F(ConsoleTest, TheScreenIsShownWhenTheApplicationStarts)
+{
+    class Launcher : public ui::ApplicationDelegate {
+    public:
+        bool didFinishLaunching() override
+        {
+            auto start = std::make_shared<ui::ViewController>();
+            start->view().add<ui::Button>("loginButton")->setTitle("Entrar");
+            window->setRootViewController(start);
+            return true;
+        }
+    };
+    testsupport::TemporaryFolder folder;
+    const auto script = folder.path() / "quit.velko";
+    std::ofstream(script) << "quit\n";
+    const ConsoleRun run = runWithOptions({"velko", "--home", folder.path().string(), "--script", script.string()},
+        [](const ui::ConsoleOptions&) { return std::make_shared<Launcher>(); });
+    EXPECT_EQ(run.status, 0) << run.error;
+    EXPECT_EQ(run.out.rfind("Pantalla ui::ViewController\n  Button loginButton «Entrar»\n> quit\n", 0), 0u) << run.out;
 }
 
 TEST_F(ConsoleTest, ExpectationsCheckTheScreenTheDeviceFolderAndTheOpenedAddresses)

@@ -103,6 +103,15 @@ TEST(HitTestTest, TheTouchPointIsClippedToWhatTheScrollViewShows)
     EXPECT_EQ(c.button->touchPoint(), (ui::Point{60, 140}));
     c.veil->setFrame({0, 150, 400, 50});
     EXPECT_EQ(c.button->coveringView(), nullptr);
+
+    // What scrolls along with the button covers it only where it lies over the button itself.
+    c.veil->setHidden(true);
+    scroll->setContentOffset({0, 0});
+    auto calendar = scroll->add<ui::View>("calendarView");
+    calendar->setFrame({0, 50, 400, 150});
+    EXPECT_EQ(c.button->coveringView(), nullptr);
+    calendar->setFrame({0, 490, 400, 100});
+    EXPECT_EQ(c.button->coveringView(), calendar.get());
 }
 
 TEST(HitTestTest, ThePanelIsNamedRatherThanItsLabelAndItSaysWhy)
