@@ -9,11 +9,11 @@
 #include "models/LoginResult.h"
 #include "network/NetworkManager.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/CrashReporter.h"
 #include "platform/ui/Alert.h"
-#include "platform/ui/Application.h"
 #include "ui/Presenters.h"
 
 LoginViewController::LoginViewController()
@@ -320,7 +320,11 @@ void LoginViewController::restoreRememberedCredentials()
 void LoginViewController::openPasswordPage()
 {
     const NetworkConfiguration& configuration = networkManager_.networkConfiguration();
-    ui::Application::shared().openURL(configuration.activeBaseURL() + configuration.urls.forgotPasswordURL);
+    const std::string address = configuration.activeBaseURL() + configuration.urls.forgotPasswordURL;
+    if (auto page = foundation::URL::parse(address))
+        openWebAddress(*page);
+    else
+        std::clog << "Refused to open an address that does not parse" << std::endl;
 }
 
 bool LoginViewController::isDevelopment() const

@@ -11,7 +11,6 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Alert.h"
-#include "platform/ui/Application.h"
 #include "ui/Presenters.h"
 
 namespace {
@@ -171,7 +170,8 @@ void ProfileInformationViewController::editProfileInformationAction()
         cannotOpen();
         return;
     }
-    ui::Application::shared().openURL(profileEditUrl->absoluteString(), [cannotOpen](bool opened) {
+    // The address comes from the server: it leaves the application only as a web address.
+    openWebAddress(*profileEditUrl, [cannotOpen](bool opened) {
         if (!opened)
             cannotOpen();
     });

@@ -9,8 +9,7 @@ using Menu = SaveBrochuresOrder::Menu;
 
 namespace {
 
-// The document as it is read: "save" with its Boolean fallback, the print flags optional, and no
-// "printed_myself".
+// The document as it is read: "save" with its Boolean fallback, the print flags optional.
 struct IncomingOrder {
     std::optional<std::int64_t> sourceIdentifier;
     NetworkManager::OrderRequestType save = NetworkManager::OrderRequestType::sendToPrint;
@@ -24,6 +23,7 @@ struct IncomingOrder {
     std::optional<bool> printDigitalBrochureTmp;
     std::optional<bool> includePaperBrochure;
     std::optional<bool> includePaperBrochureTmp;
+    std::optional<bool> printedMyself;
 };
 
 }
@@ -43,6 +43,7 @@ template <> struct json::Codable<IncomingOrder> {
         t.optional("printDigitalBrochureTmp", &IncomingOrder::printDigitalBrochureTmp);
         t.optional("with_default_menu", &IncomingOrder::includePaperBrochure);
         t.optional("includePaperBrochureTmp", &IncomingOrder::includePaperBrochureTmp);
+        t.optional("printed_myself", &IncomingOrder::printedMyself);
     }
 };
 
@@ -82,7 +83,8 @@ bool json::Coder<SaveBrochuresOrder>::decode(const json::Value& value, SaveBroch
     out.printDigitalBrochureTmp = incoming.printDigitalBrochureTmp.value_or(true);
     out.includePaperBrochure = incoming.includePaperBrochure.value_or(true);
     out.includePaperBrochureTmp = incoming.includePaperBrochureTmp.value_or(true);
-    out.printedMyself = false;
+    // An order kept in the outbox is sent later as the user chose it: printed at the bar or not.
+    out.printedMyself = incoming.printedMyself.value_or(false);
     out.syncState.reset();
     return true;
 }

@@ -5,8 +5,7 @@
 // Equal documents give identical bytes: the shared encoder writes keys in key-table order, so two
 // documents are equal exactly when their encodings are the same. Reading is strict, except that
 // "save" may also be a Boolean (true: print, false: preview), a missing or null print flag reads as
-// true, and "printed_myself" is never read (always false after a read). `syncState` lives only in
-// memory.
+// true, and a missing or null "printed_myself" as false. `syncState` lives only in memory.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -118,7 +117,7 @@ struct SaveBrochuresOrder {
     bool printDigitalBrochureTmp = true;
     bool includePaperBrochure = true;
     bool includePaperBrochureTmp = true;
-    bool printedMyself = false;             // written, never read
+    bool printedMyself = false;
     std::optional<OrderSyncState> syncState; // memory only
 
     // Equal when the shared encoder gives the same bytes for both; unequal when either cannot be

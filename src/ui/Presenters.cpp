@@ -129,17 +129,25 @@ bool isWebAddress(const foundation::URL& address)
     return scheme == "http" || scheme == "https";
 }
 
-void openExternalURL(const std::shared_ptr<ui::View>& veil, const foundation::URL& address)
+void openWebAddress(const foundation::URL& address, std::function<void(bool opened)> completion)
 {
     if (!isWebAddress(address)) {
         std::clog << "Refused to open an address that is not http or https" << std::endl;
+        if (completion)
+            completion(false);
         return;
     }
-    if (veil)
-        veil->setHidden(false);
-    ui::Application::shared().openURL(address.absoluteString(), [veil](bool) {
-        if (veil)
-            veil->setHidden(true);
+    ui::Application::shared().openURL(address.absoluteString(), std::move(completion));
+}
+
+void openExternalURL(const std::shared_ptr<ui::View>& veil, const foundation::URL& address)
+{
+    const std::shared_ptr<ui::View> covering = isWebAddress(address) ? veil : nullptr;
+    if (covering)
+        covering->setHidden(false);
+    openWebAddress(address, [covering](bool) {
+        if (covering)
+            covering->setHidden(true);
     });
 }
 

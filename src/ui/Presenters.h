@@ -66,6 +66,11 @@ bool focusNextField(ui::ViewController& screen, ui::TextField& field);
 // server's text never picks another handler.
 bool isWebAddress(const foundation::URL& address);
 
-// Shows the veil, hands an http or https address to the desktop and hides the veil when the
-// desktop has answered. Any other address is refused (logged) and the veil stays as it was.
+// The one way an address leaves the application: an http or https address goes to the desktop
+// and `completion` hears on the main loop whether it was opened; any other address is refused
+// (logged) and `completion` hears false at once.
+void openWebAddress(const foundation::URL& address, std::function<void(bool opened)> completion = {});
+
+// Shows the veil, opens the address as openWebAddress does and hides the veil when the desktop has
+// answered. A refused address leaves the veil as it was.
 void openExternalURL(const std::shared_ptr<ui::View>& veil, const foundation::URL& address);

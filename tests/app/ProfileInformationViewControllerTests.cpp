@@ -137,6 +137,9 @@ TEST_F(ProfileTest, EditOpensTheProfilePageOrSaysItCannot)
         {"", std::nullopt},
         {R"(,"url":"no es una dirección")", std::nullopt},
         {R"(,"url":"ftp://perfil.example.test/editar")", std::nullopt},
+        // Addresses the desktop would hand to a mail or telephone program: not from the server.
+        {R"(,"url":"mailto:soporte@example.test")", std::nullopt},
+        {R"(,"url":"tel:900100200")", std::nullopt},
     };
     for (const auto& c : cases) {
         server.reply("GET", profilePath, 200, profileReply("", c.extra));

@@ -62,7 +62,7 @@ TEST(DocumentOrder, ReadsAStoredOrder)
     EXPECT_TRUE(order.printDigitalBrochureTmp);
     EXPECT_FALSE(order.includePaperBrochure);
     EXPECT_TRUE(order.includePaperBrochureTmp);
-    EXPECT_FALSE(order.printedMyself) << "\"printed_myself\" is written, never read";
+    EXPECT_TRUE(order.printedMyself);
     EXPECT_FALSE(order.syncState.has_value());
 
     const SaveBrochuresOrder::Menu& menu = order.menu;
@@ -126,9 +126,8 @@ TEST(DocumentOrder, WrittenAndReadBackIsTheSameDocumentButForTheMemoryOnlyFields
 
     auto again = read(written);
     ASSERT_TRUE(again.ok()) << again.error().describe();
-    EXPECT_FALSE(again->printedMyself);
+    EXPECT_TRUE(again->printedMyself);
     EXPECT_FALSE(again->syncState.has_value());
-    again->printedMyself = true;
     EXPECT_EQ(write(*again), written) << "every other field survives the round trip";
     EXPECT_TRUE(*again == order);
 }
@@ -180,9 +179,9 @@ TEST(DocumentOrder, SaveReadsAsRequestTypeOrAsTheOlderBoolean)
     }
 }
 
-TEST(DocumentOrder, MissingPrintFlagsReadTrueAndPrintedMyselfIsNeverRead)
+TEST(DocumentOrder, MissingPrintFlagsReadTrueAndPrintedMyselfFalse)
 {
-    auto order = read(minimalDocument(R"(,"with_default_menu":null,"printed_myself":true)"));
+    auto order = read(minimalDocument(R"(,"with_default_menu":null)"));
     ASSERT_TRUE(order.ok()) << order.error().describe();
     EXPECT_TRUE(order->includeDigitalBrochure);
     EXPECT_TRUE(order->includeDigitalBrochureTmp);
@@ -192,7 +191,24 @@ TEST(DocumentOrder, MissingPrintFlagsReadTrueAndPrintedMyselfIsNeverRead)
     EXPECT_TRUE(order->includePaperBrochureTmp);
     EXPECT_FALSE(order->printedMyself);
 
-    EXPECT_FALSE(read(minimalDocument(R"(,"with_default_menu":1)")).ok()) << "a number is not a Boolean";
+    // The bar's own printing is kept: an outbox order is sent later as the user chose it.
+    const struct {
+        std::string_view member;
+        std::optional<bool> printedMyself;   // none: the read fails
+    } cases[] = {
+        {R"(,"printed_myself":true)", true},
+        {R"(,"printed_myself":false)", false},
+        {R"(,"printed_myself":null)", false},
+        {R"(,"printed_myself":1)", std::nullopt},
+        {R"(,"with_default_menu":1)", std::nullopt},
+    };
+    for (const auto& item : cases) {
+        auto decoded = read(minimalDocument(item.member));
+        ASSERT_EQ(decoded.ok(), item.printedMyself.has_value()) << item.member;
+        if (decoded.ok()) {
+            EXPECT_EQ(decoded->printedMyself, *item.printedMyself) << item.member;
+        }
+    }
 }
 
 TEST(DocumentOrder, ReadIsStrictAboutTypesAndEnumerations)
@@ -246,7 +262,7 @@ TEST(DocumentOrder, EqualityComparesTheWrittenBytes)
     EXPECT_TRUE(synced == order) << "syncState is never written";
 
     SaveBrochuresOrder printed = order;
-    printed.printedMyself = true;
+    printed.printedMyself = !order.printedMyself;
     EXPECT_FALSE(printed == order);
 
     SaveBrochuresOrder withoutLogos = order;

@@ -129,26 +129,31 @@ TEST_F(Fonts, EmptyListStillAnnouncesTheEnd)
     EXPECT_NE(log.find("New fonts to download: []."), std::string::npos) << log;
 }
 
-// Three missing, one answered 404: two files, one status line, every font attempted.
-TEST_F(Fonts, MissingFontsAreDownloadedAndFailuresLogged)
+// Four missing, two answered 404: two files, one line for both failures, every font attempted.
+TEST_F(Fonts, MissingFontsAreDownloadedAndFailuresLoggedInOneLine)
 {
     const std::string bytes = fontBytes();
     server.reply("GET", "/fonts/Uno-Regular", 200, bytes, "font/ttf");
     server.reply("GET", "/fonts/Tres-Italic", 200, bytes, "font/ttf");
 
-    const std::string log = downloadAndWait(
-        {typography("Uno-Regular", "uno.ttf"), typography("Dos-Bold", "dos.ttf"), typography("Tres-Italic", "tres-sin-extension")});
+    const std::string log = downloadAndWait({typography("Uno-Regular", "uno.ttf"), typography("Dos-Bold", "dos.ttf"),
+        typography("Tres-Italic", "tres-sin-extension"), typography("Cuatro-Light", "cuatro.ttf")});
 
     const auto folder = NetworkManager::fontsDirectory();
     EXPECT_EQ(testsupport::readFile(folder / "uno.ttf"), bytes);
     EXPECT_EQ(testsupport::readFile(folder / "tres-sin-extension"), bytes);
     EXPECT_FALSE(std::filesystem::exists(folder / "dos.ttf"));
-    EXPECT_NE(log.find(R"(New fonts to download: ["Uno-Regular", "Dos-Bold", "Tres-Italic"].)"), std::string::npos) << log;
-    EXPECT_NE(log.find("Failure on the download of the font Dos-Bold from url: " + server.baseURL() +
-                  "/fonts/Dos-Bold with status code: 404."),
+    EXPECT_NE(log.find(R"(New fonts to download: ["Uno-Regular", "Dos-Bold", "Tres-Italic", "Cuatro-Light"].)"), std::string::npos) << log;
+    // In the list's order, whichever answer came first; nothing more about either font.
+    EXPECT_NE(log.find("Fuentes sin descargar (se pedirán otra vez en la próxima actualización): Dos-Bold (respuesta 404), "
+                       "Cuatro-Light (respuesta 404).\n"),
         std::string::npos)
         << log;
-    EXPECT_NE(log.find("Error registering font Dos-Bold"), std::string::npos) << log;
+    for (const std::string name : {"Dos-Bold", "Cuatro-Light"}) {
+        const auto listed = log.find(name);
+        const auto failed = log.find(name, listed + 1);
+        EXPECT_EQ(log.find(name, failed + 1), std::string::npos) << name << " is named more than twice: " << log;
+    }
     for (const auto& request : server.requests()) {
         // Plain downloads: no headers of the application's own.
         EXPECT_EQ(request.header("Authorization"), "<absent>");
@@ -158,10 +163,10 @@ TEST_F(Fonts, MissingFontsAreDownloadedAndFailuresLogged)
     // A second refresh finds the files and fetches only the one still missing.
     ended = 0;
     const std::size_t before = server.requests().size();
-    const std::string again = downloadAndWait(
-        {typography("Uno-Regular", "uno.ttf"), typography("Dos-Bold", "dos.ttf"), typography("Tres-Italic", "tres-sin-extension")});
-    EXPECT_NE(again.find(R"(New fonts to download: ["Dos-Bold"].)"), std::string::npos) << again;
-    EXPECT_EQ(server.requests().size(), before + 1);
+    const std::string again = downloadAndWait({typography("Uno-Regular", "uno.ttf"), typography("Dos-Bold", "dos.ttf"),
+        typography("Tres-Italic", "tres-sin-extension"), typography("Cuatro-Light", "cuatro.ttf")});
+    EXPECT_NE(again.find(R"(New fonts to download: ["Dos-Bold", "Cuatro-Light"].)"), std::string::npos) << again;
+    EXPECT_EQ(server.requests().size(), before + 2);
 }
 
 // A file name from the catalogue is one plain path component or nothing.

@@ -118,58 +118,6 @@ BrandRowHeight brandRowHeight(const Product& brand)
     return row;
 }
 
-std::int64_t lowestNegativeProductId(const std::vector<Product>& products)
-{
-    std::int64_t lowest = 0;
-    for (const auto& product : products)
-        lowest = std::min(lowest, product.id);
-    return lowest;
-}
-
-Product::ProductFormat makeNewBrandFormat(const Brochures::ProductType& type, std::int64_t segmentId,
-    std::int64_t tasteId, std::int64_t& counter)
-{
-    const HashedResource* picture = productTypeImage(type, segmentId, tasteId);
-    return makeNewBrandFormat(type, picture ? std::optional(*picture) : type.imageThumb, counter);
-}
-
-Product makeNewBrand(const NewBrandRequest& request, const std::vector<Brochures::ProductType>& productTypes,
-    const std::vector<Product>& catalogueProducts)
-{
-    const auto& chosen = request.classification;
-    const std::string label = chosen.segment.name + " - " + chosen.typology.name + " - " + chosen.taste.name;
-
-    Product brand;
-    brand.id = lowestNegativeProductId(catalogueProducts) - 1;
-    brand.applicationFather = request.applicationFather;
-    brand.name = request.name;
-    brand.nameSanitice = normalizedSearchText(request.name);
-    brand.description = request.description;
-    brand.position = request.position;
-    brand.withLogo = false;
-    brand.pairings = std::vector<std::int64_t> {};
-    brand.isMain = false;
-    brand.isSecondary = true;
-
-    Product::Category category;
-    category.categoryLabelAll = label;
-    category.categoryLabel = label;
-    category.propertyId = handAddedBrandProperty;
-    category.segmentId = chosen.segment.id;
-    category.typologyId = chosen.typology.id;
-    category.tasteId = chosen.taste.id;
-    if (chosen.subTypology)
-        category.subTypologyId = chosen.subTypology->id;
-    if (chosen.age)
-        category.ageId = chosen.age->id;
-    brand.category = category;
-
-    std::int64_t counter = lowestNegativeFormatId(catalogueProducts);
-    for (const auto& type : productTypes)
-        brand.productList.push_back(makeNewBrandFormat(type, chosen.segment.id, chosen.taste.id, counter));
-    return brand;
-}
-
 std::string trimmedName(const std::string& name)
 {
     static const auto blanks = text::CharacterSet::whitespaces().united(text::CharacterSet::characters("\n\r\v\f"));

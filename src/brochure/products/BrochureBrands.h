@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "brochure/NewBrandFormat.h"
+#include "brochure/HandAddedBrands.h"
 #include "models/Brochures.h"
 #include "models/Product.h"
 #include "platform/ui/Color.h"
@@ -67,41 +67,7 @@ struct BrandRowHeight {
 };
 BrandRowHeight brandRowHeight(const Product& brand);
 
-// --- Brands added by hand ----------------------------------------------------------------------
-
-// The category property that marks a brand the user added; the editor's reset removes them.
-inline constexpr std::int64_t handAddedBrandProperty = 4;
-
-// The lowest negative identifier among the products; 0 when none is.
-std::int64_t lowestNegativeProductId(const std::vector<Product>& products);
-
-// One format of a new brand for one product type; `counter` is lowered by one and becomes its id.
-// Its picture is the type's picture for the segment and taste, else for the segment, else the
-// type's thumbnail.
-Product::ProductFormat makeNewBrandFormat(const Brochures::ProductType& type, std::int64_t segmentId,
-    std::int64_t tasteId, std::int64_t& counter);
-
-// The classification chosen in the new-brand form; sub-typology and age may be left out.
-struct NewBrandClassification {
-    Brochures::BrandSegment segment;
-    Brochures::BrandTipology typology;
-    Brochures::BrandTaste taste;
-    std::optional<Brochures::BrandSubTipology> subTypology;
-    std::optional<Brochures::BrandAge> age;
-};
-
-struct NewBrandRequest {
-    std::string name;
-    std::string description;
-    std::int64_t position = 0;
-    ApplicationFather applicationFather = ApplicationFather::orderBeer;
-    NewBrandClassification classification;
-};
-
-// A brand with property 4, an identifier below every negative one of the catalogue, and one
-// format per product type (in that order) with identifiers below every negative format id.
-Product makeNewBrand(const NewBrandRequest& request, const std::vector<Brochures::ProductType>& productTypes,
-    const std::vector<Product>& catalogueProducts);
+// --- The new-brand form's checks ------------------------------------------------------------
 
 // A brand of that exact name (blanks at either end aside) and of that segment, typology and taste
 // is in the list; brands without a category never match.

@@ -10,6 +10,7 @@
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/BrochureIntermediateDataCatalogue.h"
+#include "brochure/HandAddedBrands.h"
 #include "brochure/SerializeAutoSave.h"
 #include "common/NotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -40,8 +41,6 @@ constexpr MenuEntry menuEntries[] = {
 
 constexpr std::size_t configurationPosition = 1;
 constexpr const char* styleSelectorIdentifier = "BrochureStyleSelectorViewController";
-// The property the brand list gives to every brand the user adds by hand.
-constexpr std::int64_t handAddedBrandProperty = 4;
 
 std::string styleCaption(BrochureType kind)
 {
@@ -176,6 +175,8 @@ void BrochureMenuViewController::restoreAutosave()
     std::optional<SaveBrochuresOrder> stored = loadDocumentsJSON<SaveBrochuresOrder>(temporalBrochureFileName);
     if (!stored)
         return;
+    // The brands added by hand live in the catalogue only, which a restart does not keep.
+    restoreHandAddedBrands(stored->menu);
     auto draft = std::make_shared<BrochureIntermediateData>();
     BrochureIntermediateData::setShared(draft);
     draft->load(*stored);
@@ -294,9 +295,7 @@ void BrochureMenuViewController::reset(ui::Button* previous)
     singleton.resettingBrochure = true;
     if (singleton.applicationInformation) {
         auto& products = singleton.applicationInformation->products;
-        std::erase_if(products, [](const Product& product) {
-            return product.category && product.category->propertyId == handAddedBrandProperty;
-        });
+        std::erase_if(products, isHandAddedBrand);
     }
     showSection(BrochureMenuSection::configuration);
     if (previous)

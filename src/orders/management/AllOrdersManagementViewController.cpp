@@ -19,7 +19,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/BackgroundTaskScheduler.h"
 #include "platform/ui/Alert.h"
-#include "platform/ui/Application.h"
 #include "ui/Presenters.h"
 
 namespace {
@@ -583,13 +582,8 @@ void AllOrdersManagementViewController::previewURLAction(const ui::Button& sende
         showPlainAlert("No existe enlace para este pedido.", "Póngase en contacto con soporte.");
         return;
     }
-    // Only a web address leaves the application, and never through a shell.
-    if (!isWebAddress(*order->url)) {
-        showPlainAlert("No se puede abrir el enlace.", "Póngase en contacto con soporte.");
-        return;
-    }
     auto weak = weakSelf();
-    ui::Application::shared().openURL(order->url->absoluteString(), [weak](bool opened) {
+    openWebAddress(*order->url, [weak](bool opened) {
         if (auto self = weak.lock(); self && !opened)
             self->showPlainAlert("No se puede abrir el enlace.", "Póngase en contacto con soporte.");
     });

@@ -6,6 +6,7 @@
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
+#include "brochure/HandAddedBrands.h"
 #include "brochure/RetrieveBrochureOrderListResponse.h"
 #include "network/NetworkManager.h"
 #include "orders/management/OrdersPresentation.h"
@@ -83,7 +84,7 @@ void AllOrdersManagementViewController::pruneHandAddedBrands(const std::vector<s
     if (!catalogue)
         return;
     std::erase_if(catalogue->products, [&](const Product& product) {
-        return product.category && product.category->propertyId == 4
+        return isHandAddedBrand(product)
             && std::find(brandsToKeep.begin(), brandsToKeep.end(), product.id) == brandsToKeep.end();
     });
 }
@@ -92,6 +93,8 @@ void AllOrdersManagementViewController::openStoredBrochure(const DraftOrderRow& 
 {
     if (!row.brochureOrder)
         return;
+    // Its brands added by hand are kept by the pruning, or made again when the catalogue lost them.
+    restoreHandAddedBrands(row.brochureOrder->menu);
     auto draft = std::make_shared<BrochureIntermediateData>();
     BrochureIntermediateData::setShared(draft);
     // Loading removes the editor's autosave, which would otherwise replace the order; the order it

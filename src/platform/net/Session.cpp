@@ -372,6 +372,12 @@ Headers mergedHeaders(const Headers& session, const Headers& request)
     return merged;
 }
 
+bool isPlainHttpAddress(const std::string& url)
+{
+    const std::optional<foundation::URL> parsed = foundation::URL::parse(url);
+    return parsed && parsed->scheme() == "http";
+}
+
 // Builds the curl handle for the request as adapted; a failure is a transport error.
 std::optional<Error> prepare(Attempt& attempt, const SessionConfiguration& configuration)
 {
@@ -418,13 +424,16 @@ std::optional<Error> prepare(Attempt& attempt, const SessionConfiguration& confi
     attempt.headerList = curl_slist_append(attempt.headerList, "Expect:");
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // An https request never follows a redirect down to plain http.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, isPlainHttpAddress(url) ? "http,https" : "https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (configuration.trustedCertificates)
+        curl_easy_setopt(easy, CURLOPT_CAINFO, configuration.trustedCertificates->c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, attempt.errorBuffer);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, attempt.headerList);
     auto timeout = std::max<std::chrono::milliseconds>(configuration.timeoutIntervalForRequest, std::chrono::milliseconds(1));

@@ -106,6 +106,8 @@ struct SessionConfiguration {
     std::string identifier;                                   // empty for the default configuration
     std::chrono::milliseconds timeoutIntervalForRequest{60'000}; // longest wait without any data moving
     Headers httpAdditionalHeaders;
+    // Certificate authorities to trust instead of the system's (a test's own loopback server).
+    std::optional<std::filesystem::path> trustedCertificates;
 
     static SessionConfiguration defaultConfiguration();
     // A configuration known by name; transfers behave as in the default one.

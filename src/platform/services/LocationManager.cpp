@@ -47,6 +47,22 @@ std::shared_ptr<LocationProvider> currentProvider()
     return shared().settingsProvider;
 }
 
+// Whether the provider is the device folder's file, which the user writes by hand.
+bool isSettingsProvider(const std::shared_ptr<LocationProvider>& provider)
+{
+    std::lock_guard lock(shared().mutex);
+    return provider && provider == shared().settingsProvider && !shared().provider;
+}
+
+// No device answers here: the console's user learns what to write, and where, to give it a place.
+void explainSettings(std::string_view missing)
+{
+    std::clog << "ubicación: " << missing << ". Escribe en " << (foundation::deviceHome() / settingsFileName).string()
+              << " una línea por dato, por ejemplo: latitude = 40.4168, longitude = -3.7038, postalCode = 28013, "
+                 "locality = Madrid, province = Madrid"
+              << std::endl;
+}
+
 std::string_view trimmed(std::string_view text)
 {
     auto first = text.find_first_not_of(" \t\r");
@@ -268,6 +284,11 @@ void LocationManager::requestLocation()
                 result = LocationError{LocationError::denied, "Location services are disabled"};
             else
                 result = provider->currentLocations();
+            const auto* failure = std::get_if<LocationError>(&result);
+            if (failure && failure->code == LocationError::locationUnknown && isSettingsProvider(provider))
+                explainSettings("el dispositivo no sabe dónde está: faltan latitude y longitude");
+        } else {
+            explainSettings("el dispositivo no tiene ubicación");
         }
         auto* delegate = state->owner->delegate();
         if (!delegate)
@@ -303,7 +324,10 @@ void Geocoder::reverseGeocodeLocation(const Location& location, Completion compl
             return;
         }
         auto result = provider->reverseGeocode(location);
-        if (auto* placemarks = std::get_if<std::vector<Placemark>>(&result))
+        auto* placemarks = std::get_if<std::vector<Placemark>>(&result);
+        if (placemarks && placemarks->empty() && isSettingsProvider(provider))
+            explainSettings("el dispositivo no da ninguna dirección de su sitio");
+        if (placemarks)
             completion(std::move(*placemarks), std::nullopt);
         else
             completion(std::nullopt, std::get<LocationError>(result));

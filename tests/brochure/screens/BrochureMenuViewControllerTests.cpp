@@ -3,6 +3,7 @@
 #include "brochure/screens/ScreensFixture.h"
 
 #include "brochure/BrochureOrderEditor.h"
+#include "brochure/HandAddedBrands.h"
 #include "brochure/SerializeAutoSave.h"
 #include "brochure/BrochureVeil.h"
 
@@ -326,6 +327,47 @@ TEST_F(BrochureMenuTest, RestoresTheAutosaveOfAnotherKindWithoutMisleadingTheSec
     ASSERT_TRUE(order.has_value());
     EXPECT_EQ(order->menu.orderType, BrochureType::beer);
     EXPECT_FALSE(order->menu.orientation.has_value());
+}
+
+// The brands the user added live only in the in-memory catalogue, which the application loses when
+// it stops: the autosave brings them back, so the menu keeps them and their prices.
+TEST_F(BrochureMenuTest, TheAutosaveBringsBackTheBrandsAddedByHand)
+{
+    auto& information = *AppSingleton::shared().applicationInformation;
+    Brochures::ProductType cana;
+    cana.id = 201;
+    cana.name = "Caña";
+    information.brochures->productTypes = {cana};
+    NewBrandRequest request;
+    request.name = "Rubia del Puerto";
+    request.classification.segment = {60, ApplicationFather::orderBeer, "Premium", 1, std::nullopt};
+    request.classification.typology = {61, ApplicationFather::orderBeer, "Lager", 1};
+    request.classification.taste = {62, ApplicationFather::orderBeer, "Suave", 1, std::nullopt, std::nullopt, false};
+    information.brochures->brandSegments = {request.classification.segment};
+    const Product brand = makeNewBrand(request, {cana}, information.products);
+    information.products.push_back(brand);
+    const std::int64_t formatId = brand.productList.at(0).id;
+    ASSERT_TRUE(draft()->setFormatSelected(true, formatId, brand.id));
+    ASSERT_TRUE(draft()->setPrice(PriceType::main, formatId, brand.id, 2.75));
+    ASSERT_TRUE(saveAutosaveDraft());
+
+    // The next start: the catalogue without the user's brands, and a new draft.
+    std::erase_if(information.products, isHandAddedBrand);
+    BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+    openEditor();
+
+    auto order = draft()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false);
+    ASSERT_TRUE(order.has_value());
+    ASSERT_EQ(order->menu.beerBrands.size(), 1u);
+    EXPECT_EQ(order->menu.beerBrands[0].name, "Rubia del Puerto");
+    ASSERT_EQ(order->menu.beerBrands[0].beers.size(), 1u);
+    EXPECT_EQ(order->menu.beerBrands[0].beers[0].id, formatId);
+    ASSERT_EQ(order->menu.beerBrands[0].beers[0].prices.size(), 1u);
+    EXPECT_DOUBLE_EQ(order->menu.beerBrands[0].beers[0].prices[0].price, 2.75);
+    // Kept on the device again at once, brand included.
+    auto kept = loadDocumentsJSON<SaveBrochuresOrder>(temporalBrochureFileName);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->menu.beerBrands.size(), 1u);
 }
 
 TEST_F(BrochureMenuTest, AnUnreadableAutosaveIsLeftAlone)

@@ -95,6 +95,37 @@ TEST_F(EditOrderTest, AStoredDrinkMenuOpensFromItsFileAfterTheQuestion)
     EXPECT_EQ(listRequests().size(), 2u);
 }
 
+// A stored menu that chose a brand the user added keeps it although the catalogue lost it (a
+// restart): the brand is made again with the stored identifiers before the menu is loaded.
+TEST_F(EditOrderTest, AStoredDrinkMenuKeepsTheBrandsAddedByHand)
+{
+    SaveBrochuresOrder order = brochureDocument("Taberna del Puerto");
+    SaveBrochuresOrder::Menu::BeerBrand brand;
+    brand.brand = -3;
+    brand.segment = 11;
+    brand.typology = 12;
+    brand.taste = 14;
+    brand.name = "Rubia de la casa";
+    brand.beers.push_back({-7, 4, false, std::nullopt, {{1, 2.5}}});
+    order.menu.beerBrands.push_back(brand);
+    storeOrder("Puerto", order, Folder::draft);
+    open();
+
+    edit("Puerto");
+    run("alert Sí");
+    ASSERT_NE(dynamic_cast<BrochureEditorStandIn*>(editor()), nullptr) << shown();
+    const std::vector<std::int64_t> ids = productIds();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), -3), ids.end());
+    auto reloaded = BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false);
+    ASSERT_TRUE(reloaded.has_value());
+    ASSERT_EQ(reloaded->menu.beerBrands.size(), 1u);
+    EXPECT_EQ(reloaded->menu.beerBrands[0].name, "Rubia de la casa");
+    ASSERT_EQ(reloaded->menu.beerBrands[0].beers.size(), 1u);
+    EXPECT_EQ(reloaded->menu.beerBrands[0].beers[0].id, -7);
+    ASSERT_EQ(reloaded->menu.beerBrands[0].beers[0].prices.size(), 1u);
+    EXPECT_DOUBLE_EQ(reloaded->menu.beerBrands[0].beers[0].prices[0].price, 2.5);
+}
+
 TEST_F(EditOrderTest, ACloudDrinkMenuIsDownloadedAndKeepsTheServersNumber)
 {
     replyWithList({brochureRecord(1002, 12, R"(,"name_archive_tablet":"Luna")")});

@@ -274,6 +274,56 @@ TEST_F(SessionTest, TransportFailuresCarryThePlatformCodes)
     EXPECT_EQ(offered, 3);
 }
 
+// An https request follows redirects to https only: a reply must not move it to plain http, where
+// the bearer token and the body would travel in the clear.
+TEST_F(SessionTest, AnHttpsRequestIsNeverRedirectedToPlainHttp)
+{
+    server.handle("/destino", [](const httplib::Request&, httplib::Response& response) { response.set_content("claro", "text/plain"); });
+    httplib::SSLServer secure(testsupport::fixturePath("net/loopback-cert.pem").c_str(),
+        testsupport::fixturePath("net/loopback-key.pem").c_str());
+    ASSERT_TRUE(secure.is_valid());
+    const int securePort = secure.bind_to_any_port("127.0.0.1");
+    const std::string secureBase = "https://127.0.0.1:" + std::to_string(securePort);
+    secure.Get("/a-claro", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(server.url("/destino"));
+    });
+    secure.Get("/a-seguro", [&](const httplib::Request&, httplib::Response& response) { response.set_redirect(secureBase + "/seguro"); });
+    secure.Get("/seguro", [](const httplib::Request&, httplib::Response& response) { response.set_content("cifrado", "text/plain"); });
+    std::thread acceptLoop;
+    testsupport::startAcceptLoop(secure, acceptLoop);
+    struct Stop {
+        httplib::SSLServer& server;
+        std::thread& thread;
+        ~Stop()
+        {
+            server.stop();
+            thread.join();
+        }
+    } stop {secure, acceptLoop};
+
+    net::SessionConfiguration configuration;
+    configuration.trustedCertificates = testsupport::fixturePath("net/loopback-cert.pem");
+    net::Session session(configuration);
+    net::Request toSecure;
+    toSecure.url = secureBase + "/a-seguro";
+    const net::Response followed = send(session, toSecure);
+    EXPECT_FALSE(followed.error) << followed.error->message;
+    EXPECT_EQ(followed.body, "cifrado");
+
+    net::Request toPlain;
+    toPlain.url = secureBase + "/a-claro";
+    const net::Response refused = send(session, toPlain);
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->code, net::URLError::unsupportedURL);
+    EXPECT_TRUE(server.received().empty()) << "nothing reached the plain server";
+
+    // A plain request may still be redirected, to either.
+    server.handle("/a-seguro", [&](const httplib::Request&, httplib::Response& response) { response.set_redirect(secureBase + "/seguro"); });
+    net::Request fromPlain;
+    fromPlain.url = server.url("/a-seguro");
+    EXPECT_EQ(send(session, fromPlain).body, "cifrado");
+}
+
 TEST_F(SessionTest, HeaderWithLineBreakIsNotSent)
 {
     server.handle("/echo", [](const httplib::Request&, httplib::Response&) {});

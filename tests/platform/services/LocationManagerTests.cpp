@@ -170,6 +170,49 @@ TEST_F(LocationManagerTest, DeviceFolderFileDescribesTheProvider)
     EXPECT_FALSE(bad);
 }
 
+// The console's user has no device that knows its place: a fix or an address the device folder's
+// file cannot give says what to write there; a provider a test set says nothing.
+TEST_F(LocationManagerTest, WithoutASetUpTheUserIsToldWhatToWriteAndWhere)
+{
+    const std::string file = (home.path() / "location.conf").string();
+    struct Case {
+        const char* name;
+        std::optional<std::string> settings;   // none: no file
+        const char* told;                      // nullptr: nothing
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, "ubicación: el dispositivo no tiene ubicación. Escribe en "},
+        {"no coordinates", "postalCode = 41004\n", "ubicación: el dispositivo no sabe dónde está: faltan latitude y longitude. Escribe en "},
+        {"no address", "latitude = 37.3891\nlongitude = -5.9845\n", "ubicación: el dispositivo no da ninguna dirección de su sitio. Escribe en "},
+        {"an address", "latitude = 37.3891\nlongitude = -5.9845\nlocality = Sevilla\n", nullptr},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        LocationManager::resetForTesting();
+        std::filesystem::remove(file);
+        if (testCase.settings)
+            std::ofstream(file) << *testCase.settings;
+        testing::internal::CaptureStderr();
+        auto delegate = fix();
+        if (!delegate.updates.empty())
+            reverseGeocode(delegate.updates[0][0]);
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (testCase.told) {
+            EXPECT_NE(log.find(std::string(testCase.told) + file + " una línea por dato, por ejemplo: latitude = 40.4168"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("ubicación:"), std::string::npos) << log;
+        }
+    }
+
+    LocationManager::resetForTesting();
+    auto noFix = madrid();
+    noFix.location.reset();
+    LocationManager::setProvider(std::make_shared<services::SimulatedLocationProvider>(noFix));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fix().failures.size(), 1u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(LocationManagerTest, ResultForAManagerThatIsGoneIsDropped)
 {
     LocationManager::setProvider(std::make_shared<services::SimulatedLocationProvider>(madrid()));
