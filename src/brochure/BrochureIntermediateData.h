@@ -21,6 +21,7 @@
 #include "models/Brochures.h"
 #include "models/Product.h"
 #include "network/NetworkManager.h"
+#include "orders/store/StoredOrderFile.h"
 
 inline constexpr std::string_view temporalBrochureFileName = "temporalBrochure";
 inline constexpr std::string_view netPricesFileName = "netPrices";
@@ -145,6 +146,8 @@ public:
     std::vector<std::shared_ptr<BrandSecondaryIdentifier>> brandSecondaryProductInformation;
     bool defaultHighlightedElementVisited = false;
     std::optional<std::string> fileName;
+    // The stored file the order was opened from: the order is that file until it is sent.
+    std::optional<StoredOrderFile> sourceFile;
     std::optional<std::int64_t> orderIdentifier;
     bool includeDigitalBrochure = true;
     bool includeDigitalBrochureTmp = true;

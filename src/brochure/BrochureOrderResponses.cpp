@@ -31,7 +31,7 @@ struct IncomingOrderReply {
     std::optional<LooseAddress> urlOrder;
     std::optional<std::int64_t> orderId;
     std::optional<std::int64_t> customerId;
-    std::optional<std::map<std::string, std::vector<std::string>>> errors;
+    std::optional<FieldMessages> errors;
 };
 
 struct IncomingActivationReply {
@@ -39,6 +39,7 @@ struct IncomingActivationReply {
     std::optional<std::int64_t> orderId;
     std::optional<std::int64_t> quota;
     std::optional<std::int64_t> numberMade;
+    std::optional<FieldMessages> errors;
 };
 
 std::optional<foundation::URL> address(std::optional<LooseAddress>& field)
@@ -66,6 +67,7 @@ template <> struct json::Codable<IncomingActivationReply> {
         t.optional("order_id", &IncomingActivationReply::orderId);
         t.optional("quota", &IncomingActivationReply::quota);
         t.optional("number_made", &IncomingActivationReply::numberMade);
+        t.optional("errors", &IncomingActivationReply::errors);
     }
 };
 
@@ -92,6 +94,7 @@ bool json::Coder<SaveBrochuresOrderActivationResponse>::decode(const json::Value
     out.orderId = reply.orderId;
     out.quota = reply.quota;
     out.numberMade = reply.numberMade;
+    out.errors = std::move(reply.errors);
     return true;
 }
 

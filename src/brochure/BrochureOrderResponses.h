@@ -3,11 +3,9 @@
 // An address the server sends empty or malformed reads as no address: the order was accepted, and
 // the answer must not turn into a failure because of it.
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <string>
-#include <vector>
 
+#include "network/NetworkError.h"
 #include "platform/foundation/URL.h"
 #include "platform/json/Json.h"
 
@@ -16,8 +14,8 @@ struct SaveBrochuresOrderResponse {
     std::optional<foundation::URL> urlOrder; // "url_order": where the placed order can be viewed
     std::optional<std::int64_t> orderId;
     std::optional<std::int64_t> customerId;
-    // Field messages of a refusal the server sends with status 200: the order was not taken.
-    std::optional<std::map<std::string, std::vector<std::string>>> errors;
+    // A refusal with status 200: the order was not taken.
+    std::optional<FieldMessages> errors;
 };
 
 struct SaveBrochuresOrderActivationResponse {
@@ -25,6 +23,8 @@ struct SaveBrochuresOrderActivationResponse {
     std::optional<std::int64_t> orderId;
     std::optional<std::int64_t> quota;
     std::optional<std::int64_t> numberMade;
+    // A refusal with status 200: nothing was requested, nothing counted.
+    std::optional<FieldMessages> errors;
 };
 
 namespace json {

@@ -14,6 +14,27 @@ std::string describe(const NetworkError& error)
         return "reply does not decode: " + request.description;
     case RequestError::Kind::encoding:
         return "request body cannot be formed: " + request.description;
+    case RequestError::Kind::refused:
+        return "the server refused the request with status 200";
     }
     return request.description;
+}
+
+std::vector<std::string> flattened(const FieldMessages& fields)
+{
+    std::vector<std::string> messages;
+    for (const auto& [field, texts] : fields)
+        messages.insert(messages.end(), texts.begin(), texts.end());
+    return messages;
+}
+
+RequestError refusalError()
+{
+    return RequestError{RequestError::Kind::refused, 200, "No se ha podido completar la operación."};
+}
+
+bool isRefusal(const NetworkError& error)
+{
+    const auto* request = std::get_if<RequestError>(&error);
+    return request && request->kind == RequestError::Kind::refused;
 }

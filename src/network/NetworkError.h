@@ -3,6 +3,7 @@
 // version of the application.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -16,6 +17,7 @@ struct RequestError {
         transport, // no usable reply; `code` is the platform's code (-1001 timed out)
         decoding,  // a 200 reply that does not decode into the reply type
         encoding,  // the request body could not be formed
+        refused,   // a 200 reply that carries "errors": the server did not do what was asked
     };
 
     Kind kind = Kind::transport;
@@ -30,6 +32,16 @@ std::string describe(const NetworkError& error);
 
 // The texts shown to the user: a list (possibly empty), or no list at all.
 using ServerMessages = std::optional<std::vector<std::string>>;
+
+// The server's messages by field, as "errors" carries them.
+using FieldMessages = std::map<std::string, std::vector<std::string>>;
+// Every field's messages, field by field, each field's in their order.
+std::vector<std::string> flattened(const FieldMessages& fields);
+
+// What a reply that carries "errors" reports, with the flattened messages; its description is
+// what the user reads when the server named no field.
+RequestError refusalError();
+bool isRefusal(const NetworkError& error);
 
 template <class Reply>
 using SuccessCompletion = std::function<void(const Reply&)>;

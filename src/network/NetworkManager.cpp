@@ -34,8 +34,15 @@ void json::Codable<NetworkManager::MessageResponse>::describe(json::Table<Networ
     table.required("msg", &NetworkManager::MessageResponse::msg);
 }
 
-void json::Codable<NetworkManager::SimpleResponse>::describe(json::Table<NetworkManager::SimpleResponse>&)
+void json::Codable<NetworkManager::ClaimResponse>::describe(json::Table<NetworkManager::ClaimResponse>& table)
 {
+    table.required("msg", &NetworkManager::ClaimResponse::msg);
+    table.optional("errors", &NetworkManager::ClaimResponse::errors);
+}
+
+void json::Codable<NetworkManager::SimpleResponse>::describe(json::Table<NetworkManager::SimpleResponse>& table)
+{
+    table.optional("errors", &NetworkManager::SimpleResponse::errors);
 }
 
 void json::Codable<NetworkManager::DemandBrandQrErrorResponse>::describe(json::Table<NetworkManager::DemandBrandQrErrorResponse>& table)
@@ -44,11 +51,26 @@ void json::Codable<NetworkManager::DemandBrandQrErrorResponse>::describe(json::T
     table.optional("can_demand_qr", &NetworkManager::DemandBrandQrErrorResponse::canDemandQr);
     table.optional("order_state_id", &NetworkManager::DemandBrandQrErrorResponse::orderStateId);
     table.optional("order_state_name", &NetworkManager::DemandBrandQrErrorResponse::orderStateName);
+    table.optional("errors", &NetworkManager::DemandBrandQrErrorResponse::errors);
 }
+
+namespace {
+
+// What a refusal with status 200 is read from: "errors" alone.
+struct RefusalBody {
+    std::optional<FieldMessages> errors;
+};
+
+}
+
+template <> struct json::Codable<RefusalBody> {
+    static void describe(json::Table<RefusalBody>& table) { table.optional("errors", &RefusalBody::errors); }
+};
 
 JSON_INSTANTIATE(NetworkManager::ValidationErrorsResponse)
 JSON_INSTANTIATE(NetworkManager::OutdatedVersionErrorResponse)
 JSON_INSTANTIATE(NetworkManager::MessageResponse)
+JSON_INSTANTIATE(NetworkManager::ClaimResponse)
 JSON_INSTANTIATE(NetworkManager::SimpleResponse)
 JSON_INSTANTIATE(NetworkManager::DemandBrandQrErrorResponse)
 
@@ -325,8 +347,17 @@ void NetworkManager::send(Outgoing outgoing, ReplyDecoder decoder, FailureComple
             }
             // The body is decoded off the main loop; the completions travel with it untouched and
             // are called back on the main loop.
-            dispatch::global().async([decode = decoder.decode, body = std::move(*finished.body),
+            dispatch::global().async([decode = decoder.decode, refusal = decoder.refusal, body = std::move(*finished.body),
                                          deliver = std::move(decoder.deliver), failure = std::move(failure)]() mutable {
+                // A 200 reply that carries "errors" is a refusal, in every module: the server did
+                // not do what was asked, whatever else the reply holds.
+                if (std::optional<std::vector<std::string>> refused = refusal ? refusal(body) : std::nullopt) {
+                    dispatch::main().async([messages = std::move(*refused), failure = std::move(failure)] {
+                        if (failure)
+                            failure(refusalError(), messages);
+                    });
+                    return;
+                }
                 json::Result<std::shared_ptr<const void>> reply = decode(body);
                 dispatch::main().async([reply = std::move(reply), body = std::move(body), deliver = std::move(deliver),
                                            failure = std::move(failure)] {
@@ -347,6 +378,14 @@ void NetworkManager::failWithoutRequest(RequestError error, FailureCompletion fa
     dispatch::main().async([error = std::move(error), failure = std::move(failure)] {
         handleResponse(FinishedRequest{error, std::nullopt}, nullptr, failure);
     });
+}
+
+std::optional<std::vector<std::string>> NetworkManager::refusalMessages(std::string_view body)
+{
+    json::Result<RefusalBody> read = makeJSONDecoder().decode<RefusalBody>(body);
+    if (!read || !read->errors)
+        return std::nullopt;
+    return flattened(*read->errors);
 }
 
 void NetworkManager::handleResponse(const FinishedRequest& request, const std::function<void()>& success, const FailureCompletion& failure)
@@ -370,10 +409,7 @@ void NetworkManager::handleResponse(const FinishedRequest& request, const std::f
         if (error.code == 422) {
             json::Result<ValidationErrorsResponse> validation = makeJSONDecoder().decode<ValidationErrorsResponse>(body);
             if (validation) {
-                std::vector<std::string> messages;
-                for (const auto& [key, texts] : validation->errors)
-                    messages.insert(messages.end(), texts.begin(), texts.end());
-                fail(error, messages);
+                fail(error, flattened(validation->errors));
                 return;
             }
         } else if (error.code == 505) {
@@ -467,9 +503,9 @@ net::Parameters NetworkManager::orderListParameters(std::optional<std::string> p
 void NetworkManager::claimOrder(std::int64_t orderIdentifier, std::string comment, SuccessCompletion<std::string> success,
     FailureCompletion failure)
 {
-    request<MessageResponse>(endpoint(paths().claimOrder), net::Method::post, net::Encoding::query,
+    request<ClaimResponse>(endpoint(paths().claimOrder), net::Method::post, net::Encoding::query,
         {{"order_id", orderIdentifier}, {"comment", std::move(comment)}},
-        [success = std::move(success)](const MessageResponse& reply) {
+        [success = std::move(success)](const ClaimResponse& reply) {
             if (success)
                 success(reply.msg);
         },

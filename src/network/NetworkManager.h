@@ -1,7 +1,9 @@
 #pragma once
 // The one server client: every request to an endpoint goes through NetworkManager::shared(),
 // carries the "version", "compilation" and bearer headers, is renewed on 401 and retried on 419,
-// and ends in exactly one of its two completions, on the main queue.
+// and ends in exactly one of its two completions, on the main queue. A reply type that names
+// "errors" can carry a refusal with status 200: such a reply goes to the failure completion, with
+// the server's messages, never to the success one.
 //
 // Operations whose documents or replies belong to later modules are templates: the order is any
 // record with a key table (encoded by toJSONData), the reply any decodable record, named by the
@@ -46,7 +48,7 @@ public:
     // The body of a 422 reply.
     struct ValidationErrorsResponse {
         std::string msg;
-        std::map<std::string, std::vector<std::string>> errors;
+        FieldMessages errors;
     };
 
     // The body of a 505 reply.
@@ -55,19 +57,28 @@ public:
         foundation::URL updateLink = json::placeholderURL();
     };
 
-    // The body of any other rejected reply, and the reply of a claim.
+    // The body of any other rejected reply.
     struct MessageResponse {
         std::string msg;
     };
 
+    // The reply of a claim.
+    struct ClaimResponse {
+        std::string msg;
+        std::optional<FieldMessages> errors;
+    };
+
     // Replies of no interest: any JSON object.
-    struct SimpleResponse {};
+    struct SimpleResponse {
+        std::optional<FieldMessages> errors;
+    };
 
     struct DemandBrandQrErrorResponse {
         std::string message;
         std::optional<bool> canDemandQr;
         std::optional<std::int64_t> orderStateId;
         std::optional<std::string> orderStateName;
+        std::optional<FieldMessages> errors;
     };
 
     // What the requests read of the application's process-wide state; the shell installs it.
@@ -280,13 +291,20 @@ private:
     // handed to the success completion back on the main loop. `decode` touches nothing but the body.
     struct ReplyDecoder {
         json::Result<std::shared_ptr<const void>> (*decode)(std::string_view body) = nullptr;
+        // Set for reply types that can carry "errors": the messages when the body carries them.
+        std::optional<std::vector<std::string>> (*refusal)(std::string_view body) = nullptr;
         std::function<void(const void* reply)> deliver;
     };
+
+    // The flattened "errors" of a body that carries them, whatever else it holds or lacks.
+    static std::optional<std::vector<std::string>> refusalMessages(std::string_view body);
 
     template <class Reply>
     static ReplyDecoder decoderFor(SuccessCompletion<Reply> success)
     {
         ReplyDecoder decoder;
+        if constexpr (requires(const Reply& reply) { reply.errors; })
+            decoder.refusal = &refusalMessages;
         decoder.decode = [](std::string_view body) -> json::Result<std::shared_ptr<const void>> {
             json::Result<Reply> decoded = makeJSONDecoder().decode<Reply>(body);
             if (!decoded)
@@ -358,5 +376,6 @@ template <> struct json::EnumTraits<NetworkManager::OrderRequestType> {
 template <> struct json::Codable<NetworkManager::ValidationErrorsResponse> { static void describe(json::Table<NetworkManager::ValidationErrorsResponse>& table); };
 template <> struct json::Codable<NetworkManager::OutdatedVersionErrorResponse> { static void describe(json::Table<NetworkManager::OutdatedVersionErrorResponse>& table); };
 template <> struct json::Codable<NetworkManager::MessageResponse> { static void describe(json::Table<NetworkManager::MessageResponse>& table); };
+template <> struct json::Codable<NetworkManager::ClaimResponse> { static void describe(json::Table<NetworkManager::ClaimResponse>& table); };
 template <> struct json::Codable<NetworkManager::SimpleResponse> { static void describe(json::Table<NetworkManager::SimpleResponse>& table); };
 template <> struct json::Codable<NetworkManager::DemandBrandQrErrorResponse> { static void describe(json::Table<NetworkManager::DemandBrandQrErrorResponse>& table); };

@@ -164,13 +164,6 @@ void PromotionViewController::sendOrder(const PromotionOrder& order)
             if (!self)
                 return;
             self->setVeilHidden(true);
-            if (answer.errors) {
-                std::vector<std::string> lines{"No se ha podido completar la operación."};
-                for (const auto& [field, messages] : *answer.errors)
-                    lines.insert(lines.end(), messages.begin(), messages.end());
-                self->showMessage("¡Atención!", joinedLines(lines), "Ok");
-                return;
-            }
             if (mode == OrderRequestType::sendPreview) {
                 if (!answer.PDFURL)
                     return;
@@ -189,6 +182,15 @@ void PromotionViewController::sendOrder(const PromotionOrder& order)
             auto self = weak.lock();
             if (!self)
                 return;
+            // The server took the order and refused it, field by field.
+            if (isRefusal(error)) {
+                self->setVeilHidden(true);
+                std::vector<std::string> lines{"No se ha podido completar la operación."};
+                if (messages)
+                    lines.insert(lines.end(), messages->begin(), messages->end());
+                self->showMessage("¡Atención!", joinedLines(lines), "Ok");
+                return;
+            }
             handleServerError(*self, self->veloView.lock(), error, messages, true,
                 std::string("El pedido no se puede ") + (mode == OrderRequestType::sendPreview ? "previsualizar" : "generar"));
             // The update question leaves the veil up; the form must stay usable behind it.

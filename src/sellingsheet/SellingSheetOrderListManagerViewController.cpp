@@ -40,17 +40,6 @@ std::string joined(const ServerMessages& messages)
     return messages ? joined(*messages) : std::string();
 }
 
-// The field messages of a reply the server accepted with status 200 and still refused.
-std::vector<std::string> refusals(const GenericOrderResponse& reply)
-{
-    std::vector<std::string> messages;
-    if (reply.errors) {
-        for (const auto& [field, fieldMessages] : *reply.errors)
-            messages.insert(messages.end(), fieldMessages.begin(), fieldMessages.end());
-    }
-    return messages;
-}
-
 bool sameSheet(const SellingSheetOrder& a, const SellingSheetOrder& b)
 {
     return a.identifier == b.identifier && a.orderToken == b.orderToken;
@@ -329,34 +318,39 @@ void SellingSheetOrderListManagerViewController::uploadDraft(const UIButtonIndex
     sheet.save = toPrint;
     setVeilHidden(false);
     auto weak = weakSelf();
+    const OrderDiskManager* store = &store_;
     networkManager_.saveSellingSheetOrder(
         sheet,
-        [weak, filename, toPrint](const GenericOrderResponse& reply) {
+        [weak, store, filename, toPrint](const GenericOrderResponse& reply) {
+            // A sent sheet's draft goes whether or not the screen is still there: it must not be sent again.
+            const bool deleted = toPrint && store->deleteStoredOrderFile<SellingSheetOrder>(filename, Folder::draft);
             auto self = weak.lock();
             if (!self)
                 return;
             self->setVeilHidden(true);
-            // A reply that names refused fields is no success: the draft stays as it is.
-            if (const std::vector<std::string> messages = refusals(reply); !messages.empty()) {
-                ui::AlertPresenter::show(*self, uploadFailureTitle, joined(messages), "Aceptar", std::nullopt, {});
-                return;
-            }
             if (!toPrint) {
                 self->showPreview(reply.PDFURL);
                 return;
             }
-            self->draftSent(filename);
+            self->draftSent(filename, deleted);
         },
         [weak](const NetworkError& error, const ServerMessages& messages) {
-            if (auto self = weak.lock())
-                handleServerError(*self, self->veloOrderSheet.lock(), error, messages, true, uploadFailureTitle);
+            auto self = weak.lock();
+            if (!self)
+                return;
+            // A sheet refused field by field hears of every field.
+            if (isRefusal(error)) {
+                self->setVeilHidden(true);
+                ui::AlertPresenter::show(*self, uploadFailureTitle, joined(messages), "Aceptar", std::nullopt, {});
+                return;
+            }
+            handleServerError(*self, self->veloOrderSheet.lock(), error, messages, true, uploadFailureTitle);
         });
 }
 
-void SellingSheetOrderListManagerViewController::draftSent(const std::string& filename)
+void SellingSheetOrderListManagerViewController::draftSent(const std::string& filename, bool deleted)
 {
     std::erase_if(ordersFromDisk, [&](const StoredSheet& draft) { return draft.filename == filename; });
-    const bool deleted = store_.deleteStoredOrderFile<SellingSheetOrder>(filename, Folder::draft);
     // What follows the success waits until it has been read: one alert at a time, and a failed
     // reload must be able to say so (and lift the veil).
     auto weak = weakSelf();

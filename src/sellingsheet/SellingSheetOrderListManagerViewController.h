@@ -93,7 +93,8 @@ private:
     void uploadDraft(const UIButtonIndexPath& sender, bool toPrint);
     // Opens the server's PDF; an address that is not http or https is refused.
     void showPreview(const std::optional<foundation::URL>& address);
-    void draftSent(const std::string& filename);
+    // What a send shows; its file was deleted (`deleted`) or not before, with or without the screen.
+    void draftSent(const std::string& filename, bool deleted);
     void insertCopy(std::string filename, SellingSheetOrder copy);
     void setVeilHidden(bool hidden);
     // Tells the user there is no network; true when there is none.

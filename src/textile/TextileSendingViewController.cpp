@@ -45,6 +45,29 @@ std::optional<foundation::URL> webAddress(const std::optional<foundation::URL>& 
 // The draft could not be made into a document: its cart names articles the catalogue no longer has.
 constexpr const char* orderUnavailable = "El carrito contiene artículos que ya no están disponibles. Revise el carrito.";
 
+// What an answer writes to the device. It does not wait for the screen, which may have gone by
+// then; `draft` is the one the request was made from.
+void storeAnswer(OrderRequestType mode, SaveTextileOrder request, const SaveTextileOrderResponse& answer, TextileIntermediateData& draft)
+{
+    switch (mode) {
+    case OrderRequestType::sendToPrint:
+        removeSentOrderFile<SaveTextileOrder>(OrderDiskManager::shared(), draft.sourceFile);
+        return;
+    case OrderRequestType::sendPreview:
+        return;
+    case OrderRequestType::saveCloud:
+        if (!answer.orderId)
+            return;
+        // The stored copy learns the server's number.
+        request.orderIdentifier = answer.orderId;
+        draft.orderIdentifier = answer.orderId;
+        if (request.filename)
+            OrderDiskManager::shared().overwrite(request, *request.filename + "." + std::string(OrderDiskManager::fileExtension),
+                Folder::draft);
+        return;
+    }
+}
+
 }
 
 TextileSendingViewController::TextileSendingViewController()
@@ -308,12 +331,15 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
         if (auto self = weak.lock())
             self->veilView->setHidden(false);
     });
+    // The answer reaches the device whether or not the screen is still there; only what it shows
+    // needs the screen.
     networkManager_.saveTextileOrder<SaveTextileOrderResponse>(
         *request,
-        [weak, mode, sent = *request](const SaveTextileOrderResponse& answer) {
+        [weak, mode, sent = *request, draft](const SaveTextileOrderResponse& answer) {
+            storeAnswer(mode, sent, answer, *draft);
             if (auto self = weak.lock()) {
                 self->veilView->setHidden(true);
-                self->handleOrderAnswer(mode, sent, answer);
+                self->handleOrderAnswer(mode, answer);
             }
         },
         [weak, mode](const NetworkError& error, const ServerMessages& messages) {
@@ -322,11 +348,11 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
         });
 }
 
-void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, SaveTextileOrder request, const SaveTextileOrderResponse& answer)
+void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, const SaveTextileOrderResponse& answer)
 {
     switch (mode) {
     case OrderRequestType::sendToPrint:
-        // The draft stays as it is, and so do the order files.
+        // The draft stays as it is.
         if (const auto address = webAddress(answer.urlOrder)) {
             orderURL = address;
             makeOrderButton->setTitle("Ver pedido", ui::ControlState::normal);
@@ -344,14 +370,6 @@ void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, Save
         }
         return;
     case OrderRequestType::saveCloud:
-        if (answer.orderId) {
-            // The stored copy learns the server's number.
-            request.orderIdentifier = answer.orderId;
-            TextileIntermediateData::shared()->orderIdentifier = answer.orderId;
-            if (request.filename)
-                OrderDiskManager::shared().overwrite(request, *request.filename + "." + std::string(OrderDiskManager::fileExtension),
-                    Folder::draft);
-        }
         showMessage("Pedido guardado", "El pedido se encuentra guardado en local y sincronizado");
         return;
     }
@@ -366,13 +384,13 @@ void TextileSendingViewController::storeUnsentOrder(OrderRequestType mode, Folde
     std::function<void(const std::string& fileName)> success, std::function<void()> failure)
 {
     veilView->setHidden(false);
-    const std::optional<SaveTextileOrder> request = TextileIntermediateData::shared()->makeSaveRequest(mode, true);
-    const OrderDiskManager& store = OrderDiskManager::shared();
-    const std::string name = store.freeUnsentOrderName<SaveTextileOrder>(folder);
-    const bool stored = request && store.saveNew(name, *request, folder);
+    const TextileIntermediateData& draft = *TextileIntermediateData::shared();
+    const std::optional<SaveTextileOrder> request = draft.makeSaveRequest(mode, true);
+    const std::optional<std::string> name = request ? keepUnsentOrder(OrderDiskManager::shared(), *request, folder, draft.sourceFile)
+                                                    : std::nullopt;
     veilView->setHidden(true);
-    if (stored)
-        success(name);
+    if (name)
+        success(*name);
     else
         failure();
 }

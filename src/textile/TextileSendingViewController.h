@@ -55,7 +55,9 @@ public:
     void storeUnsentOrder(NetworkManager::OrderRequestType mode, OrderDiskManager::DirectoryName folder,
         std::function<void(const std::string& fileName)> success, std::function<void()> failure);
     void showOrderSummary();
-    void handleOrderAnswer(NetworkManager::OrderRequestType mode, SaveTextileOrder request, const SaveTextileOrderResponse& answer);
+    // What an answer shows. What it writes to the device has happened before, with or without
+    // the screen.
+    void handleOrderAnswer(NetworkManager::OrderRequestType mode, const SaveTextileOrderResponse& answer);
     void handleOrderFailure(NetworkManager::OrderRequestType mode, const NetworkError& error, const ServerMessages& messages);
     void storeOrderNamed(SaveTextileOrder request, const std::string& name);
     void confirmOverwrite(const SaveTextileOrder& request, const std::string& name);

@@ -316,18 +316,27 @@ TEST_F(RequestFormTest, AFormatToldOnTheWayToSendingIsReadBeforeTheAnswer)
     EXPECT_EQ(sentRequests().size(), 1u);
 }
 
-TEST_F(RequestFormTest, AFailedSendKeepsTheFormAsItWas)
+// A status-200 reply that carries "errors" is refused like any other: no success, nothing counted.
+TEST_F(RequestFormTest, AFailedOrRefusedSendKeepsTheFormAndTheQuota)
 {
-    replyToRequests(R"({"msg":"El local no admite activaciones"})", 400);
-    ActivationsSendViewController& form = filledForm();
-    run("tap sendButton");
-    dispatch::runUntilIdle();
-    EXPECT_EQ(alerts(), std::vector<std::string>{"El pedido no se puede realizar | El local no admite activaciones | Aceptar"});
-    run("alert Aceptar");
-    EXPECT_TRUE(form.veilView->isHidden());
-    EXPECT_EQ(form.orderToSend->customer.name, "Bar La Plaza");
-    EXPECT_EQ(quotaText(*form.selectedActivation), "0/2");
-    EXPECT_FALSE(form.previsualitationURL);
+    const std::pair<int, const char*> replies[] = {
+        {400, R"({"msg":"El local no admite activaciones"})"},
+        {200, R"({"errors":{"activation_id":["El local no admite activaciones"]},"url":"https://example.test/p.pdf","order_id":7,"quota":2,"number_made":1})"},
+    };
+    for (const auto& [status, reply] : replies) {
+        SCOPED_TRACE(reply);
+        replyToRequests(reply, status);
+        ActivationsSendViewController& form = filledForm();
+        run("tap sendButton");
+        dispatch::runUntilIdle();
+        EXPECT_EQ(alerts(), std::vector<std::string>{"El pedido no se puede realizar | El local no admite activaciones | Aceptar"});
+        run("alert Aceptar");
+        EXPECT_TRUE(form.veilView->isHidden());
+        EXPECT_EQ(form.orderToSend->customer.name, "Bar La Plaza");
+        EXPECT_EQ(quotaText(*form.selectedActivation), "0/2");
+        EXPECT_FALSE(form.previsualitationURL);
+        EXPECT_EQ(form.sendButton->currentTitle(), "Enviar");
+    }
 }
 
 }

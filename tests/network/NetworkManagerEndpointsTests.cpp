@@ -18,6 +18,12 @@ struct TestOrder {
 
 struct AnyReply {};
 
+// An order reply that can carry a refusal.
+struct RefusableReply {
+    std::optional<std::int64_t> orderId;
+    std::optional<FieldMessages> errors;
+};
+
 struct TestCustomer {
     std::string name;
 };
@@ -50,6 +56,13 @@ template <> struct json::Codable<TestOrder> {
 template <> struct json::Codable<AnyReply> {
     static void describe(json::Table<AnyReply>&) {}
 };
+template <> struct json::Codable<RefusableReply> {
+    static void describe(json::Table<RefusableReply>& table)
+    {
+        table.optional("order_id", &RefusableReply::orderId);
+        table.optional("errors", &RefusableReply::errors);
+    }
+};
 template <> struct json::Codable<TestCustomer> {
     static void describe(json::Table<TestCustomer>& table) { table.required("name", &TestCustomer::name); }
 };
@@ -62,6 +75,7 @@ template <> struct json::Codable<ThreadWitness> {
 JSON_INSTANTIATE(TestOrder)
 JSON_INSTANTIATE(ThreadWitness)
 JSON_INSTANTIATE(AnyReply)
+JSON_INSTANTIATE(RefusableReply)
 JSON_INSTANTIATE(std::vector<TestCustomer>)
 
 namespace {
@@ -258,7 +272,7 @@ TEST_F(Endpoints, RepliesDecodeIntoTheirTypes)
     server.reply("POST", "/loginURL", 200, R"({"msg":"Bienvenido","token":"nuevo","show_cdc":true,"otra":1})");
     server.reply("GET", "/getCustomerDataFromPoldCodeURL", 200, R"([{"name":"Bar Sol"},{"name":"Bar Luna"}])");
     server.reply("POST", "/claimOrder", 200, R"({"msg":"Reclamación registrada"})");
-    server.reply("POST", "/sellingSheetOrderSendURL", 200, R"({"errors":{"fecha":["Falta la fecha"]},"order_id":12})");
+    server.reply("POST", "/sellingSheetOrderSendURL", 200, R"({"url":"https://velko.test/hoja.pdf","order_id":12})");
     server.reply("POST", "/demandBrandQr", 200, R"({"msg":"No"})");
     server.reply("DELETE", "/deleteOrder", 200, R"({"cualquier":"cosa"})");
 
@@ -283,14 +297,80 @@ TEST_F(Endpoints, RepliesDecodeIntoTheirTypes)
     ASSERT_EQ(customers.reply->size(), 2u);
     EXPECT_EQ(customers.reply->at(1).name, "Bar Luna");
     EXPECT_EQ(claim.reply, "Reclamación registrada");
-    // Field messages in a 200 reply are still a success: the screen reads them.
     ASSERT_TRUE(sheet.reply);
-    EXPECT_EQ(sheet.reply->errors->at("fecha"), std::vector<std::string>{"Falta la fecha"});
+    EXPECT_EQ(sheet.reply->PDFURL->absoluteString(), "https://velko.test/hoja.pdf");
     EXPECT_EQ(sheet.reply->orderIdentifier, 12);
     ASSERT_TRUE(qr.reply);
     EXPECT_EQ(qr.reply->message, "No");
     EXPECT_FALSE(qr.reply->canDemandQr.has_value());
     EXPECT_EQ(deleted, 1);
+}
+
+// A 200 reply that carries "errors" did not do what was asked: it reaches the failure completion
+// with the server's messages, whatever else it holds; a reply type without "errors" is not judged.
+TEST_F(Endpoints, ErrorsInA200ReplyAreARefusal)
+{
+    using Messages = std::vector<std::string>;
+    struct Case {
+        const char* body;
+        std::optional<Messages> refusal;   // none: a success
+    };
+    const Case cases[] = {
+        {R"({"errors":{"b":["3"],"a":["1","2"]},"order_id":5})", Messages{"1", "2", "3"}},
+        {R"({"errors":{}})", Messages{}},
+        {R"({"errors":null,"order_id":5})", std::nullopt},
+        {R"({"order_id":5})", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        server.reply("POST", "/saveOrderURL", 200, c.body);
+        Outcome<RefusableReply> order;
+        manager.saveBrochureOrder<RefusableReply>(TestOrder{}, order.success(), order.failure());
+        finish(order);
+        if (!c.refusal) {
+            ASSERT_TRUE(order.reply);
+            EXPECT_EQ(order.reply->orderId, 5);
+            continue;
+        }
+        ASSERT_TRUE(order.error);
+        EXPECT_TRUE(isRefusal(*order.error));
+        // What the user reads when the server named no field.
+        EXPECT_EQ(order.requestError()->description, "No se ha podido completar la operación.");
+        EXPECT_EQ(order.messages, c.refusal);
+    }
+
+    server.reply("POST", "/saveOrderURL", 200, R"({"errors":{"a":["1"]}})");
+    Outcome<AnyReply> unjudged;
+    manager.saveBrochureOrder<AnyReply>(TestOrder{}, unjudged.success(), unjudged.failure());
+    finish(unjudged);
+    EXPECT_TRUE(unjudged.reply);
+}
+
+// Sends, deletions, claims and QR re-prints alike, also when the refusal lacks what a success holds.
+TEST_F(Endpoints, EveryOrderRequestTakesErrorsAsARefusal)
+{
+    for (const char* method : {"GET", "POST", "DELETE"}) {
+        for (const auto& path : paths)
+            server.reply(method, path, 200, R"({"errors":{"campo":["No válido"]}})");
+    }
+    int successes = 0;
+    std::vector<ServerMessages> refusals;
+    const auto succeeded = [&](const auto&) { ++successes; };
+    const auto failed = [&](const NetworkError& error, const ServerMessages& messages) {
+        if (isRefusal(error))
+            refusals.push_back(messages);
+    };
+    manager.saveBrochureOrder<RefusableReply>(TestOrder{}, succeeded, failed);
+    manager.saveSellingSheetOrder(TestOrder{}, succeeded, failed);
+    manager.savePromotionOrder(TestOrder{}, succeeded, failed);
+    manager.claimOrder(1, "c", succeeded, failed);
+    manager.demandBrandQr(1, 1, 1, 1, 1, 1, "", succeeded, failed);
+    manager.deleteOrder(1, SectionIdentifier::Activations{}, [&] { ++successes; }, failed);
+    manager.deleteSellingSheetOrder(1, "t", succeeded, failed);
+    manager.sendRawOrder("Sin enviar.vdo", "{}", succeeded, failed);
+    dispatch::runUntilIdle();
+    EXPECT_EQ(successes, 0);
+    EXPECT_EQ(refusals, std::vector<ServerMessages>(8, std::vector<std::string>{"No válido"}));
 }
 
 TEST_F(Endpoints, ServerCatalogueDecodes)

@@ -321,6 +321,25 @@ TEST_F(SheetListTest, ARefusedUploadKeepsTheDraftAndSaysWhy)
     EXPECT_EQ(server.requestsTo(listPath).size(), 1u);
 }
 
+// The user may leave the list while a send runs: the sent sheet's draft goes all the same, so that
+// it cannot be sent again.
+TEST_F(SheetListTest, ASentSheetsDraftGoesAlsoWhenTheListHasGone)
+{
+    storeDraft("2024-05-01-10-00-00", validSheet("Bar Sol"));
+    server.reply("POST", sendPath, 200, R"({"order_id":9})");
+    SellingSheetOrderListManagerViewController& screen = open();
+    auto* cell = dynamic_cast<MyTypeCell*>(screen.invoiceTableView->cellForRow({0, 0}));
+    ASSERT_NE(cell, nullptr);
+    screen.sendOrder(*cell->sendButton);
+    std::weak_ptr<SellingSheetOrderListManagerViewController> gone = list;
+    list.reset();
+    window.reset();
+    ASSERT_TRUE(gone.expired());
+    dispatch::runUntilIdle();
+    EXPECT_TRUE(draftFiles().empty());
+    EXPECT_EQ(server.requestsTo(sendPath).size(), 1u);
+}
+
 TEST_F(SheetListTest, ASendWhoseDraftCannotBeDeletedSaysSoAfterTheSuccess)
 {
     storeDraft("2024-05-01-10-00-00", validSheet("Bar Sol"));

@@ -299,6 +299,7 @@ TEST_F(SendingTest, AStoredOrderOpenedForEditingIsSentUnderItsOwnKind)
     stored.orderInformation.orderLines = {{bodegaApronRedM, 12}};
     stored.customer = validCustomer();
     stored.filename = "Vendimia";
+    stored.orderIdentifier = 77;   // the server's cloud draft it stands for
     ASSERT_TRUE(OrderDiskManager::shared().saveNew("Vendimia", stored, Folder::draft));
     // The module opened last is the other one.
     openSection(ApplicationType::textil);
@@ -317,6 +318,103 @@ TEST_F(SendingTest, AStoredOrderOpenedForEditingIsSentUnderItsOwnKind)
     ASSERT_EQ(uploads().size(), 1u);
     EXPECT_EQ(uploads()[0].orderInformation.applicationType, ApplicationType::textilWine);
     EXPECT_EQ(uploads()[0].filename, "Vendimia");
+    // Sent as that cloud draft, not as one more order.
+    EXPECT_EQ(uploads()[0].orderIdentifier, 77);
+    // A file of the drafts the user kept stays.
+    EXPECT_TRUE(std::filesystem::exists(storedFile(Folder::draft, "Vendimia")));
+}
+
+// An order waiting in the outbox, opened for editing, is that file until the server has it: kept
+// again without network it stays one file, and once sent it is not offered for sending again.
+TEST_F(SendingTest, AnOutboxOrderOpenedForEditingLeavesTheOutboxOnceSent)
+{
+    fillDraft();
+    const OrderDiskManager& store = OrderDiskManager::shared();
+    ASSERT_TRUE(store.saveNew("Sin enviar", *draft().makeSaveRequest(NetworkManager::OrderRequestType::sendToPrint, true), Folder::outbox));
+    TextileIntermediateData::openForEditing(*store.load<SaveTextileOrder>("Sin enviar.vdo", Folder::outbox),
+        StoredOrderFile{Folder::outbox, "Sin enviar.vdo"});
+    openMenu();
+    run("tap sendSectionButton");
+    const auto outbox = [&] {
+        std::vector<std::string> names;
+        for (const auto& file : store.listFiles<SaveTextileOrder>(Folder::outbox).value_or(std::vector<StoredOrderFileInfo>{}))
+            names.push_back(file.fileName);
+        return names;
+    };
+
+    server.reply("POST", uploadPath, 500, R"({"msg":"Servidor en mantenimiento"})");
+    run("tap makeOrderButton");
+    run("alert Aceptar");
+    EXPECT_EQ(outbox(), std::vector<std::string>{"Sin enviar.vdo"});
+
+    draft().customizedText = "Equipo Luna";
+    net::setForcedOffline(true);
+    run("tap makeOrderButton");
+    EXPECT_EQ(alerts().back(), "Sin conexión a internet. | Su pedido ha sido guardado en borradores con el nombre \"Sin enviar\". | Aceptar");
+    run("alert Aceptar");
+    EXPECT_EQ(outbox(), std::vector<std::string>{"Sin enviar.vdo"});
+    EXPECT_EQ(store.load<SaveTextileOrder>("Sin enviar.vdo", Folder::outbox)->orderInformation.message, "Equipo Luna");
+
+    net::setForcedOffline(false);
+    server.reply("POST", uploadPath, 200, answer(R"("url_order":"https://velko.test/pedidos/8","order_id":8)"));
+    run("tap makeOrderButton");
+    EXPECT_EQ(alerts().back(), "Éxito | Pedido realizado correctamente. | Aceptar");
+    EXPECT_TRUE(outbox().empty());
+    EXPECT_EQ(server.requestsTo(uploadPath).size(), 2u);
+}
+
+// A status-200 answer that carries "errors" did not take the order: the server's message, no
+// success, and nothing stored as if it had.
+TEST_F(SendingTest, AnAnswerCarryingErrorsIsARefusal)
+{
+    server.reply("POST", uploadPath, 200, answer(R"("errors":{"customer":["El cliente no existe."]},"url_order":"https://velko.test/pedidos/1","order_id":1)"));
+    fillDraft();
+    TextileSendingViewController& screen = openReview();
+    run("tap makeOrderButton");
+    EXPECT_EQ(alerts(), std::vector<std::string>{"El pedido no se puede realizar | El cliente no existe. | Aceptar"});
+    run("alert Aceptar");
+    run("tap storeOrderButton");
+    run("alert-type Sol");
+    run("alert Guardar");
+    EXPECT_EQ(alerts(), (std::vector<std::string>{"Guardar como | Nombre: | Guardar, Cancelar",
+                            "El pedido no se puede sincronizar | El cliente no existe. | Aceptar"}));
+    EXPECT_EQ(screen.makeOrderButton->currentTitle(), "Realizar pedido");
+    EXPECT_FALSE(screen.orderURL);
+    EXPECT_TRUE(screen.veilView->isHidden());
+    EXPECT_EQ(draft().orderIdentifier, std::nullopt);
+    EXPECT_EQ(OrderDiskManager::shared().load<SaveTextileOrder>("Sol.vdo", Folder::draft)->orderIdentifier, std::nullopt);
+}
+
+// The user may leave the review while a request runs: what the answer writes to the stored files
+// happens all the same.
+TEST_F(SendingTest, WhatAnAnswerWritesDoesNotWaitForTheReview)
+{
+    fillDraft();
+    const OrderDiskManager& store = OrderDiskManager::shared();
+    const auto leaveAndAnswer = [&] {
+        std::weak_ptr<ui::ViewController> gone = menu->activeViewController;
+        menu.reset();
+        window.reset();
+        root.reset();
+        ASSERT_TRUE(gone.expired());
+        dispatch::runUntilIdle();
+    };
+
+    server.reply("POST", uploadPath, 200, answer(R"("order_id":4242)"));
+    openReview();
+    review().storeOrderNamed(*draft().makeSaveRequest(NetworkManager::OrderRequestType::saveCloud, false), "Feria");
+    leaveAndAnswer();
+    EXPECT_EQ(store.load<SaveTextileOrder>("Feria.vdo", Folder::draft)->orderIdentifier, 4242);
+    EXPECT_EQ(draft().orderIdentifier, 4242);
+
+    ASSERT_TRUE(store.saveNew("Sin enviar", *draft().makeSaveRequest(NetworkManager::OrderRequestType::sendToPrint, true), Folder::outbox));
+    draft().sourceFile = StoredOrderFile{Folder::outbox, "Sin enviar.vdo"};
+    server.reply("POST", uploadPath, 200, answer(R"("url_order":"https://velko.test/pedidos/9","order_id":9)"));
+    openReview();
+    review().makeOrderOnServerAction();
+    leaveAndAnswer();
+    EXPECT_FALSE(std::filesystem::exists(storedFile(Folder::outbox, "Sin enviar")));
+    EXPECT_EQ(server.requestsTo(uploadPath).size(), 2u);
 }
 
 }

@@ -177,9 +177,13 @@ void BrochureMenuViewController::restoreAutosave()
         return;
     // The brands added by hand live in the catalogue only, which a restart does not keep.
     restoreHandAddedBrands(stored->menu);
+    const std::optional<StoredOrderFile> sourceFile = BrochureIntermediateData::shared()->sourceFile;
     auto draft = std::make_shared<BrochureIntermediateData>();
     BrochureIntermediateData::setShared(draft);
     draft->load(*stored);
+    // Only the draft in memory writes the autosave, and opening a stored order removes it first:
+    // the file that draft was opened from is still the one this order stands for.
+    draft->sourceFile = sourceFile;
     // Loading removed the file. Until the user leaves a section the menu would live in memory
     // only, and an application closed or stopped now would lose all of it: it goes back at once.
     saveAutosaveDraft();

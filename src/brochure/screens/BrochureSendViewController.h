@@ -94,6 +94,8 @@ public:
 
     // ---- Operations ----
     void sendOrder(bool printedMyself);
+    // What an answer shows. What it writes to the device has happened before, with or without
+    // the screen.
     void orderSent(const SaveBrochuresOrderResponse& response, RequestType requestType, const SaveBrochuresOrder& order);
     void orderFailed(const NetworkError& error, const ServerMessages& messages, const SaveBrochuresOrder& order,
         RequestType requestType);

@@ -27,20 +27,35 @@ std::string joinedLines(const std::vector<std::string>& lines)
     return joined;
 }
 
-// The messages of a refusal that came with status 200, in the server's field order.
-std::vector<std::string> refusalMessages(const SaveBrochuresOrderResponse& response)
-{
-    std::vector<std::string> messages;
-    if (response.errors) {
-        for (const auto& [field, texts] : *response.errors)
-            messages.insert(messages.end(), texts.begin(), texts.end());
-    }
-    return messages;
-}
-
 std::string storedFileName(const std::string& name)
 {
     return name + "." + std::string(OrderDiskManager::fileExtension);
+}
+
+// What an answer writes to the device. It does not wait for the screen, which may have gone by
+// then; `draft` is the one the order was made from.
+void storeAnswer(const SaveBrochuresOrderResponse& response, RequestType requestType, const SaveBrochuresOrder& order,
+    BrochureIntermediateData& draft)
+{
+    switch (requestType) {
+    case RequestType::sendToPrint:
+        removeSentOrderFile<SaveBrochuresOrder>(OrderDiskManager::shared(), draft.sourceFile);
+        // The sent menu is not restored the next time the editor opens.
+        if (response.urlOrder)
+            deleteDocumentsFile(temporalBrochureFileName);
+        return;
+    case RequestType::sendPreview:
+        return;
+    case RequestType::saveCloud: {
+        if (!response.orderId || !order.filename)
+            return;
+        SaveBrochuresOrder numbered = order;
+        numbered.orderIdentifier = response.orderId;
+        draft.orderIdentifier = response.orderId;
+        OrderDiskManager::shared().overwrite(numbered, storedFileName(*order.filename), Folder::draft);
+        return;
+    }
+    }
 }
 
 }
@@ -159,33 +174,31 @@ void BrochureSendViewController::performOrder(RequestType requestType)
     if (requestType == RequestType::sendPreview)
         order->menu.customer.imageLogo = std::string();   // a preview is asked for without the logo image
 
+    // The answer reaches the device whether or not the screen is still there; only what it shows
+    // needs the screen.
     auto weak = weakSelf();
     networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
         *order,
-        [weak, order, requestType](const SaveBrochuresOrderResponse& response) {
-            auto self = weak.lock();
-            if (!self) {
+        [weak, order, requestType, draft](const SaveBrochuresOrderResponse& response) {
+            storeAnswer(response, requestType, *order, *draft);
+            if (auto self = weak.lock())
+                self->orderSent(response, requestType, *order);
+            else
                 postVisibilityVeil(false);
-                return;
-            }
-            // A refusal with status 200 is no success, whatever else the reply holds.
-            if (std::vector<std::string> messages = refusalMessages(response); !messages.empty()) {
-                self->orderFailed(RequestError{RequestError::Kind::status, 200, "the server refused the order"}, messages,
-                    *order, requestType);
-                return;
-            }
-            self->orderSent(response, requestType, *order);
         },
-        [weak, order, requestType](const NetworkError& error, const ServerMessages& messages) {
+        [weak, order, requestType, startBrochureSync = startBrochureSync_](const NetworkError& error, const ServerMessages& messages) {
             if (auto self = weak.lock())
                 self->orderFailed(error, messages, *order, requestType);
             else
                 postVisibilityVeil(false);
+            // The background sync takes over a failed save-and-sync.
+            if (requestType == RequestType::saveCloud && startBrochureSync)
+                startBrochureSync();
         });
 }
 
 void BrochureSendViewController::orderSent(const SaveBrochuresOrderResponse& response, RequestType requestType,
-    const SaveBrochuresOrder& order)
+    const SaveBrochuresOrder&)
 {
     postVisibilityVeil(false);
     switch (requestType) {
@@ -194,7 +207,6 @@ void BrochureSendViewController::orderSent(const SaveBrochuresOrderResponse& res
             showMessage("Error", "No hay url para ver el pedido realizado. Contacte con soporte.");
             return;
         }
-        deleteDocumentsFile(temporalBrochureFileName);
         buidOrderWithoutPrinted->setHidden(true);
         printedMyselfButton->setHidden(true);
         printedVelkoButton->setHidden(true);
@@ -211,27 +223,18 @@ void BrochureSendViewController::orderSent(const SaveBrochuresOrderResponse& res
         previewURL = response.urlPDF;
         performSegue(previewSegueIdentifier, this);
         return;
-    case RequestType::saveCloud: {
+    case RequestType::saveCloud:
         showMessage("Pedido guardado", "El pedido se encuentra guardado en local y sincronizado");
-        if (!response.orderId || !order.filename)
-            return;
-        SaveBrochuresOrder numbered = order;
-        numbered.orderIdentifier = response.orderId;
-        BrochureIntermediateData::shared()->orderIdentifier = response.orderId;
-        OrderDiskManager::shared().overwrite(numbered, storedFileName(*order.filename), Folder::draft);
         return;
-    }
     }
 }
 
 void BrochureSendViewController::orderFailed(const NetworkError& error, const ServerMessages& messages,
-    const SaveBrochuresOrder& order, RequestType requestType)
+    const SaveBrochuresOrder& order, RequestType)
 {
     postVisibilityVeil(false);
     const char* verb = order.save == RequestType::sendToPrint ? "realizar" : order.save == RequestType::sendPreview ? "previsualizar" : "sincronizar";
     handleServerError(*this, nullptr, error, messages, true, std::string("El pedido no se puede ") + verb);
-    if (requestType == RequestType::saveCloud && startBrochureSync_)
-        startBrochureSync_();
 }
 
 // ---- Offline storage ----
@@ -240,13 +243,13 @@ void BrochureSendViewController::saveOfflineDraft(RequestType requestType, Folde
     const std::function<void(const std::string& name)>& stored, const std::function<void()>& failed)
 {
     postVisibilityVeil(true);
-    const OrderDiskManager& store = OrderDiskManager::shared();
-    const std::optional<SaveBrochuresOrder> order = BrochureIntermediateData::shared()->makeOrder(requestType, true);
-    const std::string name = store.freeUnsentOrderName<SaveBrochuresOrder>(folder);
-    const bool saved = order && store.saveNew(name, *order, folder);
+    BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
+    const std::optional<SaveBrochuresOrder> order = draft.makeOrder(requestType, true);
+    const std::optional<std::string> name
+        = order ? keepUnsentOrder(OrderDiskManager::shared(), *order, folder, draft.sourceFile) : std::nullopt;
     postVisibilityVeil(false);
-    if (saved)
-        stored(name);
+    if (name)
+        stored(*name);
     else
         failed();
 }

@@ -15,6 +15,7 @@
 #include "network/NetworkError.h"
 #include "orders/management/DraftOrderRow.h"
 #include "orders/management/OrderList.h"
+#include "orders/store/StoredOrderFile.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -144,7 +145,8 @@ private:
     void downloadBrochure(const DraftOrderRow& row);
     void editDownloadedBrochure(const RetrieveBrochureOrderListResponse& answer, const DraftOrderRow& row);
     void brochureDownloadFailed(const NetworkError& error, const ServerMessages& messages);
-    void openStoredTextile(const SaveTextileOrder& document);
+    // `sourceFile`: the stored file the document was read from, when it was.
+    void openStoredTextile(const SaveTextileOrder& document, std::optional<StoredOrderFile> sourceFile);
     void downloadTextile(const DraftOrderRow& row);
     void editDownloadedTextile(const RetrieveTextileOrderResponse& answer, const DraftOrderRow& row);
     void textileDownloadFailed(const NetworkError& error, const ServerMessages& messages, const DraftOrderRow& row);
@@ -166,7 +168,6 @@ private:
     // Sending.
     void sendSucceeded(const DraftOrderRow& row);
     void sendFailed(const NetworkError& error, const ServerMessages& messages, const DraftOrderRow& row);
-    void sendRefused(const std::vector<std::string>& messages, const DraftOrderRow& row);
 
     // Copying.
     struct CopyInProgress;

@@ -30,6 +30,14 @@ std::vector<std::int64_t> brandsOfStoredMenu(const DraftOrderRow& row)
     return brands;
 }
 
+// The file a row of the device's own listing stands for; none for a row the server sent.
+std::optional<StoredOrderFile> storedFileOf(const DraftOrderRow& row)
+{
+    if (!row.state)
+        return std::nullopt;
+    return StoredOrderFile{*row.state, row.filename};
+}
+
 }
 
 void AllOrdersManagementViewController::editAction(int rowIndex)
@@ -70,7 +78,7 @@ void AllOrdersManagementViewController::confirmEdit(ui::AlertController& alert, 
             showNeedsConnection();
     } else if (row.sectionIdentifier.is<SectionIdentifier::Textile>()) {
         if (!fromServer && row.textileOrder)
-            openStoredTextile(*row.textileOrder);
+            openStoredTextile(*row.textileOrder, storedFileOf(row));
         else if (fromServer && NetworkManager::isConnectedToNetwork())
             downloadTextile(row);
         else if (fromServer)
@@ -101,6 +109,7 @@ void AllOrdersManagementViewController::openStoredBrochure(const DraftOrderRow& 
     // was made from is the caller's to carry over.
     draft->load(*row.brochureOrder);
     draft->sourceIdentifier = row.brochureOrder->sourceIdentifier;
+    draft->sourceFile = storedFileOf(row);
     AppSingleton::shared().actualSection = SectionIdentifier::Brochure{row.brochureOrder->menu.orderType};
     performSegue(editSegueIdentifier, this);
 }
@@ -136,10 +145,10 @@ void AllOrdersManagementViewController::brochureDownloadFailed(const NetworkErro
     handleServerError(alertHost(*this), veloView.lock(), error, messages, true, downloadFailureTitle);
 }
 
-void AllOrdersManagementViewController::openStoredTextile(const SaveTextileOrder& document)
+void AllOrdersManagementViewController::openStoredTextile(const SaveTextileOrder& document, std::optional<StoredOrderFile> sourceFile)
 {
     // A new shared textile draft, and the order's own textile kind as the open section.
-    TextileIntermediateData::openForEditing(document);
+    TextileIntermediateData::openForEditing(document, std::move(sourceFile));
     performSegue(editTextileOrderSegueIdentifier, this);
 }
 
@@ -161,14 +170,14 @@ void AllOrdersManagementViewController::editDownloadedTextile(const RetrieveText
     // The row's own textile kind, never the module opened last.
     if (const auto* textile = row.sectionIdentifier.as<SectionIdentifier::Textile>())
         document.orderInformation.applicationType = textile->type;
-    openStoredTextile(document);
+    openStoredTextile(document, std::nullopt);
 }
 
 void AllOrdersManagementViewController::textileDownloadFailed(const NetworkError& error, const ServerMessages& messages,
     const DraftOrderRow& row)
 {
     if (row.syncState == OrderSyncState::synced && row.textileOrder)
-        openStoredTextile(*row.textileOrder);
+        openStoredTextile(*row.textileOrder, storedFileOf(row));
     // The editor may be on screen by now: the alert goes on top of it.
     handleServerError(alertHost(*this), veloView.lock(), error, messages, true, downloadFailureTitle);
 }
@@ -176,7 +185,7 @@ void AllOrdersManagementViewController::textileDownloadFailed(const NetworkError
 void AllOrdersManagementViewController::openTextileOffline(const DraftOrderRow& row)
 {
     if (row.syncState == OrderSyncState::synced && row.textileOrder)
-        openStoredTextile(*row.textileOrder);
+        openStoredTextile(*row.textileOrder, storedFileOf(row));
     else
         showNeedsConnection();
 }

@@ -25,16 +25,6 @@ void clearLocalIdentifiers(SaveBrochuresOrder& order)
     }
 }
 
-std::vector<std::string> refusals(const SaveBrochuresOrderResponse& reply)
-{
-    std::vector<std::string> messages;
-    if (reply.errors) {
-        for (const auto& [field, fieldMessages] : *reply.errors)
-            messages.insert(messages.end(), fieldMessages.begin(), fieldMessages.end());
-    }
-    return messages;
-}
-
 }
 
 void AllOrdersManagementViewController::sendAction(const ui::Button& sender)
@@ -62,14 +52,7 @@ void AllOrdersManagementViewController::sendAction(const ui::Button& sender)
         clearLocalIdentifiers(order);
         setVeilHidden(false);
         networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(order,
-            [self, row](const SaveBrochuresOrderResponse& reply) {
-                // A refusal with status 200 did not place the order: the file stays.
-                if (const std::vector<std::string> messages = refusals(reply); !messages.empty())
-                    self->sendRefused(messages, row);
-                else
-                    self->sendSucceeded(row);
-            },
-            failed);
+            [self, row](const SaveBrochuresOrderResponse&) { self->sendSucceeded(row); }, failed);
     }
 }
 
@@ -92,11 +75,6 @@ void AllOrdersManagementViewController::sendFailed(const NetworkError& error, co
         handleServerError(alertHost(*this), veloView.lock(), error, messages, false, "Incidencia");
         return;
     }
-    sendRefused(messages.value_or(std::vector<std::string>{}), row);
-}
-
-void AllOrdersManagementViewController::sendRefused(const std::vector<std::string>& messages, const DraftOrderRow& row)
-{
     setVeilHidden(true);
     // "Editar pedido" opens the row that was sent, not whatever stands at its index now.
     showTwoActionAlert(alertHost(*this), "El pedido no se puede realizar", joinedMessages(messages), "Editar pedido", "Cancelar",

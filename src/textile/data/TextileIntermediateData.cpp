@@ -119,7 +119,7 @@ void TextileIntermediateData::setShared(std::shared_ptr<TextileIntermediateData>
         sharedSlot() = std::move(draft);
 }
 
-void TextileIntermediateData::openForEditing(const SaveTextileOrder& document)
+void TextileIntermediateData::openForEditing(const SaveTextileOrder& document, std::optional<StoredOrderFile> sourceFile)
 {
     AppSingleton& singleton = AppSingleton::shared();
     const ApplicationType type = document.orderInformation.applicationType;
@@ -128,6 +128,7 @@ void TextileIntermediateData::openForEditing(const SaveTextileOrder& document)
     // The kind first: the draft replaced is that kind's.
     auto draft = std::make_shared<TextileIntermediateData>();
     draft->load(document);
+    draft->sourceFile = std::move(sourceFile);
     setShared(draft);
 }
 
@@ -227,6 +228,7 @@ void TextileIntermediateData::load(const SaveTextileOrder& document)
     customizedText = document.orderInformation.message;
     customer = document.customer;
     filename = document.filename;
+    orderIdentifier = document.orderIdentifier;
 }
 
 // --- The choice -------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 #include "models/Textile.h"
 #include "network/NetworkManager.h"
+#include "orders/store/StoredOrderFile.h"
 #include "textile/data/SaveTextileOrder.h"
 #include "ui/TripleTuple.h"
 
@@ -65,9 +66,10 @@ public:
     static std::shared_ptr<TextileIntermediateData> shared();
     static void setShared(std::shared_ptr<TextileIntermediateData> draft);
     // A stored or downloaded order opened for editing: a new shared draft filled from the
-    // document, and the open section set to the order's own textile kind (the module opened last
-    // may be the other one). The caller then shows the textile menu.
-    static void openForEditing(const SaveTextileOrder& document);
+    // document (remembering the stored file it came from, if any), and the open section set to
+    // the order's own textile kind (the module opened last may be the other one). The caller then
+    // shows the textile menu.
+    static void openForEditing(const SaveTextileOrder& document, std::optional<StoredOrderFile> sourceFile = std::nullopt);
 
     std::optional<std::int64_t> selectedBrandIdentifier;
     std::optional<FormatAndGender> selectedFormatAndGenderIdentifier;
@@ -81,6 +83,8 @@ public:
     std::unordered_map<TripleTuple<std::int64_t>, std::int64_t> selectedColors;
     std::optional<SaveTextileOrder::Customer> customer;
     std::optional<std::string> filename;
+    // The stored file the order was opened from: the order is that file until it is sent.
+    std::optional<StoredOrderFile> sourceFile;
     std::optional<std::int64_t> orderIdentifier;
 
     // The problems of the draft, in a fixed order; empty when it can be ordered.
@@ -88,8 +92,9 @@ public:
     // The order document. Nothing when `validating` and the draft is not valid, when no module is
     // open (no application type) or when the catalogue lacks an article for a size in the cart.
     std::optional<SaveTextileOrder> makeSaveRequest(NetworkManager::OrderRequestType save, bool validating) const;
-    // Fills the cart, comment, typography, text, customer and file name from the document; lines
-    // whose article the catalogue lacks are dropped. The choice and the order identifier stay.
+    // Fills the cart, comment, typography, text, customer, file name and the server's order number
+    // from the document (so that a send updates the cloud draft it came from); lines whose article
+    // the catalogue lacks are dropped. The choice stays.
     void load(const SaveTextileOrder& document);
 
     std::optional<std::int64_t> validSelectedBrand() const;

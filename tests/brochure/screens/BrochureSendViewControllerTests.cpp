@@ -413,6 +413,77 @@ TEST_F(SendTest, WithoutNetworkTheSendIsKeptUnderTheFirstFreeName)
     EXPECT_TRUE(autosaveExists());
 }
 
+// An order waiting in the outbox, opened for editing, is that file until the server has it: kept
+// again without network it stays one file, and once sent it is not offered for sending again, also
+// after the editor was left and opened again.
+TEST_F(SendTest, AnOutboxOrderOpenedForEditingLeavesTheOutboxOnceSent)
+{
+    makeSendable();
+    const OrderDiskManager& store = OrderDiskManager::shared();
+    ASSERT_TRUE(store.saveNew("Sin enviar", *draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, true), Folder::outbox));
+    // Opened as the orders screen opens it.
+    auto opened = std::make_shared<BrochureIntermediateData>();
+    BrochureIntermediateData::setShared(opened);
+    opened->load(*store.load<SaveBrochuresOrder>("Sin enviar.vdo", Folder::outbox));
+    opened->sourceFile = StoredOrderFile{Folder::outbox, "Sin enviar.vdo"};
+    openThroughEditor();
+
+    server->addFailure(*DevServerFailure::parse("saveOrderURL=500x1"));
+    run("tap makeOrderButton");
+    run("alert Aceptar");
+    EXPECT_EQ(storedNames(Folder::outbox), std::vector<std::string>{"Sin enviar.vdo"});
+    net::setForcedOffline(true);
+    run("tap makeOrderButton");
+    EXPECT_EQ(lastAlert(), "Sin conexión a internet. | Su pedido ha sido guardado en borradores con el nombre \"Sin enviar\". | Aceptar");
+    run("alert Aceptar");
+    EXPECT_EQ(storedNames(Folder::outbox), std::vector<std::string>{"Sin enviar.vdo"});
+    net::setForcedOffline(false);
+
+    run("tap closeSceneButton");
+    openThroughEditor();
+    run("tap makeOrderButton");
+    EXPECT_EQ(lastAlert(), "Éxito | Pedido realizado correctamente. | Aceptar");
+    EXPECT_TRUE(storedNames(Folder::outbox).empty());
+    EXPECT_EQ(ordersReceived().size(), 2u);
+}
+
+// The user may leave the editor while a request runs: what the answer writes to the stored files
+// happens all the same.
+TEST_F(SendTest, WhatAnAnswerWritesDoesNotWaitForTheScreen)
+{
+    makeSendable();
+    const OrderDiskManager& store = OrderDiskManager::shared();
+    const auto leaveAndAnswer = [&] {
+        std::weak_ptr<ui::ViewController> gone = editor->activeViewController();
+        window.reset();
+        editor.reset();
+        ASSERT_TRUE(gone.expired());
+        dispatch::runUntilIdle();
+    };
+
+    draft()->fileName = "Feria";
+    ASSERT_TRUE(store.saveNew("Feria", *draft()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false), Folder::draft));
+    openThroughEditor().performOrder(NetworkManager::OrderRequestType::saveCloud);
+    leaveAndAnswer();
+    const auto numbered = store.load<SaveBrochuresOrder>("Feria.vdo", Folder::draft);
+    ASSERT_TRUE(numbered && numbered->orderIdentifier);
+    EXPECT_EQ(draft()->orderIdentifier, numbered->orderIdentifier);
+
+    ASSERT_TRUE(store.saveNew("Sin enviar", *draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, true), Folder::outbox));
+    draft()->sourceFile = StoredOrderFile{Folder::outbox, "Sin enviar.vdo"};
+    openThroughEditor().performOrder(NetworkManager::OrderRequestType::sendToPrint);
+    leaveAndAnswer();
+    EXPECT_TRUE(storedNames(Folder::outbox).empty());
+    EXPECT_FALSE(autosaveExists());
+    EXPECT_EQ(ordersReceived().size(), 2u);
+
+    // A save that could not upload goes to the background sync all the same.
+    server->addFailure(*DevServerFailure::parse("saveOrderURL=500x1"));
+    openThroughEditor().performOrder(NetworkManager::OrderRequestType::saveCloud);
+    leaveAndAnswer();
+    EXPECT_EQ(syncsStarted, 1);
+}
+
 TEST_F(SendTest, SaveAsStoresUploadsAndNumbersTheFileWithoutValidating)
 {
     openThroughEditor();

@@ -169,6 +169,21 @@ TEST_F(DeleteOrderTest, AServerFailureOffersToWorkLocallyOrToTryAgain)
     EXPECT_EQ(server.requestsTo(deletePath).size(), 4u);
 }
 
+// A deletion answered with status 200 and "errors" did not happen: the draft and its file stay.
+TEST_F(DeleteOrderTest, ADeletionAnsweredWithErrorsIsAFailure)
+{
+    storeOrder("Puerto", brochureDocument("Taberna", 1002), Folder::draft);
+    replyWithList({brochureRecord(1002, 12, R"(,"name_archive_tablet":"Puerto")")});
+    open();
+    server.reply("DELETE", deletePath, 200, R"({"errors":{"id":["El borrador está en uso."]}})");
+    confirmDeletion("Puerto.vdo");
+    EXPECT_EQ(alerts().back(), "Error | El borrador está en uso. | Trabajar en local, Intentar de nuevo");
+    run("alert Trabajar en local");
+    EXPECT_EQ(alerts().back(), "Error | No se ha podido borrar el pedido Sincronizado. | Aceptar");
+    EXPECT_TRUE(stored(Folder::draft, "SaveBrochuresOrder", "Puerto.vdo"));
+    EXPECT_EQ(names(), std::vector<std::string>{"Puerto.vdo"});
+}
+
 // A cloud draft paired with a stored draft of another kind keeps the server's file name; deleting
 // it must never reach a file that merely bears that name.
 TEST_F(DeleteOrderTest, AServerFileNameNeverNamesAFileToDelete)

@@ -182,6 +182,9 @@ TEST_F(EditOrderTest, ATextileDraftOpensInTheTextileEditorWithItsOwnKind)
     EXPECT_EQ(AppSingleton::shared().actualSection, SectionIdentifier(SectionIdentifier::Textile{ApplicationType::textil}));
     EXPECT_EQ(TextileIntermediateData::shared()->customizedText, "Feria");
     EXPECT_EQ(TextileIntermediateData::shared()->filename, "Camisetas");
+    // A send updates that cloud draft; no file of the device stands for it.
+    EXPECT_EQ(TextileIntermediateData::shared()->orderIdentifier, 41);
+    EXPECT_EQ(TextileIntermediateData::shared()->sourceFile, std::nullopt);
     navigation->popViewController(false);
     dispatch::runUntilIdle();
 
@@ -191,6 +194,7 @@ TEST_F(EditOrderTest, ATextileDraftOpensInTheTextileEditorWithItsOwnKind)
     ASSERT_NE(dynamic_cast<TextileEditorStandIn*>(editor()), nullptr);
     EXPECT_EQ(AppSingleton::shared().actualSection, SectionIdentifier(SectionIdentifier::Textile{ApplicationType::textilWine}));
     EXPECT_EQ(TextileIntermediateData::shared()->customer->name, "Bar Mar");
+    EXPECT_EQ(TextileIntermediateData::shared()->sourceFile, (StoredOrderFile{Folder::outbox, "Delantales.vdo"}));
 }
 
 TEST_F(EditOrderTest, ASynchronisedTextileDraftFallsBackToItsStoredCopy)

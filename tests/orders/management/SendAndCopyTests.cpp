@@ -90,6 +90,20 @@ TEST_F(SendOrderTest, ATextileOrderIsSentAsStoredExceptForPrinting)
     EXPECT_FALSE(std::filesystem::exists(outboxFile("SaveTextileOrder", "Sin enviar.vdo")));
 }
 
+// A status-200 answer that carries "errors" did not place the textile order: its file stays.
+TEST_F(SendOrderTest, ATextileOrderAnsweredWithErrorsKeepsItsFile)
+{
+    storeOrder("Sin enviar", textileDocument("Bar Sol"), Folder::outbox);
+    server.reply("POST", saveTextilePath, 200, R"({"errors":{"customer":["El cliente no existe."]},"url_order":"http://x.test/1","order_id":1})");
+    open();
+    alerts();
+    run("tap sendButton@0.0");
+    EXPECT_EQ(alerts(), std::vector<std::string>{"El pedido no se puede realizar | El cliente no existe. | Cancelar, Editar pedido"});
+    EXPECT_TRUE(std::filesystem::exists(outboxFile("SaveTextileOrder", "Sin enviar.vdo")));
+    EXPECT_EQ(screen->draftsOrderList.size(), 1u);
+    EXPECT_FALSE(veilShown());
+}
+
 TEST_F(SendOrderTest, NothingIsSentOfflineAndAFileThatStaysIsReported)
 {
     storeOrder("Sin enviar", brochureDocument("Taberna"), Folder::outbox);
@@ -127,6 +141,8 @@ TEST_F(SendOrderTest, AFailedOrRefusedSendKeepsTheFileAndOffersToEditThatOrder)
     EXPECT_NE(alerts().back().find("¿Deseas editar el pedido \"Sin enviar\"?"), std::string::npos);
     run("alert Sí");
     EXPECT_EQ(BrochureIntermediateData::shared()->customerInformation->name, "Bar Uno");
+    // The editor knows the file it holds: a send from there takes it out of the outbox.
+    EXPECT_EQ(BrochureIntermediateData::shared()->sourceFile, (StoredOrderFile{Folder::outbox, "Sin enviar.vdo"}));
 
     // A status-200 answer that names refused fields did not place the order either.
     navigation->popViewController(false);

@@ -255,7 +255,7 @@ TEST_F(DraftTest, TheRequestIsRefusedWhenItCannotBeRight)
     EXPECT_EQ(d.makeSaveRequest(OrderRequestType::saveCloud, false), std::nullopt);
 }
 
-TEST_F(DraftTest, LoadRebuildsTheCartFromTheLinesAndKeepsTheChoice)
+TEST_F(DraftTest, LoadRebuildsTheCartFromTheLinesTakesTheOrderNumberAndKeepsTheChoice)
 {
     Draft& d = draft();
     d.selectBrand(ribera);
@@ -280,7 +280,11 @@ TEST_F(DraftTest, LoadRebuildsTheCartFromTheLinesAndKeepsTheChoice)
     EXPECT_EQ(d.orderComment, "Urgente");
     EXPECT_EQ(d.customer, validCustomer());
     EXPECT_EQ(d.filename, "Pedido Sol");
-    EXPECT_EQ(d.orderIdentifier, 5);
+    // The server's number comes along: a send updates the cloud draft instead of adding an order.
+    EXPECT_EQ(d.orderIdentifier, 321);
+    const auto request = d.makeSaveRequest(OrderRequestType::saveCloud, false);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->orderIdentifier, 321);
     EXPECT_EQ(d.validSelectedBrand(), ribera);
     // A size listed twice keeps its later units when shown.
     d.selectBrand(alamo);

@@ -252,27 +252,27 @@ TEST_F(DevServerTest, PosterOrdersAreCheckedAgainstTheCatalogue)
     logIn();
     const struct {
         PosterOrder order;
-        const char* errors;
+        const char* refusal;   // the server's message; none when the order is taken
     } cases[] = {
         {{302, {{1, 91}, {2, 91}}}, nullptr},
-        {{999, {{1, 91}}}, R"({"promotion_id":["El cartel no existe."]})"},
-        {{302, {}}, R"({"supports":["Debe elegir al menos un formato."]})"},
-        {{302, {{3, 91}}}, R"({"supports":["El formato o el idioma no corresponde al cartel."]})"},
-        {{302, {{1, 82}}}, R"({"supports":["El formato o el idioma no corresponde al cartel."]})"},
+        {{999, {{1, 91}}}, "El cartel no existe."},
+        {{302, {}}, "Debe elegir al menos un formato."},
+        {{302, {{3, 91}}}, "El formato o el idioma no corresponde al cartel."},
+        {{302, {{1, 82}}}, "El formato o el idioma no corresponde al cartel."},
     };
     for (const auto& c : cases) {
         Outcome<GenericOrderResponse> reply;
         manager->savePromotionOrder(c.order, reply.success(), reply.failure());
         finish(reply);
-        ASSERT_TRUE(reply.reply);
-        if (!c.errors) {
-            EXPECT_FALSE(reply.reply->errors);
+        if (!c.refusal) {
+            ASSERT_TRUE(reply.reply);
             EXPECT_TRUE(reply.reply->PDFURL);
             continue;
         }
-        ASSERT_TRUE(reply.reply->errors) << c.errors;
-        EXPECT_EQ(json::encode(*reply.reply->errors), c.errors);
-        EXPECT_FALSE(reply.reply->orderIdentifier);
+        // Refused field by field with status 200.
+        ASSERT_TRUE(reply.error) << c.refusal;
+        EXPECT_TRUE(isRefusal(*reply.error));
+        EXPECT_EQ(reply.messages, std::vector<std::string>{c.refusal});
     }
 }
 
