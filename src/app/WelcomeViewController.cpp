@@ -201,7 +201,7 @@ void WelcomeViewController::loadView()
     activations->setTitle(std::string(homeTitle(ApplicationType::activaciones)));
     activations->setImage(ui::Image::named(std::string(homeImageName(ApplicationType::activaciones))), ui::ControlState::normal);
     activations->setTag(rawValue(ApplicationType::activaciones));
-    activations->setFrame({width - 400, 20, 130, 40});
+    activations->setFrame({width - 520, 20, 130, 40});
     activations->setHidden(true);
     activations->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control& sender) { openSection(sender); });
     activationsButton = activations;

@@ -44,6 +44,9 @@ bool sameSheet(const SellingSheetOrder& a, const SellingSheetOrder& b)
     return a.identifier == b.identifier && a.orderToken == b.orderToken;
 }
 
+// A row holds its texts and, below them, its buttons.
+constexpr double rowHeight = 80;
+
 std::shared_ptr<UIButtonIndexPath> addButton(ui::View& cell, const char* identifier, const char* title, double x)
 {
     auto button = cell.add<UIButtonIndexPath>(identifier);
@@ -56,7 +59,7 @@ std::shared_ptr<UIButtonIndexPath> addButton(ui::View& cell, const char* identif
 
 MyTypeCell::MyTypeCell(bool isDraft)
 {
-    setFrame({0, 0, 768, 80});
+    setFrame({0, 0, 768, rowHeight});
     auto date = contentView().add<ui::Label>("orderDate");
     date->setFrame({20, 5, 200, 30});
     orderDate = date;
@@ -106,6 +109,7 @@ void SellingSheetOrderListManagerViewController::loadView()
 
     auto table = root.add<ui::TableView>("invoiceTableView");
     table->setFrame({0, 80, bounds.size.width, bounds.size.height - 80});
+    table->setRowHeight(rowHeight);
     // A draft's remove deletes its file; a sent sheet's asks the server to cancel it.
     const auto rowKind = [this](bool isDraft) {
         return [this, isDraft] {

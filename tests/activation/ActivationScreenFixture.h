@@ -90,13 +90,14 @@ inline ActivationInformation concert()
     return concert;
 }
 
-inline Definition definition(std::int64_t id, std::vector<ActivationInformation> activations)
+// Each brand in its own place, as the catalogue lays them out side by side.
+inline Definition definition(std::int64_t id, std::vector<ActivationInformation> activations, int x)
 {
     Definition brand;
     brand.id = id;
     brand.name = "Marca " + std::to_string(id);
     brand.imageLogo = picture("logo-" + std::to_string(id));
-    brand.imageX = 40;
+    brand.imageX = x;
     brand.imageY = 120;
     brand.imageWidth = 200;
     brand.imageHeight = 80;
@@ -115,8 +116,8 @@ inline ApplicationInformation catalogue()
     ActivationInformation tasting = activation(tastingActivation, 2, 2);
     tasting.imageX = 250;
     ActivationsInformation section;
-    section.definitionsList = {definition(501, {concert(), tasting}), definition(terraceDefinition, {activation(513, 3, 1)}),
-        definition(503, {})};
+    section.definitionsList = {definition(501, {concert(), tasting}, 40), definition(terraceDefinition, {activation(513, 3, 1)}, 280),
+        definition(503, {}, 520)};
     ApplicationInformation information;
     information.activations = section;
     return information;

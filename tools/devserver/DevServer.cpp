@@ -7,7 +7,9 @@
 #include "PosterOrderCheck.h"
 #include "SellingSheetLedger.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -472,6 +474,31 @@ std::vector<std::string> DevServer::received() const
     return received_;
 }
 
+namespace {
+
+// "N PATTERN": exactly N requests of the whole record match the pattern.
+std::optional<std::string> checkCount(const std::vector<json::Document>& requests, const std::string& line)
+{
+    const auto space = line.find(' ');
+    char* end = nullptr;
+    const long wanted = std::strtol(line.c_str(), &end, 10);
+    if (space == std::string::npos || end != line.c_str() + space)
+        return "la expectativa no es NÚMERO PATRÓN: " + line;
+    auto pattern = json::Document::parse(line.substr(space + 1));
+    if (!pattern)
+        return "la expectativa no es NÚMERO PATRÓN: " + line;
+    long found = 0;
+    for (const json::Document& request : requests) {
+        std::string why;
+        found += matches(pattern->root(), request.root(), "", why) ? 1 : 0;
+    }
+    if (found == wanted)
+        return std::nullopt;
+    return std::to_string(found) + " peticiones cumplen " + line.substr(space + 1) + " y se esperaban " + std::to_string(wanted);
+}
+
+}
+
 std::optional<std::string> DevServer::checkRecord(const std::string& record, const std::string& expectations)
 {
     const std::vector<std::string> requests = lines(record);
@@ -484,6 +511,11 @@ std::optional<std::string> DevServer::checkRecord(const std::string& record, con
     }
     std::size_t next = 0;
     for (const std::string& line : lines(expectations)) {
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line.front()))) {
+            if (auto why = checkCount(parsed, line))
+                return why;
+            continue;
+        }
         auto pattern = json::Document::parse(line);
         if (!pattern)
             return "la expectativa no es JSON: " + line;

@@ -81,7 +81,8 @@ public:
 
     // Checks a record against expectations, one JSON object a line: each must match a later
     // request than the one before it. A pattern matches when every member it names is present and
-    // matches (arrays element by element, same length); the string "*" matches any value.
+    // matches (arrays element by element, same length); the string "*" matches any value. A line
+    // "N PATTERN" asks instead that exactly N requests of the whole record match the pattern.
     // Nothing when all match, else why not.
     static std::optional<std::string> checkRecord(const std::string& record, const std::string& expectations);
 

@@ -8,6 +8,7 @@
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateDataCatalogue.h"
+#include "brochure/screens/SectionControls.h"
 #include "models/BrochureRules.h"
 #include "network/NetworkManager.h"
 #include "platform/foundation/URL.h"
@@ -215,7 +216,7 @@ void BrochureConfigurationViewController::loadView()
     paperBrochureSwitch = toggle(*paper, "paperBrochureSwitch", [this](ui::Switch& sender) { switchPaperBrochure(sender); });
     auto digital = row(*form, "digitalBrochureStackView");
     digitalBrochureStackView = digital;
-    digitalBrochureLabel = addCaption(*digital, "digitalBrochureLabel", "Solicitar Carta Online");
+    digitalBrochureLabel = addCaption(*digital, "digitalBrochureLabel", styleOptionCaption(BrochureType::digital, true));
     digitalBrochureSwitch = toggle(*digital, "digitalBrochureSwitch", [this](ui::Switch& sender) { switchDigitalBrochure(sender); });
     auto demand = row(*form, "digitalBrouchureDemandStackView");
     digitalBrouchureDemandStackView = demand;
@@ -316,8 +317,7 @@ void BrochureConfigurationViewController::setupForm()
     const bool titleCaption = *kind == BrochureType::chalkboard || *kind == BrochureType::mantel;
     freeTextLabel->setText(titleCaption ? "Texto libre (se mostrará debajo del título)"
                                         : "Texto Libre (esta información se mostrará en la contraportada)");
-    papeBrochureLabel->setText(std::string("Solicitar ")
-        + (*kind == BrochureType::video ? "Carta en formato Vídeo" : "Carta Impresa en papel (no recomendado)"));
+    papeBrochureLabel->setText(styleOptionCaption(*kind, false));
     paperBrochureStackView->setHidden(parameters.minimumOrderQuantity == 0);
     orientationPaneStackView->setHidden(parameters.minimumOrderQuantity == 0);
     if (!parameters.allowNotSelectPaperBrouchure)

@@ -383,12 +383,6 @@ void BrochureMenuViewController::VeilViewVisibility(const foundation::Notificati
             show = *value;
     }
     veilView->setHidden(!show);
-    // The veil lies over the whole editor: while it shows, nothing under it takes a touch, so a
-    // second tap cannot send the order again while the first send is on its way.
-    for (const auto& covered : view().subviews()) {
-        if (covered.get() != veilView.get())
-            covered->setUserInteractionEnabled(!show);
-    }
 }
 
 void BrochureMenuViewController::preferredBrandsBannerClosedNotification(const foundation::Notification&)

@@ -234,6 +234,8 @@ void BrochureStyleSelectorViewController::loadView()
     veil->setFrame(root.bounds());
     veil->setBackgroundColor(ui::Color{0, 0, 0, 0.6});
     veil->setHidden(true);
+    veilMessageLabel = veil->add<ui::Label>("veilMessageLabel");
+    veilMessageLabel->setFrame({20, root.bounds().size.height / 2 - 30, width - 40, 60});
     veilView = veil;
 }
 
@@ -294,7 +296,8 @@ void BrochureStyleSelectorViewController::viewDidLoad()
     const bool allowsDigitalPdf = brochureTypeParameters && brochureTypeParameters->allowDigitalPdf;
     veilView->setHidden(isSectionStyleDigital ? order->includeDigitalBrochure
                                               : (order->includePaperBrochure || allowsDigitalPdf));
-    scrollView->setUserInteractionEnabled(veilView->isHidden());
+    veilMessageLabel->setText("Para elegir " + std::string(isSectionStyleDigital ? "el estilo online" : "el estilo")
+        + ", active “" + styleOptionCaption(section->type, isSectionStyleDigital) + "” en “Datos del local”.");
 
     attributeTable->reloadData();
 }

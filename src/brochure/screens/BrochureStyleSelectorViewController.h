@@ -65,6 +65,8 @@ public:
     ui::Outlet<ui::Label> selectedAndTotalNumberOfStylesLabel;
     ui::Outlet<ui::View> preferredBrandWarningBannerView;
     ui::Outlet<ui::View> veilView;
+    // What the veil says: which option of the configuration the section needs.
+    ui::Outlet<ui::Label> veilMessageLabel;
 
     // ---- Outlets: cover brands, numbers of menus, brand QR ----
     ui::Outlet<ui::PickerView> firstBrandPicker;

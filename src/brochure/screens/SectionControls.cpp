@@ -30,3 +30,10 @@ bool isLandscapeInterface()
     const auto orientation = ui::Application::shared().statusBarOrientation();
     return orientation == ui::InterfaceOrientation::landscapeLeft || orientation == ui::InterfaceOrientation::landscapeRight;
 }
+
+std::string styleOptionCaption(BrochureType kind, bool digital)
+{
+    if (digital)
+        return "Solicitar Carta Online";
+    return std::string("Solicitar ") + (kind == BrochureType::video ? "Carta en formato Vídeo" : "Carta Impresa en papel (no recomendado)");
+}

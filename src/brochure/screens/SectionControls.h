@@ -1,9 +1,11 @@
 #pragma once
 // What the editor's carousels and pickers share: the carousels' option values, the orientation
-// they size new items by, and (from the shell) the label of a picker row.
+// they size new items by, and (from the shell) the label of a picker row; and the captions of the
+// configuration's options that the style sections depend on.
 #include <memory>
 #include <string>
 
+#include "common/Enumerations.h"
 #include "platform/ui/Carousel.h"
 #include "platform/ui/Controls.h"
 #include "ui/PickerRowLabel.h"
@@ -14,3 +16,7 @@ double sectionCarouselOptionValue(ui::CarouselOption option, double defaultValue
 
 // The status bar's orientation is landscape, left or right.
 bool isLandscapeInterface();
+
+// The configuration form's caption of the option a style section needs: the online menu's, or
+// the printed menu's for the kind.
+std::string styleOptionCaption(BrochureType kind, bool digital);

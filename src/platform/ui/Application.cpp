@@ -269,8 +269,10 @@ void Application::openURL(const std::string& url, const std::function<void(bool)
                         openURLReport_("xdg-open no pudo abrir la dirección; ábrela tú: " + url);
                 });
             });
-        } else {
+        } else if (openURLReport_) {
+            // The user opens it by hand, as the line says: the application has handed it over.
             report("No hay ningún programa para abrir direcciones (falta xdg-open); ábrela tú: " + url);
+            opened = true;
         }
     }
     if (completion)

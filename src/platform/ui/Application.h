@@ -70,7 +70,8 @@ public:
     ViewController* topViewController() const;
 
     // Hands http, https, mailto and tel addresses to the desktop (xdg-open, without a shell);
-    // refuses others. The completion (on the main queue) says whether it was handed over.
+    // refuses others. The completion (on the main queue) says whether it was handed over: to the
+    // opener, or, without one, to the user told to open it by hand.
     bool canOpenURL(const std::string& url) const;
     void openURL(const std::string& url, const std::function<void(bool)>& completion = {});
     // Tests and scripts: record opened addresses instead of handing them to the desktop.

@@ -70,8 +70,8 @@ MonthPosition CalendarView::positionOf(Date day) const
 
 std::optional<std::string> CalendarView::userTapDate(Date day)
 {
-    if (!isInteractive())
-        return "el calendario «" + identifier() + "» no admite toques";
+    if (auto refusal = touchRefusal(*this))
+        return refusal;
     auto keep = weak_from_this().lock();
     Date start = calendar::startOfDay(day);
     auto position = positionOf(start);

@@ -1,5 +1,7 @@
 #include "platform/ui/Carousel.h"
 
+#include "platform/ui/Controls.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -167,8 +169,8 @@ void Carousel::setCurrent(int index, bool animated)
 
 std::optional<std::string> Carousel::userScrollTo(int index)
 {
-    if (!isInteractive())
-        return "el carrusel «" + identifier() + "» no admite toques";
+    if (auto refusal = touchRefusal(*this))
+        return refusal;
     if (!scrollEnabled_)
         return "el carrusel «" + identifier() + "» no se deja desplazar";
     if (index < 0 || index >= numberOfItems())
@@ -182,8 +184,8 @@ std::optional<std::string> Carousel::userScrollTo(int index)
 
 std::optional<std::string> Carousel::userTapItem(int index)
 {
-    if (!isInteractive())
-        return "el carrusel «" + identifier() + "» no admite toques";
+    if (auto refusal = touchRefusal(*this))
+        return refusal;
     if (index < 0 || index >= numberOfItems())
         return "el carrusel «" + identifier() + "» no tiene el elemento " + std::to_string(index);
     if (delegate_ && !delegate_->carouselShouldSelectItem(*this, index))

@@ -59,6 +59,8 @@ class Carousel : public View {
 public:
     std::string kind() const override { return "Carousel"; }
     std::string consoleValue() const override;
+    // The items turn around the current one, beside each other.
+    bool stacksSubviews() const override { return false; }
 
     CarouselDataSource* dataSource() const { return dataSource_; }
     void setDataSource(CarouselDataSource* dataSource) { dataSource_ = dataSource; }

@@ -9,6 +9,7 @@
 #include "platform/ui/ImagePicker.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include <set>
 #include <span>
 #include <sstream>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -28,6 +30,30 @@ constexpr auto idleTimeout = std::chrono::seconds(10);
 std::string inQuotes(const std::string& text)
 {
     return "«" + text + "»";
+}
+
+// The values of the token parameters of the addresses in a line (`t=…`, `token=…`), shown as a
+// secure field shows its text: a transcript never carries a credential.
+std::string hideTokens(std::string line)
+{
+    const auto inValue = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("-._~%+/=").find(c) != std::string_view::npos;
+    };
+    for (const std::string_view name : {"t=", "token="}) {
+        for (std::size_t at = line.find(name); at != std::string::npos; at = line.find(name, at)) {
+            const bool parameter = at > 0 && (line[at - 1] == '?' || line[at - 1] == '&');
+            at += name.size();
+            if (!parameter)
+                continue;
+            std::size_t end = at;
+            while (end < line.size() && inValue(line[end]))
+                ++end;
+            const std::string dots = secureText(line.substr(at, end - at));
+            line.replace(at, end - at, dots);
+            at += dots.size();
+        }
+    }
+    return line;
 }
 
 std::string trim(const std::string& text)
@@ -303,19 +329,9 @@ T* as(View* view)
     return dynamic_cast<T*>(view);
 }
 
-std::optional<std::string> checkTappable(View& view)
-{
-    if (!view.isInteractive())
-        return inQuotes(view.identifier()) + " no admite toques (oculto, transparente o sin interacción)";
-    if (auto* control = dynamic_cast<Control*>(&view); control && !control->isEnabled())
-        return inQuotes(view.identifier()) + " está desactivado";
-    return std::nullopt;
-}
-
+// The finger has reached the target (touchRefusal said nothing).
 std::optional<std::string> tap(View& target)
 {
-    if (auto why = checkTappable(target))
-        return why;
     if (auto* toggle = dynamic_cast<Switch*>(&target)) {
         toggle->setOn(!toggle->isOn(), true);
         toggle->sendActions(ControlEvent::valueChanged);
@@ -361,6 +377,68 @@ std::optional<std::string> tap(View& target)
     return inQuotes(target.identifier()) + " no responde a toques";
 }
 
+// The screen's own way out: the shown buttons outside its rows whose identifier says back, close,
+// exit or dismiss (what a panel in front covers is not among them), in the tree's order.
+void collectButtons(View& view, std::vector<Button*>& buttons)
+{
+    if (!view.isShown() || dynamic_cast<TableView*>(&view) || dynamic_cast<CollectionView*>(&view))
+        return;
+    if (auto* button = dynamic_cast<Button*>(&view); button && !button->identifier().empty())
+        buttons.push_back(button);
+    for (auto& subview : view.subviews())
+        collectButtons(*subview, buttons);
+}
+
+bool isWayOut(const std::string& identifier)
+{
+    std::string lower;
+    for (char c : identifier)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // "Cerrar y actualizar" closes too, but does more than going back.
+    if (lower.find("update") != std::string::npos)
+        return false;
+    for (const char* word : {"back", "close", "exit", "dismiss"})
+        if (lower.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
+ConsoleDriver::Result goBack(const Scene& scene)
+{
+    const std::string where = scene.leaf ? scene.leaf->className() : std::string("la pantalla");
+    std::vector<Button*> buttons;
+    if (scene.screen)
+        collectButtons(scene.screen->view(), buttons);
+    std::vector<Button*> ways;
+    std::optional<std::string> refused;
+    for (Button* button : buttons) {
+        if (!isWayOut(button->identifier()))
+            continue;
+        if (auto why = touchRefusal(*button)) {
+            refused = refused.value_or(*why);
+            continue;
+        }
+        ways.push_back(button);
+    }
+    // A plain back or close before a panel's own (closeButton before closeHelpButton).
+    const auto plain = std::find_if(ways.begin(), ways.end(), [](Button* button) {
+        const std::string& id = button->identifier();
+        return id == "backButton" || id == "closeButton" || id == "exitButton" || id == "closeSceneButton" || id == "dismissButton";
+    });
+    if (Button* way = plain != ways.end() ? *plain : ways.empty() ? nullptr : ways.front()) {
+        if (auto why = tap(*way))
+            return failure(*why);
+        return {true, false, "vuelve con " + inQuotes(way->identifier())};
+    }
+    if (refused)
+        return failure("no se puede volver de " + where + ": " + *refused);
+    std::string names;
+    for (Button* button : buttons)
+        if (!touchRefusal(*button))
+            names += (names.empty() ? "" : ", ") + inQuotes(button->identifier());
+    return failure("no hay botón para volver en " + where + (names.empty() ? "" : "; sus botones: " + names));
+}
+
 // --- Commands -----------------------------------------------------------------------------
 
 constexpr std::size_t restOfLine = std::numeric_limits<std::size_t>::max();
@@ -390,7 +468,7 @@ const Command commands[] = {
     {"alert", "BOTÓN|NÚMERO", "responde la alerta con el botón de ese título o de ese número (el que muestra show)", 1, restOfLine},
     {"alert-type", "TEXTO", "escribe TEXTO en el primer campo de la alerta", 1, restOfLine},
     {"image", "FICHERO", "elige el fichero en el selector de imágenes abierto", 1, restOfLine},
-    {"back", "", "vuelve a la pantalla anterior, o cierra el selector de imágenes", 0, 0},
+    {"back", "", "vuelve: cierra el selector de imágenes, vuelve atrás en la navegación o toca la salida de la pantalla (su botón de volver, cerrar o salir; antes el de un panel delante); si no la hay, dice qué botones tiene", 0, 0},
     {"open-url", "DIRECCIÓN", "entrega la dirección a la aplicación como el sistema al abrir un enlace de su esquema (la entrada con token)", 1, 1},
     {"online", "", "devuelve la red a la aplicación", 0, 0},
     {"offline", "", "deja a la aplicación sin red, para todas sus peticiones", 0, 0},
@@ -577,7 +655,7 @@ std::string ConsoleDriver::show() const
             out << '\n';
         }
     }
-    return out.str();
+    return hideTokens(out.str());
 }
 
 ConsoleDriver::Result ConsoleDriver::execute(const std::string& rawLine)
@@ -593,7 +671,7 @@ ConsoleDriver::Result ConsoleDriver::execute(const std::string& rawLine)
 
 std::string ConsoleDriver::transcript(const std::string& rawLine) const
 {
-    auto text = trim(rawLine);
+    auto text = hideTokens(trim(rawLine));
     auto args = words(text);
     if (args.empty())
         return text;
@@ -711,7 +789,7 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
     }
     if (command == "open-url") {
         if (!Application::shared().openIncomingURL(args[1]))
-            return failure("la aplicación no atiende la dirección " + inQuotes(args[1]));
+            return failure("la aplicación no atiende la dirección " + inQuotes(hideTokens(args[1])));
         return {};
     }
     if (command == "alert" || command == "alert-type") {
@@ -749,10 +827,11 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
             return {};
         }
         auto* navigation = scene.leaf ? scene.leaf->navigationController() : nullptr;
-        if (!navigation || navigation->viewControllers().size() < 2 || navigation->isNavigationBarHidden())
-            return failure("no hay botón para volver en " + (scene.leaf ? scene.leaf->className() : std::string("la pantalla")));
-        navigation->popViewController(true);
-        return {};
+        if (navigation && navigation->viewControllers().size() >= 2 && !navigation->isNavigationBarHidden()) {
+            navigation->popViewController(true);
+            return {};
+        }
+        return goBack(scene);
     }
 
     // Every command below acts on the view of its first argument; numbers come first, so that a
@@ -782,6 +861,9 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
     View* view = find(args[1], why);
     if (!view)
         return failure(why);
+    // Each command below is a finger on the view, and one rule says whether it gets there.
+    if (auto refusal = touchRefusal(*view))
+        return failure(*refusal);
 
     if (command == "tap")
         return fromOutcome(tap(*view));
@@ -801,8 +883,6 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
         auto* picker = as<PickerView>(view);
         if (!picker)
             return failure(inQuotes(args[1]) + " no es una rueda de selección");
-        if (auto notTappable = checkTappable(*picker))
-            return failure(*notTappable);
         if (component < 0 || component >= picker->numberOfComponents())
             return failure(inQuotes(args[1]) + " no tiene la rueda " + std::to_string(component));
         int rows = picker->numberOfRows(component);
@@ -813,8 +893,6 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
         return {};
     }
     if (command == "select" || command == "swipe" || command == "move") {
-        if (auto notTappable = checkTappable(*view))
-            return failure(*notTappable);
         IndexPath path{values[0], values[1]};
         if (command == "select") {
             if (auto* table = as<TableView>(view))
@@ -862,8 +940,6 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
         return {};
     }
     if (command == "drag") {
-        if (auto notTappable = checkTappable(*view))
-            return failure(*notTappable);
         auto keep = view->weak_from_this().lock();
         for (View* target = view; target; target = target->superview()) {
             std::vector<std::shared_ptr<PanGestureRecognizer>> pans;
@@ -883,8 +959,6 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
         if (auto* calendarView = as<CalendarView>(view))
             return fromOutcome(calendarView->userTapDate(calendar::startOfDay(*day)));
         if (auto* picker = as<DatePicker>(view)) {
-            if (auto notTappable = checkTappable(*picker))
-                return failure(*notTappable);
             auto time = calendar::parseTime(calendar::formatTime(picker->date()));
             auto start = calendar::startOfDay(*day);
             picker->userSetDate(time ? calendar::settingTime(start, time->first, time->second) : start);
@@ -986,7 +1060,7 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
     }
     for (const std::string& warning : foundation::deviceHomeWarnings())
         std::cerr << "velko: aviso: " << warning << '\n';
-    Application::shared().setOpenURLReport([](const std::string& line) { std::cout << line << '\n' << std::flush; });
+    Application::shared().setOpenURLReport([](const std::string& line) { std::cout << hideTokens(line) << '\n' << std::flush; });
     auto delegate = makeDelegate ? makeDelegate(options) : nullptr;
     if (!delegate) {
         std::cerr << "velko: no hay aplicación que lanzar\n";
@@ -998,9 +1072,11 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
     std::istream& in = scripted ? static_cast<std::istream&>(script) : std::cin;
     // What is not typed at a terminal is echoed, so that a transcript reads in order.
     const bool echo = scripted || !isatty(STDIN_FILENO);
-    if (!scripted)
-        std::cout << "velko: escribe una orden (help o ? las muestra todas; quit cierra)\n" << std::flush;
     ConsoleDriver driver;
+    std::cout << driver.show();
+    if (!scripted)
+        std::cout << "velko: escribe una orden (help o ? las muestra todas; quit cierra)\n";
+    std::cout << std::flush;
     int lineNumber = 0;
     for (std::string input; std::getline(in, input);) {
         ++lineNumber;

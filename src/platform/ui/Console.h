@@ -11,7 +11,9 @@
 // should-change call with an empty replacement. `carousel` also turns the pages of a page
 // controller. `drag` moves a finger by (DX, DY) points over the view: the first view from it up
 // that has a pan gesture hears the pan begin, pass halfway and end. `open-url` delivers an address as the system does for the application's URL
-// scheme. Between commands the main queue runs until idle.
+// scheme. Between commands the main queue runs until idle. Every command that works a view
+// first asks the kit's hit test (touchRefusal) whether a finger reaches it. Token values in the
+// addresses the console prints are shown as dots.
 #include "platform/ui/Application.h"
 
 #include <filesystem>
@@ -30,7 +32,7 @@ using ApplicationDelegateFactory = std::function<std::shared_ptr<ApplicationDele
 
 // Parses the options (`--help` describes them), sets the device home, launches the delegate's
 // application and runs the script (or standard input; what does not come from a terminal is
-// echoed, secure text as dots). In a script, a command that cannot be carried out prints why
+// echoed, secure text as dots) after printing the screen. In a script, a command that cannot be carried out prints why
 // and ends the run with exit status 1; `quit` (or the end of the input) terminates the
 // application and returns 0. Bad options return 2. Addresses the application opens are told
 // on standard output.

@@ -1,12 +1,66 @@
 #include "platform/ui/Controls.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/ui/ViewController.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace ui {
+
+// --- Touches ------------------------------------------------------------------------------
+
+namespace {
+
+std::string inGuillemets(const std::string& text)
+{
+    return "«" + text + "»";
+}
+
+// The covering view by its identifier, else by the nearest identified view around it that is not
+// around the covered one too, else by its kind; a screen by its class.
+std::string coverName(const View& cover, const View& covered)
+{
+    for (const View* view = &cover; view && !covered.isDescendantOf(*view); view = view->superview()) {
+        if (!view->identifier().empty())
+            return inGuillemets(view->identifier());
+        if (auto* screen = view->owningViewController())
+            return "la pantalla " + screen->className();
+    }
+    return inGuillemets(cover.kind());
+}
+
+// What a panel says, without the rows of its lists.
+void collectTexts(const View& view, std::string& texts)
+{
+    if (view.isHidden() || view.alpha() <= 0 || dynamic_cast<const ScrollView*>(&view))
+        return;
+    if (auto* label = dynamic_cast<const Label*>(&view); label && !label->text().empty())
+        texts += (texts.empty() ? "" : " · ") + label->text();
+    for (const auto& subview : view.subviews())
+        collectTexts(*subview, texts);
+}
+
+}
+
+std::optional<std::string> touchRefusal(const View& view)
+{
+    const std::string name = inGuillemets(view.identifier());
+    if (!view.isInteractive())
+        return name + " no admite toques (oculto, transparente o sin interacción)";
+    if (const View* cover = view.coveringView()) {
+        std::string refusal = name + " está cubierto por " + coverName(*cover, view);
+        // A whole screen in front says too much; a veil or a panel says why it is there.
+        std::string texts;
+        if (!cover->owningViewController())
+            collectTexts(*cover, texts);
+        return texts.empty() ? refusal : refusal + ", que dice " + inGuillemets(texts);
+    }
+    if (auto* control = dynamic_cast<const Control*>(&view); control && !control->isEnabled())
+        return name + " está desactivado";
+    return std::nullopt;
+}
 
 // --- Control ------------------------------------------------------------------------------
 
@@ -261,11 +315,30 @@ std::vector<View*> StackView::visibleArrangedSubviews() const
     return visible;
 }
 
+double StackView::contentLength() const
+{
+    double length = 0;
+    const auto visible = visibleArrangedSubviews();
+    for (View* view : visible) {
+        auto* stack = dynamic_cast<StackView*>(view);
+        const Size size = stack && stack->axis_ == axis_ ? Size{stack->contentLength(), stack->contentLength()} : view->frame().size;
+        length += axis_ == LayoutAxis::horizontal ? size.width : size.height;
+    }
+    return visible.empty() ? 0 : length + spacing_ * static_cast<double>(visible.size() - 1);
+}
+
 void StackView::layoutSubviews()
 {
     double position = 0;
     for (View* view : visibleArrangedSubviews()) {
         Rect frame = view->frame();
+        // A stack inside a stack is as long as what it arranges, as on the device.
+        if (auto* stack = dynamic_cast<StackView*>(view)) {
+            if (stack->axis_ == LayoutAxis::horizontal)
+                frame.size.width = stack->contentLength();
+            else
+                frame.size.height = stack->contentLength();
+        }
         if (axis_ == LayoutAxis::horizontal) {
             frame.origin = {position, 0};
             position += frame.size.width + spacing_;

@@ -76,6 +76,11 @@ private:
     std::vector<std::pair<ControlEvent, Action>> actions_;
 };
 
+// Why a finger cannot work the view, or nothing when it can: hidden, transparent or without
+// interaction up to the root; covered by a view in front of it (named, with the texts it shows,
+// which say why where the screen says it); or a disabled control.
+std::optional<std::string> touchRefusal(const View& view);
+
 class Label : public View, public TextStyle {
 public:
     std::string kind() const override { return "Label"; }
@@ -224,8 +229,11 @@ public:
     void setAxis(LayoutAxis axis) { axis_ = axis; }
     double spacing() const { return spacing_; }
     void setSpacing(double spacing) { spacing_ = spacing; }
-    // Frames of the visible arranged subviews along the axis, in order, each keeping its size.
+    // Frames of the visible arranged subviews along the axis, in order, each keeping its size;
+    // an arranged stack takes its content's length along its own axis.
     void layoutSubviews() override;
+    // What the visible arranged subviews take along the axis, with the spacing between them.
+    double contentLength() const;
 
 protected:
     // A view removed from its stack is no longer arranged, as on the platform.
@@ -250,6 +258,8 @@ public:
 
 class ScrollView : public View {
 public:
+    // A scroll view shows its content through its frame only, as on the device.
+    ScrollView() { setClipsToBounds(true); }
     std::string kind() const override { return "ScrollView"; }
     Rect bounds() const override { return {contentOffset_, frame().size}; }
 

@@ -260,10 +260,8 @@ std::optional<std::string> beginTyping(View& input, std::optional<InputAccess>& 
     access = accessOf(input);
     if (!access)
         return "«" + input.identifier() + "» no admite texto";
-    if (!input.isInteractive())
-        return "«" + input.identifier() + "» no está visible o no admite toques";
-    if (auto* control = dynamic_cast<Control*>(&input); control && !control->isEnabled())
-        return "«" + input.identifier() + "» está desactivado";
+    if (auto refusal = touchRefusal(input))
+        return refusal;
     if (!input.becomeFirstResponder())
         return "«" + input.identifier() + "» no empieza a editar (lo impide su delegado)";
     return std::nullopt;

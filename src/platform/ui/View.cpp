@@ -298,6 +298,162 @@ bool View::isInteractive() const
     return true;
 }
 
+// --- Hit testing ----------------------------------------------------------------------------
+
+namespace {
+
+bool isEmpty(const Rect& rect)
+{
+    return rect.size.width <= 0 || rect.size.height <= 0;
+}
+
+Point nearestPoint(const Rect& rect, Point point)
+{
+    // Just inside the far edges, which a rectangle does not hold.
+    constexpr double inside = 0.5;
+    return {std::clamp(point.x, rect.minX(), std::max(rect.minX(), rect.maxX() - inside)),
+        std::clamp(point.y, rect.minY(), std::max(rect.minY(), rect.maxY() - inside))};
+}
+
+Point centreOf(const Rect& rect)
+{
+    return {rect.minX() + rect.size.width / 2, rect.minY() + rect.size.height / 2};
+}
+
+Rect inWindow(const View& view)
+{
+    return view.convert(view.bounds(), nullptr);
+}
+
+// Clips the visible part of a view to an area; what lies wholly outside it becomes the area's
+// nearest point.
+Rect clipTo(const Rect& visible, const Rect& area)
+{
+    const double minX = std::max(visible.minX(), area.minX());
+    const double minY = std::max(visible.minY(), area.minY());
+    const Rect cut{minX, minY, std::min(visible.maxX(), area.maxX()) - minX, std::min(visible.maxY(), area.maxY()) - minY};
+    if (cut.size.width >= 0 && cut.size.height >= 0 && area.contains(centreOf(cut)))
+        return cut;
+    return {nearestPoint(area, centreOf(visible)), Size{}};
+}
+
+bool clips(const View& view)
+{
+    return view.clipsToBounds() && !isEmpty(view.frame());
+}
+
+// Where the finger lands on the target, as seen from the other views. A view inside the same
+// scroll view as the target scrolls along with it, so that scroll view does not clip the point
+// for it; the window does not scroll and clips it for every view outside the target's scroll views.
+class TouchPoints {
+public:
+    explicit TouchPoints(const View& target)
+    {
+        const View* root = &target;
+        while (root->superview())
+            root = root->superview();
+        Rect visible = inWindow(target);
+        points_.push_back(centreOf(visible));
+        for (const View* clip = target.superview(); clip; clip = clip->superview()) {
+            if (clip == root || !clips(*clip))
+                continue;
+            scrolls_.push_back(clip);
+            visible = clipTo(visible, inWindow(*clip));
+            points_.push_back(centreOf(visible));
+        }
+        if (!isEmpty(root->frame()))
+            points_.back() = centreOf(clipTo(visible, inWindow(*root)));
+    }
+
+    Point seenFrom(const View& view) const
+    {
+        std::size_t outside = 0;
+        while (outside < scrolls_.size() && !view.isDescendantOf(*scrolls_[outside]))
+            ++outside;
+        return points_[outside];
+    }
+    Point visible() const { return points_.back(); }
+
+private:
+    std::vector<const View*> scrolls_;   // the target's clipping ancestors, innermost first
+    std::vector<Point> points_;          // points_[k]: clipped by the first k of them
+};
+
+struct HitTest {
+    const View& target;
+    TouchPoints points{target};
+    bool passed = false;
+    View* front = nullptr;
+
+    bool holdsPoint(const View& view) const
+    {
+        return !isEmpty(view.frame()) && inWindow(view).contains(points.seenFrom(view));
+    }
+
+    // Front to back is the order of a depth-first walk: whatever comes after the target's own
+    // subtree lies in front of it.
+    void walk(View& view)
+    {
+        if (&view == &target) {
+            passed = true;
+            return;
+        }
+        if (view.isHidden() || view.alpha() <= 0 || !view.isUserInteractionEnabled())
+            return;
+        const bool holds = holdsPoint(view);
+        if (passed && holds)
+            front = &view;
+        const bool holdsTarget = target.isDescendantOf(view);
+        // What a scroll view holds is seen, and touched, only through its frame.
+        if (clips(view) && !holds && !holdsTarget)
+            return;
+        for (const auto& subview : std::vector(view.subviews())) {
+            const bool towardsTarget = subview.get() == &target || target.isDescendantOf(*subview);
+            if (holdsTarget && !towardsTarget && !view.stacksSubviews())
+                continue;
+            walk(*subview);
+        }
+    }
+};
+
+}
+
+Point View::touchPoint() const
+{
+    return TouchPoints(*this).visible();
+}
+
+namespace {
+
+// The device lays its stack views out before every frame, so a touch always meets them arranged.
+void arrangeStacks(View& view)
+{
+    if (view.isHidden())
+        return;
+    if (auto* stack = dynamic_cast<StackView*>(&view))
+        stack->layoutSubviews();
+    for (const auto& subview : view.subviews())
+        arrangeStacks(*subview);
+}
+
+}
+
+View* View::coveringView() const
+{
+    View* root = const_cast<View*>(this);
+    while (root->superview_)
+        root = root->superview_;
+    arrangeStacks(*root);
+    HitTest test{*this};
+    test.walk(*root);
+    View* covering = test.front;
+    // The veil rather than the label on it: every ancestor that is not one of this view's lies
+    // in front of it too.
+    while (covering && covering->superview_ && !isDescendantOf(*covering->superview_) && test.holdsPoint(*covering->superview_))
+        covering = covering->superview_;
+    return covering;
+}
+
 void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer)
 {
     if (!recognizer)

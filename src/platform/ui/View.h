@@ -148,8 +148,23 @@ public:
 
     // Not hidden and alpha above 0, up to the root.
     bool isShown() const;
-    // Shown, with interaction enabled up to the root: such a view takes taps.
+    // Shown, with interaction enabled up to the root; it takes touches unless a view covers it.
     bool isInteractive() const;
+
+    // Hit testing, as on the device. A finger aimed at a view lands on its touch point: the
+    // centre of the part of its frame that the window and its clipping ancestors (scroll views)
+    // leave visible, or the nearest visible point when none is. The touch goes to the frontmost
+    // shown, interactive view under that point, so the view is covered by any view in front of
+    // it (later in the window's tree, and not the view, an ancestor or a descendant) that is
+    // shown, has interaction enabled up to the root and whose non-empty frame holds the point.
+    // A view with an empty frame covers nothing; a carousel's items lie side by side; what a
+    // scroll view holds covers only through its frame, and for the views that scroll along with
+    // the target the point is where the user scrolls the target to: its unclipped centre.
+    Point touchPoint() const;
+    // The outermost covering view (the veil rather than the label on it), or nullptr.
+    View* coveringView() const;
+    // Whether a later subview lies over an earlier one where their frames meet.
+    virtual bool stacksSubviews() const { return true; }
 
     void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
     void removeGestureRecognizer(const GestureRecognizer& recognizer);

@@ -177,6 +177,8 @@ TEST_F(ProductListTest, TheNewBrandFormRefusesMissingBlankAndRepeatedBrands)
     fillNewBrand("", 0, 0, 0);
     run("tap createNewBrandButton");
     run("alert Aceptar");
+    // The veil under the form covers the screen: the form is closed before it is opened again.
+    run("tap closeFormNewBrandButton");
     fillNewBrand("   ", 0, 0, 0);
     run("tap createNewBrandButton");
     const std::string missing = "Atención | Se han de informar todos los campos obligatorios * | Aceptar";

@@ -286,8 +286,11 @@ TEST_F(BrochureMenuTest, TheVeilStopsTouchesUntilItIsHidden)
     openEditor();
     run("tap sendButton");
     postVisibilityVeil(true);
-    for (const char* command : {"tap makeOrderButton", "tap saveOrderButton", "tap configurationButton", "tap closeSceneButton"})
-        EXPECT_FALSE(console.execute(command).ok) << command;
+    for (const char* command : {"tap makeOrderButton", "tap saveOrderButton", "tap configurationButton", "tap closeSceneButton"}) {
+        const auto refused = console.execute(command);
+        EXPECT_FALSE(refused.ok) << command;
+        EXPECT_NE(refused.output.find("está cubierto por «veilView»"), std::string::npos) << refused.output;
+    }
     EXPECT_EQ(lastAlert(), "");
     EXPECT_NE(section<BrochureSendViewController>(), nullptr);
 

@@ -174,8 +174,16 @@ TEST_F(StyleTest, TheVeilCoversASectionTheMenuDoesNotInclude)
         parametersOf(BrochureType::beer).allowDigitalPdf = c.allowDigitalPdf;
         auto& screen = open(c.digital);
         EXPECT_EQ(screen.veilView->isHidden(), !c.veiled);
-        // Nothing under the veil takes a tap.
-        EXPECT_EQ(console.execute("tap flipStyleButton").ok, !c.veiled);
+        // Nothing under the veil takes a touch, and the refusal says which option is missing.
+        const auto flip = console.execute("tap flipStyleButton");
+        EXPECT_EQ(flip.ok, !c.veiled);
+        if (c.veiled) {
+            const std::string why = c.digital
+                ? "«flipStyleButton» está cubierto por «veilView», que dice «Para elegir el estilo online, active “Solicitar Carta Online” en “Datos del local”.»"
+                : "«flipStyleButton» está cubierto por «veilView», que dice «Para elegir el estilo, active “Solicitar Carta Impresa en papel (no recomendado)” en “Datos del local”.»";
+            EXPECT_EQ(flip.output, why);
+            EXPECT_FALSE(console.execute("carousel detailedCarousel 1").ok);
+        }
     }
 }
 

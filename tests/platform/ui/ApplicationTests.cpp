@@ -88,7 +88,8 @@ TEST_F(ApplicationTest, TheUserIsToldOfEachOpenedAddressAndWhenNothingCouldOpenI
     application.openURL("https://example.com/a");
     EXPECT_EQ(told, (std::vector<std::string>{"Se abre la dirección https://example.com/a (en un guion solo se anota)"}));
 
-    // Outside a script the address goes to xdg-open: first there is none, then it fails.
+    // Outside a script the address goes to xdg-open: first there is none, then it fails. Without
+    // one, the user told to open it has it: the screen must not say it could not be opened.
     testsupport::TemporaryFolder programs;
     ProgramsOnlyIn path(programs.path());
     application.setRecordOpenedURLsOnly(false);
@@ -96,9 +97,14 @@ TEST_F(ApplicationTest, TheUserIsToldOfEachOpenedAddressAndWhenNothingCouldOpenI
     std::vector<bool> answers;
     application.openURL("https://example.com/b", [&](bool opened) { answers.push_back(opened); });
     dispatch::runUntilIdle();
-    EXPECT_EQ(answers, (std::vector<bool>{false}));
     EXPECT_EQ(told, (std::vector<std::string>{
                         "No hay ningún programa para abrir direcciones (falta xdg-open); ábrela tú: https://example.com/b"}));
+    // With nobody to tell, nothing was handed over.
+    application.setOpenURLReport(nullptr);
+    application.openURL("https://example.com/b", [&](bool opened) { answers.push_back(opened); });
+    dispatch::runUntilIdle();
+    EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+    application.setOpenURLReport([&](const std::string& line) { told.push_back(line); });
 
     const auto opener = programs.path() / "xdg-open";
     std::ofstream(opener) << "#!/bin/sh\nexit 4\n";

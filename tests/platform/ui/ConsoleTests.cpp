@@ -1,5 +1,6 @@
 #include "platform/ui/UiTestSupport.h"
 #include "platform/ui/CalendarView.h"
+#include "platform/ui/Carousel.h"
 #include "platform/ui/Console.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/ui/ImagePicker.h"
@@ -158,6 +159,82 @@ TEST_F(ConsoleTest, CommandsThatCannotBeCarriedOutSayWhy)
     }
 }
 
+class Pages : public ui::CarouselDataSource {
+public:
+    int numberOfItems(ui::Carousel&) override { return 3; }
+    std::shared_ptr<ui::View> viewForItem(ui::Carousel&, int, std::shared_ptr<ui::View>) override
+    {
+        return std::make_shared<ui::View>();
+    }
+};
+
+// A finger cannot reach what a veil covers, whichever way the console touches it; the refusal
+// names the veil and what it says.
+TEST_F(ConsoleTest, EveryWayOfTouchingRefusesWhatAVeilCovers)
+{
+    auto paper = form->view().add<ui::Switch>("paperSwitch");
+    Pages pages;
+    auto styles = form->view().add<ui::Carousel>("styleCarousel");
+    styles->setDataSource(&pages);
+    styles->reloadData();
+    auto cover = form->view().add<ui::View>("coverView");
+    cover->setFrame(form->view().bounds());
+    cover->add<ui::Label>("coverLabel")->setText("Enviando pedido");
+    const std::string refusal = "está cubierto por «coverView», que dice «Enviando pedido»";
+    for (const char* line : {"tap sendButton", "type nameField Bar", "clear nameField", "tap nameField", "toggle paperSwitch",
+             "select cartTable 0 0", "tap deleteButton@0.1", "swipe cartTable 0 0 Eliminar", "move cartTable 0 0 0 1",
+             "carousel styleCarousel 1", "select styleCarousel 0 2", "drag sendButton 0 10", "date calendarView 20-05-2024"}) {
+        const std::string why = refuse(line);
+        EXPECT_NE(why.find(refusal), std::string::npos) << line << " → " << why;
+    }
+    EXPECT_EQ(form->log, Log{});
+    EXPECT_FALSE(paper->isOn());
+    EXPECT_EQ(styles->currentItemIndex(), 0);
+    EXPECT_FALSE(form->calendarView->selectedDate());
+
+    // Gone the veil, the touches arrive; every view without interaction says so alike.
+    cover->setHidden(true);
+    run("toggle paperSwitch");
+    run("carousel styleCarousel 1");
+    EXPECT_TRUE(paper->isOn());
+    styles->setUserInteractionEnabled(false);
+    EXPECT_NE(refuse("carousel styleCarousel 2").find("«styleCarousel» no admite toques (oculto, transparente o sin interacción)"),
+        std::string::npos);
+}
+
+TEST_F(ConsoleTest, BackTakesTheScreensOwnWayOutOrNamesItsButtons)
+{
+    EXPECT_NE(refuse("back").find("no hay botón para volver en (anonymous namespace)::Form; sus botones: «sendButton»"),
+        std::string::npos);
+
+    auto close = form->view().add<ui::Button>("closeButton");
+    close->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { form->log.push_back("close"); });
+    auto help = form->view().add<ui::View>("helpView");
+    help->setFrame(form->view().bounds());
+    auto closeHelp = help->add<ui::Button>("closeHelpButton");
+    closeHelp->addTarget(ui::ControlEvent::touchUpInside, [&](ui::Control&) { help->setHidden(true); });
+    // The help covers the screen: its own close comes first, then the screen's.
+    EXPECT_EQ(run("back"), "vuelve con «closeHelpButton»");
+    EXPECT_EQ(run("back"), "vuelve con «closeButton»");
+    EXPECT_EQ(form->log, Log{"close"});
+
+    auto veil = form->view().add<ui::View>("veilOverAll");
+    veil->setFrame(form->view().bounds());
+    EXPECT_NE(refuse("back").find("«closeButton» está cubierto por «veilOverAll»"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, TokensInAddressesAreHiddenLikeSecureText)
+{
+    auto page = form->view().add<ui::WebView>("previewWebView");
+    page->load("https://example.test/menu?x=7&t=a1b2c3&h=100200");
+    EXPECT_NE(run("show").find("«https://example.test/menu?x=7&t=••••••&h=100200»"), std::string::npos);
+    EXPECT_EQ(driver.transcript("open-url velko://login?login=demo@velko.test&token=5b0f-9a"),
+        "open-url velko://login?login=demo@velko.test&token=•••••••");
+    EXPECT_NE(refuse("open-url velko://login?token=5b0f").find("velko://login?token=••••»"), std::string::npos);
+    // Only whole parameters: a word that ends in t= is not one.
+    EXPECT_EQ(driver.transcript("type nameField sort=x"), "type nameField sort=x");
+}
+
 TEST_F(ConsoleTest, MissingExtraOrMalformedArgumentsAnswerWithTheCommandsOwnUsage)
 {
     struct Case {
@@ -264,7 +341,7 @@ struct ConsoleRun {
     std::string error;
 };
 
-ConsoleRun runWithOptions(std::vector<std::string> arguments)
+ConsoleRun runWithOptions(std::vector<std::string> arguments, const ui::ApplicationDelegateFactory& makeDelegate = nullptr)
 {
     std::vector<char*> argv;
     for (auto& argument : arguments)
@@ -273,7 +350,7 @@ ConsoleRun runWithOptions(std::vector<std::string> arguments)
     std::ostringstream error;
     auto* savedOut = std::cout.rdbuf(out.rdbuf());
     auto* savedError = std::cerr.rdbuf(error.rdbuf());
-    const int status = ui::runConsole(static_cast<int>(argv.size()), argv.data(), nullptr);
+    const int status = ui::runConsole(static_cast<int>(argv.size()), argv.data(), makeDelegate);
     std::cout.rdbuf(savedOut);
     std::cerr.rdbuf(savedError);
     return {status, out.str(), error.str()};
@@ -293,6 +370,27 @@ TEST_F(ConsoleTest, HelpDescribesEachOptionAndAnUnknownOneIsNamed)
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.error.rfind("velko: opción desconocida «--ofline»\nuso: velko [--home", 0), 0u) << unknown.error;
     EXPECT_EQ(runWithOptions({"velko", "--script"}).error.rfind("velko: --script necesita un valor\n", 0), 0u);
+}
+
+TEST_F(ConsoleTest, TheScreenIsShownWhenTheApplicationStarts)
+{
+    class Launcher : public ui::ApplicationDelegate {
+    public:
+        bool didFinishLaunching() override
+        {
+            auto start = std::make_shared<ui::ViewController>();
+            start->view().add<ui::Button>("loginButton")->setTitle("Entrar");
+            window->setRootViewController(start);
+            return true;
+        }
+    };
+    testsupport::TemporaryFolder folder;
+    const auto script = folder.path() / "quit.velko";
+    std::ofstream(script) << "quit\n";
+    const ConsoleRun run = runWithOptions({"velko", "--home", folder.path().string(), "--script", script.string()},
+        [](const ui::ConsoleOptions&) { return std::make_shared<Launcher>(); });
+    EXPECT_EQ(run.status, 0) << run.error;
+    EXPECT_EQ(run.out.rfind("Pantalla ui::ViewController\n  Button loginButton «Entrar»\n> quit\n", 0), 0u) << run.out;
 }
 
 TEST_F(ConsoleTest, ExpectationsCheckTheScreenTheDeviceFolderAndTheOpenedAddresses)

@@ -409,6 +409,12 @@ TEST(DevServerCheckTest, PatternsMatchLaterRequestsInOrder)
         {R"({"endpoint":"saveOrderURL","json":{"lines":[{"id":1}]}})", false},
         {R"({"endpoint":"saveOrderURL","json":{"total":"2.5"}})", false},
         {R"({"endpoint":"saveOrderURL","json":{"missing":"*"}})", false},
+        // Counted patterns look at the whole record, whatever the order.
+        {"1 " R"({"endpoint":"saveOrderURL"})" "\n" R"({"endpoint":"loginURL"})", true},
+        {"2 " R"({"endpoint":"*"})", true},
+        {"2 " R"({"endpoint":"saveOrderURL"})", false},
+        {"0 " R"({"endpoint":"saveOrderURL"})", false},
+        {"1" R"({"endpoint":"saveOrderURL"})", false},
     };
     for (const Case& test : cases)
         EXPECT_EQ(!DevServer::checkRecord(record, test.expectations), test.met) << test.expectations;
