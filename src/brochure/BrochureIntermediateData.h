@@ -147,7 +147,8 @@ public:
     std::vector<std::shared_ptr<BrandSecondaryIdentifier>> brandSecondaryProductInformation;
     bool defaultHighlightedElementVisited = false;
     std::optional<std::string> fileName;
-    // The stored file the order was opened from: the order is that file until it is sent.
+    // The stored file the order was opened from, or that it was kept in without network: the
+    // order is that file until it is sent.
     std::optional<StoredOrderFile> sourceFile;
     std::optional<std::int64_t> orderIdentifier;
     bool includeDigitalBrochure = true;

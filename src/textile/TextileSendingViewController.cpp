@@ -53,7 +53,7 @@ StoreResult storeAnswer(OrderRequestType mode, const SaveTextileOrder& request, 
 {
     switch (mode) {
     case OrderRequestType::sendToPrint:
-        removeSentOrderFile<SaveTextileOrder>(OrderDiskManager::shared(), draft.sourceFile);
+        removeSentOrderFile(OrderDiskManager::shared(), draft.sourceFile, request);
         return {};
     case OrderRequestType::sendPreview:
         return {};
@@ -388,7 +388,7 @@ void TextileSendingViewController::storeUnsentOrder(OrderRequestType mode, Folde
     std::function<void(const std::string& fileName)> success, std::function<void(const StoreResult& why)> failure)
 {
     veilView->setHidden(false);
-    const TextileIntermediateData& draft = *TextileIntermediateData::shared();
+    TextileIntermediateData& draft = *TextileIntermediateData::shared();
     const OrderDiskManager::NamedStoreResult stored
         = keepUnsentOrder(OrderDiskManager::shared(), draft.makeSaveRequest(mode, true), folder, draft.sourceFile);
     veilView->setHidden(true);

@@ -385,6 +385,39 @@ TEST_F(SendingTest, AnOutboxOrderOpenedForEditingLeavesTheOutboxOnceSent)
     EXPECT_EQ(server.requestsTo(uploadPath).size(), 2u);
 }
 
+// Sent again once the network is back, an order kept without network leaves the outbox; one the
+// user has changed since is another order and stays.
+TEST_F(SendingTest, AnOrderKeptWithoutNetworkLeavesTheOutboxWhenTheSameOrderIsSent)
+{
+    fillDraft();
+    openReview();
+    const OrderDiskManager& store = OrderDiskManager::shared();
+    const auto outbox = [&] { return store.listFiles<SaveTextileOrder>(Folder::outbox).value_or(std::vector<StoredOrderFileInfo>{}).size(); };
+    const auto keepOffline = [&] {
+        net::setForcedOffline(true);
+        run("tap makeOrderButton");
+        run("alert Aceptar");
+        net::setForcedOffline(false);
+    };
+    server.reply("POST", uploadPath, 200, answer(R"("url_order":"https://velko.test/pedidos/8","order_id":8)"));
+
+    keepOffline();
+    run("tap makeOrderButton");
+    EXPECT_EQ(alerts().back(), "Éxito | Pedido realizado correctamente. | Aceptar");
+    EXPECT_EQ(outbox(), 0u);
+    run("alert Aceptar");
+
+    run("tap configurationSectionButton");
+    run("tap sendSectionButton");
+    keepOffline();
+    draft().customizedText = "Equipo Luna";
+    run("tap makeOrderButton");
+    EXPECT_EQ(alerts().back(), "Éxito | Pedido realizado correctamente. | Aceptar");
+    EXPECT_EQ(outbox(), 1u);
+    EXPECT_EQ(store.load<SaveTextileOrder>("Sin enviar.vdo", Folder::outbox)->orderInformation.message, "Equipo Sol");
+    EXPECT_EQ(server.requestsTo(uploadPath).size(), 2u);
+}
+
 // A status-200 answer that carries "errors" did not take the order: the server's message, no
 // success, and nothing stored as if it had.
 TEST_F(SendingTest, AnAnswerCarryingErrorsIsARefusal)

@@ -41,7 +41,7 @@ StoreResult storeAnswer(const SaveBrochuresOrderResponse& response, RequestType 
 {
     switch (requestType) {
     case RequestType::sendToPrint:
-        removeSentOrderFile<SaveBrochuresOrder>(OrderDiskManager::shared(), draft.sourceFile);
+        removeSentOrderFile(OrderDiskManager::shared(), draft.sourceFile, order);
         // The sent menu is not restored the next time the editor opens.
         if (response.urlOrder)
             deleteDocumentsFile(temporalBrochureFileName);

@@ -83,7 +83,8 @@ public:
     std::unordered_map<TripleTuple<std::int64_t>, std::int64_t> selectedColors;
     std::optional<SaveTextileOrder::Customer> customer;
     std::optional<std::string> filename;
-    // The stored file the order was opened from: the order is that file until it is sent.
+    // The stored file the order was opened from, or that it was kept in without network: the
+    // order is that file until it is sent.
     std::optional<StoredOrderFile> sourceFile;
     std::optional<std::int64_t> orderIdentifier;
 

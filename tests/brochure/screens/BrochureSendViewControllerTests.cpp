@@ -448,6 +448,38 @@ TEST_F(SendTest, AnOutboxOrderOpenedForEditingLeavesTheOutboxOnceSent)
     EXPECT_EQ(ordersReceived().size(), 2u);
 }
 
+// Sent again once the network is back, an order kept without network leaves the outbox, so that the
+// upload queue does not send it a second time; one the user has changed since is another order.
+TEST_F(SendTest, AnOrderKeptWithoutNetworkLeavesTheOutboxWhenTheSameOrderIsSent)
+{
+    makeSendable();
+    openThroughEditor();
+    const auto keepOffline = [&] {
+        net::setForcedOffline(true);
+        run("tap makeOrderButton");
+        run("alert Aceptar");
+        net::setForcedOffline(false);
+    };
+
+    keepOffline();
+    run("tap makeOrderButton");
+    EXPECT_EQ(lastAlert(), "Éxito | Pedido realizado correctamente. | Aceptar");
+    EXPECT_TRUE(storedNames(Folder::outbox).empty());
+    run("alert Aceptar");
+
+    run("tap closeSceneButton");
+    openThroughEditor();
+    keepOffline();
+    draft()->customerInformation->name = "Bar Sol";
+    run("tap makeOrderButton");
+    EXPECT_EQ(lastAlert(), "Éxito | Pedido realizado correctamente. | Aceptar");
+    EXPECT_EQ(storedNames(Folder::outbox), std::vector<std::string>{"Sin enviar.vdo"});
+    EXPECT_EQ(OrderDiskManager::shared().load<SaveBrochuresOrder>("Sin enviar.vdo", Folder::outbox)->menu.customer.name,
+        "Taberna del Puerto");
+    ASSERT_EQ(ordersReceived().size(), 2u);
+    EXPECT_EQ(ordersReceived().back().menu.customer.name, "Bar Sol");
+}
+
 // The user may leave the editor while a request runs: what the answer writes to the stored files
 // happens all the same.
 TEST_F(SendTest, WhatAnAnswerWritesDoesNotWaitForTheScreen)
