@@ -4,6 +4,8 @@
 #include <iostream>
 #include <utility>
 
+#include "textile/TextileConfigurationViewController.h"
+#include "textile/TextileSendingViewController.h"
 #include "textile/data/TextileIntermediateData.h"
 #include "ui/Presenters.h"
 
@@ -69,6 +71,11 @@ void TextileMenuViewController::loadView()
     auto container = view().add<ui::View>("containerView");
     container->setFrame({menuWidth, 0, bounds.size.width - menuWidth, bounds.size.height});
     containerView = container;
+
+    auto veil = view().add<ui::View>("veilView");
+    veil->setFrame(bounds);
+    veil->setHidden(true);
+    veilView = veil;
 }
 
 void TextileMenuViewController::viewDidLoad()
@@ -145,6 +152,10 @@ void TextileMenuViewController::embedChild(const std::shared_ptr<ui::ViewControl
     activeViewController->view().setFrame(containerView->bounds());
     containerView->addSubview(activeViewController->viewPointer());
     activeViewController->didMoveToParent(this);
+    if (auto* form = dynamic_cast<TextileConfigurationViewController*>(activeViewController.get()))
+        form->veilView = veilView;
+    else if (auto* review = dynamic_cast<TextileSendingViewController*>(activeViewController.get()))
+        review->veilView = veilView;
 }
 
 void TextileMenuViewController::closeSceneAction()

@@ -16,6 +16,9 @@ public:
     static constexpr const char* storyboardIdentifier = "TextileMenuViewController";
 
     ui::Outlet<ui::View> containerView;
+    // Over the whole section while a section screen waits for the server: that screen's own veil
+    // would leave the menu free, and a user who left and came back could send the order again.
+    ui::Outlet<ui::View> veilView;
     // Always in tag order: position 0 resets, 1 shows the form, 2 the products, 3 the review.
     const ui::OutletCollection<ui::Button>& menuButtons() const { return menuButtons_; }
     void setMenuButtons(ui::OutletCollection<ui::Button> buttons);

@@ -52,6 +52,27 @@ TEST_F(MenuTest, LeavingTheFormWritesItBeforeTheNextSectionReadsIt)
     EXPECT_EQ(section<TextileConfigurationViewController>().customTextTextField->text(), "Equipo Sol");
 }
 
+// While a section waits for the server its veil covers the whole section: leaving the review and
+// coming back would let a slow send be sent again.
+TEST_F(MenuTest, ASectionsVeilCoversTheMenuToo)
+{
+    openMenu();
+    const auto refusedWhileVeiled = [&](ui::View& veil) {
+        veil.setHidden(false);
+        for (const char* command : {"tap resetButton", "tap productsSectionButton", "tap sendSectionButton",
+                 "tap configurationSectionButton", "tap closeButton"}) {
+            const auto refused = console.execute(command);
+            EXPECT_FALSE(refused.ok) << command;
+            EXPECT_NE(refused.output.find("está cubierto por «veilView»"), std::string::npos) << refused.output;
+        }
+        veil.setHidden(true);
+    };
+    refusedWhileVeiled(*section<TextileConfigurationViewController>().veilView);
+    run("tap sendSectionButton");
+    refusedWhileVeiled(*section<TextileSendingViewController>().veilView);
+    run("tap productsSectionButton");
+}
+
 TEST_F(MenuTest, ResetAsksFirstAndReplacesTheDraftInPlace)
 {
     TextileMenuViewController& screen = openMenu();
