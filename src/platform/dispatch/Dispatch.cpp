@@ -488,6 +488,27 @@ bool runUntilIdle(Duration timeout)
     }
 }
 
+bool runUntilSettled(Duration timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    auto& runtime = Runtime::shared();
+    for (;;) {
+        if (!runUntilIdle(std::max(Duration::zero(), std::chrono::duration_cast<Duration>(deadline - Clock::now()))))
+            return false;
+        TimePoint next;
+        {
+            std::lock_guard lock(runtime.mutex);
+            // Under another clock than the real one, runUntilIdle has brought them forward already.
+            if (runtime.source || runtime.delayed.empty())
+                return true;
+            next = runtime.delayed.begin()->first.first;
+        }
+        if (next > deadline)
+            return true;
+        runUntil([next] { return Clock::now() >= next; }, deadline - Clock::now());
+    }
+}
+
 bool runUntil(const std::function<bool()>& condition, Duration timeout)
 {
     claimMainThread();

@@ -64,6 +64,10 @@ bool isMainThread();
 // registered with ExternalWork is pending; with a ManualClock, delayed tasks are then
 // brought forward. Returns false when `timeout` (real time) ran out first.
 bool runUntilIdle(Duration timeout = std::chrono::seconds(10));
+// As runUntilIdle, but a delayed task that falls due before `timeout` runs out is work still to
+// do: the loop waits for it and runs it, and what it starts. Returns false when `timeout` (real
+// time) ran out first.
+bool runUntilSettled(Duration timeout);
 // Runs main-queue tasks until `condition` holds (checked after each task and while waiting).
 // Returns false when `timeout` (real time) ran out first.
 bool runUntil(const std::function<bool()>& condition, Duration timeout = std::chrono::seconds(10));

@@ -474,7 +474,7 @@ const Command commands[] = {
     {"offline", "", "deja a la aplicación sin red, para todas sus peticiones", 0, 0},
     {"background", "", "manda la aplicación al segundo plano, como al salir de ella en el teléfono", 0, 0},
     {"foreground", "", "devuelve la aplicación al primer plano", 0, 0},
-    {"wait", "[SEGUNDOS]", "deja trabajar a la aplicación hasta que no le quede nada pendiente, como mucho SEGUNDOS (de 0 a 3600; 10 si se omite)", 0, 1},
+    {"wait", "[SEGUNDOS]", "deja trabajar a la aplicación hasta que no le quede nada pendiente, tampoco lo que tenga previsto hacer en ese tiempo, como mucho SEGUNDOS (de 0 a 3600; 10 si se omite)", 0, 1},
     {"quit", "", "cierra la aplicación", 0, 0},
 };
 
@@ -730,7 +730,7 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
                 return usage(*spec);
         }
         auto timeout = std::chrono::duration_cast<dispatch::Duration>(std::chrono::duration<double>(seconds));
-        if (!dispatch::runUntilIdle(timeout))
+        if (!dispatch::runUntilSettled(timeout))
             return {true, false, "la espera terminó con trabajo pendiente"};
         return {};
     }

@@ -103,6 +103,20 @@ TEST_F(DispatchTest, RealClockDelaysFireInRealTime)
     EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
 }
 
+// Settling waits for what falls due within its time, and what that starts, but not for what lies
+// beyond.
+TEST_F(DispatchTest, SettlingRunsDelayedWorkDueWithinItsTime)
+{
+    std::vector<std::string> ran;
+    dispatch::main().asyncAfter(30ms, [&] {
+        ran.push_back("soon");
+        dispatch::global().async([&] { dispatch::main().async([&] { ran.push_back("started"); }); });
+    });
+    dispatch::main().asyncAfter(1h, [&] { ran.push_back("later"); });
+    EXPECT_TRUE(dispatch::runUntilSettled(30s));
+    EXPECT_EQ(ran, (std::vector<std::string>{"soon", "started"}));
+}
+
 TEST_F(DispatchTest, SerialQueueRunsOneAtATimeInOrderFromManyThreads)
 {
     auto serial = dispatch::makeSerialQueue("serial");
