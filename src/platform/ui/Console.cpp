@@ -426,9 +426,11 @@ ConsoleDriver::Result goBack(const Scene& scene)
         return id == "backButton" || id == "closeButton" || id == "exitButton" || id == "closeSceneButton" || id == "dismissButton";
     });
     if (Button* way = plain != ways.end() ? *plain : ways.empty() ? nullptr : ways.front()) {
+        // The tap may close the screen and release the button with it.
+        const std::string identifier = way->identifier();
         if (auto why = tap(*way))
             return failure(*why);
-        return {true, false, "vuelve con " + inQuotes(way->identifier())};
+        return {true, false, "vuelve con " + inQuotes(identifier)};
     }
     if (refused)
         return failure("no se puede volver de " + where + ": " + *refused);

@@ -223,6 +223,16 @@ TEST_F(ConsoleTest, BackTakesTheScreensOwnWayOutOrNamesItsButtons)
     EXPECT_NE(refuse("back").find("«closeButton» está cubierto por «veilOverAll»"), std::string::npos);
 }
 
+// A way out that takes its screen, and so itself, away (a preview's close) is not touched after.
+TEST_F(ConsoleTest, BackNamesAWayOutThatTookItselfAway)
+{
+    form->view().add<ui::Button>("exitButton")->addTarget(ui::ControlEvent::touchUpInside, [](ui::Control& sender) {
+        sender.removeFromSuperview();
+    });
+    EXPECT_EQ(run("back"), "vuelve con «exitButton»");
+    EXPECT_EQ(form->view().viewWithIdentifier("exitButton"), nullptr);
+}
+
 TEST_F(ConsoleTest, TokensInAddressesAreHiddenLikeSecureText)
 {
     auto page = form->view().add<ui::WebView>("previewWebView");
