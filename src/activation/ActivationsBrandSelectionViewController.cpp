@@ -63,6 +63,9 @@ void ActivationsBrandSelectionViewController::placeBrandButtons()
         view().addSubview(button);
         placedButtons_.push_back(button);
     }
+    // The way back stays in front, as a navigation bar does, wherever the catalogue puts a brand.
+    if (ui::View* back = view().viewWithIdentifier("backButton"))
+        view().bringSubviewToFront(*back);
 }
 
 void ActivationsBrandSelectionViewController::selectBrand(ui::Control& sender)

@@ -100,46 +100,74 @@ std::optional<std::int64_t> AppFormatter::wholeNumberValue(std::string_view text
     return static_cast<std::int64_t>(*number);
 }
 
-std::variant<double, AmountRefusal> AppFormatter::typedAmount(std::string_view text, double maximum)
+namespace {
+
+// An amount as typed: its digits before and after the decimal separator, and its value.
+struct TypedAmount {
+    std::string whole;
+    std::string fraction;
+    double value = 0;
+};
+
+std::variant<TypedAmount, AmountRefusal> readTypedAmount(std::string_view text, double maximum)
 {
     if (text.empty())
         return AmountRefusal::empty;
     if (text.find_first_not_of("0123456789,.") != std::string_view::npos)
         return AmountRefusal::malformed;
-    std::string whole;
-    std::string_view fraction;
+    TypedAmount amount;
     if (const std::size_t comma = text.find(','); comma != std::string_view::npos) {
         const std::string_view integer = text.substr(0, comma);
-        fraction = text.substr(comma + 1);
-        if (!isDigits(fraction) || (!isDigits(integer) && !isGrouped(integer)))
+        amount.fraction = std::string(text.substr(comma + 1));
+        if (!isDigits(amount.fraction) || (!isDigits(integer) && !isGrouped(integer)))
             return AmountRefusal::malformed;
-        whole = withoutPoints(integer);
+        amount.whole = withoutPoints(integer);
     } else if (const std::size_t point = text.find('.'); point == std::string_view::npos) {
-        whole = std::string(text);
+        amount.whole = std::string(text);
     } else {
-        fraction = text.substr(point + 1);
-        const bool decimalPoint = isDigits(fraction) && (fraction.size() == 1 || fraction.size() == 2);
+        amount.fraction = std::string(text.substr(point + 1));
+        const bool decimalPoint = isDigits(amount.fraction) && (amount.fraction.size() == 1 || amount.fraction.size() == 2);
         if (!decimalPoint)
             // Without a decimal comma after them, points in groups of three may be thousands or
             // decimals: the user says which.
             return isGrouped(text) ? AmountRefusal::ambiguous : AmountRefusal::malformed;
-        whole = std::string(text.substr(0, point));
+        amount.whole = std::string(text.substr(0, point));
     }
-    if (whole.empty() && fraction.empty())
+    if (amount.whole.empty() && amount.fraction.empty())
         return AmountRefusal::malformed;
-    if (fraction.size() > 2)
+    if (amount.fraction.size() > 2)
         return AmountRefusal::tooManyDecimals;
-    const std::string plain = (whole.empty() ? "0" : whole) + "." + std::string(fraction) + "0";
-    double value = 0;
-    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-    if (error != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value))
+    if (amount.whole.empty())
+        amount.whole = "0";
+    const std::string plain = amount.whole + "." + amount.fraction + "0";
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), amount.value);
+    if (error != std::errc() || end != plain.data() + plain.size() || !std::isfinite(amount.value))
         return AmountRefusal::tooLong;
-    if (value > maximum)
+    if (amount.value > maximum)
         return AmountRefusal::tooLarge;
-    return value;
+    return amount;
 }
 
-std::string AppFormatter::amountRefusalMessage(AmountRefusal refusal, std::string_view typed, std::string_view maximumText)
+}
+
+std::variant<double, AmountRefusal> AppFormatter::typedAmount(std::string_view text, double maximum)
+{
+    const auto read = readTypedAmount(text, maximum);
+    if (const auto* refusal = std::get_if<AmountRefusal>(&read))
+        return *refusal;
+    return std::get<TypedAmount>(read).value;
+}
+
+std::variant<std::string, AmountRefusal> AppFormatter::typedAmountText(std::string_view text, double maximum)
+{
+    const auto read = readTypedAmount(text, maximum);
+    if (const auto* refusal = std::get_if<AmountRefusal>(&read))
+        return *refusal;
+    const TypedAmount& amount = std::get<TypedAmount>(read);
+    return amount.fraction.empty() ? amount.whole : amount.whole + "," + amount.fraction;
+}
+
+std::string AppFormatter::amountRefusalReason(AmountRefusal refusal, std::string_view typed, std::string_view maximumText)
 {
     // A long text is quoted by its start, cut between characters: the alert must stay readable.
     std::size_t shown = std::min<std::size_t>(typed.size(), 24);
@@ -168,5 +196,10 @@ std::string AppFormatter::amountRefusalMessage(AmountRefusal refusal, std::strin
         reason = quoted + " supera el máximo de " + std::string(maximumText) + ".";
         break;
     }
-    return reason + "\nSe mantiene el importe anterior.";
+    return reason;
+}
+
+std::string AppFormatter::amountRefusalMessage(AmountRefusal refusal, std::string_view typed, std::string_view maximumText)
+{
+    return amountRefusalReason(refusal, typed, maximumText) + "\nSe mantiene el importe anterior.";
 }

@@ -42,8 +42,13 @@ public:
     // refused, as is a sign, an exponent, a blank, or an amount above `maximum`. A refusal
     // never yields a number, so no field ever stores one the user did not mean.
     static std::variant<double, AmountRefusal> typedAmount(std::string_view text, double maximum);
-    // Why `typed` was refused, for the user, and that the earlier amount stays. `maximumText` is
-    // the field's maximum as the user reads it ("9999,99 €").
+    // The same amount written as a field that keeps text sends it: a decimal comma, the decimals as
+    // typed, no thousands points ("2.5" is "2,5", "1.234,50" is "1234,50").
+    static std::variant<std::string, AmountRefusal> typedAmountText(std::string_view text, double maximum);
+    // Why `typed` was refused, for the user. `maximumText` is the field's maximum as the user reads
+    // it ("9999,99 €").
+    static std::string amountRefusalReason(AmountRefusal refusal, std::string_view typed, std::string_view maximumText);
+    // The reason, and that the earlier amount stays.
     static std::string amountRefusalMessage(AmountRefusal refusal, std::string_view typed, std::string_view maximumText);
 
     // Decimal comma, at most two fraction digits, at least one integer digit.

@@ -37,9 +37,13 @@ std::vector<std::string> posterValidationErrors(const PosterForm& form)
     if (!anyFormat)
         errors.emplace_back("No hay ningún formato seleccionado, seleccione al menos uno.");
     for (const auto& [identifier, value] : form.attributesToSend) {
-        if (isPrice(form.attributes, identifier) && !value.empty()
-            && !std::holds_alternative<double>(AppFormatter::typedAmount(value, AppFormatter::maximumPrice)))
-            errors.emplace_back("El precio no es válido.");
+        if (!isPrice(form.attributes, identifier) || value.empty())
+            continue;
+        const auto amount = AppFormatter::typedAmount(value, AppFormatter::maximumPrice);
+        if (const AmountRefusal* refusal = std::get_if<AmountRefusal>(&amount))
+            errors.push_back("El precio no es válido: "
+                + AppFormatter::amountRefusalReason(*refusal, value,
+                    AppFormatter::shared().currencyFormatter.string(AppFormatter::maximumPrice)));
     }
     return errors;
 }

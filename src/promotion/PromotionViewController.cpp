@@ -656,8 +656,17 @@ void PromotionViewController::textFieldDidEndEditing(ui::TextField& field)
     FormKeyboardViewController::textFieldDidEndEditing(field);
     if (isEmailField(field))
         return;
-    if (const Attribute* attribute = attributeOfRowView(field))
-        attributesToSend[attribute->id] = field.text();
+    const Attribute* attribute = attributeOfRowView(field);
+    if (!attribute)
+        return;
+    // A price is kept, shown and sent with a decimal comma, as the server reads it ("2.5" is
+    // "2,5"); one that is no amount stays as typed for the check to name.
+    if (attribute->typeId == posterAttributeType::price) {
+        const auto amount = AppFormatter::typedAmountText(field.text(), AppFormatter::maximumPrice);
+        if (const std::string* text = std::get_if<std::string>(&amount))
+            field.setText(*text);
+    }
+    attributesToSend[attribute->id] = field.text();
 }
 
 bool PromotionViewController::textFieldShouldReturn(ui::TextField& field)

@@ -29,6 +29,19 @@ TEST_F(BrandScreenTest, EachDefinitionIsAButtonPlacedAndTurnedWhereTheCatalogueS
     EXPECT_EQ(placed, 1);
 }
 
+// A brand the catalogue places over the way back does not take it away.
+TEST_F(BrandScreenTest, TheWayBackStaysInFrontOfTheBrands)
+{
+    auto& definitions = AppSingleton::shared().applicationInformation->activations->definitionsList;
+    definitions.front().imageX = 0;
+    definitions.front().imageY = 0;
+    definitions.front().imageRotate = 0;
+    openBrands();
+    run("tap backButton");
+    dispatch::runUntilIdle();
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
 TEST_F(BrandScreenTest, OneActivationLeadsToItsElementsWithTheCatalogueFigures)
 {
     openBrands();

@@ -126,6 +126,19 @@ TEST(AppFormatter, TypedAmountsFollowOneRuleAndRefuseWhatTheyCannotRead)
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(AppFormatter::typedAmount(text, AppFormatter::maximumPrice), expected) << text;
     EXPECT_EQ(AppFormatter::typedAmount("100", 99.99), Reading(AmountRefusal::tooLarge));
+
+    // A field that keeps the text keeps the same amount with a decimal comma and its decimals.
+    using Text = std::variant<std::string, AmountRefusal>;
+    const std::pair<std::string, Text> texts[] = {
+        {"2.5", "2,5"},
+        {"2,50", "2,50"},
+        {"1.234,50", "1234,50"},
+        {",5", "0,5"},
+        {"2,", "2"},
+        {"2.500", AmountRefusal::ambiguous},
+    };
+    for (const auto& [text, expected] : texts)
+        EXPECT_EQ(AppFormatter::typedAmountText(text, AppFormatter::maximumPrice), expected) << text;
 }
 
 TEST(AppFormatter, AmountRefusalsSayWhyAndThatTheEarlierAmountStays)

@@ -179,7 +179,10 @@ TEST(PosterFormTest, ChecksReportInTheirOrder)
     form.emails = {"no es un e-mail"};
     form.dateFrom = "abc";
     EXPECT_EQ(posterValidationErrors(form),
-        (std::vector<std::string>{"El precio no es válido.", "El precio no es válido.", "El precio no es válido."}));
+        (std::vector<std::string>{"El precio no es válido: «12,5a» no es un importe. Escríbalo con coma decimal, por ejemplo 2,50.",
+            "El precio no es válido: «1.2.3» no es un importe. Escríbalo con coma decimal, por ejemplo 2,50.",
+            "El precio no es válido: «2.500» no deja claro si el punto separa los miles o los decimales. Escriba los "
+            "decimales con coma, por ejemplo 2,50."}));
 
     // A format switched off again counts as none.
     form = filledForm();

@@ -131,6 +131,16 @@ TEST_F(PosterFormScreenTest, PriceAndTextFieldsTakeWhatTheirKindAllows)
     screen.view().endEditing(true);
     EXPECT_EQ(screen.attributesToSend.at(textAttribute), "Un titular bastante más largo que diez");
     EXPECT_EQ(screen.attributesToSend.at(priceAttribute), "3");
+
+    // An amount typed with a point is kept, shown and sent with the decimal comma; one that is
+    // no amount stays as typed, for the check to name.
+    for (const auto& [typed, kept] : {std::pair{"2.5", "2,5"}, {"12.50", "12,50"}, {"2.500", "2.500"}}) {
+        run("clear inputTextField@0.1");
+        run(std::string("type inputTextField@0.1 ") + typed);
+        screen.view().endEditing(true);
+        EXPECT_EQ(price.text(), kept);
+        EXPECT_EQ(screen.attributesToSend.at(priceAttribute), kept);
+    }
 }
 
 TEST_F(PosterFormScreenTest, AListRowTakesItsFirstValueByPositionUntilAnotherIsChosen)

@@ -26,3 +26,10 @@ mkdir -m 755 "$work/Abierto"
 chmod 640 "$work/Abierto/key"
 [[ $(warnings "$work/Abierto") == 1 ]] || fail "no avisó de la clave legible por el grupo"
 [[ $(stat -c %a "$work/Abierto/key") == 600 ]] || fail "la clave sigue abierta"
+
+# A private keychain on a read-only device folder is used as it is: nothing is changed, so the
+# command runs (and the application then says that the folder cannot be written).
+mkdir "$work/bin"
+printf '#!/bin/sh\necho "chmod: Read-only file system" >&2\nexit 1\n' >"$work/bin/chmod"
+/bin/chmod +x "$work/bin/chmod"
+[[ $(PATH="$work/bin:$PATH" warnings "$work/Abierto") == 0 ]] || fail "un llavero privado avisó"

@@ -132,16 +132,20 @@ std::vector<std::string> deviceHomeWarnings()
         warnings.push_back("otros usuarios pueden leer la carpeta del dispositivo " + home.string() + " (permisos " + mode
             + "), y con ella los pedidos guardados; para que sea solo suya: chmod 700 " + home.string());
     }
-    // A real write: permission bits say nothing of a read-only mount or a full disk.
+    // A real write: permission bits say nothing of a read-only mount, and an empty file is made
+    // even on a full disk, so a byte goes in and to the disk.
     std::filesystem::path probe;
     const int descriptor = createTemporaryFile(home, true, probe);
-    if (descriptor < 0) {
-        warnings.push_back("no se puede escribir en la carpeta del dispositivo " + home.string() + " ("
-            + writeFailureCause(std::error_code(errno, std::generic_category())) + "): no se guardará ningún pedido ni borrador");
-    } else {
+    int failure = descriptor < 0 ? errno : 0;
+    if (descriptor >= 0) {
+        if (::write(descriptor, "", 1) != 1 || ::fsync(descriptor) != 0)
+            failure = errno;
         ::close(descriptor);
         ::unlink(probe.c_str());
     }
+    if (failure)
+        warnings.push_back("no se puede escribir en la carpeta del dispositivo " + home.string() + " ("
+            + writeFailureCause(std::error_code(failure, std::generic_category())) + "): no se guardará ningún pedido ni borrador");
     return warnings;
 }
 

@@ -389,11 +389,17 @@ void collectButtons(View& view, std::vector<Button*>& buttons)
         collectButtons(*subview, buttons);
 }
 
-bool isWayOut(const std::string& identifier)
+std::string lowered(const std::string& text)
 {
     std::string lower;
-    for (char c : identifier)
+    for (char c : text)
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+bool isWayOut(const std::string& identifier)
+{
+    const std::string lower = lowered(identifier);
     // "Cerrar y actualizar" closes too, but does more than going back.
     if (lower.find("update") != std::string::npos)
         return false;
@@ -403,9 +409,33 @@ bool isWayOut(const std::string& identifier)
     return false;
 }
 
+// The views a keyboard shows for the field being edited (a date picker with its toolbar).
+std::vector<View*> keyboardViews()
+{
+    std::vector<View*> views;
+    if (auto* traits = dynamic_cast<TextInputTraits*>(currentFirstResponder()))
+        for (auto* extra : {traits->inputView().get(), traits->inputAccessoryView().get()})
+            if (extra)
+                views.push_back(extra);
+    return views;
+}
+
 ConsoleDriver::Result goBack(const Scene& scene)
 {
     const std::string where = scene.leaf ? scene.leaf->className() : std::string("la pantalla");
+    // A keyboard covers the screen: its own cancel closes it, and the screen stays as it was.
+    for (View* keyboard : keyboardViews()) {
+        std::vector<Button*> keys;
+        collectButtons(*keyboard, keys);
+        for (Button* key : keys) {
+            if (lowered(key->identifier()).find("cancel") == std::string::npos && !isWayOut(key->identifier()))
+                continue;
+            const std::string identifier = key->identifier();
+            if (auto why = tap(*key))
+                return failure(*why);
+            return {true, false, "vuelve con " + inQuotes(identifier)};
+        }
+    }
     std::vector<Button*> buttons;
     if (scene.screen)
         collectButtons(scene.screen->view(), buttons);
@@ -426,9 +456,11 @@ ConsoleDriver::Result goBack(const Scene& scene)
         return id == "backButton" || id == "closeButton" || id == "exitButton" || id == "closeSceneButton" || id == "dismissButton";
     });
     if (Button* way = plain != ways.end() ? *plain : ways.empty() ? nullptr : ways.front()) {
+        // The tap may close the screen and release the button with it.
+        const std::string identifier = way->identifier();
         if (auto why = tap(*way))
             return failure(*why);
-        return {true, false, "vuelve con " + inQuotes(way->identifier())};
+        return {true, false, "vuelve con " + inQuotes(identifier)};
     }
     if (refused)
         return failure("no se puede volver de " + where + ": " + *refused);
@@ -468,7 +500,7 @@ const Command commands[] = {
     {"alert", "BOTÓN|NÚMERO", "responde la alerta con el botón de ese título o de ese número (el que muestra show)", 1, restOfLine},
     {"alert-type", "TEXTO", "escribe TEXTO en el primer campo de la alerta", 1, restOfLine},
     {"image", "FICHERO", "elige el fichero en el selector de imágenes abierto", 1, restOfLine},
-    {"back", "", "vuelve: cierra el selector de imágenes, vuelve atrás en la navegación o toca la salida de la pantalla (su botón de volver, cerrar o salir; antes el de un panel delante); si no la hay, dice qué botones tiene", 0, 0},
+    {"back", "", "vuelve: cierra el selector de imágenes, cancela el selector que ocupa el teclado (una fecha), vuelve atrás en la navegación o toca la salida de la pantalla (su botón de volver, cerrar o salir; antes el de un panel delante); si no la hay, dice qué botones tiene", 0, 0},
     {"open-url", "DIRECCIÓN", "entrega la dirección a la aplicación como el sistema al abrir un enlace de su esquema (la entrada con token)", 1, 1},
     {"online", "", "devuelve la red a la aplicación", 0, 0},
     {"offline", "", "deja a la aplicación sin red, para todas sus peticiones", 0, 0},
@@ -598,14 +630,9 @@ View* ConsoleDriver::find(const std::string& id, std::string& why) const
         return nullptr;
     }
     // The keyboard's own views come first: they cover the screen.
-    if (auto* responder = currentFirstResponder()) {
-        if (auto* traits = dynamic_cast<TextInputTraits*>(responder)) {
-            for (auto* extra : {traits->inputView().get(), traits->inputAccessoryView().get()})
-                if (extra)
-                    if (auto* found = searchShown(*extra, id, hidden))
-                        return found;
-        }
-    }
+    for (View* keyboard : keyboardViews())
+        if (auto* found = searchShown(*keyboard, id, hidden))
+            return found;
     if (auto* found = searchShown(scene.screen->view(), id, hidden))
         return found;
     why = hidden ? inQuotes(id) + " está oculto" : "no hay ninguna vista " + inQuotes(id) + " en " + scene.leaf->className();
@@ -622,15 +649,10 @@ std::string ConsoleDriver::show() const
     }
     out << "Pantalla " << scene.leaf->className() << '\n';
     describeChildren(scene.screen->view(), 1, out);
-    if (auto* responder = currentFirstResponder()) {
-        if (auto* traits = dynamic_cast<TextInputTraits*>(responder)) {
-            if (traits->inputView() || traits->inputAccessoryView()) {
-                out << "Teclado de " << inQuotes(responder->identifier()) << '\n';
-                for (auto* extra : {traits->inputView().get(), traits->inputAccessoryView().get()})
-                    if (extra)
-                        describe(*extra, 1, out);
-            }
-        }
+    if (const std::vector<View*> keyboard = keyboardViews(); !keyboard.empty()) {
+        out << "Teclado de " << inQuotes(currentFirstResponder()->identifier()) << '\n';
+        for (View* extra : keyboard)
+            describe(*extra, 1, out);
     }
     if (auto* alert = scene.alert) {
         out << (alert->style() == AlertStyle::actionSheet ? "Hoja de acciones" : "Alerta");

@@ -1,4 +1,5 @@
 #include "platform/foundation/DeviceFolders.h"
+#include "platform/foundation/FileIO.h"
 
 #include "support/TestSupport.h"
 
@@ -9,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +104,27 @@ TEST(DeviceFolders, StartWarnsOfAFolderWithoutWritePermission)
     const auto warnings = foundation::deviceHomeWarnings();
     std::filesystem::permissions(folder.path(), std::filesystem::perms(0700));
     EXPECT_TRUE(anyHolds(warnings, "(carpeta de solo lectura)"));
+}
+
+// A full disk still lets an empty file be made; only a write finds it full.
+TEST(DeviceFoldersDeathTest, StartWarnsOfAFullDisk)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            testsupport::TemporaryFolder folder;
+            foundation::setDeviceHome(folder.path());
+            foundation::failWritesPastTheFileSizeLimit();
+            struct rlimit limit { };
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 0;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const auto warnings = foundation::deviceHomeWarnings();
+            const bool empty = std::filesystem::is_empty(folder.path());
+            std::filesystem::remove_all(folder.path());  // _Exit runs no destructor
+            std::_Exit(anyHolds(warnings, "(sin espacio en el dispositivo)") && empty ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // The default home is chosen once per process, so each case runs in a fresh one.

@@ -4,6 +4,7 @@
 #include "platform/ui/Console.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/ui/ImagePicker.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/TableView.h"
 #include "support/TestSupport.h"
 
@@ -221,6 +222,36 @@ TEST_F(ConsoleTest, BackTakesTheScreensOwnWayOutOrNamesItsButtons)
     auto veil = form->view().add<ui::View>("veilOverAll");
     veil->setFrame(form->view().bounds());
     EXPECT_NE(refuse("back").find("«closeButton» está cubierto por «veilOverAll»"), std::string::npos);
+}
+
+// A date picker in place of the keyboard covers the screen: back cancels it and leaves the form.
+TEST_F(ConsoleTest, BackClosesTheKeyboardsOwnPanelFirst)
+{
+    form->view().add<ui::Button>("exitButton")->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) {
+        form->log.push_back("exit");
+    });
+    auto toolbar = std::make_shared<ui::View>("dateToolbar");
+    auto cancel = toolbar->add<ui::Button>("cancelDateButton");
+    cancel->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) {
+        form->log.push_back("cancel");
+        form->nameField->resignFirstResponder();
+    });
+    form->nameField->setInputView(std::make_shared<ui::DatePicker>());
+    form->nameField->setInputAccessoryView(toolbar);
+    run("tap nameField");
+    EXPECT_EQ(run("back"), "vuelve con «cancelDateButton»");
+    EXPECT_EQ(run("back"), "vuelve con «exitButton»");
+    EXPECT_EQ(form->log, (Log{"cancel", "exit"}));
+}
+
+// A way out that takes its screen, and so itself, away (a preview's close) is not touched after.
+TEST_F(ConsoleTest, BackNamesAWayOutThatTookItselfAway)
+{
+    form->view().add<ui::Button>("exitButton")->addTarget(ui::ControlEvent::touchUpInside, [](ui::Control& sender) {
+        sender.removeFromSuperview();
+    });
+    EXPECT_EQ(run("back"), "vuelve con «exitButton»");
+    EXPECT_EQ(form->view().viewWithIdentifier("exitButton"), nullptr);
 }
 
 TEST_F(ConsoleTest, TokensInAddressesAreHiddenLikeSecureText)

@@ -449,7 +449,7 @@ TEST_F(DevServerTest, ActivationRequestsSpendTheQuota)
     std::vector<std::pair<std::int64_t, std::int64_t>> made;
     for (const QuotaEntry& entry : quota.reply->activations)
         made.emplace_back(entry.id, entry.numberMade);
-    EXPECT_EQ(made, (std::vector<std::pair<std::int64_t, std::int64_t>>{{511, 1}, {512, 2}, {513, 0}}));
+    EXPECT_EQ(made, (std::vector<std::pair<std::int64_t, std::int64_t>>{{511, 1}, {512, 2}, {513, 0}, {4294967807, 0}}));
 
     const std::vector<std::string> received = server->received();
     std::string record;
