@@ -38,3 +38,23 @@ bool isRefusal(const NetworkError& error)
     const auto* request = std::get_if<RequestError>(&error);
     return request && request->kind == RequestError::Kind::refused;
 }
+
+SendOutcome sendOutcome(const NetworkError& error)
+{
+    const auto* request = std::get_if<RequestError>(&error);
+    if (!request)
+        return SendOutcome::answered;
+    switch (request->kind) {
+    case RequestError::Kind::status:
+    case RequestError::Kind::refused:
+        return SendOutcome::answered;
+    case RequestError::Kind::encoding:
+        return SendOutcome::notSent;
+    case RequestError::Kind::decoding:
+        // A 200 whose body makes no sense: whether the server did it is not known.
+        return SendOutcome::unanswered;
+    case RequestError::Kind::transport:
+        return request->requestLeft ? SendOutcome::unanswered : SendOutcome::notSent;
+    }
+    return SendOutcome::unanswered;
+}

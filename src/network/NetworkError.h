@@ -23,6 +23,8 @@ struct RequestError {
     Kind kind = Kind::transport;
     std::int64_t code = 0;
     std::string description;
+    // For a transport failure: the request had begun to leave the device.
+    bool requestLeft = false;
 };
 
 using NetworkError = std::variant<RequestError, ServerResponseError>;
@@ -37,6 +39,12 @@ using ServerMessages = std::optional<std::vector<std::string>>;
 using FieldMessages = std::map<std::string, std::vector<std::string>>;
 // Every field's messages, field by field, each field's in their order.
 std::vector<std::string> flattened(const FieldMessages& fields);
+
+// How a send ended for what it carried: the server answered (done, or refused), the request never
+// left the device, or it left and no answer came back (a time-out, a lost connection, a reply that
+// could not be read), so the server may have done it.
+enum class SendOutcome { answered, notSent, unanswered };
+SendOutcome sendOutcome(const NetworkError& error);
 
 // What a reply that carries "errors" reports, with the flattened messages; its description is
 // what the user reads when the server named no field.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 #include "common/NotificationNames.h"
@@ -118,7 +119,7 @@ RequestError requestError(const net::Error& error, int statusCode)
 {
     if (error.kind == net::Error::Kind::unacceptableStatus)
         return RequestError{RequestError::Kind::status, statusCode, error.message};
-    return RequestError{RequestError::Kind::transport, error.code, error.message};
+    return RequestError{RequestError::Kind::transport, error.code, error.message, error.requestSent};
 }
 
 void postUpdatingResourcesDidEnd()
@@ -152,6 +153,13 @@ net::SessionConfiguration NetworkManager::defaultSessionConfiguration()
 {
     net::SessionConfiguration configuration = net::SessionConfiguration::defaultConfiguration();
     configuration.timeoutIntervalForRequest = std::chrono::milliseconds(120'000);
+    // End-to-end tests that must outwait the time-out shorten it rather than wait two minutes.
+    if (const char* seconds = std::getenv("VELKO_TEST_REQUEST_TIMEOUT")) {
+        char* end = nullptr;
+        const long shortened = std::strtol(seconds, &end, 10);
+        if (end != seconds && *end == '\0' && shortened > 0 && shortened < 120)
+            configuration.timeoutIntervalForRequest = std::chrono::seconds(shortened);
+    }
     configuration.httpAdditionalHeaders = defaultRequestHeaders();
     return configuration;
 }

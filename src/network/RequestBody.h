@@ -6,8 +6,16 @@
 
 #include "platform/json/Json.h"
 
+// What a document keeps on the device only (`deviceOnly`) is never part of a request.
 template <class T>
 std::optional<std::string> toJSONData(const T& value)
 {
+    if constexpr (requires(T copy) { copy.deviceOnly.reset(); }) {
+        if (value.deviceOnly) {
+            T sent = value;
+            sent.deviceOnly.reset();
+            return json::encode(sent, json::Output::prettySorted);
+        }
+    }
     return json::encode(value, json::Output::prettySorted);
 }

@@ -1,6 +1,7 @@
 #include <thread>
 
 #include "network/NetworkTestFixture.h"
+#include "platform/net/Reachability.h"
 
 namespace {
 
@@ -170,6 +171,63 @@ TEST_F(ReplyMappingOverTheWire, RefusedConnectionGetsTheSupportText)
     ASSERT_NE(outcome.requestError(), nullptr);
     EXPECT_EQ(outcome.requestError()->kind, RequestError::Kind::transport);
     EXPECT_EQ(outcome.messages, support);
+}
+
+// Whether an order may be on the server after its send failed: only the server's own answer says
+// it is not, and a request that never left cannot be.
+TEST_F(ReplyMappingOverTheWire, ASendThatLeftWithoutAnAnswerIsUnanswered)
+{
+    net::SessionConfiguration quick = NetworkManager::defaultSessionConfiguration();
+    quick.timeoutIntervalForRequest = std::chrono::milliseconds(200);
+    manager.setupSession(quick);
+    auto late = std::make_shared<testsupport::Gate>();
+    const testsupport::RefusingPort closed;
+    NetworkManager unreachable(testsupport::configurationFor("http://127.0.0.1:" + std::to_string(closed.port())), auth);
+
+    struct Case {
+        const char* name;
+        std::function<void()> serve;
+        NetworkManager* client;
+        std::string document;
+        SendOutcome outcome;
+    };
+    const Case cases[] = {
+        {"held past the time-out",
+            [&] {
+                server.on("POST", "/sendRawOrder", [late](const httplib::Request&, httplib::Response& response) {
+                    late->waitUntilOpen();
+                    response.set_content("{}", "application/json");
+                });
+            },
+            &manager, "{}", SendOutcome::unanswered},
+        {"a 200 that cannot be read", [&] { server.reply("POST", "/sendRawOrder", 200, "<html>Mantenimiento</html>", "text/html"); },
+            &manager, "{}", SendOutcome::unanswered},
+        {"refused with 500", [&] { server.reply("POST", "/sendRawOrder", 500, R"({"msg":"Fallo interno"})"); }, &manager, "{}",
+            SendOutcome::answered},
+        {"refused with 200 and errors", [&] { server.reply("POST", "/sendRawOrder", 200, R"({"errors":{"pold":["No"]}})"); }, &manager,
+            "{}", SendOutcome::answered},
+        {"no server listening", [] {}, &unreachable, "{}", SendOutcome::notSent},
+        {"a body that cannot be formed", [] {}, &manager, "[]", SendOutcome::notSent},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        item.serve();
+        Outcome<NetworkManager::SimpleResponse> outcome;
+        item.client->sendRawOrder("pedido.vdo", item.document, outcome.success(), outcome.failure());
+        finish(outcome);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(sendOutcome(*outcome.error), item.outcome);
+    }
+    late->open();
+
+    // Without network nothing leaves.
+    net::setForcedOffline(true);
+    Outcome<NetworkManager::SimpleResponse> offline;
+    manager.sendRawOrder("pedido.vdo", "{}", offline.success(), offline.failure());
+    finish(offline);
+    net::setForcedOffline(false);
+    ASSERT_TRUE(offline.error);
+    EXPECT_EQ(sendOutcome(*offline.error), SendOutcome::notSent);
 }
 
 }

@@ -88,6 +88,8 @@ void BrochuresSyncTask::handleBrochuresSyncTask(std::shared_ptr<services::Backgr
 
 std::vector<BrochuresSyncTask::Upload> BrochuresSyncTask::chooseBatch()
 {
+    // A number the disk refused earlier goes in first, so its draft is not sent again as new.
+    orderStore_.recordKeptOrderNumbers<SaveBrochuresOrder>();
     std::vector<Upload> batch;
     const auto files = orderStore_.listFiles<SaveBrochuresOrder>(OrderDiskManager::DirectoryName::draft);
     if (!files)
@@ -98,12 +100,13 @@ std::vector<BrochuresSyncTask::Upload> BrochuresSyncTask::chooseBatch()
         // Marked before it is read: an upload that finishes meanwhile has written its number first.
         if (!beginUpload(file.fileName))
             continue;
-        std::optional<SaveBrochuresOrder> order = orderStore_.load<SaveBrochuresOrder>(file.fileName, file.directory);
-        if (!order || order->orderIdentifier) {
+        auto stored = orderStore_.loadWithIdentity<SaveBrochuresOrder>(file.fileName, file.directory);
+        if (!stored || stored->document.orderIdentifier) {
             endUpload(file.fileName);
             continue;
         }
-        batch.push_back(Upload { std::make_shared<SaveBrochuresOrder>(std::move(*order)), file.fileName, batch.size() });
+        batch.push_back(Upload { std::make_shared<SaveBrochuresOrder>(std::move(stored->document)), file.fileName,
+            std::move(stored->fileIdentity), batch.size() });
     }
     return batch;
 }
@@ -139,7 +142,7 @@ void BrochuresSyncTask::backgroundBrochureOrderSynced(const SaveBrochuresOrderRe
             draft->orderIdentifier = reply.orderId;
         // The number goes into the file the order was read from, so it stops being a candidate;
         // a newer version saved there meanwhile keeps its content.
-        orderStore_.recordOrderNumber<SaveBrochuresOrder>(upload.fileName, *reply.orderId, std::nullopt,
+        orderStore_.recordOrderNumber<SaveBrochuresOrder>(upload.fileName, *reply.orderId, std::nullopt, upload.fileIdentity,
             OrderDiskManager::DirectoryName::draft);
 
         services::UserNotificationCenter& center = services::UserNotificationCenter::current();

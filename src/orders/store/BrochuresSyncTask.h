@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "orders/store/OrderDiskManager.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/services/BackgroundTaskScheduler.h"
 #include "platform/services/UserNotificationCenter.h"
 
 class NetworkManager;
-class OrderDiskManager;
 struct SaveBrochuresOrder;
 struct SaveBrochuresOrderResponse;
 
@@ -37,6 +37,7 @@ public:
     struct Upload {
         std::shared_ptr<SaveBrochuresOrder> order;
         std::string fileName;
+        OrderDiskManager::FileIdentity fileIdentity;   // of the file the order was read from
         std::size_t index = 0;   // its place in the batch; the last one finishes the batch
     };
     using Batch = std::shared_ptr<const std::vector<Upload>>;

@@ -10,6 +10,8 @@
 
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
+#include "platform/foundation/UUID.h"
+#include "platform/json/JsonCoding.h"
 
 namespace {
 
@@ -80,6 +82,23 @@ StoreResult write(const fs::path& path, const std::optional<std::string>& encode
     return result;
 }
 
+// The store's own key in every file it writes: which file this is, whatever it holds (see
+// OrderDiskManager::FileIdentity). Documents never read it, and no request carries it.
+constexpr std::string_view identityKey = "file_identity";
+
+// The encoded document with its file's identity in front; an identity is a UUID, which needs no
+// escaping.
+std::optional<std::string> withIdentity(const std::optional<std::string>& encoded, const OrderDiskManager::FileIdentity& identity)
+{
+    if (!encoded || !identity || encoded->size() < 2 || encoded->front() != '{')
+        return encoded;
+    std::string text = "{\"" + std::string(identityKey) + "\":\"" + *identity + "\"";
+    if (encoded->size() > 2)
+        text += ',';
+    text.append(*encoded, 1);
+    return text;
+}
+
 bool existsAt(const fs::path& path)
 {
     struct stat status { };
@@ -118,26 +137,6 @@ std::string orderSavedMessage(const StoreResult& numberRecorded)
         return "El pedido se encuentra guardado en local y sincronizado";
     return "El pedido ha llegado al servidor, pero el dispositivo no ha podido anotar su número (" + numberRecorded.cause()
         + "); lo anotará en cuanto pueda.";
-}
-
-std::string_view OrderDiskManager::rawValue(DirectoryName folder)
-{
-    switch (folder) {
-    case DirectoryName::draft:
-        return "draft_orders";
-    case DirectoryName::outbox:
-        return "outbox_orders";
-    }
-    return "draft_orders";
-}
-
-std::optional<OrderDiskManager::DirectoryName> OrderDiskManager::directoryNameFromRawValue(std::string_view raw)
-{
-    for (const DirectoryName folder : allDirectoryNames) {
-        if (rawValue(folder) == raw)
-            return folder;
-    }
-    return std::nullopt;
 }
 
 OrderDiskManager& OrderDiskManager::shared()
@@ -193,7 +192,7 @@ StoreResult OrderDiskManager::saveNew(std::string_view kind, std::string_view na
     const fs::path path = kindDirectory(kind, folder) / *fileName;
     if (existsAt(path))
         return refused(std::errc::file_exists);
-    StoreResult written = write(path, encoded, false);
+    StoreResult written = write(path, withIdentity(encoded, foundation::makeUUIDString()), false);
     if (written)   // a new file is a new order: no number of an older one under its name
         forgetUnrecordedOrderNumber(StoreKey { kind, *fileName, folder });
     return written;
@@ -206,7 +205,9 @@ StoreResult OrderDiskManager::overwrite(const StoreKey& key, const std::optional
     const fs::path path = kindDirectory(key.kind, key.folder) / key.fileName;
     if (!existsAt(path))
         return refused(std::errc::no_such_file_or_directory);
-    StoreResult written = write(path, encoded, true);
+    // The file stays the file it was: what replaces its content keeps its identity.
+    const std::optional<std::string> current = read(key);
+    StoreResult written = write(path, withIdentity(encoded, current ? identityIn(*current) : std::nullopt), true);
     if (written)   // the document as the caller gave it, number included
         forgetUnrecordedOrderNumber(key);
     return written;
@@ -246,6 +247,29 @@ void OrderDiskManager::forgetUnrecordedOrderNumber(const StoreKey& key) const
 {
     std::lock_guard lock(unrecordedMutex_);
     unrecordedOrderNumbers_.erase({ std::string(key.kind), key.folder, std::string(key.fileName) });
+}
+
+OrderDiskManager::FileIdentity OrderDiskManager::identityIn(std::string_view contents)
+{
+    json::Result<json::Document> parsed = json::parseObject(contents);
+    if (!parsed)
+        return std::nullopt;
+    const std::optional<json::Value> identity = parsed->root().member(identityKey);
+    const std::optional<std::string_view> text = identity ? identity->asString() : std::nullopt;
+    if (!text)
+        return std::nullopt;
+    return std::string(*text);
+}
+
+std::vector<std::pair<std::string, OrderDiskManager::DirectoryName>> OrderDiskManager::keptOrderNumberFiles(std::string_view kind) const
+{
+    std::vector<std::pair<std::string, DirectoryName>> files;
+    std::lock_guard lock(unrecordedMutex_);
+    for (const auto& [key, number] : unrecordedOrderNumbers_) {
+        if (std::get<0>(key) == kind)
+            files.emplace_back(std::get<2>(key), std::get<1>(key));
+    }
+    return files;
 }
 
 std::optional<std::string> OrderDiskManager::read(const StoreKey& key) const

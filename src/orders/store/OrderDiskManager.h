@@ -13,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/JSONCoders.h"
@@ -50,8 +51,18 @@ public:
     enum class DirectoryName { draft, outbox };
     static constexpr std::array<DirectoryName, 2> allDirectoryNames { DirectoryName::draft, DirectoryName::outbox };
     // "draft_orders", "outbox_orders".
-    static std::string_view rawValue(DirectoryName folder);
-    static std::optional<DirectoryName> directoryNameFromRawValue(std::string_view raw);
+    static constexpr std::string_view rawValue(DirectoryName folder)
+    {
+        return folder == DirectoryName::outbox ? "outbox_orders" : "draft_orders";
+    }
+    static constexpr std::optional<DirectoryName> directoryNameFromRawValue(std::string_view raw)
+    {
+        for (const DirectoryName folder : allDirectoryNames) {
+            if (rawValue(folder) == raw)
+                return folder;
+        }
+        return std::nullopt;
+    }
 
     // The kinds whose folders the tree holds, in the order they are created.
     static constexpr std::array<std::string_view, 3> documentKinds { "SellingSheetOrder", "SaveBrochuresOrder", "SaveTextileOrder" };
@@ -103,40 +114,70 @@ public:
 
     // Nothing when the file is missing, unreadable or is not a document of the kind. Only a regular
     // file is read, never through a symbolic link. A server number the disk refused earlier
-    // (recordOrderNumber) comes with the document, and goes into the file once it can be written.
+    // (recordOrderNumber) comes with the document; recordKeptOrderNumbers writes it.
     template <class Document>
     std::optional<Document> load(std::string_view fileName, DirectoryName folder) const
     {
+        std::optional<StoredDocument<Document>> stored = loadWithIdentity<Document>(fileName, folder);
+        if (!stored)
+            return std::nullopt;
+        return std::move(stored->document);
+    }
+
+    // A document with the identity of its file: given when the file is first written under its
+    // name, kept by every later write to that file, new for a file written afresh under the name
+    // (another order, even with the same name). Files written before identities have none.
+    using FileIdentity = std::optional<std::string>;
+    template <class Document>
+    struct StoredDocument {
+        Document document;
+        FileIdentity fileIdentity;
+    };
+    template <class Document>
+    std::optional<StoredDocument<Document>> loadWithIdentity(std::string_view fileName, DirectoryName folder) const
+    {
         const StoreKey key { StoredOrderKind<Document>::typeName, fileName, folder };
-        std::optional<Document> document = decode<Document>(read(key));
+        const std::optional<std::string> contents = read(key);
+        std::optional<Document> document = decode<Document>(contents);
+        if (!document)
+            return std::nullopt;
         if constexpr (requires(Document stored) { stored.orderIdentifier; }) {
-            if (document && !document->orderIdentifier) {
-                if (std::optional<std::int64_t> number = unrecordedOrderNumber(key)) {
-                    document->orderIdentifier = number;
-                    writeOrderNumber(key, makeJSONEncoder().encode(*document), *number);
-                }
-            }
+            if (!document->orderIdentifier)
+                document->orderIdentifier = unrecordedOrderNumber(key);
         }
-        return document;
+        return StoredDocument<Document> { std::move(*document), identityIn(*contents) };
     }
 
     // The server's number into the stored file as it is now: whatever the file holds stays, only
-    // its number changes, and only while it still carries `sentWith`, the number the upload went
-    // with (none for a new order): a file that took another number since belongs to another upload
-    // and keeps it. A missing file is not brought back. When the disk refuses the write the store
-    // keeps the number for the life of the process (see load).
+    // its number changes, and only while it is the file the upload was made from (`uploadedFrom`,
+    // its identity when the upload began) and still carries `sentWith`, the number the upload went
+    // with (none for a new order): a file written afresh under the name since, or one that took
+    // another number, belongs to another order and keeps what it has. A missing file is not brought
+    // back. When the disk refuses the write the store keeps the number for the life of the process
+    // (see load and recordKeptOrderNumbers).
     template <class Document>
     StoreResult recordOrderNumber(std::string_view fileName, std::int64_t number, std::optional<std::int64_t> sentWith,
-        DirectoryName folder) const
+        const FileIdentity& uploadedFrom, DirectoryName folder) const
     {
         const StoreKey key { StoredOrderKind<Document>::typeName, fileName, folder };
-        std::optional<Document> current = load<Document>(fileName, folder);
+        std::optional<StoredDocument<Document>> current = loadWithIdentity<Document>(fileName, folder);
         if (!current)
             return { std::make_error_code(std::errc::no_such_file_or_directory) };
-        if (current->orderIdentifier != sentWith)
+        if (current->fileIdentity != uploadedFrom || current->document.orderIdentifier != sentWith)
             return {};
-        current->orderIdentifier = number;
-        return writeOrderNumber(key, makeJSONEncoder().encode(*current), number);
+        current->document.orderIdentifier = number;
+        return writeOrderNumber(key, makeJSONEncoder().encode(current->document), number);
+    }
+
+    // Writes the numbers the disk refused earlier into their files, where it takes them now.
+    template <class Document>
+    void recordKeptOrderNumbers() const
+    {
+        for (const auto& [fileName, folder] : keptOrderNumberFiles(StoredOrderKind<Document>::typeName)) {
+            const StoreKey key { StoredOrderKind<Document>::typeName, fileName, folder };
+            if (std::optional<Document> current = load<Document>(fileName, folder))
+                writeOrderNumber(key, makeJSONEncoder().encode(*current), *current->orderIdentifier);
+        }
     }
 
     // Stores the document as `baseName`, else as `baseName` + "(" + the first free number from 1 +
@@ -223,6 +264,8 @@ private:
     std::optional<std::vector<StoredOrderFileInfo>> listFiles(std::string_view kind, DirectoryName folder) const;
     bool deleteStoredOrderFile(std::string_view kind, std::string_view fileName, DirectoryName folder) const;
     std::string freeOrderName(std::string_view kind, std::string_view baseName, DirectoryName folder) const;
+    static FileIdentity identityIn(std::string_view contents);
+    std::vector<std::pair<std::string, DirectoryName>> keptOrderNumberFiles(std::string_view kind) const;
 
     // Server numbers that the disk refused, by kind, folder and file name, until a write succeeds.
     mutable std::mutex unrecordedMutex_;

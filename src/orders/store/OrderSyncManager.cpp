@@ -20,6 +20,7 @@ struct OrderSyncManager::Sync {
     std::shared_ptr<SaveBrochuresOrder> order;
     std::optional<std::string> draftFileName;   // with its extension; none for an unnamed draft
     std::optional<std::int64_t> sentWith;       // the number the order went with
+    OrderDiskManager::FileIdentity fileIdentity; // of the draft file when the upload left
     // Guarded by the manager's mutex.
     services::BackgroundTaskIdentifier taskID = services::invalidBackgroundTask;
     bool ended = false;
@@ -126,8 +127,10 @@ void OrderSyncManager::uploadQueuedBrochure(const std::shared_ptr<Sync>& sync)
 void OrderSyncManager::sendQueuedBrochure(const std::shared_ptr<Sync>& sync)
 {
     if (sync->draftFileName) {
-        if (auto stored = orderStore_.load<SaveBrochuresOrder>(*sync->draftFileName, OrderDiskManager::DirectoryName::draft))
-            sync->order->orderIdentifier = stored->orderIdentifier;
+        if (auto stored = orderStore_.loadWithIdentity<SaveBrochuresOrder>(*sync->draftFileName, OrderDiskManager::DirectoryName::draft)) {
+            sync->order->orderIdentifier = stored->document.orderIdentifier;
+            sync->fileIdentity = stored->fileIdentity;
+        }
     }
     sync->sentWith = sync->order->orderIdentifier;
 
@@ -162,7 +165,7 @@ void OrderSyncManager::brochureSynced(const std::shared_ptr<Sync>& sync, const S
         // content, and a draft deleted meanwhile is not brought back.
         if (sync->draftFileName)
             orderStore_.recordOrderNumber<SaveBrochuresOrder>(*sync->draftFileName, *reply.orderId, sync->sentWith,
-                OrderDiskManager::DirectoryName::draft);
+                sync->fileIdentity, OrderDiskManager::DirectoryName::draft);
 
         services::UserNotificationCenter& center = services::UserNotificationCenter::current();
         center.setNotificationCategories({ services::NotificationCategory {

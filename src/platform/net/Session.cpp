@@ -39,6 +39,7 @@ struct Transfer : std::enable_shared_from_this<Transfer> {
     std::mutex mutex;
     bool finished = false;
     bool waitingForNetwork = false;
+    bool attemptHandedOver = false;   // an attempt reached the engine: a cancel may come mid-send
     dispatch::TimePoint started = dispatch::now();
     // Held while an attempt runs or a retry is being decided; let go during a retry's delay, and
     // while waiting for the network, so that a manual clock may jump to what comes next.
@@ -166,6 +167,19 @@ int urlErrorCode(CURLcode code, long osErrno)
 Error transportError(int code, std::string message)
 {
     return Error{Error::Kind::transport, code, 0, std::move(message)};
+}
+
+// Whether the transfer got past connecting and began to send the request: from then on a failure
+// leaves the server's side unknown.
+bool requestBegan(CURL* easy)
+{
+    curl_off_t pretransfer = 0;
+    curl_off_t uploaded = 0;
+    long requestSize = 0;
+    curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+    curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestSize);
+    return pretransfer > 0 || uploaded > 0 || requestSize > 0;
 }
 
 // The curl side of one attempt; owned by the engine's thread once handed over.
@@ -352,6 +366,7 @@ private:
             response.statusCode = 0;
             response.body.clear();
             response.error = transportError(urlErrorCode(code, osErrno), message);
+            response.error->requestSent = requestBegan(attempt->easy);
         }
         if (attempt->file) {
             if (std::fclose(attempt->file) != 0 && !response.error)
@@ -629,6 +644,10 @@ void Transfer::startAttempt()
         finish(std::move(response));
         return;
     }
+    {
+        std::lock_guard lock(mutex);
+        attemptHandedOver = true;
+    }
     engine().start(std::move(attempt));
 }
 
@@ -727,6 +746,10 @@ void Transfer::cancel()
     Response response;
     response.request = original;
     response.error = transportError(URLError::cancelled, "cancelled");
+    {
+        std::lock_guard lock(mutex);
+        response.error->requestSent = attemptHandedOver;
+    }
     finish(std::move(response));
     engine().cancel(shared_from_this());
 }

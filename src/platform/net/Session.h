@@ -80,6 +80,9 @@ struct Error {
     int code = URLError::unknown;
     int statusCode = 0;       // the rejected status, for unacceptableStatus
     std::string message;      // for logs; never holds headers or bodies
+    // A transport failure after the request began to leave the device (a time-out waiting for the
+    // reply, a connection lost, a cancel in flight): the server may have acted on it.
+    bool requestSent = false;
 };
 
 struct Response {

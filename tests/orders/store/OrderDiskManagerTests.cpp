@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "brochure/SaveBrochuresOrder.h"
+#include "network/RequestBody.h"
 #include "orders/store/DeviceHome.h"
 #include "orders/store/OrderDiskManager.h"
 #include "orders/store/StoreTestDocument.h"
@@ -94,27 +95,55 @@ TEST_F(OrderDiskManagerTest, AServerNumberGoesIntoTheFileAsItIsNow)
     };
     auto stored = [&] { return store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft); };
 
-    // Saved again (without number) while the first version was on its way.
-    ASSERT_TRUE(store.saveNew("Bar Sol", draft("segunda", std::nullopt), Folder::draft));
-    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 31, std::nullopt, Folder::draft));
+    ASSERT_TRUE(store.saveNew("Bar Sol", draft("primera", std::nullopt), Folder::draft));
+    const OrderDiskManager::FileIdentity uploaded = store.loadWithIdentity<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->fileIdentity;
+    ASSERT_TRUE(uploaded);
+    // Saved again over the same file (without number) while the first version was on its way.
+    ASSERT_TRUE(store.overwrite(draft("segunda", std::nullopt), "Bar Sol.vdo", Folder::draft));
+    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 31, std::nullopt, uploaded, Folder::draft));
     EXPECT_EQ(stored()->menu.customer.contact, "segunda");
     EXPECT_EQ(stored()->orderIdentifier, 31);
 
     // An update sent with that number gets the next one.
-    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 32, 31, Folder::draft));
+    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 32, 31, uploaded, Folder::draft));
     EXPECT_EQ(stored()->orderIdentifier, 32);
     // A late reply to an upload that went without number leaves the newer number alone.
-    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 30, std::nullopt, Folder::draft));
+    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 30, std::nullopt, uploaded, Folder::draft));
     EXPECT_EQ(stored()->orderIdentifier, 32);
 
     // A draft deleted meanwhile is not brought back.
-    EXPECT_EQ(store.recordOrderNumber<SaveBrochuresOrder>("Otro.vdo", 40, std::nullopt, Folder::draft).error,
+    EXPECT_EQ(store.recordOrderNumber<SaveBrochuresOrder>("Otro.vdo", 40, std::nullopt, uploaded, Folder::draft).error,
         std::errc::no_such_file_or_directory);
     EXPECT_FALSE(store.fileExists<SaveBrochuresOrder>("Otro", Folder::draft));
 }
 
+// A draft deleted and saved afresh under the same name, for another bar, is another order: the
+// reply of the old one's upload writes nothing into it.
+TEST_F(OrderDiskManagerTest, ANumberGoesOnlyIntoTheFileItsUploadWasMadeFrom)
+{
+    SaveBrochuresOrder first;
+    first.menu.customer.name = "Bar Alfa";
+    ASSERT_TRUE(store.saveNew("Alfa", first, Folder::draft));
+    const OrderDiskManager::FileIdentity uploaded = store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->fileIdentity;
+
+    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Alfa.vdo", Folder::draft));
+    SaveBrochuresOrder second;
+    second.menu.customer.name = "Bar Beta";
+    ASSERT_TRUE(store.saveNew("Alfa", second, Folder::draft));
+    const auto now = store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft);
+    EXPECT_NE(now->fileIdentity, uploaded);
+
+    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Alfa.vdo", 50, std::nullopt, uploaded, Folder::draft));
+    EXPECT_EQ(store.load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->orderIdentifier, std::nullopt);
+    // The new draft's own upload numbers it.
+    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Alfa.vdo", 51, std::nullopt, now->fileIdentity, Folder::draft));
+    EXPECT_EQ(store.load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->orderIdentifier, 51);
+    // The identity is the store's: documents never read it and no request body carries it.
+    EXPECT_EQ(toJSONData(*store.load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft))->find("file_identity"), std::string::npos);
+}
+
 // A full disk: the number stays with the store, so the draft reads (and lists) as the server's
-// order, and reaches the file once the disk takes it.
+// order, and reaches the file when the store is asked to write what it kept and the disk takes it.
 TEST_F(OrderDiskManagerTest, ANumberTheDiskRefusedIsKeptUntilItCanBeWritten)
 {
     SaveBrochuresOrder order;
@@ -122,12 +151,14 @@ TEST_F(OrderDiskManagerTest, ANumberTheDiskRefusedIsKeptUntilItCanBeWritten)
     ASSERT_TRUE(store.saveNew("Bar Sol", order, Folder::draft));
     const fs::path file = store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder" / "Bar Sol.vdo";
     const std::string before = testsupport::readFile(file);
+    const auto uploaded = store.loadWithIdentity<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->fileIdentity;
 
     StoreResult recorded;
     {
         testsupport::FileSizeLimit full(16);
-        recorded = store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 77, std::nullopt, Folder::draft);
+        recorded = store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 77, std::nullopt, uploaded, Folder::draft);
         EXPECT_EQ(store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->orderIdentifier, 77);
+        store.recordKeptOrderNumbers<SaveBrochuresOrder>();
     }
     EXPECT_FALSE(recorded);
     EXPECT_EQ(recorded.cause(), "sin espacio en el dispositivo");
@@ -137,14 +168,16 @@ TEST_F(OrderDiskManagerTest, ANumberTheDiskRefusedIsKeptUntilItCanBeWritten)
     EXPECT_EQ(testsupport::readFile(file), before);
     EXPECT_EQ(store.listFiles<SaveBrochuresOrder>(Folder::draft)->size(), 1u);
 
-    // The next read finds room and writes it.
+    // A read writes nothing; the explicit step does, once there is room.
     EXPECT_EQ(store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->orderIdentifier, 77);
+    EXPECT_EQ(testsupport::readFile(file), before);
+    store.recordKeptOrderNumbers<SaveBrochuresOrder>();
     EXPECT_EQ(OrderDiskManager().load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->orderIdentifier, 77);
 
     // A new draft under the name is a new order: it takes no number of the old one.
     {
         testsupport::FileSizeLimit full(16);
-        store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 78, 77, Folder::draft);
+        store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 78, 77, uploaded, Folder::draft);
     }
     ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft));
     ASSERT_TRUE(store.saveNew("Bar Sol", order, Folder::draft));
