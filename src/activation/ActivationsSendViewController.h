@@ -16,6 +16,7 @@
 #include "activation/ActivationRequestRules.h"
 #include "models/SearchMapsResponse.h"
 #include "platform/foundation/URL.h"
+#include "platform/json/Date.h"
 #include "platform/text/DateFormatter.h"
 #include "platform/ui/CalendarView.h"
 #include "platform/ui/TableView.h"
@@ -93,6 +94,8 @@ public:
     std::optional<std::int64_t> previousDays;
     std::string locationString;
     std::optional<foundation::URL> previsualitationURL;
+    // A send of the request left the device then and got no answer: it may be on the server.
+    std::optional<json::Date> unansweredSend;
     bool isDateblocked = false;
     // "yyyy", for the year label; made on first use.
     std::optional<text::DateFormatter> formatter;
@@ -152,6 +155,8 @@ private:
     const ActivationAttribute* attributeForTag(std::int64_t tag) const;
     // The checks and the request, once the form is collected.
     void validateAndSend();
+    // The request itself, once the checks and the user's say are done.
+    void sendToServer();
     // A format message has been read (or could not be shown): what waited for it goes on.
     void formatMessageRead();
     std::weak_ptr<ActivationsSendViewController> weakSelf();

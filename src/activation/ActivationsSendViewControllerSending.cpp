@@ -5,6 +5,7 @@
 #include "brochure/BrochureOrderResponses.h"
 #include "common/AppFormatter.h"
 #include "network/NetworkManager.h"
+#include "network/UnansweredSend.h"
 #include "platform/ui/Alert.h"
 #include "ui/Presenters.h"
 
@@ -76,16 +77,31 @@ void ActivationsSendViewController::validateAndSend()
         showAcceptAlert(*this, "Atención", errors);
         return;
     }
+    sendUnlessUnanswered(*this, unansweredSend, [weak = weakSelf()] {
+        if (auto self = weak.lock())
+            self->sendToServer();
+    });
+}
+
+void ActivationsSendViewController::sendToServer()
+{
     setVeilHidden(false);
+    // Until an answer the activation may have been requested; the form keeps the mark while open.
+    const UnansweredSendMark mark{unansweredSend};
+    unansweredSend = mark.sent;
     std::weak_ptr<ActivationsSendViewController> weak = weakSelf();
     networkManager_.saveActivationOrder<SaveBrochuresOrderActivationResponse>(*orderToSend,
-        [weak](const SaveBrochuresOrderActivationResponse& reply) {
-            if (auto self = weak.lock())
+        [weak, mark](const SaveBrochuresOrderActivationResponse& reply) {
+            if (auto self = weak.lock()) {
+                self->unansweredSend = mark.after(nullptr);
                 self->handleActivationResponse(reply);
+            }
         },
-        [weak](const NetworkError& error, const ServerMessages& messages) {
-            if (auto self = weak.lock())
+        [weak, mark](const NetworkError& error, const ServerMessages& messages) {
+            if (auto self = weak.lock()) {
+                self->unansweredSend = mark.after(&error);
                 handleServerError(*self, self->veilView.lock(), error, messages, true, sendFailureTitle);
+            }
         });
 }
 

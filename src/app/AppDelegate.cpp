@@ -81,6 +81,10 @@ bool AppDelegate::didFinishLaunching()
 
 void AppDelegate::didEnterBackground()
 {
+    // What is being typed goes where it belongs first, as when leaving a screen, so that whatever
+    // is saved now holds what the screen shows.
+    for (ui::Window* window : ui::Application::shared().windows())
+        window->endEditing(true);
     saveSessionAndRescheduleSync();
 }
 

@@ -150,6 +150,8 @@ public:
     // The stored file the order was opened from, or that it was kept in without network: the
     // order is that file until it is sent.
     std::optional<StoredOrderFile> sourceFile;
+    // A send of this order left the device then and got no answer: it may be on the server.
+    std::optional<json::Date> unansweredSend;
     std::optional<std::int64_t> orderIdentifier;
     bool includeDigitalBrochure = true;
     bool includeDigitalBrochureTmp = true;

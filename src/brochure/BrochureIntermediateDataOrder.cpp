@@ -196,6 +196,7 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
     order.includePaperBrochure = includePaperBrochure;
     order.includePaperBrochureTmp = includePaperBrochureTmp;
     order.printedMyself = printedMyself;
+    setUnansweredSend(order, unansweredSend);
 
     const auto featuredSource = validate ? highlightedOfCurrentType(highlightedBrands) : highlightedBrands;
     std::optional<std::int64_t> featured;
@@ -365,4 +366,5 @@ void BrochureIntermediateData::load(const SaveBrochuresOrder& order)
     printDigitalBrochureTmp = order.printDigitalBrochureTmp;
     includePaperBrochure = order.includePaperBrochure;
     includePaperBrochureTmp = order.includePaperBrochureTmp;
+    unansweredSend = unansweredSendOf(order);
 }

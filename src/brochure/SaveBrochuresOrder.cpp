@@ -24,6 +24,7 @@ struct IncomingOrder {
     std::optional<bool> includePaperBrochure;
     std::optional<bool> includePaperBrochureTmp;
     std::optional<bool> printedMyself;
+    std::optional<OrderDeviceRecord> deviceOnly;
 };
 
 }
@@ -44,6 +45,7 @@ template <> struct json::Codable<IncomingOrder> {
         t.optional("with_default_menu", &IncomingOrder::includePaperBrochure);
         t.optional("includePaperBrochureTmp", &IncomingOrder::includePaperBrochureTmp);
         t.optional("printed_myself", &IncomingOrder::printedMyself);
+        t.optional("device", &IncomingOrder::deviceOnly);
     }
 };
 
@@ -63,6 +65,7 @@ template <> struct json::Codable<SaveBrochuresOrder> {
         t.required("with_default_menu", &Order::includePaperBrochure);
         t.required("includePaperBrochureTmp", &Order::includePaperBrochureTmp);
         t.required("printed_myself", &Order::printedMyself);
+        t.optional("device", &Order::deviceOnly);
     }
 };
 
@@ -85,6 +88,7 @@ bool json::Coder<SaveBrochuresOrder>::decode(const json::Value& value, SaveBroch
     out.includePaperBrochureTmp = incoming.includePaperBrochureTmp.value_or(true);
     // An order kept in the outbox is sent later as the user chose it: printed at the bar or not.
     out.printedMyself = incoming.printedMyself.value_or(false);
+    out.deviceOnly = std::move(incoming.deviceOnly);
     out.syncState.reset();
     return true;
 }

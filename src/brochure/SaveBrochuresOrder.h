@@ -5,7 +5,8 @@
 // Equal documents give identical bytes: the shared encoder writes keys in key-table order, so two
 // documents are equal exactly when their encodings are the same. Reading is strict, except that
 // "save" may also be a Boolean (true: print, false: preview), a missing or null print flag reads as
-// true, and a missing or null "printed_myself" as false. `syncState` lives only in memory.
+// true, and a missing or null "printed_myself" as false. `syncState` lives only in memory, and
+// `deviceOnly` only on the device.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "brochure/Customer.h"
 #include "brochure/PriceType.h"
 #include "network/NetworkManager.h"
+#include "orders/store/OrderDeviceRecord.h"
 #include "platform/json/Json.h"
 
 struct SaveBrochuresOrder {
@@ -118,12 +120,19 @@ struct SaveBrochuresOrder {
     bool includePaperBrochure = true;
     bool includePaperBrochureTmp = true;
     bool printedMyself = false;
+    std::optional<OrderDeviceRecord> deviceOnly; // "device": on the device only, never sent
     std::optional<OrderSyncState> syncState; // memory only
 
     // Equal when the shared encoder gives the same bytes for both; unequal when either cannot be
     // written (a price that is not finite).
     friend bool operator==(const SaveBrochuresOrder& a, const SaveBrochuresOrder& b);
 };
+
+// The bar the menu is for.
+inline OrderedBar orderedBar(const SaveBrochuresOrder& order)
+{
+    return {order.menu.customer.pold, order.menu.customer.name};
+}
 
 namespace json {
 class Value;

@@ -15,6 +15,7 @@
 #include "models/Validations.h"
 #include "network/NetworkManager.h"
 #include "platform/foundation/URL.h"
+#include "platform/json/Date.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/TableView.h"
@@ -55,6 +56,8 @@ public:
     std::map<std::int64_t, std::string> attributesToSend;
     std::optional<foundation::URL> previewUrl;
     std::optional<NetworkManager::OrderRequestType> requestType;
+    // A send of the poster left the device then and got no answer: it may be on the server.
+    std::optional<json::Date> unansweredSend;
     std::optional<std::int64_t> customerId;
     std::optional<Validations> validations;
     std::weak_ptr<ui::ImageView> imageViewCurrent;
@@ -126,6 +129,8 @@ public:
     std::vector<std::string> validationErrors();
     PromotionOrder makeOrder(bool save);
     void sendOrder(const PromotionOrder& order);
+    // The request itself, once the checks and the user's say are done.
+    void sendToServer(const PromotionOrder& order);
     // The form's inputs as they stand.
     PosterForm formState();
 

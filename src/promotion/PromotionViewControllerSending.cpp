@@ -7,6 +7,7 @@
 #include "ui/CustomerLookup.h"
 #include "ui/Presenters.h"
 #include "ui/RoundedUITextField.h"
+#include "network/UnansweredSend.h"
 
 namespace {
 
@@ -152,16 +153,33 @@ void PromotionViewController::sendOrder(const PromotionOrder& order)
         showMessage("Error", offlineMessage, "Aceptar");
         return;
     }
+    // Only a poster sent to print may have been ordered; a preview asks nothing.
+    sendUnlessUnanswered(*this, order.save ? unansweredSend : std::nullopt, [weak = weakSelf(), order] {
+        if (auto self = weak.lock())
+            self->sendToServer(order);
+    });
+}
+
+void PromotionViewController::sendToServer(const PromotionOrder& order)
+{
     setVeilHidden(false);
     const OrderRequestType mode = order.save ? OrderRequestType::sendToPrint : OrderRequestType::sendPreview;
     requestType = mode;
+    // Until an answer the poster may have been ordered; the form keeps the mark while it is open.
+    std::optional<UnansweredSendMark> mark;
+    if (mode == OrderRequestType::sendToPrint) {
+        mark = UnansweredSendMark{unansweredSend};
+        unansweredSend = mark->sent;
+    }
     auto weak = weakSelf();
     networkManager_.savePromotionOrder(
         order,
-        [weak, mode](const GenericOrderResponse& answer) {
+        [weak, mode, mark](const GenericOrderResponse& answer) {
             auto self = weak.lock();
             if (!self)
                 return;
+            if (mark)
+                self->unansweredSend = mark->after(nullptr);
             self->setVeilHidden(true);
             if (mode == OrderRequestType::sendPreview) {
                 if (!answer.PDFURL)
@@ -175,10 +193,12 @@ void PromotionViewController::sendOrder(const PromotionOrder& order)
             }
             self->showMessage(std::nullopt, "Pedido realizado correctamente", "Ok");
         },
-        [weak, mode](const NetworkError& error, const ServerMessages& messages) {
+        [weak, mode, mark](const NetworkError& error, const ServerMessages& messages) {
             auto self = weak.lock();
             if (!self)
                 return;
+            if (mark)
+                self->unansweredSend = mark->after(&error);
             // The server took the order and refused it, field by field.
             if (isRefusal(error)) {
                 self->setVeilHidden(true);

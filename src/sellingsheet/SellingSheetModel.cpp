@@ -123,6 +123,7 @@ void json::Codable<SellingSheetOrder>::describe(json::Table<SellingSheetOrder>& 
     t.optional("email_to_send2", &S::emailToSend2);
     t.optional("email_to_send3", &S::emailToSend3);
     t.required("items", &S::items);
+    t.optional("device", &S::deviceOnly);
 }
 
 void json::Codable<SellingSheetOrder::Item>::describe(json::Table<SellingSheetOrder::Item>& t)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orders/store/OrderDeviceRecord.h"
 #include "orders/store/OrderDiskManager.h"
 #include "platform/foundation/URL.h"
 #include "platform/json/Json.h"
@@ -50,6 +51,7 @@ struct SellingSheetOrder {
     std::optional<std::string> emailToSend2;          // "email_to_send2"
     std::optional<std::string> emailToSend3;          // "email_to_send3"
     std::vector<Item> items;                          // "items"
+    std::optional<OrderDeviceRecord> deviceOnly;      // "device": on the device only, never sent
 
     // What the list's new action edits: print on upload, texts present and empty, no modules.
     static SellingSheetOrder emptySheet();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "network/NetworkManager.h"
+#include "network/UnansweredSend.h"
 #include "orders/store/OrderDiskManager.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/services/ImageCache.h"
@@ -302,7 +303,14 @@ void SellingSheetOrderListManagerViewController::sendOrder(const UIButtonIndexPa
 {
     if (!sender.indexPath || refusedOffline())
         return;
-    uploadDraft(sender, true);
+    const auto row = static_cast<std::size_t>(sender.indexPath->row);
+    if (row >= ordersFromDisk.size())
+        return;
+    sendUnlessUnanswered(*this, unansweredSendOf(ordersFromDisk[row].order),
+        [weak = weakSelf(), filename = ordersFromDisk[row].filename] {
+            if (auto self = weak.lock())
+                self->uploadStoredSheet(filename, true);
+        });
 }
 
 void SellingSheetOrderListManagerViewController::uploadDraft(const UIButtonIndexPath& sender, bool toPrint)
@@ -310,31 +318,63 @@ void SellingSheetOrderListManagerViewController::uploadDraft(const UIButtonIndex
     const auto row = static_cast<std::size_t>(sender.indexPath->row);
     if (row >= ordersFromDisk.size())
         return;
-    const std::string filename = ordersFromDisk[row].filename;
-    SellingSheetOrder sheet = ordersFromDisk[row].order;
+    uploadStoredSheet(ordersFromDisk[row].filename, toPrint);
+}
+
+void SellingSheetOrderListManagerViewController::keepUnansweredSend(const std::string& filename, const std::optional<json::Date>& mark)
+{
+    for (StoredSheet& sheet : ordersFromDisk) {
+        if (sheet.filename == filename)
+            setUnansweredSend(sheet.order, mark);
+    }
+}
+
+void SellingSheetOrderListManagerViewController::uploadStoredSheet(const std::string& filename, bool toPrint)
+{
+    const auto found
+        = std::find_if(ordersFromDisk.begin(), ordersFromDisk.end(), [&](const StoredSheet& sheet) { return sheet.filename == filename; });
+    if (found == ordersFromDisk.end())
+        return;
+    SellingSheetOrder sheet = found->order;
     sheet.save = toPrint;
+    const OrderDiskManager* store = &store_;
+    // Until an answer the sheet may have been placed: its file says so, should the process stop.
+    const StoredOrderFile file{Folder::draft, filename};
+    std::optional<UnansweredSendMark> mark;
+    if (toPrint) {
+        mark = UnansweredSendMark{unansweredSendOf(sheet)};
+        markUnansweredSend<SellingSheetOrder>(*store, file, mark->sent);
+        keepUnansweredSend(filename, mark->sent);
+    }
     setVeilHidden(false);
     auto weak = weakSelf();
-    const OrderDiskManager* store = &store_;
     networkManager_.saveSellingSheetOrder(
         sheet,
-        [weak, store, filename, toPrint](const GenericOrderResponse& reply) {
+        [weak, store, file, toPrint, mark](const GenericOrderResponse& reply) {
             // A sent sheet's draft goes whether or not the screen is still there: it must not be sent again.
-            const bool deleted = toPrint && store->deleteStoredOrderFile<SellingSheetOrder>(filename, Folder::draft);
+            const bool deleted = toPrint && store->deleteStoredOrderFile<SellingSheetOrder>(file.fileName, Folder::draft);
+            if (mark && !deleted)
+                markUnansweredSend<SellingSheetOrder>(*store, file, mark->after(nullptr));
             auto self = weak.lock();
             if (!self)
                 return;
+            if (mark)
+                self->keepUnansweredSend(file.fileName, mark->after(nullptr));
             self->setVeilHidden(true);
             if (!toPrint) {
                 self->showPreview(reply.PDFURL);
                 return;
             }
-            self->draftSent(filename, deleted);
+            self->draftSent(file.fileName, deleted);
         },
-        [weak](const NetworkError& error, const ServerMessages& messages) {
+        [weak, store, file, mark](const NetworkError& error, const ServerMessages& messages) {
+            if (mark)
+                markUnansweredSend<SellingSheetOrder>(*store, file, mark->after(&error));
             auto self = weak.lock();
             if (!self)
                 return;
+            if (mark)
+                self->keepUnansweredSend(file.fileName, mark->after(&error));
             // A sheet refused field by field hears of every field.
             if (isRefusal(error)) {
                 self->setVeilHidden(true);

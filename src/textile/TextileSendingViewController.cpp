@@ -14,6 +14,7 @@
 #include "textile/data/TextileOrderResponses.h"
 #include "ui/Presenters.h"
 #include "ui/WebPreviewViewController.h"
+#include "network/UnansweredSend.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ constexpr const char* orderUnavailable = "El carrito contiene artículos que ya 
 // then; `draft` is the one the request was made from. Says whether the server's number of a
 // save-and-sync reached the stored file.
 StoreResult storeAnswer(OrderRequestType mode, const SaveTextileOrder& request, const SaveTextileOrderResponse& answer,
-    TextileIntermediateData& draft)
+    const OrderDiskManager::FileIdentity& uploadedFrom, TextileIntermediateData& draft)
 {
     switch (mode) {
     case OrderRequestType::sendToPrint:
@@ -66,7 +67,7 @@ StoreResult storeAnswer(OrderRequestType mode, const SaveTextileOrder& request, 
         // The stored copy learns the server's number; a newer version saved there keeps its content.
         return OrderDiskManager::shared().recordOrderNumber<SaveTextileOrder>(
             *request.filename + "." + std::string(OrderDiskManager::fileExtension), *answer.orderId, request.orderIdentifier,
-            Folder::draft);
+            uploadedFrom, Folder::draft);
     }
     return {};
 }
@@ -324,10 +325,35 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
         return;
     }
 
+    // Only a send to print may have placed the order; a preview or a save asks nothing.
+    sendUnlessUnanswered(*this, mode == OrderRequestType::sendToPrint ? draft->unansweredSend : std::nullopt,
+        [weak = weakSelf(), mode] {
+            if (auto self = weak.lock())
+                self->sendToServer(mode);
+        });
+}
+
+void TextileSendingViewController::sendToServer(OrderRequestType mode)
+{
+    const auto draft = TextileIntermediateData::shared();
     const std::optional<SaveTextileOrder> request = draft->makeSaveRequest(mode, mode != OrderRequestType::saveCloud);
     if (!request) {
         showMessage("Error", orderUnavailable);
         return;
+    }
+    // The server's number of a save-and-sync goes only into the file just saved, not one saved
+    // afresh under its name meanwhile.
+    OrderDiskManager::FileIdentity uploadedFrom;
+    if (mode == OrderRequestType::saveCloud && request->filename) {
+        if (auto stored = OrderDiskManager::shared().loadWithIdentity<SaveTextileOrder>(
+                *request->filename + "." + std::string(OrderDiskManager::fileExtension), Folder::draft))
+            uploadedFrom = stored->fileIdentity;
+    }
+    // From before the request leaves until an answer, the order is marked as possibly placed.
+    std::optional<UnansweredSendMark> mark;
+    if (mode == OrderRequestType::sendToPrint) {
+        mark = UnansweredSendMark{draft->unansweredSend};
+        draft->keepUnansweredSend(mark->sent);
     }
     std::weak_ptr<TextileSendingViewController> weak = weakSelf();
     dispatch::main().async([weak] {
@@ -338,14 +364,18 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
     // needs the screen.
     networkManager_.saveTextileOrder<SaveTextileOrderResponse>(
         *request,
-        [weak, mode, sent = *request, draft](const SaveTextileOrderResponse& answer) {
-            const StoreResult recorded = storeAnswer(mode, sent, answer, *draft);
+        [weak, mode, sent = *request, draft, uploadedFrom, mark](const SaveTextileOrderResponse& answer) {
+            const StoreResult recorded = storeAnswer(mode, sent, answer, uploadedFrom, *draft);
+            if (mark)
+                draft->keepUnansweredSend(mark->after(nullptr));
             if (auto self = weak.lock()) {
                 self->veilView->setHidden(true);
                 self->handleOrderAnswer(mode, answer, recorded);
             }
         },
-        [weak, mode](const NetworkError& error, const ServerMessages& messages) {
+        [weak, mode, draft, mark](const NetworkError& error, const ServerMessages& messages) {
+            if (mark)
+                draft->keepUnansweredSend(mark->after(&error));
             if (auto self = weak.lock())
                 self->handleOrderFailure(mode, error, messages);
         });

@@ -52,6 +52,8 @@ public:
     void sendOrOpenOrder();
     void saveOrderAs();
     void performOrder(NetworkManager::OrderRequestType mode);
+    // The request itself, once the checks and the user's say are done.
+    void sendToServer(NetworkManager::OrderRequestType mode);
     void storeUnsentOrder(NetworkManager::OrderRequestType mode, OrderDiskManager::DirectoryName folder,
         std::function<void(const std::string& fileName)> success, std::function<void(const StoreResult& why)> failure);
     void showOrderSummary();

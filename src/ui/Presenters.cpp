@@ -1,5 +1,6 @@
 #include "ui/Presenters.h"
 
+#include <cstdio>
 #include <iostream>
 
 #include "common/AppFormatter.h"
@@ -98,6 +99,23 @@ void showTwoActionAlert(ui::ViewController& screen, const std::string& title, co
                 defaultHandler();
         }});
     screen.present(alert, true);
+}
+
+void sendUnlessUnanswered(ui::ViewController& screen, const std::optional<json::Date>& lastSend, std::function<void()> send)
+{
+    if (!lastSend) {
+        if (send)
+            send();
+        return;
+    }
+    char when[48];
+    std::snprintf(when, sizeof when, "el %02d-%02d-%04d a las %02d:%02d", lastSend->day, lastSend->month, lastSend->year,
+        lastSend->hour, lastSend->minute);
+    showTwoActionAlert(screen, "Envío sin respuesta",
+        std::string("Este pedido ya se envió ") + when
+            + " y el servidor no llegó a responder: puede que ya esté en el servidor. Compruebe \"Pedidos\" antes de enviarlo de "
+              "nuevo para no duplicarlo.",
+        "Enviar de todos modos", "Cancelar", std::move(send), {});
 }
 
 void showTextInputAlert(ui::ViewController& screen, const std::optional<std::string>& title,

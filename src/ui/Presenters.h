@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "network/NetworkError.h"
+#include "platform/json/Date.h"
 
 enum class AmountRefusal;
 
@@ -51,6 +52,11 @@ void showAlertWithOptions(ui::ViewController& screen, const std::string& title, 
 void showTwoActionAlert(ui::ViewController& screen, const std::string& title, const std::string& message,
     const std::string& defaultActionTitle, const std::string& cancelActionTitle, std::function<void()> defaultHandler,
     std::function<void()> cancelHandler);
+
+// Runs `send` at once, unless the order's last send (at `lastSend`) got no answer: it may then be on
+// the server already, so the user is asked to look in "Pedidos" first, and `send` runs only when
+// the user sends it anyway.
+void sendUnlessUnanswered(ui::ViewController& screen, const std::optional<json::Date>& lastSend, std::function<void()> send);
 
 // One text field (with `delegate`), the accept action that hands over the field's text, and the
 // cancel action that runs `cancelHandler` when there is one.

@@ -283,7 +283,9 @@ TEST_F(SendingTest, ANumberTheDiskRefusesIsToldAndKeptForTheStoredOrder)
     std::optional<SaveTextileOrder> kept = draft().makeSaveRequest(NetworkManager::OrderRequestType::saveCloud, false);
     ASSERT_TRUE(kept);
     kept->filename = "Lleno";
-    const std::size_t unnumbered = makeJSONEncoder().encode(*kept)->size();
+    // The store writes the file's identity (a UUID) in front of the document.
+    const std::size_t identity = std::string(R"("file_identity":"00000000-0000-0000-0000-000000000000",)").size();
+    const std::size_t unnumbered = makeJSONEncoder().encode(*kept)->size() + identity;
     run("alert-type Lleno");
     {
         // Room for the stored order, not for the same order with its number.
@@ -385,8 +387,8 @@ TEST_F(SendingTest, AnOutboxOrderOpenedForEditingLeavesTheOutboxOnceSent)
     EXPECT_EQ(server.requestsTo(uploadPath).size(), 2u);
 }
 
-// Sent again once the network is back, an order kept without network leaves the outbox; one the
-// user has changed since is another order and stays.
+// Sent again once the network is back, an order kept without network leaves the outbox, also when
+// the user changed the text since; an order for another bar is another order and stays.
 TEST_F(SendingTest, AnOrderKeptWithoutNetworkLeavesTheOutboxWhenTheSameOrderIsSent)
 {
     fillDraft();
@@ -412,10 +414,22 @@ TEST_F(SendingTest, AnOrderKeptWithoutNetworkLeavesTheOutboxWhenTheSameOrderIsSe
     keepOffline();
     draft().customizedText = "Equipo Luna";
     run("tap makeOrderButton");
+    EXPECT_EQ(outbox(), 0u);
+    run("alert Aceptar");
+
+    run("tap configurationSectionButton");
+    run("tap sendSectionButton");
+    keepOffline();
+    // Kept again unchanged: still the one outbox order.
+    keepOffline();
+    EXPECT_EQ(outbox(), 1u);
+    draft().customer->pold = "100300";
+    draft().customer->name = "Bar La Luna";
+    run("tap makeOrderButton");
     EXPECT_EQ(alerts().back(), "Éxito | Pedido realizado correctamente. | Aceptar");
     EXPECT_EQ(outbox(), 1u);
-    EXPECT_EQ(store.load<SaveTextileOrder>("Sin enviar.vdo", Folder::outbox)->orderInformation.message, "Equipo Sol");
-    EXPECT_EQ(server.requestsTo(uploadPath).size(), 2u);
+    EXPECT_EQ(store.load<SaveTextileOrder>("Sin enviar.vdo", Folder::outbox)->customer->name, "Bar El Sol");
+    EXPECT_EQ(server.requestsTo(uploadPath).size(), 3u);
 }
 
 // A status-200 answer that carries "errors" did not take the order: the server's message, no

@@ -10,6 +10,7 @@
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/BrochureIntermediateDataCatalogue.h"
+#include "platform/ui/Application.h"
 #include "brochure/HandAddedBrands.h"
 #include "brochure/SerializeAutoSave.h"
 #include "common/NotificationNames.h"
@@ -167,6 +168,8 @@ void BrochureMenuViewController::viewDidLoad()
     // From the first autosave, the restore's, to the last, when the editor leaves.
     foundation::NotificationCenter::defaultCenter().addObserver(this, NotificationName::AutosaveFailed,
         [this](const foundation::Notification& notification) { autosaveFailed(notification); });
+    foundation::NotificationCenter::defaultCenter().addObserver(this, ui::applicationDidEnterBackgroundNotification,
+        [this](const foundation::Notification&) { applicationDidEnterBackground(); });
     restoreAutosave();
     adaptToMenuKind();
     showSection(BrochureMenuSection::configuration);
@@ -180,12 +183,13 @@ void BrochureMenuViewController::restoreAutosave()
         return;
     // The brands added by hand live in the catalogue only, which a restart does not keep.
     restoreHandAddedBrands(stored->menu);
-    const std::optional<StoredOrderFile> sourceFile = BrochureIntermediateData::shared()->sourceFile;
+    // The stored order the menu stands for comes with the autosave, so a restart keeps it too.
+    std::optional<StoredOrderFile> sourceFile = BrochureIntermediateData::shared()->sourceFile;
+    if (stored->deviceOnly && stored->deviceOnly->sourceFile)
+        sourceFile = stored->deviceOnly->sourceFile;
     auto draft = std::make_shared<BrochureIntermediateData>();
     BrochureIntermediateData::setShared(draft);
     draft->load(*stored);
-    // Only the draft in memory writes the autosave, and opening a stored order removes it first:
-    // the file that draft was opened from is still the one this order stands for.
     draft->sourceFile = sourceFile;
     // Loading removed the file. Until the user leaves a section the menu would live in memory
     // only, and an application closed or stopped now would lose all of it: it goes back at once.
@@ -321,14 +325,29 @@ void BrochureMenuViewController::showSection(BrochureMenuSection section)
 
 void BrochureMenuViewController::saveActiveSection()
 {
+    if (!activeViewController_)
+        return;
+    // A field still being edited (a drink's price, the support comment) hands its text to the
+    // draft first; otherwise it would reach the draft only when the view leaves, after the autosave.
+    if (activeViewController_->isViewLoaded())
+        activeViewController_->view().endEditing(true);
     auto* section = dynamic_cast<SerializeAutoSave*>(activeViewController_.get());
     if (!section)
         return;
-    // A field still being edited (a drink's price, a description) hands its text to the draft
-    // first; otherwise it would reach the draft only when the view leaves, after the autosave.
+    section->saveToDraft();
+    saveAutosaveDraft();
+}
+
+void BrochureMenuViewController::applicationDidEnterBackground()
+{
+    // The application may be stopped from the background: the autosave takes what the screen
+    // shows, whichever section it is, the text being typed included.
+    if (!activeViewController_)
+        return;
     if (activeViewController_->isViewLoaded())
         activeViewController_->view().endEditing(true);
-    section->saveToDraft();
+    if (auto* section = dynamic_cast<SerializeAutoSave*>(activeViewController_.get()))
+        section->saveToDraft();
     saveAutosaveDraft();
 }
 

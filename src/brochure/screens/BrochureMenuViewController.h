@@ -67,6 +67,8 @@ private:
     void select(ui::Button* button);
     // Has the active section copy its pending input into the draft, then writes the autosave.
     void saveActiveSection();
+    // Going to the background: the section on screen ends editing and the autosave takes the menu.
+    void applicationDidEnterBackground();
 
     std::shared_ptr<ui::ViewController> activeViewController_;
 };

@@ -121,6 +121,8 @@ public:
 private:
     void offlineOrderStored(const std::string& name);
     void offlineOrderNotStored(const StoreResult& why);
+    // The request itself, once the checks and the user's say are done.
+    void sendToServer(NetworkManager::OrderRequestType requestType);
     void handOverToBackgroundSync();
     void storeNamedOrder(const SaveBrochuresOrder& order);
     void showMessage(const std::string& title, const std::string& message);

@@ -5,12 +5,14 @@
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/BrochureOrderResponses.h"
 #include "brochure/BrochureVeil.h"
+#include "brochure/SerializeAutoSave.h"
 #include "common/TextInputFilters.h"
 #include "orders/store/BrochuresSyncTask.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Alert.h"
 #include "ui/Presenters.h"
 #include "ui/RoundedUIButton.h"
+#include "network/UnansweredSend.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ std::string storedFileName(const std::string& name)
 // then; `draft` is the one the order was made from. Says whether the server's number of a
 // save-and-sync reached the stored file.
 StoreResult storeAnswer(const SaveBrochuresOrderResponse& response, RequestType requestType, const SaveBrochuresOrder& order,
-    BrochureIntermediateData& draft)
+    const OrderDiskManager::FileIdentity& uploadedFrom, BrochureIntermediateData& draft)
 {
     switch (requestType) {
     case RequestType::sendToPrint:
@@ -54,7 +56,7 @@ StoreResult storeAnswer(const SaveBrochuresOrderResponse& response, RequestType 
         draft.orderIdentifier = response.orderId;
         // The number goes into the file as it is now, never the order as it was sent over a newer one.
         return OrderDiskManager::shared().recordOrderNumber<SaveBrochuresOrder>(
-            storedFileName(*order.filename), *response.orderId, order.orderIdentifier, Folder::draft);
+            storedFileName(*order.filename), *response.orderId, order.orderIdentifier, uploadedFrom, Folder::draft);
     }
     return {};
 }
@@ -161,6 +163,17 @@ void BrochureSendViewController::performOrder(RequestType requestType)
         return;
     }
 
+    // Only a send to print may have placed the order; a preview or a save asks nothing.
+    sendUnlessUnanswered(*this, requestType == RequestType::sendToPrint ? draft->unansweredSend : std::nullopt,
+        [weak = weakSelf(), requestType] {
+            if (auto self = weak.lock())
+                self->sendToServer(requestType);
+        });
+}
+
+void BrochureSendViewController::sendToServer(RequestType requestType)
+{
+    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     std::optional<SaveBrochuresOrder> built = draft->makeOrder(requestType, requestType != RequestType::saveCloud);
     if (!built) {
         // Only without an open drink-menu section: there is no kind to build the order for.
@@ -178,6 +191,18 @@ void BrochureSendViewController::performOrder(RequestType requestType)
             return;
         }
     }
+    // The server's number goes only into this same file, not one saved afresh under its name.
+    OrderDiskManager::FileIdentity uploadedFrom;
+    if (requestType == RequestType::saveCloud && order->filename) {
+        if (auto stored = OrderDiskManager::shared().loadWithIdentity<SaveBrochuresOrder>(storedFileName(*order->filename), Folder::draft))
+            uploadedFrom = stored->fileIdentity;
+    }
+    // From before the request leaves until an answer, the order is marked as possibly placed.
+    std::optional<UnansweredSendMark> mark;
+    if (requestType == RequestType::sendToPrint) {
+        mark = UnansweredSendMark{draft->unansweredSend};
+        keepUnansweredSend(*draft, mark->sent, true);
+    }
     // Runs after this action and before the answer, which arrives later on the same queue.
     dispatch::main().async([] { postVisibilityVeil(true); });
     if (requestType == RequestType::sendPreview)
@@ -192,15 +217,20 @@ void BrochureSendViewController::performOrder(RequestType requestType)
     auto weak = weakSelf();
     networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
         *order,
-        [weak, order, requestType, draft, endUpload](const SaveBrochuresOrderResponse& response) {
-            const StoreResult recorded = storeAnswer(response, requestType, *order, *draft);
+        [weak, order, requestType, draft, endUpload, uploadedFrom, mark](const SaveBrochuresOrderResponse& response) {
+            const StoreResult recorded = storeAnswer(response, requestType, *order, uploadedFrom, *draft);
+            if (mark)
+                keepUnansweredSend(*draft, mark->after(nullptr), false);
             endUpload();
             if (auto self = weak.lock())
                 self->orderSent(response, requestType, recorded);
             else
                 postVisibilityVeil(false);
         },
-        [weak, order, requestType, endUpload, startBrochureSync = startBrochureSync_](const NetworkError& error, const ServerMessages& messages) {
+        [weak, order, requestType, draft, endUpload, mark, startBrochureSync = startBrochureSync_](const NetworkError& error,
+            const ServerMessages& messages) {
+            if (mark)
+                keepUnansweredSend(*draft, mark->after(&error), false);
             endUpload();
             if (auto self = weak.lock())
                 self->orderFailed(error, messages, *order, requestType);

@@ -90,6 +90,10 @@ public:
     void withoutConfirmAction();
     void deleteOrder(const ui::Button& sender);
     void sendAction(const ui::Button& sender);
+    // Sends the row's stored order to print, once the user has had the say.
+    void sendStoredOrder(const DraftOrderRow& row);
+    // The mark of an unanswered send on the listed rows of the sent row's file (none takes it away).
+    void markListedOrder(const DraftOrderRow& sent, const std::optional<json::Date>& mark);
     void copyOrder(const ui::Button& sender);
     void previewURLAction(const ui::Button& sender);
     void searchToFilterAction();

@@ -3,6 +3,7 @@
 
 #include "brochure/BrochureOrderResponses.h"
 #include "network/NetworkManager.h"
+#include "network/UnansweredSend.h"
 #include "orders/management/OrdersPresentation.h"
 #include "textile/data/TextileOrderResponses.h"
 #include "ui/Presenters.h"
@@ -25,6 +26,16 @@ void clearLocalIdentifiers(SaveBrochuresOrder& order)
     }
 }
 
+// The mark of an unanswered send the row's stored order carries.
+std::optional<json::Date> unansweredSendOfRow(const DraftOrderRow& row)
+{
+    if (row.textileOrder)
+        return unansweredSendOf(*row.textileOrder);
+    if (row.brochureOrder)
+        return unansweredSendOf(*row.brochureOrder);
+    return std::nullopt;
+}
+
 }
 
 void AllOrdersManagementViewController::sendAction(const ui::Button& sender)
@@ -38,21 +49,69 @@ void AllOrdersManagementViewController::sendAction(const ui::Button& sender)
         return;
     // The answer deletes the file of this row, whatever the list holds by then.
     const DraftOrderRow row = draftsOrderList[static_cast<std::size_t>(index)];
+    sendUnlessUnanswered(alertHost(*this), unansweredSendOfRow(row), [weak = weakSelf(), row] {
+        if (auto self = weak.lock())
+            self->sendStoredOrder(row);
+    });
+}
+
+void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row)
+{
+    if (!row.state)
+        return;
+    // Until an answer the order may have been placed: its file says so, should the process stop.
+    const StoredOrderFile file{*row.state, row.filename};
+    const UnansweredSendMark mark{unansweredSendOfRow(row)};
     auto self = strongSelf();
-    const auto failed = [self, row](const NetworkError& error, const ServerMessages& messages) { self->sendFailed(error, messages, row); };
+    const auto settle = [self, row, file, mark](const NetworkError* error) {
+        const std::optional<json::Date> after = mark.after(error);
+        if (row.textileOrder)
+            markUnansweredSend<SaveTextileOrder>(self->store_, file, after);
+        else
+            markUnansweredSend<SaveBrochuresOrder>(self->store_, file, after);
+        self->markListedOrder(row, after);
+    };
+    const auto failed = [self, row, settle](const NetworkError& error, const ServerMessages& messages) {
+        settle(&error);
+        self->sendFailed(error, messages, row);
+    };
     if (row.sectionIdentifier.is<SectionIdentifier::Textile>() && row.textileOrder) {
         SaveTextileOrder order = *row.textileOrder;
         order.save = NetworkManager::OrderRequestType::sendToPrint;
+        markUnansweredSend<SaveTextileOrder>(store_, file, mark.sent);
+        markListedOrder(row, mark.sent);
         setVeilHidden(false);
         networkManager_.saveTextileOrder<SaveTextileOrderResponse>(order,
-            [self, row](const SaveTextileOrderResponse&) { self->sendSucceeded(row); }, failed);
+            [self, row, settle](const SaveTextileOrderResponse&) {
+                settle(nullptr);
+                self->sendSucceeded(row);
+            },
+            failed);
     } else if (row.sectionIdentifier.is<SectionIdentifier::Brochure>() && row.brochureOrder) {
         SaveBrochuresOrder order = *row.brochureOrder;
         order.save = NetworkManager::OrderRequestType::sendToPrint;
         clearLocalIdentifiers(order);
+        markUnansweredSend<SaveBrochuresOrder>(store_, file, mark.sent);
+        markListedOrder(row, mark.sent);
         setVeilHidden(false);
         networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(order,
-            [self, row](const SaveBrochuresOrderResponse&) { self->sendSucceeded(row); }, failed);
+            [self, row, settle](const SaveBrochuresOrderResponse&) {
+                settle(nullptr);
+                self->sendSucceeded(row);
+            },
+            failed);
+    }
+}
+
+void AllOrdersManagementViewController::markListedOrder(const DraftOrderRow& sent, const std::optional<json::Date>& mark)
+{
+    for (DraftOrderRow& row : draftsOrderList) {
+        if (row.state != sent.state || row.filename != sent.filename)
+            continue;
+        if (row.textileOrder && sent.textileOrder)
+            setUnansweredSend(*row.textileOrder, mark);
+        if (row.brochureOrder && sent.brochureOrder)
+            setUnansweredSend(*row.brochureOrder, mark);
     }
 }
 

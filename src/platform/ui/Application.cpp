@@ -160,6 +160,7 @@ void Application::enterBackground()
     delegate_->willResignActive();
     state_ = State::background;
     delegate_->didEnterBackground();
+    foundation::NotificationCenter::defaultCenter().post(applicationDidEnterBackgroundNotification);
 }
 
 void Application::enterForeground()

@@ -105,6 +105,8 @@ private:
 };
 
 inline constexpr const char* deviceOrientationDidChangeNotification = "DeviceOrientationDidChangeNotification";
+// Posted on the default centre once the delegate has heard didEnterBackground.
+inline constexpr const char* applicationDidEnterBackgroundNotification = "ApplicationDidEnterBackgroundNotification";
 
 class Device {
 public:

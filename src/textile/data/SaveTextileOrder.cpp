@@ -38,6 +38,7 @@ void json::Codable<SaveTextileOrder>::describe(json::Table<SaveTextileOrder>& t)
     t.optional("customer", &SaveTextileOrder::customer);
     t.optional("name_archive_tablet", &SaveTextileOrder::filename);
     t.optional("id", &SaveTextileOrder::orderIdentifier);
+    t.optional("device", &SaveTextileOrder::deviceOnly);
 }
 
 void json::Codable<SaveTextileOrder::Order>::describe(json::Table<SaveTextileOrder::Order>& t)

@@ -10,6 +10,7 @@
 
 #include "common/Enumerations.h"
 #include "network/NetworkManager.h"
+#include "orders/store/OrderDeviceRecord.h"
 #include "platform/json/Json.h"
 
 struct SaveTextileOrder {
@@ -52,10 +53,19 @@ struct SaveTextileOrder {
     std::optional<Customer> customer;
     std::optional<std::string> filename;        // "name_archive_tablet": the order file's name without extension
     std::optional<std::int64_t> orderIdentifier; // "id": the server's number once it gave one
+    std::optional<OrderDeviceRecord> deviceOnly; // "device": on the device only, never sent
     std::optional<OrderSyncState> syncState;     // memory only
 
     friend bool operator==(const SaveTextileOrder&, const SaveTextileOrder&) = default;
 };
+
+// The bar the textiles are for.
+inline OrderedBar orderedBar(const SaveTextileOrder& order)
+{
+    if (!order.customer)
+        return {};
+    return {order.customer->pold, order.customer->name.value_or(std::string())};
+}
 
 template <> struct json::Codable<SaveTextileOrder> { static void describe(json::Table<SaveTextileOrder>& table); };
 template <> struct json::Codable<SaveTextileOrder::Order> { static void describe(json::Table<SaveTextileOrder::Order>& table); };

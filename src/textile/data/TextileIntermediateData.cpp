@@ -206,6 +206,7 @@ std::optional<SaveTextileOrder> TextileIntermediateData::makeSaveRequest(Network
     }
     document.filename = filename;
     document.orderIdentifier = orderIdentifier;
+    setUnansweredSend(document, unansweredSend);
     return document;
 }
 
@@ -229,6 +230,14 @@ void TextileIntermediateData::load(const SaveTextileOrder& document)
     customer = document.customer;
     filename = document.filename;
     orderIdentifier = document.orderIdentifier;
+    unansweredSend = unansweredSendOf(document);
+}
+
+void TextileIntermediateData::keepUnansweredSend(const std::optional<json::Date>& mark)
+{
+    unansweredSend = mark;
+    if (sourceFile)
+        markUnansweredSend<SaveTextileOrder>(OrderDiskManager::shared(), *sourceFile, mark);
 }
 
 // --- The choice -------------------------------------------------------------------------------------

@@ -86,6 +86,8 @@ public:
     // The stored file the order was opened from, or that it was kept in without network: the
     // order is that file until it is sent.
     std::optional<StoredOrderFile> sourceFile;
+    // A send of this order left the device then and got no answer: it may be on the server.
+    std::optional<json::Date> unansweredSend;
     std::optional<std::int64_t> orderIdentifier;
 
     // The problems of the draft, in a fixed order; empty when it can be ordered.
@@ -97,6 +99,9 @@ public:
     // from the document (so that a send updates the cloud draft it came from); lines whose article
     // the catalogue lacks are dropped. The choice stays.
     void load(const SaveTextileOrder& document);
+    // Puts the mark of an unanswered send (none takes it away) on the draft and on the stored file
+    // it stands for.
+    void keepUnansweredSend(const std::optional<json::Date>& mark);
 
     std::optional<std::int64_t> validSelectedBrand() const;
     // A new brand clears the type and model, the colour and the working units. Absent clears the

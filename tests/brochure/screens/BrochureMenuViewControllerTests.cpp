@@ -6,6 +6,7 @@
 #include "brochure/HandAddedBrands.h"
 #include "brochure/SerializeAutoSave.h"
 #include "brochure/BrochureVeil.h"
+#include "platform/ui/Application.h"
 
 using namespace screens_fixture;
 
@@ -278,6 +279,47 @@ TEST_F(BrochureMenuTest, TextBeingTypedIsInTheAutosave)
     run("type pendingField Agua con gas");
     run("tap closeSceneButton");
     EXPECT_EQ(storedName(), "Agua con gas");
+}
+
+// The application may be stopped once it is in the background: the autosave then holds what the
+// screen shows, the text being typed included, whichever section the person left it on.
+TEST_F(BrochureMenuTest, GoingToTheBackgroundKeepsWhatTheScreenShows)
+{
+    const auto storedComment = [] {
+        auto stored = loadDocumentsJSON<SaveBrochuresOrder>(temporalBrochureFileName);
+        return stored ? stored->menu.customer.commentImageLogo.value_or("") : std::string("(sin autoguardado)");
+    };
+    openEditor();
+    run("type establishmentNameTextField Bar Nuevo");
+    run("tap sendButton");
+    run("tap freeTextForSupport");
+    run("type freeTextForSupport Logo en la esquina");
+    foundation::NotificationCenter::defaultCenter().post(ui::applicationDidEnterBackgroundNotification);
+    EXPECT_EQ(storedComment(), "Logo en la esquina");
+
+    run("tap freeTextForSupport");
+    run("type freeTextForSupport , en rojo");
+    run("tap configurationButton");
+    foundation::NotificationCenter::defaultCenter().post(ui::applicationDidEnterBackgroundNotification);
+    EXPECT_EQ(storedComment(), "Logo en la esquina, en rojo");
+}
+
+// The stored order a menu stands for goes with its autosave: restored after a restart, the menu is
+// still that order.
+TEST_F(BrochureMenuTest, TheAutosaveKeepsTheStoredOrderTheMenuStandsFor)
+{
+    openEditor();
+    run("type establishmentNameTextField Bar Nuevo");
+    draft()->sourceFile = StoredOrderFile{OrderDiskManager::DirectoryName::outbox, "Sin enviar.vdo"};
+    draft()->unansweredSend = json::Date{2026, 12, 13, 10, 15, 0};
+    run("tap sendButton");
+    run("tap closeSceneButton");
+    // A new process: nothing of the old draft in memory.
+    BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+    openEditor();
+    EXPECT_EQ(draft()->customerInformation->name, "Bar Nuevo");
+    EXPECT_EQ(draft()->sourceFile, (StoredOrderFile{OrderDiskManager::DirectoryName::outbox, "Sin enviar.vdo"}));
+    EXPECT_EQ(draft()->unansweredSend, (json::Date{2026, 12, 13, 10, 15, 0}));
 }
 
 // While the veil shows, the editor under it takes no touch: a slow send cannot be sent twice.

@@ -334,10 +334,13 @@ TEST_F(SendTest, ARefusedSendKeepsTheDraftAndTheAutosave)
         EXPECT_FALSE(screen.orderURL.has_value()) << each.failure;
         EXPECT_EQ(draft()->customerInformation->name, "Taberna del Puerto") << each.failure;
     }
+    // A 200 that cannot be read says nothing of whether the order was placed.
+    ASSERT_TRUE(draft()->unansweredSend);
 
     // A logo larger than the server takes.
     draft()->customerInformation->imageLogo = "data:image/png;base64," + std::string(1024 * 1024 + 10, 'A');
     run("tap makeOrderButton");
+    run("alert Enviar de todos modos");
     EXPECT_EQ(lastAlert(), "El pedido no se puede realizar | El logotipo supera el tamaño máximo permitido (1 MB). | Aceptar");
     EXPECT_TRUE(autosaveExists());
 }
@@ -391,24 +394,34 @@ TEST_F(SendTest, APreviewGoesWithoutTheLogoAndOpensThePdf)
 TEST_F(SendTest, WithoutNetworkTheSendIsKeptUnderTheFirstFreeName)
 {
     makeSendable();
+    const OrderDiskManager& store = OrderDiskManager::shared();
+    // Another order waits under the first name already.
+    ASSERT_TRUE(store.saveNew("Sin enviar", *draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, true), Folder::outbox));
     openThroughEditor();
     net::setForcedOffline(true);
-    for (const char* name : {"Sin enviar", "Sin enviar(1)", "Sin enviar(2)"}) {
+    const auto keep = [&](const char* name) {
         veilPosts.clear();
         run("tap makeOrderButton");
         EXPECT_EQ(lastAlert(), std::string("Sin conexión a internet. | Su pedido ha sido guardado en borradores con el nombre \"") + name
                 + "\". | Aceptar");
         EXPECT_EQ(veilPosts, (std::vector<bool>{true, false}));
         run("alert Aceptar");
-    }
+    };
+    keep("Sin enviar(1)");
+    // Kept again for the same bar: the same order, over its own file.
+    keep("Sin enviar(1)");
+    // For another bar: another order.
+    draft()->customerInformation->pold = "100200";
+    keep("Sin enviar(2)");
     EXPECT_EQ(storedNames(Folder::outbox), (std::vector<std::string>{"Sin enviar(1).vdo", "Sin enviar(2).vdo", "Sin enviar.vdo"}));
-    ASSERT_TRUE(OrderDiskManager::shared().deleteStoredOrderFile<SaveBrochuresOrder>("Sin enviar(1).vdo", Folder::outbox));
-    run("tap makeOrderButton");
-    EXPECT_NE(lastAlert().find("\"Sin enviar(1)\""), std::string::npos);
-    auto stored = OrderDiskManager::shared().load<SaveBrochuresOrder>("Sin enviar.vdo", Folder::outbox);
+    // Its file gone, the order is kept anew under the first free name.
+    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Sin enviar(2).vdo", Folder::outbox));
+    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Sin enviar(1).vdo", Folder::outbox));
+    keep("Sin enviar(1)");
+    auto stored = store.load<SaveBrochuresOrder>("Sin enviar(1).vdo", Folder::outbox);
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->save, NetworkManager::OrderRequestType::sendToPrint);
-    EXPECT_EQ(stored->menu.customer.name, "Taberna del Puerto");
+    EXPECT_EQ(stored->menu.customer.pold, "100200");
     EXPECT_TRUE(requestsTo("saveOrderURL").empty());
     // The draft stays for the user to go on.
     EXPECT_TRUE(autosaveExists());
@@ -449,7 +462,8 @@ TEST_F(SendTest, AnOutboxOrderOpenedForEditingLeavesTheOutboxOnceSent)
 }
 
 // Sent again once the network is back, an order kept without network leaves the outbox, so that the
-// upload queue does not send it a second time; one the user has changed since is another order.
+// upload queue does not send it a second time, also when the user corrected it since; a draft that
+// now stands for another bar is another order.
 TEST_F(SendTest, AnOrderKeptWithoutNetworkLeavesTheOutboxWhenTheSameOrderIsSent)
 {
     makeSendable();
@@ -470,14 +484,97 @@ TEST_F(SendTest, AnOrderKeptWithoutNetworkLeavesTheOutboxWhenTheSameOrderIsSent)
     run("tap closeSceneButton");
     openThroughEditor();
     keepOffline();
+    draft()->customerInformation->contact = "Lucía";
+    run("tap makeOrderButton");
+    EXPECT_TRUE(storedNames(Folder::outbox).empty());
+    run("alert Aceptar");
+
+    run("tap closeSceneButton");
+    openThroughEditor();
+    keepOffline();
     draft()->customerInformation->name = "Bar Sol";
+    draft()->customerInformation->pold = "100200";
     run("tap makeOrderButton");
     EXPECT_EQ(lastAlert(), "Éxito | Pedido realizado correctamente. | Aceptar");
     EXPECT_EQ(storedNames(Folder::outbox), std::vector<std::string>{"Sin enviar.vdo"});
     EXPECT_EQ(OrderDiskManager::shared().load<SaveBrochuresOrder>("Sin enviar.vdo", Folder::outbox)->menu.customer.name,
         "Taberna del Puerto");
-    ASSERT_EQ(ordersReceived().size(), 2u);
+    ASSERT_EQ(ordersReceived().size(), 3u);
     EXPECT_EQ(ordersReceived().back().menu.customer.name, "Bar Sol");
+}
+
+// Kept twice without network from one editor, unchanged, the menu is one outbox order.
+TEST_F(SendTest, AnOrderKeptTwiceWithoutNetworkIsOneOutboxOrder)
+{
+    makeSendable();
+    openThroughEditor();
+    net::setForcedOffline(true);
+    for (int time = 0; time < 2; ++time) {
+        run("tap makeOrderButton");
+        EXPECT_EQ(lastAlert(), "Sin conexión a internet. | Su pedido ha sido guardado en borradores con el nombre \"Sin enviar\". | Aceptar");
+        run("alert Aceptar");
+    }
+    EXPECT_EQ(storedNames(Folder::outbox), std::vector<std::string>{"Sin enviar.vdo"});
+}
+
+// A send whose request left and got no answer may have placed the order: from before the request
+// leaves, the draft, its autosave and the outbox file it stands for carry the mark; the next send
+// asks first, nothing leaves unless the user says so, and the server's answer takes the mark away.
+TEST_F(SendTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
+{
+    makeSendable();
+    const OrderDiskManager& store = OrderDiskManager::shared();
+    ASSERT_TRUE(store.saveNew("Sin enviar", *draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, true), Folder::outbox));
+    draft()->sourceFile = StoredOrderFile{Folder::outbox, "Sin enviar.vdo"};
+    // The server holds the first send well past a shortened time-out.
+    net::SessionConfiguration quick = NetworkManager::defaultSessionConfiguration();
+    quick.timeoutIntervalForRequest = std::chrono::milliseconds(1000);
+    manager->setupSession(quick);
+    openThroughEditor();
+    const auto autosaved = [] { return loadDocumentsJSON<SaveBrochuresOrder>(temporalBrochureFileName); };
+    const auto outboxMark = [&] { return unansweredSendOf(*store.load<SaveBrochuresOrder>("Sin enviar.vdo", Folder::outbox)); };
+
+    server->addFailure(*DevServerFailure::parse("saveOrderURL=delay:5000x1"));
+    run("tap makeOrderButton");
+    EXPECT_EQ(lastAlert(), std::string("El pedido no se puede realizar | ") + NetworkManager::timeoutMessage + " | Aceptar");
+    run("alert Aceptar");
+    manager->setupSession(NetworkManager::defaultSessionConfiguration());
+    ASSERT_TRUE(draft()->unansweredSend);
+    EXPECT_EQ(unansweredSendOf(*autosaved()), draft()->unansweredSend);
+    EXPECT_EQ(outboxMark(), draft()->unansweredSend);
+
+    // The question comes before anything leaves; cancelled, nothing does.
+    run("tap makeOrderButton");
+    EXPECT_TRUE(lastAlert().starts_with("Envío sin respuesta | ")) << lastAlert();
+    run("alert Cancelar");
+
+    // Refused by the server: answered, so the mark goes; the next send asks nothing.
+    run("tap makeOrderButton");
+    server->addFailure(*DevServerFailure::parse("saveOrderURL=500x1"));
+    run("alert Enviar de todos modos");
+    EXPECT_EQ(lastAlert(), "El pedido no se puede realizar | Error simulado del servidor de desarrollo. | Aceptar");
+    run("alert Aceptar");
+    EXPECT_FALSE(draft()->unansweredSend);
+    EXPECT_FALSE(unansweredSendOf(*autosaved()));
+    EXPECT_FALSE(outboxMark());
+
+    // Kept without network, the order takes its mark into the outbox file.
+    draft()->unansweredSend = json::Date{2026, 12, 13, 10, 15, 0};
+    net::setForcedOffline(true);
+    run("tap makeOrderButton");
+    run("alert Aceptar");
+    net::setForcedOffline(false);
+    EXPECT_EQ(outboxMark(), (json::Date{2026, 12, 13, 10, 15, 0}));
+    run("tap makeOrderButton");
+    EXPECT_TRUE(lastAlert().starts_with("Envío sin respuesta | ")) << lastAlert();
+    EXPECT_NE(lastAlert().find("el 13-12-2026 a las 10:15"), std::string::npos);
+    run("alert Enviar de todos modos");
+    EXPECT_EQ(lastAlert(), "Éxito | Pedido realizado correctamente. | Aceptar");
+    EXPECT_FALSE(draft()->unansweredSend);
+    EXPECT_TRUE(storedNames(Folder::outbox).empty());
+    // The held one, the refused one and the last: nothing left when the user cancelled.
+    EXPECT_TRUE(dispatch::runUntil([&] { return requestsTo("saveOrderURL").size() >= 3; }, std::chrono::seconds(30)));
+    EXPECT_EQ(requestsTo("saveOrderURL").size(), 3u);
 }
 
 // The user may leave the editor while a request runs: what the answer writes to the stored files
@@ -597,7 +694,9 @@ TEST_F(SendTest, ANumberTheDiskRefusesIsToldAndTheDraftStaysOneOrder)
     ASSERT_TRUE(kept);
     kept->filename = "Lleno";
     kept->orderIdentifier.reset();
-    const std::size_t unnumbered = makeJSONEncoder().encode(*kept)->size();
+    // The store writes the file's identity (a UUID) in front of the document.
+    const std::size_t identity = std::string(R"("file_identity":"00000000-0000-0000-0000-000000000000",)").size();
+    const std::size_t unnumbered = makeJSONEncoder().encode(*kept)->size() + identity;
     run("tap saveOrderButton");
     run("alert-type Lleno");
     {
