@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 #include "common/NotificationNames.h"
 #include "network/AuthManager.h"
@@ -198,9 +199,13 @@ std::optional<std::string> NetworkManager::accessTokenAccount() const
 
 void NetworkManager::setAccessToken(std::string token, std::string account)
 {
-    std::lock_guard lock(accessTokenMutex_);
-    accessToken_ = std::move(token);
-    accessTokenAccount_ = std::move(account);
+    std::vector<std::function<void()>> waiters;
+    {
+        std::lock_guard lock(accessTokenMutex_);
+        waiters = storeAccessToken(std::move(token));
+        accessTokenAccount_ = std::move(account);
+    }
+    startTokenWaiters(std::move(waiters));
 }
 
 void NetworkManager::clearAccessToken()
@@ -208,6 +213,38 @@ void NetworkManager::clearAccessToken()
     std::lock_guard lock(accessTokenMutex_);
     accessToken_.clear();
     accessTokenAccount_.reset();
+}
+
+bool NetworkManager::hasAccessToken() const
+{
+    std::lock_guard lock(accessTokenMutex_);
+    return !accessToken_.empty();
+}
+
+void NetworkManager::whenAccessTokenIsSet(std::function<void()> action)
+{
+    {
+        std::lock_guard lock(accessTokenMutex_);
+        if (accessToken_.empty()) {
+            accessTokenWaiters_.push_back(std::move(action));
+            return;
+        }
+    }
+    dispatch::main().async(std::move(action));
+}
+
+std::vector<std::function<void()>> NetworkManager::storeAccessToken(std::string token)
+{
+    accessToken_ = std::move(token);
+    if (accessToken_.empty())
+        return {};
+    return std::exchange(accessTokenWaiters_, {});
+}
+
+void NetworkManager::startTokenWaiters(std::vector<std::function<void()>> waiters)
+{
+    for (std::function<void()>& waiter : waiters)
+        dispatch::main().async(std::move(waiter));
 }
 
 void NetworkManager::setApplicationState(ApplicationState state)
@@ -295,11 +332,12 @@ void NetworkManager::should(const net::Response& failedAttempt, net::RetryCallba
 void NetworkManager::tokenRefreshed(bool succeeded, std::optional<std::string> token)
 {
     std::vector<PendingRetry> waiting;
+    std::vector<std::function<void()>> tokenWaiters;
     {
         std::lock_guard lock(tokenRefreshLock_);
         if (succeeded && token) {
             std::lock_guard tokenLock(accessTokenMutex_);
-            accessToken_ = std::move(*token);
+            tokenWaiters = storeAccessToken(std::move(*token));
         }
         waiting = std::move(requestsToRetry_);
         requestsToRetry_.clear();
@@ -309,6 +347,7 @@ void NetworkManager::tokenRefreshed(bool succeeded, std::optional<std::string> t
     // whose failure comes straight back into the retry decision.
     for (PendingRetry& pending : waiting)
         pending.callback(succeeded, 0.0);
+    startTokenWaiters(std::move(tokenWaiters));
 }
 
 // ---- Generic request and reply mapping ----
