@@ -99,6 +99,7 @@ void AppDelegate::willEnterForeground()
 void AppDelegate::willTerminate()
 {
     saveSession();
+    networkMonitor_.stop();
 }
 
 bool AppDelegate::openURL(const std::string& url)
@@ -170,6 +171,10 @@ void AppDelegate::launch()
     // The network a task needs is the way to the application's server.
     services::BackgroundTaskScheduler::shared().setNetworkCheck(
         [network = &networkManager_] { return net::isConnectedToNetwork(network->networkConfiguration().activeBaseURL()); });
+    // The device's own network coming back launches the task and restarts the uploads that wait
+    // for it, as the console's "online" does.
+    if (const auto refused = networkMonitor_.start())
+        std::clog << "The network is not watched: " << *refused << std::endl;
     // The device keeps the task's request while the application is not running; this process's
     // scheduler starts empty, so the request is made again, to run as soon as the network allows.
     if (backgroundSync_.resumeBrochuresSync) {

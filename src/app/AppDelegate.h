@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/net/NetworkMonitor.h"
 #include "platform/services/PushMessaging.h"
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -98,6 +99,8 @@ private:
     NetworkManager& networkManager_;
     AuthManager& authManager_;
     BackgroundSync backgroundSync_;
+    // Started at launch, stopped when the application terminates.
+    net::NetworkMonitor networkMonitor_;
 };
 
 // Stores the mask as the application's orientation lock, turns the device and asks the

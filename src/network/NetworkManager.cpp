@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 #include "common/NotificationNames.h"
 #include "network/AuthManager.h"
@@ -206,9 +207,13 @@ std::optional<std::string> NetworkManager::accessTokenAccount() const
 
 void NetworkManager::setAccessToken(std::string token, std::string account)
 {
-    std::lock_guard lock(accessTokenMutex_);
-    accessToken_ = std::move(token);
-    accessTokenAccount_ = std::move(account);
+    std::vector<std::function<void()>> waiters;
+    {
+        std::lock_guard lock(accessTokenMutex_);
+        waiters = storeAccessToken(std::move(token));
+        accessTokenAccount_ = std::move(account);
+    }
+    startTokenWaiters(std::move(waiters));
 }
 
 void NetworkManager::clearAccessToken()
@@ -216,6 +221,38 @@ void NetworkManager::clearAccessToken()
     std::lock_guard lock(accessTokenMutex_);
     accessToken_.clear();
     accessTokenAccount_.reset();
+}
+
+bool NetworkManager::hasAccessToken() const
+{
+    std::lock_guard lock(accessTokenMutex_);
+    return !accessToken_.empty();
+}
+
+void NetworkManager::whenAccessTokenIsSet(std::function<void()> action)
+{
+    {
+        std::lock_guard lock(accessTokenMutex_);
+        if (accessToken_.empty()) {
+            accessTokenWaiters_.push_back(std::move(action));
+            return;
+        }
+    }
+    dispatch::main().async(std::move(action));
+}
+
+std::vector<std::function<void()>> NetworkManager::storeAccessToken(std::string token)
+{
+    accessToken_ = std::move(token);
+    if (accessToken_.empty())
+        return {};
+    return std::exchange(accessTokenWaiters_, {});
+}
+
+void NetworkManager::startTokenWaiters(std::vector<std::function<void()>> waiters)
+{
+    for (std::function<void()>& waiter : waiters)
+        dispatch::main().async(std::move(waiter));
 }
 
 void NetworkManager::setApplicationState(ApplicationState state)
@@ -303,11 +340,12 @@ void NetworkManager::should(const net::Response& failedAttempt, net::RetryCallba
 void NetworkManager::tokenRefreshed(bool succeeded, std::optional<std::string> token)
 {
     std::vector<PendingRetry> waiting;
+    std::vector<std::function<void()>> tokenWaiters;
     {
         std::lock_guard lock(tokenRefreshLock_);
         if (succeeded && token) {
             std::lock_guard tokenLock(accessTokenMutex_);
-            accessToken_ = std::move(*token);
+            tokenWaiters = storeAccessToken(std::move(*token));
         }
         waiting = std::move(requestsToRetry_);
         requestsToRetry_.clear();
@@ -317,6 +355,7 @@ void NetworkManager::tokenRefreshed(bool succeeded, std::optional<std::string> t
     // whose failure comes straight back into the retry decision.
     for (PendingRetry& pending : waiting)
         pending.callback(succeeded, 0.0);
+    startTokenWaiters(std::move(tokenWaiters));
 }
 
 // ---- Generic request and reply mapping ----

@@ -118,6 +118,11 @@ public:
     std::optional<std::string> accessTokenAccount() const;
     void setAccessToken(std::string token, std::string account);
     void clearAccessToken();
+    bool hasAccessToken() const;
+    // Runs `action` on the main loop once there is a token: soon when there is one already, else
+    // as soon as one is set (a login, a renewal). Uploads wait here: the server refuses them
+    // without a token.
+    void whenAccessTokenIsSet(std::function<void()> action);
 
     void setApplicationState(ApplicationState state);
 
@@ -324,6 +329,10 @@ private:
     void send(Outgoing outgoing, ReplyDecoder decoder, FailureCompletion failure);
     void sendOrder(const std::string& path, std::optional<std::string> document, ReplyDecoder decoder, FailureCompletion failure);
     static void failWithoutRequest(RequestError error, FailureCompletion failure);
+    // Takes the token under accessTokenMutex_; returns the waiters it lets go, to be started
+    // once the lock is released.
+    std::vector<std::function<void()>> storeAccessToken(std::string token);
+    static void startTokenWaiters(std::vector<std::function<void()>> waiters);
 
     net::Parameters customerParameters(std::string code) const;
     static net::Parameters orderListParameters(std::optional<std::string> pold, std::optional<std::string> pdv,
@@ -354,6 +363,7 @@ private:
     mutable std::mutex accessTokenMutex_;
     std::string accessToken_;
     std::optional<std::string> accessTokenAccount_;
+    std::vector<std::function<void()>> accessTokenWaiters_;
 
     mutable std::mutex applicationStateMutex_;
     ApplicationState applicationState_;

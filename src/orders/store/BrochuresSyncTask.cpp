@@ -117,6 +117,15 @@ void BrochuresSyncTask::startUploads(Batch batch, dispatch::Group group)
         group.leave();
         return;
     }
+    if (!networkManager_.hasAccessToken()) {
+        // Before the login the server refuses every upload: this run sends nothing, and the next
+        // one is launched as soon as there is a token, reading the drafts as they are then.
+        for (const Upload& upload : *batch)
+            endUpload(upload.fileName);
+        launchWhenLoggedIn();
+        group.leave();
+        return;
+    }
     // Side by side, each with its own copy of its order.
     for (const Upload& upload : *batch) {
         networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
@@ -161,6 +170,23 @@ void BrochuresSyncTask::backgroundBrochureOrderSynced(const SaveBrochuresOrderRe
 void BrochuresSyncTask::backgroundBrochureOrderFailed(const Upload& upload, const Batch& batch, dispatch::Group group)
 {
     finishUpload(upload, batch, group);
+}
+
+void BrochuresSyncTask::launchWhenLoggedIn()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (waitingForToken_)
+            return;
+        waitingForToken_ = true;
+    }
+    networkManager_.whenAccessTokenIsSet([this] {
+        {
+            std::lock_guard lock(mutex_);
+            waitingForToken_ = false;
+        }
+        services::BackgroundTaskScheduler::shared().launchWhenDue();
+    });
 }
 
 void BrochuresSyncTask::finishUpload(const Upload& upload, const Batch& batch, dispatch::Group& group)

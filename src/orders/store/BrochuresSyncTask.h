@@ -1,9 +1,9 @@
 #pragma once
 // The background processing task "com.Velko.brochures": each run uploads at most two brochure
 // drafts that have no server number yet, writes each number the server returns into its draft
-// file and tells the user. The application delegate registers it at start-up and schedules it
-// when the application goes to the background; the sync manager and the all-orders screen
-// schedule it too.
+// file and tells the user. A run before the login sends nothing; the login launches the next.
+// The application delegate registers it at start-up and schedules it when the application goes to
+// the background; the sync manager and the all-orders screen schedule it too.
 //
 // It also keeps the drafts whose upload is in flight, for itself, the sync manager and the send
 // screen, so that no draft is ever uploaded twice at the same time: a later upload of a draft
@@ -79,6 +79,8 @@ private:
     // is not already in flight, each marked in flight.
     std::vector<Upload> chooseBatch();
     void startUploads(Batch batch, dispatch::Group group);
+    // Once there is an access token the scheduler launches the pending run; one wait at a time.
+    void launchWhenLoggedIn();
     void finishUpload(const Upload& upload, const Batch& batch, dispatch::Group& group);
 
     NetworkManager& networkManager_;
@@ -88,4 +90,5 @@ private:
     std::set<std::string> uploadsInFlight_;
     std::map<std::string, std::deque<std::function<void()>>> waitingUploads_;
     std::weak_ptr<services::UserNotificationCenterDelegate> applicationNotificationDelegate_;
+    bool waitingForToken_ = false;
 };

@@ -111,16 +111,34 @@ void OrderSyncManager::uploadQueuedBrochure(const std::shared_ptr<Sync>& sync)
         backgroundTaskID_ = taskID;
     }
     if (!sync->draftFileName) {
-        sendQueuedBrochure(sync);
+        sendOnceLoggedIn(sync);
         return;
     }
     // After any upload of the same draft still in flight (an earlier sync, the background task, the
     // send screen), whose number this one then carries.
     syncTask_.queueUpload(*sync->draftFileName, [weak = weak_from_this(), sync, syncTask = &syncTask_] {
         if (auto self = weak.lock())
-            self->sendQueuedBrochure(sync);
+            self->sendOnceLoggedIn(sync);
         else
             syncTask->endUpload(*sync->draftFileName);
+    });
+}
+
+void OrderSyncManager::sendOnceLoggedIn(const std::shared_ptr<Sync>& sync)
+{
+    if (networkManager_.hasAccessToken()) {
+        sendQueuedBrochure(sync);
+        return;
+    }
+    // The server refuses an upload without a token: this one keeps its turn for the draft's file
+    // and goes once the user has logged in.
+    networkManager_.whenAccessTokenIsSet([weak = weak_from_this(), sync, syncTask = &syncTask_, queue = brochureQueue_] {
+        queue->async([weak, sync, syncTask] {
+            if (auto self = weak.lock())
+                self->sendOnceLoggedIn(sync);
+            else if (sync->draftFileName)
+                syncTask->endUpload(*sync->draftFileName);
+        });
     });
 }
 

@@ -39,7 +39,8 @@ public:
     // Main loop. Reschedules the background task, takes the order from the shared brochure draft
     // now and queues its upload; returns at once. While the draft's file has an upload in flight
     // this one waits for it, and then goes with the number that upload received, so that the
-    // server updates its order rather than making a second one.
+    // server updates its order rather than making a second one. Without an access token it waits
+    // in its turn until there is one.
     void startBrochureSync();
 
     // How the all-orders screen is shown in a new window; the shell installs it.
@@ -56,6 +57,7 @@ private:
 
     void queueBrochureUpload(const std::shared_ptr<Sync>& sync);
     void uploadQueuedBrochure(const std::shared_ptr<Sync>& sync);
+    void sendOnceLoggedIn(const std::shared_ptr<Sync>& sync);
     void sendQueuedBrochure(const std::shared_ptr<Sync>& sync);
     void brochureSynced(const std::shared_ptr<Sync>& sync, const SaveBrochuresOrderResponse& reply);
     void brochureSyncFailed(const std::shared_ptr<Sync>& sync);

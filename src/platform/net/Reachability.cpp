@@ -26,6 +26,13 @@ std::map<int, std::function<void()>>& regainedObservers()
 }
 int nextObserverToken = 1;
 
+void tellRegainedObservers()
+{
+    std::lock_guard lock(observersMutex);
+    for (const auto& [token, observer] : regainedObservers())
+        observer();
+}
+
 bool isLoopbackHost(std::string host)
 {
     if (host.size() > 2 && host.front() == '[' && host.back() == ']')
@@ -53,6 +60,8 @@ std::string hostOf(std::string_view server)
     return std::string(server);
 }
 
+}
+
 bool hasUsableInterface()
 {
     ifaddrs* interfaces = nullptr;
@@ -70,8 +79,6 @@ bool hasUsableInterface()
     return found;
 }
 
-}
-
 bool isConnectedToNetwork(std::string_view server)
 {
     if (forcedOffline)
@@ -86,9 +93,14 @@ void setForcedOffline(bool offline)
     const bool wasOffline = forcedOffline.exchange(offline);
     if (offline || !wasOffline)
         return;
-    std::lock_guard lock(observersMutex);
-    for (const auto& [token, observer] : regainedObservers())
-        observer();
+    tellRegainedObservers();
+}
+
+void reportNetworkRegained()
+{
+    // The switch stands for a device without network: nothing comes back while it is on.
+    if (!forcedOffline)
+        tellRegainedObservers();
 }
 
 int addNetworkRegainedObserver(std::function<void()> observer)

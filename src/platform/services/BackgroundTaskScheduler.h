@@ -2,8 +2,8 @@
 // Deferred processing tasks: a launch handler registered per task identifier, requests with an
 // earliest begin date and a network requirement, and runs of the due requests on the main loop.
 // As the device's scheduler would, it launches them when their conditions come to hold: when the
-// network comes back (Reachability's switch), and when the application asks at its start and on
-// its return to the foreground.
+// network comes back (Reachability's regained-network observers: the switch, the network
+// monitor), and when the application asks at its start and on its return to the foreground.
 #include <functional>
 #include <memory>
 #include <optional>

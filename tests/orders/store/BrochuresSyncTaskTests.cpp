@@ -127,6 +127,36 @@ TEST_F(BrochuresSyncTaskTest, ARunWithNothingToSendCompletesAtOnce)
     EXPECT_TRUE(notifications().deliveredNotifications().empty());
 }
 
+// The start with stored drafts and nobody logged in: the run that starts at once sends nothing,
+// and the login launches the next one, which carries the token.
+TEST_F(BrochuresSyncTaskTest, BeforeTheLoginNothingIsSentAndTheLoginLetsTheDraftsGo)
+{
+    network.clearAccessToken();
+    storeDraft("Alfa");
+    storeDraft("Beta");
+
+    syncTask.resumeBrochuresSync();
+    scheduler().launchWhenDue();
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_TRUE(server.requestsTo(saveOrderPath).empty());
+    EXPECT_TRUE(scheduler().runningTasks().empty());
+    EXPECT_FALSE(syncTask.isUploading("Alfa.vdo"));
+    // Later launches (the foreground, the network's return) find no token either.
+    scheduler().launchWhenDue();
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_TRUE(server.requestsTo(saveOrderPath).empty());
+
+    replyWith("Alfa", R"({"order_id":31})");
+    replyWith("Beta", R"({"order_id":32})");
+    network.setAccessToken(testsupport::accessToken, "ana@velko.test");
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(sorted(postedNames()), (Names { "Alfa", "Beta" }));
+    for (const auto& request : server.requestsTo(saveOrderPath))
+        EXPECT_EQ(request.header("Authorization"), std::string("Bearer ") + testsupport::accessToken);
+    EXPECT_EQ(storedNumber("Alfa"), 31);
+    EXPECT_EQ(storedNumber("Beta"), 32);
+}
+
 TEST_F(BrochuresSyncTaskTest, TheReplyForTheLastOrderCompletesTheRun)
 {
     storeDraft("Alfa");

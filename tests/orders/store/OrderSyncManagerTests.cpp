@@ -194,6 +194,38 @@ TEST_F(OrderSyncManagerTest, WithoutNetworkTheUploadWaitsForItUpToTheResourceTim
     expectSyncEnded();
 }
 
+// Saved for synchronisation with nobody logged in (the token dropped at logout): the uploads wait
+// for a token in their turn, and the login sends them in the order they were saved.
+TEST_F(OrderSyncManagerTest, WithoutATokenTheUploadsWaitForTheLoginInTheirTurn)
+{
+    network.clearAccessToken();
+    auto draft = savedDraft("Bar Sol");
+    replyWith("Bar Sol", R"({"order_id":41})");
+    syncManager->startBrochureSync();
+    ASSERT_TRUE(dispatch::runUntil([&] { return syncTask.isUploading("Bar Sol.vdo"); }));
+    draft->customerInformation = Customer {};
+    draft->customerInformation->contact = "segunda versión";
+    syncManager->startBrochureSync();
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_TRUE(server.requestsTo(saveOrderPath).empty());
+    EXPECT_EQ(shownTitles(), (Titles { "Borrador Encolado", "Borrador Encolado" }));
+
+    network.setAccessToken(testsupport::accessToken, "ana@velko.test");
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    const auto requests = server.requestsTo(saveOrderPath);
+    ASSERT_EQ(requests.size(), 2u);
+    const auto first = testsupport::postedOrder(requests[0].body);
+    const auto second = testsupport::postedOrder(requests[1].body);
+    EXPECT_EQ(first->orderIdentifier, std::nullopt);
+    EXPECT_NE(first->menu.customer.contact, "segunda versión");
+    EXPECT_EQ(second->orderIdentifier, 41);
+    EXPECT_EQ(second->menu.customer.contact, "segunda versión");
+    for (const auto& request : requests)
+        EXPECT_EQ(request.header("Authorization"), std::string("Bearer ") + testsupport::accessToken);
+    EXPECT_EQ(storedNumber("Bar Sol"), 41);
+    expectSyncEnded();
+}
+
 TEST_F(OrderSyncManagerTest, ExpiryEndsTheSyncAndALaterReplyStillNumbersTheDraft)
 {
     savedDraft("Bar Sol");

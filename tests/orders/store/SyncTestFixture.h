@@ -35,6 +35,7 @@
 namespace testsupport {
 
 inline constexpr const char* saveOrderPath = "/saveOrderURL";
+inline constexpr const char* accessToken = "token-de-ana";
 
 // Orders the loopback server holds back until the test lets them through (bounded).
 class ReplyGate {
@@ -90,6 +91,8 @@ protected:
         scheduler().setNetworkCheck([] { return true; });
         services::ApplicationBackgroundTasks::shared().resetForTesting();
 
+        // Logged in: uploads wait for a token.
+        network.setAccessToken(accessToken, "ana@velko.test");
         AppSingleton::shared().actualSection = SectionIdentifier { SectionIdentifier::Brochure { BrochureType::beer } };
         BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
 

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/net/NetworkMonitor.h"
 #include "platform/net/Reachability.h"
+
+#include <atomic>
+#include <thread>
 
 using namespace std::chrono_literals;
 using services::BackgroundTask;
@@ -89,6 +93,22 @@ TEST_F(BackgroundTaskSchedulerTest, TheNetworksReturnLaunchesTheDueTasks)
     ASSERT_EQ(launched.size(), 2u);
     EXPECT_EQ(dispatch::now() - wentOffline, 1s);
     EXPECT_TRUE(scheduler().pendingTaskRequests().empty());
+}
+
+// The device's own network, as the network monitor hears it, launches what is due just as the
+// console's switch does.
+TEST_F(BackgroundTaskSchedulerTest, TheDevicesNetworkComingBackLaunchesTheDueTasks)
+{
+    std::atomic<bool> deviceNetwork = false;
+    scheduler().setNetworkCheck([&] { return deviceNetwork.load(); });
+    net::NetworkMonitor monitor([&] { return deviceNetwork.load(); });
+    ASSERT_FALSE(scheduler().submit(request(0s)));
+    EXPECT_EQ(scheduler().runDueTasks(), 0u);
+
+    deviceNetwork = true;
+    std::thread([&] { monitor.interfacesChanged(); }).join();
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(launched.size(), 1u);
 }
 
 TEST_F(BackgroundTaskSchedulerTest, DelayedRunGoesThroughTheDispatchClock)
