@@ -103,7 +103,7 @@ TEST(DeviceFolders, StartWarnsOfAFolderWithoutWritePermission)
     std::filesystem::permissions(folder.path(), std::filesystem::perms(0500));
     const auto warnings = foundation::deviceHomeWarnings();
     std::filesystem::permissions(folder.path(), std::filesystem::perms(0700));
-    EXPECT_TRUE(anyHolds(warnings, "(carpeta de solo lectura)"));
+    EXPECT_TRUE(anyHolds(warnings, "(la carpeta del dispositivo no permite escribir (permisos))"));
 }
 
 // A full disk still lets an empty file be made; only a write finds it full.
