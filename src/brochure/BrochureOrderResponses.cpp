@@ -31,7 +31,6 @@ struct IncomingOrderReply {
     std::optional<LooseAddress> urlOrder;
     std::optional<std::int64_t> orderId;
     std::optional<std::int64_t> customerId;
-    std::optional<FieldMessages> errors;
 };
 
 struct IncomingActivationReply {
@@ -39,7 +38,6 @@ struct IncomingActivationReply {
     std::optional<std::int64_t> orderId;
     std::optional<std::int64_t> quota;
     std::optional<std::int64_t> numberMade;
-    std::optional<FieldMessages> errors;
 };
 
 std::optional<foundation::URL> address(std::optional<LooseAddress>& field)
@@ -56,7 +54,6 @@ template <> struct json::Codable<IncomingOrderReply> {
         t.optional("url_order", &IncomingOrderReply::urlOrder, LooseAddressCoder {});
         t.optional("order_id", &IncomingOrderReply::orderId);
         t.optional("customer_id", &IncomingOrderReply::customerId);
-        t.optional("errors", &IncomingOrderReply::errors);
     }
 };
 
@@ -67,7 +64,6 @@ template <> struct json::Codable<IncomingActivationReply> {
         t.optional("order_id", &IncomingActivationReply::orderId);
         t.optional("quota", &IncomingActivationReply::quota);
         t.optional("number_made", &IncomingActivationReply::numberMade);
-        t.optional("errors", &IncomingActivationReply::errors);
     }
 };
 
@@ -80,7 +76,6 @@ bool json::Coder<SaveBrochuresOrderResponse>::decode(const json::Value& value, S
     out.urlOrder = address(reply.urlOrder);
     out.orderId = reply.orderId;
     out.customerId = reply.customerId;
-    out.errors = std::move(reply.errors);
     return true;
 }
 
@@ -94,7 +89,6 @@ bool json::Coder<SaveBrochuresOrderActivationResponse>::decode(const json::Value
     out.orderId = reply.orderId;
     out.quota = reply.quota;
     out.numberMade = reply.numberMade;
-    out.errors = std::move(reply.errors);
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "network/NetworkError.h"
 #include "platform/foundation/URL.h"
 #include "platform/json/Json.h"
 
@@ -14,8 +13,6 @@ struct SaveBrochuresOrderResponse {
     std::optional<foundation::URL> urlOrder; // "url_order": where the placed order can be viewed
     std::optional<std::int64_t> orderId;
     std::optional<std::int64_t> customerId;
-    // A refusal with status 200: the order was not taken.
-    std::optional<FieldMessages> errors;
 };
 
 struct SaveBrochuresOrderActivationResponse {
@@ -23,8 +20,6 @@ struct SaveBrochuresOrderActivationResponse {
     std::optional<std::int64_t> orderId;
     std::optional<std::int64_t> quota;
     std::optional<std::int64_t> numberMade;
-    // A refusal with status 200: nothing was requested, nothing counted.
-    std::optional<FieldMessages> errors;
 };
 
 namespace json {

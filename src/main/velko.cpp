@@ -16,6 +16,7 @@
 #include "orders/management/OrdersManagementScenes.h"
 #include "orders/store/BrochuresSyncTask.h"
 #include "orders/store/OrderSyncManager.h"
+#include "platform/foundation/LogWriter.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/UserNotificationCenter.h"
 #include "platform/ui/Console.h"
@@ -72,5 +73,6 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
 
 int main(int argc, char** argv)
 {
+    foundation::installLogWriter();
     return ui::runConsole(argc, argv, makeApplication);
 }

@@ -4,7 +4,6 @@
 
 void json::Codable<GenericOrderResponse>::describe(json::Table<GenericOrderResponse>& table)
 {
-    table.optional("errors", &GenericOrderResponse::errors);
     table.optional("url", &GenericOrderResponse::PDFURL);
     table.optional("order_id", &GenericOrderResponse::orderIdentifier);
 }

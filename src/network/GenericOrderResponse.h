@@ -1,15 +1,13 @@
 #pragma once
 // The server's answer to a selling-sheet or poster order upload. One that carries "errors" is a
-// refusal: NetworkManager hands it to the failure completion.
+// refusal, which NetworkManager reads and hands to the failure completion.
 #include <cstdint>
 #include <optional>
 
-#include "network/NetworkError.h"
 #include "platform/foundation/URL.h"
 #include "platform/json/Json.h"
 
 struct GenericOrderResponse {
-    std::optional<FieldMessages> errors;
     std::optional<foundation::URL> PDFURL;
     std::optional<std::int64_t> orderIdentifier;
 };

@@ -39,13 +39,9 @@ void json::Codable<NetworkManager::MessageResponse>::describe(json::Table<Networ
 void json::Codable<NetworkManager::ClaimResponse>::describe(json::Table<NetworkManager::ClaimResponse>& table)
 {
     table.required("msg", &NetworkManager::ClaimResponse::msg);
-    table.optional("errors", &NetworkManager::ClaimResponse::errors);
 }
 
-void json::Codable<NetworkManager::SimpleResponse>::describe(json::Table<NetworkManager::SimpleResponse>& table)
-{
-    table.optional("errors", &NetworkManager::SimpleResponse::errors);
-}
+void json::Codable<NetworkManager::SimpleResponse>::describe(json::Table<NetworkManager::SimpleResponse>&) {}
 
 void json::Codable<NetworkManager::DemandBrandQrErrorResponse>::describe(json::Table<NetworkManager::DemandBrandQrErrorResponse>& table)
 {
@@ -53,7 +49,6 @@ void json::Codable<NetworkManager::DemandBrandQrErrorResponse>::describe(json::T
     table.optional("can_demand_qr", &NetworkManager::DemandBrandQrErrorResponse::canDemandQr);
     table.optional("order_state_id", &NetworkManager::DemandBrandQrErrorResponse::orderStateId);
     table.optional("order_state_name", &NetworkManager::DemandBrandQrErrorResponse::orderStateName);
-    table.optional("errors", &NetworkManager::DemandBrandQrErrorResponse::errors);
 }
 
 namespace {
@@ -380,7 +375,8 @@ void NetworkManager::send(Outgoing outgoing, ReplyDecoder decoder, FailureComple
     request.tag = identifier;
 
     sessionManager()->request(std::move(request),
-        [this, identifier, decoder = std::move(decoder), failure = std::move(failure)](net::Response response) mutable {
+        [this, identifier, mayBeRefused = outgoing.mayBeRefused, decoder = std::move(decoder),
+            failure = std::move(failure)](net::Response response) mutable {
             {
                 std::lock_guard lock(tokenRefreshLock_);
                 std::erase(renewedRequests_, identifier);
@@ -394,27 +390,36 @@ void NetworkManager::send(Outgoing outgoing, ReplyDecoder decoder, FailureComple
             }
             // The body is decoded off the main loop; the completions travel with it untouched and
             // are called back on the main loop.
-            dispatch::global().async([decode = decoder.decode, refusal = decoder.refusal, body = std::move(*finished.body),
+            dispatch::global().async([mayBeRefused, decode = decoder.decode, body = std::move(*finished.body),
                                          deliver = std::move(decoder.deliver), failure = std::move(failure)]() mutable {
+                auto failDecoding = [&body, &failure](const json::Error& error) {
+                    FinishedRequest finished{RequestError{RequestError::Kind::decoding, 0, error.describe()}, std::move(body)};
+                    dispatch::main().async([finished = std::move(finished), failure = std::move(failure)] {
+                        handleResponse(finished, nullptr, failure);
+                    });
+                };
                 // A 200 reply that carries "errors" is a refusal, in every module: the server did
                 // not do what was asked, whatever else the reply holds.
-                if (std::optional<std::vector<std::string>> refused = refusal ? refusal(body) : std::nullopt) {
-                    dispatch::main().async([messages = std::move(*refused), failure = std::move(failure)] {
-                        if (failure)
-                            failure(refusalError(), messages);
-                    });
-                    return;
-                }
-                json::Result<std::shared_ptr<const void>> reply = decode(body);
-                dispatch::main().async([reply = std::move(reply), body = std::move(body), deliver = std::move(deliver),
-                                           failure = std::move(failure)] {
-                    if (reply) {
-                        deliver(reply->get());
+                if (mayBeRefused) {
+                    json::Result<std::optional<std::vector<std::string>>> refused = refusalMessages(body);
+                    if (!refused) {
+                        failDecoding(refused.error());
                         return;
                     }
-                    const FinishedRequest finished{RequestError{RequestError::Kind::decoding, 0, reply.error().describe()}, body};
-                    handleResponse(finished, nullptr, failure);
-                });
+                    if (*refused) {
+                        dispatch::main().async([messages = std::move(**refused), failure = std::move(failure)] {
+                            if (failure)
+                                failure(refusalError(), messages);
+                        });
+                        return;
+                    }
+                }
+                json::Result<std::shared_ptr<const void>> reply = decode(body);
+                if (!reply) {
+                    failDecoding(reply.error());
+                    return;
+                }
+                dispatch::main().async([reply = std::move(reply.value()), deliver = std::move(deliver)] { deliver(reply.get()); });
             });
         });
 }
@@ -427,12 +432,14 @@ void NetworkManager::failWithoutRequest(RequestError error, FailureCompletion fa
     });
 }
 
-std::optional<std::vector<std::string>> NetworkManager::refusalMessages(std::string_view body)
+json::Result<std::optional<std::vector<std::string>>> NetworkManager::refusalMessages(std::string_view body)
 {
     json::Result<RefusalBody> read = makeJSONDecoder().decode<RefusalBody>(body);
-    if (!read || !read->errors)
-        return std::nullopt;
-    return flattened(*read->errors);
+    if (!read)
+        return read.error();
+    if (!read->errors)
+        return std::optional<std::vector<std::string>>();
+    return std::optional(flattened(*read->errors));
 }
 
 void NetworkManager::handleResponse(const FinishedRequest& request, const std::function<void()>& success, const FailureCompletion& failure)
@@ -493,7 +500,7 @@ void NetworkManager::sendOrder(const std::string& path, std::optional<std::strin
         return;
     }
     // Same keys and values as the document's encoding, written compactly.
-    send(Outgoing{endpoint(path), net::Method::post, net::Encoding::json, {}, json::write(object->root(), json::Output::compact)},
+    send(Outgoing{endpoint(path), net::Method::post, net::Encoding::json, {}, json::write(object->root(), json::Output::compact), true},
         std::move(decoder), std::move(failure));
 }
 
@@ -550,7 +557,7 @@ net::Parameters NetworkManager::orderListParameters(std::optional<std::string> p
 void NetworkManager::claimOrder(std::int64_t orderIdentifier, std::string comment, SuccessCompletion<std::string> success,
     FailureCompletion failure)
 {
-    request<ClaimResponse>(endpoint(paths().claimOrder), net::Method::post, net::Encoding::query,
+    orderRequest<ClaimResponse>(endpoint(paths().claimOrder), net::Method::post,
         {{"order_id", orderIdentifier}, {"comment", std::move(comment)}},
         [success = std::move(success)](const ClaimResponse& reply) {
             if (success)
@@ -563,7 +570,7 @@ void NetworkManager::demandBrandQr(std::int64_t orderIdentifier, std::int64_t br
     std::int64_t circularQuantity, std::int64_t tacoQuantity, std::string comment, SuccessCompletion<DemandBrandQrErrorResponse> success,
     FailureCompletion failure)
 {
-    request<DemandBrandQrErrorResponse>(endpoint(paths().demandBrandQr), net::Method::post, net::Encoding::query,
+    orderRequest<DemandBrandQrErrorResponse>(endpoint(paths().demandBrandQr), net::Method::post,
         {{"order_id", orderIdentifier}, {"brand_qr_id", brandQrIdentifier}, {"type", type}, {"quantity_qr", quantity},
             {"quantity_qr_circular", circularQuantity}, {"quantity_qr_taco", tacoQuantity}, {"comment", std::move(comment)}},
         std::move(success), std::move(failure));
@@ -572,7 +579,7 @@ void NetworkManager::demandBrandQr(std::int64_t orderIdentifier, std::int64_t br
 void NetworkManager::deleteSellingSheetOrder(std::int64_t orderIdentifier, std::string orderToken, SuccessCompletion<SimpleResponse> success,
     FailureCompletion failure)
 {
-    request<SimpleResponse>(endpoint(paths().sellingSheetOrderDeleteURL), net::Method::post, net::Encoding::query,
+    orderRequest<SimpleResponse>(endpoint(paths().sellingSheetOrderDeleteURL), net::Method::post,
         {{"order_id", orderIdentifier}, {"order_token", std::move(orderToken)}}, std::move(success), std::move(failure));
 }
 
@@ -595,7 +602,7 @@ void NetworkManager::sendRawOrder(std::string fileName, std::string fileContents
     writer.key("fileName");
     writer.string(fileName);
     writer.endObject();
-    send(Outgoing{endpoint(paths().sendRawOrder), net::Method::post, net::Encoding::json, {}, writer.take()},
+    send(Outgoing{endpoint(paths().sendRawOrder), net::Method::post, net::Encoding::json, {}, writer.take(), true},
         decoderFor<SimpleResponse>(std::move(success)), std::move(failure));
 }
 
@@ -652,7 +659,7 @@ void NetworkManager::deleteOrder(std::int64_t identifier, const SectionIdentifie
     writer.key("application_type_id");
     writer.integer(applicationTypeIdentifier(section));
     writer.endObject();
-    send(Outgoing{endpoint(paths().deleteOrder), net::Method::delete_, net::Encoding::json, {}, writer.take()},
+    send(Outgoing{endpoint(paths().deleteOrder), net::Method::delete_, net::Encoding::json, {}, writer.take(), true},
         decoderFor<SimpleResponse>([success = std::move(success)](const SimpleResponse&) {
             if (success)
                 success();

@@ -1,9 +1,10 @@
 #pragma once
 // The one server client: every request to an endpoint goes through NetworkManager::shared(),
 // carries the "version", "compilation" and bearer headers, is renewed on 401 and retried on 419,
-// and ends in exactly one of its two completions, on the main queue. A reply type that names
-// "errors" can carry a refusal with status 200: such a reply goes to the failure completion, with
-// the server's messages, never to the success one.
+// and ends in exactly one of its two completions, on the main queue. The answer to a request that
+// changes an order (an upload, a claim, a QR re-print, a deletion) can be a refusal with status
+// 200: a body that carries "errors" goes to the failure completion, with the server's messages,
+// never to the success one.
 //
 // Operations whose documents or replies belong to later modules are templates: the order is any
 // record with a key table (encoded by toJSONData), the reply any decodable record, named by the
@@ -65,20 +66,16 @@ public:
     // The reply of a claim.
     struct ClaimResponse {
         std::string msg;
-        std::optional<FieldMessages> errors;
     };
 
     // Replies of no interest: any JSON object.
-    struct SimpleResponse {
-        std::optional<FieldMessages> errors;
-    };
+    struct SimpleResponse {};
 
     struct DemandBrandQrErrorResponse {
         std::string message;
         std::optional<bool> canDemandQr;
         std::optional<std::int64_t> orderStateId;
         std::optional<std::string> orderStateName;
-        std::optional<FieldMessages> errors;
     };
 
     // What the requests read of the application's process-wide state; the shell installs it.
@@ -290,26 +287,26 @@ private:
         net::Encoding encoding = net::Encoding::query;
         net::Parameters parameters;
         std::string jsonBody;
+        // A request that changes an order: its 200 answer is first read for "errors", a refusal.
+        bool mayBeRefused = false;
     };
 
     // A 200 body is decoded on a background queue (the catalogue runs to megabytes) and the reply
     // handed to the success completion back on the main loop. `decode` touches nothing but the body.
     struct ReplyDecoder {
         json::Result<std::shared_ptr<const void>> (*decode)(std::string_view body) = nullptr;
-        // Set for reply types that can carry "errors": the messages when the body carries them.
-        std::optional<std::vector<std::string>> (*refusal)(std::string_view body) = nullptr;
         std::function<void(const void* reply)> deliver;
     };
 
-    // The flattened "errors" of a body that carries them, whatever else it holds or lacks.
-    static std::optional<std::vector<std::string>> refusalMessages(std::string_view body);
+    // The one reading of a refusal: the flattened "errors" of a body that carries them, whatever
+    // else it holds or lacks; nothing when it carries none (or null); an error when "errors" is
+    // there but is no map of messages, which is no answer the application can read.
+    static json::Result<std::optional<std::vector<std::string>>> refusalMessages(std::string_view body);
 
     template <class Reply>
     static ReplyDecoder decoderFor(SuccessCompletion<Reply> success)
     {
         ReplyDecoder decoder;
-        if constexpr (requires(const Reply& reply) { reply.errors; })
-            decoder.refusal = &refusalMessages;
         decoder.decode = [](std::string_view body) -> json::Result<std::shared_ptr<const void>> {
             json::Result<Reply> decoded = makeJSONDecoder().decode<Reply>(body);
             if (!decoded)
@@ -327,6 +324,14 @@ private:
     std::string endpoint(const std::string& path) const { return networkConfiguration_.endpoint(path); }
 
     void send(Outgoing outgoing, ReplyDecoder decoder, FailureCompletion failure);
+    // A request that changes an order, with its parameters.
+    template <class Reply>
+    void orderRequest(std::string address, net::Method method, net::Parameters parameters, SuccessCompletion<Reply> success,
+        FailureCompletion failure)
+    {
+        send(Outgoing{std::move(address), method, net::Encoding::query, std::move(parameters), {}, true},
+            decoderFor<Reply>(std::move(success)), std::move(failure));
+    }
     void sendOrder(const std::string& path, std::optional<std::string> document, ReplyDecoder decoder, FailureCompletion failure);
     static void failWithoutRequest(RequestError error, FailureCompletion failure);
     // Takes the token under accessTokenMutex_; returns the waiters it lets go, to be started

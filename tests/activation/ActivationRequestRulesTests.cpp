@@ -150,11 +150,11 @@ TEST(ActivationRulesTest, RepliesUpdateTheFiguresAndCountOneMoreWithoutACount)
     ActivationInformation activation;
     activation.quota = 2;
     activation.numberMade = 0;
-    applyReplyFigures(activation, SaveBrochuresOrderActivationResponse{std::nullopt, 1001, 2, 1, std::nullopt});
+    applyReplyFigures(activation, SaveBrochuresOrderActivationResponse{std::nullopt, 1001, 2, 1});
     EXPECT_EQ(quotaText(activation), "1/2");
     applyReplyFigures(activation, SaveBrochuresOrderActivationResponse{});
     EXPECT_EQ(quotaText(activation), "2/2");
-    applyReplyFigures(activation, SaveBrochuresOrderActivationResponse{std::nullopt, std::nullopt, 5, std::nullopt, std::nullopt});
+    applyReplyFigures(activation, SaveBrochuresOrderActivationResponse{std::nullopt, std::nullopt, 5, std::nullopt});
     EXPECT_EQ(quotaText(activation), "3/5");
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "common/JSONCoders.h"
@@ -36,19 +37,6 @@ TEST(DocumentReplies, BadAddressReadsAsNoAddressAndKeepsTheOrderNumber)
         EXPECT_FALSE(reply->urlOrder.has_value()) << body;
         EXPECT_EQ(reply->orderId, 88) << body;
     }
-}
-
-// A refusal may come with status 200: its field messages must reach the screen.
-TEST(DocumentReplies, OrderReplyKeepsTheServersFieldMessages)
-{
-    auto refused = makeJSONDecoder().decode<SaveBrochuresOrderResponse>(
-        R"({"errors":{"pedido":["El campo pedido no es válido."],"image_logo":["Demasiado grande.","Otro."]}})");
-    ASSERT_TRUE(refused.ok()) << refused.error().describe();
-    ASSERT_TRUE(refused->errors.has_value());
-    EXPECT_EQ(refused->errors->at("pedido"), std::vector<std::string>{"El campo pedido no es válido."});
-    EXPECT_EQ(refused->errors->at("image_logo").size(), 2u);
-    EXPECT_FALSE(refused->orderId.has_value());
-    EXPECT_FALSE(makeJSONDecoder().decode<SaveBrochuresOrderResponse>(R"({"errors":{"pedido":"texto"}})").ok());
 }
 
 TEST(DocumentReplies, NumbersStayStrictAndTheBodyMustBeAnObject)
@@ -102,5 +90,24 @@ TEST_F(BrochureOrderReplyOverTheWire, PostedOrderIsTheDocumentAndAnEmptyPdfAddre
     auto body = makeJSONDecoder().decode<SaveBrochuresOrder>(posted[0].body);
     ASSERT_TRUE(body.ok()) << body.error().describe();
     EXPECT_TRUE(*body == *stored);
+}
+
+// A refusal may come with status 200: its field messages must reach the screen.
+TEST_F(BrochureOrderReplyOverTheWire, ARefusalWithStatus200BringsTheServersFieldMessages)
+{
+    server.reply("POST", "/saveOrderURL", 200,
+        R"({"errors":{"pedido":["El campo pedido no es válido."],"image_logo":["Demasiado grande.","Otro."]},"order_id":91})");
+    auto stored = makeJSONDecoder().decode<SaveBrochuresOrder>(testsupport::readFile(testsupport::fixturePath("brochure/order.json")));
+    ASSERT_TRUE(stored.ok());
+    Outcome<SaveBrochuresOrderResponse> outcome;
+    manager.saveBrochureOrder<SaveBrochuresOrderResponse>(*stored, outcome.success(), outcome.failure());
+    finish(outcome);
+
+    EXPECT_FALSE(outcome.reply.has_value());
+    ASSERT_TRUE(outcome.error.has_value());
+    EXPECT_TRUE(isRefusal(*outcome.error));
+    ASSERT_TRUE(outcome.messages.has_value());
+    EXPECT_EQ(outcome.messages->size(), 3u);
+    EXPECT_NE(std::find(outcome.messages->begin(), outcome.messages->end(), "El campo pedido no es válido."), outcome.messages->end());
 }
 }

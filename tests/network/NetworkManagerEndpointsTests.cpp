@@ -18,10 +18,9 @@ struct TestOrder {
 
 struct AnyReply {};
 
-// An order reply that can carry a refusal.
-struct RefusableReply {
+// An order reply.
+struct OrderReply {
     std::optional<std::int64_t> orderId;
-    std::optional<FieldMessages> errors;
 };
 
 struct TestCustomer {
@@ -56,12 +55,8 @@ template <> struct json::Codable<TestOrder> {
 template <> struct json::Codable<AnyReply> {
     static void describe(json::Table<AnyReply>&) {}
 };
-template <> struct json::Codable<RefusableReply> {
-    static void describe(json::Table<RefusableReply>& table)
-    {
-        table.optional("order_id", &RefusableReply::orderId);
-        table.optional("errors", &RefusableReply::errors);
-    }
+template <> struct json::Codable<OrderReply> {
+    static void describe(json::Table<OrderReply>& table) { table.optional("order_id", &OrderReply::orderId); }
 };
 template <> struct json::Codable<TestCustomer> {
     static void describe(json::Table<TestCustomer>& table) { table.required("name", &TestCustomer::name); }
@@ -75,7 +70,7 @@ template <> struct json::Codable<ThreadWitness> {
 JSON_INSTANTIATE(TestOrder)
 JSON_INSTANTIATE(ThreadWitness)
 JSON_INSTANTIATE(AnyReply)
-JSON_INSTANTIATE(RefusableReply)
+JSON_INSTANTIATE(OrderReply)
 JSON_INSTANTIATE(std::vector<TestCustomer>)
 
 namespace {
@@ -307,43 +302,65 @@ TEST_F(Endpoints, RepliesDecodeIntoTheirTypes)
 }
 
 // A 200 reply that carries "errors" did not do what was asked: it reaches the failure completion
-// with the server's messages, whatever else it holds; a reply type without "errors" is not judged.
+// with the server's messages, whatever else it holds, and whatever reply type the caller named.
 TEST_F(Endpoints, ErrorsInA200ReplyAreARefusal)
 {
     using Messages = std::vector<std::string>;
+    enum class Ending { success, refusal, unreadable };
     struct Case {
         const char* body;
-        std::optional<Messages> refusal;   // none: a success
+        Ending ending;
+        Messages messages;   // of a refusal
     };
     const Case cases[] = {
-        {R"({"errors":{"b":["3"],"a":["1","2"]},"order_id":5})", Messages{"1", "2", "3"}},
-        {R"({"errors":{}})", Messages{}},
-        {R"({"errors":null,"order_id":5})", std::nullopt},
-        {R"({"order_id":5})", std::nullopt},
+        {R"({"errors":{"b":["3"],"a":["1","2"]},"order_id":5})", Ending::refusal, {"1", "2", "3"}},
+        {R"({"errors":{}})", Ending::refusal, {}},
+        {R"({"errors":null,"order_id":5})", Ending::success, {}},
+        {R"({"order_id":5})", Ending::success, {}},
+        // "errors" that hold no messages: neither a success nor a refusal the user could read.
+        {R"({"errors":{"a":"1"},"order_id":5})", Ending::unreadable, {}},
+        {R"({"errors":"No","order_id":5})", Ending::unreadable, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         server.reply("POST", "/saveOrderURL", 200, c.body);
-        Outcome<RefusableReply> order;
-        manager.saveBrochureOrder<RefusableReply>(TestOrder{}, order.success(), order.failure());
+        Outcome<OrderReply> order;
+        manager.saveBrochureOrder<OrderReply>(TestOrder{}, order.success(), order.failure());
         finish(order);
-        if (!c.refusal) {
+        switch (c.ending) {
+        case Ending::success:
             ASSERT_TRUE(order.reply);
             EXPECT_EQ(order.reply->orderId, 5);
-            continue;
+            break;
+        case Ending::refusal:
+            ASSERT_TRUE(order.error);
+            EXPECT_TRUE(isRefusal(*order.error));
+            // What the user reads when the server named no field.
+            EXPECT_EQ(order.requestError()->description, "No se ha podido completar la operación.");
+            EXPECT_EQ(order.messages, c.messages);
+            break;
+        case Ending::unreadable:
+            ASSERT_TRUE(order.error);
+            EXPECT_EQ(order.requestError()->kind, RequestError::Kind::decoding);
+            EXPECT_EQ(order.messages, Messages{NetworkManager::supportMessage});
+            break;
         }
-        ASSERT_TRUE(order.error);
-        EXPECT_TRUE(isRefusal(*order.error));
-        // What the user reads when the server named no field.
-        EXPECT_EQ(order.requestError()->description, "No se ha podido completar la operación.");
-        EXPECT_EQ(order.messages, c.refusal);
     }
 
+    // The caller's reply type names no "errors": still a refusal.
     server.reply("POST", "/saveOrderURL", 200, R"({"errors":{"a":["1"]}})");
-    Outcome<AnyReply> unjudged;
-    manager.saveBrochureOrder<AnyReply>(TestOrder{}, unjudged.success(), unjudged.failure());
-    finish(unjudged);
-    EXPECT_TRUE(unjudged.reply);
+    Outcome<AnyReply> anyReply;
+    manager.saveBrochureOrder<AnyReply>(TestOrder{}, anyReply.success(), anyReply.failure());
+    finish(anyReply);
+    ASSERT_TRUE(anyReply.error);
+    EXPECT_TRUE(isRefusal(*anyReply.error));
+
+    // A request that changes no order reads its reply alone.
+    server.reply("GET", "/retrieveBrochureOrderURL/42", 200, R"({"errors":{"a":["1"]}})");
+    Outcome<AnyReply> read;
+    manager.getBrochureOrder<AnyReply>(42, read.success(), read.failure());
+    finish(read);
+    EXPECT_TRUE(read.reply);
 }
 
 // Sends, deletions, claims and QR re-prints alike, also when the refusal lacks what a success holds.
@@ -360,7 +377,9 @@ TEST_F(Endpoints, EveryOrderRequestTakesErrorsAsARefusal)
         if (isRefusal(error))
             refusals.push_back(messages);
     };
-    manager.saveBrochureOrder<RefusableReply>(TestOrder{}, succeeded, failed);
+    manager.saveBrochureOrder<OrderReply>(TestOrder{}, succeeded, failed);
+    manager.saveActivationOrder<AnyReply>(TestOrder{}, succeeded, failed);
+    manager.saveTextileOrder<AnyReply>(TestOrder{}, succeeded, failed);
     manager.saveSellingSheetOrder(TestOrder{}, succeeded, failed);
     manager.savePromotionOrder(TestOrder{}, succeeded, failed);
     manager.claimOrder(1, "c", succeeded, failed);
@@ -370,7 +389,7 @@ TEST_F(Endpoints, EveryOrderRequestTakesErrorsAsARefusal)
     manager.sendRawOrder("Sin enviar.vdo", "{}", succeeded, failed);
     dispatch::runUntilIdle();
     EXPECT_EQ(successes, 0);
-    EXPECT_EQ(refusals, std::vector<ServerMessages>(8, std::vector<std::string>{"No válido"}));
+    EXPECT_EQ(refusals, std::vector<ServerMessages>(10, std::vector<std::string>{"No válido"}));
 }
 
 TEST_F(Endpoints, ServerCatalogueDecodes)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/foundation/LogWriter.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -10,6 +12,8 @@ int main(int argc, char** argv)
     ::setenv("VELKO_SOURCE_DIR", source.c_str(), 0);
     ::setenv("VELKO_FIXTURES", (source + "/tests/fixtures").c_str(), 0);
     ::setenv("VELKO_RESOURCES", (source + "/resources").c_str(), 0);
+    // As the application does: a log line refused by a full disk never silences the later ones.
+    foundation::installLogWriter();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,8 +3,10 @@
 #include "platform/foundation/FileIO.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -75,6 +77,9 @@ WriteFailure::~WriteFailure()
 
 FileSizeLimit::FileSizeLimit(std::uintmax_t bytes)
 {
+    // What the test program has printed so far goes out while there is room for it.
+    std::cout.flush();
+    std::fflush(nullptr);
     previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit { };
     if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)

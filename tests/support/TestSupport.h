@@ -57,7 +57,9 @@ private:
 };
 
 // Limits the size of the files this process writes while the value lives, as a full disk would
-// stop them; SIGXFSZ is ignored meanwhile, so a write past the limit fails with EFBIG.
+// stop them; SIGXFSZ is ignored meanwhile, so a write past the limit fails with EFBIG. The limit
+// holds for the process's own output too, when it goes to a file: what was printed before goes out
+// first, and a log line refused meanwhile is lost alone (the log writer keeps the later ones).
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(std::uintmax_t bytes);

@@ -60,6 +60,26 @@ std::filesystem::path createdDirectory(const std::filesystem::path& directory)
     return directory;
 }
 
+// What the group's and the other users' bits of a folder let them do in it, in Spanish; empty
+// when nothing.
+std::string whatOthersCanDo(mode_t mode)
+{
+    const struct {
+        mode_t bits;
+        const char* action;
+    } grants[] = {
+        { S_IRGRP | S_IROTH, "ver qué ficheros hay en ella" },
+        { S_IWGRP | S_IWOTH, "añadir, borrar o sustituir ficheros en ella" },
+        { S_IXGRP | S_IXOTH, "entrar en ella y leer los ficheros cuyos permisos lo permitan" },
+    };
+    std::string text;
+    for (const auto& grant : grants) {
+        if (mode & grant.bits)
+            text += (text.empty() ? "" : "; ") + std::string(grant.action);
+    }
+    return text;
+}
+
 // The locks this process holds, by folder; open for the life of the process.
 std::mutex lockMutex;
 std::map<std::filesystem::path, int> heldLocks;
@@ -126,11 +146,12 @@ std::vector<std::string> deviceHomeWarnings()
     struct stat status { };
     if (::stat(home.c_str(), &status) != 0)
         return warnings;
-    if (status.st_mode & (S_IRGRP | S_IROTH)) {
+    if (const std::string allowed = whatOthersCanDo(status.st_mode); !allowed.empty()) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
-        warnings.push_back("otros usuarios pueden leer la carpeta del dispositivo " + home.string() + " (permisos " + mode
-            + "), y con ella los pedidos guardados; para que sea solo suya: chmod 700 " + home.string());
+        warnings.push_back("la carpeta del dispositivo " + home.string() + " (permisos " + mode
+            + "), donde están los pedidos guardados, no es solo suya: otros usuarios pueden " + allowed
+            + ". Para que sea solo suya: chmod 700 " + home.string());
     }
     // A real write: permission bits say nothing of a read-only mount, and an empty file is made
     // even on a full disk, so a byte goes in and to the disk.

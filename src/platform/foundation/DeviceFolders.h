@@ -21,8 +21,9 @@ std::filesystem::path preferencesFile();
 // process ends, however it ends. Nothing when this process holds it; else why not, in Spanish.
 std::optional<std::string> claimDeviceHome();
 
-// What the user should hear about the device folder at start, in Spanish: that others can read
-// it (it is left as the user made it), or that nothing can be written in it.
+// What the user should hear about the device folder at start, in Spanish: what other users can do
+// in it, for any permission of the group or others (it is left as the user made it), or that
+// nothing can be written in it.
 std::vector<std::string> deviceHomeWarnings();
 
 }

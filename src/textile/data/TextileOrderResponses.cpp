@@ -24,7 +24,6 @@ void json::Codable<SaveTextileOrderResponse>::describe(json::Table<SaveTextileOr
     t.optional("url_pdf", &SaveTextileOrderResponse::urlPDF);
     t.optional("url_order", &SaveTextileOrderResponse::urlOrder);
     t.optional("order_id", &SaveTextileOrderResponse::orderId);
-    t.optional("errors", &SaveTextileOrderResponse::errors);
 }
 
 void json::Codable<RetrieveTextileOrderResponse>::describe(json::Table<RetrieveTextileOrderResponse>& t)

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "common/Enumerations.h"
-#include "network/NetworkError.h"
 #include "platform/foundation/URL.h"
 #include "platform/json/Json.h"
 #include "textile/data/SaveTextileOrder.h"
@@ -17,8 +16,6 @@ struct SaveTextileOrderResponse {
     std::optional<foundation::URL> urlPDF;   // "url_pdf": the preview
     std::optional<foundation::URL> urlOrder; // "url_order": where the placed order can be viewed
     std::optional<std::int64_t> orderId;
-    // A refusal with status 200: the order was not taken.
-    std::optional<FieldMessages> errors;
 };
 
 struct RetrieveTextileOrderResponse {

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -69,21 +72,56 @@ TEST(DeviceFolders, OneApplicationPerDeviceFolder)
     EXPECT_EQ(permissions(folder.path() / "new" / "device"), 0700u);
 }
 
-TEST(DeviceFolders, StartWarnsOfAFolderOthersCanReadOrNobodyCanWrite)
+// Any permission of the group or others is told, with what it lets them do in the folder.
+TEST(DeviceFolders, StartWarnsOfEveryPermissionOthersHave)
+{
+    const std::string list = "ver qué ficheros hay en ella";
+    const std::string change = "añadir, borrar o sustituir ficheros en ella";
+    const std::string enter = "entrar en ella y leer los ficheros cuyos permisos lo permitan";
+    const struct {
+        unsigned mode;
+        std::vector<std::string> allowed;   // empty: no warning
+    } cases[] = {
+        { 0700, {} },
+        { 0755, { list, enter } },
+        { 0733, { change, enter } },
+        { 0711, { enter } },
+        { 0770, { list, change, enter } },
+        { 0704, { list } },
+        { 0720, { change } },
+        { 0702, { change } },
+        { 0701, { enter } },
+    };
+    testsupport::TemporaryFolder folder;
+    foundation::setDeviceHome(folder.path());
+    for (const auto& testCase : cases) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", testCase.mode);
+        SCOPED_TRACE(mode);
+        std::filesystem::permissions(folder.path(), std::filesystem::perms(testCase.mode));
+        const auto warnings = foundation::deviceHomeWarnings();
+        EXPECT_EQ(permissions(folder.path()), testCase.mode);   // the user's folder stays as the user made it
+        std::filesystem::permissions(folder.path(), std::filesystem::perms(0700));
+        if (testCase.allowed.empty()) {
+            EXPECT_TRUE(warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u);
+        std::string allowed;
+        for (const std::string& action : testCase.allowed)
+            allowed += (allowed.empty() ? "" : "; ") + action;
+        EXPECT_EQ(warnings[0], "la carpeta del dispositivo " + folder.path().string() + " (permisos " + mode
+            + "), donde están los pedidos guardados, no es solo suya: otros usuarios pueden " + allowed
+            + ". Para que sea solo suya: chmod 700 " + folder.path().string());
+    }
+}
+
+TEST(DeviceFolders, StartWarnsOfAFolderNobodyCanWrite)
 {
     testsupport::TemporaryFolder folder;
     foundation::setDeviceHome(folder.path());
     std::filesystem::permissions(folder.path(), std::filesystem::perms(0700));
-    EXPECT_TRUE(foundation::deviceHomeWarnings().empty());
-
-    std::filesystem::permissions(folder.path(), std::filesystem::perms(0755));
-    auto warnings = foundation::deviceHomeWarnings();
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("otros usuarios pueden leer la carpeta del dispositivo"), std::string::npos) << warnings[0];
-    EXPECT_NE(warnings[0].find("(permisos 0755)"), std::string::npos) << warnings[0];
-    EXPECT_EQ(permissions(folder.path()), 0755u);   // the user's folder stays as the user made it
-    std::filesystem::permissions(folder.path(), std::filesystem::perms(0700));
-
+    std::vector<std::string> warnings;
     {
         testsupport::WriteFailure readOnly(std::errc::read_only_file_system);
         warnings = foundation::deviceHomeWarnings();
@@ -103,7 +141,7 @@ TEST(DeviceFolders, StartWarnsOfAFolderWithoutWritePermission)
     std::filesystem::permissions(folder.path(), std::filesystem::perms(0500));
     const auto warnings = foundation::deviceHomeWarnings();
     std::filesystem::permissions(folder.path(), std::filesystem::perms(0700));
-    EXPECT_TRUE(anyHolds(warnings, "(carpeta de solo lectura)"));
+    EXPECT_TRUE(anyHolds(warnings, "(la carpeta del dispositivo no permite escribir (permisos))"));
 }
 
 // A full disk still lets an empty file be made; only a write finds it full.

@@ -127,7 +127,8 @@ TEST(FileIO, TheCauseOfAFailedWriteIsToldInSpanish)
         { std::errc::no_space_on_device, "sin espacio en el dispositivo" },
         { std::errc::file_too_large, "sin espacio en el dispositivo" },
         { std::errc::read_only_file_system, "carpeta de solo lectura" },
-        { std::errc::permission_denied, "carpeta de solo lectura" },
+        { std::errc::permission_denied, "la carpeta del dispositivo no permite escribir (permisos)" },
+        { std::errc::operation_not_permitted, "la carpeta del dispositivo no permite escribir (permisos)" },
         { std::errc::not_a_directory, "falta la carpeta donde guardarlo" },
         { std::errc::io_error, "error de escritura en el dispositivo (Input/output error)" },
     };

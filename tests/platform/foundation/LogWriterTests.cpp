@@ -1,0 +1,110 @@
+#include "platform/foundation/LogWriter.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Standard error goes to a regular file while the value lives, as with `2>file`.
+class StandardErrorInFile {
+public:
+    explicit StandardErrorInFile(const std::filesystem::path& file)
+        : saved_(::dup(STDERR_FILENO))
+    {
+        const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(descriptor, STDERR_FILENO);
+        ::close(descriptor);
+    }
+    ~StandardErrorInFile()
+    {
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+// A line the disk refuses is lost alone: the stream never fails, and the next line arrives, on a
+// line of its own even when the refused one got out in part.
+TEST(LogWriter, ALineTheDiskRefusesSilencesNoLaterLine)
+{
+    const std::string first = "primera línea\n";
+    const struct {
+        const char* name;
+        std::size_t room;      // what the file takes after the first line
+        std::string written;
+    } cases[] = {
+        { "no room at all", 0, first + "tercera línea\ncuarta\n" },
+        { "room for part of it", 4, first + "segu\ntercera línea\ncuarta\n" },
+    };
+    foundation::installLogWriter();
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        testsupport::TemporaryFolder folder;
+        const auto file = folder.path() / "stderr.log";
+        {
+            StandardErrorInFile redirected(file);
+            std::clog << "primera " << "línea" << std::endl;
+            {
+                testsupport::FileSizeLimit full(first.size() + testCase.room);
+                errno = EACCES;
+                std::clog << "segunda línea, que no cabe" << std::endl;
+                EXPECT_EQ(errno, EACCES);   // a caller may still read the cause it logged about
+                EXPECT_TRUE(std::clog.good());
+            }
+            std::clog << "tercera línea" << std::endl;
+            std::cerr << "cuarta\n";
+            EXPECT_TRUE(std::clog.good());
+            EXPECT_TRUE(std::cerr.good());
+        }
+        EXPECT_EQ(testsupport::readFile(file), testCase.written);
+    }
+}
+
+// Each thread's line goes out whole, however the threads' pieces interleave.
+TEST(LogWriter, LinesOfDifferentThreadsNeverMix)
+{
+    constexpr int threadCount = 4;
+    constexpr int linesPerThread = 200;
+    foundation::installLogWriter();
+    testsupport::TemporaryFolder folder;
+    const auto file = folder.path() / "stderr.log";
+    {
+        StandardErrorInFile redirected(file);
+        std::vector<std::thread> threads;
+        for (int thread = 0; thread < threadCount; ++thread) {
+            threads.emplace_back([thread] {
+                for (int line = 0; line < linesPerThread; ++line)
+                    std::clog << "hilo " << thread << ", línea " << line << ", fin" << std::endl;
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    std::istringstream written(testsupport::readFile(file));
+    std::vector<int> nextLine(threadCount, 0);
+    for (std::string line; std::getline(written, line);) {
+        int thread = -1;
+        int number = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "hilo %d, línea %d, fin", &thread, &number), 2) << line;
+        ASSERT_TRUE(thread >= 0 && thread < threadCount) << line;
+        EXPECT_EQ(number, nextLine[thread]++) << line;
+        EXPECT_TRUE(line.ends_with(", fin")) << line;
+    }
+    EXPECT_EQ(nextLine, std::vector<int>(threadCount, linesPerThread));
+}
+
+}
