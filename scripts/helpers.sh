@@ -39,20 +39,33 @@ stop_process() {
 
 # Starts the local server (DEVSERVER [OPTION...]) with its port written to $work/port, its
 # property list to $work/NetworkConfiguration.plist and its log to $work/devserver.log, and waits
-# until it listens. Sets server_pid; answers false, with server_pid empty, when it did not start.
+# until it listens. Sets server_pid; answers false, with server_pid empty, when it did not start,
+# and server_status then holds its exit status (3: the port was taken).
 server_pid=
+server_status=0
 start_devserver() {
   "$1" --plist "$work/NetworkConfiguration.plist" "${@:2}" </dev/null >"$work/port" 2>"$work/devserver.log" &
   server_pid=$!
+  server_status=0
   # The server prints its port alone on its first line once it listens.
   for _ in $(seq 100); do
     [[ -s $work/port ]] && return 0
     kill -0 "$server_pid" 2>/dev/null || break
     sleep 0.1
   done
-  stop_process "$server_pid"
+  kill -TERM "$server_pid" 2>/dev/null || true
+  wait "$server_pid" 2>/dev/null || server_status=$?
   server_pid=
   return 1
+}
+
+# The sanitizers' settings for a run of a sanitized build: libsecret keeps a little of each item it
+# loads, which LeakSanitizer would report at exit (nothing of ours is hidden), and whole stacks
+# through the libraries let the suppression match only their own frames. Writes its file in $work.
+export_sanitizer_options() {
+  printf 'leak:secret_item_new_for_dbus_path\n' >"$work/lsan.supp"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 }
 
 # Whether a Secret Service answers on the session bus that the environment names (or on the

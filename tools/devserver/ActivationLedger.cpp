@@ -3,6 +3,21 @@
 #include "FixtureList.h"
 #include "platform/json/JsonCoding.h"
 
+namespace {
+
+// An entry {"id", "quota", "number_made"} as its activation and figures.
+std::optional<std::pair<std::int64_t, ActivationLedger::Figures>> figuresOf(const json::Value& entry)
+{
+    auto id = entry.member("id");
+    auto quota = entry.member("quota");
+    auto made = entry.member("number_made");
+    if (!id || !quota || !made || !id->asInt64() || !quota->asInt64() || !made->asInt64())
+        return std::nullopt;
+    return std::pair{*id->asInt64(), ActivationLedger::Figures{*quota->asInt64(), *made->asInt64()}};
+}
+
+}
+
 ActivationLedger::ActivationLedger(std::function<std::optional<std::string>()> fixture)
     : fixture_(std::move(fixture))
 {
@@ -13,13 +28,28 @@ bool ActivationLedger::load()
     if (loaded_)
         return true;
     loaded_ = forEachListed(fixture_(), "activations", [this](const json::Value& entry) {
-        auto id = entry.member("id");
-        auto quota = entry.member("quota");
-        auto made = entry.member("number_made");
-        if (id && quota && made && id->asInt64() && quota->asInt64() && made->asInt64())
-            figures_[*id->asInt64()] = Figures{*quota->asInt64(), *made->asInt64()};
+        if (auto figures = figuresOf(entry))
+            figures_[figures->first] = figures->second;
     });
     return loaded_;
+}
+
+bool ActivationLedger::restore(const json::Value& state)
+{
+    const auto entries = state.member("activations");
+    if (!entries || entries->type() != json::Value::Type::array)
+        return false;
+    std::map<std::int64_t, Figures> figures;
+    for (const json::Value entry : entries->elements()) {
+        const auto read = figuresOf(entry);
+        if (!read)
+            return false;
+        figures[read->first] = read->second;
+    }
+    std::lock_guard lock(mutex_);
+    figures_ = std::move(figures);
+    loaded_ = true;
+    return true;
 }
 
 std::optional<std::string> ActivationLedger::answer()

@@ -10,6 +10,8 @@
 #include <string>
 #include <variant>
 
+#include "platform/json/JsonCoding.h"
+
 class ActivationLedger {
 public:
     struct Figures {
@@ -28,6 +30,12 @@ public:
     std::variant<Figures, Refusal> request(std::int64_t activation);
     // The server's reply to a request ({"url", "order_id", ...}) with these figures in it.
     static std::string withFigures(const std::string& reply, const Figures& figures);
+
+    // The figures as answer() gives them, for the server's state file.
+    std::optional<std::string> state() { return answer(); }
+    // Takes the figures of a state() in place of the fixture's, before any other use; false,
+    // keeping nothing, when it is not such a state.
+    bool restore(const json::Value& state);
 
 private:
     bool load();

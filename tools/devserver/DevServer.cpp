@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/foundation/FileIO.h"
 #include "platform/foundation/UUID.h"
@@ -156,6 +157,24 @@ std::vector<std::string> lines(const std::string& text)
     return result;
 }
 
+// The requests whose accepted answer changes what the server keeps.
+bool changesRecords(std::string_view endpoint)
+{
+    constexpr std::string_view changing[] = {"saveOrderURL", "createTextileOrder", "activationOrderURL", "promotionOrderSendURL",
+        "sellingSheetOrderSendURL", "sellingSheetOrderDeleteURL", "sendRawOrder", "deleteOrder", "claimOrder", "demandBrandQr"};
+    return std::find(std::begin(changing), std::end(changing), endpoint) != std::end(changing);
+}
+
+// The number an accepted order's answer gives it ("order_id").
+std::optional<long long> orderNumberOf(const std::string& reply)
+{
+    auto document = json::parseObject(reply);
+    auto number = document ? document->root().member("order_id") : std::nullopt;
+    return number ? number->asInt64() : std::nullopt;
+}
+
+constexpr long long stateVersion = 1;
+
 // Every address and path of the configuration by its key, in the property list's order.
 std::vector<std::pair<const char*, const std::string*>> configurationEntries(const NetworkConfiguration::ServerURLs& urls)
 {
@@ -227,10 +246,8 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
         std::fprintf(stderr, "devserver: no users in %s\n", (options_.dataDirectory / "users.json").c_str());
 
     for (DevServerFailure& failure : options_.failures) {
-        const auto entries = configurationEntries(paths_.urls);
-        if (std::none_of(entries.begin(), entries.end(), [&](const auto& entry) { return failure.endpoint == entry.first; }))
-            std::fprintf(stderr, "devserver: --fail names no endpoint key: %s\n", failure.endpoint.c_str());
-        addFailure(std::move(failure));
+        if (!addFailure(failure))
+            std::fprintf(stderr, "devserver: --fail no nombra una ruta de la configuración: %s\n", failure.endpoint.c_str());
     }
     options_.failures.clear();
 
@@ -238,6 +255,8 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
         const std::string endpoint = endpointName(request.path);
         std::optional<Reply> failure = injectedFailure(endpoint);
         Reply reply = failure ? std::move(*failure) : handle(request);
+        if (!failure && reply.status == 200 && changesRecords(endpoint))
+            saveState();
         record(request, endpoint, reply.status);
         response.status = reply.status;
         response.set_content(reply.body, reply.contentType.c_str());
@@ -274,7 +293,18 @@ void DevServer::run()
 
 void DevServer::stop()
 {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    delayEnds_.notify_all();
     server_->stop();
+}
+
+std::size_t DevServer::heldRequests() const
+{
+    std::lock_guard lock(mutex_);
+    return heldRequests_;
 }
 
 bool DevServer::isRunning() const
@@ -379,10 +409,14 @@ std::optional<DevServerFailure> DevServerFailure::parse(const std::string& text)
     return failure;
 }
 
-void DevServer::addFailure(DevServerFailure failure)
+bool DevServer::addFailure(DevServerFailure failure)
 {
+    const auto entries = configurationEntries(paths_.urls);
+    if (std::none_of(entries.begin(), entries.end(), [&](const auto& entry) { return failure.endpoint == entry.first; }))
+        return false;
     std::lock_guard lock(mutex_);
     failures_.push_back(std::move(failure));
+    return true;
 }
 
 std::string DevServer::endpointName(const std::string& path) const
@@ -420,9 +454,13 @@ std::optional<DevServer::Reply> DevServer::injectedFailure(const std::string& en
         return Reply{200, "<html>Esto no es JSON</html>", "text/html"};
     case DevServerFailure::Kind::errors:
         return fieldErrors(failure.field, "El campo " + failure.field + " no es válido.");
-    case DevServerFailure::Kind::delay:
-        std::this_thread::sleep_for(std::chrono::milliseconds(failure.delayMilliseconds));
+    case DevServerFailure::Kind::delay: {
+        std::unique_lock lock(mutex_);
+        ++heldRequests_;
+        delayEnds_.wait_for(lock, std::chrono::milliseconds(failure.delayMilliseconds), [this] { return stopping_; });
+        --heldRequests_;
         return std::nullopt;
+    }
     }
     return std::nullopt;
 }
@@ -615,8 +653,11 @@ DevServer::Reply DevServer::activationOrder(const httplib::Request& request)
         }
     }
     Reply reply = upload(request, "save-activation-order.json");
-    if (reply.status == 200)
+    if (reply.status == 200) {
         reply.body = ActivationLedger::withFigures(reply.body, std::get<ActivationLedger::Figures>(counted));
+        if (const auto number = orderNumberOf(reply.body))
+            orders_->unlistedOrderReceived("activation", *number, request.body);
+    }
     return reply;
 }
 
@@ -705,7 +746,14 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
     if (path == urls.promotionOrderSendURL && method == "POST") {
         if (auto refusal = posterOrderRefusal(fixture("catalogue.json").value_or(""), request.body))
             return fieldErrors(refusal->field, refusal->message);
-        return upload(request, "generic-order.json");
+        Reply reply = upload(request, "generic-order.json");
+        // A preview ("save" false) is made and forgotten; a poster to print is kept.
+        auto document = json::parseObject(request.body);
+        auto save = document ? document->root().member("save") : std::nullopt;
+        const auto number = orderNumberOf(reply.body);
+        if (reply.status == 200 && save && save->asBool() == true && number)
+            orders_->unlistedOrderReceived("poster", *number, request.body);
+        return reply;
     }
     if (path == urls.sellingSheetOrderSendURL && method == "POST") {
         Reply reply = upload(request, "generic-order.json");
@@ -757,4 +805,64 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
         return {200, R"({"msg":"Solicitud de QR registrada.","can_demand_qr":false})", "application/json"};
     }
     return message(404, "Ruta desconocida.");
+}
+
+std::optional<std::string> DevServer::openState()
+{
+    if (options_.stateFile.empty())
+        return std::nullopt;
+    const std::filesystem::path& file = options_.stateFile;
+    const std::string forget = "; bórrelo para que el servidor empiece con sus datos de ejemplo";
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, error))) {
+        std::optional<std::string> text = foundation::readRegularFile(file);
+        if (!text)
+            return "no se pueden leer los registros del servidor en " + file.string() + " (no es un fichero que se pueda leer)" + forget;
+        auto document = json::parseObject(replaceAll(*text, "{{BASE}}", baseURL()));
+        const auto root = document ? std::optional(document->root()) : std::nullopt;
+        const auto version = root ? root->member("version") : std::nullopt;
+        const auto next = root ? root->member("nextOrderNumber") : std::nullopt;
+        const auto sheets = root ? root->member("sellingSheets") : std::nullopt;
+        const auto quotas = root ? root->member("activations") : std::nullopt;
+        const auto orders = root ? root->member("orders") : std::nullopt;
+        if (!version || version->asInt64() != stateVersion || !next || !next->asInt64() || !sheets || !quotas || !orders
+            || !orders_->restore(*orders) || !sellingSheets_->restore(*sheets) || !activations_->restore(*quotas))
+            return "los registros del servidor en " + file.string() + " están dañados o son de otra versión" + forget;
+        std::lock_guard lock(mutex_);
+        nextOrderNumber_ = *next->asInt64();
+    }
+    // A folder that takes no writes is said now, not after the first order is lost.
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    const std::string cannotKeep = "no se pueden guardar los registros del servidor en " + file.string() + ": ";
+    if (const std::error_code created = foundation::createOwnerOnlyDirectories(folder))
+        return cannotKeep + foundation::writeFailureCause(created);
+    std::filesystem::path probe;
+    const int descriptor = foundation::createTemporaryFile(folder, true, probe);
+    if (descriptor < 0)
+        return cannotKeep + foundation::writeFailureCause(std::error_code(errno, std::generic_category()));
+    ::close(descriptor);
+    std::filesystem::remove(probe, error);
+    return std::nullopt;
+}
+
+void DevServer::saveState()
+{
+    if (options_.stateFile.empty())
+        return;
+    // One writer at a time, each writing everything as it stands then: the last write holds every change.
+    std::lock_guard lock(stateMutex_);
+    long long next = 0;
+    {
+        std::lock_guard numbers(mutex_);
+        next = nextOrderNumber_;
+    }
+    const std::string text = R"({"version":)" + std::to_string(stateVersion) + R"(,"nextOrderNumber":)" + std::to_string(next)
+        + R"(,"orders":)" + orders_->state() + R"(,"sellingSheets":)" + sellingSheets_->state()
+        + R"(,"activations":)" + activations_->state().value_or(R"({"activations":[]})") + "}";
+    // This server's addresses are kept as {{BASE}}: the next start may listen on another port.
+    const foundation::WriteResult written = foundation::writeFileAtomically(options_.stateFile, replaceAll(text, baseURL(), "{{BASE}}") + "\n");
+    if (!written)
+        std::fprintf(stderr, "devserver: aviso: no se pudieron guardar los registros en %s (%s): lo recibido desde el último guardado se "
+                             "perderá al parar el servidor\n",
+            options_.stateFile.c_str(), written.cause().c_str());
 }

@@ -3,6 +3,7 @@
 // fixture data of its data folder, logs users in from its users file and checks the bearer token
 // of every other request as the real server does.
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -42,6 +43,9 @@ struct DevServerOptions {
     std::chrono::seconds tokenLifetime{0};        // 0: tokens never expire
     bool outdated = false;                        // answer every request 505 with an update link
     std::filesystem::path recordFile;             // empty: requests are not recorded to a file
+    // Where the server keeps its records (orders, drafts, claims, selling sheets, quotas) from
+    // one start to the next; empty: each start begins with the fixtures' and keeps nothing.
+    std::filesystem::path stateFile;
     std::vector<DevServerFailure> failures;
     // Fixture name → another file of the data folder answered in its place (a catalogue whose
     // identifiers pass 32 bits, for example).
@@ -66,14 +70,23 @@ public:
     std::optional<int> bind(int port);
     // Serves until stop(); returns when stopped.
     void run();
+    // Stops serving; a request held by a delay is answered at once, so the stop waits for nothing.
     void stop();
     bool isRunning() const;
+    // How many requests a delay holds right now, for tests.
+    std::size_t heldRequests() const;
+
+    // Takes the records of the state file, when there is one, in place of the fixtures', and
+    // makes sure its folder takes writes; called once bound, before run(). Nothing when the state
+    // can be used, else why not, in Spanish.
+    std::optional<std::string> openState();
 
     std::string baseURL() const;
     // A NetworkConfiguration property list whose development server is this one.
     std::string propertyList() const;
 
-    void addFailure(DevServerFailure failure);
+    // False, adding nothing, when the failure's key names no path of the configuration.
+    bool addFailure(DevServerFailure failure);
     // One JSON object a request, in arrival order: {"method", "path", "endpoint" (the ServerURLs
     // key, when one matches), "params" (query and form fields, passwords and tokens hidden), "json" (a JSON
     // body) or "body" (any other body), "status"}. The same lines go to the record file.
@@ -86,8 +99,10 @@ public:
     // Nothing when all match, else why not.
     static std::optional<std::string> checkRecord(const std::string& record, const std::string& expectations);
 
-    // The user's orders as the server keeps them.
+    // What the server keeps: the user's orders, selling sheets and activation quota.
     OrderLedger& orders() { return *orders_; }
+    SellingSheetLedger& sellingSheets() { return *sellingSheets_; }
+    ActivationLedger& activations() { return *activations_; }
 
 private:
     Reply handle(const httplib::Request& request);
@@ -101,6 +116,7 @@ private:
     std::string endpointName(const std::string& path) const;
     std::optional<Reply> injectedFailure(const std::string& endpoint);
     void record(const httplib::Request& request, const std::string& endpoint, int status);
+    void saveState();
 
     NetworkConfiguration paths_;
     DevServerOptions options_;
@@ -108,6 +124,9 @@ private:
     int port_ = 0;
 
     mutable std::mutex mutex_;
+    std::condition_variable delayEnds_;
+    bool stopping_ = false;
+    std::size_t heldRequests_ = 0;
     std::vector<DevServerFailure> failures_;
     std::map<std::string, std::string> passwords_;   // login → password, from users.json
     struct Session {
@@ -120,4 +139,5 @@ private:
     std::unique_ptr<SellingSheetLedger> sellingSheets_;
     std::unique_ptr<ActivationLedger> activations_;
     std::unique_ptr<OrderLedger> orders_;
+    std::mutex stateMutex_;   // one write of the state file at a time
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <ctime>
 #include <set>
 
@@ -78,16 +79,6 @@ std::optional<long long> integer(const json::Value& object, std::string_view key
     return value ? std::optional<long long>(*value) : std::nullopt;
 }
 
-std::string formatted(const char* format)
-{
-    const std::time_t seconds = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&seconds, &local);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, format, &local);
-    return buffer;
-}
-
 // The year of a date "dd-MM-yyyy HH:mm:ss".
 std::string yearOf(const json::Value& order)
 {
@@ -119,24 +110,37 @@ std::optional<long long> brochureApplicationType(long long kind)
 
 }
 
-OrderLedger::OrderLedger(std::function<std::optional<std::string>(const std::string& name)> fixture)
+OrderLedger::OrderLedger(std::function<std::optional<std::string>(const std::string& name)> fixture, std::function<std::time_t()> now)
     : fixture_(std::move(fixture))
+    , now_(std::move(now))
 {
+}
+
+std::string OrderLedger::formatted(const char* format) const
+{
+    const std::time_t seconds = now_();
+    std::tm local {};
+    localtime_r(&seconds, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, format, &local);
+    return buffer;
 }
 
 bool OrderLedger::load()
 {
     if (loaded_)
         return true;
-    std::optional<std::string> list = fixture_("order-list.json");
-    auto document = list ? json::parseObject(replaced(*list, "{{YEAR}}", formatted("%Y")))
-                         : json::Result<json::Document>(json::Error{"", "missing"});
-    if (!document)
-        return false;
-    for (const auto& [key, kind] : {std::pair{"pedidos", Kind::brochure}, std::pair{"pedidos_textil", Kind::textile}}) {
-        if (auto orders = document->root().member(key)) {
-            for (const json::Value order : orders->elements())
-                orders_.push_back(Entry{kind, json::write(order, json::Output::compact)});
+    if (!restored_) {
+        std::optional<std::string> list = fixture_("order-list.json");
+        auto document = list ? json::parseObject(replaced(*list, "{{YEAR}}", formatted("%Y")))
+                             : json::Result<json::Document>(json::Error{"", "missing"});
+        if (!document)
+            return false;
+        for (const auto& [key, kind] : {std::pair{"pedidos", Kind::brochure}, std::pair{"pedidos_textil", Kind::textile}}) {
+            if (auto orders = document->root().member(key)) {
+                for (const json::Value order : orders->elements())
+                    orders_.push_back(Entry{kind, json::write(order, json::Output::compact)});
+            }
         }
     }
     if (auto catalogue = fixture_("catalogue.json")) {
@@ -368,4 +372,131 @@ std::map<std::string, std::string> OrderLedger::rawOrders() const
 {
     std::lock_guard lock(mutex_);
     return rawOrders_;
+}
+
+void OrderLedger::unlistedOrderReceived(const std::string& kind, long long id, const std::string& document)
+{
+    auto parsed = json::parseObject(document);
+    if (!parsed)
+        return;
+    json::Writer writer;
+    writer.beginObject();
+    writer.key("kind");
+    writer.string(kind);
+    writer.key("id");
+    writer.integer(id);
+    writer.key("fecha");
+    writer.string(formatted("%d-%m-%Y %H:%M:%S"));
+    writer.key("document");
+    writer.value(parsed->root());
+    writer.endObject();
+    std::lock_guard lock(mutex_);
+    unlisted_.push_back(writer.take());
+}
+
+std::vector<std::string> OrderLedger::unlistedOrders() const
+{
+    std::lock_guard lock(mutex_);
+    return unlisted_;
+}
+
+std::string OrderLedger::state()
+{
+    std::lock_guard lock(mutex_);
+    // The fixture's orders are part of what is kept, changed or not.
+    load();
+    const auto parsedValue = [](json::Writer& writer, const std::string& text) {
+        if (auto parsed = json::Document::parse(text))
+            writer.value(parsed->root());
+        else
+            writer.null();
+    };
+    json::Writer writer;
+    writer.beginObject();
+    writer.key("orders");
+    writer.beginArray();
+    for (const Entry& entry : orders_) {
+        writer.beginObject();
+        writer.key("kind");
+        writer.string(entry.kind == Kind::brochure ? "brochure" : "textile");
+        writer.key("record");
+        parsedValue(writer, entry.json);
+        writer.endObject();
+    }
+    writer.endArray();
+    writer.key("claims");
+    writer.beginObject();
+    for (const auto& [id, comments] : claims_) {
+        writer.key(std::to_string(id));
+        writer.beginArray();
+        for (const std::string& comment : comments)
+            writer.string(comment);
+        writer.endArray();
+    }
+    writer.endObject();
+    writer.key("rawOrders");
+    writer.beginObject();
+    for (const auto& [name, document] : rawOrders_) {
+        writer.key(name);
+        writer.string(document);
+    }
+    writer.endObject();
+    writer.key("unlistedOrders");
+    writer.beginArray();
+    for (const std::string& order : unlisted_)
+        parsedValue(writer, order);
+    writer.endArray();
+    writer.endObject();
+    return writer.take();
+}
+
+bool OrderLedger::restore(const json::Value& state)
+{
+    const auto orders = state.member("orders");
+    const auto claims = state.member("claims");
+    const auto raw = state.member("rawOrders");
+    const auto unlisted = state.member("unlistedOrders");
+    using Type = json::Value::Type;
+    if (!orders || orders->type() != Type::array || !claims || claims->type() != Type::object || !raw || raw->type() != Type::object
+        || !unlisted || unlisted->type() != Type::array)
+        return false;
+    std::vector<Entry> keptOrders;
+    for (const json::Value order : orders->elements()) {
+        const std::optional<std::string> kind = text(order, "kind");
+        const auto record = order.member("record");
+        if (!kind || (*kind != "brochure" && *kind != "textile") || !record || !integer(*record, "id"))
+            return false;
+        keptOrders.push_back(Entry{*kind == "brochure" ? Kind::brochure : Kind::textile, json::write(*record, json::Output::compact)});
+    }
+    std::map<long long, std::vector<std::string>> keptClaims;
+    for (const json::Value::Member& member : claims->members()) {
+        long long id = 0;
+        const auto [end, error] = std::from_chars(member.key.data(), member.key.data() + member.key.size(), id);
+        if (error != std::errc() || end != member.key.data() + member.key.size() || member.value.type() != Type::array)
+            return false;
+        for (const json::Value comment : member.value.elements()) {
+            if (!comment.asString())
+                return false;
+            keptClaims[id].emplace_back(*comment.asString());
+        }
+    }
+    std::map<std::string, std::string> keptRaw;
+    for (const json::Value::Member& member : raw->members()) {
+        if (!member.value.asString())
+            return false;
+        keptRaw[std::string(member.key)] = std::string(*member.value.asString());
+    }
+    std::vector<std::string> keptUnlisted;
+    for (const json::Value order : unlisted->elements()) {
+        if (order.type() != Type::object)
+            return false;
+        keptUnlisted.push_back(json::write(order, json::Output::compact));
+    }
+    std::lock_guard lock(mutex_);
+    orders_ = std::move(keptOrders);
+    claims_ = std::move(keptClaims);
+    rawOrders_ = std::move(keptRaw);
+    unlisted_ = std::move(keptUnlisted);
+    restored_ = true;
+    return true;
 }

@@ -5,7 +5,9 @@
 // of the draft it was uploaded from; a deleted cloud draft leaves it; a claim marks the order as an
 // incidence; a QR re-print request uses up the order's right to ask for one. The list endpoint
 // answers with them, filtered as asked, and the fetch endpoints with the order asked for, so that
-// what the orders screen shows and what the server holds stay one and the same.
+// what the orders screen shows and what the server holds stay one and the same. Posters and
+// activation requests are kept too, though the list has no place for them.
+#include <ctime>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -13,13 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/json/JsonCoding.h"
+
 class OrderLedger {
 public:
     enum class Kind { brochure, textile };
 
     // The fixtures by name (order-list.json, brochure-order.json, textile-order.json,
     // catalogue.json), read on first use; "{{YEAR}}" in the list stands for the current year.
-    explicit OrderLedger(std::function<std::optional<std::string>(const std::string& name)> fixture);
+    // `now` is the server's clock: the date of the orders it takes and the current year.
+    explicit OrderLedger(std::function<std::optional<std::string>(const std::string& name)> fixture,
+        std::function<std::time_t()> now = [] { return std::time(nullptr); });
 
     // The list answer for the request's form fields ("pold", "pdv", "sin_confirmar", "sin_completar",
     // "current_year", "cloud"); nothing without a readable fixture.
@@ -36,10 +42,19 @@ public:
     void qrDemanded(long long id);
     // A stored order file the device sent as it stands, kept by its file name.
     void rawOrderReceived(const std::string& fileName, const std::string& document);
+    // An order of a kind the list does not hold ("poster", "activation"), kept under its number.
+    void unlistedOrderReceived(const std::string& kind, long long id, const std::string& document);
+
+    // Everything above as one JSON object, for the server's state file.
+    std::string state();
+    // Takes the records of a state() in place of the fixture's orders, before any other use;
+    // false, keeping nothing, when it is not such a state.
+    bool restore(const json::Value& state);
 
     // What the server was sent beside the list, for tests: claims by order, raw files by name.
     std::map<long long, std::vector<std::string>> claims() const;
     std::map<std::string, std::string> rawOrders() const;
+    std::vector<std::string> unlistedOrders() const;
 
 private:
     struct Entry {
@@ -50,12 +65,16 @@ private:
     bool load();
     std::string kindName(long long kind);
     Entry* find(Kind kind, long long id);
+    std::string formatted(const char* format) const;
 
     std::function<std::optional<std::string>(const std::string&)> fixture_;
+    std::function<std::time_t()> now_;
     mutable std::mutex mutex_;
     bool loaded_ = false;
+    bool restored_ = false;   // the orders came from a state, not from the fixture
     std::vector<Entry> orders_;
     std::map<long long, std::string> kindNames_;
     std::map<long long, std::vector<std::string>> claims_;
     std::map<std::string, std::string> rawOrders_;
+    std::vector<std::string> unlisted_;   // {"kind", "id", "fecha", "document"}, compact
 };

@@ -20,6 +20,14 @@ std::string now()
     return text;
 }
 
+std::string joined(const std::vector<std::string>& objects)
+{
+    std::string text;
+    for (const std::string& object : objects)
+        text += (text.empty() ? "" : ",") + object;
+    return text;
+}
+
 }
 
 SellingSheetLedger::SellingSheetLedger(std::function<std::optional<std::string>()> fixture)
@@ -41,10 +49,7 @@ std::optional<std::string> SellingSheetLedger::list()
     std::lock_guard lock(mutex_);
     if (!load())
         return std::nullopt;
-    std::string answer = R"({"orders":[)";
-    for (std::size_t index = 0; index < sheets_.size(); ++index)
-        answer += (index ? "," : "") + sheets_[index];
-    return answer + "]}";
+    return R"({"orders":[)" + joined(sheets_) + "]}";
 }
 
 void SellingSheetLedger::uploaded(const std::string& sheet, const std::string& reply)
@@ -99,4 +104,27 @@ bool SellingSheetLedger::cancel(const std::string& number, const std::string& to
         }
     }
     return false;
+}
+
+std::string SellingSheetLedger::state()
+{
+    std::lock_guard lock(mutex_);
+    load();
+    return "[" + joined(sheets_) + "]";
+}
+
+bool SellingSheetLedger::restore(const json::Value& state)
+{
+    if (state.type() != json::Value::Type::array)
+        return false;
+    std::vector<std::string> sheets;
+    for (const json::Value sheet : state.elements()) {
+        if (sheet.type() != json::Value::Type::object)
+            return false;
+        sheets.push_back(json::write(sheet, json::Output::compact));
+    }
+    std::lock_guard lock(mutex_);
+    sheets_ = std::move(sheets);
+    loaded_ = true;
+    return true;
 }

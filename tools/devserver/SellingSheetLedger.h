@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/json/JsonCoding.h"
+
 class SellingSheetLedger {
 public:
     // `fixture` gives the initial answer {"orders": [...]}, read on first use.
@@ -20,6 +22,12 @@ public:
     void uploaded(const std::string& sheet, const std::string& reply);
     // False when no made sheet has that number and token.
     bool cancel(const std::string& number, const std::string& token);
+
+    // The sheets as one JSON array, for the server's state file.
+    std::string state();
+    // Takes the sheets of a state() in place of the fixture's, before any other use; false,
+    // keeping nothing, when it is not such a state.
+    bool restore(const json::Value& state);
 
 private:
     bool load();

@@ -1,24 +1,16 @@
 // devserver: the local server the application talks to in development and in end-to-end tests.
-//
-//   devserver [--port N] [--plist OUT] [--data DIR] [--config PLIST] [--token-lifetime SECONDS] [--outdated]
-//             [--record FILE] [--fail KEY=SPEC[xTIMES]]... [--fixture NAME=FILE]...
-//   devserver --check RECORD EXPECTATIONS
-//
-// --record appends one JSON line a request to FILE. --fail answers the endpoint of the
-// configuration key KEY with SPEC (a status code, badjson, errors[:FIELD] or delay:MS) for TIMES
-// requests, or all of them. --check matches a record against expectations (see DevServer.h) and
-// exits 1 with the reason when one is not met. --fixture answers with FILE of the data folder
-// wherever the server would answer with its fixture NAME (e.g. catalogue.json=catalogue-large-ids.json).
-// --port 0 takes a free port. The bound port is printed alone on the first line of standard
-// output; --plist writes a NetworkConfiguration property list that points at this server.
-// The demonstration users and their passwords come from DIR/users.json.
+// `devserver --help` describes its options. The bound port is printed alone on the first line of
+// standard output once it listens. Exit status: 0 when stopped by a signal or after --help, 1 when
+// a file cannot be written or a record check fails, 2 for a wrong option, 3 when the port is taken.
 #include <atomic>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <pthread.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "DevServer.h"
 #include "platform/foundation/Bundle.h"
@@ -26,12 +18,38 @@
 
 namespace {
 
-int usage(const char* reason)
+constexpr const char* usageText =
+    "uso: devserver [OPCIÓN]...\n"
+    "     devserver --check REGISTRO EXPECTATIVAS\n"
+    "\n"
+    "El servidor local: responde en 127.0.0.1 a cada ruta de la configuración de red con los datos\n"
+    "de ejemplo de su carpeta de datos, y guarda lo que la aplicación le envía.\n"
+    "\n"
+    "  --port N                 el puerto (0: uno libre; 8765 si se omite)\n"
+    "  --plist FICHERO          escribe una NetworkConfiguration.plist que apunta a este servidor\n"
+    "  --data CARPETA           la carpeta de datos (users.json, las respuestas, cdn/)\n"
+    "  --config PLIST           la configuración de red de la que toma las rutas\n"
+    "  --state FICHERO          guarda sus registros (pedidos, borradores, reclamaciones, hojas de\n"
+    "                           venta, cupos) en FICHERO tras cada cambio y los lee al arrancar; sin\n"
+    "                           esta opción empieza cada vez con los datos de ejemplo\n"
+    "  --token-lifetime SEG     los tokens de sesión caducan a los SEG segundos (0: nunca)\n"
+    "  --outdated               responde a todo 505, como a una versión retirada\n"
+    "  --record FICHERO         añade a FICHERO una línea JSON por petición recibida\n"
+    "  --fail CLAVE=RESPUESTA[xVECES]\n"
+    "                           responde a la ruta de la CLAVE de la configuración (saveOrderURL,\n"
+    "                           loginURL, ...) con RESPUESTA: un estado HTTP (500), badjson,\n"
+    "                           errors[:CAMPO] o delay:MS (espera MS milisegundos y responde como\n"
+    "                           siempre); VECES veces, o todas si se omite. Se puede repetir\n"
+    "  --fixture NOMBRE=FICHERO responde con FICHERO de la carpeta de datos donde respondería con\n"
+    "                           NOMBRE (catalogue.json=catalogue-large-ids.json). Se puede repetir\n"
+    "  --check REGISTRO EXPECTATIVAS\n"
+    "                           comprueba un registro de --record contra expectativas (una por\n"
+    "                           línea, ver DevServer.h); sale con 1 y el motivo si una no se cumple\n"
+    "  --help                   muestra esta ayuda\n";
+
+int usage(const std::string& reason)
 {
-    std::fprintf(stderr, "devserver: %s\nusage: devserver [--port N] [--plist OUT] [--data DIR] [--config PLIST] "
-                         "[--token-lifetime SECONDS] [--outdated] [--record FILE] [--fail KEY=SPEC[xTIMES]]... "
-                         "[--fixture NAME=FILE]...\n"
-                         "       devserver --check RECORD EXPECTATIONS\n", reason);
+    std::fprintf(stderr, "devserver: %s\n%s", reason.c_str(), usageText);
     return 2;
 }
 
@@ -40,7 +58,7 @@ int check(const char* recordPath, const char* expectationsPath)
     const std::optional<std::string> record = foundation::readFile(recordPath);
     const std::optional<std::string> expectations = foundation::readFile(expectationsPath);
     if (!record || !expectations)
-        return usage("cannot read the record or the expectations");
+        return usage("no se pueden leer el registro o las expectativas");
     if (std::optional<std::string> why = DevServer::checkRecord(*record, *expectations)) {
         std::fprintf(stderr, "devserver: %s\n", why->c_str());
         return 1;
@@ -48,60 +66,88 @@ int check(const char* recordPath, const char* expectationsPath)
     return 0;
 }
 
+// A whole number in [minimum, maximum], nothing else.
+std::optional<int> number(const std::string& text, int minimum, int maximum)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < minimum || value > maximum)
+        return std::nullopt;
+    return value;
+}
+
 }
 
 int main(int argc, char** argv)
 {
+    for (int index = 1; index < argc; ++index) {
+        const std::string option = argv[index];
+        if (option == "--help" || option == "-h") {
+            std::fputs(usageText, stdout);
+            return 0;
+        }
+    }
     if (argc > 1 && std::string(argv[1]) == "--check")
-        return argc == 4 ? check(argv[2], argv[3]) : usage("--check takes RECORD and EXPECTATIONS");
+        return argc == 4 ? check(argv[2], argv[3]) : usage("--check lleva REGISTRO y EXPECTATIVAS");
     int port = 8765;
     std::filesystem::path plist;
     std::filesystem::path data = foundation::Bundle::main().resourceDirectory().parent_path() / "tools" / "devserver" / "data";
     std::optional<std::filesystem::path> config = foundation::Bundle::main().pathForResource("NetworkConfiguration", "plist");
     DevServerOptions options;
+    std::vector<DevServerFailure> failures;
 
     for (int index = 1; index < argc; ++index) {
         const std::string option = argv[index];
-        const bool hasValue = index + 1 < argc;
         if (option == "--outdated") {
             options.outdated = true;
-        } else if (!hasValue) {
-            return usage(("missing value or unknown option " + option).c_str());
-        } else if (option == "--port") {
-            port = std::atoi(argv[++index]);
+            continue;
+        }
+        if (option != "--port" && option != "--plist" && option != "--data" && option != "--config" && option != "--state"
+            && option != "--record" && option != "--fail" && option != "--fixture" && option != "--token-lifetime")
+            return usage("opción desconocida: " + option);
+        if (index + 1 >= argc)
+            return usage(option + " lleva un valor");
+        const std::string value = argv[++index];
+        if (option == "--port") {
+            std::optional<int> chosen = number(value, 0, 65535);
+            if (!chosen)
+                return usage("--port lleva un puerto de 0 a 65535, no " + value);
+            port = *chosen;
         } else if (option == "--plist") {
-            plist = argv[++index];
+            plist = value;
         } else if (option == "--data") {
-            data = argv[++index];
+            data = value;
         } else if (option == "--config") {
-            config = argv[++index];
+            config = value;
+        } else if (option == "--state") {
+            options.stateFile = value;
         } else if (option == "--record") {
-            options.recordFile = argv[++index];
+            options.recordFile = value;
         } else if (option == "--fail") {
-            std::optional<DevServerFailure> failure = DevServerFailure::parse(argv[++index]);
+            std::optional<DevServerFailure> failure = DevServerFailure::parse(value);
             if (!failure)
-                return usage(("--fail takes KEY=SPEC[xTIMES], not " + std::string(argv[index])).c_str());
-            options.failures.push_back(std::move(*failure));
+                return usage("--fail lleva CLAVE=RESPUESTA[xVECES], no " + value);
+            failures.push_back(std::move(*failure));
         } else if (option == "--fixture") {
-            const std::string replacement = argv[++index];
-            const std::size_t equals = replacement.find('=');
-            const std::string name = replacement.substr(0, equals);
-            const std::string file = equals == std::string::npos ? std::string() : replacement.substr(equals + 1);
+            const std::size_t equals = value.find('=');
+            const std::string name = value.substr(0, equals);
+            const std::string file = equals == std::string::npos ? std::string() : value.substr(equals + 1);
             // Both stay inside the data folder.
             if (!foundation::isSafePathComponent(name) || !foundation::isSafePathComponent(file))
-                return usage(("--fixture takes NAME=FILE, two file names of the data folder, not " + replacement).c_str());
+                return usage("--fixture lleva NOMBRE=FICHERO, dos nombres de fichero de la carpeta de datos, no " + value);
             options.fixtureFiles[name] = file;
         } else if (option == "--token-lifetime") {
-            options.tokenLifetime = std::chrono::seconds(std::atoi(argv[++index]));
-        } else {
-            return usage(("unknown option " + option).c_str());
+            std::optional<int> seconds = number(value, 0, 365 * 24 * 3600);
+            if (!seconds)
+                return usage("--token-lifetime lleva un número de segundos, no " + value);
+            options.tokenLifetime = std::chrono::seconds(*seconds);
         }
     }
     if (!config)
-        return usage("no NetworkConfiguration.plist to take the endpoint paths from (use --config)");
+        return usage("no hay NetworkConfiguration.plist de la que tomar las rutas (use --config)");
     NetworkConfigurationResult paths = loadNetworkConfiguration(*config);
     if (auto* reason = std::get_if<std::string>(&paths))
-        return usage(reason->c_str());
+        return usage(*reason);
     options.dataDirectory = data;
 
     // Stop cleanly on Ctrl-C or a polite kill: the signals are taken by one waiting thread.
@@ -112,16 +158,32 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     DevServer server(std::get<NetworkConfiguration>(std::move(paths)), options);
+    for (DevServerFailure& failure : failures) {
+        const std::string key = failure.endpoint;
+        if (!server.addFailure(std::move(failure)))
+            return usage("--fail: ninguna ruta de la configuración se llama " + key);
+    }
     const std::optional<int> bound = server.bind(port);
-    if (!bound)
-        return usage(("cannot listen on 127.0.0.1:" + std::to_string(port)).c_str());
-    if (!plist.empty() && !foundation::writeFileAtomically(plist, server.propertyList())) {
-        std::fprintf(stderr, "devserver: cannot write %s\n", plist.c_str());
+    if (!bound) {
+        std::fprintf(stderr, "devserver: no se puede escuchar en 127.0.0.1:%d (¿otro programa usa el puerto?)\n", port);
+        return 3;
+    }
+    if (std::optional<std::string> why = server.openState()) {
+        std::fprintf(stderr, "devserver: %s\n", why->c_str());
         return 1;
+    }
+    if (!plist.empty()) {
+        if (const foundation::WriteResult written = foundation::writeFileAtomically(plist, server.propertyList()); !written) {
+            std::fprintf(stderr, "devserver: no se puede escribir %s: %s\n", plist.c_str(), written.cause().c_str());
+            return 1;
+        }
     }
     std::printf("%d\n", *bound);
     std::fflush(stdout);
-    std::fprintf(stderr, "devserver: listening on %s with data from %s\n", server.baseURL().c_str(), data.c_str());
+    std::string listening = "devserver: escucha en " + server.baseURL() + " con los datos de " + data.string();
+    if (!options.stateFile.empty())
+        listening += " y sus registros en " + options.stateFile.string();
+    std::fprintf(stderr, "%s\n", listening.c_str());
 
     std::atomic<bool> stopping = false;
     std::thread waiter([&server, &stopping, signals] {

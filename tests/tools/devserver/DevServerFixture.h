@@ -14,6 +14,11 @@ inline std::filesystem::path sourceDirectory()
     return source ? source : ".";
 }
 
+inline NetworkConfiguration bundledConfiguration()
+{
+    return std::get<NetworkConfiguration>(loadNetworkConfiguration(sourceDirectory() / "resources" / "NetworkConfiguration.plist"));
+}
+
 class DevServerTest : public ::testing::Test {
 protected:
     // `fixtureFiles`: fixtures answered from other files of the data folder (--fixture).
@@ -21,12 +26,25 @@ protected:
     {
         foundation::setDeviceHome(home.path());
         keychain::setCurrent(store);
-        auto paths = loadNetworkConfiguration(sourceDirectory() / "resources" / "NetworkConfiguration.plist");
-        DevServerOptions options;
         options.dataDirectory = sourceDirectory() / "tools" / "devserver" / "data";
         options.fixtureFiles = std::move(fixtureFiles);
-        server = std::make_unique<DevServer>(std::get<NetworkConfiguration>(paths), options);
+        startServer();
+    }
+
+    ~DevServerTest() override
+    {
+        stopServer();
+        dispatch::resetForTesting();
+        keychain::setCurrent(nullptr);
+    }
+
+    // A new server with `options` on a free port, its state opened, and a client of its own.
+    void startServer()
+    {
+        server = std::make_unique<DevServer>(bundledConfiguration(), options);
         EXPECT_TRUE(server->bind(0));
+        if (std::optional<std::string> why = server->openState())
+            ADD_FAILURE() << *why;
         thread = std::thread([this] { server->run(); });
         // A stop before the accept loop runs would be lost; the bound only keeps a broken server
         // from hanging the test.
@@ -37,14 +55,15 @@ protected:
         manager = std::make_unique<NetworkManager>(std::get<NetworkConfiguration>(configuration), auth);
     }
 
-    ~DevServerTest() override
+    // Stops the server and its client; its state file stays.
+    void stopServer()
     {
         dispatch::runUntilIdle();
         manager.reset();
-        server->stop();
-        thread.join();
-        dispatch::resetForTesting();
-        keychain::setCurrent(nullptr);
+        if (thread.joinable()) {
+            server->stop();
+            thread.join();
+        }
     }
 
     template <class Reply>
@@ -62,14 +81,17 @@ protected:
         finish(login);
         ASSERT_TRUE(login.reply && login.reply->token);
         manager->setAccessToken(*login.reply->token, "demo@velko.test");
+        token = *login.reply->token;
     }
 
     testsupport::TemporaryFolder home;
     std::shared_ptr<keychain::InMemoryKeychain> store = std::make_shared<keychain::InMemoryKeychain>();
     AuthManager auth{[this] { return manager->networkConfiguration().activeBaseURL(); }};
+    DevServerOptions options;
     std::unique_ptr<DevServer> server;
     std::thread thread;
     std::unique_ptr<NetworkManager> manager;
+    std::string token;   // the session logIn() opened
 };
 
 }

@@ -343,6 +343,24 @@ TEST_F(DevServerTest, InjectedFailuresAnswerTheirEndpointAndRequestsAreRecorded)
         std::nullopt);
 }
 
+// A stop answers a request that a delay holds at once, rather than wait the delay out.
+TEST_F(DevServerTest, AStopDoesNotWaitOutADelay)
+{
+    ASSERT_TRUE(server->addFailure(*DevServerFailure::parse("claimOrder=delay:999999")));
+    EXPECT_FALSE(server->addFailure(*DevServerFailure::parse("claim=500")));
+    logIn();
+    Outcome<std::string> claim;
+    manager->claimOrder(7001, "Tarde", claim.success(), claim.failure());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server->heldRequests() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(server->heldRequests(), 1u);
+    server->stop();
+    thread.join();
+    finish(claim);
+    EXPECT_TRUE(claim.reply);
+}
+
 // A sheet sent to print joins the list until it is cancelled; a preview does not.
 TEST_F(DevServerTest, SentSellingSheetsAreListedUntilCancelled)
 {

@@ -6,6 +6,7 @@
 #include "brochure/SaveBrochuresOrder.h"
 #include "devserver/OrderLedger.h"
 #include "orders/management/OrderList.h"
+#include "platform/foundation/FileIO.h"
 #include "textile/data/TextileOrderResponses.h"
 
 namespace {
@@ -133,6 +134,47 @@ TEST_F(OrderLedgerTest, EachListedOrderIsFetchedAsListed)
     EXPECT_EQ(textile.reply->orderInformation.id, 8002);
     EXPECT_EQ(textile.reply->orderInformation.state, "Enviado");
     EXPECT_FALSE(textile.reply->orderInformation.filename);
+}
+
+}
+
+namespace {
+
+// The current year is the year of the server's clock, and an order's year the year of the date the
+// server recorded for it: orders taken on the last evening of a year leave the filter at midnight.
+TEST(OrderLedgerYearTest, TheCurrentYearFilterKeepsOnlyTheOrdersOfTheClocksYear)
+{
+    const auto localTime = [](int year, int month, int day, int hour, int minute) {
+        std::tm date {};
+        date.tm_year = year - 1900;
+        date.tm_mon = month - 1;
+        date.tm_mday = day;
+        date.tm_hour = hour;
+        date.tm_min = minute;
+        date.tm_isdst = -1;
+        return std::mktime(&date);
+    };
+    std::time_t now = localTime(2030, 12, 31, 23, 59);
+    const std::filesystem::path data = devservertest::sourceDirectory() / "tools" / "devserver" / "data";
+    OrderLedger ledger([&](const std::string& name) { return foundation::readFile(data / name); }, [&] { return now; });
+    const auto send = [&](long long number) {
+        ledger.uploaded(OrderLedger::Kind::brochure, R"({"save":1,"menu":{"order_type":1,"customer":{"name":"Bar"}}})",
+            R"({"order_id":)" + std::to_string(number) + "}");
+    };
+    const auto listed = [&](const char* currentYear) {
+        const std::string list = ledger.list([&](const std::string& field) { return std::string(field == "current_year" ? currentYear : ""); }).value();
+        std::vector<long long> numbers;
+        for (long long number : {1001, 1002, 7001, 7003, 7004})
+            if (list.find("\"id\":" + std::to_string(number) + ",") != std::string::npos)
+                numbers.push_back(number);
+        return numbers;
+    };
+    send(1001);
+    EXPECT_EQ(listed("1"), (std::vector<long long>{1001, 7001, 7004}));
+    now = localTime(2031, 1, 1, 0, 1);
+    send(1002);
+    EXPECT_EQ(listed("1"), std::vector<long long>{1002});
+    EXPECT_EQ(listed("0"), (std::vector<long long>{1001, 1002, 7001, 7003, 7004}));
 }
 
 }

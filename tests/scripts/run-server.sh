@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# scripts/run, run as a user runs it (on the programs of VELKO's build folder, built already):
+# VELKO_SERVER_OPTIONS reaches the local server word by word, never through a shell, and the
+# server's records live beside the device folder, so that the next run meets the same server
+# until the file is removed.
+# Usage: run-server.sh VELKO
+set -euo pipefail
+velko=$(realpath "$1")
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+source "$root/scripts/helpers.sh"
+export_sanitizer_options
+mkdir -m 700 "$work/user"
+# Nothing of the run reaches the user's own home, desktop keychain or port 8765.
+export HOME=$work/user VELKO_BUILD_DIR=$(cd "$(dirname "$velko")/../.." && pwd) VELKO_RUN_BUILT=1 VELKO_PORT=0
+unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR VELKO_HOME VELKO_SERVER_OPTIONS
+home=$work/device
+state=$home.servidor.json
+
+fail() {
+  echo "run-server: $1" >&2
+  [[ ! -f $work/out ]] || cat "$work/out" >&2
+  exit 1
+}
+
+# Runs scripts/run on the device folder with the script whose lines follow on standard input;
+# what it prints goes to $work/out.
+run() {
+  cat >"$work/script.velko"
+  "$root/scripts/run" --home "$home" --script "$work/script.velko" </dev/null >"$work/out" 2>&1
+}
+
+login='type emailTextField demo@velko.test
+type passwordTextField velko-demo
+tap loginButton
+wait 20'
+orders="$login
+tap hideNotifications
+tap allOrdersButton
+wait 10"
+
+# A server told to fail the login answers as told.
+VELKO_SERVER_OPTIONS="--fail loginURL=503" run <<<"$login
+expect Error simulado del servidor de desarrollo." || fail "el servidor no recibió --fail de VELKO_SERVER_OPTIONS"
+
+# The options are words and nothing else: no command runs, no file name is expanded, and the
+# server's refusal is shown.
+touch "$work/a-file"
+if (cd "$work" && VELKO_SERVER_OPTIONS="--fail * \$(touch $work/ran) \`touch $work/ran\`;touch $work/ran" run <<<"quit"); then
+  fail "scripts/run arrancó con opciones del servidor que no valen"
+fi
+[[ ! -e $work/ran ]] || fail "VELKO_SERVER_OPTIONS ejecutó una orden"
+grep -qxF -- 'devserver: --fail lleva CLAVE=RESPUESTA[xVECES], no *' "$work/out" || fail "no se mostró el rechazo del servidor"
+grep -qF 'run: el servidor local no arrancó' "$work/out" || fail "no se dijo que el servidor no arrancó"
+! grep -qF 'ocupado' "$work/out" || fail "una opción rechazada se tomó por un puerto ocupado"
+
+# A cloud draft deleted on the server stays deleted at the next run; forgetting the records
+# brings the server's first data back.
+run <<<"$orders
+expect Label fileNameLabel «Borrador Luna»
+tap deleteButton@0.1
+alert Borrar
+wait 10
+expect mensaje «El borrador se ha eliminado en cloud.»
+alert Aceptar" || fail "no se pudo borrar el borrador de la nube"
+grep -qF "Registros del servidor en $state" "$work/out" || fail "no se dijo dónde guarda el servidor sus registros"
+[[ $(stat -c %a "$state") == 600 ]] || fail "los registros del servidor no son solo de su dueño"
+run <<<"$orders
+expect Label fileNameLabel «Camisetas feria»
+expect-not Label fileNameLabel «Borrador Luna»" || fail "el servidor olvidó el borrador borrado al arrancar de nuevo"
+rm "$state"
+run <<<"$orders
+expect Label fileNameLabel «Borrador Luna»" || fail "sin sus registros el servidor no empezó con sus datos de ejemplo"

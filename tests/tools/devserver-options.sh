@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The local server's command line: --help answers with the usage alone, and a wrong option stops
+# it at once with status 2 and a line that names what is wrong.
+# Usage: devserver-options.sh DEVSERVER
+set -euo pipefail
+devserver=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export VELKO_RESOURCES=$(cd "$(dirname "$0")/../.." && pwd)/resources
+
+status=0
+"$devserver" --help >"$work/out" 2>"$work/err" || status=$?
+[[ $status -eq 0 ]] || { echo "devserver --help salió con $status" >&2; exit 1; }
+grep -q '^uso: devserver' "$work/out" || { echo "devserver --help no mostró el uso" >&2; exit 1; }
+[[ ! -s $work/err ]] || { echo "devserver --help escribió en la salida de errores:" >&2; cat "$work/err" >&2; exit 1; }
+
+while IFS='|' read -r arguments message; do
+  status=0
+  read -r -a words <<<"$arguments"
+  "$devserver" --port 0 "${words[@]}" </dev/null >"$work/out" 2>"$work/err" || status=$?
+  if [[ $status -ne 2 ]] || ! grep -qF -- "devserver: $message" "$work/err"; then
+    echo "devserver $arguments: salió con $status en lugar de 2 con «$message»:" >&2
+    cat "$work/err" >&2
+    exit 1
+  fi
+done <<'CASES'
+--nada|opción desconocida: --nada
+--record|--record lleva un valor
+--port 70000|--port lleva un puerto de 0 a 65535, no 70000
+--token-lifetime diez|--token-lifetime lleva un número de segundos, no diez
+--fail saveOrder=500|--fail: ninguna ruta de la configuración se llama saveOrder
+--fixture catalogue.json=../users.json|--fixture lleva NOMBRE=FICHERO
+CASES
