@@ -339,4 +339,36 @@ TEST_F(RequestFormTest, AFailedOrRefusedSendKeepsTheFormAndTheQuota)
     }
 }
 
+
+// A request whose reply cannot be read may have been made, and spent quota: the form asks before it
+// goes again, sends nothing when cancelled, and the server's answer ends the question.
+TEST_F(RequestFormTest, AnUnansweredSendAsksBeforeTheRequestGoesAgain)
+{
+    server.reply("POST", "/activationOrderURL", 200, "<html>Mantenimiento</html>", "text/html");
+    filledForm();
+    run("tap sendButton");
+    dispatch::runUntilIdle();
+    run("alert Aceptar");
+    alerts();
+    ASSERT_EQ(sentRequests().size(), 1u);
+
+    replyToRequests(R"({"url":"https://example.test/p.pdf","order_id":7,"quota":2,"number_made":1})");
+    run("tap sendButton");
+    std::vector<std::string> shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown.front().starts_with("Envío sin respuesta | ")) << shown.front();
+    run("alert Cancelar");
+    dispatch::runUntilIdle();
+    EXPECT_EQ(sentRequests().size(), 1u);
+
+    run("tap sendButton");
+    run("alert Enviar de todos modos");
+    dispatch::runUntilIdle();
+    run("alert Aceptar");
+    shown = alerts();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown.back(), "Éxito | Pedido realizado correctamente.  | Aceptar");
+    EXPECT_EQ(sentRequests().size(), 2u);
+}
+
 }

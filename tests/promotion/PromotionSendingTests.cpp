@@ -223,6 +223,43 @@ TEST_F(PosterSendingTest, AFailedUploadNamesWhatCouldNotBeDone)
     EXPECT_TRUE(screen.veloView->isHidden());
 }
 
+// A send to print whose reply cannot be read may have ordered the poster: while the form is open,
+// the next send asks first; a preview never does, and the server's answer ends the question.
+TEST_F(PosterSendingTest, AnUnansweredSendAsksBeforeThePosterGoesAgain)
+{
+    openFilledForm();
+    server.reply("POST", uploadPath, 200, "<html>Mantenimiento</html>", "text/html");
+    tapAndWait("sendButton");
+    run("alert Aceptar");
+    alerts();
+    ASSERT_EQ(uploads().size(), 1u);
+
+    server.reply("POST", uploadPath, 200, R"({"url":"https://server.test/cdn/pedidos/8.pdf","order_id":8})");
+    tapAndWait("sendButton");
+    std::vector<std::string> shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown.front().starts_with("Envío sin respuesta | ")) << shown.front();
+    run("alert Cancelar");
+    dispatch::runUntilIdle();
+    EXPECT_EQ(uploads().size(), 1u);
+
+    tapAndWait("previewButton");
+    EXPECT_EQ(uploads().size(), 2u);
+    EXPECT_TRUE(alerts().empty());
+    run("back");
+
+    tapAndWait("sendButton");
+    run("alert Enviar de todos modos");
+    dispatch::runUntilIdle();
+    shown = alerts();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown.back(), " | Pedido realizado correctamente | Ok");
+    run("alert Ok");
+    tapAndWait("sendButton");
+    EXPECT_EQ(alerts(), std::vector<std::string>{" | Pedido realizado correctamente | Ok"});
+    EXPECT_EQ(uploads().size(), 4u);
+}
+
 TEST_F(PosterSendingTest, NothingIsSentWithoutNetwork)
 {
     PromotionViewController& screen = openFilledForm();

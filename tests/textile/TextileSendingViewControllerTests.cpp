@@ -432,6 +432,36 @@ TEST_F(SendingTest, AnOrderKeptWithoutNetworkLeavesTheOutboxWhenTheSameOrderIsSe
     EXPECT_EQ(server.requestsTo(uploadPath).size(), 3u);
 }
 
+// A send whose reply cannot be read may have placed the order: the draft and the outbox file it was
+// opened from keep the mark, and the next send asks first; cancelled, nothing leaves.
+TEST_F(SendingTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
+{
+    fillDraft();
+    const OrderDiskManager& store = OrderDiskManager::shared();
+    ASSERT_TRUE(store.saveNew("Sin enviar", *draft().makeSaveRequest(NetworkManager::OrderRequestType::sendToPrint, true), Folder::outbox));
+    draft().sourceFile = StoredOrderFile{Folder::outbox, "Sin enviar.vdo"};
+    openReview();
+    server.reply("POST", uploadPath, 200, "<html>Mantenimiento</html>", "text/html");
+    run("tap makeOrderButton");
+    run("alert Aceptar");
+    ASSERT_TRUE(draft().unansweredSend);
+    EXPECT_EQ(unansweredSendOf(*store.load<SaveTextileOrder>("Sin enviar.vdo", Folder::outbox)), draft().unansweredSend);
+    alerts();
+
+    server.reply("POST", uploadPath, 200, answer(R"("url_order":"https://velko.test/pedidos/8","order_id":8)"));
+    run("tap makeOrderButton");
+    EXPECT_TRUE(alerts().back().starts_with("Envío sin respuesta | "));
+    run("alert Cancelar");
+    EXPECT_EQ(server.requestsTo(uploadPath).size(), 1u);
+
+    run("tap makeOrderButton");
+    run("alert Enviar de todos modos");
+    EXPECT_EQ(alerts().back(), "Éxito | Pedido realizado correctamente. | Aceptar");
+    EXPECT_FALSE(draft().unansweredSend);
+    EXPECT_FALSE(store.fileExists<SaveTextileOrder>("Sin enviar", Folder::outbox));
+    EXPECT_EQ(server.requestsTo(uploadPath).size(), 2u);
+}
+
 // A status-200 answer that carries "errors" did not take the order: the server's message, no
 // success, and nothing stored as if it had.
 TEST_F(SendingTest, AnAnswerCarryingErrorsIsARefusal)
