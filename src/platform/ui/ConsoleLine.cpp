@@ -1,0 +1,117 @@
+#include "platform/ui/ConsoleLine.h"
+
+#include "platform/ui/TextField.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string_view>
+
+namespace ui::console {
+
+std::string inQuotes(const std::string& text)
+{
+    return "«" + text + "»";
+}
+
+std::string hideTokens(std::string line)
+{
+    const auto inValue = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("-._~%+/=").find(c) != std::string_view::npos;
+    };
+    for (const std::string_view name : {"t=", "token="}) {
+        for (std::size_t at = line.find(name); at != std::string::npos; at = line.find(name, at)) {
+            const bool parameter = at > 0 && (line[at - 1] == '?' || line[at - 1] == '&');
+            at += name.size();
+            if (!parameter)
+                continue;
+            std::size_t end = at;
+            while (end < line.size() && inValue(line[end]))
+                ++end;
+            const std::string dots = secureText(line.substr(at, end - at));
+            line.replace(at, end - at, dots);
+            at += dots.size();
+        }
+    }
+    return line;
+}
+
+std::string trim(const std::string& text)
+{
+    auto begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos)
+        return {};
+    auto end = text.find_last_not_of(" \t\r\n");
+    return text.substr(begin, end - begin + 1);
+}
+
+std::vector<std::string> words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> result;
+    for (std::string word; in >> word;)
+        result.push_back(word);
+    return result;
+}
+
+std::string restAfter(const std::string& line, std::size_t count)
+{
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        position = line.find_first_not_of(" \t", position);
+        if (position == std::string::npos)
+            return {};
+        position = line.find_first_of(" \t", position);
+        if (position == std::string::npos)
+            return {};
+    }
+    auto begin = line.find_first_not_of(" \t", position);
+    if (begin == std::string::npos)
+        return {};
+    std::string rest = line.substr(begin);
+    auto end = rest.find_last_not_of(" \t\r\n");
+    rest = rest.substr(0, end + 1);
+    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
+        rest = rest.substr(1, rest.size() - 2);
+    return rest;
+}
+
+std::optional<int> number(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || value < -1000000 || value > 1000000)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::size_t characters(const std::string& text)
+{
+    auto lead = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), lead));
+}
+
+void listEntry(std::ostringstream& out, const std::string& form, const std::string& meaning, std::size_t column)
+{
+    constexpr std::size_t lineWidth = 100;
+    out << "  " << form << std::string(column - 2 - characters(form), ' ');
+    std::size_t used = column;
+    std::istringstream words(meaning);
+    bool first = true;
+    for (std::string word; words >> word; first = false) {
+        if (!first && used + 1 + characters(word) > lineWidth) {
+            out << '\n' << std::string(column, ' ');
+            used = column;
+        } else if (!first) {
+            out << ' ';
+            ++used;
+        }
+        out << word;
+        used += characters(word);
+    }
+    out << '\n';
+}
+
+}
