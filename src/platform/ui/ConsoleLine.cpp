@@ -3,7 +3,6 @@
 #include "platform/ui/TextField.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -14,26 +13,65 @@ std::string inQuotes(const std::string& text)
     return "«" + text + "»";
 }
 
-std::string hideTokens(std::string line)
+namespace {
+
+// The query parameters whose values are credentials: the token of the login link and the `t` of
+// the online menu's page.
+constexpr std::string_view tokenNames[] = {"token=", "t="};
+
+// The address with the value of each token parameter as dots, read as the application's URL parser
+// reads it: the query is what follows the first "?", split at "&"; a "&" or "?" that starts a part
+// is skipped, and a value runs to the next "&" or the end of the address, a fragment included.
+std::string hideTokensInAddress(std::string_view address)
 {
-    const auto inValue = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("-._~%+/=").find(c) != std::string_view::npos;
-    };
-    for (const std::string_view name : {"t=", "token="}) {
-        for (std::size_t at = line.find(name); at != std::string::npos; at = line.find(name, at)) {
-            const bool parameter = at > 0 && (line[at - 1] == '?' || line[at - 1] == '&');
-            at += name.size();
-            if (!parameter)
-                continue;
-            std::size_t end = at;
-            while (end < line.size() && inValue(line[end]))
-                ++end;
-            const std::string dots = secureText(line.substr(at, end - at));
-            line.replace(at, end - at, dots);
-            at += dots.size();
+    std::size_t position = address.find('?');
+    if (position == std::string_view::npos)
+        return std::string(address);
+    std::string shown(address.substr(0, position));
+    while (position < address.size()) {
+        const std::size_t part = std::min(address.find_first_not_of("&?", position), address.size());
+        shown += address.substr(position, part - position);
+        const std::size_t end = std::min(address.find('&', part), address.size());
+        std::string_view text = address.substr(part, end - part);
+        for (const std::string_view name : tokenNames) {
+            if (text.size() > name.size() && text.starts_with(name)) {
+                shown += name;
+                shown += secureText(std::string(text.substr(name.size())));
+                text = {};
+                break;
+            }
         }
+        shown += text;
+        position = end;
     }
-    return line;
+    return shown;
+}
+
+}
+
+std::string hideTokens(const std::string& line)
+{
+    // An address in a line ends at white space; a quoted one («…») at its closing mark.
+    const std::string_view opening = "«";
+    const std::string_view closing = "»";
+    std::string shown;
+    std::size_t position = 0;
+    while (position < line.size()) {
+        const std::size_t word = std::min(line.find_first_not_of(" \t\r\n", position), line.size());
+        shown.append(line, position, word - position);
+        const std::size_t end = std::min(line.find_first_of(" \t\r\n", word), line.size());
+        std::string_view text = std::string_view(line).substr(word, end - word);
+        const std::size_t close = text.starts_with(opening) ? text.rfind(closing) : std::string_view::npos;
+        if (close != std::string_view::npos && close >= opening.size()) {
+            shown += opening;
+            shown += hideTokensInAddress(text.substr(opening.size(), close - opening.size()));
+            shown += text.substr(close);
+        } else {
+            shown += hideTokensInAddress(text);
+        }
+        position = end;
+    }
+    return shown;
 }
 
 std::string trim(const std::string& text)

@@ -10,9 +10,10 @@
 namespace ui::console {
 
 std::string inQuotes(const std::string& text);
-// The values of the token parameters of the addresses in a line, shown as a secure field shows
-// its text: a transcript never carries a credential.
-std::string hideTokens(std::string line);
+// The values of the token parameters (`token=`, `t=`) of the addresses in a line, shown as a
+// secure field shows its text: a transcript never carries a credential. Each value is what the
+// application's URL parser reads, up to the next "&" or the end of the address.
+std::string hideTokens(const std::string& line);
 std::string trim(const std::string& text);
 // The words of a line, split at white space.
 std::vector<std::string> words(const std::string& line);
