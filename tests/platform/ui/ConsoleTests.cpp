@@ -149,7 +149,9 @@ TEST_F(ConsoleTest, CommandsThatCannotBeCarriedOutSayWhy)
         std::string reason;
     };
     form->sendButton->setEnabled(false);
+    form->nameField->setKeyboardType(ui::KeyboardType::numberPad);
     for (auto& [line, reason] : std::vector<Case>{{"tap nothing", "no hay ninguna vista «nothing»"},
+             {"type nameField 12a", "el teclado numérico de «nameField» no tiene la tecla «a»"},
              {"tap hiddenButton", "«hiddenButton» está oculto"}, {"tap sendButton", "«sendButton» está desactivado"},
              {"toggle nameField", "no es un interruptor"}, {"alert Aceptar", "no hay ninguna alerta abierta"},
              {"select cartTable 0 9", "no tiene la fila 0.9"}, {"back", "no hay botón para volver"},
