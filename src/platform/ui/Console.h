@@ -7,7 +7,8 @@
 // `ID@SECTION.ROW`. `type` makes the input first responder (asking the delegate) and then
 // types one character (Unicode scalar) at a time at the end of the text, each through the
 // should-change delegate call with the UTF-16 range and the character as replacement, as a
-// keyboard does; a trailing `\n` presses Return. `clear` deletes the whole text through one
+// keyboard does; a trailing `\n` presses Return; a character the field's pad keyboard has no key
+// for refuses the whole line (see userType). `clear` deletes the whole text through one
 // should-change call with an empty replacement. `carousel` also turns the pages of a page
 // controller. `drag` moves a finger by (DX, DY) points over the view: the first view from it up
 // that has a pan gesture hears the pan begin, pass halfway and end. `open-url` delivers an
