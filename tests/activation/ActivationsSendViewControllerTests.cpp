@@ -76,9 +76,11 @@ TEST_F(RequestFormTest, TheTableHoldsTheCustomerTheLocationAndTheAttributesInTag
 TEST_F(RequestFormTest, NumbersRefuseLettersAndDecimalsTravelWithAPoint)
 {
     ActivationsSendViewController& form = openForm();
-    run("type fieldContentTextField@0.1 12a345");
-    run("type fieldContentTextField@0.4 95x4");
-    run("type fieldContentTextField@0.6 8o0");
+    // The letters come from a hardware keyboard: the number pad has none.
+    for (const auto& [row, typed] : std::vector<std::pair<int, std::string>>{{1, "12a345"}, {4, "95x4"}, {6, "8o0"}}) {
+        auto& cell = dynamic_cast<FormTableViewCell&>(*form.attributesTableView->cellForRow({0, row}));
+        EXPECT_FALSE(ui::userType(*cell.fieldContentTextField, typed, ui::KeySource::hardwareKeyboard));
+    }
     run("type fieldContentTextField@0.7 2,5");
     run("type fieldContentTextField@0.8 ¡Sí, 2.5!");
     run("type stewardTextField ?!");

@@ -111,8 +111,9 @@ TEST_F(PosterFormScreenTest, FormatsOfOneSupportTypeShareTheirChoice)
 TEST_F(PosterFormScreenTest, PriceAndTextFieldsTakeWhatTheirKindAllows)
 {
     PromotionViewController& screen = openForm();
-    run("type inputTextField@0.1 12,5a");
     auto& price = *dynamic_cast<AttributesTableViewCell&>(*screen.attributeTable->cellForRow({0, priceRow})).inputTextField;
+    // The letter comes from a hardware keyboard: the decimal pad has none.
+    EXPECT_FALSE(ui::userType(price, "12,5a", ui::KeySource::hardwareKeyboard));
     EXPECT_EQ(price.text(), "12,5");
     EXPECT_EQ(price.keyboardType(), ui::KeyboardType::decimalPad);
     run("type inputTextField@0.1 00");

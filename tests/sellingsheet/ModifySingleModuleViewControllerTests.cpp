@@ -87,11 +87,13 @@ TEST_F(ModuleEditorTest, ThePricePerBottleFollowsWhatIsTyped)
 TEST_F(ModuleEditorTest, TypingIsFilteredByField)
 {
     ModifySingleModuleViewController& editor = openModuleEditor();
-    run("type leftBottleBoxNumber 1a2,5");
+    // The letters come from a hardware keyboard: the pads have none.
+    const auto keys = ui::KeySource::hardwareKeyboard;
+    EXPECT_FALSE(ui::userType(*editor.leftBottleBoxNumber, "1a2,5", keys));
     EXPECT_EQ(editor.leftBottleBoxNumber->text(), "125");
-    run("type rightBottleBoxNumber x7");
+    EXPECT_FALSE(ui::userType(*editor.rightBottleBoxNumber, "x7", keys));
     EXPECT_EQ(editor.rightBottleBoxNumber->text(), "7");
-    run("type modulePriceTextField 1a2,5b");
+    EXPECT_FALSE(ui::userType(*editor.modulePriceTextField, "1a2,5b", keys));
     EXPECT_EQ(editor.modulePriceTextField->text(), "12,5");
     run("type moduleReferenceTextField Promo-1 ñ");
     EXPECT_EQ(editor.moduleReferenceTextField->text(), "Promo-1 ñ");

@@ -136,12 +136,14 @@ TEST_F(ProductsTest, UnitsFieldsStoreWholeCountsAndRefuseTheRest)
         {"99999999999999999999", {"0", 0}},
         {"7,9", {"7,9", 7}},
     };
+    // Typed on a hardware keyboard: the number pad has only the digits.
     for (const auto& [typed, expected] : cases) {
         run("clear unitsTextFieldM");
-        if (!typed.empty())
-            run("type unitsTextFieldM " + typed);
-        screen.view().endEditing(true);
         auto* field = screen.view().find<ui::TextField>("unitsTextFieldM");
+        if (!typed.empty()) {
+            EXPECT_FALSE(ui::userType(*field, typed, ui::KeySource::hardwareKeyboard));
+        }
+        screen.view().endEditing(true);
         EXPECT_EQ(field->text(), expected.first) << typed;
         EXPECT_EQ(draft().selectedSizes[sizeM], expected.second) << typed;
     }

@@ -1,19 +1,24 @@
 #pragma once
 // The console driver: runs the application on the kit from a terminal, a pipe or a script.
 //
-// The commands and checks, each with its arguments and meaning, are in one table in Console.cpp;
-// `help` (or `?`) prints it, and a command with missing, extra or malformed arguments answers
-// with its own usage line. IDs are outlet names; a view inside a row or item is
+// The commands and checks, each with its arguments and meaning, are in one table in
+// ConsoleCommands.cpp; `help` (or `?`) prints it, and a command with missing, extra or malformed
+// arguments answers with its own usage line. IDs are outlet names; a view inside a row or item is
 // `ID@SECTION.ROW`. `type` makes the input first responder (asking the delegate) and then
 // types one character (Unicode scalar) at a time at the end of the text, each through the
 // should-change delegate call with the UTF-16 range and the character as replacement, as a
-// keyboard does; a trailing `\n` presses Return. `clear` deletes the whole text through one
+// keyboard does; a trailing `\n` presses Return; a character the field's pad keyboard has no key
+// for refuses the whole line (see userType). `clear` deletes the whole text through one
 // should-change call with an empty replacement. `carousel` also turns the pages of a page
 // controller. `drag` moves a finger by (DX, DY) points over the view: the first view from it up
-// that has a pan gesture hears the pan begin, pass halfway and end. `open-url` delivers an address as the system does for the application's URL
-// scheme. Between commands the main queue runs until idle. Every command that works a view
-// first asks the kit's hit test (touchRefusal) whether a finger reaches it. Token values in the
-// addresses the console prints are shown as dots.
+// that has a pan gesture hears the pan begin, pass halfway and end. `open-url` delivers an
+// address as the system does for the application's URL scheme. Between commands the main queue
+// runs until idle. Every command that works a view first asks the kit's hit test (touchRefusal)
+// whether a finger reaches it. Token values in the addresses the console prints are shown as dots.
+//
+// The driver's files: ConsoleLine (reading a command line), ConsoleScene (the screen on top and
+// finding a view by ID), ConsoleOutline (printing the screen), ConsoleCommands (the command table
+// and what each command does), ConsoleActions (a tap, the way back) and this file's runConsole.
 #include "platform/ui/Application.h"
 
 #include <filesystem>

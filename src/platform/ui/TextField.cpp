@@ -267,9 +267,44 @@ std::optional<std::string> beginTyping(View& input, std::optional<InputAccess>& 
     return std::nullopt;
 }
 
+// A keyboard without letters, and the keys it has.
+struct Pad {
+    const char* name;
+    std::string_view keys;
+};
+
+std::optional<Pad> padOf(KeyboardType type)
+{
+    switch (type) {
+    case KeyboardType::numberPad: return Pad{"el teclado numérico", "0123456789"};
+    // The pad shows the decimal separator of the device's region: the comma in Spain, the point in
+    // many others.
+    case KeyboardType::decimalPad: return Pad{"el teclado decimal", "0123456789,."};
+    // Its second layer dials a pause as "," and a wait as ";".
+    case KeyboardType::phonePad: return Pad{"el teclado telefónico", "0123456789+*#,;"};
+    default: return std::nullopt;
+    }
 }
 
-std::optional<std::string> userType(View& input, const std::string& text)
+// Why the keyboard of the input cannot type one of the characters; nothing when it can.
+std::optional<std::string> missingKey(View& input, const std::vector<std::string>& characters)
+{
+    const auto* traits = dynamic_cast<const TextInputTraits*>(&input);
+    const std::optional<Pad> pad = traits ? padOf(traits->keyboardType()) : std::nullopt;
+    if (!pad)
+        return std::nullopt;
+    for (const std::string& character : characters) {
+        if (character.size() == 1 && pad->keys.find(character.front()) != std::string_view::npos)
+            continue;
+        const std::string key = character == " " ? "espacio" : traits->isSecureTextEntry() ? secureText(character) : character;
+        return std::string(pad->name) + " de «" + input.identifier() + "» no tiene la tecla «" + key + "»";
+    }
+    return std::nullopt;
+}
+
+}
+
+std::optional<std::string> userType(View& input, const std::string& text, KeySource keys)
 {
     std::optional<InputAccess> access;
     if (auto why = beginTyping(input, access))
@@ -284,7 +319,12 @@ std::optional<std::string> userType(View& input, const std::string& text)
         body.pop_back();
         pressReturn = true;
     }
-    for (const auto& character : scalars(body)) {
+    // The keyboard is the one the field shows once editing has begun (a delegate may choose it
+    // then); nothing is typed when it lacks a key.
+    const std::vector<std::string> characters = scalars(body);
+    if (auto why = keys == KeySource::onScreenKeyboard ? missingKey(input, characters) : std::nullopt)
+        return why;
+    for (const auto& character : characters) {
         if (keep.expired())
             return std::nullopt;
         text::Range end{text::utf16Length(access->text()), 0};

@@ -222,8 +222,13 @@ std::string secureText(const std::string& text);
 // when it cannot be done (Spanish), nothing when done.
 // Typing makes the input first responder, then inserts one Unicode scalar at a time at the
 // end of the text through the input's should-change delegate call (a refused character is
-// skipped, as a keyboard does); a trailing "\n" presses Return.
-std::optional<std::string> userType(View& input, const std::string& text);
+// skipped, as a keyboard does); a trailing "\n" presses Return. A text with a character that the
+// input's keyboard has no key for (a letter on the number pad) is refused whole, naming the
+// keyboard: the number pad has the digits, the decimal pad also "," and ".", the phone pad also
+// "+", "*", "#", "," and ";". A hardware keyboard (a tablet's) has every key, whatever keyboard
+// the input shows.
+enum class KeySource { onScreenKeyboard, hardwareKeyboard };
+std::optional<std::string> userType(View& input, const std::string& text, KeySource keys = KeySource::onScreenKeyboard);
 // Deletes the whole text through one should-change call with an empty replacement.
 std::optional<std::string> userClearText(View& input);
 

@@ -100,7 +100,9 @@ TEST_F(PriceTableTest, EditingShowsThePlainNumberAndRefusesLettersAndSigns)
     openAndAccept();
     run("tap retailPrimaryPriceTextField@0.0");
     EXPECT_EQ(priceText(0), "2,5");
-    run("type retailPrimaryPriceTextField@0.0 a-5 e");
+    // From a hardware keyboard: the decimal pad has none of the other keys.
+    auto& price = dynamic_cast<ui::TextField&>(*screen->priceTable->cellForRow({0, 0})->viewWithIdentifier("retailPrimaryPriceTextField"));
+    EXPECT_FALSE(ui::userType(price, "a-5 e", ui::KeySource::hardwareKeyboard));
     EXPECT_EQ(priceText(0), "2,55");
 }
 

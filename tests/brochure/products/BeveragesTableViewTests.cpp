@@ -23,7 +23,8 @@ TEST_F(DrinkListTest, PricesAndDescriptionsGoToTheDraftsRecords)
     EXPECT_EQ(chosenRow(0, 0).secondaryPriceCurrencyTextField->tag(), 101);
 
     run("clear firstPriceCurrencyTextField@1.0");
-    run("type firstPriceCurrencyTextField@1.0 3,5€x\\n");   // keys that make no number are refused
+    // Keys that make no number, from a hardware keyboard (the decimal pad has none), are refused.
+    EXPECT_FALSE(ui::userType(*chosenRow(1, 0).firstPriceCurrencyTextField, "3,5€x\n", ui::KeySource::hardwareKeyboard));
     EXPECT_EQ(record(101)->price1, std::optional<double>(3.5));
     EXPECT_EQ(chosenRow(1, 0).firstPriceCurrencyTextField->text(), "3,50\u00a0€");
     EXPECT_TRUE(chosenRow(1, 0).secondaryPriceCurrencyTextField->isFirstResponder()) << "Return walks to the next price";

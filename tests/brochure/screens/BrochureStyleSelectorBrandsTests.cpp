@@ -69,9 +69,10 @@ TEST_F(StyleTest, TypedCountsAcceptWholeNumbersOnlyAndNeedALanguageToBeStored)
     EXPECT_TRUE(screen.selectorQuantity1Picker->isHidden());
 
     run("clear numberBrochuresTextField");
-    // Typed one key at a time: the comma, the letter and the minus are refused.
+    // Typed one key at a time on a hardware keyboard (the number pad has none of these keys): the
+    // comma, the letter and the minus are refused.
     for (const char* typed : {"12,5", "1a", "-3"})
-        run(std::string("type numberBrochuresTextField ") + typed);
+        EXPECT_FALSE(ui::userType(*screen.numberBrochuresTextField, typed, ui::KeySource::hardwareKeyboard));
     EXPECT_EQ(screen.numberBrochuresTextField->text(), "12513");
     run("clear numberBrochuresTextField");
     run("type numberBrochuresTextField 12");

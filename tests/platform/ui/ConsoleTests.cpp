@@ -149,7 +149,9 @@ TEST_F(ConsoleTest, CommandsThatCannotBeCarriedOutSayWhy)
         std::string reason;
     };
     form->sendButton->setEnabled(false);
+    form->nameField->setKeyboardType(ui::KeyboardType::numberPad);
     for (auto& [line, reason] : std::vector<Case>{{"tap nothing", "no hay ninguna vista «nothing»"},
+             {"type nameField 12a", "el teclado numérico de «nameField» no tiene la tecla «a»"},
              {"tap hiddenButton", "«hiddenButton» está oculto"}, {"tap sendButton", "«sendButton» está desactivado"},
              {"toggle nameField", "no es un interruptor"}, {"alert Aceptar", "no hay ninguna alerta abierta"},
              {"select cartTable 0 9", "no tiene la fila 0.9"}, {"back", "no hay botón para volver"},
@@ -254,16 +256,35 @@ TEST_F(ConsoleTest, BackNamesAWayOutThatTookItselfAway)
     EXPECT_EQ(form->view().viewWithIdentifier("exitButton"), nullptr);
 }
 
+// A token's value is hidden whole, as far as the application's URL parser reads it: up to the next
+// "&" or the end of the address, whatever characters it holds.
 TEST_F(ConsoleTest, TokensInAddressesAreHiddenLikeSecureText)
 {
+    struct Case {
+        std::string line;
+        std::string shown;
+    };
+    for (auto& [line, shown] : std::vector<Case>{
+             {"open-url velko://login?login=demo@velko.test&token=abc!SECRETPART*xyz",
+                 "open-url velko://login?login=demo@velko.test&token=••••••••••••••••••"},
+             {"open-url velko://login?token=añil(1)'x'&login=demo", "open-url velko://login?token=••••••••••&login=demo"},
+             // The parser keeps a fragment in the last value.
+             {"open-url velko://login?login=demo&token=5b0f#x&y", "open-url velko://login?login=demo&token=••••••&y"},
+             {"open-url velko://login?&&token=5b0f&&t=9&&", "open-url velko://login?&&token=••••&&t=•&&"},
+             // Only whole parameters: a name that merely ends in t, or a t= outside a query, is none.
+             {"open-url velko://login?account=x&tt=y&t=z", "open-url velko://login?account=x&tt=y&t=•"},
+             {"type nameField sort=x t=y", "type nameField sort=x t=y"},
+             {"open-url velko://login?token=", "open-url velko://login?token="},
+         })
+        EXPECT_EQ(driver.transcript(line), shown) << line;
+
+    // Where the console quotes an address, the value ends at the closing mark.
     auto page = form->view().add<ui::WebView>("previewWebView");
-    page->load("https://example.test/menu?x=7&t=a1b2c3&h=100200");
-    EXPECT_NE(run("show").find("«https://example.test/menu?x=7&t=••••••&h=100200»"), std::string::npos);
-    EXPECT_EQ(driver.transcript("open-url velko://login?login=demo@velko.test&token=5b0f-9a"),
-        "open-url velko://login?login=demo@velko.test&token=•••••••");
-    EXPECT_NE(refuse("open-url velko://login?token=5b0f").find("velko://login?token=••••»"), std::string::npos);
-    // Only whole parameters: a word that ends in t= is not one.
-    EXPECT_EQ(driver.transcript("type nameField sort=x"), "type nameField sort=x");
+    page->load("https://example.test/menu?x=7&t=a1»b2&h=100200");
+    EXPECT_NE(run("show").find("«https://example.test/menu?x=7&t=•••••&h=100200»"), std::string::npos);
+    page->load("https://example.test/menu?x=7&t=a1»b2");
+    EXPECT_NE(run("show").find("«https://example.test/menu?x=7&t=•••••»\n"), std::string::npos);
+    EXPECT_NE(refuse("open-url velko://login?token=5b0f*").find("«velko://login?token=•••••»"), std::string::npos);
 }
 
 TEST_F(ConsoleTest, MissingExtraOrMalformedArgumentsAnswerWithTheCommandsOwnUsage)

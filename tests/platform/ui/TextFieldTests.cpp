@@ -100,6 +100,68 @@ TEST_F(TextInputTest, RemovingTheEditedFieldFromTheWindowEndsEditing)
     EXPECT_EQ(ui::currentFirstResponder(), nullptr);
 }
 
+// A pad has no letters: a text with a character its keyboard lacks is refused whole, before the
+// delegate hears of it, and the refusal names the keyboard and the key.
+TEST_F(TextInputTest, APadRefusesACharacterItHasNoKeyFor)
+{
+    struct Case {
+        ui::KeyboardType keyboard;
+        bool secure;
+        std::string typed;
+        std::string refusal;   // empty: typed
+    };
+    using ui::KeyboardType;
+    recorder.refused.clear();
+    for (const auto& [keyboard, secure, typed, refusal] : std::vector<Case>{
+             {KeyboardType::numberPad, false, "0123456789", ""},
+             {KeyboardType::numberPad, false, "12a345", "el teclado numérico de «field» no tiene la tecla «a»"},
+             {KeyboardType::numberPad, false, "2,5", "el teclado numérico de «field» no tiene la tecla «,»"},
+             {KeyboardType::numberPad, false, "4 5", "el teclado numérico de «field» no tiene la tecla «espacio»"},
+             {KeyboardType::numberPad, false, "½", "el teclado numérico de «field» no tiene la tecla «½»"},
+             {KeyboardType::numberPad, true, "12ñ4", "el teclado numérico de «field» no tiene la tecla «•»"},
+             {KeyboardType::decimalPad, false, "1.234,5", ""},
+             {KeyboardType::decimalPad, false, "2,5a", "el teclado decimal de «field» no tiene la tecla «a»"},
+             {KeyboardType::decimalPad, false, "-2", "el teclado decimal de «field» no tiene la tecla «-»"},
+             {KeyboardType::phonePad, false, "+34956*31#,1;2", ""},
+             {KeyboardType::phonePad, false, "956 11", "el teclado telefónico de «field» no tiene la tecla «espacio»"},
+             {KeyboardType::numbersAndPunctuation, false, "12a-3", ""},
+             {KeyboardType::emailAddress, false, "a@b.es", ""},
+         }) {
+        field->setKeyboardType(keyboard);
+        field->setSecureTextEntry(secure);
+        field->setText("7");
+        recorder.log.clear();
+        const auto why = ui::userType(*field, typed);
+        EXPECT_EQ(why.value_or(""), refusal) << typed;
+        EXPECT_EQ(field->text(), refusal.empty() ? "7" + typed : "7") << typed;
+        if (!refusal.empty()) {
+            EXPECT_EQ(recorder.log, Log{}) << typed;
+        }
+    }
+
+    // The keyboard is the one editing shows: a delegate may choose it as editing begins. Return
+    // still works on a pad.
+    struct Chooser : ui::TextFieldDelegate {
+        bool returned = false;
+        void textFieldDidBeginEditing(ui::TextField& field) override { field.setKeyboardType(ui::KeyboardType::decimalPad); }
+        bool textFieldShouldReturn(ui::TextField&) override { return returned = true; }
+    } chooser;
+    EXPECT_TRUE(screen->view().endEditing(true));
+    other->setDelegate(&chooser);
+    EXPECT_EQ(ui::userType(*other, "2,5a").value_or(""), "el teclado decimal de «other» no tiene la tecla «a»");
+    EXPECT_FALSE(ui::userType(*other, "2,5\\n"));
+    EXPECT_EQ(other->text(), "2,5");
+    EXPECT_TRUE(chooser.returned);
+    other->setDelegate(nullptr);
+
+    // A hardware keyboard has the letters: they reach the delegate, which decides.
+    field->setKeyboardType(ui::KeyboardType::numberPad);
+    field->setText("");
+    recorder.refused = "a";
+    EXPECT_FALSE(ui::userType(*field, "1a2", ui::KeySource::hardwareKeyboard));
+    EXPECT_EQ(field->text(), "12");
+}
+
 TEST_F(TextInputTest, TextViewsAndSearchBarsTakeTypingToo)
 {
     struct SearchRecorder : ui::SearchBarDelegate {

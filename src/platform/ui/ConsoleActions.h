@@ -1,0 +1,17 @@
+#pragma once
+// What a finger does for the console's commands once it reaches a view: a tap, and the way back
+// out of a screen.
+#include "platform/ui/Console.h"
+#include "platform/ui/ConsoleScene.h"
+
+namespace ui::console {
+
+ConsoleDriver::Result failure(std::string why);
+ConsoleDriver::Result fromOutcome(const std::optional<std::string>& why);
+
+// The finger has reached the target (touchRefusal said nothing).
+std::optional<std::string> tap(View& target);
+// Closes the keyboard's own panel, or taps the screen's way out (back, close, exit, dismiss).
+ConsoleDriver::Result goBack(const Scene& scene);
+
+}

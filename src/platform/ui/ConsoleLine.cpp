@@ -1,0 +1,155 @@
+#include "platform/ui/ConsoleLine.h"
+
+#include "platform/ui/TextField.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+namespace ui::console {
+
+std::string inQuotes(const std::string& text)
+{
+    return "«" + text + "»";
+}
+
+namespace {
+
+// The query parameters whose values are credentials: the token of the login link and the `t` of
+// the online menu's page.
+constexpr std::string_view tokenNames[] = {"token=", "t="};
+
+// The address with the value of each token parameter as dots, read as the application's URL parser
+// reads it: the query is what follows the first "?", split at "&"; a "&" or "?" that starts a part
+// is skipped, and a value runs to the next "&" or the end of the address, a fragment included.
+std::string hideTokensInAddress(std::string_view address)
+{
+    std::size_t position = address.find('?');
+    if (position == std::string_view::npos)
+        return std::string(address);
+    std::string shown(address.substr(0, position));
+    while (position < address.size()) {
+        const std::size_t part = std::min(address.find_first_not_of("&?", position), address.size());
+        shown += address.substr(position, part - position);
+        const std::size_t end = std::min(address.find('&', part), address.size());
+        std::string_view text = address.substr(part, end - part);
+        for (const std::string_view name : tokenNames) {
+            if (text.size() > name.size() && text.starts_with(name)) {
+                shown += name;
+                shown += secureText(std::string(text.substr(name.size())));
+                text = {};
+                break;
+            }
+        }
+        shown += text;
+        position = end;
+    }
+    return shown;
+}
+
+}
+
+std::string hideTokens(const std::string& line)
+{
+    // An address in a line ends at white space; a quoted one («…») at its closing mark.
+    const std::string_view opening = "«";
+    const std::string_view closing = "»";
+    std::string shown;
+    std::size_t position = 0;
+    while (position < line.size()) {
+        const std::size_t word = std::min(line.find_first_not_of(" \t\r\n", position), line.size());
+        shown.append(line, position, word - position);
+        const std::size_t end = std::min(line.find_first_of(" \t\r\n", word), line.size());
+        std::string_view text = std::string_view(line).substr(word, end - word);
+        const std::size_t close = text.starts_with(opening) ? text.rfind(closing) : std::string_view::npos;
+        if (close != std::string_view::npos && close >= opening.size()) {
+            shown += opening;
+            shown += hideTokensInAddress(text.substr(opening.size(), close - opening.size()));
+            shown += text.substr(close);
+        } else {
+            shown += hideTokensInAddress(text);
+        }
+        position = end;
+    }
+    return shown;
+}
+
+std::string trim(const std::string& text)
+{
+    auto begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos)
+        return {};
+    auto end = text.find_last_not_of(" \t\r\n");
+    return text.substr(begin, end - begin + 1);
+}
+
+std::vector<std::string> words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> result;
+    for (std::string word; in >> word;)
+        result.push_back(word);
+    return result;
+}
+
+std::string restAfter(const std::string& line, std::size_t count)
+{
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        position = line.find_first_not_of(" \t", position);
+        if (position == std::string::npos)
+            return {};
+        position = line.find_first_of(" \t", position);
+        if (position == std::string::npos)
+            return {};
+    }
+    auto begin = line.find_first_not_of(" \t", position);
+    if (begin == std::string::npos)
+        return {};
+    std::string rest = line.substr(begin);
+    auto end = rest.find_last_not_of(" \t\r\n");
+    rest = rest.substr(0, end + 1);
+    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
+        rest = rest.substr(1, rest.size() - 2);
+    return rest;
+}
+
+std::optional<int> number(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || value < -1000000 || value > 1000000)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::size_t characters(const std::string& text)
+{
+    auto lead = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), lead));
+}
+
+void listEntry(std::ostringstream& out, const std::string& form, const std::string& meaning, std::size_t column)
+{
+    constexpr std::size_t lineWidth = 100;
+    out << "  " << form << std::string(column - 2 - characters(form), ' ');
+    std::size_t used = column;
+    std::istringstream words(meaning);
+    bool first = true;
+    for (std::string word; words >> word; first = false) {
+        if (!first && used + 1 + characters(word) > lineWidth) {
+            out << '\n' << std::string(column, ' ');
+            used = column;
+        } else if (!first) {
+            out << ' ';
+            ++used;
+        }
+        out << word;
+        used += characters(word);
+    }
+    out << '\n';
+}
+
+}

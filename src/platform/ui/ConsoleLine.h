@@ -1,0 +1,29 @@
+#pragma once
+// The text of console lines: reading a command line into words and numbers, quoting what it
+// names, hiding credentials, and laying out a reference in columns.
+#include <cstddef>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ui::console {
+
+std::string inQuotes(const std::string& text);
+// The values of the token parameters (`token=`, `t=`) of the addresses in a line, shown as a
+// secure field shows its text: a transcript never carries a credential. Each value is what the
+// application's URL parser reads, up to the next "&" or the end of the address.
+std::string hideTokens(const std::string& line);
+std::string trim(const std::string& text);
+// The words of a line, split at white space.
+std::vector<std::string> words(const std::string& line);
+// What follows the first `count` words, trimmed; one pair of enclosing double quotes is removed.
+std::string restAfter(const std::string& line, std::size_t count);
+// A whole number between -1,000,000 and 1,000,000, or nothing.
+std::optional<int> number(const std::string& text);
+// Characters of a UTF-8 text (its lead bytes), for columns.
+std::size_t characters(const std::string& text);
+// One entry of a reference: the form in a column, its meaning beside it, wrapped at 100.
+void listEntry(std::ostringstream& out, const std::string& form, const std::string& meaning, std::size_t column);
+
+}

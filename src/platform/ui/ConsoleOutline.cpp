@@ -1,0 +1,173 @@
+#include "platform/ui/Console.h"
+
+#include "platform/ui/Alert.h"
+#include "platform/ui/Carousel.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ConsoleLine.h"
+#include "platform/ui/ConsoleScene.h"
+
+#include <sstream>
+
+namespace ui {
+
+using namespace console;
+
+namespace {
+
+void describe(const View& view, int depth, std::ostringstream& out);
+
+void line(std::ostringstream& out, int depth, const std::string& text)
+{
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << text << '\n';
+}
+
+std::string header(const View& view)
+{
+    std::string text = view.kind();
+    if (!view.identifier().empty())
+        text += " " + view.identifier();
+    auto value = view.consoleValue();
+    if (!value.empty())
+        text += " " + inQuotes(value);
+    auto state = view.consoleState();
+    if (!state.empty()) {
+        text += " [";
+        for (std::size_t i = 0; i < state.size(); ++i)
+            text += (i ? ", " : "") + state[i];
+        text += "]";
+    }
+    return text;
+}
+
+void describeChildren(const View& view, int depth, std::ostringstream& out)
+{
+    for (auto& subview : view.subviews())
+        describe(*subview, depth, out);
+}
+
+void describeTable(TableView& table, int depth, std::ostringstream& out)
+{
+    line(out, depth, header(table));
+    if (auto& top = table.tableHeaderView())
+        describe(*top, depth + 1, out);
+    int sections = table.numberOfSections();
+    for (int s = 0; s < sections; ++s) {
+        if (auto* head = table.headerView(s); head && head->isShown()) {
+            line(out, depth + 1, "sección " + std::to_string(s) + (head->consoleValue().empty() ? "" : " " + inQuotes(head->consoleValue())));
+            describeChildren(*head, depth + 2, out);
+        } else {
+            line(out, depth + 1, "sección " + std::to_string(s));
+        }
+        int rows = table.numberOfRows(s);
+        for (int r = 0; r < rows; ++r) {
+            auto* cell = table.cellForRow({s, r});
+            if (!cell || !cell->isShown())
+                continue;
+            std::string text = std::to_string(s) + "." + std::to_string(r);
+            auto value = cell->consoleValue();
+            if (!value.empty())
+                text += " " + inQuotes(value);
+            auto state = cell->consoleState();
+            for (std::size_t i = 0; i < state.size(); ++i)
+                text += (i ? ", " : " [") + state[i] + (i + 1 == state.size() ? "]" : "");
+            line(out, depth + 2, text);
+            describeChildren(*cell, depth + 3, out);
+        }
+    }
+    if (auto& bottom = table.tableFooterView())
+        describe(*bottom, depth + 1, out);
+}
+
+void describeCollection(CollectionView& collection, int depth, std::ostringstream& out)
+{
+    line(out, depth, header(collection));
+    int sections = collection.numberOfSections();
+    for (int s = 0; s < sections; ++s) {
+        int items = collection.numberOfItems(s);
+        for (int i = 0; i < items; ++i) {
+            auto* cell = collection.cellForItem({s, i});
+            if (!cell || !cell->isShown())
+                continue;
+            std::string text = std::to_string(s) + "." + std::to_string(i);
+            auto value = cell->consoleValue();
+            if (!value.empty())
+                text += " " + inQuotes(value);
+            if (cell->isSelected())
+                text += " [seleccionado]";
+            line(out, depth + 1, text);
+            describeChildren(*cell, depth + 2, out);
+        }
+    }
+}
+
+void describe(const View& view, int depth, std::ostringstream& out)
+{
+    if (!view.isShown())
+        return;
+    auto& mutableView = const_cast<View&>(view);
+    if (auto* table = dynamic_cast<TableView*>(&mutableView)) {
+        describeTable(*table, depth, out);
+        return;
+    }
+    if (auto* collection = dynamic_cast<CollectionView*>(&mutableView)) {
+        describeCollection(*collection, depth, out);
+        return;
+    }
+    if (auto* carousel = dynamic_cast<Carousel*>(&mutableView)) {
+        line(out, depth, header(*carousel));
+        if (auto* current = carousel->currentItemView())
+            describe(*current, depth + 1, out);
+        return;
+    }
+    bool named = !view.identifier().empty();
+    if (named)
+        line(out, depth, header(view));
+    if (dynamic_cast<const PickerView*>(&view) || dynamic_cast<const TableViewCell*>(&view))
+        return describeChildren(view, depth + (named ? 1 : 0), out);
+    describeChildren(view, depth + (named ? 1 : 0), out);
+}
+
+}
+
+std::string ConsoleDriver::show() const
+{
+    auto scene = currentScene();
+    std::ostringstream out;
+    if (!scene.screen) {
+        out << "(no hay ninguna pantalla)\n";
+        return out.str();
+    }
+    out << "Pantalla " << scene.leaf->className() << '\n';
+    describeChildren(scene.screen->view(), 1, out);
+    if (const std::vector<View*> keyboard = keyboardViews(); !keyboard.empty()) {
+        out << "Teclado de " << inQuotes(currentFirstResponder()->identifier()) << '\n';
+        for (View* extra : keyboard)
+            describe(*extra, 1, out);
+    }
+    if (auto* alert = scene.alert) {
+        out << (alert->style() == AlertStyle::actionSheet ? "Hoja de acciones" : "Alerta");
+        if (alert->alertTitle())
+            out << ' ' << inQuotes(*alert->alertTitle());
+        out << '\n';
+        if (alert->message())
+            out << "  mensaje " << inQuotes(*alert->message()) << '\n';
+        if (auto* picker = dynamic_cast<TimePicker*>(alert))
+            out << "  " << header(picker->picker()) << '\n';
+        for (auto& field : alert->textFields())
+            out << "  " << header(*field) << '\n';
+        for (std::size_t i = 0; i < alert->actions().size(); ++i) {
+            auto& action = alert->actions()[i];
+            out << "  botón " << i << ' ' << inQuotes(action.title);
+            if (action.style == AlertActionStyle::cancel)
+                out << " [cancelar]";
+            else if (action.style == AlertActionStyle::destructive)
+                out << " [destructivo]";
+            if (!action.enabled)
+                out << " [desactivado]";
+            out << '\n';
+        }
+    }
+    return hideTokens(out.str());
+}
+
+}
