@@ -347,7 +347,9 @@ TEST_F(RequestFormTest, AFailedOrRefusedSendKeepsTheFormAndTheQuota)
 TEST_F(RequestFormTest, AnUnansweredSendAsksBeforeTheRequestGoesAgain)
 {
     server.reply("POST", "/activationOrderURL", 200, "<html>Mantenimiento</html>", "text/html");
-    filledForm();
+    ActivationInformation chosen = concert();
+    chosen.canBeRelatedWithAnotherActivations = false;
+    filledForm(chosen);
     run("tap sendButton");
     dispatch::runUntilIdle();
     run("alert Aceptar");
