@@ -10,12 +10,12 @@
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/BrochureIntermediateDataCatalogue.h"
-#include "platform/ui/Application.h"
 #include "brochure/HandAddedBrands.h"
 #include "brochure/SerializeAutoSave.h"
 #include "common/NotificationNames.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
 #include "ui/Presenters.h"
 
 namespace {
@@ -325,30 +325,31 @@ void BrochureMenuViewController::showSection(BrochureMenuSection section)
 
 void BrochureMenuViewController::saveActiveSection()
 {
-    if (!activeViewController_)
-        return;
-    // A field still being edited (a drink's price, the support comment) hands its text to the
-    // draft first; otherwise it would reach the draft only when the view leaves, after the autosave.
-    if (activeViewController_->isViewLoaded())
-        activeViewController_->view().endEditing(true);
-    auto* section = dynamic_cast<SerializeAutoSave*>(activeViewController_.get());
-    if (!section)
-        return;
-    section->saveToDraft();
-    saveAutosaveDraft();
+    if (finishActiveSectionInput())
+        saveAutosaveDraft();
 }
 
 void BrochureMenuViewController::applicationDidEnterBackground()
 {
     // The application may be stopped from the background: the autosave takes what the screen
     // shows, whichever section it is, the text being typed included.
+    finishActiveSectionInput();
+    saveAutosaveDraft();
+}
+
+bool BrochureMenuViewController::finishActiveSectionInput()
+{
     if (!activeViewController_)
-        return;
+        return false;
+    // A field still being edited (a drink's price, the support comment) hands its text to the
+    // draft first; otherwise it would reach the draft only when the view leaves, after the autosave.
     if (activeViewController_->isViewLoaded())
         activeViewController_->view().endEditing(true);
-    if (auto* section = dynamic_cast<SerializeAutoSave*>(activeViewController_.get()))
-        section->saveToDraft();
-    saveAutosaveDraft();
+    auto* section = dynamic_cast<SerializeAutoSave*>(activeViewController_.get());
+    if (!section)
+        return false;
+    section->saveToDraft();
+    return true;
 }
 
 void BrochureMenuViewController::setActiveViewController(std::shared_ptr<ui::ViewController> screen)

@@ -69,6 +69,9 @@ private:
     void saveActiveSection();
     // Going to the background: the section on screen ends editing and the autosave takes the menu.
     void applicationDidEnterBackground();
+    // Ends the active section's editing and has a section that keeps input copy it into the draft;
+    // true when it did.
+    bool finishActiveSectionInput();
 
     std::shared_ptr<ui::ViewController> activeViewController_;
 };

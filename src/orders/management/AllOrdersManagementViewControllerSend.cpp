@@ -63,14 +63,15 @@ void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row
     const StoredOrderFile file{*row.state, row.filename};
     const UnansweredSendMark mark{unansweredSendOfRow(row)};
     auto self = strongSelf();
-    const auto settle = [self, row, file, mark](const NetworkError* error) {
-        const std::optional<json::Date> after = mark.after(error);
+    // The file and the listed rows of it carry the same mark.
+    const auto keepMark = [self, row, file](const std::optional<json::Date>& kept) {
         if (row.textileOrder)
-            markUnansweredSend<SaveTextileOrder>(self->store_, file, after);
+            markUnansweredSend<SaveTextileOrder>(self->store_, file, kept);
         else
-            markUnansweredSend<SaveBrochuresOrder>(self->store_, file, after);
-        self->markListedOrder(row, after);
+            markUnansweredSend<SaveBrochuresOrder>(self->store_, file, kept);
+        self->markListedOrder(row, kept);
     };
+    const auto settle = [keepMark, mark](const NetworkError* error) { keepMark(mark.after(error)); };
     const auto failed = [self, row, settle](const NetworkError& error, const ServerMessages& messages) {
         settle(&error);
         self->sendFailed(error, messages, row);
@@ -78,8 +79,7 @@ void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row
     if (row.sectionIdentifier.is<SectionIdentifier::Textile>() && row.textileOrder) {
         SaveTextileOrder order = *row.textileOrder;
         order.save = NetworkManager::OrderRequestType::sendToPrint;
-        markUnansweredSend<SaveTextileOrder>(store_, file, mark.sent);
-        markListedOrder(row, mark.sent);
+        keepMark(mark.sent);
         setVeilHidden(false);
         networkManager_.saveTextileOrder<SaveTextileOrderResponse>(order,
             [self, row, settle](const SaveTextileOrderResponse&) {
@@ -91,8 +91,7 @@ void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row
         SaveBrochuresOrder order = *row.brochureOrder;
         order.save = NetworkManager::OrderRequestType::sendToPrint;
         clearLocalIdentifiers(order);
-        markUnansweredSend<SaveBrochuresOrder>(store_, file, mark.sent);
-        markListedOrder(row, mark.sent);
+        keepMark(mark.sent);
         setVeilHidden(false);
         networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(order,
             [self, row, settle](const SaveBrochuresOrderResponse&) {
