@@ -418,6 +418,8 @@ void SellingSheetOrderListManagerViewController::copyOrder(const UIButtonIndexPa
         return;
     SellingSheetOrder copy = sent ? ordersFromServer[row] : ordersFromDisk[row].order;
     copy.orderName += " (copia)";
+    // A copy is a new sheet: no send of the original's concerns it.
+    copy.deviceOnly.reset();
 
     const std::optional<foundation::URL> logo =
         sent && copy.distributionLogoURL ? foundation::URL::parse(*copy.distributionLogoURL) : std::nullopt;

@@ -277,6 +277,35 @@ TEST_F(SheetListTest, ASentDraftLeavesTheDeviceAndBothListsAreReadAgain)
     EXPECT_TRUE(screen.veloOrderSheet->isHidden());
 }
 
+// A sheet whose reply could not be read may have been placed: its file keeps the mark and its next
+// send asks first. A copy of it is a new sheet and asks nothing.
+TEST_F(SheetListTest, AnUnansweredSendAsksBeforeTheSheetGoesAgainButItsCopyDoesNot)
+{
+    storeDraft("2024-05-01-10-00-00", validSheet("Bar Sol"));
+    server.reply("POST", sendPath, 200, "<html>Mantenimiento</html>", "text/html");
+    SellingSheetOrderListManagerViewController& screen = open();
+    run("tap sendButton@0.0");
+    run("alert Aceptar");
+    ASSERT_EQ(uploads().size(), 1u);
+    EXPECT_TRUE(unansweredSendOf(*store->load<SellingSheetOrder>("2024-05-01-10-00-00.vdo", Folder::draft)));
+    EXPECT_TRUE(unansweredSendOf(screen.ordersFromDisk[0].order));
+
+    ui::AlertController::clearHistory();
+    run("tap sendButton@0.0");
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_TRUE(alerts().front().starts_with("Envío sin respuesta | ")) << alerts().front();
+    run("alert Cancelar");
+    EXPECT_EQ(uploads().size(), 1u);
+
+    run("tap copyButton@0.0");
+    EXPECT_FALSE(unansweredSendOf(screen.ordersFromDisk[0].order));
+    server.reply("POST", sendPath, 200, R"({"url":"https://cdn.test/9.pdf","order_id":9})");
+    ui::AlertController::clearHistory();
+    run("tap sendButton@0.0");
+    EXPECT_EQ(alerts(), std::vector<std::string>{" | Pedido enviado correctamente | Aceptar"});
+    EXPECT_EQ(uploads().size(), 2u);
+}
+
 TEST_F(SheetListTest, AListThatFailsAfterASendSaysSoOnceTheSuccessIsRead)
 {
     storeDraft("2024-05-01-10-00-00", validSheet("Bar Sol"));
