@@ -1,12 +1,14 @@
 #pragma once
 // The request for one staffed brand activation: the bar with its contact and the event with its
 // date, times, texts, chosen elements and filled attributes. The request form builds it, keeps it
-// while the user edits and sends it; it is only ever encoded, never stored.
+// while the user edits and sends it; it is only ever encoded, never stored. Each request is an
+// order of its own (`orderKey`).
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "network/OrderKey.h"
 #include "platform/json/Json.h"
 
 struct ActivationOrder {
@@ -52,6 +54,9 @@ struct ActivationOrder {
 
     CustomerActivation customer;
     ActivationInfo activationInfo;
+    // The request's identity on the device, never sent: the form keeps it as the request goes back
+    // and forth between the screens.
+    OrderKey orderKey = makeOrderKey();
 
     friend bool operator==(const ActivationOrder&, const ActivationOrder&) = default;
 };

@@ -195,4 +195,6 @@ void prepareRelatedOrder(ActivationOrder& order, AttributeValues& attributes, st
     customer.norvatoCode.reset();
     info.attributesList.emplace();
     info.activationId = activationId;
+    // Another request, even for the same event.
+    order.orderKey = makeOrderKey();
 }

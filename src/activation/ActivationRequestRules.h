@@ -61,6 +61,7 @@ ActivationOrder emptyActivationOrder();
 void applyReplyFigures(ActivationInformation& activation, const SaveBrochuresOrderActivationResponse& reply);
 
 // A second request on the same date and elements that names the first one (its order number):
-// the times, texts, customer and attribute values are emptied (the attributes keep their keys).
+// the times, texts, customer and attribute values are emptied (the attributes keep their keys), and
+// it is another order (a new key).
 void prepareRelatedOrder(ActivationOrder& order, AttributeValues& attributes, std::int64_t relatedOrderNumber,
     std::int64_t activationId);

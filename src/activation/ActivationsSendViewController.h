@@ -23,6 +23,7 @@
 #include "ui/FormKeyboardViewController.h"
 #include "ui/PortraitScreen.h"
 
+class PlacingSend;
 class NetworkManager;
 struct SaveBrochuresOrderActivationResponse;
 
@@ -94,8 +95,6 @@ public:
     std::optional<std::int64_t> previousDays;
     std::string locationString;
     std::optional<foundation::URL> previsualitationURL;
-    // A send of the request left the device then and got no answer: it may be on the server.
-    std::optional<json::Date> unansweredSend;
     bool isDateblocked = false;
     // "yyyy", for the year label; made on first use.
     std::optional<text::DateFormatter> formatter;
@@ -156,7 +155,7 @@ private:
     // The checks and the request, once the form is collected.
     void validateAndSend();
     // The request itself, once the checks and the user's say are done.
-    void sendToServer();
+    void sendToServer(const PlacingSend& placing);
     // A format message has been read (or could not be shown): what waited for it goes on.
     void formatMessageRead();
     std::weak_ptr<ActivationsSendViewController> weakSelf();

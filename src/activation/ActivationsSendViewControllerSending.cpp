@@ -5,8 +5,8 @@
 #include "brochure/BrochureOrderResponses.h"
 #include "common/AppFormatter.h"
 #include "network/NetworkManager.h"
-#include "network/UnansweredSend.h"
 #include "platform/ui/Alert.h"
+#include "ui/OrderPlacement.h"
 #include "ui/Presenters.h"
 
 namespace {
@@ -77,32 +77,25 @@ void ActivationsSendViewController::validateAndSend()
         showAcceptAlert(*this, "Atención", errors);
         return;
     }
-    sendUnlessUnanswered(*this, unansweredSend, [weak = weakSelf()] {
+    placeOrder(*this, orderToSend->orderKey, [weak = weakSelf()](const PlacingSend& placing) {
         if (auto self = weak.lock())
-            self->sendToServer();
+            self->sendToServer(placing);
     });
 }
 
-void ActivationsSendViewController::sendToServer()
+void ActivationsSendViewController::sendToServer(const PlacingSend& placing)
 {
     setVeilHidden(false);
-    // Until an answer the activation may have been requested; the form keeps the mark while open.
-    const UnansweredSendMark mark{unansweredSend};
-    unansweredSend = mark.sent;
     std::weak_ptr<ActivationsSendViewController> weak = weakSelf();
     networkManager_.saveActivationOrder<SaveBrochuresOrderActivationResponse>(*orderToSend,
-        [weak, mark](const SaveBrochuresOrderActivationResponse& reply) {
-            if (auto self = weak.lock()) {
-                self->unansweredSend = mark.after(nullptr);
+        placing.settling<SaveBrochuresOrderActivationResponse>([weak](const SaveBrochuresOrderActivationResponse& reply) {
+            if (auto self = weak.lock())
                 self->handleActivationResponse(reply);
-            }
-        },
-        [weak, mark](const NetworkError& error, const ServerMessages& messages) {
-            if (auto self = weak.lock()) {
-                self->unansweredSend = mark.after(&error);
+        }),
+        placing.settling([weak](const NetworkError& error, const ServerMessages& messages) {
+            if (auto self = weak.lock())
                 handleServerError(*self, self->veilView.lock(), error, messages, true, sendFailureTitle);
-            }
-        });
+        }));
 }
 
 void ActivationsSendViewController::handleActivationResponse(const SaveBrochuresOrderActivationResponse& reply)

@@ -21,7 +21,7 @@
 #include "models/Brochures.h"
 #include "models/Product.h"
 #include "network/NetworkManager.h"
-#include "orders/store/StoredOrderFile.h"
+#include "network/OrderKey.h"
 #include "platform/foundation/FileIO.h"
 
 inline constexpr std::string_view temporalBrochureFileName = "temporalBrochure";
@@ -147,11 +147,9 @@ public:
     std::vector<std::shared_ptr<BrandSecondaryIdentifier>> brandSecondaryProductInformation;
     bool defaultHighlightedElementVisited = false;
     std::optional<std::string> fileName;
-    // The stored file the order was opened from, or that it was kept in without network: the
-    // order is that file until it is sent.
-    std::optional<StoredOrderFile> sourceFile;
-    // A send of this order left the device then and got no answer: it may be on the server.
-    std::optional<json::Date> unansweredSend;
+    // The order's identity on the device, which its autosave and stored files carry: new with the
+    // draft, taken from a document loaded, new again when the draft is switched to another bar.
+    OrderKey orderKey = makeOrderKey();
     std::optional<std::int64_t> orderIdentifier;
     bool includeDigitalBrochure = true;
     bool includeDigitalBrochureTmp = true;
@@ -172,6 +170,8 @@ public:
     bool withoutPriceBeer = false;
     std::optional<Brochures::Type::Parameters> brochureTypeParameters;   // refreshed by validate
 
+    // The customer, and with another bar's customer another order (a new key).
+    void setCustomer(Customer customer);
     // Fills a fresh draft from a stored order; deletes the autosave first. What the catalogue no
     // longer offers is dropped.
     void load(const SaveBrochuresOrder& order);

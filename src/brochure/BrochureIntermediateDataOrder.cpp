@@ -196,7 +196,7 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
     order.includePaperBrochure = includePaperBrochure;
     order.includePaperBrochureTmp = includePaperBrochureTmp;
     order.printedMyself = printedMyself;
-    setUnansweredSend(order, unansweredSend);
+    setOrderKey(order, orderKey);
 
     const auto featuredSource = validate ? highlightedOfCurrentType(highlightedBrands) : highlightedBrands;
     std::optional<std::int64_t> featured;
@@ -244,6 +244,14 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
     if (*kind == BrochureType::beverage || *kind == BrochureType::menu)
         menu.otherDrinks = otherDrinks(*this, requestType);
     return order;
+}
+
+void BrochureIntermediateData::setCustomer(Customer customer)
+{
+    const auto barOf = [](const Customer& each) { return OrderedBar{each.pold, each.name}; };
+    if (customerInformation)
+        renewOrderKeyForBar(orderKey, barOf(*customerInformation), barOf(customer));
+    customerInformation = std::move(customer);
 }
 
 void BrochureIntermediateData::load(const SaveBrochuresOrder& order)
@@ -366,5 +374,5 @@ void BrochureIntermediateData::load(const SaveBrochuresOrder& order)
     printDigitalBrochureTmp = order.printDigitalBrochureTmp;
     includePaperBrochure = order.includePaperBrochure;
     includePaperBrochureTmp = order.includePaperBrochureTmp;
-    unansweredSend = unansweredSendOf(order);
+    orderKey = loadedOrderKey(order);
 }

@@ -16,7 +16,7 @@
 #include "brochure/Customer.h"
 #include "brochure/PriceType.h"
 #include "network/NetworkManager.h"
-#include "orders/store/OrderDeviceRecord.h"
+#include "network/OrderKey.h"
 #include "platform/json/Json.h"
 
 struct SaveBrochuresOrder {
@@ -127,12 +127,6 @@ struct SaveBrochuresOrder {
     // written (a price that is not finite).
     friend bool operator==(const SaveBrochuresOrder& a, const SaveBrochuresOrder& b);
 };
-
-// The bar the menu is for.
-inline OrderedBar orderedBar(const SaveBrochuresOrder& order)
-{
-    return {order.menu.customer.pold, order.menu.customer.name};
-}
 
 namespace json {
 class Value;

@@ -1,7 +1,11 @@
 #include "brochure/SerializeAutoSave.h"
 
+#include <filesystem>
+#include <iostream>
+
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
+#include "common/JSONCoders.h"
 #include "common/NotificationNames.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -13,12 +17,6 @@ foundation::WriteResult saveAutosaveDraft()
     // Without an open drink-menu kind there is no menu to keep.
     if (!order)
         return {std::make_error_code(std::errc::invalid_argument)};
-    // After a restart the menu still stands for the stored order it was opened from or kept as.
-    if (const std::optional<StoredOrderFile>& source = BrochureIntermediateData::shared()->sourceFile) {
-        OrderDeviceRecord record = order->deviceOnly.value_or(OrderDeviceRecord{});
-        record.sourceFile = source;
-        order->deviceOnly = record;
-    }
     foundation::WriteResult written = writeToDocuments(temporalBrochureFileName, *order);
     if (!written) {
         foundation::NotificationCenter::defaultCenter().post(
@@ -27,12 +25,28 @@ foundation::WriteResult saveAutosaveDraft()
     return written;
 }
 
-void keepUnansweredSend(BrochureIntermediateData& draft, const std::optional<json::Date>& mark, bool sending)
+AutosaveRead readAutosaveDraft()
 {
-    draft.unansweredSend = mark;
-    if (&draft == BrochureIntermediateData::shared().get()
-        && (sending || std::filesystem::exists(foundation::documentsDirectory() / temporalBrochureFileName)))
-        saveAutosaveDraft();
-    if (draft.sourceFile)
-        markUnansweredSend<SaveBrochuresOrder>(OrderDiskManager::shared(), *draft.sourceFile, mark);
+    const std::filesystem::path file = foundation::documentsDirectory() / temporalBrochureFileName;
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, error)))
+        return {};
+    if (const std::optional<std::string> contents = foundation::readRegularFile(file)) {
+        if (json::Result<SaveBrochuresOrder> decoded = makeJSONDecoder().decode<SaveBrochuresOrder>(*contents))
+            return {std::move(decoded.value()), false, std::nullopt};
+    }
+    // A free name beside it, so that an earlier one kept the same way stays too.
+    for (int number = 0; number < 1000; ++number) {
+        std::string name = std::string(temporalBrochureFileName) + ".ilegible" + (number ? "(" + std::to_string(number) + ")" : "");
+        const std::filesystem::path kept = foundation::documentsDirectory() / name;
+        if (std::filesystem::exists(std::filesystem::symlink_status(kept, error)))
+            continue;
+        std::filesystem::rename(file, kept, error);
+        if (error)
+            break;
+        std::clog << "The drink-menu autosave cannot be read; it is kept as " << name << std::endl;
+        return {std::nullopt, true, std::move(name)};
+    }
+    std::clog << "The drink-menu autosave cannot be read nor kept aside: " << error.message() << std::endl;
+    return {std::nullopt, true, std::nullopt};
 }

@@ -46,6 +46,8 @@ SendOutcome sendOutcome(const NetworkError& error)
         return SendOutcome::answered;
     switch (request->kind) {
     case RequestError::Kind::status:
+        // A gateway's 502 or 504 says only that the server behind it did not answer in time.
+        return request->code == 502 || request->code == 504 ? SendOutcome::unanswered : SendOutcome::answered;
     case RequestError::Kind::refused:
         return SendOutcome::answered;
     case RequestError::Kind::encoding:

@@ -41,8 +41,8 @@ using FieldMessages = std::map<std::string, std::vector<std::string>>;
 std::vector<std::string> flattened(const FieldMessages& fields);
 
 // How a send ended for what it carried: the server answered (done, or refused), the request never
-// left the device, or it left and no answer came back (a time-out, a lost connection, a reply that
-// could not be read), so the server may have done it.
+// left the device, or it left and no answer came back (a time-out, a lost connection, a gateway's
+// 502 or 504, a reply that could not be read), so the server may have done it.
 enum class SendOutcome { answered, notSent, unanswered };
 SendOutcome sendOutcome(const NetworkError& error);
 

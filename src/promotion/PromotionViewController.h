@@ -14,8 +14,8 @@
 #include "models/Posters.h"
 #include "models/Validations.h"
 #include "network/NetworkManager.h"
+#include "network/OrderKey.h"
 #include "platform/foundation/URL.h"
-#include "platform/json/Date.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/TableView.h"
@@ -23,6 +23,7 @@
 #include "ui/FormKeyboardViewController.h"
 
 class ImageAttributeTableViewCell;
+class PlacingSend;
 class RoundedUIButton;
 class RoundedUITextField;
 struct Customer;
@@ -56,8 +57,8 @@ public:
     std::map<std::int64_t, std::string> attributesToSend;
     std::optional<foundation::URL> previewUrl;
     std::optional<NetworkManager::OrderRequestType> requestType;
-    // A send of the poster left the device then and got no answer: it may be on the server.
-    std::optional<json::Date> unansweredSend;
+    // The poster the form stands for: new with the form and after each poster ordered.
+    OrderKey orderKey = makeOrderKey();
     std::optional<std::int64_t> customerId;
     std::optional<Validations> validations;
     std::weak_ptr<ui::ImageView> imageViewCurrent;
@@ -130,7 +131,7 @@ public:
     PromotionOrder makeOrder(bool save);
     void sendOrder(const PromotionOrder& order);
     // The request itself, once the checks and the user's say are done.
-    void sendToServer(const PromotionOrder& order);
+    void sendToServer(const PromotionOrder& order, const PlacingSend& placing);
     // The form's inputs as they stand.
     PosterForm formState();
 

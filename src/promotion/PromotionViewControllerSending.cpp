@@ -5,9 +5,9 @@
 #include "platform/ui/Alert.h"
 #include "promotion/PromotionViewController.h"
 #include "ui/CustomerLookup.h"
+#include "ui/OrderPlacement.h"
 #include "ui/Presenters.h"
 #include "ui/RoundedUITextField.h"
-#include "network/UnansweredSend.h"
 
 namespace {
 
@@ -153,33 +153,29 @@ void PromotionViewController::sendOrder(const PromotionOrder& order)
         showMessage("Error", offlineMessage, "Aceptar");
         return;
     }
-    // Only a poster sent to print may have been ordered; a preview asks nothing.
-    sendUnlessUnanswered(*this, order.save ? unansweredSend : std::nullopt, [weak = weakSelf(), order] {
+    // Only a poster sent to print may be ordered; a preview asks nothing.
+    if (!order.save) {
+        sendToServer(order, {});
+        return;
+    }
+    placeOrder(*this, orderKey, [weak = weakSelf(), order](const PlacingSend& placing) {
         if (auto self = weak.lock())
-            self->sendToServer(order);
+            self->sendToServer(order, placing);
     });
 }
 
-void PromotionViewController::sendToServer(const PromotionOrder& order)
+void PromotionViewController::sendToServer(const PromotionOrder& order, const PlacingSend& placing)
 {
     setVeilHidden(false);
     const OrderRequestType mode = order.save ? OrderRequestType::sendToPrint : OrderRequestType::sendPreview;
     requestType = mode;
-    // Until an answer the poster may have been ordered; the form keeps the mark while it is open.
-    std::optional<UnansweredSendMark> mark;
-    if (mode == OrderRequestType::sendToPrint) {
-        mark = UnansweredSendMark{unansweredSend};
-        unansweredSend = mark->sent;
-    }
     auto weak = weakSelf();
     networkManager_.savePromotionOrder(
         order,
-        [weak, mode, mark](const GenericOrderResponse& answer) {
+        placing.settling<GenericOrderResponse>([weak, mode](const GenericOrderResponse& answer) {
             auto self = weak.lock();
             if (!self)
                 return;
-            if (mark)
-                self->unansweredSend = mark->after(nullptr);
             self->setVeilHidden(true);
             if (mode == OrderRequestType::sendPreview) {
                 if (!answer.PDFURL)
@@ -191,14 +187,14 @@ void PromotionViewController::sendToServer(const PromotionOrder& order)
                 self->performSegue(previewPromotionSegue, self.get());
                 return;
             }
+            // The form stays open for the next poster, which is another order.
+            self->orderKey = makeOrderKey();
             self->showMessage(std::nullopt, "Pedido realizado correctamente", "Ok");
-        },
-        [weak, mode, mark](const NetworkError& error, const ServerMessages& messages) {
+        }),
+        placing.settling([weak, mode](const NetworkError& error, const ServerMessages& messages) {
             auto self = weak.lock();
             if (!self)
                 return;
-            if (mark)
-                self->unansweredSend = mark->after(&error);
             // The server took the order and refused it, field by field.
             if (isRefusal(error)) {
                 self->setVeilHidden(true);
@@ -212,5 +208,5 @@ void PromotionViewController::sendToServer(const PromotionOrder& order)
                 std::string("El pedido no se puede ") + (mode == OrderRequestType::sendPreview ? "previsualizar" : "generar"));
             // The update question leaves the veil up; the form must stay usable behind it.
             self->setVeilHidden(true);
-        });
+        }));
 }

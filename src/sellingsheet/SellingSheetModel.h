@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "orders/store/OrderDeviceRecord.h"
+#include "network/OrderKey.h"
 #include "orders/store/OrderDiskManager.h"
 #include "platform/foundation/URL.h"
 #include "platform/json/Json.h"
@@ -53,7 +53,8 @@ struct SellingSheetOrder {
     std::vector<Item> items;                          // "items"
     std::optional<OrderDeviceRecord> deviceOnly;      // "device": on the device only, never sent
 
-    // What the list's new action edits: print on upload, texts present and empty, no modules.
+    // What the list's new action edits: print on upload, texts present and empty, no modules; a
+    // new order, with a key of its own.
     static SellingSheetOrder emptySheet();
 
     // The problems of the sheet, one Spanish sentence and a line break each; empty when it may be

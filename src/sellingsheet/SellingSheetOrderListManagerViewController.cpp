@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "network/NetworkManager.h"
-#include "network/UnansweredSend.h"
 #include "orders/store/OrderDiskManager.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/services/ImageCache.h"
 #include "platform/ui/Alert.h"
 #include "sellingsheet/OrderSheetFatherController.h"
+#include "ui/OrderPlacement.h"
 #include "ui/Presenters.h"
 #include "ui/WebPreviewViewController.h"
 #include "ui/ImageDataAddress.h"
@@ -193,11 +193,21 @@ void SellingSheetOrderListManagerViewController::loadOrdersFromDisk()
         return;
     }
     std::vector<StoredSheet> drafts;
+    std::vector<std::string> unreadable;
     for (const StoredOrderFileInfo& file : *files) {
         if (auto sheet = store_.load<SellingSheetOrder>(file.fileName, Folder::draft))
             drafts.push_back({file.fileName, std::move(*sheet)});
+        else
+            unreadable.push_back(storedOrderName(file.fileName));
     }
     ordersFromDisk = std::move(drafts);
+    // Told once for each set of such files, not at every reload.
+    if (!unreadable.empty() && unreadable != reportedUnreadableSheets_) {
+        presentWhenSettled([unreadable](SellingSheetOrderListManagerViewController& self) {
+            ui::AlertPresenter::show(self, "Pedidos guardados ilegibles", unreadableStoredOrdersMessage(unreadable), "Aceptar", std::nullopt, {});
+        });
+    }
+    reportedUnreadableSheets_ = std::move(unreadable);
     invoiceTableView->reloadData();
     setVeilHidden(true);
 }
@@ -306,11 +316,13 @@ void SellingSheetOrderListManagerViewController::sendOrder(const UIButtonIndexPa
     const auto row = static_cast<std::size_t>(sender.indexPath->row);
     if (row >= ordersFromDisk.size())
         return;
-    sendUnlessUnanswered(*this, unansweredSendOf(ordersFromDisk[row].order),
-        [weak = weakSelf(), filename = ordersFromDisk[row].filename] {
-            if (auto self = weak.lock())
-                self->uploadStoredSheet(filename, true);
-        });
+    const std::optional<OrderKey> key = orderKeyOf(ordersFromDisk[row].order);
+    if (!key)
+        return;
+    placeOrder(*this, *key, [weak = weakSelf(), filename = ordersFromDisk[row].filename](const PlacingSend& placing) {
+        if (auto self = weak.lock())
+            self->uploadStoredSheet(filename, true, placing);
+    });
 }
 
 void SellingSheetOrderListManagerViewController::uploadDraft(const UIButtonIndexPath& sender, bool toPrint)
@@ -318,18 +330,10 @@ void SellingSheetOrderListManagerViewController::uploadDraft(const UIButtonIndex
     const auto row = static_cast<std::size_t>(sender.indexPath->row);
     if (row >= ordersFromDisk.size())
         return;
-    uploadStoredSheet(ordersFromDisk[row].filename, toPrint);
+    uploadStoredSheet(ordersFromDisk[row].filename, toPrint, {});
 }
 
-void SellingSheetOrderListManagerViewController::keepUnansweredSend(const std::string& filename, const std::optional<json::Date>& mark)
-{
-    for (StoredSheet& sheet : ordersFromDisk) {
-        if (sheet.filename == filename)
-            setUnansweredSend(sheet.order, mark);
-    }
-}
-
-void SellingSheetOrderListManagerViewController::uploadStoredSheet(const std::string& filename, bool toPrint)
+void SellingSheetOrderListManagerViewController::uploadStoredSheet(const std::string& filename, bool toPrint, const PlacingSend& placing)
 {
     const auto found
         = std::find_if(ordersFromDisk.begin(), ordersFromDisk.end(), [&](const StoredSheet& sheet) { return sheet.filename == filename; });
@@ -338,43 +342,27 @@ void SellingSheetOrderListManagerViewController::uploadStoredSheet(const std::st
     SellingSheetOrder sheet = found->order;
     sheet.save = toPrint;
     const OrderDiskManager* store = &store_;
-    // Until an answer the sheet may have been placed: its file says so, should the process stop.
-    const StoredOrderFile file{Folder::draft, filename};
-    std::optional<UnansweredSendMark> mark;
-    if (toPrint) {
-        mark = UnansweredSendMark{unansweredSendOf(sheet)};
-        markUnansweredSend<SellingSheetOrder>(*store, file, mark->sent);
-        keepUnansweredSend(filename, mark->sent);
-    }
     setVeilHidden(false);
     auto weak = weakSelf();
     networkManager_.saveSellingSheetOrder(
         sheet,
-        [weak, store, file, toPrint, mark](const GenericOrderResponse& reply) {
+        placing.settling<GenericOrderResponse>([weak, store, filename, toPrint](const GenericOrderResponse& reply) {
             // A sent sheet's draft goes whether or not the screen is still there: it must not be sent again.
-            const bool deleted = toPrint && store->deleteStoredOrderFile<SellingSheetOrder>(file.fileName, Folder::draft);
-            if (mark && !deleted)
-                markUnansweredSend<SellingSheetOrder>(*store, file, mark->after(nullptr));
+            const bool deleted = toPrint && store->deleteStoredOrderFile<SellingSheetOrder>(filename, Folder::draft);
             auto self = weak.lock();
             if (!self)
                 return;
-            if (mark)
-                self->keepUnansweredSend(file.fileName, mark->after(nullptr));
             self->setVeilHidden(true);
             if (!toPrint) {
                 self->showPreview(reply.PDFURL);
                 return;
             }
-            self->draftSent(file.fileName, deleted);
-        },
-        [weak, store, file, mark](const NetworkError& error, const ServerMessages& messages) {
-            if (mark)
-                markUnansweredSend<SellingSheetOrder>(*store, file, mark->after(&error));
+            self->draftSent(filename, deleted);
+        }),
+        placing.settling([weak](const NetworkError& error, const ServerMessages& messages) {
             auto self = weak.lock();
             if (!self)
                 return;
-            if (mark)
-                self->keepUnansweredSend(file.fileName, mark->after(&error));
             // A sheet refused field by field hears of every field.
             if (isRefusal(error)) {
                 self->setVeilHidden(true);
@@ -382,7 +370,7 @@ void SellingSheetOrderListManagerViewController::uploadStoredSheet(const std::st
                 return;
             }
             handleServerError(*self, self->veloOrderSheet.lock(), error, messages, true, uploadFailureTitle);
-        });
+        }));
 }
 
 void SellingSheetOrderListManagerViewController::draftSent(const std::string& filename, bool deleted)
@@ -419,7 +407,7 @@ void SellingSheetOrderListManagerViewController::copyOrder(const UIButtonIndexPa
     SellingSheetOrder copy = sent ? ordersFromServer[row] : ordersFromDisk[row].order;
     copy.orderName += " (copia)";
     // A copy is a new sheet: no send of the original's concerns it.
-    copy.deviceOnly.reset();
+    setOrderKey(copy, makeOrderKey());
 
     const std::optional<foundation::URL> logo =
         sent && copy.distributionLogoURL ? foundation::URL::parse(*copy.distributionLogoURL) : std::nullopt;

@@ -15,6 +15,7 @@
 #include "sellingsheet/SellingSheetModel.h"
 #include "ui/UIButtonIndexPath.h"
 
+class PlacingSend;
 class NetworkManager;
 class OrderDiskManager;
 
@@ -54,6 +55,8 @@ public:
     ui::Outlet<ui::TableView> invoiceTableView;
     std::vector<SellingSheetOrder> ordersFromServer;
     std::vector<StoredSheet> ordersFromDisk;
+    // The stored sheets last found unreadable, which the user has been told of.
+    std::vector<std::string> reportedUnreadableSheets_;
     std::optional<ui::IndexPath> orderIndex;
     std::optional<foundation::URL> previewUrl;
 
@@ -91,10 +94,9 @@ private:
     void presentWhenSettled(std::function<void(SellingSheetOrderListManagerViewController&)> show);
     // The upload of a draft for a preview (save false) or for printing (save true).
     void uploadDraft(const UIButtonIndexPath& sender, bool toPrint);
-    // Sends (`toPrint`) or previews the stored sheet of that file, while the list holds it.
-    void uploadStoredSheet(const std::string& filename, bool toPrint);
-    // The mark of an unanswered send on the listed sheet of that file (none takes it away).
-    void keepUnansweredSend(const std::string& filename, const std::optional<json::Date>& mark);
+    // Sends (`toPrint`, with the send that may place it) or previews the stored sheet of that
+    // file, while the list holds it.
+    void uploadStoredSheet(const std::string& filename, bool toPrint, const PlacingSend& placing);
     // Opens the server's PDF; an address that is not http or https is refused.
     void showPreview(const std::optional<foundation::URL>& address);
     // What a send shows; its file was deleted (`deleted`) or not before, with or without the screen.

@@ -225,7 +225,7 @@ void TextileConfigurationViewController::saveFormToDraft()
         customer.placeLocalityId = previous->placeLocalityId;
         customer.placeProvinceId = previous->placeProvinceId;
     }
-    draft->customer = customer;
+    draft->setCustomer(customer);
     draft->customizedText = customTextTextField->text();
 }
 
@@ -365,7 +365,7 @@ void TextileConfigurationViewController::applyFoundCustomer(const std::vector<Cu
     customer.placeProvinceId = found.placeProvinceId;
     customer.placeProvinceName = found.placeProvinceName;
     const auto draft = TextileIntermediateData::shared();
-    draft->customer = customer;
+    draft->setCustomer(customer);
     // The refill must not take back the text to print typed since the form was shown.
     draft->customizedText = customTextTextField->text();
     fillFormFromDraft();

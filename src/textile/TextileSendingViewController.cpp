@@ -12,9 +12,10 @@
 #include "platform/ui/Alert.h"
 #include "textile/TextileCartItemTableViewCell.h"
 #include "textile/data/TextileOrderResponses.h"
+#include "orders/store/UnsentOrders.h"
+#include "ui/OrderPlacement.h"
 #include "ui/Presenters.h"
 #include "ui/WebPreviewViewController.h"
-#include "network/UnansweredSend.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ StoreResult storeAnswer(OrderRequestType mode, const SaveTextileOrder& request, 
 {
     switch (mode) {
     case OrderRequestType::sendToPrint:
-        removeSentOrderFile(OrderDiskManager::shared(), draft.sourceFile, request);
+        if (const std::optional<OrderKey> key = orderKeyOf(request))
+            removeSentOrderFiles<SaveTextileOrder>(OrderDiskManager::shared(), *key);
         return {};
     case OrderRequestType::sendPreview:
         return {};
@@ -325,15 +327,18 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
         return;
     }
 
-    // Only a send to print may have placed the order; a preview or a save asks nothing.
-    sendUnlessUnanswered(*this, mode == OrderRequestType::sendToPrint ? draft->unansweredSend : std::nullopt,
-        [weak = weakSelf(), mode] {
-            if (auto self = weak.lock())
-                self->sendToServer(mode);
-        });
+    // Only a send to print may place the order; a preview or a save asks nothing.
+    if (mode != OrderRequestType::sendToPrint) {
+        sendToServer(mode, {});
+        return;
+    }
+    placeOrder(*this, draft->orderKey, [weak = weakSelf(), mode](const PlacingSend& placing) {
+        if (auto self = weak.lock())
+            self->sendToServer(mode, placing);
+    });
 }
 
-void TextileSendingViewController::sendToServer(OrderRequestType mode)
+void TextileSendingViewController::sendToServer(OrderRequestType mode, const PlacingSend& placing)
 {
     const auto draft = TextileIntermediateData::shared();
     const std::optional<SaveTextileOrder> request = draft->makeSaveRequest(mode, mode != OrderRequestType::saveCloud);
@@ -349,12 +354,6 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode)
                 *request->filename + "." + std::string(OrderDiskManager::fileExtension), Folder::draft))
             uploadedFrom = stored->fileIdentity;
     }
-    // From before the request leaves until an answer, the order is marked as possibly placed.
-    std::optional<UnansweredSendMark> mark;
-    if (mode == OrderRequestType::sendToPrint) {
-        mark = UnansweredSendMark{draft->unansweredSend};
-        draft->keepUnansweredSend(mark->sent);
-    }
     std::weak_ptr<TextileSendingViewController> weak = weakSelf();
     dispatch::main().async([weak] {
         if (auto self = weak.lock())
@@ -364,21 +363,17 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode)
     // needs the screen.
     networkManager_.saveTextileOrder<SaveTextileOrderResponse>(
         *request,
-        [weak, mode, sent = *request, draft, uploadedFrom, mark](const SaveTextileOrderResponse& answer) {
+        placing.settling<SaveTextileOrderResponse>([weak, mode, sent = *request, draft, uploadedFrom](const SaveTextileOrderResponse& answer) {
             const StoreResult recorded = storeAnswer(mode, sent, answer, uploadedFrom, *draft);
-            if (mark)
-                draft->keepUnansweredSend(mark->after(nullptr));
             if (auto self = weak.lock()) {
                 self->veilView->setHidden(true);
                 self->handleOrderAnswer(mode, answer, recorded);
             }
-        },
-        [weak, mode, draft, mark](const NetworkError& error, const ServerMessages& messages) {
-            if (mark)
-                draft->keepUnansweredSend(mark->after(&error));
+        }),
+        placing.settling([weak, mode](const NetworkError& error, const ServerMessages& messages) {
             if (auto self = weak.lock())
                 self->handleOrderFailure(mode, error, messages);
-        });
+        }));
 }
 
 void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, const SaveTextileOrderResponse& answer,
@@ -420,7 +415,7 @@ void TextileSendingViewController::storeUnsentOrder(OrderRequestType mode, Folde
     veilView->setHidden(false);
     TextileIntermediateData& draft = *TextileIntermediateData::shared();
     const OrderDiskManager::NamedStoreResult stored
-        = keepUnsentOrder(OrderDiskManager::shared(), draft.makeSaveRequest(mode, true), folder, draft.sourceFile);
+        = keepUnsentOrder(OrderDiskManager::shared(), draft.makeSaveRequest(mode, true), folder);
     veilView->setHidden(true);
     if (stored.result)
         success(stored.name);

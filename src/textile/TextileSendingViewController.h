@@ -19,6 +19,7 @@
 #include "textile/TextileScreen.h"
 #include "ui/FormKeyboardViewController.h"
 
+class PlacingSend;
 struct SaveTextileOrderResponse;
 
 class TextileSendingViewController : public TextileScreen<TextileSendingViewController, FormKeyboardViewController>,
@@ -53,7 +54,8 @@ public:
     void saveOrderAs();
     void performOrder(NetworkManager::OrderRequestType mode);
     // The request itself, once the checks and the user's say are done.
-    void sendToServer(NetworkManager::OrderRequestType mode);
+    // `placing`: the send that may place the order (a send to print), else a default one.
+    void sendToServer(NetworkManager::OrderRequestType mode, const PlacingSend& placing);
     void storeUnsentOrder(NetworkManager::OrderRequestType mode, OrderDiskManager::DirectoryName folder,
         std::function<void(const std::string& fileName)> success, std::function<void(const StoreResult& why)> failure);
     void showOrderSummary();

@@ -1,6 +1,5 @@
 #include "ui/Presenters.h"
 
-#include <cstdio>
 #include <iostream>
 
 #include "common/AppFormatter.h"
@@ -101,21 +100,12 @@ void showTwoActionAlert(ui::ViewController& screen, const std::string& title, co
     screen.present(alert, true);
 }
 
-void sendUnlessUnanswered(ui::ViewController& screen, const std::optional<json::Date>& lastSend, std::function<void()> send)
+std::string unreadableStoredOrdersMessage(const std::vector<std::string>& names)
 {
-    if (!lastSend) {
-        if (send)
-            send();
-        return;
-    }
-    char when[48];
-    std::snprintf(when, sizeof when, "el %02d-%02d-%04d a las %02d:%02d", lastSend->day, lastSend->month, lastSend->year,
-        lastSend->hour, lastSend->minute);
-    showTwoActionAlert(screen, "Envío sin respuesta",
-        std::string("Este pedido ya se envió ") + when
-            + " y el servidor no llegó a responder: puede que ya esté en el servidor. Compruebe \"Pedidos\" antes de enviarlo de "
-              "nuevo para no duplicarlo.",
-        "Enviar de todos modos", "Cancelar", std::move(send), {});
+    std::string listed;
+    for (const std::string& name : names)
+        listed += (listed.empty() ? "«" : ", «") + name + "»";
+    return "No se pueden leer estos pedidos guardados en el dispositivo, que se conservan sin cambios: " + listed + ".";
 }
 
 void showTextInputAlert(ui::ViewController& screen, const std::optional<std::string>& title,

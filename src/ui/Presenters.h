@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "network/NetworkError.h"
-#include "platform/json/Date.h"
 
 enum class AmountRefusal;
 
@@ -53,10 +53,9 @@ void showTwoActionAlert(ui::ViewController& screen, const std::string& title, co
     const std::string& defaultActionTitle, const std::string& cancelActionTitle, std::function<void()> defaultHandler,
     std::function<void()> cancelHandler);
 
-// Runs `send` at once, unless the order's last send (at `lastSend`) got no answer: it may then be on
-// the server already, so the user is asked to look in "Pedidos" first, and `send` runs only when
-// the user sends it anyway.
-void sendUnlessUnanswered(ui::ViewController& screen, const std::optional<json::Date>& lastSend, std::function<void()> send);
+// What the user is told of stored orders that cannot be read (their names): they are kept as they
+// are, and listed nowhere else.
+std::string unreadableStoredOrdersMessage(const std::vector<std::string>& names);
 
 // One text field (with `delegate`), the accept action that hands over the field's text, and the
 // cancel action that runs `cancelHandler` when there is one.

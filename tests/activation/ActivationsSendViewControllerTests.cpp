@@ -343,7 +343,8 @@ TEST_F(RequestFormTest, AFailedOrRefusedSendKeepsTheFormAndTheQuota)
 
 
 // A request whose reply cannot be read may have been made, and spent quota: the form asks before it
-// goes again, sends nothing when cancelled, and the server's answer ends the question.
+// goes again, also once the request has been back to the elements and forward, and sends nothing
+// when cancelled.
 TEST_F(RequestFormTest, AnUnansweredSendAsksBeforeTheRequestGoesAgain)
 {
     server.reply("POST", "/activationOrderURL", 200, "<html>Mantenimiento</html>", "text/html");
@@ -365,13 +366,22 @@ TEST_F(RequestFormTest, AnUnansweredSendAsksBeforeTheRequestGoesAgain)
     dispatch::runUntilIdle();
     EXPECT_EQ(sentRequests().size(), 1u);
 
+    // Back to the elements and forward: the form comes back with the same request.
+    run("tap backButton");
+    run("tap nextButton");
+    dispatch::runUntilIdle();
+    auto* form = dynamic_cast<ActivationsSendViewController*>(topScreen());
+    ASSERT_NE(form, nullptr);
+    form->currentDate = [this] { return today; };
+    alerts();
     run("tap sendButton");
+    shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown.front().starts_with("Envío sin respuesta | ")) << shown.front();
     run("alert Enviar de todos modos");
     dispatch::runUntilIdle();
     run("alert Aceptar");
-    shown = alerts();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown.back(), "Éxito | Pedido realizado correctamente.  | Aceptar");
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Éxito | Pedido realizado correctamente.  | Aceptar"});
     EXPECT_EQ(sentRequests().size(), 2u);
 }
 

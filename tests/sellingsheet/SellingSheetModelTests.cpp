@@ -40,7 +40,12 @@ SellingSheet limits(std::int64_t title, std::int64_t subtitle)
 
 TEST(SellingSheetDocument, TheEmptySheetWritesItsTextsPresentAndEmpty)
 {
-    EXPECT_EQ(makeJSONEncoder().encode(SellingSheetOrder::emptySheet()),
+    // Each new sheet is an order of its own, with the key it keeps on the device.
+    SellingSheetOrder sheet = SellingSheetOrder::emptySheet();
+    ASSERT_TRUE(orderKeyOf(sheet));
+    EXPECT_NE(orderKeyOf(sheet), orderKeyOf(SellingSheetOrder::emptySheet()));
+    sheet.deviceOnly.reset();
+    EXPECT_EQ(makeJSONEncoder().encode(sheet),
         R"({"id":0,"save":true,"token":"","created_at":"","style_id":0,"name_order":"","title":"","sub_title":"",)"
         R"("taxes_included":false,"date_from":"","date_to":"","include_logo_zuz":false,"distribution_logo":"",)"
         R"("distribution_logo_url":"","free_text":"","show_one_module_per_page":false,"email_to_send1":"",)"

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "network/OrderSendStates.h"
 #include "platform/foundation/Base64.h"
 #include "platform/json/JsonCoding.h"
 #include "sellingsheet/OrderSheetFatherController.h"
@@ -137,6 +138,11 @@ TEST_F(SheetListTest, ListsTheDraftsThatLoadAndTheServersSheetsEachTimeItIsShown
     EXPECT_EQ(dynamic_cast<MyTypeCell*>(screen.invoiceTableView->cellForRow({1, 0}))->orderDate->text(), "2024-04-15 09:30:00");
     expectButtonsKnowTheirRows();
     EXPECT_EQ(server.requestsTo(listPath).size(), 1u);
+    // The sheet that cannot be read is told of, once.
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Pedidos guardados ilegibles | No se pueden leer estos pedidos guardados en el "
+                                                 "dispositivo, que se conservan sin cambios: «roto». | Aceptar"});
+    run("alert Aceptar");
+    ui::AlertController::clearHistory();
 
     // Back from a preview the lists are read again.
     storeDraft("2024-05-01-11-00-00", validSheet("Bar Nuevo"));
@@ -145,6 +151,7 @@ TEST_F(SheetListTest, ListsTheDraftsThatLoadAndTheServersSheetsEachTimeItIsShown
     run("tap closeButton");
     EXPECT_EQ(screen.ordersFromDisk.size(), 2u);
     EXPECT_EQ(server.requestsTo(listPath).size(), 2u);
+    EXPECT_TRUE(alerts().empty());
 }
 
 TEST_F(SheetListTest, TwoCopiesWithinOneSecondAreTwoDraftsAtTheTop)
@@ -277,8 +284,8 @@ TEST_F(SheetListTest, ASentDraftLeavesTheDeviceAndBothListsAreReadAgain)
     EXPECT_TRUE(screen.veloOrderSheet->isHidden());
 }
 
-// A sheet whose reply could not be read may have been placed: its file keeps the mark and its next
-// send asks first. A copy of it is a new sheet and asks nothing.
+// A sheet whose reply could not be read may have been placed: its next send asks first, and says
+// the answer could not be read. A copy of it is a new sheet and asks nothing.
 TEST_F(SheetListTest, AnUnansweredSendAsksBeforeTheSheetGoesAgainButItsCopyDoesNot)
 {
     storeDraft("2024-05-01-10-00-00", validSheet("Bar Sol"));
@@ -287,18 +294,20 @@ TEST_F(SheetListTest, AnUnansweredSendAsksBeforeTheSheetGoesAgainButItsCopyDoesN
     run("tap sendButton@0.0");
     run("alert Aceptar");
     ASSERT_EQ(uploads().size(), 1u);
-    EXPECT_TRUE(unansweredSendOf(*store->load<SellingSheetOrder>("2024-05-01-10-00-00.vdo", Folder::draft)));
-    EXPECT_TRUE(unansweredSendOf(screen.ordersFromDisk[0].order));
+    const OrderKey sent = *orderKeyOf(*store->load<SellingSheetOrder>("2024-05-01-10-00-00.vdo", Folder::draft));
+    EXPECT_EQ(orderKeyOf(screen.ordersFromDisk[0].order), sent);
+    EXPECT_EQ(OrderSendStates::shared().stateOf(sent)->kind, SendState::Kind::unreadableReply);
 
     ui::AlertController::clearHistory();
     run("tap sendButton@0.0");
     ASSERT_EQ(alerts().size(), 1u);
     EXPECT_TRUE(alerts().front().starts_with("Envío sin respuesta | ")) << alerts().front();
+    EXPECT_NE(alerts().front().find("no se pudo leer la respuesta del servidor"), std::string::npos) << alerts().front();
     run("alert Cancelar");
     EXPECT_EQ(uploads().size(), 1u);
 
     run("tap copyButton@0.0");
-    EXPECT_FALSE(unansweredSendOf(screen.ordersFromDisk[0].order));
+    EXPECT_NE(orderKeyOf(screen.ordersFromDisk[0].order), sent);
     server.reply("POST", sendPath, 200, R"({"url":"https://cdn.test/9.pdf","order_id":9})");
     ui::AlertController::clearHistory();
     run("tap sendButton@0.0");
@@ -504,7 +513,9 @@ TEST_F(SheetListTest, NewAndEditOpenTheEditorOnTheHeldSheet)
 
     run("tap newOrderButton");
     EXPECT_TRUE(dynamic_cast<StyleSelectorOrderSheet*>(window->topViewController()));
-    EXPECT_EQ(StyleSingleton::shared().editingOrder, SellingSheetOrder::emptySheet());
+    SellingSheetOrder empty = SellingSheetOrder::emptySheet();
+    empty.deviceOnly = StyleSingleton::shared().editingOrder->deviceOnly;
+    EXPECT_EQ(StyleSingleton::shared().editingOrder, empty);
     EXPECT_FALSE(StyleSingleton::shared().orderFilename.has_value());
     run("tap dismissButtonOrderList");
     EXPECT_EQ(window->topViewController(), &screen);

@@ -1,6 +1,7 @@
 #include "textile/TextileScreenFixture.h"
 
 #include "common/JSONCoders.h"
+#include "network/OrderSendStates.h"
 #include "orders/store/OrderDiskManager.h"
 #include "platform/json/JsonCoding.h"
 #include "ui/WebPreviewViewController.h"
@@ -156,6 +157,8 @@ TEST_F(SendingTest, AnswersWithoutAWebAddressAreReportedNotOpened)
     };
     for (const auto& [members, alert] : cases) {
         server.reply("POST", uploadPath, 200, answer(members));
+        // The server took the order even without an address: another send of it asks first.
+        draft().orderKey = makeOrderKey();
         run("tap makeOrderButton");
         EXPECT_EQ(alerts(), std::vector<std::string>{alert}) << members;
         run("alert Aceptar");
@@ -355,8 +358,7 @@ TEST_F(SendingTest, AnOutboxOrderOpenedForEditingLeavesTheOutboxOnceSent)
     fillDraft();
     const OrderDiskManager& store = OrderDiskManager::shared();
     ASSERT_TRUE(store.saveNew("Sin enviar", *draft().makeSaveRequest(NetworkManager::OrderRequestType::sendToPrint, true), Folder::outbox));
-    TextileIntermediateData::openForEditing(*store.load<SaveTextileOrder>("Sin enviar.vdo", Folder::outbox),
-        StoredOrderFile{Folder::outbox, "Sin enviar.vdo"});
+    TextileIntermediateData::openForEditing(*store.load<SaveTextileOrder>("Sin enviar.vdo", Folder::outbox));
     openMenu();
     run("tap sendSectionButton");
     const auto outbox = [&] {
@@ -388,7 +390,8 @@ TEST_F(SendingTest, AnOutboxOrderOpenedForEditingLeavesTheOutboxOnceSent)
 }
 
 // Sent again once the network is back, an order kept without network leaves the outbox, also when
-// the user changed the text since; an order for another bar is another order and stays.
+// the user changed the text since (the order placed before, it asks first); an order for another
+// bar is another order and stays.
 TEST_F(SendingTest, AnOrderKeptWithoutNetworkLeavesTheOutboxWhenTheSameOrderIsSent)
 {
     fillDraft();
@@ -414,6 +417,8 @@ TEST_F(SendingTest, AnOrderKeptWithoutNetworkLeavesTheOutboxWhenTheSameOrderIsSe
     keepOffline();
     draft().customizedText = "Equipo Luna";
     run("tap makeOrderButton");
+    EXPECT_TRUE(alerts().back().starts_with("Pedido ya realizado | ")) << alerts().back();
+    run("alert Enviar de todos modos");
     EXPECT_EQ(outbox(), 0u);
     run("alert Aceptar");
 
@@ -423,8 +428,10 @@ TEST_F(SendingTest, AnOrderKeptWithoutNetworkLeavesTheOutboxWhenTheSameOrderIsSe
     // Kept again unchanged: still the one outbox order.
     keepOffline();
     EXPECT_EQ(outbox(), 1u);
-    draft().customer->pold = "100300";
-    draft().customer->name = "Bar La Luna";
+    SaveTextileOrder::Customer otherBar = *draft().customer;
+    otherBar.pold = "100300";
+    otherBar.name = "Bar La Luna";
+    draft().setCustomer(otherBar);
     run("tap makeOrderButton");
     EXPECT_EQ(alerts().back(), "Éxito | Pedido realizado correctamente. | Aceptar");
     EXPECT_EQ(outbox(), 1u);
@@ -432,20 +439,18 @@ TEST_F(SendingTest, AnOrderKeptWithoutNetworkLeavesTheOutboxWhenTheSameOrderIsSe
     EXPECT_EQ(server.requestsTo(uploadPath).size(), 3u);
 }
 
-// A send whose reply cannot be read may have placed the order: the draft and the outbox file it was
-// opened from keep the mark, and the next send asks first; cancelled, nothing leaves.
+// A send whose reply cannot be read may have placed the order: the next send asks first; cancelled,
+// nothing leaves. Placed, the order leaves the outbox and asks before it goes again.
 TEST_F(SendingTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
 {
     fillDraft();
     const OrderDiskManager& store = OrderDiskManager::shared();
     ASSERT_TRUE(store.saveNew("Sin enviar", *draft().makeSaveRequest(NetworkManager::OrderRequestType::sendToPrint, true), Folder::outbox));
-    draft().sourceFile = StoredOrderFile{Folder::outbox, "Sin enviar.vdo"};
     openReview();
     server.reply("POST", uploadPath, 200, "<html>Mantenimiento</html>", "text/html");
     run("tap makeOrderButton");
     run("alert Aceptar");
-    ASSERT_TRUE(draft().unansweredSend);
-    EXPECT_EQ(unansweredSendOf(*store.load<SaveTextileOrder>("Sin enviar.vdo", Folder::outbox)), draft().unansweredSend);
+    ASSERT_EQ(OrderSendStates::shared().stateOf(draft().orderKey)->kind, SendState::Kind::unreadableReply);
     alerts();
 
     server.reply("POST", uploadPath, 200, answer(R"("url_order":"https://velko.test/pedidos/8","order_id":8)"));
@@ -457,7 +462,8 @@ TEST_F(SendingTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
     run("tap makeOrderButton");
     run("alert Enviar de todos modos");
     EXPECT_EQ(alerts().back(), "Éxito | Pedido realizado correctamente. | Aceptar");
-    EXPECT_FALSE(draft().unansweredSend);
+    run("alert Aceptar");
+    EXPECT_EQ(OrderSendStates::shared().stateOf(draft().orderKey)->kind, SendState::Kind::placed);
     EXPECT_FALSE(store.fileExists<SaveTextileOrder>("Sin enviar", Folder::outbox));
     EXPECT_EQ(server.requestsTo(uploadPath).size(), 2u);
 }
@@ -507,7 +513,6 @@ TEST_F(SendingTest, WhatAnAnswerWritesDoesNotWaitForTheReview)
     EXPECT_EQ(draft().orderIdentifier, 4242);
 
     ASSERT_TRUE(store.saveNew("Sin enviar", *draft().makeSaveRequest(NetworkManager::OrderRequestType::sendToPrint, true), Folder::outbox));
-    draft().sourceFile = StoredOrderFile{Folder::outbox, "Sin enviar.vdo"};
     server.reply("POST", uploadPath, 200, answer(R"("url_order":"https://velko.test/pedidos/9","order_id":9)"));
     openReview();
     review().makeOrderOnServerAction();

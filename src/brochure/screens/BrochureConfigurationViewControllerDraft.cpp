@@ -149,7 +149,7 @@ void BrochureConfigurationViewController::saveFormToDraft()
     customer.imageLogo = imageLogo->image() ? pngDataAddress(*imageLogo->image()) : std::nullopt;
     customer.commentImageLogo = draft->customerInformation ? draft->customerInformation->commentImageLogo : std::nullopt;
     customer.priorityBrandIdentifiers = priorityBrandIdentifiers;
-    draft->customerInformation = std::move(customer);
+    draft->setCustomer(std::move(customer));
 
     // A row the list does not have gives no language: the draft keeps its pair.
     const std::vector<Brochures::Language> languages = languagesBrochuresList.value_or(std::vector<Brochures::Language>{});

@@ -178,19 +178,21 @@ void BrochureMenuViewController::viewDidLoad()
 void BrochureMenuViewController::restoreAutosave()
 {
     // Whatever kind it was made for: the user gets the draft back, and each section reads the open kind.
-    std::optional<SaveBrochuresOrder> stored = loadDocumentsJSON<SaveBrochuresOrder>(temporalBrochureFileName);
-    if (!stored)
+    AutosaveRead stored = readAutosaveDraft();
+    if (stored.unreadable) {
+        // Kept aside, the file cannot be taken over by the next autosave; where the folder refused
+        // even that, it refuses the autosave as well.
+        showAlertOnceSettled("Borrador no recuperado",
+            "La carta que se estaba editando no se puede leer. Se conserva en la carpeta Documents del dispositivo como «"
+                + stored.unreadableKeptAs.value_or(std::string(temporalBrochureFileName)) + "».");
+    }
+    if (!stored.order)
         return;
     // The brands added by hand live in the catalogue only, which a restart does not keep.
-    restoreHandAddedBrands(stored->menu);
-    // The stored order the menu stands for comes with the autosave, so a restart keeps it too.
-    std::optional<StoredOrderFile> sourceFile = BrochureIntermediateData::shared()->sourceFile;
-    if (stored->deviceOnly && stored->deviceOnly->sourceFile)
-        sourceFile = stored->deviceOnly->sourceFile;
+    restoreHandAddedBrands(stored.order->menu);
     auto draft = std::make_shared<BrochureIntermediateData>();
     BrochureIntermediateData::setShared(draft);
-    draft->load(*stored);
-    draft->sourceFile = sourceFile;
+    draft->load(*stored.order);
     // Loading removed the file. Until the user leaves a section the menu would live in memory
     // only, and an application closed or stopped now would lose all of it: it goes back at once.
     saveAutosaveDraft();

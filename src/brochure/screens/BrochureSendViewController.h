@@ -19,6 +19,7 @@
 #include "platform/ui/Controls.h"
 #include "ui/FormKeyboardViewController.h"
 
+class PlacingSend;
 class BrochuresSyncTask;
 class RoundedUIButton;
 struct SaveBrochuresOrderResponse;
@@ -122,7 +123,8 @@ private:
     void offlineOrderStored(const std::string& name);
     void offlineOrderNotStored(const StoreResult& why);
     // The request itself, once the checks and the user's say are done.
-    void sendToServer(NetworkManager::OrderRequestType requestType);
+    // `placing`: the send that may place the order (a send to print), else a default one.
+    void sendToServer(NetworkManager::OrderRequestType requestType, const PlacingSend& placing);
     void handOverToBackgroundSync();
     void storeNamedOrder(const SaveBrochuresOrder& order);
     void showMessage(const std::string& title, const std::string& message);

@@ -8,11 +8,12 @@
 #include "brochure/SerializeAutoSave.h"
 #include "common/TextInputFilters.h"
 #include "orders/store/BrochuresSyncTask.h"
+#include "orders/store/UnsentOrders.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Alert.h"
+#include "ui/OrderPlacement.h"
 #include "ui/Presenters.h"
 #include "ui/RoundedUIButton.h"
-#include "network/UnansweredSend.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ StoreResult storeAnswer(const SaveBrochuresOrderResponse& response, RequestType 
 {
     switch (requestType) {
     case RequestType::sendToPrint:
-        removeSentOrderFile(OrderDiskManager::shared(), draft.sourceFile, order);
+        if (const std::optional<OrderKey> key = orderKeyOf(order))
+            removeSentOrderFiles<SaveBrochuresOrder>(OrderDiskManager::shared(), *key);
         // The sent menu is not restored the next time the editor opens.
         if (response.urlOrder)
             deleteDocumentsFile(temporalBrochureFileName);
@@ -163,15 +165,18 @@ void BrochureSendViewController::performOrder(RequestType requestType)
         return;
     }
 
-    // Only a send to print may have placed the order; a preview or a save asks nothing.
-    sendUnlessUnanswered(*this, requestType == RequestType::sendToPrint ? draft->unansweredSend : std::nullopt,
-        [weak = weakSelf(), requestType] {
-            if (auto self = weak.lock())
-                self->sendToServer(requestType);
-        });
+    // Only a send to print may place the order; a preview or a save asks nothing.
+    if (requestType != RequestType::sendToPrint) {
+        sendToServer(requestType, {});
+        return;
+    }
+    placeOrder(*this, draft->orderKey, [weak = weakSelf(), requestType](const PlacingSend& placing) {
+        if (auto self = weak.lock())
+            self->sendToServer(requestType, placing);
+    });
 }
 
-void BrochureSendViewController::sendToServer(RequestType requestType)
+void BrochureSendViewController::sendToServer(RequestType requestType, const PlacingSend& placing)
 {
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     std::optional<SaveBrochuresOrder> built = draft->makeOrder(requestType, requestType != RequestType::saveCloud);
@@ -197,12 +202,9 @@ void BrochureSendViewController::sendToServer(RequestType requestType)
         if (auto stored = OrderDiskManager::shared().loadWithIdentity<SaveBrochuresOrder>(storedFileName(*order->filename), Folder::draft))
             uploadedFrom = stored->fileIdentity;
     }
-    // From before the request leaves until an answer, the order is marked as possibly placed.
-    std::optional<UnansweredSendMark> mark;
-    if (requestType == RequestType::sendToPrint) {
-        mark = UnansweredSendMark{draft->unansweredSend};
-        keepUnansweredSend(*draft, mark->sent, true);
-    }
+    // Should the process stop before the answer, the editor comes back with the order as it went.
+    if (placing.places())
+        saveAutosaveDraft();
     // Runs after this action and before the answer, which arrives later on the same queue.
     dispatch::main().async([] { postVisibilityVeil(true); });
     if (requestType == RequestType::sendPreview)
@@ -217,20 +219,17 @@ void BrochureSendViewController::sendToServer(RequestType requestType)
     auto weak = weakSelf();
     networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
         *order,
-        [weak, order, requestType, draft, endUpload, uploadedFrom, mark](const SaveBrochuresOrderResponse& response) {
+        placing.settling<SaveBrochuresOrderResponse>([weak, order, requestType, draft, endUpload, uploadedFrom](
+                                                         const SaveBrochuresOrderResponse& response) {
             const StoreResult recorded = storeAnswer(response, requestType, *order, uploadedFrom, *draft);
-            if (mark)
-                keepUnansweredSend(*draft, mark->after(nullptr), false);
             endUpload();
             if (auto self = weak.lock())
                 self->orderSent(response, requestType, recorded);
             else
                 postVisibilityVeil(false);
-        },
-        [weak, order, requestType, draft, endUpload, mark, startBrochureSync = startBrochureSync_](const NetworkError& error,
+        }),
+        placing.settling([weak, order, requestType, endUpload, startBrochureSync = startBrochureSync_](const NetworkError& error,
             const ServerMessages& messages) {
-            if (mark)
-                keepUnansweredSend(*draft, mark->after(&error), false);
             endUpload();
             if (auto self = weak.lock())
                 self->orderFailed(error, messages, *order, requestType);
@@ -239,7 +238,7 @@ void BrochureSendViewController::sendToServer(RequestType requestType)
             // The background sync takes over a failed save-and-sync.
             if (requestType == RequestType::saveCloud && startBrochureSync)
                 startBrochureSync();
-        });
+        }));
 }
 
 void BrochureSendViewController::handOverToBackgroundSync()
@@ -297,7 +296,7 @@ void BrochureSendViewController::saveOfflineDraft(RequestType requestType, Folde
     postVisibilityVeil(true);
     BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
     const OrderDiskManager::NamedStoreResult saved
-        = keepUnsentOrder(OrderDiskManager::shared(), draft.makeOrder(requestType, true), folder, draft.sourceFile);
+        = keepUnsentOrder(OrderDiskManager::shared(), draft.makeOrder(requestType, true), folder);
     postVisibilityVeil(false);
     if (saved.result)
         stored(saved.name);

@@ -275,7 +275,12 @@ void AllOrdersManagementViewController::reloadAllOrders()
 
 void AllOrdersManagementViewController::loadLocalOrders()
 {
-    draftsOrderList = loadStoredDraftRows(store_);
+    std::vector<std::string> unreadable;
+    draftsOrderList = loadStoredDraftRows(store_, &unreadable);
+    // Told once for each set of such files, not at every reload.
+    if (!unreadable.empty() && unreadable != reportedUnreadableOrders_)
+        showPlainAlert("Pedidos guardados ilegibles", unreadableStoredOrdersMessage(unreadable));
+    reportedUnreadableOrders_ = std::move(unreadable);
 }
 
 void AllOrdersManagementViewController::retrieveServerOrders()

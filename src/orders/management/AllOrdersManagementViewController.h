@@ -15,13 +15,13 @@
 #include "network/NetworkError.h"
 #include "orders/management/DraftOrderRow.h"
 #include "orders/management/OrderList.h"
-#include "orders/store/StoredOrderFile.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 
 class NetworkManager;
+class PlacingSend;
 class SavedOrdersCell;
 class SyncHelpView;
 struct RetrieveBrochureOrderListResponse;
@@ -68,6 +68,8 @@ public:
     std::optional<std::vector<OrderList::Order>> sentBrochureOrders;
     std::optional<std::vector<OrderList::OrderTextile>> sentTextileOrders;
     std::vector<DraftOrderRow> draftsOrderList;
+    // The stored orders last found unreadable, which the user has been told of.
+    std::vector<std::string> reportedUnreadableOrders_;
     std::string norvatoToFilter;
     std::string localNameToFilter;
     // Created with the screen; the copy waits on it.
@@ -91,9 +93,7 @@ public:
     void deleteOrder(const ui::Button& sender);
     void sendAction(const ui::Button& sender);
     // Sends the row's stored order to print, once the user has had the say.
-    void sendStoredOrder(const DraftOrderRow& row);
-    // The mark of an unanswered send on the listed rows of the sent row's file (none takes it away).
-    void markListedOrder(const DraftOrderRow& sent, const std::optional<json::Date>& mark);
+    void sendStoredOrder(const DraftOrderRow& row, const PlacingSend& placing);
     void copyOrder(const ui::Button& sender);
     void previewURLAction(const ui::Button& sender);
     void searchToFilterAction();
@@ -149,8 +149,7 @@ private:
     void downloadBrochure(const DraftOrderRow& row);
     void editDownloadedBrochure(const RetrieveBrochureOrderListResponse& answer, const DraftOrderRow& row);
     void brochureDownloadFailed(const NetworkError& error, const ServerMessages& messages);
-    // `sourceFile`: the stored file the document was read from, when it was.
-    void openStoredTextile(const SaveTextileOrder& document, std::optional<StoredOrderFile> sourceFile);
+    void openStoredTextile(const SaveTextileOrder& document);
     void downloadTextile(const DraftOrderRow& row);
     void editDownloadedTextile(const RetrieveTextileOrderResponse& answer, const DraftOrderRow& row);
     void textileDownloadFailed(const NetworkError& error, const ServerMessages& messages, const DraftOrderRow& row);

@@ -30,14 +30,6 @@ std::vector<std::int64_t> brandsOfStoredMenu(const DraftOrderRow& row)
     return brands;
 }
 
-// The file a row of the device's own listing stands for; none for a row the server sent.
-std::optional<StoredOrderFile> storedFileOf(const DraftOrderRow& row)
-{
-    if (!row.state)
-        return std::nullopt;
-    return StoredOrderFile{*row.state, row.filename};
-}
-
 }
 
 void AllOrdersManagementViewController::editAction(int rowIndex)
@@ -78,7 +70,7 @@ void AllOrdersManagementViewController::confirmEdit(ui::AlertController& alert, 
             showNeedsConnection();
     } else if (row.sectionIdentifier.is<SectionIdentifier::Textile>()) {
         if (!fromServer && row.textileOrder)
-            openStoredTextile(*row.textileOrder, storedFileOf(row));
+            openStoredTextile(*row.textileOrder);
         else if (fromServer && NetworkManager::isConnectedToNetwork())
             downloadTextile(row);
         else if (fromServer)
@@ -106,10 +98,9 @@ void AllOrdersManagementViewController::openStoredBrochure(const DraftOrderRow& 
     auto draft = std::make_shared<BrochureIntermediateData>();
     BrochureIntermediateData::setShared(draft);
     // Loading removes the editor's autosave, which would otherwise replace the order; the order it
-    // was made from is the caller's to carry over.
+    // was made from is the caller's to carry over. The draft takes the order's key with it.
     draft->load(*row.brochureOrder);
     draft->sourceIdentifier = row.brochureOrder->sourceIdentifier;
-    draft->sourceFile = storedFileOf(row);
     AppSingleton::shared().actualSection = SectionIdentifier::Brochure{row.brochureOrder->menu.orderType};
     performSegue(editSegueIdentifier, this);
 }
@@ -145,10 +136,10 @@ void AllOrdersManagementViewController::brochureDownloadFailed(const NetworkErro
     handleServerError(alertHost(*this), veloView.lock(), error, messages, true, downloadFailureTitle);
 }
 
-void AllOrdersManagementViewController::openStoredTextile(const SaveTextileOrder& document, std::optional<StoredOrderFile> sourceFile)
+void AllOrdersManagementViewController::openStoredTextile(const SaveTextileOrder& document)
 {
     // A new shared textile draft, and the order's own textile kind as the open section.
-    TextileIntermediateData::openForEditing(document, std::move(sourceFile));
+    TextileIntermediateData::openForEditing(document);
     performSegue(editTextileOrderSegueIdentifier, this);
 }
 
@@ -170,14 +161,17 @@ void AllOrdersManagementViewController::editDownloadedTextile(const RetrieveText
     // The row's own textile kind, never the module opened last.
     if (const auto* textile = row.sectionIdentifier.as<SectionIdentifier::Textile>())
         document.orderInformation.applicationType = textile->type;
-    openStoredTextile(document, std::nullopt);
+    // The server's copy of a stored order is that order.
+    if (const std::optional<OrderKey> key = row.textileOrder ? orderKeyOf(*row.textileOrder) : std::nullopt)
+        setOrderKey(document, *key);
+    openStoredTextile(document);
 }
 
 void AllOrdersManagementViewController::textileDownloadFailed(const NetworkError& error, const ServerMessages& messages,
     const DraftOrderRow& row)
 {
     if (row.syncState == OrderSyncState::synced && row.textileOrder)
-        openStoredTextile(*row.textileOrder, storedFileOf(row));
+        openStoredTextile(*row.textileOrder);
     // The editor may be on screen by now: the alert goes on top of it.
     handleServerError(alertHost(*this), veloView.lock(), error, messages, true, downloadFailureTitle);
 }
@@ -185,7 +179,7 @@ void AllOrdersManagementViewController::textileDownloadFailed(const NetworkError
 void AllOrdersManagementViewController::openTextileOffline(const DraftOrderRow& row)
 {
     if (row.syncState == OrderSyncState::synced && row.textileOrder)
-        openStoredTextile(*row.textileOrder, storedFileOf(row));
+        openStoredTextile(*row.textileOrder);
     else
         showNeedsConnection();
 }

@@ -3,9 +3,9 @@
 
 #include "brochure/BrochureOrderResponses.h"
 #include "network/NetworkManager.h"
-#include "network/UnansweredSend.h"
 #include "orders/management/OrdersPresentation.h"
 #include "textile/data/TextileOrderResponses.h"
+#include "ui/OrderPlacement.h"
 #include "ui/Presenters.h"
 
 namespace {
@@ -26,13 +26,14 @@ void clearLocalIdentifiers(SaveBrochuresOrder& order)
     }
 }
 
-// The mark of an unanswered send the row's stored order carries.
-std::optional<json::Date> unansweredSendOfRow(const DraftOrderRow& row)
+// The key of the stored order a row can send (the store gives every order it reads one); none for
+// a row without a stored order of its section.
+std::optional<OrderKey> orderKeyOfRow(const DraftOrderRow& row)
 {
-    if (row.textileOrder)
-        return unansweredSendOf(*row.textileOrder);
-    if (row.brochureOrder)
-        return unansweredSendOf(*row.brochureOrder);
+    if (row.sectionIdentifier.is<SectionIdentifier::Textile>() && row.textileOrder)
+        return orderKeyOf(*row.textileOrder);
+    if (row.sectionIdentifier.is<SectionIdentifier::Brochure>() && row.brochureOrder)
+        return orderKeyOf(*row.brochureOrder);
     return std::nullopt;
 }
 
@@ -49,68 +50,37 @@ void AllOrdersManagementViewController::sendAction(const ui::Button& sender)
         return;
     // The answer deletes the file of this row, whatever the list holds by then.
     const DraftOrderRow row = draftsOrderList[static_cast<std::size_t>(index)];
-    sendUnlessUnanswered(alertHost(*this), unansweredSendOfRow(row), [weak = weakSelf(), row] {
+    const std::optional<OrderKey> key = orderKeyOfRow(row);
+    if (!row.state || !key)
+        return;
+    placeOrder(alertHost(*this), *key, [weak = weakSelf(), row](const PlacingSend& placing) {
         if (auto self = weak.lock())
-            self->sendStoredOrder(row);
+            self->sendStoredOrder(row, placing);
     });
 }
 
-void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row)
+void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row, const PlacingSend& placing)
 {
-    if (!row.state)
-        return;
-    // Until an answer the order may have been placed: its file says so, should the process stop.
-    const StoredOrderFile file{*row.state, row.filename};
-    const UnansweredSendMark mark{unansweredSendOfRow(row)};
     auto self = strongSelf();
-    // The file and the listed rows of it carry the same mark.
-    const auto keepMark = [self, row, file](const std::optional<json::Date>& kept) {
-        if (row.textileOrder)
-            markUnansweredSend<SaveTextileOrder>(self->store_, file, kept);
-        else
-            markUnansweredSend<SaveBrochuresOrder>(self->store_, file, kept);
-        self->markListedOrder(row, kept);
-    };
-    const auto settle = [keepMark, mark](const NetworkError* error) { keepMark(mark.after(error)); };
-    const auto failed = [self, row, settle](const NetworkError& error, const ServerMessages& messages) {
-        settle(&error);
+    const auto failed = placing.settling([self, row](const NetworkError& error, const ServerMessages& messages) {
         self->sendFailed(error, messages, row);
-    };
-    if (row.sectionIdentifier.is<SectionIdentifier::Textile>() && row.textileOrder) {
+    });
+    // The row has the stored order of its section (orderKeyOfRow).
+    if (row.sectionIdentifier.is<SectionIdentifier::Textile>()) {
         SaveTextileOrder order = *row.textileOrder;
         order.save = NetworkManager::OrderRequestType::sendToPrint;
-        keepMark(mark.sent);
         setVeilHidden(false);
         networkManager_.saveTextileOrder<SaveTextileOrderResponse>(order,
-            [self, row, settle](const SaveTextileOrderResponse&) {
-                settle(nullptr);
-                self->sendSucceeded(row);
-            },
+            placing.settling<SaveTextileOrderResponse>([self, row](const SaveTextileOrderResponse&) { self->sendSucceeded(row); }),
             failed);
-    } else if (row.sectionIdentifier.is<SectionIdentifier::Brochure>() && row.brochureOrder) {
+    } else {
         SaveBrochuresOrder order = *row.brochureOrder;
         order.save = NetworkManager::OrderRequestType::sendToPrint;
         clearLocalIdentifiers(order);
-        keepMark(mark.sent);
         setVeilHidden(false);
         networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(order,
-            [self, row, settle](const SaveBrochuresOrderResponse&) {
-                settle(nullptr);
-                self->sendSucceeded(row);
-            },
+            placing.settling<SaveBrochuresOrderResponse>([self, row](const SaveBrochuresOrderResponse&) { self->sendSucceeded(row); }),
             failed);
-    }
-}
-
-void AllOrdersManagementViewController::markListedOrder(const DraftOrderRow& sent, const std::optional<json::Date>& mark)
-{
-    for (DraftOrderRow& row : draftsOrderList) {
-        if (row.state != sent.state || row.filename != sent.filename)
-            continue;
-        if (row.textileOrder && sent.textileOrder)
-            setUnansweredSend(*row.textileOrder, mark);
-        if (row.brochureOrder && sent.brochureOrder)
-            setUnansweredSend(*row.brochureOrder, mark);
     }
 }
 

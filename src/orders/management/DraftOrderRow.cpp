@@ -15,7 +15,7 @@ OrderSyncState folderState(Folder folder)
 }
 
 template <class Document>
-void appendStoredRows(const OrderDiskManager& store, Folder folder, std::vector<DraftOrderRow>& rows)
+void appendStoredRows(const OrderDiskManager& store, Folder folder, std::vector<DraftOrderRow>& rows, std::vector<std::string>* unreadable)
 {
     const auto files = store.listFiles<Document>(folder);
     if (!files) {
@@ -27,6 +27,8 @@ void appendStoredRows(const OrderDiskManager& store, Folder folder, std::vector<
         std::optional<Document> document = store.load<Document>(file.fileName, folder);
         if (!document) {
             std::clog << "The order file " << file.fileName << " could not be read" << std::endl;
+            if (unreadable)
+                unreadable->push_back(storedOrderName(file.fileName));
             continue;
         }
         DraftOrderRow row;
@@ -56,13 +58,13 @@ void indexFirst(std::unordered_map<std::int64_t, const Element*>& map, const Ele
 
 }
 
-std::vector<DraftOrderRow> loadStoredDraftRows(const OrderDiskManager& store)
+std::vector<DraftOrderRow> loadStoredDraftRows(const OrderDiskManager& store, std::vector<std::string>* unreadable)
 {
     std::vector<DraftOrderRow> rows;
-    appendStoredRows<SaveBrochuresOrder>(store, Folder::draft, rows);
-    appendStoredRows<SaveBrochuresOrder>(store, Folder::outbox, rows);
-    appendStoredRows<SaveTextileOrder>(store, Folder::draft, rows);
-    appendStoredRows<SaveTextileOrder>(store, Folder::outbox, rows);
+    appendStoredRows<SaveBrochuresOrder>(store, Folder::draft, rows, unreadable);
+    appendStoredRows<SaveBrochuresOrder>(store, Folder::outbox, rows, unreadable);
+    appendStoredRows<SaveTextileOrder>(store, Folder::draft, rows, unreadable);
+    appendStoredRows<SaveTextileOrder>(store, Folder::outbox, rows, unreadable);
     sortDraftRows(rows);
     return rows;
 }

@@ -36,8 +36,9 @@ struct DraftOrderRow {
 
 // The stored brochure and textile orders of both folders as rows, newest first: brochure drafts,
 // brochure outbox, textile drafts, textile outbox, each in listing order where dates are equal.
-// A folder that cannot be listed, or a file that cannot be read as its kind, is left out and logged.
-std::vector<DraftOrderRow> loadStoredDraftRows(const OrderDiskManager& store);
+// A folder that cannot be listed, or a file that cannot be read as its kind, is left out and logged;
+// the names of such files (without extension) go to `unreadable` when given.
+std::vector<DraftOrderRow> loadStoredDraftRows(const OrderDiskManager& store, std::vector<std::string>* unreadable = nullptr);
 
 // Newest first; rows with equal dates keep their order.
 void sortDraftRows(std::vector<DraftOrderRow>& rows);

@@ -261,6 +261,13 @@ OrderDiskManager::FileIdentity OrderDiskManager::identityIn(std::string_view con
     return std::string(*text);
 }
 
+OrderKey OrderDiskManager::legacyOrderKey(const StoreKey& key, const FileIdentity& identity)
+{
+    if (identity)
+        return "file:" + *identity;
+    return "file:" + std::string(rawValue(key.folder)) + "/" + std::string(key.kind) + "/" + std::string(key.fileName);
+}
+
 std::vector<std::pair<std::string, OrderDiskManager::DirectoryName>> OrderDiskManager::keptOrderNumberFiles(std::string_view kind) const
 {
     std::vector<std::pair<std::string, DirectoryName>> files;
@@ -338,4 +345,12 @@ std::string OrderDiskManager::freeOrderName(std::string_view kind, std::string_v
     for (unsigned number = 1; existsAt(directory / withExtension(name)); ++number)
         name = std::string(baseName) + "(" + std::to_string(number) + ")";
     return name;
+}
+
+std::string storedOrderName(std::string_view fileName)
+{
+    const std::string extension = "." + std::string(OrderDiskManager::fileExtension);
+    if (fileName.ends_with(extension))
+        fileName.remove_suffix(extension.size());
+    return std::string(fileName);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/JSONCoders.h"
+#include "network/OrderKey.h"
 
 // The folder of a document kind is its plain type name. Every stored document type specialises
 // this with `static constexpr std::string_view typeName`, next to its own declaration or here.
@@ -145,7 +146,12 @@ public:
             if (!document->orderIdentifier)
                 document->orderIdentifier = unrecordedOrderNumber(key);
         }
-        return StoredDocument<Document> { std::move(*document), identityIn(*contents) };
+        FileIdentity identity = identityIn(*contents);
+        // A file written before order keys stands for one order all the same: every reader of it
+        // gives it the same key.
+        if constexpr (requires(Document stored) { stored.deviceOnly; })
+            adoptOrderKey(*document, legacyOrderKey(key, identity));
+        return StoredDocument<Document> { std::move(*document), std::move(identity) };
     }
 
     // The server's number into the stored file as it is now: whatever the file holds stays, only
@@ -265,6 +271,7 @@ private:
     bool deleteStoredOrderFile(std::string_view kind, std::string_view fileName, DirectoryName folder) const;
     std::string freeOrderName(std::string_view kind, std::string_view baseName, DirectoryName folder) const;
     static FileIdentity identityIn(std::string_view contents);
+    static OrderKey legacyOrderKey(const StoreKey& key, const FileIdentity& identity);
     std::vector<std::pair<std::string, DirectoryName>> keptOrderNumberFiles(std::string_view kind) const;
 
     // Server numbers that the disk refused, by kind, folder and file name, until a write succeeds.
@@ -273,6 +280,9 @@ private:
 };
 
 using StoredOrderFileInfo = OrderDiskManager::StoredOrderFileInfo;
+
+// A stored file's name without its extension, as the user reads it.
+std::string storedOrderName(std::string_view fileName);
 
 // A write the user asked for that failed, told with its cause: `message` + ": " + the cause + ".".
 // A document that could not be built, a refused name (invalid_argument) or a file to replace that

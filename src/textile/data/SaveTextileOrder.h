@@ -10,7 +10,7 @@
 
 #include "common/Enumerations.h"
 #include "network/NetworkManager.h"
-#include "orders/store/OrderDeviceRecord.h"
+#include "network/OrderKey.h"
 #include "platform/json/Json.h"
 
 struct SaveTextileOrder {
@@ -58,14 +58,6 @@ struct SaveTextileOrder {
 
     friend bool operator==(const SaveTextileOrder&, const SaveTextileOrder&) = default;
 };
-
-// The bar the textiles are for.
-inline OrderedBar orderedBar(const SaveTextileOrder& order)
-{
-    if (!order.customer)
-        return {};
-    return {order.customer->pold, order.customer->name.value_or(std::string())};
-}
 
 template <> struct json::Codable<SaveTextileOrder> { static void describe(json::Table<SaveTextileOrder>& table); };
 template <> struct json::Codable<SaveTextileOrder::Order> { static void describe(json::Table<SaveTextileOrder::Order>& table); };

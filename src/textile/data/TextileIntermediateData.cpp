@@ -119,7 +119,7 @@ void TextileIntermediateData::setShared(std::shared_ptr<TextileIntermediateData>
         sharedSlot() = std::move(draft);
 }
 
-void TextileIntermediateData::openForEditing(const SaveTextileOrder& document, std::optional<StoredOrderFile> sourceFile)
+void TextileIntermediateData::openForEditing(const SaveTextileOrder& document)
 {
     AppSingleton& singleton = AppSingleton::shared();
     const ApplicationType type = document.orderInformation.applicationType;
@@ -128,7 +128,6 @@ void TextileIntermediateData::openForEditing(const SaveTextileOrder& document, s
     // The kind first: the draft replaced is that kind's.
     auto draft = std::make_shared<TextileIntermediateData>();
     draft->load(document);
-    draft->sourceFile = std::move(sourceFile);
     setShared(draft);
 }
 
@@ -206,7 +205,7 @@ std::optional<SaveTextileOrder> TextileIntermediateData::makeSaveRequest(Network
     }
     document.filename = filename;
     document.orderIdentifier = orderIdentifier;
-    setUnansweredSend(document, unansweredSend);
+    setOrderKey(document, orderKey);
     return document;
 }
 
@@ -230,14 +229,15 @@ void TextileIntermediateData::load(const SaveTextileOrder& document)
     customer = document.customer;
     filename = document.filename;
     orderIdentifier = document.orderIdentifier;
-    unansweredSend = unansweredSendOf(document);
+    orderKey = loadedOrderKey(document);
 }
 
-void TextileIntermediateData::keepUnansweredSend(const std::optional<json::Date>& mark)
+void TextileIntermediateData::setCustomer(SaveTextileOrder::Customer newCustomer)
 {
-    unansweredSend = mark;
-    if (sourceFile)
-        markUnansweredSend<SaveTextileOrder>(OrderDiskManager::shared(), *sourceFile, mark);
+    const auto barOf = [](const SaveTextileOrder::Customer& each) { return OrderedBar{each.pold, each.name.value_or(std::string())}; };
+    if (customer)
+        renewOrderKeyForBar(orderKey, barOf(*customer), barOf(newCustomer));
+    customer = std::move(newCustomer);
 }
 
 // --- The choice -------------------------------------------------------------------------------------

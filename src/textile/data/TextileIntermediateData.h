@@ -17,7 +17,7 @@
 
 #include "models/Textile.h"
 #include "network/NetworkManager.h"
-#include "orders/store/StoredOrderFile.h"
+#include "network/OrderKey.h"
 #include "textile/data/SaveTextileOrder.h"
 #include "ui/TripleTuple.h"
 
@@ -66,10 +66,9 @@ public:
     static std::shared_ptr<TextileIntermediateData> shared();
     static void setShared(std::shared_ptr<TextileIntermediateData> draft);
     // A stored or downloaded order opened for editing: a new shared draft filled from the
-    // document (remembering the stored file it came from, if any), and the open section set to
-    // the order's own textile kind (the module opened last may be the other one). The caller then
-    // shows the textile menu.
-    static void openForEditing(const SaveTextileOrder& document, std::optional<StoredOrderFile> sourceFile = std::nullopt);
+    // document, and the open section set to the order's own textile kind (the module opened last
+    // may be the other one). The caller then shows the textile menu.
+    static void openForEditing(const SaveTextileOrder& document);
 
     std::optional<std::int64_t> selectedBrandIdentifier;
     std::optional<FormatAndGender> selectedFormatAndGenderIdentifier;
@@ -83,11 +82,9 @@ public:
     std::unordered_map<TripleTuple<std::int64_t>, std::int64_t> selectedColors;
     std::optional<SaveTextileOrder::Customer> customer;
     std::optional<std::string> filename;
-    // The stored file the order was opened from, or that it was kept in without network: the
-    // order is that file until it is sent.
-    std::optional<StoredOrderFile> sourceFile;
-    // A send of this order left the device then and got no answer: it may be on the server.
-    std::optional<json::Date> unansweredSend;
+    // The order's identity on the device, which its stored files carry: new with the draft, taken
+    // from a document loaded, new again when the draft is switched to another bar.
+    OrderKey orderKey = makeOrderKey();
     std::optional<std::int64_t> orderIdentifier;
 
     // The problems of the draft, in a fixed order; empty when it can be ordered.
@@ -99,9 +96,8 @@ public:
     // from the document (so that a send updates the cloud draft it came from); lines whose article
     // the catalogue lacks are dropped. The choice stays.
     void load(const SaveTextileOrder& document);
-    // Puts the mark of an unanswered send (none takes it away) on the draft and on the stored file
-    // it stands for.
-    void keepUnansweredSend(const std::optional<json::Date>& mark);
+    // The customer, and with another bar's customer another order (a new key).
+    void setCustomer(SaveTextileOrder::Customer newCustomer);
 
     std::optional<std::int64_t> validSelectedBrand() const;
     // A new brand clears the type and model, the colour and the working units. Absent clears the

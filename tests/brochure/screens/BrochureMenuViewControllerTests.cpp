@@ -2,6 +2,8 @@
 // adaptation, the restore at load and the entry of a stored order.
 #include "brochure/screens/ScreensFixture.h"
 
+#include <fstream>
+
 #include "brochure/BrochureOrderEditor.h"
 #include "brochure/HandAddedBrands.h"
 #include "brochure/SerializeAutoSave.h"
@@ -304,22 +306,49 @@ TEST_F(BrochureMenuTest, GoingToTheBackgroundKeepsWhatTheScreenShows)
     EXPECT_EQ(storedComment(), "Logo en la esquina, en rojo");
 }
 
-// The stored order a menu stands for goes with its autosave: restored after a restart, the menu is
-// still that order.
-TEST_F(BrochureMenuTest, TheAutosaveKeepsTheStoredOrderTheMenuStandsFor)
+// The order a menu is goes with its autosave: restored after a restart, the menu is still that order.
+TEST_F(BrochureMenuTest, TheAutosaveKeepsTheOrderTheMenuIs)
 {
     openEditor();
     run("type establishmentNameTextField Bar Nuevo");
-    draft()->sourceFile = StoredOrderFile{OrderDiskManager::DirectoryName::outbox, "Sin enviar.vdo"};
-    draft()->unansweredSend = json::Date{2026, 12, 13, 10, 15, 0};
+    const OrderKey key = draft()->orderKey;
     run("tap sendButton");
     run("tap closeSceneButton");
     // A new process: nothing of the old draft in memory.
     BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
     openEditor();
     EXPECT_EQ(draft()->customerInformation->name, "Bar Nuevo");
-    EXPECT_EQ(draft()->sourceFile, (StoredOrderFile{OrderDiskManager::DirectoryName::outbox, "Sin enviar.vdo"}));
-    EXPECT_EQ(draft()->unansweredSend, (json::Date{2026, 12, 13, 10, 15, 0}));
+    EXPECT_EQ(draft()->orderKey, key);
+}
+
+// An autosave that cannot be read is told and kept aside, never replaced by an empty menu; one
+// whose device record is of the wrong shape still gives the menu back.
+TEST_F(BrochureMenuTest, AnAutosaveThatCannotBeReadIsToldAndKept)
+{
+    const std::filesystem::path autosave = foundation::documentsDirectory() / std::string(temporalBrochureFileName);
+    std::filesystem::create_directories(autosave.parent_path());
+    std::ofstream(autosave) << "{\"menu\": 7";
+    auto before = draft();
+    openEditor();
+    EXPECT_EQ(draft(), before);
+    EXPECT_EQ(lastAlert(),
+        "Borrador no recuperado | La carta que se estaba editando no se puede leer. Se conserva en la carpeta Documents del "
+        "dispositivo como «temporalBrochure.ilegible». | Aceptar");
+    run("alert Aceptar");
+    run("type establishmentNameTextField Bar Nuevo");
+    run("tap closeSceneButton");
+    EXPECT_EQ(foundation::readFile(autosave.parent_path() / "temporalBrochure.ilegible"), "{\"menu\": 7");
+    ASSERT_TRUE(autosaveExists());
+
+    // The record of the device is dropped; the menu comes back under a key of its own.
+    std::string text = *foundation::readFile(autosave);
+    const std::size_t device = text.find("\"device\":");
+    ASSERT_NE(device, std::string::npos);
+    text.replace(device, text.find('}', device) + 1 - device, "\"device\":{\"order_key\":[1]}");
+    std::ofstream(autosave, std::ios::trunc) << text;
+    BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+    openEditor();
+    EXPECT_EQ(draft()->customerInformation->name, "Bar Nuevo");
 }
 
 // While the veil shows, the editor under it takes no touch: a slow send cannot be sent twice.
@@ -433,15 +462,6 @@ TEST_F(BrochureMenuTest, TheAutosaveBringsBackTheBrandsAddedByHand)
     auto kept = loadDocumentsJSON<SaveBrochuresOrder>(temporalBrochureFileName);
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->menu.beerBrands.size(), 1u);
-}
-
-TEST_F(BrochureMenuTest, AnUnreadableAutosaveIsLeftAlone)
-{
-    ASSERT_TRUE(foundation::writeFileAtomically(foundation::documentsDirectory() / std::string(temporalBrochureFileName), "{no es json"));
-    auto before = draft();
-    openEditor();
-    EXPECT_EQ(draft(), before);
-    EXPECT_TRUE(autosaveExists());
 }
 
 // The orders screen's road: a stored order in a fresh draft, its kind as the open section, the

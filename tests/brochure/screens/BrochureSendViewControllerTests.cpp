@@ -1,6 +1,7 @@
 // The send screen: the summary panels with their warnings, and sending, previewing, saving and
 // storing without network against the local server.
 #include "brochure/screens/ScreensFixture.h"
+#include "network/OrderSendStates.h"
 
 #include "orders/store/BrochuresSyncTask.h"
 #include "ui/RoundedUIButton.h"
@@ -335,7 +336,7 @@ TEST_F(SendTest, ARefusedSendKeepsTheDraftAndTheAutosave)
         EXPECT_EQ(draft()->customerInformation->name, "Taberna del Puerto") << each.failure;
     }
     // A 200 that cannot be read says nothing of whether the order was placed.
-    ASSERT_TRUE(draft()->unansweredSend);
+    ASSERT_EQ(OrderSendStates::shared().stateOf(draft()->orderKey)->kind, SendState::Kind::unreadableReply);
 
     // A logo larger than the server takes.
     draft()->customerInformation->imageLogo = "data:image/png;base64," + std::string(1024 * 1024 + 10, 'A');
@@ -396,7 +397,9 @@ TEST_F(SendTest, WithoutNetworkTheSendIsKeptUnderTheFirstFreeName)
     makeSendable();
     const OrderDiskManager& store = OrderDiskManager::shared();
     // Another order waits under the first name already.
-    ASSERT_TRUE(store.saveNew("Sin enviar", *draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, true), Folder::outbox));
+    SaveBrochuresOrder other = *draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, true);
+    setOrderKey(other, makeOrderKey());
+    ASSERT_TRUE(store.saveNew("Sin enviar", other, Folder::outbox));
     openThroughEditor();
     net::setForcedOffline(true);
     const auto keep = [&](const char* name) {
@@ -411,7 +414,9 @@ TEST_F(SendTest, WithoutNetworkTheSendIsKeptUnderTheFirstFreeName)
     // Kept again for the same bar: the same order, over its own file.
     keep("Sin enviar(1)");
     // For another bar: another order.
-    draft()->customerInformation->pold = "100200";
+    Customer otherBar = *draft()->customerInformation;
+    otherBar.pold = "100200";
+    draft()->setCustomer(otherBar);
     keep("Sin enviar(2)");
     EXPECT_EQ(storedNames(Folder::outbox), (std::vector<std::string>{"Sin enviar(1).vdo", "Sin enviar(2).vdo", "Sin enviar.vdo"}));
     // Its file gone, the order is kept anew under the first free name.
@@ -439,7 +444,6 @@ TEST_F(SendTest, AnOutboxOrderOpenedForEditingLeavesTheOutboxOnceSent)
     auto opened = std::make_shared<BrochureIntermediateData>();
     BrochureIntermediateData::setShared(opened);
     opened->load(*store.load<SaveBrochuresOrder>("Sin enviar.vdo", Folder::outbox));
-    opened->sourceFile = StoredOrderFile{Folder::outbox, "Sin enviar.vdo"};
     openThroughEditor();
 
     server->addFailure(*DevServerFailure::parse("saveOrderURL=500x1"));
@@ -462,8 +466,8 @@ TEST_F(SendTest, AnOutboxOrderOpenedForEditingLeavesTheOutboxOnceSent)
 }
 
 // Sent again once the network is back, an order kept without network leaves the outbox, so that the
-// upload queue does not send it a second time, also when the user corrected it since; a draft that
-// now stands for another bar is another order.
+// upload queue does not send it a second time, also when the user corrected it since (the order
+// placed before, it asks first); a draft that now stands for another bar is another order.
 TEST_F(SendTest, AnOrderKeptWithoutNetworkLeavesTheOutboxWhenTheSameOrderIsSent)
 {
     makeSendable();
@@ -486,14 +490,18 @@ TEST_F(SendTest, AnOrderKeptWithoutNetworkLeavesTheOutboxWhenTheSameOrderIsSent)
     keepOffline();
     draft()->customerInformation->contact = "Lucía";
     run("tap makeOrderButton");
+    EXPECT_TRUE(lastAlert().starts_with("Pedido ya realizado | Este pedido ya se realizó el ")) << lastAlert();
+    run("alert Enviar de todos modos");
     EXPECT_TRUE(storedNames(Folder::outbox).empty());
     run("alert Aceptar");
 
     run("tap closeSceneButton");
     openThroughEditor();
     keepOffline();
-    draft()->customerInformation->name = "Bar Sol";
-    draft()->customerInformation->pold = "100200";
+    Customer otherBar = *draft()->customerInformation;
+    otherBar.name = "Bar Sol";
+    otherBar.pold = "100200";
+    draft()->setCustomer(otherBar);
     run("tap makeOrderButton");
     EXPECT_EQ(lastAlert(), "Éxito | Pedido realizado correctamente. | Aceptar");
     EXPECT_EQ(storedNames(Folder::outbox), std::vector<std::string>{"Sin enviar.vdo"});
@@ -517,64 +525,75 @@ TEST_F(SendTest, AnOrderKeptTwiceWithoutNetworkIsOneOutboxOrder)
     EXPECT_EQ(storedNames(Folder::outbox), std::vector<std::string>{"Sin enviar.vdo"});
 }
 
-// A send whose request left and got no answer may have placed the order: from before the request
-// leaves, the draft, its autosave and the outbox file it stands for carry the mark; the next send
-// asks first, nothing leaves unless the user says so, and the server's answer takes the mark away.
+// A send whose request left and got no answer may have placed the order: the next send asks first,
+// nothing leaves unless the user says so, a failure the server answered leaves the question in
+// place, and once placed the order asks again before it goes a second time. The outbox file of the
+// same order is that order too.
 TEST_F(SendTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
 {
     makeSendable();
     const OrderDiskManager& store = OrderDiskManager::shared();
     ASSERT_TRUE(store.saveNew("Sin enviar", *draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, true), Folder::outbox));
-    draft()->sourceFile = StoredOrderFile{Folder::outbox, "Sin enviar.vdo"};
     // The server holds the first send well past a shortened time-out.
     net::SessionConfiguration quick = NetworkManager::defaultSessionConfiguration();
     quick.timeoutIntervalForRequest = std::chrono::milliseconds(1000);
     manager->setupSession(quick);
     openThroughEditor();
-    const auto autosaved = [] { return loadDocumentsJSON<SaveBrochuresOrder>(temporalBrochureFileName); };
-    const auto outboxMark = [&] { return unansweredSendOf(*store.load<SaveBrochuresOrder>("Sin enviar.vdo", Folder::outbox)); };
+    const auto state = [&] { return OrderSendStates::shared().stateOf(draft()->orderKey); };
 
     server->addFailure(*DevServerFailure::parse("saveOrderURL=delay:5000x1"));
     run("tap makeOrderButton");
     EXPECT_EQ(lastAlert(), std::string("El pedido no se puede realizar | ") + NetworkManager::timeoutMessage + " | Aceptar");
     run("alert Aceptar");
     manager->setupSession(NetworkManager::defaultSessionConfiguration());
-    ASSERT_TRUE(draft()->unansweredSend);
-    EXPECT_EQ(unansweredSendOf(*autosaved()), draft()->unansweredSend);
-    EXPECT_EQ(outboxMark(), draft()->unansweredSend);
+    ASSERT_EQ(state()->kind, SendState::Kind::noReply);
+    const json::Date firstSend = state()->time;
 
     // The question comes before anything leaves; cancelled, nothing does.
     run("tap makeOrderButton");
     EXPECT_TRUE(lastAlert().starts_with("Envío sin respuesta | ")) << lastAlert();
+    EXPECT_NE(lastAlert().find("y el servidor no llegó a responder"), std::string::npos) << lastAlert();
     run("alert Cancelar");
 
-    // Refused by the server: answered, so the mark goes; the next send asks nothing.
+    // Refused by the server: that answer says nothing of the first send, which is still asked about.
     run("tap makeOrderButton");
     server->addFailure(*DevServerFailure::parse("saveOrderURL=500x1"));
     run("alert Enviar de todos modos");
     EXPECT_EQ(lastAlert(), "El pedido no se puede realizar | Error simulado del servidor de desarrollo. | Aceptar");
     run("alert Aceptar");
-    EXPECT_FALSE(draft()->unansweredSend);
-    EXPECT_FALSE(unansweredSendOf(*autosaved()));
-    EXPECT_FALSE(outboxMark());
+    EXPECT_EQ(state(), (SendState{SendState::Kind::noReply, firstSend}));
 
-    // Kept without network, the order takes its mark into the outbox file.
-    draft()->unansweredSend = json::Date{2026, 12, 13, 10, 15, 0};
+    // Kept without network, then sent: asked, placed, and its outbox file goes.
     net::setForcedOffline(true);
     run("tap makeOrderButton");
     run("alert Aceptar");
     net::setForcedOffline(false);
-    EXPECT_EQ(outboxMark(), (json::Date{2026, 12, 13, 10, 15, 0}));
+    EXPECT_EQ(storedNames(Folder::outbox), std::vector<std::string>{"Sin enviar.vdo"});
     run("tap makeOrderButton");
     EXPECT_TRUE(lastAlert().starts_with("Envío sin respuesta | ")) << lastAlert();
-    EXPECT_NE(lastAlert().find("el 13-12-2026 a las 10:15"), std::string::npos);
     run("alert Enviar de todos modos");
     EXPECT_EQ(lastAlert(), "Éxito | Pedido realizado correctamente. | Aceptar");
-    EXPECT_FALSE(draft()->unansweredSend);
+    run("alert Aceptar");
+    EXPECT_EQ(state()->kind, SendState::Kind::placed);
     EXPECT_TRUE(storedNames(Folder::outbox).empty());
     // The held one, the refused one and the last: nothing left when the user cancelled.
     EXPECT_TRUE(dispatch::runUntil([&] { return requestsTo("saveOrderURL").size() >= 3; }, std::chrono::seconds(30)));
     EXPECT_EQ(requestsTo("saveOrderURL").size(), 3u);
+}
+
+// A send that cannot be noted on the device does not leave: the user is told why.
+TEST_F(SendTest, ASendThatCannotBeNotedDoesNotLeave)
+{
+    makeSendable();
+    openThroughEditor();
+    foundation::simulateWriteFailure(std::make_error_code(std::errc::no_space_on_device));
+    run("tap makeOrderButton");
+    foundation::simulateWriteFailure({});
+    EXPECT_EQ(lastAlert(), "El pedido no se ha enviado | No se ha podido anotar el envío en el dispositivo (sin espacio en el "
+                           "dispositivo), así que el pedido no ha salido. | Aceptar");
+    dispatch::runUntilIdle();
+    EXPECT_TRUE(requestsTo("saveOrderURL").empty());
+    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft()->orderKey));
 }
 
 // The user may leave the editor while a request runs: what the answer writes to the stored files
@@ -600,7 +619,6 @@ TEST_F(SendTest, WhatAnAnswerWritesDoesNotWaitForTheScreen)
     EXPECT_EQ(draft()->orderIdentifier, numbered->orderIdentifier);
 
     ASSERT_TRUE(store.saveNew("Sin enviar", *draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, true), Folder::outbox));
-    draft()->sourceFile = StoredOrderFile{Folder::outbox, "Sin enviar.vdo"};
     openThroughEditor().performOrder(NetworkManager::OrderRequestType::sendToPrint);
     leaveAndAnswer();
     EXPECT_TRUE(storedNames(Folder::outbox).empty());

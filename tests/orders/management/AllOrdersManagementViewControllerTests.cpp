@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "common/NotificationNames.h"
+#include "platform/foundation/FileIO.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "common/TextInputFilters.h"
 #include "orders/store/BrochuresSyncTask.h"
@@ -117,6 +118,31 @@ TEST_F(AllOrdersTest, OfflineOnlyTheStoredOrdersShowAndTheUploadIsReArmed)
     screen.sentBrochureOrders = std::vector<OrderList::Order>(3);
     screen.sentOrdersTable->reloadData();
     EXPECT_EQ(screen.sentOrdersTable->numberOfRows(0), 1);
+}
+
+// A stored order whose device record is of the wrong shape is still listed; one that cannot be read
+// at all is told once, and its file stays as it was.
+TEST_F(AllOrdersTest, NoStoredOrderIsLostFromView)
+{
+    storeOrder("Puerto", brochureDocument("Taberna"), Folder::outbox);
+    const std::filesystem::path folder = store->ordersDirectoryURL() / "outbox_orders" / "SaveBrochuresOrder";
+    std::string text = *foundation::readFile(folder / "Puerto.vdo");
+    text.insert(text.rfind('}'), R"(,"device":{"order_key":12,"unanswered_send":"ayer"})");
+    ASSERT_TRUE(foundation::writeFileAtomically(folder / "Puerto.vdo", text));
+    ASSERT_TRUE(foundation::writeFileAtomically(folder / "Roto.vdo", "{\"menu\":"));
+    net::setForcedOffline(true);
+    AllOrdersManagementViewController& screen = open();
+    EXPECT_EQ(alerts(), (std::vector<std::string>{
+                            "Pedidos guardados ilegibles | No se pueden leer estos pedidos guardados en el dispositivo, que se "
+                            "conservan sin cambios: «Roto». | Aceptar",
+                            "Atención | Sólo se muestran pedidos guardados localmente. | Aceptar"}));
+    ASSERT_EQ(drafts().size(), 1u);
+    EXPECT_TRUE(drafts()[0].starts_with("Puerto | ")) << drafts()[0];
+    EXPECT_EQ(foundation::readFile(folder / "Roto.vdo"), "{\"menu\":");
+
+    // Reloaded, the same files are not told again.
+    screen.loadLocalOrders();
+    EXPECT_TRUE(alerts().empty());
 }
 
 // Every request cancels the background upload's pending request before it is submitted again.

@@ -182,9 +182,8 @@ TEST_F(EditOrderTest, ATextileDraftOpensInTheTextileEditorWithItsOwnKind)
     EXPECT_EQ(AppSingleton::shared().actualSection, SectionIdentifier(SectionIdentifier::Textile{ApplicationType::textil}));
     EXPECT_EQ(TextileIntermediateData::shared()->customizedText, "Feria");
     EXPECT_EQ(TextileIntermediateData::shared()->filename, "Camisetas");
-    // A send updates that cloud draft; no file of the device stands for it.
+    // A send updates that cloud draft.
     EXPECT_EQ(TextileIntermediateData::shared()->orderIdentifier, 41);
-    EXPECT_EQ(TextileIntermediateData::shared()->sourceFile, std::nullopt);
     navigation->popViewController(false);
     dispatch::runUntilIdle();
 
@@ -194,7 +193,8 @@ TEST_F(EditOrderTest, ATextileDraftOpensInTheTextileEditorWithItsOwnKind)
     ASSERT_NE(dynamic_cast<TextileEditorStandIn*>(editor()), nullptr);
     EXPECT_EQ(AppSingleton::shared().actualSection, SectionIdentifier(SectionIdentifier::Textile{ApplicationType::textilWine}));
     EXPECT_EQ(TextileIntermediateData::shared()->customer->name, "Bar Mar");
-    EXPECT_EQ(TextileIntermediateData::shared()->sourceFile, (StoredOrderFile{Folder::outbox, "Delantales.vdo"}));
+    // The editor holds the order of that file: its sends are that order's.
+    EXPECT_EQ(TextileIntermediateData::shared()->orderKey, orderKeyOf(*store->load<SaveTextileOrder>("Delantales.vdo", Folder::outbox)));
 }
 
 TEST_F(EditOrderTest, ASynchronisedTextileDraftFallsBackToItsStoredCopy)

@@ -141,8 +141,8 @@ TEST_F(SendOrderTest, AFailedOrRefusedSendKeepsTheFileAndOffersToEditThatOrder)
     EXPECT_NE(alerts().back().find("¿Deseas editar el pedido \"Sin enviar\"?"), std::string::npos);
     run("alert Sí");
     EXPECT_EQ(BrochureIntermediateData::shared()->customerInformation->name, "Bar Uno");
-    // The editor knows the file it holds: a send from there takes it out of the outbox.
-    EXPECT_EQ(BrochureIntermediateData::shared()->sourceFile, (StoredOrderFile{Folder::outbox, "Sin enviar.vdo"}));
+    // The editor holds that file's order: a send from there takes it out of the outbox.
+    EXPECT_EQ(BrochureIntermediateData::shared()->orderKey, orderKeyOf(*store->load<SaveBrochuresOrder>("Sin enviar.vdo", Folder::outbox)));
 
     // A status-200 answer that names refused fields did not place the order either.
     navigation->popViewController(false);
