@@ -337,8 +337,10 @@ void SellingSheetOrderListManagerViewController::uploadStoredSheet(const std::st
 {
     const auto found
         = std::find_if(ordersFromDisk.begin(), ordersFromDisk.end(), [&](const StoredSheet& sheet) { return sheet.filename == filename; });
-    if (found == ordersFromDisk.end())
+    if (found == ordersFromDisk.end()) {
+        placing.abandon();
         return;
+    }
     SellingSheetOrder sheet = found->order;
     sheet.save = toPrint;
     const OrderDiskManager* store = &store_;

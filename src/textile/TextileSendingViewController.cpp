@@ -343,6 +343,7 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
     const auto draft = TextileIntermediateData::shared();
     const std::optional<SaveTextileOrder> request = draft->makeSaveRequest(mode, mode != OrderRequestType::saveCloud);
     if (!request) {
+        placing.abandon();
         showMessage("Error", orderUnavailable);
         return;
     }

@@ -73,6 +73,12 @@ void PlacingSend::settle(const NetworkError* failure) const
     OrderSendStates::shared().settleSend(send_->key, send_->time, failure);
 }
 
+void PlacingSend::abandon() const
+{
+    const NetworkError nothingLeft = RequestError{RequestError::Kind::encoding, 0, "nothing to send"};
+    settle(&nothingLeft);
+}
+
 FailureCompletion PlacingSend::settling(FailureCompletion failure) const
 {
     return [placing = *this, failure = std::move(failure)](const NetworkError& error, const ServerMessages& messages) {

@@ -25,6 +25,8 @@ public:
 
     // Settles the send: placed when `failure` is none, else by how the request ended.
     void settle(const NetworkError* failure) const;
+    // Settles a send whose request never left (there was nothing to send after all).
+    void abandon() const;
 
     // The completions of a request, each settling the send before it runs.
     template <class Reply>

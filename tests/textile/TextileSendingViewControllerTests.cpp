@@ -468,6 +468,23 @@ TEST_F(SendingTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
     EXPECT_EQ(server.requestsTo(uploadPath).size(), 2u);
 }
 
+// A cart that names an article the catalogue no longer has sends nothing, and so leaves no send of
+// the order to ask about.
+TEST_F(SendingTest, AnOrderThatCannotBeBuiltLeavesNoSendBehind)
+{
+    fillDraft();
+    TextileIntermediateData::CartEntry gone = draft().order.front();
+    gone.item.colorIdentifier = 999999;
+    draft().order.push_back(gone);
+    openReview();
+    run("tap makeOrderButton");
+    EXPECT_EQ(alerts(), std::vector<std::string>{
+                            "Error | El carrito contiene artículos que ya no están disponibles. Revise el carrito. | Aceptar"});
+    run("alert Aceptar");
+    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft().orderKey));
+    EXPECT_TRUE(server.requestsTo(uploadPath).empty());
+}
+
 // A status-200 answer that carries "errors" did not take the order: the server's message, no
 // success, and nothing stored as if it had.
 TEST_F(SendingTest, AnAnswerCarryingErrorsIsARefusal)

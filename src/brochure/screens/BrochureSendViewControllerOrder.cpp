@@ -181,6 +181,7 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     std::optional<SaveBrochuresOrder> built = draft->makeOrder(requestType, requestType != RequestType::saveCloud);
     if (!built) {
+        placing.abandon();
         // Only without an open drink-menu section: there is no kind to build the order for.
         showMessage("Pedido incompleto", "No se ha conseguido validar el tipo de carta.");
         return;

@@ -72,6 +72,8 @@ void AllOrdersManagementViewController::saveCopy(const std::shared_ptr<CopyInPro
     copy->name = name;
     SaveBrochuresOrder& document = copy->document;
     document.filename = name;
+    // A copy is an order of its own on the device.
+    setOrderKey(document, makeOrderKey());
     document.sourceIdentifier = document.orderIdentifier;
     document.orderIdentifier.reset();
     document.save = NetworkManager::OrderRequestType::saveCloud;
