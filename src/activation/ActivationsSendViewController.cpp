@@ -372,9 +372,20 @@ void ActivationsSendViewController::textFieldDidEndEditing(ui::TextField& field)
         return;
     ActivationOrder::CustomerActivation& customer = orderToSend->customer;
     const std::string& text = field.text();
+    // Another bar's request is another order.
+    const auto barOf = [](const ActivationOrder::CustomerActivation& each) {
+        return OrderedBar{each.norvatoCode ? std::optional(std::to_string(*each.norvatoCode)) : std::nullopt, each.name};
+    };
+    const OrderedBar before = barOf(customer);
     switch (field.tag()) {
-    case 0: customer.name = text; return;
-    case norvatoCodeTag: customer.norvatoCode = AppFormatter::wholeNumberValue(text); return;
+    case 0:
+        customer.name = text;
+        renewOrderKeyForBar(orderToSend->orderKey, before, barOf(customer));
+        return;
+    case norvatoCodeTag:
+        customer.norvatoCode = AppFormatter::wholeNumberValue(text);
+        renewOrderKeyForBar(orderToSend->orderKey, before, barOf(customer));
+        return;
     case 2: customer.contact = text; return;
     case 3: customer.email = text; return;
     case telephoneTag: customer.telephone = text; return;

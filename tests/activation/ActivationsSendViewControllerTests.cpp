@@ -344,7 +344,7 @@ TEST_F(RequestFormTest, AFailedOrRefusedSendKeepsTheFormAndTheQuota)
 
 // A request whose reply cannot be read may have been made, and spent quota: the form asks before it
 // goes again, also once the request has been back to the elements and forward, and sends nothing
-// when cancelled.
+// when cancelled. Made for another bar, it is another request.
 TEST_F(RequestFormTest, AnUnansweredSendAsksBeforeTheRequestGoesAgain)
 {
     server.reply("POST", "/activationOrderURL", 200, "<html>Mantenimiento</html>", "text/html");
@@ -378,7 +378,12 @@ TEST_F(RequestFormTest, AnUnansweredSendAsksBeforeTheRequestGoesAgain)
     shown = alerts();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown.front().starts_with("Envío sin respuesta | ")) << shown.front();
-    run("alert Enviar de todos modos");
+    run("alert Cancelar");
+
+    // For another bar it is another request, which asks nothing.
+    run("clear fieldContentTextField@0.0");
+    run("type fieldContentTextField@0.0 Bar El Puerto");
+    run("tap sendButton");
     dispatch::runUntilIdle();
     run("alert Aceptar");
     EXPECT_EQ(alerts(), std::vector<std::string>{"Éxito | Pedido realizado correctamente.  | Aceptar"});
