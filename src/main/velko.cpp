@@ -78,5 +78,6 @@ int main(int argc, char** argv)
     // must fail that write, not end the process before it has said anything.
     foundation::failWritesPastTheFileSizeLimit();
     foundation::installLogWriter();
+    foundation::installOutputWriter();
     return ui::runConsole(argc, argv, makeApplication);
 }
