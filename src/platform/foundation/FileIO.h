@@ -49,7 +49,9 @@ int createTemporaryFile(const std::filesystem::path& directory, bool ownerOnly, 
 // leaving any that an open writer still holds.
 void removeStaleTemporaryFiles(const std::filesystem::path& directory);
 
-// Tests: while set, every write fails at its start with `error` (a read-only folder, a full disk).
+// Tests: while set, every write fails at its start with `error` (a read-only folder, a full disk):
+// making a folder, and making a file in a folder that exists (in one that does not, the file
+// fails as missing, as on a read-only disk).
 void simulateWriteFailure(std::error_code error);
 
 // Makes a write past the process's file-size limit (ulimit -f) fail with EFBIG, reported like a
