@@ -47,9 +47,13 @@ start_devserver() {
   "$1" --plist "$work/NetworkConfiguration.plist" "${@:2}" </dev/null >"$work/port" 2>"$work/devserver.log" &
   server_pid=$!
   server_status=0
-  # The server prints its port alone on its first line once it listens.
+  # The server prints its port alone on its first line once it listens; anything else there is
+  # no server.
   for _ in $(seq 100); do
-    [[ -s $work/port ]] && return 0
+    if [[ -s $work/port ]]; then
+      [[ $(head -n1 "$work/port") =~ ^[0-9]+$ ]] && return 0
+      break
+    fi
     kill -0 "$server_pid" 2>/dev/null || break
     sleep 0.1
   done

@@ -229,14 +229,14 @@ std::error_code createOwnerOnlyDirectories(const std::filesystem::path& director
     return {};
 }
 
-std::string writeFailureCause(const std::error_code& error)
+std::string writeFailureCause(const std::error_code& error, std::string_view folder)
 {
     if (error == std::errc::no_space_on_device || error == std::errc::file_too_large || error.value() == EDQUOT)
         return "sin espacio en el dispositivo";
     if (error == std::errc::read_only_file_system)
         return "carpeta de solo lectura";
     if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
-        return "la carpeta del dispositivo no permite escribir (permisos)";
+        return std::string(folder) + " no permite escribir (permisos)";
     if (error == std::errc::file_exists)
         return "ya existe un fichero con ese nombre";
     if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)

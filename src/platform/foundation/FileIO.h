@@ -19,8 +19,9 @@ struct WriteResult {
     std::string cause() const;
 };
 
-// The cause of a failed write as the user is told it, in Spanish.
-std::string writeFailureCause(const std::error_code& error);
+// The cause of a failed write as the user is told it, in Spanish. `folder` names where the file
+// goes, for a file outside the device folder ("la carpeta /tmp/registros").
+std::string writeFailureCause(const std::error_code& error, std::string_view folder = "la carpeta del dispositivo");
 
 // Writes to a temporary file in the same folder, flushes it and renames it over `path`, so a
 // reader sees the old content or the new, never a part. On any failure the old file stays.
