@@ -167,7 +167,7 @@ std::string ConsoleDriver::show() const
             out << '\n';
         }
     }
-    return hideTokens(out.str());
+    return out.str();
 }
 
 }
