@@ -125,7 +125,12 @@ TEST_F(ConsoleTest, ShowPrintsTheVisibleIdentifiedViewsRowsAndAlert)
 {
     run("type nameField Bar Pepe");
     run("tap sendButton");
-    EXPECT_EQ(run("show"), "Pantalla (anonymous namespace)::Form\n"
+    // The open alert comes first: it is what stands in front, and what must be answered.
+    EXPECT_EQ(run("show"), "Alerta «Enviar»\n"
+                           "  mensaje «¿Enviar el pedido?»\n"
+                           "  botón 0 «Cancelar» [cancelar]\n"
+                           "  botón 1 «Enviar»\n"
+                           "Pantalla (anonymous namespace)::Form\n"
                            "  TextField nameField «Bar Pepe» [editando]\n"
                            "  TextField sizeField\n"
                            "  Button sendButton «Enviar»\n"
@@ -135,11 +140,7 @@ TEST_F(ConsoleTest, ShowPrintsTheVisibleIdentifiedViewsRowsAndAlert)
                            "        Button deleteButton «Quitar»\n"
                            "      0.1 «Delantal»\n"
                            "        Button deleteButton «Quitar»\n"
-                           "  Calendar calendarView «mayo 2024»\n"
-                           "Alerta «Enviar»\n"
-                           "  mensaje «¿Enviar el pedido?»\n"
-                           "  botón 0 «Cancelar» [cancelar]\n"
-                           "  botón 1 «Enviar»\n");
+                           "  Calendar calendarView «mayo 2024»\n");
 }
 
 TEST_F(ConsoleTest, CommandsThatCannotBeCarriedOutSayWhy)
