@@ -30,6 +30,29 @@ trap_stop_signals() {
   trap 'stop_child_and_exit 143' TERM
 }
 
+# Runs a build (COMMAND...) with its whole output in the file LOG, and shows MESSAGE on one line
+# followed by the build's progress, its steps done of its steps as ninja counts them: rewritten in
+# place on a terminal, else added at each tenth of the way. Answers the build's exit status.
+run_build_showing_progress() {
+  local message=$1 log=$2
+  shift 2
+  local line step total tenth shown=-1
+  printf '%s' "$message"
+  while IFS= read -r line; do
+    printf '%s\n' "$line" >>"$log"
+    [[ $line =~ ^\[([0-9]+)/([0-9]+)\]\  ]] || continue
+    step=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
+    if [[ -t 1 ]]; then
+      printf '\r%s %s/%s' "$message" "$step" "$total"
+    elif ((total > 0 && (tenth = step * 10 / total) > shown)); then
+      printf ' %s/%s' "$step" "$total"
+      shown=$tenth
+    fi
+  done < <(NINJA_STATUS='[%f/%t] ' "$@" 2>&1)
+  printf '\n'
+  wait "$!"
+}
+
 # Stops a process this script started, by its id, and reaps it.
 stop_process() {
   [[ -n ${1:-} ]] || return 0
@@ -47,9 +70,13 @@ start_devserver() {
   "$1" --plist "$work/NetworkConfiguration.plist" "${@:2}" </dev/null >"$work/port" 2>"$work/devserver.log" &
   server_pid=$!
   server_status=0
-  # The server prints its port alone on its first line once it listens.
+  # The server prints its port alone on its first line once it listens; anything else there is
+  # no server.
   for _ in $(seq 100); do
-    [[ -s $work/port ]] && return 0
+    if [[ -s $work/port ]]; then
+      [[ $(head -n1 "$work/port") =~ ^[0-9]+$ ]] && return 0
+      break
+    fi
     kill -0 "$server_pid" 2>/dev/null || break
     sleep 0.1
   done

@@ -41,8 +41,14 @@ foundation::WriteResult write(std::string_view fileName, const std::optional<std
     if (!foundation::isSafePathComponent(fileName))
         return {std::make_error_code(std::errc::invalid_argument)};
     const auto path = foundation::documentsDirectory() / fileName;
-    const foundation::WriteResult written = encoded ? foundation::writeFileAtomically(path, *encoded)
-                                                    : foundation::WriteResult{std::make_error_code(std::errc::invalid_argument)};
+    foundation::WriteResult written{std::make_error_code(std::errc::invalid_argument)};
+    if (encoded) {
+        // A Documents folder that cannot be made says why (permissions, a read-only disk), not
+        // that it is missing.
+        written.error = foundation::createOwnerOnlyDirectories(path.parent_path());
+        if (written)
+            written = foundation::writeFileAtomically(path, *encoded);
+    }
     if (!written) {
         const std::string failure = encoded ? written.description() : "the value could not be encoded";
         std::clog << "Error occurred when serializing file \"file://" << path.string() << "\": \"" << failure << "\"."

@@ -16,6 +16,7 @@
 #include "orders/management/OrdersManagementScenes.h"
 #include "orders/store/BrochuresSyncTask.h"
 #include "orders/store/OrderSyncManager.h"
+#include "platform/foundation/FileIO.h"
 #include "platform/foundation/LogWriter.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/UserNotificationCenter.h"
@@ -73,6 +74,10 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
 
 int main(int argc, char** argv)
 {
+    // First of all: a write past the file-size limit (a start-up warning into a log that is full)
+    // must fail that write, not end the process before it has said anything.
+    foundation::failWritesPastTheFileSizeLimit();
     foundation::installLogWriter();
+    foundation::installOutputWriter();
     return ui::runConsole(argc, argv, makeApplication);
 }

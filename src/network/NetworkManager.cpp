@@ -500,7 +500,11 @@ void NetworkManager::sendOrder(const std::string& path, std::optional<std::strin
         return;
     }
     // Same keys and values as the document's encoding, written compactly.
-    send(Outgoing{endpoint(path), net::Method::post, net::Encoding::json, {}, json::write(object->root(), json::Output::compact), true},
+    send(Outgoing{.address = endpoint(path),
+             .method = net::Method::post,
+             .encoding = net::Encoding::json,
+             .jsonBody = json::write(object->root(), json::Output::compact),
+             .mayBeRefused = true},
         std::move(decoder), std::move(failure));
 }
 
@@ -602,7 +606,11 @@ void NetworkManager::sendRawOrder(std::string fileName, std::string fileContents
     writer.key("fileName");
     writer.string(fileName);
     writer.endObject();
-    send(Outgoing{endpoint(paths().sendRawOrder), net::Method::post, net::Encoding::json, {}, writer.take(), true},
+    send(Outgoing{.address = endpoint(paths().sendRawOrder),
+             .method = net::Method::post,
+             .encoding = net::Encoding::json,
+             .jsonBody = writer.take(),
+             .mayBeRefused = true},
         decoderFor<SimpleResponse>(std::move(success)), std::move(failure));
 }
 
@@ -659,7 +667,11 @@ void NetworkManager::deleteOrder(std::int64_t identifier, const SectionIdentifie
     writer.key("application_type_id");
     writer.integer(applicationTypeIdentifier(section));
     writer.endObject();
-    send(Outgoing{endpoint(paths().deleteOrder), net::Method::delete_, net::Encoding::json, {}, writer.take(), true},
+    send(Outgoing{.address = endpoint(paths().deleteOrder),
+             .method = net::Method::delete_,
+             .encoding = net::Encoding::json,
+             .jsonBody = writer.take(),
+             .mayBeRefused = true},
         decoderFor<SimpleResponse>([success = std::move(success)](const SimpleResponse&) {
             if (success)
                 success();

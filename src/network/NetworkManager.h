@@ -141,8 +141,8 @@ public:
     void request(std::string address, net::Method method, net::Encoding encoding, net::Parameters parameters,
         SuccessCompletion<Reply> success, FailureCompletion failure)
     {
-        send(Outgoing{std::move(address), method, encoding, std::move(parameters), {}}, decoderFor<Reply>(std::move(success)),
-            std::move(failure));
+        send(Outgoing{.address = std::move(address), .method = method, .encoding = encoding, .parameters = std::move(parameters)},
+            decoderFor<Reply>(std::move(success)), std::move(failure));
     }
 
     // Calls exactly one of the two, once, before it returns.
@@ -285,8 +285,8 @@ private:
         std::string address;
         net::Method method = net::Method::get;
         net::Encoding encoding = net::Encoding::query;
-        net::Parameters parameters;
-        std::string jsonBody;
+        net::Parameters parameters{};
+        std::string jsonBody{};
         // A request that changes an order: its 200 answer is first read for "errors", a refusal.
         bool mayBeRefused = false;
     };
@@ -329,7 +329,7 @@ private:
     void orderRequest(std::string address, net::Method method, net::Parameters parameters, SuccessCompletion<Reply> success,
         FailureCompletion failure)
     {
-        send(Outgoing{std::move(address), method, net::Encoding::query, std::move(parameters), {}, true},
+        send(Outgoing{.address = std::move(address), .method = method, .parameters = std::move(parameters), .mayBeRefused = true},
             decoderFor<Reply>(std::move(success)), std::move(failure));
     }
     void sendOrder(const std::string& path, std::optional<std::string> document, ReplyDecoder decoder, FailureCompletion failure);

@@ -106,4 +106,15 @@ TEST_F(AppSingletonTest, AFailedSaveReportsFalseAndLeavesNoFile)
     EXPECT_FALSE(loadDocumentsJSON<LoginResult>("missing"));
 }
 
+// A device folder where Documents cannot be made (a read-only disk) says so, not that a folder is
+// missing.
+TEST_F(AppSingletonTest, ADocumentsFolderThatCannotBeMadeIsTheCause)
+{
+    std::filesystem::remove_all(foundation::deviceHome() / "Documents");
+    testsupport::WriteFailure readOnly(std::errc::read_only_file_system);
+    const foundation::WriteResult written = writeToDocuments("temporalBrochure", LoginResult{});
+    EXPECT_EQ(written.error, std::errc::read_only_file_system);
+    EXPECT_EQ(written.cause(), "carpeta de solo lectura");
+}
+
 }

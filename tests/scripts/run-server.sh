@@ -55,6 +55,11 @@ grep -qxF -- 'devserver: --fail lleva CLAVE=RESPUESTA[xVECES], no *' "$work/out"
 grep -qF 'run: el servidor local no arrancó' "$work/out" || fail "no se dijo que el servidor no arrancó"
 ! grep -qF 'ocupado' "$work/out" || fail "una opción rechazada se tomó por un puerto ocupado"
 
+# The server's help asked through its options is shown, and nothing is started.
+VELKO_SERVER_OPTIONS="--help" run <<<"quit" || fail "scripts/run falló con la ayuda del servidor"
+grep -q '^uso: devserver' "$work/out" || fail "no se mostró la ayuda del servidor"
+! grep -qF 'Servidor local en' "$work/out" || fail "scripts/run arrancó con la ayuda del servidor"
+
 # A cloud draft deleted on the server stays deleted at the next run; forgetting the records
 # brings the server's first data back.
 run <<<"$orders

@@ -29,5 +29,7 @@ done <<'CASES'
 --port 70000|--port lleva un puerto de 0 a 65535, no 70000
 --token-lifetime diez|--token-lifetime lleva un número de segundos, no diez
 --fail saveOrder=500|--fail: ninguna ruta de la configuración se llama saveOrder
+--fail saveOrderURL=500x99999999999|--fail lleva CLAVE=RESPUESTA[xVECES], no saveOrderURL=500x99999999999
+--fail saveOrderURL=500x0|--fail lleva CLAVE=RESPUESTA[xVECES], no saveOrderURL=500x0
 --fixture catalogue.json=../users.json|--fixture lleva NOMBRE=FICHERO
 CASES

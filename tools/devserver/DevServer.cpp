@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "platform/foundation/FileIO.h"
@@ -52,6 +54,13 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
+}
+
+// The folder of the records file as a failed write names it: this server's records live outside
+// the device folder.
+std::string folderOf(const std::filesystem::path& file)
+{
+    return "la carpeta " + (file.has_parent_path() ? file.parent_path() : std::filesystem::path(".")).string();
 }
 
 std::string xmlEscaped(const std::string& text)
@@ -269,7 +278,11 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
     server_->Delete(".*", route);
 }
 
-DevServer::~DevServer() = default;
+DevServer::~DevServer()
+{
+    if (stateLock_ >= 0)
+        ::close(stateLock_);
+}
 
 std::optional<int> DevServer::bind(int port)
 {
@@ -379,16 +392,20 @@ std::optional<DevServerFailure> DevServerFailure::parse(const std::string& text)
     DevServerFailure failure;
     failure.endpoint = text.substr(0, equals);
     std::string spec = text.substr(equals + 1);
-    if (const std::size_t times = spec.rfind('x'); times != std::string::npos && times + 1 < spec.size()
-        && spec.find_first_not_of("0123456789", times + 1) == std::string::npos) {
-        failure.times = std::stoi(spec.substr(times + 1));
-        spec.resize(times);
-    }
     auto number = [](const std::string& digits) -> std::optional<int> {
         if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
             return std::nullopt;
         return std::stoi(digits);
     };
+    if (const std::size_t times = spec.rfind('x'); times != std::string::npos && times + 1 < spec.size()
+        && spec.find_first_not_of("0123456789", times + 1) == std::string::npos) {
+        // From once to 999999 times: a failure that never fires is no failure to ask for.
+        const std::optional<int> count = number(spec.substr(times + 1));
+        if (!count || *count == 0)
+            return std::nullopt;
+        failure.times = *count;
+        spec.resize(times);
+    }
     if (spec == "badjson") {
         failure.kind = DevServerFailure::Kind::badBody;
     } else if (spec == "errors" || spec.starts_with("errors:")) {
@@ -813,6 +830,27 @@ std::optional<std::string> DevServer::openState()
         return std::nullopt;
     const std::filesystem::path& file = options_.stateFile;
     const std::string forget = "; bórrelo para que el servidor empiece con sus datos de ejemplo";
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    const std::string folderName = folderOf(file);
+    const std::string cannotKeep = "no se pueden guardar los registros del servidor en " + file.string() + ": ";
+    if (const std::error_code created = foundation::createOwnerOnlyDirectories(folder))
+        return cannotKeep + foundation::writeFailureCause(created, folderName);
+    // One server per records file, for as long as it lives: a second would hand out the same
+    // order numbers and write its own records over the first one's. The lock file stays beside
+    // the records (removing it would let two servers lock two files of one name).
+    const std::filesystem::path lockFile = file.string() + ".lock";
+    const int lockDescriptor = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockDescriptor < 0)
+        return cannotKeep + foundation::writeFailureCause(std::error_code(errno, std::generic_category()), folderName);
+    if (::flock(lockDescriptor, LOCK_EX | LOCK_NB) != 0) {
+        const int failure = errno;
+        ::close(lockDescriptor);
+        if (failure == EWOULDBLOCK)
+            return "otro servidor local ya guarda sus registros en " + file.string() + "; párelo antes, o use otro fichero (--state)";
+        // A file system without locks cannot tell; the server runs as before.
+    } else {
+        stateLock_ = lockDescriptor;
+    }
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(file, error))) {
         std::optional<std::string> text = foundation::readRegularFile(file);
@@ -832,14 +870,10 @@ std::optional<std::string> DevServer::openState()
         nextOrderNumber_ = *next->asInt64();
     }
     // A folder that takes no writes is said now, not after the first order is lost.
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    const std::string cannotKeep = "no se pueden guardar los registros del servidor en " + file.string() + ": ";
-    if (const std::error_code created = foundation::createOwnerOnlyDirectories(folder))
-        return cannotKeep + foundation::writeFailureCause(created);
     std::filesystem::path probe;
     const int descriptor = foundation::createTemporaryFile(folder, true, probe);
     if (descriptor < 0)
-        return cannotKeep + foundation::writeFailureCause(std::error_code(errno, std::generic_category()));
+        return cannotKeep + foundation::writeFailureCause(std::error_code(errno, std::generic_category()), folderName);
     ::close(descriptor);
     std::filesystem::remove(probe, error);
     return std::nullopt;
@@ -864,5 +898,5 @@ void DevServer::saveState()
     if (!written)
         std::fprintf(stderr, "devserver: aviso: no se pudieron guardar los registros en %s (%s): lo recibido desde el último guardado se "
                              "perderá al parar el servidor\n",
-            options_.stateFile.c_str(), written.cause().c_str());
+            options_.stateFile.c_str(), foundation::writeFailureCause(written.error, folderOf(options_.stateFile)).c_str());
 }

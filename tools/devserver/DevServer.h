@@ -34,7 +34,8 @@ struct DevServerFailure {
     int delayMilliseconds = 0;     // Kind::delay: then the normal reply
     int times = -1;                // how many requests it answers; -1: all of them
 
-    // "KEY=SPEC[xTIMES]", SPEC one of: a status code | badjson | errors[:FIELD] | delay:MS.
+    // "KEY=SPEC[xTIMES]", SPEC one of: a status code | badjson | errors[:FIELD] | delay:MS, and
+    // TIMES from 1 to 999999; nothing for anything else.
     static std::optional<DevServerFailure> parse(const std::string& text);
 };
 
@@ -77,8 +78,9 @@ public:
     std::size_t heldRequests() const;
 
     // Takes the records of the state file, when there is one, in place of the fixtures', and
-    // makes sure its folder takes writes; called once bound, before run(). Nothing when the state
-    // can be used, else why not, in Spanish.
+    // makes sure its folder takes writes; called once bound, before run(). The file is this
+    // server's for its lifetime (a lock, FILE.lock beside it): another server on the same file is
+    // refused. Nothing when the state can be used, else why not, in Spanish.
     std::optional<std::string> openState();
 
     std::string baseURL() const;
@@ -140,4 +142,5 @@ private:
     std::unique_ptr<ActivationLedger> activations_;
     std::unique_ptr<OrderLedger> orders_;
     std::mutex stateMutex_;   // one write of the state file at a time
+    int stateLock_ = -1;      // the open lock file of the state file, while this server holds it
 };

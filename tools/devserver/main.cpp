@@ -39,7 +39,8 @@ constexpr const char* usageText =
     "                           responde a la ruta de la CLAVE de la configuración (saveOrderURL,\n"
     "                           loginURL, ...) con RESPUESTA: un estado HTTP (500), badjson,\n"
     "                           errors[:CAMPO] o delay:MS (espera MS milisegundos y responde como\n"
-    "                           siempre); VECES veces, o todas si se omite. Se puede repetir\n"
+    "                           siempre); VECES veces (de 1 a 999999), o todas si se omite. Se\n"
+    "                           puede repetir\n"
     "  --fixture NOMBRE=FICHERO responde con FICHERO de la carpeta de datos donde respondería con\n"
     "                           NOMBRE (catalogue.json=catalogue-large-ids.json). Se puede repetir\n"
     "  --check REGISTRO EXPECTATIVAS\n"
@@ -174,7 +175,8 @@ int main(int argc, char** argv)
     }
     if (!plist.empty()) {
         if (const foundation::WriteResult written = foundation::writeFileAtomically(plist, server.propertyList()); !written) {
-            std::fprintf(stderr, "devserver: no se puede escribir %s: %s\n", plist.c_str(), written.cause().c_str());
+            const std::string folder = "la carpeta " + (plist.has_parent_path() ? plist.parent_path() : std::filesystem::path(".")).string();
+            std::fprintf(stderr, "devserver: no se puede escribir %s: %s\n", plist.c_str(), foundation::writeFailureCause(written.error, folder).c_str());
             return 1;
         }
     }

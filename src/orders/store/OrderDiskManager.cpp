@@ -68,8 +68,11 @@ StoreResult write(const fs::path& path, const std::optional<std::string>& encode
     if (!encoded) {
         failure = "the document could not be encoded";
         result = refused(std::errc::invalid_argument);
+    } else if (const std::error_code folderMade = foundation::createOwnerOnlyDirectories(path.parent_path())) {
+        // Why the folder cannot be made (permissions, a read-only disk) is why the file cannot.
+        failure = folderMade.message();
+        result.error = folderMade;
     } else {
-        createDirectory(path.parent_path());
         const foundation::WriteResult written
             = replace ? foundation::writeFileAtomically(path, *encoded) : foundation::writeNewFileAtomically(path, *encoded);
         result.error = written.error;

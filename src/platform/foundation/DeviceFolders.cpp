@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <tuple>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -60,24 +61,37 @@ std::filesystem::path createdDirectory(const std::filesystem::path& directory)
     return directory;
 }
 
-// What the group's and the other users' bits of a folder let them do in it, in Spanish; empty
-// when nothing.
+// What the group's and the other users' bits of a folder let them do in it, as a clause of the
+// warning in Spanish; empty when nothing. Each class is read apart (a user is of the group or of
+// the others, not both): adding or removing a name takes writing and entering together, and the
+// sticky bit keeps them from removing or replacing files that are not theirs.
 std::string whatOthersCanDo(mode_t mode)
 {
-    const struct {
-        mode_t bits;
-        const char* action;
-    } grants[] = {
-        { S_IRGRP | S_IROTH, "ver qué ficheros hay en ella" },
-        { S_IWGRP | S_IWOTH, "añadir, borrar o sustituir ficheros en ella" },
-        { S_IXGRP | S_IXOTH, "entrar en ella y leer los ficheros cuyos permisos lo permitan" },
-    };
-    std::string text;
-    for (const auto& grant : grants) {
-        if (mode & grant.bits)
-            text += (text.empty() ? "" : "; ") + std::string(grant.action);
+    bool list = false;
+    bool enter = false;
+    bool change = false;
+    bool writeOnly = false;
+    for (const auto& [read, write, execute] : {std::tuple{S_IRGRP, S_IWGRP, S_IXGRP}, std::tuple{S_IROTH, S_IWOTH, S_IXOTH}}) {
+        list = list || (mode & read);
+        enter = enter || (mode & execute);
+        change = change || ((mode & write) && (mode & execute));
+        writeOnly = writeOnly || ((mode & write) && !(mode & execute));
     }
-    return text;
+    std::string actions;
+    auto add = [&actions](const char* action) { actions += (actions.empty() ? "" : "; ") + std::string(action); };
+    if (list)
+        add("ver qué ficheros hay en ella");
+    if (change)
+        add((mode & S_ISVTX) ? "añadir ficheros en ella (no borrar ni sustituir los de usted: lo impide el bit t)"
+                             : "añadir, borrar o sustituir ficheros en ella");
+    if (enter)
+        add("entrar en ella y leer los ficheros cuyos permisos lo permitan");
+    if (!actions.empty())
+        return "otros usuarios pueden " + actions;
+    if (writeOnly)
+        return "otros usuarios tienen permiso de escritura en ella, aunque sin el de entrar (x) aún no pueden añadir, borrar ni "
+               "sustituir ficheros";
+    return {};
 }
 
 // The locks this process holds, by folder; open for the life of the process.
@@ -150,7 +164,7 @@ std::vector<std::string> deviceHomeWarnings()
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
         warnings.push_back("la carpeta del dispositivo " + home.string() + " (permisos " + mode
-            + "), donde están los pedidos guardados, no es solo suya: otros usuarios pueden " + allowed
+            + "), donde están los pedidos guardados, no es solo suya: " + allowed
             + ". Para que sea solo suya: chmod 700 " + home.string());
     }
     // A real write: permission bits say nothing of a read-only mount, and an empty file is made

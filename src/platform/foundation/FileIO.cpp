@@ -146,8 +146,10 @@ void syncDirectory(const std::filesystem::path& directory)
 
 int createTemporaryFile(const std::filesystem::path& directory, bool ownerOnly, std::filesystem::path& temporaryPath)
 {
+    // As on a read-only disk: a missing folder is missing first.
     if (const int failure = simulatedFailure.load()) {
-        errno = failure;
+        struct stat status { };
+        errno = ::stat(directory.c_str(), &status) == 0 ? failure : ENOENT;
         return -1;
     }
     static thread_local std::mt19937_64 generator { std::random_device {}() };
@@ -219,20 +221,22 @@ std::error_code createOwnerOnlyDirectories(const std::filesystem::path& director
         if (std::error_code error = createOwnerOnlyDirectories(directory.parent_path()))
             return error;
     }
+    if (const int failure = simulatedFailure.load())
+        return std::error_code(failure, std::generic_category());
     // Another thread or process may have made it meanwhile: that is no failure.
     if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
         return lastError();
     return {};
 }
 
-std::string writeFailureCause(const std::error_code& error)
+std::string writeFailureCause(const std::error_code& error, std::string_view folder)
 {
     if (error == std::errc::no_space_on_device || error == std::errc::file_too_large || error.value() == EDQUOT)
         return "sin espacio en el dispositivo";
     if (error == std::errc::read_only_file_system)
         return "carpeta de solo lectura";
     if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
-        return "la carpeta del dispositivo no permite escribir (permisos)";
+        return std::string(folder) + " no permite escribir (permisos)";
     if (error == std::errc::file_exists)
         return "ya existe un fichero con ese nombre";
     if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)

@@ -19,8 +19,9 @@ struct WriteResult {
     std::string cause() const;
 };
 
-// The cause of a failed write as the user is told it, in Spanish.
-std::string writeFailureCause(const std::error_code& error);
+// The cause of a failed write as the user is told it, in Spanish. `folder` names where the file
+// goes, for a file outside the device folder ("la carpeta /tmp/registros").
+std::string writeFailureCause(const std::error_code& error, std::string_view folder = "la carpeta del dispositivo");
 
 // Writes to a temporary file in the same folder, flushes it and renames it over `path`, so a
 // reader sees the old content or the new, never a part. On any failure the old file stays.
@@ -49,7 +50,9 @@ int createTemporaryFile(const std::filesystem::path& directory, bool ownerOnly, 
 // leaving any that an open writer still holds.
 void removeStaleTemporaryFiles(const std::filesystem::path& directory);
 
-// Tests: while set, every write fails at its start with `error` (a read-only folder, a full disk).
+// Tests: while set, every write fails at its start with `error` (a read-only folder, a full disk):
+// making a folder, and making a file in a folder that exists (in one that does not, the file
+// fails as missing, as on a read-only disk).
 void simulateWriteFailure(std::error_code error);
 
 // Makes a write past the process's file-size limit (ulimit -f) fail with EFBIG, reported like a

@@ -231,9 +231,9 @@ bool Application::canOpenURL(const std::string& url) const
 
 void Application::openURL(const std::string& url, const std::function<void(bool)>& completion)
 {
-    auto report = [this](const std::string& line) {
+    auto report = [this, &url](const std::string& line) {
         if (openURLReport_)
-            openURLReport_(line);
+            openURLReport_(line, url);
     };
     bool opened = false;
     if (!canOpenURL(url)) {
@@ -267,7 +267,7 @@ void Application::openURL(const std::string& url, const std::function<void(bool)
                     return;
                 dispatch::main().async([this, url] {
                     if (openURLReport_)
-                        openURLReport_("xdg-open no pudo abrir la dirección; ábrela tú: " + url);
+                        openURLReport_("xdg-open no pudo abrir la dirección; ábrela tú: " + url, url);
                 });
             });
         } else if (openURLReport_) {

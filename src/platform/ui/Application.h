@@ -77,8 +77,10 @@ public:
     // Tests and scripts: record opened addresses instead of handing them to the desktop.
     void setRecordOpenedURLsOnly(bool recordOnly) { recordOnly_ = recordOnly; }
     // Where the user is told, on the main queue, which address is opened and when no program
-    // could open it (the console prints it); nobody is told when unset.
-    void setOpenURLReport(std::function<void(const std::string& line)> report) { openURLReport_ = std::move(report); }
+    // could open it (the console prints it); nobody is told when unset. The line holds the
+    // address, which comes apart too (the console hides its tokens).
+    using OpenURLReport = std::function<void(const std::string& line, const std::string& address)>;
+    void setOpenURLReport(OpenURLReport report) { openURLReport_ = std::move(report); }
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
 
     unsigned supportedInterfaceOrientations(Window* window) const;
@@ -99,7 +101,7 @@ private:
     std::weak_ptr<Window> keyWindow_;
     State state_ = State::notRunning;
     bool recordOnly_ = false;
-    std::function<void(const std::string&)> openURLReport_;
+    OpenURLReport openURLReport_;
     std::vector<std::string> openedURLs_;
     int rotationRequests_ = 0;
 };

@@ -35,10 +35,13 @@ ConsoleDriver::Result ConsoleDriver::execute(const std::string& rawLine)
 
 std::string ConsoleDriver::transcript(const std::string& rawLine) const
 {
-    auto text = hideTokens(trim(rawLine));
+    auto text = trim(rawLine);
     auto args = words(text);
     if (args.empty())
         return text;
+    // The address is all that follows the command, as far as the line goes.
+    if (args.front() == "open-url" && args.size() >= 2)
+        return args.front() + " " + hideTokens(trim(text.substr(text.find_first_of(" \t"))));
     // What goes into a secure field is shown as the field shows it.
     bool secure = false;
     std::size_t before = 0;
@@ -151,7 +154,11 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
     }
     for (const std::string& warning : foundation::deviceHomeWarnings())
         std::cerr << "velko: aviso: " << warning << '\n';
-    Application::shared().setOpenURLReport([](const std::string& line) { std::cout << hideTokens(line) << '\n' << std::flush; });
+    Application::shared().setOpenURLReport([](std::string line, const std::string& address) {
+        if (const std::size_t at = line.find(address); at != std::string::npos && !address.empty())
+            line.replace(at, address.size(), hideTokens(address));
+        std::cout << line << '\n' << std::flush;
+    });
     auto delegate = makeDelegate ? makeDelegate(options) : nullptr;
     if (!delegate) {
         std::cerr << "velko: no hay aplicación que lanzar\n";

@@ -42,7 +42,7 @@ struct Command {
 
 const Command commands[] = {
     {"help", "", "esta lista (también ?)", 0, 0},
-    {"show", "", "muestra la pantalla: las vistas con identificador, las filas de las tablas y la alerta abierta", 0, 0},
+    {"show", "", "muestra la alerta abierta, primero, y la pantalla: las vistas con identificador y las filas de las tablas", 0, 0},
     {"tap", "ID", "toca la vista: un botón, una celda, un interruptor o un campo de texto", 1, 1},
     {"type", "ID TEXTO", "escribe TEXTO al final del campo, letra a letra; \\n al final pulsa Intro. El teclado numérico solo tiene las cifras, el decimal también la coma y el punto, el telefónico también + * # , ;", 2, restOfLine},
     {"clear", "ID", "borra el texto del campo", 1, 1},

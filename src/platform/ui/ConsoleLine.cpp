@@ -19,10 +19,12 @@ namespace {
 // the online menu's page.
 constexpr std::string_view tokenNames[] = {"token=", "t="};
 
-// The address with the value of each token parameter as dots, read as the application's URL parser
-// reads it: the query is what follows the first "?", split at "&"; a "&" or "?" that starts a part
-// is skipped, and a value runs to the next "&" or the end of the address, a fragment included.
-std::string hideTokensInAddress(std::string_view address)
+}
+
+// Read as the application's URL parser reads it: the query is what follows the first "?", split
+// at "&"; a "&" or "?" that starts a part is skipped, and a value runs to the next "&" or the end
+// of the address, a fragment included.
+std::string hideTokens(std::string_view address)
 {
     std::size_t position = address.find('?');
     if (position == std::string_view::npos)
@@ -42,33 +44,6 @@ std::string hideTokensInAddress(std::string_view address)
             }
         }
         shown += text;
-        position = end;
-    }
-    return shown;
-}
-
-}
-
-std::string hideTokens(const std::string& line)
-{
-    // An address in a line ends at white space; a quoted one («…») at its closing mark.
-    const std::string_view opening = "«";
-    const std::string_view closing = "»";
-    std::string shown;
-    std::size_t position = 0;
-    while (position < line.size()) {
-        const std::size_t word = std::min(line.find_first_not_of(" \t\r\n", position), line.size());
-        shown.append(line, position, word - position);
-        const std::size_t end = std::min(line.find_first_of(" \t\r\n", word), line.size());
-        std::string_view text = std::string_view(line).substr(word, end - word);
-        const std::size_t close = text.starts_with(opening) ? text.rfind(closing) : std::string_view::npos;
-        if (close != std::string_view::npos && close >= opening.size()) {
-            shown += opening;
-            shown += hideTokensInAddress(text.substr(opening.size(), close - opening.size()));
-            shown += text.substr(close);
-        } else {
-            shown += hideTokensInAddress(text);
-        }
         position = end;
     }
     return shown;

@@ -5,15 +5,17 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui::console {
 
 std::string inQuotes(const std::string& text);
-// The values of the token parameters (`token=`, `t=`) of the addresses in a line, shown as a
-// secure field shows its text: a transcript never carries a credential. Each value is what the
-// application's URL parser reads, up to the next "&" or the end of the address.
-std::string hideTokens(const std::string& line);
+// The address with the values of its token parameters (`token=`, `t=`) shown as a secure field
+// shows its text, so that what the console prints of an address (an opened one, the argument of
+// open-url, a loaded page) never carries a credential. Each value is what the application's URL
+// parser reads, up to the next "&" or the end of the address, whatever it holds.
+std::string hideTokens(std::string_view address);
 std::string trim(const std::string& text);
 // The words of a line, split at white space.
 std::vector<std::string> words(const std::string& line);

@@ -137,13 +137,8 @@ std::string ConsoleDriver::show() const
         out << "(no hay ninguna pantalla)\n";
         return out.str();
     }
-    out << "Pantalla " << scene.leaf->className() << '\n';
-    describeChildren(scene.screen->view(), 1, out);
-    if (const std::vector<View*> keyboard = keyboardViews(); !keyboard.empty()) {
-        out << "Teclado de " << inQuotes(currentFirstResponder()->identifier()) << '\n';
-        for (View* extra : keyboard)
-            describe(*extra, 1, out);
-    }
+    // The alert is in front of the screen, and what a person must answer first: it comes first,
+    // not after a screen of many lines.
     if (auto* alert = scene.alert) {
         out << (alert->style() == AlertStyle::actionSheet ? "Hoja de acciones" : "Alerta");
         if (alert->alertTitle())
@@ -167,7 +162,14 @@ std::string ConsoleDriver::show() const
             out << '\n';
         }
     }
-    return hideTokens(out.str());
+    out << "Pantalla " << scene.leaf->className() << '\n';
+    describeChildren(scene.screen->view(), 1, out);
+    if (const std::vector<View*> keyboard = keyboardViews(); !keyboard.empty()) {
+        out << "Teclado de " << inQuotes(currentFirstResponder()->identifier()) << '\n';
+        for (View* extra : keyboard)
+            describe(*extra, 1, out);
+    }
+    return out.str();
 }
 
 }

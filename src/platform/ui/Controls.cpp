@@ -1,6 +1,7 @@
 #include "platform/ui/Controls.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/ui/ConsoleLine.h"
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
@@ -406,6 +407,11 @@ void ScrollView::simulateDrag(Point offset, Point velocity)
 WebView::~WebView()
 {
     *alive_ = false;
+}
+
+std::string WebView::consoleValue() const
+{
+    return console::hideTokens(url_);
 }
 
 void WebView::load(const std::string& url)

@@ -320,7 +320,8 @@ class WebView : public View {
 public:
     ~WebView() override;
     std::string kind() const override { return "WebView"; }
-    std::string consoleValue() const override { return url_; }
+    // The address loaded, its token values as dots, as a secure field shows its text.
+    std::string consoleValue() const override;
 
     void load(const std::string& url);
     void loadHTMLString(const std::string& html, const std::string& baseURL = {});

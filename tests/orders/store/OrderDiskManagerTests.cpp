@@ -205,6 +205,26 @@ TEST_F(OrderDiskManagerTest, AFailedWriteIsToldWithItsCause)
     EXPECT_EQ(store.saveNewUnsent(std::optional(TestSheet { "x", 1 }), Folder::outbox).result.cause(), "carpeta de solo lectura");
 }
 
+// A store whose folders cannot be made (a device folder on a read-only disk, or one the user may
+// not write) tells that cause, not that a folder is missing.
+TEST_F(OrderDiskManagerTest, AFolderThatCannotBeMadeIsTheCause)
+{
+    const struct {
+        std::errc error;
+        const char* message;
+    } cases[] = {
+        { std::errc::read_only_file_system, "Su pedido no se ha podido guardar: carpeta de solo lectura." },
+        { std::errc::permission_denied, "Su pedido no se ha podido guardar: la carpeta del dispositivo no permite escribir (permisos)." },
+    };
+    for (const auto& testCase : cases) {
+        fs::remove_all(home.folder.path() / "Documents");
+        testsupport::WriteFailure refused(testCase.error);
+        const StoreResult saved = store.saveNew("Bar Sol", TestSheet { "x", 1 }, Folder::draft);
+        EXPECT_EQ(saved.error, testCase.error);
+        EXPECT_EQ(notStoredMessage("Su pedido no se ha podido guardar", saved), testCase.message);
+    }
+}
+
 TEST_F(OrderDiskManagerTest, DirectoryNamesHaveTheirRawValues)
 {
     EXPECT_EQ(OrderDiskManager::rawValue(Folder::draft), "draft_orders");

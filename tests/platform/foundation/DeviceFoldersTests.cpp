@@ -72,25 +72,43 @@ TEST(DeviceFolders, OneApplicationPerDeviceFolder)
     EXPECT_EQ(permissions(folder.path() / "new" / "device"), 0700u);
 }
 
-// Any permission of the group or others is told, with what it lets them do in the folder.
+// Any permission of the group or others is told, with what it really lets them do in the folder:
+// changing its files takes writing and entering in one class, and the sticky bit keeps others'
+// hands off the owner's files.
 TEST(DeviceFolders, StartWarnsOfEveryPermissionOthersHave)
 {
     const std::string list = "ver qué ficheros hay en ella";
     const std::string change = "añadir, borrar o sustituir ficheros en ella";
+    const std::string add = "añadir ficheros en ella (no borrar ni sustituir los de usted: lo impide el bit t)";
     const std::string enter = "entrar en ella y leer los ficheros cuyos permisos lo permitan";
+    const std::string writeOnly = "otros usuarios tienen permiso de escritura en ella, aunque sin el de entrar (x) aún no pueden "
+                                  "añadir, borrar ni sustituir ficheros";
+    auto can = [](std::initializer_list<std::string> actions) {
+        std::string text;
+        for (const std::string& action : actions)
+            text += (text.empty() ? "" : "; ") + action;
+        return "otros usuarios pueden " + text;
+    };
     const struct {
         unsigned mode;
-        std::vector<std::string> allowed;   // empty: no warning
+        std::string allowed;   // empty: no warning
     } cases[] = {
         { 0700, {} },
-        { 0755, { list, enter } },
-        { 0733, { change, enter } },
-        { 0711, { enter } },
-        { 0770, { list, change, enter } },
-        { 0704, { list } },
-        { 0720, { change } },
-        { 0702, { change } },
-        { 0701, { enter } },
+        { 0755, can({ list, enter }) },
+        { 0733, can({ change, enter }) },
+        { 0730, can({ change, enter }) },
+        { 0711, can({ enter }) },
+        { 0770, can({ list, change, enter }) },
+        { 0704, can({ list }) },
+        { 0701, can({ enter }) },
+        // Writing without entering changes nothing, in the class that has it.
+        { 0720, writeOnly },
+        { 0702, writeOnly },
+        { 0721, can({ enter }) },
+        { 0723, can({ change, enter }) },
+        // Shared with the sticky bit, as /tmp is.
+        { 01777, can({ list, add, enter }) },
+        { 01730, can({ add, enter }) },
     };
     testsupport::TemporaryFolder folder;
     foundation::setDeviceHome(folder.path());
@@ -107,11 +125,8 @@ TEST(DeviceFolders, StartWarnsOfEveryPermissionOthersHave)
             continue;
         }
         ASSERT_EQ(warnings.size(), 1u);
-        std::string allowed;
-        for (const std::string& action : testCase.allowed)
-            allowed += (allowed.empty() ? "" : "; ") + action;
         EXPECT_EQ(warnings[0], "la carpeta del dispositivo " + folder.path().string() + " (permisos " + mode
-            + "), donde están los pedidos guardados, no es solo suya: otros usuarios pueden " + allowed
+            + "), donde están los pedidos guardados, no es solo suya: " + testCase.allowed
             + ". Para que sea solo suya: chmod 700 " + folder.path().string());
     }
 }

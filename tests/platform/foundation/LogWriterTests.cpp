@@ -17,23 +17,25 @@
 
 namespace {
 
-// Standard error goes to a regular file while the value lives, as with `2>file`.
+// Standard error (or output) goes to a regular file while the value lives, as with `2>file`.
 class StandardErrorInFile {
 public:
-    explicit StandardErrorInFile(const std::filesystem::path& file)
-        : saved_(::dup(STDERR_FILENO))
+    explicit StandardErrorInFile(const std::filesystem::path& file, int stream = STDERR_FILENO)
+        : stream_(stream)
+        , saved_(::dup(stream))
     {
         const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ::dup2(descriptor, STDERR_FILENO);
+        ::dup2(descriptor, stream);
         ::close(descriptor);
     }
     ~StandardErrorInFile()
     {
-        ::dup2(saved_, STDERR_FILENO);
+        ::dup2(saved_, stream_);
         ::close(saved_);
     }
 
 private:
+    int stream_;
     int saved_;
 };
 
@@ -105,6 +107,43 @@ TEST(LogWriter, LinesOfDifferentThreadsNeverMix)
         EXPECT_TRUE(line.ends_with(", fin")) << line;
     }
     EXPECT_EQ(nextLine, std::vector<int>(threadCount, linesPerThread));
+}
+
+// std::cerr writes a line at its end, not piece by piece: the line one thread is still putting
+// together stays whole while another thread's line goes out.
+TEST(LogWriter, AStandardErrorLineIsWrittenWhole)
+{
+    foundation::installLogWriter();
+    testsupport::TemporaryFolder folder;
+    const auto file = folder.path() / "stderr.log";
+    {
+        StandardErrorInFile redirected(file);
+        std::cerr << "velko: aviso: " << "la carpeta";
+        std::thread([] { std::cerr << "otro hilo" << '\n'; }).join();
+        std::cerr << " no es solo suya" << '\n';
+    }
+    EXPECT_EQ(testsupport::readFile(file), "otro hilo\nvelko: aviso: la carpeta no es solo suya\n");
+}
+
+// The console's output outlives a refused write as the log does: after a full disk, the next
+// line is shown again.
+TEST(LogWriter, TheConsoleOutputSurvivesARefusedWrite)
+{
+    foundation::installOutputWriter();
+    testsupport::TemporaryFolder folder;
+    const auto file = folder.path() / "stdout.log";
+    {
+        StandardErrorInFile redirected(file, STDOUT_FILENO);
+        std::cout << "Pantalla LoginViewController" << std::endl;
+        {
+            testsupport::FileSizeLimit full(std::string("Pantalla LoginViewController\n").size());
+            std::cout << "> tap loginButton" << std::endl;
+            EXPECT_TRUE(std::cout.good());
+        }
+        std::cout << "> show\n" << std::flush;
+        EXPECT_TRUE(std::cout.good());
+    }
+    EXPECT_EQ(testsupport::readFile(file), "Pantalla LoginViewController\n> show\n");
 }
 
 }

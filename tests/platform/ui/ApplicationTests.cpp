@@ -84,7 +84,7 @@ TEST_F(ApplicationTest, TheUserIsToldOfEachOpenedAddressAndWhenNothingCouldOpenI
 {
     auto& application = ui::Application::shared();
     std::vector<std::string> told;
-    application.setOpenURLReport([&](const std::string& line) { told.push_back(line); });
+    application.setOpenURLReport([&](const std::string& line, const std::string&) { told.push_back(line); });
     application.openURL("https://example.com/a");
     EXPECT_EQ(told, (std::vector<std::string>{"Se abre la dirección https://example.com/a (en un guion solo se anota)"}));
 
@@ -104,7 +104,7 @@ TEST_F(ApplicationTest, TheUserIsToldOfEachOpenedAddressAndWhenNothingCouldOpenI
     application.openURL("https://example.com/b", [&](bool opened) { answers.push_back(opened); });
     dispatch::runUntilIdle();
     EXPECT_EQ(answers, (std::vector<bool>{true, false}));
-    application.setOpenURLReport([&](const std::string& line) { told.push_back(line); });
+    application.setOpenURLReport([&](const std::string& line, const std::string&) { told.push_back(line); });
 
     const auto opener = programs.path() / "xdg-open";
     std::ofstream(opener) << "#!/bin/sh\nexit 4\n";

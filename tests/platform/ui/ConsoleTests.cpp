@@ -125,7 +125,12 @@ TEST_F(ConsoleTest, ShowPrintsTheVisibleIdentifiedViewsRowsAndAlert)
 {
     run("type nameField Bar Pepe");
     run("tap sendButton");
-    EXPECT_EQ(run("show"), "Pantalla (anonymous namespace)::Form\n"
+    // The open alert comes first: it is what stands in front, and what must be answered.
+    EXPECT_EQ(run("show"), "Alerta «Enviar»\n"
+                           "  mensaje «¿Enviar el pedido?»\n"
+                           "  botón 0 «Cancelar» [cancelar]\n"
+                           "  botón 1 «Enviar»\n"
+                           "Pantalla (anonymous namespace)::Form\n"
                            "  TextField nameField «Bar Pepe» [editando]\n"
                            "  TextField sizeField\n"
                            "  Button sendButton «Enviar»\n"
@@ -135,11 +140,7 @@ TEST_F(ConsoleTest, ShowPrintsTheVisibleIdentifiedViewsRowsAndAlert)
                            "        Button deleteButton «Quitar»\n"
                            "      0.1 «Delantal»\n"
                            "        Button deleteButton «Quitar»\n"
-                           "  Calendar calendarView «mayo 2024»\n"
-                           "Alerta «Enviar»\n"
-                           "  mensaje «¿Enviar el pedido?»\n"
-                           "  botón 0 «Cancelar» [cancelar]\n"
-                           "  botón 1 «Enviar»\n");
+                           "  Calendar calendarView «mayo 2024»\n");
 }
 
 TEST_F(ConsoleTest, CommandsThatCannotBeCarriedOutSayWhy)
@@ -273,10 +274,16 @@ TEST_F(ConsoleTest, TokensInAddressesAreHiddenLikeSecureText)
              {"open-url velko://login?&&token=5b0f&&t=9&&", "open-url velko://login?&&token=••••&&t=•&&"},
              // Only whole parameters: a name that merely ends in t, or a t= outside a query, is none.
              {"open-url velko://login?account=x&tt=y&t=z", "open-url velko://login?account=x&tt=y&t=•"},
-             {"type nameField sort=x t=y", "type nameField sort=x t=y"},
              {"open-url velko://login?token=", "open-url velko://login?token="},
+             // The address is all of open-url's argument, blanks included.
+             {"open-url velko://login?token=SEC RETC", "open-url velko://login?token=••••••••"},
+             // Text typed into a field is no address: it shows as typed, as the field shows it.
+             {"type nameField sort=x t=y", "type nameField sort=x t=y"},
+             {"type nameField a?t=visible", "type nameField a?t=visible"},
          })
         EXPECT_EQ(driver.transcript(line), shown) << line;
+    run("type nameField a?t=visible");
+    run("expect TextField nameField «a?t=visible»");
 
     // Where the console quotes an address, the value ends at the closing mark.
     auto page = form->view().add<ui::WebView>("previewWebView");
@@ -443,6 +450,31 @@ TEST_F(ConsoleTest, TheScreenIsShownWhenTheApplicationStarts)
         [](const ui::ConsoleOptions&) { return std::make_shared<Launcher>(); });
     EXPECT_EQ(run.status, 0) << run.error;
     EXPECT_EQ(run.out.rfind("Pantalla ui::ViewController\n  Button loginButton «Entrar»\n> quit\n", 0), 0u) << run.out;
+}
+
+// An address the application opens is printed with its token values as dots, the whole value
+// whatever it holds.
+TEST_F(ConsoleTest, AnOpenedAddressIsPrintedWithoutItsTokens)
+{
+    class Opener : public ui::ApplicationDelegate {
+    public:
+        bool didFinishLaunching() override
+        {
+            window->setRootViewController(std::make_shared<ui::ViewController>());
+            ui::Application::shared().openURL("https://example.test/menu?t=SEC RETC&h=1");
+            return true;
+        }
+    };
+    testsupport::TemporaryFolder folder;
+    const auto script = folder.path() / "quit.velko";
+    std::ofstream(script) << "quit\n";
+    const ConsoleRun run = runWithOptions({"velko", "--home", folder.path().string(), "--script", script.string()},
+        [](const ui::ConsoleOptions&) { return std::make_shared<Opener>(); });
+    EXPECT_EQ(run.status, 0) << run.error;
+    EXPECT_NE(run.out.find("Se abre la dirección https://example.test/menu?t=••••••••&h=1 (en un guion solo se anota)\n"),
+        std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("RETC"), std::string::npos) << run.out;
 }
 
 TEST_F(ConsoleTest, ExpectationsCheckTheScreenTheDeviceFolderAndTheOpenedAddresses)

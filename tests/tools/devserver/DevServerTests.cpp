@@ -409,7 +409,10 @@ TEST(DevServerFailureTest, ParsesEachKindAndRefusesTheRest)
     EXPECT_EQ(delayed->delayMilliseconds, 250);
     EXPECT_EQ(delayed->times, 2);
     EXPECT_EQ(DevServerFailure::parse("saveOrderURL=badjson")->kind, DevServerFailure::Kind::badBody);
-    for (const char* bad : {"saveOrderURL", "=500", "saveOrderURL=99", "saveOrderURL=nada", "saveOrderURL=delay:"})
+    EXPECT_EQ(DevServerFailure::parse("saveOrderURL=500x999999")->times, 999999);
+    // A count that never fires, or one past the limit, is refused rather than taken or thrown on.
+    for (const char* bad : {"saveOrderURL", "=500", "saveOrderURL=99", "saveOrderURL=nada", "saveOrderURL=delay:", "saveOrderURL=500x0",
+             "saveOrderURL=500x1000000", "saveOrderURL=500x99999999999"})
         EXPECT_FALSE(DevServerFailure::parse(bad)) << bad;
 }
 

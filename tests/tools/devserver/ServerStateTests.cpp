@@ -143,14 +143,46 @@ TEST_F(ServerStateTest, AStateThatCannotBeUsedIsSaidAtStart)
         }
     }
 
-    // A folder that takes no writes is said before any order is taken.
-    foundation::simulateWriteFailure(std::make_error_code(std::errc::read_only_file_system));
-    DevServer server(devservertest::bundledConfiguration(), options);
-    ASSERT_TRUE(server.bind(0));
-    const std::optional<std::string> why = server.openState();
-    foundation::simulateWriteFailure({});
-    ASSERT_TRUE(why);
-    EXPECT_NE(why->find("no se pueden guardar los registros del servidor en " + options.stateFile.string()), std::string::npos) << *why;
+    // A folder that takes no writes is said before any order is taken, naming that folder: it is
+    // not the device's.
+    server.reset();
+    const struct {
+        std::errc error;
+        std::string cause;
+    } refusals[] = {
+        {std::errc::read_only_file_system, "carpeta de solo lectura"},
+        {std::errc::permission_denied, "la carpeta " + stateFolder.path().string() + " no permite escribir (permisos)"},
+    };
+    for (const auto& refusal : refusals) {
+        foundation::simulateWriteFailure(std::make_error_code(refusal.error));
+        DevServer server(devservertest::bundledConfiguration(), options);
+        ASSERT_TRUE(server.bind(0));
+        const std::optional<std::string> why = server.openState();
+        foundation::simulateWriteFailure({});
+        ASSERT_TRUE(why);
+        EXPECT_EQ(*why, "no se pueden guardar los registros del servidor en " + options.stateFile.string() + ": " + refusal.cause);
+    }
+}
+
+// Two servers on one records file would number their orders alike and each write its own records
+// over the other's: the second is refused while the first lives, and the file is free once it is
+// gone. Another file in the same folder is another server's.
+TEST_F(ServerStateTest, OneServerPerRecordsFile)
+{
+    auto opened = [](const DevServerOptions& chosen) {
+        DevServer other(devservertest::bundledConfiguration(), chosen);
+        EXPECT_TRUE(other.bind(0));
+        return other.openState();
+    };
+    EXPECT_EQ(opened(options),
+        "otro servidor local ya guarda sus registros en " + options.stateFile.string() + "; párelo antes, o use otro fichero (--state)");
+    DevServerOptions elsewhere = options;
+    elsewhere.stateFile = stateFolder.path() / "otro.servidor.json";
+    EXPECT_EQ(opened(elsewhere), std::nullopt);
+
+    stopServer();
+    server.reset();
+    EXPECT_EQ(opened(options), std::nullopt);
 }
 
 // A save that fails keeps the server going on what it holds, says so, and the next save that
