@@ -180,13 +180,25 @@ void BrochuresSyncTask::launchWhenLoggedIn()
             return;
         waitingForToken_ = true;
     }
-    networkManager_.whenAccessTokenIsSet([this] {
-        {
-            std::lock_guard lock(mutex_);
-            waitingForToken_ = false;
-        }
-        services::BackgroundTaskScheduler::shared().launchWhenDue();
-    });
+    std::weak_ptr<BrochuresSyncTask*> weak = lifetime_;
+    networkManager_.whenAccessTokenIsSet(
+        [weak] {
+            if (auto task = weak.lock()) {
+                (*task)->stopWaitingForToken();
+                services::BackgroundTaskScheduler::shared().launchWhenDue();
+            }
+        },
+        // A logout: the next run that finds no token waits for the next login.
+        [weak] {
+            if (auto task = weak.lock())
+                (*task)->stopWaitingForToken();
+        });
+}
+
+void BrochuresSyncTask::stopWaitingForToken()
+{
+    std::lock_guard lock(mutex_);
+    waitingForToken_ = false;
 }
 
 void BrochuresSyncTask::finishUpload(const Upload& upload, const Batch& batch, dispatch::Group& group)

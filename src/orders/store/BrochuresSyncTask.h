@@ -79,8 +79,10 @@ private:
     // is not already in flight, each marked in flight.
     std::vector<Upload> chooseBatch();
     void startUploads(Batch batch, dispatch::Group group);
-    // Once there is an access token the scheduler launches the pending run; one wait at a time.
+    // Once there is an access token the scheduler launches the pending run; one wait at a time,
+    // which a logout drops.
     void launchWhenLoggedIn();
+    void stopWaitingForToken();
     void finishUpload(const Upload& upload, const Batch& batch, dispatch::Group& group);
 
     NetworkManager& networkManager_;
@@ -91,4 +93,6 @@ private:
     std::map<std::string, std::deque<std::function<void()>>> waitingUploads_;
     std::weak_ptr<services::UserNotificationCenterDelegate> applicationNotificationDelegate_;
     bool waitingForToken_ = false;
+    // What may outlive the task (a wait for the login) holds this weakly. Last, so it goes first.
+    std::shared_ptr<BrochuresSyncTask*> lifetime_ = std::make_shared<BrochuresSyncTask*>(this);
 };

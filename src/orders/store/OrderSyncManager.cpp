@@ -131,15 +131,22 @@ void OrderSyncManager::sendOnceLoggedIn(const std::shared_ptr<Sync>& sync)
         return;
     }
     // The server refuses an upload without a token: this one keeps its turn for the draft's file
-    // and goes once the user has logged in.
-    networkManager_.whenAccessTokenIsSet([weak = weak_from_this(), sync, syncTask = &syncTask_, queue = brochureQueue_] {
-        queue->async([weak, sync, syncTask] {
+    // and goes once the user has logged in. A logout first ends it: it goes with nobody else's token.
+    networkManager_.whenAccessTokenIsSet(
+        [weak = weak_from_this(), sync, syncTask = &syncTask_, queue = brochureQueue_] {
+            queue->async([weak, sync, syncTask] {
+                if (auto self = weak.lock())
+                    self->sendOnceLoggedIn(sync);
+                else if (sync->draftFileName)
+                    syncTask->endUpload(*sync->draftFileName);
+            });
+        },
+        [weak = weak_from_this(), sync, syncTask = &syncTask_] {
             if (auto self = weak.lock())
-                self->sendOnceLoggedIn(sync);
+                self->brochureSyncFailed(sync);
             else if (sync->draftFileName)
                 syncTask->endUpload(*sync->draftFileName);
         });
-    });
 }
 
 void OrderSyncManager::sendQueuedBrochure(const std::shared_ptr<Sync>& sync)

@@ -40,7 +40,7 @@ public:
     // now and queues its upload; returns at once. While the draft's file has an upload in flight
     // this one waits for it, and then goes with the number that upload received, so that the
     // server updates its order rather than making a second one. Without an access token it waits
-    // in its turn until there is one.
+    // in its turn until there is one; a logout ends it as a failed upload.
     void startBrochureSync();
 
     // How the all-orders screen is shown in a new window; the shell installs it.

@@ -157,6 +157,42 @@ TEST_F(BrochuresSyncTaskTest, BeforeTheLoginNothingIsSentAndTheLoginLetsTheDraft
     EXPECT_EQ(storedNumber("Beta"), 32);
 }
 
+// A wait for the login belongs to the task and to the user who had none: a task that is gone is
+// not reached by a later login, and a logout drops the wait, so the next user's login launches
+// nothing of it. A later run without a token waits again.
+TEST_F(BrochuresSyncTaskTest, AWaitForTheLoginEndsWithTheTaskOrALogout)
+{
+    network.clearAccessToken();
+    storeDraft("Alfa");
+    auto gone = std::make_unique<BrochuresSyncTask>(network, store);
+    gone->handleBrochuresSyncTask(std::make_shared<services::BackgroundTask>(BrochuresSyncTask::taskIdentifier));
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    gone.reset();
+    network.setAccessToken(testsupport::accessToken, "ana@velko.test");
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_TRUE(server.requestsTo(saveOrderPath).empty());
+
+    network.clearAccessToken();
+    syncTask.resumeBrochuresSync();
+    scheduler().launchWhenDue();
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    network.clearAccessToken();   // the logout
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    network.setAccessToken("token-de-luis", "luis@velko.test");
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_TRUE(server.requestsTo(saveOrderPath).empty());
+
+    network.clearAccessToken();
+    ASSERT_TRUE(launchRun());
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_TRUE(server.requestsTo(saveOrderPath).empty());
+    network.setAccessToken(testsupport::accessToken, "ana@velko.test");
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(postedNames(), Names { "Alfa" });
+    for (const auto& request : server.requestsTo(saveOrderPath))
+        EXPECT_EQ(request.header("Authorization"), std::string("Bearer ") + testsupport::accessToken);
+}
+
 TEST_F(BrochuresSyncTaskTest, TheReplyForTheLastOrderCompletesTheRun)
 {
     storeDraft("Alfa");

@@ -226,6 +226,26 @@ TEST_F(OrderSyncManagerTest, WithoutATokenTheUploadsWaitForTheLoginInTheirTurn)
     expectSyncEnded();
 }
 
+// The user who saved while nobody was logged in logs out: the upload ends there, its draft is free
+// for a later run, and the next user's login sends nothing of it.
+TEST_F(OrderSyncManagerTest, ALogoutEndsAnUploadThatWaitsForTheLogin)
+{
+    network.clearAccessToken();
+    savedDraft("Bar Sol");
+    syncManager->startBrochureSync();
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    ASSERT_TRUE(syncTask.isUploading("Bar Sol.vdo"));
+
+    network.clearAccessToken();
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_FALSE(syncTask.isUploading("Bar Sol.vdo"));
+    expectSyncEnded();
+    network.setAccessToken("token-de-luis", "luis@velko.test");
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_TRUE(server.requestsTo(saveOrderPath).empty());
+    EXPECT_EQ(shownTitles(), Titles { "Borrador Encolado" });
+}
+
 TEST_F(OrderSyncManagerTest, ExpiryEndsTheSyncAndALaterReplyStillNumbersTheDraft)
 {
     savedDraft("Bar Sol");
