@@ -88,8 +88,9 @@ void BrochuresSyncTask::handleBrochuresSyncTask(std::shared_ptr<services::Backgr
 
 std::vector<BrochuresSyncTask::Upload> BrochuresSyncTask::chooseBatch()
 {
-    // A number the disk refused earlier goes in first, so its draft is not sent again as new.
-    orderStore_.recordKeptOrderNumbers<SaveBrochuresOrder>();
+    // A number the disk refused earlier goes in first, so its draft is not sent again as new;
+    // those of the other kinds too, which nothing else writes.
+    orderStore_.recordKeptOrderNumbers();
     std::vector<Upload> batch;
     const auto files = orderStore_.listFiles<SaveBrochuresOrder>(OrderDiskManager::DirectoryName::draft);
     if (!files)

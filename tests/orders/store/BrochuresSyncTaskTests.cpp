@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "orders/store/SyncTestFixture.h"
+#include "textile/data/SaveTextileOrder.h"
 
 namespace {
 
@@ -191,6 +192,25 @@ TEST_F(BrochuresSyncTaskTest, AWaitForTheLoginEndsWithTheTaskOrALogout)
     EXPECT_EQ(postedNames(), Names { "Alfa" });
     for (const auto& request : server.requestsTo(saveOrderPath))
         EXPECT_EQ(request.header("Authorization"), std::string("Bearer ") + testsupport::accessToken);
+}
+
+// A textile number the disk refused after a cloud save is written by the next run, as the drink
+// menus' are: nothing else writes it, and it would die with the process.
+TEST_F(BrochuresSyncTaskTest, ARunWritesTheKeptNumbersOfEveryKind)
+{
+    SaveTextileOrder textile;
+    textile.filename = "Camisetas";
+    ASSERT_TRUE(store.saveNew("Camisetas", textile, Folder::draft));
+    const auto uploaded = store.loadWithIdentity<SaveTextileOrder>("Camisetas.vdo", Folder::draft)->fileIdentity;
+    {
+        testsupport::FileSizeLimit full(16);
+        ASSERT_FALSE(store.recordOrderNumber<SaveTextileOrder>("Camisetas.vdo", 88, std::nullopt, uploaded, Folder::draft));
+    }
+
+    syncTask.scheduleBrochuresSync();
+    ASSERT_TRUE(launchRun());
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(OrderDiskManager().load<SaveTextileOrder>("Camisetas.vdo", Folder::draft)->orderIdentifier, 88);
 }
 
 TEST_F(BrochuresSyncTaskTest, TheReplyForTheLastOrderCompletesTheRun)
