@@ -146,14 +146,11 @@ void BrochuresSyncTask::backgroundBrochureOrderSynced(const SaveBrochuresOrderRe
     if (reply.orderId) {
         SaveBrochuresOrder& order = *upload.order;
         order.orderIdentifier = reply.orderId;
-        // The editor's draft takes the number only when it is this same order.
-        const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
-        if (draft->fileName && order.filename && *draft->fileName == *order.filename)
-            draft->orderIdentifier = reply.orderId;
         // The number goes into the file the order was read from, so it stops being a candidate;
         // a newer version saved there meanwhile keeps its content.
         orderStore_.recordOrderNumber<SaveBrochuresOrder>(upload.fileName, *reply.orderId, std::nullopt, upload.fileIdentity,
             OrderDiskManager::DirectoryName::draft);
+        giveNumberToEditorDraft(orderStore_, upload.fileName, upload.fileIdentity, *reply.orderId);
 
         services::UserNotificationCenter& center = services::UserNotificationCenter::current();
         std::weak_ptr<services::UserNotificationCenterDelegate> delegate;
@@ -200,6 +197,17 @@ void BrochuresSyncTask::stopWaitingForToken()
 {
     std::lock_guard lock(mutex_);
     waitingForToken_ = false;
+}
+
+void BrochuresSyncTask::giveNumberToEditorDraft(const OrderDiskManager& store, const std::string& fileName,
+    const OrderDiskManager::FileIdentity& uploadedFrom, std::int64_t number)
+{
+    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+    if (!draft->fileName || *draft->fileName + "." + std::string(OrderDiskManager::fileExtension) != fileName)
+        return;
+    const auto stored = store.loadWithIdentity<SaveBrochuresOrder>(fileName, OrderDiskManager::DirectoryName::draft);
+    if (stored && stored->fileIdentity == uploadedFrom && stored->document.orderIdentifier == number)
+        draft->orderIdentifier = number;
 }
 
 void BrochuresSyncTask::finishUpload(const Upload& upload, const Batch& batch, dispatch::Group& group)

@@ -9,6 +9,7 @@
 // screen, so that no draft is ever uploaded twice at the same time: a later upload of a draft
 // waits for the one in flight and goes with the number that one received.
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -73,6 +74,13 @@ public:
     // Runs `upload`, marked in flight, at once when the file has no upload in flight, else when
     // the ones before it have ended (on the thread that ends the last of them), in the order asked.
     void queueUpload(const std::string& fileName, std::function<void()> upload);
+
+    // Main loop, after a reply's number went into the store: the editor's draft takes it only
+    // while it stands for the drafts-folder file the upload was made from (`fileName`, with its
+    // extension, of identity `uploadedFrom`) and that file took the number. A draft deleted and
+    // saved afresh under the name is another order.
+    static void giveNumberToEditorDraft(const OrderDiskManager& store, const std::string& fileName,
+        const OrderDiskManager::FileIdentity& uploadedFrom, std::int64_t number);
 
 private:
     // Reads the drafts folder on a background queue: the first drafts without number whose upload

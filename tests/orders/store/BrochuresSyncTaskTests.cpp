@@ -194,6 +194,55 @@ TEST_F(BrochuresSyncTaskTest, AWaitForTheLoginEndsWithTheTaskOrALogout)
         EXPECT_EQ(request.header("Authorization"), std::string("Bearer ") + testsupport::accessToken);
 }
 
+// "Alfa" is on its way when it is deleted, and a menu for another bar is saved under the name and
+// held in the editor: the reply's number goes neither into that file nor into the editor, whichever
+// upload brings it.
+TEST_F(BrochuresSyncTaskTest, ANumberReachesNoOtherOrderSavedUnderTheName)
+{
+    struct Case {
+        const char* fileName;
+        std::function<void()> upload;
+    };
+    const Case cases[] = {
+        { "Alfa", [&] {
+             syncTask.scheduleBrochuresSync();
+             EXPECT_TRUE(launchRun());
+         } },
+        { "Beta", [&] {
+             BrochureIntermediateData::shared()->fileName = "Beta";
+             syncManager->startBrochureSync();
+         } },
+    };
+    std::int64_t number = 60;
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.fileName);
+        const std::string name = testCase.fileName;
+        storeDraft(name);
+        holdReply(name);
+        replyWith(name, R"({"order_id":)" + std::to_string(++number) + "}");
+        BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+        testCase.upload();
+        ASSERT_TRUE(dispatch::runUntil([&] {
+            const auto posted = postedNames();
+            return std::find(posted.begin(), posted.end(), name) != posted.end();
+        }, std::chrono::seconds(5)));
+
+        ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>(name + ".vdo", Folder::draft));
+        SaveBrochuresOrder other = draftDocument(name);
+        other.menu.customer.name = "Bar de otro";
+        ASSERT_TRUE(store.saveNew(name, other, Folder::draft));
+        auto editor = std::make_shared<BrochureIntermediateData>();
+        editor->fileName = name;
+        BrochureIntermediateData::setShared(editor);
+
+        gate.open(name);
+        ASSERT_TRUE(dispatch::runUntilIdle());
+        EXPECT_EQ(storedNumber(name), std::nullopt);
+        EXPECT_EQ(store.load<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->menu.customer.name, "Bar de otro");
+        EXPECT_EQ(editor->orderIdentifier, std::nullopt);
+    }
+}
+
 // A textile number the disk refused after a cloud save is written by the next run, as the drink
 // menus' are: nothing else writes it, and it would die with the process.
 TEST_F(BrochuresSyncTaskTest, ARunWritesTheKeptNumbersOfEveryKind)
