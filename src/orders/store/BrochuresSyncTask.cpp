@@ -1,5 +1,6 @@
 #include "orders/store/BrochuresSyncTask.h"
 
+#include <algorithm>
 #include <iostream>
 #include <utility>
 
@@ -77,12 +78,25 @@ void BrochuresSyncTask::handleBrochuresSyncTask(std::shared_ptr<services::Backgr
 
     dispatch::Group group;
     group.enter();
-    group.notify(dispatch::main(), [task] { task->setTaskCompleted(true); });
+    auto chosen = std::make_shared<Batch>();
+    group.notify(dispatch::main(), [task, chosen] {
+        task->setTaskCompleted(true);
+        // A full batch that numbered drafts may have left others: the next run goes as soon as it
+        // is due. One that numbered none would only try the same drafts again.
+        const Batch& batch = *chosen;
+        const bool numbered
+            = batch && std::ranges::any_of(*batch, [](const Upload& upload) { return upload.order->orderIdentifier.has_value(); });
+        if (numbered && batch->size() == maximumUploadsPerRun)
+            services::BackgroundTaskScheduler::shared().launchWhenDue();
+    });
 
     // The drafts folder may hold many files: it is read off the main loop.
-    dispatch::global(dispatch::QualityOfService::utility).async([this, group] {
+    dispatch::global(dispatch::QualityOfService::utility).async([this, group, chosen] {
         Batch batch = std::make_shared<const std::vector<Upload>>(chooseBatch());
-        dispatch::main().async([this, batch, group] { startUploads(batch, group); });
+        dispatch::main().async([this, batch, group, chosen] {
+            *chosen = batch;
+            startUploads(batch, group);
+        });
     });
 }
 

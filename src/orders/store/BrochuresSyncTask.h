@@ -1,9 +1,11 @@
 #pragma once
 // The background processing task "com.Velko.brochures": each run uploads at most two brochure
 // drafts that have no server number yet, writes each number the server returns into its draft
-// file and tells the user. A run before the login sends nothing; the login launches the next.
-// The application delegate registers it at start-up and schedules it when the application goes to
-// the background; the sync manager and the all-orders screen schedule it too.
+// file and tells the user. A run that numbered drafts and may have left others launches the next
+// as soon as it is due, as the phone's scheduler would run it while the application runs. A run
+// before the login sends nothing; the login launches the next. The application delegate registers
+// it at start-up and schedules it when the application goes to the background; the sync manager
+// and the all-orders screen schedule it too.
 //
 // It also keeps the drafts whose upload is in flight, for itself, the sync manager and the send
 // screen, so that no draft is ever uploaded twice at the same time: a later upload of a draft

@@ -88,29 +88,60 @@ TEST_F(BrochuresSyncTaskTest, ARunUploadsTheFirstTwoDraftsWithoutNumberAndNumber
     ASSERT_TRUE(task);
     ASSERT_TRUE(dispatch::runUntilIdle());
 
-    EXPECT_EQ(sorted(postedNames()), sorted({ candidates[0], candidates[1] }));
+    // Two per run, in listing order. Having numbered its two, the run is followed by the next as
+    // soon as that is due, which takes the other two; the one after finds nothing left.
+    const Names posted = postedNames();
+    ASSERT_EQ(posted.size(), 4u);
+    EXPECT_EQ(sorted({ posted[0], posted[1] }), sorted({ candidates[0], candidates[1] }));
+    EXPECT_EQ(sorted({ posted[2], posted[3] }), sorted({ candidates[2], candidates[3] }));
     EXPECT_EQ(task->completedSuccessfully(), true);
+    EXPECT_TRUE(scheduler().runningTasks().empty());
     EXPECT_EQ(storedNumber(candidates[0]), 101);
     EXPECT_EQ(storedNumber(candidates[1]), 102);
-    EXPECT_EQ(storedNumber(candidates[2]), std::nullopt);
+    EXPECT_EQ(storedNumber(candidates[2]), 900);
     EXPECT_EQ(BrochureIntermediateData::shared()->orderIdentifier, 101);
-    EXPECT_EQ(shownTitles(), (Names { "Pedido guardado", "Pedido guardado" }));
+    EXPECT_EQ(shownTitles(), Names(4, "Pedido guardado"));
     for (const auto& shown : notifications().deliveredNotifications()) {
         EXPECT_EQ(shown.request.content.categoryIdentifier, std::nullopt);
-        EXPECT_EQ(std::get<std::int64_t>(shown.request.content.userInfo.at("orderId")), 
-            std::get<std::string>(shown.request.content.userInfo.at("orderName")) == candidates[0] ? 101 : 102);
+        const std::string& name = std::get<std::string>(shown.request.content.userInfo.at("orderName"));
+        EXPECT_EQ(std::get<std::int64_t>(shown.request.content.userInfo.at("orderId")),
+            name == candidates[0] ? 101 : name == candidates[1] ? 102 : 900);
     }
     EXPECT_EQ(notifications().delegate(), applicationDelegate);
     EXPECT_EQ(scheduler().pendingTaskRequests().size(), 1u);
 
-    // The next run takes the next two; the numbered, broken and outbox files never go.
-    auto next = launchRun();
-    ASSERT_TRUE(next);
-    ASSERT_TRUE(dispatch::runUntilIdle());
-    EXPECT_EQ(sorted(postedNames()), sorted(candidates));
-    EXPECT_EQ(next->completedSuccessfully(), true);
+    // The numbered, broken and outbox files never go.
     EXPECT_TRUE(fs::exists(store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder" / "Roto.vdo"));
     EXPECT_EQ(storedNumber("Salida", Folder::outbox), std::nullopt);
+}
+
+// A run whose uploads all failed is not followed at once: it would only try the same drafts again.
+// The next launch, with the server back, sends them and the one they left behind.
+TEST_F(BrochuresSyncTaskTest, ARunThatNumberedNothingWaitsForTheNextLaunch)
+{
+    for (const char* name : { "Alfa", "Beta", "Gamma" })
+        storeDraft(name);
+    const Names candidates = unnumberedInListingOrder();
+    failFor(candidates[0]);
+    failFor(candidates[1]);
+
+    syncTask.scheduleBrochuresSync();
+    auto failed = launchRun();
+    ASSERT_TRUE(failed);
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(failed->completedSuccessfully(), true);
+    EXPECT_EQ(sorted(postedNames()), sorted({ candidates[0], candidates[1] }));
+    EXPECT_TRUE(scheduler().runningTasks().empty());
+
+    {
+        std::lock_guard lock(repliesMutex);
+        failing.clear();
+    }
+    ASSERT_TRUE(launchRun());
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(postedNames().size(), 5u);
+    for (const std::string& name : candidates)
+        EXPECT_EQ(storedNumber(name), 900) << name;
 }
 
 TEST_F(BrochuresSyncTaskTest, ARunWithNothingToSendCompletesAtOnce)
