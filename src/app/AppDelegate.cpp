@@ -63,6 +63,7 @@ AppDelegate::AppDelegate(NetworkManager& networkManager, AuthManager& authManage
     : networkManager_(networkManager)
     , authManager_(authManager)
     , backgroundSync_(std::move(backgroundSync))
+    , networkMonitor_([this] { return isConnectedToNetwork(); })
 {
 }
 
@@ -171,8 +172,8 @@ void AppDelegate::launch()
     // The network a task needs is the way to the application's server.
     services::BackgroundTaskScheduler::shared().setNetworkCheck(
         [network = &networkManager_] { return net::isConnectedToNetwork(network->networkConfiguration().activeBaseURL()); });
-    // The device's own network coming back launches the task and restarts the uploads that wait
-    // for it, as the console's "online" does.
+    // The device's own network coming back, or changing (a route to the server that appears),
+    // launches the task and restarts the uploads that wait for it, as the console's "online" does.
     if (const auto refused = networkMonitor_.start())
         std::clog << "The network is not watched: " << *refused << std::endl;
     // The device keeps the task's request while the application is not running; this process's

@@ -91,6 +91,10 @@ public:
     // credentials are dropped, then the login screen replaces everything with the cross-fade.
     void logout();
 
+    // The watch on the device's network (the console's stand-in for a route that appears tells it
+    // of the change).
+    net::NetworkMonitor& networkMonitor() { return networkMonitor_; }
+
 private:
     std::shared_ptr<ui::ViewController> instantiate(const std::string& storyboard, const std::string& identifier) const;
     bool isConnectedToNetwork() const;
@@ -99,7 +103,8 @@ private:
     NetworkManager& networkManager_;
     AuthManager& authManager_;
     BackgroundSync backgroundSync_;
-    // Started at launch, stopped when the application terminates.
+    // Started at launch, stopped when the application terminates. The network it watches for is
+    // the way to the application's server.
     net::NetworkMonitor networkMonitor_;
 };
 

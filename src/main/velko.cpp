@@ -62,6 +62,13 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
         [] { BrochuresSyncTask::shared().resumeBrochuresSync(); },
     };
     auto delegate = std::make_shared<AppDelegate>(NetworkManager::shared(), AuthManager::shared(), std::move(backgroundSync));
+    // No interface changes under a script: the route's return is told to the application's watch
+    // on the device's network, as the system's would be.
+    ui::ConsoleDriver::routeSwitch = [weak = std::weak_ptr<AppDelegate>(delegate)](bool withoutRoute) {
+        net::setForcedWithoutRoute(withoutRoute);
+        if (auto application = weak.lock(); application && !withoutRoute)
+            application->networkMonitor().interfacesChanged();
+    };
     BrochuresSyncTask::shared().setApplicationNotificationDelegate(delegate);
     OrderSyncManager::shared().setShowAllOrdersScreen([] {
         if (AppDelegate* application = AppDelegate::current())

@@ -202,7 +202,7 @@ std::optional<std::string> NetworkManager::accessTokenAccount() const
 
 void NetworkManager::setAccessToken(std::string token, std::string account)
 {
-    std::vector<std::function<void()>> waiters;
+    std::vector<TokenWaiter> waiters;
     {
         std::lock_guard lock(accessTokenMutex_);
         waiters = storeAccessToken(std::move(token));
@@ -213,9 +213,17 @@ void NetworkManager::setAccessToken(std::string token, std::string account)
 
 void NetworkManager::clearAccessToken()
 {
-    std::lock_guard lock(accessTokenMutex_);
-    accessToken_.clear();
-    accessTokenAccount_.reset();
+    std::vector<TokenWaiter> dropped;
+    {
+        std::lock_guard lock(accessTokenMutex_);
+        accessToken_.clear();
+        accessTokenAccount_.reset();
+        dropped = std::exchange(accessTokenWaiters_, {});
+    }
+    for (TokenWaiter& waiter : dropped) {
+        if (waiter.dropped)
+            dispatch::main().async(std::move(waiter.dropped));
+    }
 }
 
 bool NetworkManager::hasAccessToken() const
@@ -224,19 +232,19 @@ bool NetworkManager::hasAccessToken() const
     return !accessToken_.empty();
 }
 
-void NetworkManager::whenAccessTokenIsSet(std::function<void()> action)
+void NetworkManager::whenAccessTokenIsSet(std::function<void()> action, std::function<void()> dropped)
 {
     {
         std::lock_guard lock(accessTokenMutex_);
         if (accessToken_.empty()) {
-            accessTokenWaiters_.push_back(std::move(action));
+            accessTokenWaiters_.push_back(TokenWaiter{std::move(action), std::move(dropped)});
             return;
         }
     }
     dispatch::main().async(std::move(action));
 }
 
-std::vector<std::function<void()>> NetworkManager::storeAccessToken(std::string token)
+std::vector<NetworkManager::TokenWaiter> NetworkManager::storeAccessToken(std::string token)
 {
     accessToken_ = std::move(token);
     if (accessToken_.empty())
@@ -244,10 +252,10 @@ std::vector<std::function<void()>> NetworkManager::storeAccessToken(std::string 
     return std::exchange(accessTokenWaiters_, {});
 }
 
-void NetworkManager::startTokenWaiters(std::vector<std::function<void()>> waiters)
+void NetworkManager::startTokenWaiters(std::vector<TokenWaiter> waiters)
 {
-    for (std::function<void()>& waiter : waiters)
-        dispatch::main().async(std::move(waiter));
+    for (TokenWaiter& waiter : waiters)
+        dispatch::main().async(std::move(waiter.action));
 }
 
 void NetworkManager::setApplicationState(ApplicationState state)
@@ -335,7 +343,7 @@ void NetworkManager::should(const net::Response& failedAttempt, net::RetryCallba
 void NetworkManager::tokenRefreshed(bool succeeded, std::optional<std::string> token)
 {
     std::vector<PendingRetry> waiting;
-    std::vector<std::function<void()>> tokenWaiters;
+    std::vector<TokenWaiter> tokenWaiters;
     {
         std::lock_guard lock(tokenRefreshLock_);
         if (succeeded && token) {

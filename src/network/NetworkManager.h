@@ -118,8 +118,9 @@ public:
     bool hasAccessToken() const;
     // Runs `action` on the main loop once there is a token: soon when there is one already, else
     // as soon as one is set (a login, a renewal). Uploads wait here: the server refuses them
-    // without a token.
-    void whenAccessTokenIsSet(std::function<void()> action);
+    // without a token. A logout (clearAccessToken) drops what waits, so that nothing waiting for
+    // one user goes with the token of whoever logs in next: `dropped` runs instead, on the main loop.
+    void whenAccessTokenIsSet(std::function<void()> action, std::function<void()> dropped = {});
 
     void setApplicationState(ApplicationState state);
 
@@ -334,10 +335,14 @@ private:
     }
     void sendOrder(const std::string& path, std::optional<std::string> document, ReplyDecoder decoder, FailureCompletion failure);
     static void failWithoutRequest(RequestError error, FailureCompletion failure);
+    struct TokenWaiter {
+        std::function<void()> action;
+        std::function<void()> dropped;
+    };
     // Takes the token under accessTokenMutex_; returns the waiters it lets go, to be started
     // once the lock is released.
-    std::vector<std::function<void()>> storeAccessToken(std::string token);
-    static void startTokenWaiters(std::vector<std::function<void()>> waiters);
+    std::vector<TokenWaiter> storeAccessToken(std::string token);
+    static void startTokenWaiters(std::vector<TokenWaiter> waiters);
 
     net::Parameters customerParameters(std::string code) const;
     static net::Parameters orderListParameters(std::optional<std::string> pold, std::optional<std::string> pdv,
@@ -368,7 +373,7 @@ private:
     mutable std::mutex accessTokenMutex_;
     std::string accessToken_;
     std::optional<std::string> accessTokenAccount_;
-    std::vector<std::function<void()>> accessTokenWaiters_;
+    std::vector<TokenWaiter> accessTokenWaiters_;
 
     mutable std::mutex applicationStateMutex_;
     ApplicationState applicationState_;

@@ -407,6 +407,8 @@ void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, cons
 
 void TextileSendingViewController::handleOrderFailure(OrderRequestType mode, const NetworkError& error, const ServerMessages& messages)
 {
+    if (mode == OrderRequestType::saveCloud && showSavedOnlyLocallyIfNotSent(*this, veilView.lock(), error))
+        return;
     handleServerError(*this, veilView.lock(), error, messages, true, failureTitle(mode));
 }
 

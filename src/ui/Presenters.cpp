@@ -58,6 +58,17 @@ bool isOutdatedVersionError(const NetworkError& error)
     return std::holds_alternative<ServerResponseError>(error);
 }
 
+bool showSavedOnlyLocallyIfNotSent(ui::ViewController& screen, const std::shared_ptr<ui::View>& veil, const NetworkError& error)
+{
+    if (sendOutcome(error) != SendOutcome::notSent)
+        return false;
+    ui::AlertPresenter::show(screen, "Guardado sólo localmente",
+        "Su pedido se encuentra guardado en local, pero no se ha podido sincronizar.", "Aceptar", std::nullopt, {});
+    if (veil)
+        veil->setHidden(true);
+    return true;
+}
+
 void showAlert(ui::ViewController& screen, const std::string& title, const std::string& message,
     const std::string& cancelButtonTitle, const std::string& destructiveButtonTitle, std::function<void()> handler)
 {

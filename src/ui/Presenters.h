@@ -36,6 +36,11 @@ std::string joinedMessages(const ServerMessages& messages);
 // True when the server said the application is outdated.
 bool isOutdatedVersionError(const NetworkError& error);
 
+// A save-and-sync ("Guardar como") whose request never left the device (no route to the server, the
+// connection refused) is handled as one made without network: the alert says the order is kept
+// only on the device, and the veil is hidden. False, and nothing shown, for any other failure.
+bool showSavedOnlyLocallyIfNotSent(ui::ViewController& screen, const std::shared_ptr<ui::View>& veil, const NetworkError& error);
+
 // "Importe no válido": why the typed amount was refused and that the earlier one stays.
 // `maximumText` is the field's maximum as the user reads it.
 void showAmountRefusal(ui::ViewController& screen, AmountRefusal refusal, std::string_view typed, std::string_view maximumText);

@@ -177,9 +177,12 @@ TEST_F(ReplyMappingOverTheWire, RefusedConnectionGetsTheSupportText)
 // it is not, and a request that never left cannot be.
 TEST_F(ReplyMappingOverTheWire, ASendThatLeftWithoutAnAnswerIsUnanswered)
 {
+    // Only the case that must outwait its time-out has a short one: under load any other reply
+    // could come after it, and end for the wrong reason. Long enough for the request to leave.
+    NetworkManager impatient(configuration, auth);
     net::SessionConfiguration quick = NetworkManager::defaultSessionConfiguration();
-    quick.timeoutIntervalForRequest = std::chrono::milliseconds(200);
-    manager.setupSession(quick);
+    quick.timeoutIntervalForRequest = std::chrono::seconds(1);
+    impatient.setupSession(quick);
     auto late = std::make_shared<testsupport::Gate>();
     const testsupport::RefusingPort closed;
     NetworkManager unreachable(testsupport::configurationFor("http://127.0.0.1:" + std::to_string(closed.port())), auth);
@@ -189,6 +192,7 @@ TEST_F(ReplyMappingOverTheWire, ASendThatLeftWithoutAnAnswerIsUnanswered)
         std::function<void()> serve;
         NetworkManager* client;
         std::string document;
+        RequestError::Kind kind;
         SendOutcome outcome;
     };
     const Case cases[] = {
@@ -199,15 +203,15 @@ TEST_F(ReplyMappingOverTheWire, ASendThatLeftWithoutAnAnswerIsUnanswered)
                     response.set_content("{}", "application/json");
                 });
             },
-            &manager, "{}", SendOutcome::unanswered},
+            &impatient, "{}", RequestError::Kind::transport, SendOutcome::unanswered},
         {"a 200 that cannot be read", [&] { server.reply("POST", "/sendRawOrder", 200, "<html>Mantenimiento</html>", "text/html"); },
-            &manager, "{}", SendOutcome::unanswered},
+            &manager, "{}", RequestError::Kind::decoding, SendOutcome::unanswered},
         {"refused with 500", [&] { server.reply("POST", "/sendRawOrder", 500, R"({"msg":"Fallo interno"})"); }, &manager, "{}",
-            SendOutcome::answered},
+            RequestError::Kind::status, SendOutcome::answered},
         {"refused with 200 and errors", [&] { server.reply("POST", "/sendRawOrder", 200, R"({"errors":{"pold":["No"]}})"); }, &manager,
-            "{}", SendOutcome::answered},
-        {"no server listening", [] {}, &unreachable, "{}", SendOutcome::notSent},
-        {"a body that cannot be formed", [] {}, &manager, "[]", SendOutcome::notSent},
+            "{}", RequestError::Kind::refused, SendOutcome::answered},
+        {"no server listening", [] {}, &unreachable, "{}", RequestError::Kind::transport, SendOutcome::notSent},
+        {"a body that cannot be formed", [] {}, &manager, "[]", RequestError::Kind::encoding, SendOutcome::notSent},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
@@ -215,7 +219,8 @@ TEST_F(ReplyMappingOverTheWire, ASendThatLeftWithoutAnAnswerIsUnanswered)
         Outcome<NetworkManager::SimpleResponse> outcome;
         item.client->sendRawOrder("pedido.vdo", item.document, outcome.success(), outcome.failure());
         finish(outcome);
-        ASSERT_TRUE(outcome.error);
+        ASSERT_NE(outcome.requestError(), nullptr);
+        EXPECT_EQ(outcome.requestError()->kind, item.kind);
         EXPECT_EQ(sendOutcome(*outcome.error), item.outcome);
     }
     late->open();

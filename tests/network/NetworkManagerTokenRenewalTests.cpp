@@ -207,4 +207,25 @@ TEST_F(TokenRenewal, OtherRefusalsAreNotSentAgain)
     EXPECT_TRUE(server.requestsTo("/loginURL").empty());
 }
 
+// What waits for a token goes at the next login, unless a logout comes first: then it is dropped,
+// with its own word, and the next user's login runs nothing of it.
+TEST_F(TokenRenewal, ALogoutDropsWhatWaitsForAToken)
+{
+    std::vector<std::string> ran;
+    manager.clearAccessToken();
+    manager.whenAccessTokenIsSet([&] { ran.push_back("subida tras el acceso"); }, [&] { ran.push_back("no debía descartarse"); });
+    manager.setAccessToken(newToken, user);
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(ran, Messages{"subida tras el acceso"});
+
+    manager.clearAccessToken();
+    manager.whenAccessTokenIsSet([&] { ran.push_back("subida de Ana con el token de Luis"); }, [&] { ran.push_back("descartada"); });
+    manager.whenAccessTokenIsSet([&] { ran.push_back("otra subida de Ana con el token de Luis"); });
+    manager.clearAccessToken();
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    manager.setAccessToken("tok-LUIS-1b2e", "luis@velko.test");
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(ran, (Messages{"subida tras el acceso", "descartada"}));
+}
+
 }

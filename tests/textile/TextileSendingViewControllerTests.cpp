@@ -1,5 +1,7 @@
 #include "textile/TextileScreenFixture.h"
 
+#include "platform/net/Reachability.h"
+
 #include "common/JSONCoders.h"
 #include "network/OrderSendStates.h"
 #include "orders/store/OrderDiskManager.h"
@@ -314,6 +316,21 @@ TEST_F(SendingTest, SaveAsOfflineKeepsTheOrderOnlyOnTheDevice)
     EXPECT_EQ(alerts(), (std::vector<std::string>{"Guardar como | Nombre: | Guardar, Cancelar",
                             "Guardado sólo localmente | Su pedido se encuentra guardado en local, pero no se ha podido sincronizar. | Aceptar"}));
     EXPECT_TRUE(std::filesystem::exists(storedFile(Folder::draft, "Borrador")));
+}
+
+// A save whose request never left (no route to the server, the connection refused) is told as one
+// made without network: the order is kept on the device, and no server incident is reported.
+TEST_F(SendingTest, ASaveAsThatNeverLeftIsKeptAsWithoutNetwork)
+{
+    openReview();
+    net::setForcedWithoutRoute(true);
+    run("tap storeOrderButton");
+    run("alert-type Sinruta");
+    run("alert Guardar");
+    net::setForcedWithoutRoute(false);
+    EXPECT_EQ(alerts().back(), "Guardado sólo localmente | Su pedido se encuentra guardado en local, pero no se ha podido sincronizar. | Aceptar");
+    EXPECT_TRUE(std::filesystem::exists(storedFile(Folder::draft, "Sinruta")));
+    EXPECT_TRUE(server.requestsTo(uploadPath).empty());
 }
 
 TEST_F(SendingTest, AStoredOrderOpenedForEditingIsSentUnderItsOwnKind)

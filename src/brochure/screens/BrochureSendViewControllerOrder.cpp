@@ -285,6 +285,8 @@ void BrochureSendViewController::orderFailed(const NetworkError& error, const Se
     const SaveBrochuresOrder& order, RequestType)
 {
     postVisibilityVeil(false);
+    if (order.save == RequestType::saveCloud && showSavedOnlyLocallyIfNotSent(*this, nullptr, error))
+        return;
     const char* verb = order.save == RequestType::sendToPrint ? "realizar" : order.save == RequestType::sendPreview ? "previsualizar" : "sincronizar";
     handleServerError(*this, nullptr, error, messages, true, std::string("El pedido no se puede ") + verb);
 }

@@ -1,5 +1,6 @@
 #include "orders/store/BrochuresSyncTask.h"
 
+#include <algorithm>
 #include <iostream>
 #include <utility>
 
@@ -77,19 +78,33 @@ void BrochuresSyncTask::handleBrochuresSyncTask(std::shared_ptr<services::Backgr
 
     dispatch::Group group;
     group.enter();
-    group.notify(dispatch::main(), [task] { task->setTaskCompleted(true); });
+    auto chosen = std::make_shared<Batch>();
+    group.notify(dispatch::main(), [task, chosen] {
+        task->setTaskCompleted(true);
+        // A full batch that numbered drafts may have left others: the next run goes as soon as it
+        // is due. One that numbered none would only try the same drafts again.
+        const Batch& batch = *chosen;
+        const bool numbered
+            = batch && std::ranges::any_of(*batch, [](const Upload& upload) { return upload.order->orderIdentifier.has_value(); });
+        if (numbered && batch->size() == maximumUploadsPerRun)
+            services::BackgroundTaskScheduler::shared().launchWhenDue();
+    });
 
     // The drafts folder may hold many files: it is read off the main loop.
-    dispatch::global(dispatch::QualityOfService::utility).async([this, group] {
+    dispatch::global(dispatch::QualityOfService::utility).async([this, group, chosen] {
         Batch batch = std::make_shared<const std::vector<Upload>>(chooseBatch());
-        dispatch::main().async([this, batch, group] { startUploads(batch, group); });
+        dispatch::main().async([this, batch, group, chosen] {
+            *chosen = batch;
+            startUploads(batch, group);
+        });
     });
 }
 
 std::vector<BrochuresSyncTask::Upload> BrochuresSyncTask::chooseBatch()
 {
-    // A number the disk refused earlier goes in first, so its draft is not sent again as new.
-    orderStore_.recordKeptOrderNumbers<SaveBrochuresOrder>();
+    // A number the disk refused earlier goes in first, so its draft is not sent again as new;
+    // those of the other kinds too, which nothing else writes.
+    orderStore_.recordKeptOrderNumbers();
     std::vector<Upload> batch;
     const auto files = orderStore_.listFiles<SaveBrochuresOrder>(OrderDiskManager::DirectoryName::draft);
     if (!files)
@@ -145,14 +160,11 @@ void BrochuresSyncTask::backgroundBrochureOrderSynced(const SaveBrochuresOrderRe
     if (reply.orderId) {
         SaveBrochuresOrder& order = *upload.order;
         order.orderIdentifier = reply.orderId;
-        // The editor's draft takes the number only when it is this same order.
-        const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
-        if (draft->fileName && order.filename && *draft->fileName == *order.filename)
-            draft->orderIdentifier = reply.orderId;
         // The number goes into the file the order was read from, so it stops being a candidate;
         // a newer version saved there meanwhile keeps its content.
         orderStore_.recordOrderNumber<SaveBrochuresOrder>(upload.fileName, *reply.orderId, std::nullopt, upload.fileIdentity,
             OrderDiskManager::DirectoryName::draft);
+        giveNumberToEditorDraft(orderStore_, upload.fileName, upload.fileIdentity, *reply.orderId);
 
         services::UserNotificationCenter& center = services::UserNotificationCenter::current();
         std::weak_ptr<services::UserNotificationCenterDelegate> delegate;
@@ -180,13 +192,36 @@ void BrochuresSyncTask::launchWhenLoggedIn()
             return;
         waitingForToken_ = true;
     }
-    networkManager_.whenAccessTokenIsSet([this] {
-        {
-            std::lock_guard lock(mutex_);
-            waitingForToken_ = false;
-        }
-        services::BackgroundTaskScheduler::shared().launchWhenDue();
-    });
+    std::weak_ptr<BrochuresSyncTask*> weak = lifetime_;
+    networkManager_.whenAccessTokenIsSet(
+        [weak] {
+            if (auto task = weak.lock()) {
+                (*task)->stopWaitingForToken();
+                services::BackgroundTaskScheduler::shared().launchWhenDue();
+            }
+        },
+        // A logout: the next run that finds no token waits for the next login.
+        [weak] {
+            if (auto task = weak.lock())
+                (*task)->stopWaitingForToken();
+        });
+}
+
+void BrochuresSyncTask::stopWaitingForToken()
+{
+    std::lock_guard lock(mutex_);
+    waitingForToken_ = false;
+}
+
+void BrochuresSyncTask::giveNumberToEditorDraft(const OrderDiskManager& store, const std::string& fileName,
+    const OrderDiskManager::FileIdentity& uploadedFrom, std::int64_t number)
+{
+    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+    if (!draft->fileName || *draft->fileName + "." + std::string(OrderDiskManager::fileExtension) != fileName)
+        return;
+    const auto stored = store.loadWithIdentity<SaveBrochuresOrder>(fileName, OrderDiskManager::DirectoryName::draft);
+    if (stored && stored->fileIdentity == uploadedFrom && stored->document.orderIdentifier == number)
+        draft->orderIdentifier = number;
 }
 
 void BrochuresSyncTask::finishUpload(const Upload& upload, const Batch& batch, dispatch::Group& group)

@@ -1,14 +1,17 @@
 #pragma once
 // The background processing task "com.Velko.brochures": each run uploads at most two brochure
 // drafts that have no server number yet, writes each number the server returns into its draft
-// file and tells the user. A run before the login sends nothing; the login launches the next.
-// The application delegate registers it at start-up and schedules it when the application goes to
-// the background; the sync manager and the all-orders screen schedule it too.
+// file and tells the user. A run that numbered drafts and may have left others launches the next
+// as soon as it is due, as the phone's scheduler would run it while the application runs. A run
+// before the login sends nothing; the login launches the next. The application delegate registers
+// it at start-up and schedules it when the application goes to the background; the sync manager
+// and the all-orders screen schedule it too.
 //
 // It also keeps the drafts whose upload is in flight, for itself, the sync manager and the send
 // screen, so that no draft is ever uploaded twice at the same time: a later upload of a draft
 // waits for the one in flight and goes with the number that one received.
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -74,13 +77,22 @@ public:
     // the ones before it have ended (on the thread that ends the last of them), in the order asked.
     void queueUpload(const std::string& fileName, std::function<void()> upload);
 
+    // Main loop, after a reply's number went into the store: the editor's draft takes it only
+    // while it stands for the drafts-folder file the upload was made from (`fileName`, with its
+    // extension, of identity `uploadedFrom`) and that file took the number. A draft deleted and
+    // saved afresh under the name is another order.
+    static void giveNumberToEditorDraft(const OrderDiskManager& store, const std::string& fileName,
+        const OrderDiskManager::FileIdentity& uploadedFrom, std::int64_t number);
+
 private:
     // Reads the drafts folder on a background queue: the first drafts without number whose upload
     // is not already in flight, each marked in flight.
     std::vector<Upload> chooseBatch();
     void startUploads(Batch batch, dispatch::Group group);
-    // Once there is an access token the scheduler launches the pending run; one wait at a time.
+    // Once there is an access token the scheduler launches the pending run; one wait at a time,
+    // which a logout drops.
     void launchWhenLoggedIn();
+    void stopWaitingForToken();
     void finishUpload(const Upload& upload, const Batch& batch, dispatch::Group& group);
 
     NetworkManager& networkManager_;
@@ -91,4 +103,6 @@ private:
     std::map<std::string, std::deque<std::function<void()>>> waitingUploads_;
     std::weak_ptr<services::UserNotificationCenterDelegate> applicationNotificationDelegate_;
     bool waitingForToken_ = false;
+    // What may outlive the task (a wait for the login) holds this weakly. Last, so it goes first.
+    std::shared_ptr<BrochuresSyncTask*> lifetime_ = std::make_shared<BrochuresSyncTask*>(this);
 };

@@ -193,6 +193,7 @@ StoreResult OrderDiskManager::saveNew(std::string_view kind, std::string_view na
     if (!fileName)
         return refused(std::errc::invalid_argument);
     const fs::path path = kindDirectory(kind, folder) / *fileName;
+    std::lock_guard lock(mutex_);
     if (existsAt(path))
         return refused(std::errc::file_exists);
     StoreResult written = write(path, withIdentity(encoded, foundation::makeUUIDString()), false);
@@ -206,6 +207,7 @@ StoreResult OrderDiskManager::overwrite(const StoreKey& key, const std::optional
     if (!foundation::isSafePathComponent(key.fileName))
         return refused(std::errc::invalid_argument);
     const fs::path path = kindDirectory(key.kind, key.folder) / key.fileName;
+    std::lock_guard lock(mutex_);
     if (!existsAt(path))
         return refused(std::errc::no_such_file_or_directory);
     // The file stays the file it was: what replaces its content keeps its identity.
@@ -227,28 +229,35 @@ OrderDiskManager::NamedStoreResult OrderDiskManager::saveNewUnderFreeName(std::s
     }
 }
 
-StoreResult OrderDiskManager::writeOrderNumber(const StoreKey& key, const std::optional<std::string>& encoded, std::int64_t number) const
+void OrderDiskManager::recordKeptOrderNumbers() const
 {
-    StoreResult written = overwrite(key, encoded);
-    if (!written && written.error != std::errc::no_such_file_or_directory) {
-        std::lock_guard lock(unrecordedMutex_);
-        unrecordedOrderNumbers_[{ std::string(key.kind), key.folder, std::string(key.fileName) }] = number;
+    std::lock_guard lock(mutex_);
+    // A copy: each write forgets its number, or keeps it again.
+    const auto kept = unrecordedOrderNumbers_;
+    for (const auto& [file, entry] : kept) {
+        const auto& [kind, folder, fileName] = file;
+        entry.write(*this, StoreKey { kind, fileName, folder }, entry.number);
     }
-    return written;
+}
+
+void OrderDiskManager::keepOrderNumber(const StoreKey& key, KeptOrderNumber kept) const
+{
+    std::lock_guard lock(mutex_);
+    unrecordedOrderNumbers_.insert_or_assign({ std::string(key.kind), key.folder, std::string(key.fileName) }, kept);
 }
 
 std::optional<std::int64_t> OrderDiskManager::unrecordedOrderNumber(const StoreKey& key) const
 {
-    std::lock_guard lock(unrecordedMutex_);
+    std::lock_guard lock(mutex_);
     const auto found = unrecordedOrderNumbers_.find({ std::string(key.kind), key.folder, std::string(key.fileName) });
     if (found == unrecordedOrderNumbers_.end())
         return std::nullopt;
-    return found->second;
+    return found->second.number;
 }
 
 void OrderDiskManager::forgetUnrecordedOrderNumber(const StoreKey& key) const
 {
-    std::lock_guard lock(unrecordedMutex_);
+    std::lock_guard lock(mutex_);
     unrecordedOrderNumbers_.erase({ std::string(key.kind), key.folder, std::string(key.fileName) });
 }
 
@@ -269,17 +278,6 @@ OrderKey OrderDiskManager::legacyOrderKey(const StoreKey& key, const FileIdentit
     if (identity)
         return "file:" + *identity;
     return "file:" + std::string(rawValue(key.folder)) + "/" + std::string(key.kind) + "/" + std::string(key.fileName);
-}
-
-std::vector<std::pair<std::string, OrderDiskManager::DirectoryName>> OrderDiskManager::keptOrderNumberFiles(std::string_view kind) const
-{
-    std::vector<std::pair<std::string, DirectoryName>> files;
-    std::lock_guard lock(unrecordedMutex_);
-    for (const auto& [key, number] : unrecordedOrderNumbers_) {
-        if (std::get<0>(key) == kind)
-            files.emplace_back(std::get<2>(key), std::get<1>(key));
-    }
-    return files;
 }
 
 std::optional<std::string> OrderDiskManager::read(const StoreKey& key) const
@@ -332,6 +330,7 @@ bool OrderDiskManager::deleteStoredOrderFile(std::string_view kind, std::string_
     if (!foundation::isSafePathComponent(fileName))
         return false;
     const fs::path path = kindDirectory(kind, folder) / fileName;
+    std::lock_guard lock(mutex_);
     if (!isRegularFileAt(path) || ::access(path.parent_path().c_str(), W_OK | X_OK) != 0)
         return false;
     std::error_code error;

@@ -166,25 +166,20 @@ public:
         const FileIdentity& uploadedFrom, DirectoryName folder) const
     {
         const StoreKey key { StoredOrderKind<Document>::typeName, fileName, folder };
+        // Read and written with no other write of the store in between, which would be lost.
+        std::lock_guard lock(mutex_);
         std::optional<StoredDocument<Document>> current = loadWithIdentity<Document>(fileName, folder);
         if (!current)
             return { std::make_error_code(std::errc::no_such_file_or_directory) };
         if (current->fileIdentity != uploadedFrom || current->document.orderIdentifier != sentWith)
             return {};
         current->document.orderIdentifier = number;
-        return writeOrderNumber(key, makeJSONEncoder().encode(current->document), number);
+        return writeOrderNumber(key, current->document, number);
     }
 
-    // Writes the numbers the disk refused earlier into their files, where it takes them now.
-    template <class Document>
-    void recordKeptOrderNumbers() const
-    {
-        for (const auto& [fileName, folder] : keptOrderNumberFiles(StoredOrderKind<Document>::typeName)) {
-            const StoreKey key { StoredOrderKind<Document>::typeName, fileName, folder };
-            if (std::optional<Document> current = load<Document>(fileName, folder))
-                writeOrderNumber(key, makeJSONEncoder().encode(*current), *current->orderIdentifier);
-        }
-    }
+    // Writes the numbers the disk refused earlier, of every document kind, into their files as
+    // they are now, where the disk takes them now. Any thread.
+    void recordKeptOrderNumbers() const;
 
     // Stores the document as `baseName`, else as `baseName` + "(" + the first free number from 1 +
     // ")"; a name another writer takes meanwhile is passed over for the next one.
@@ -257,13 +252,43 @@ private:
         return std::move(decoded.value());
     }
 
+    // A server number the disk refused, with how to write it into its file once it can: as the
+    // document kind it was kept for.
+    struct KeptOrderNumber {
+        std::int64_t number;
+        StoreResult (*write)(const OrderDiskManager& store, const StoreKey& key, std::int64_t number);
+    };
+
+    // The document, numbered, over its file; a number the disk refuses is kept.
+    template <class Document>
+    StoreResult writeOrderNumber(const StoreKey& key, const Document& numbered, std::int64_t number) const
+    {
+        StoreResult written = overwrite(key, makeJSONEncoder().encode(numbered));
+        if (!written && written.error != std::errc::no_such_file_or_directory)
+            keepOrderNumber(key, KeptOrderNumber { number, &writeKeptOrderNumber<Document> });
+        return written;
+    }
+
+    // A kept number into its file as it is now, unless the file took a number of its own since.
+    template <class Document>
+    static StoreResult writeKeptOrderNumber(const OrderDiskManager& store, const StoreKey& key, std::int64_t number)
+    {
+        std::optional<Document> current = decode<Document>(store.read(key));
+        if (!current || (current->orderIdentifier && *current->orderIdentifier != number)) {
+            store.forgetUnrecordedOrderNumber(key);
+            return {};
+        }
+        current->orderIdentifier = number;
+        return store.writeOrderNumber(key, *current, number);
+    }
+
     std::filesystem::path kindDirectory(std::string_view kind, DirectoryName folder) const;
     bool fileExists(std::string_view kind, std::string_view name, DirectoryName folder) const;
     StoreResult saveNew(std::string_view kind, std::string_view name, const std::optional<std::string>& encoded, DirectoryName folder) const;
     StoreResult overwrite(const StoreKey& key, const std::optional<std::string>& encoded) const;
     NamedStoreResult saveNewUnderFreeName(std::string_view kind, std::string_view baseName, const std::optional<std::string>& encoded,
         DirectoryName folder) const;
-    StoreResult writeOrderNumber(const StoreKey& key, const std::optional<std::string>& encoded, std::int64_t number) const;
+    void keepOrderNumber(const StoreKey& key, KeptOrderNumber kept) const;
     std::optional<std::int64_t> unrecordedOrderNumber(const StoreKey& key) const;
     void forgetUnrecordedOrderNumber(const StoreKey& key) const;
     std::optional<std::string> read(const StoreKey& key) const;
@@ -272,11 +297,13 @@ private:
     std::string freeOrderName(std::string_view kind, std::string_view baseName, DirectoryName folder) const;
     static FileIdentity identityIn(std::string_view contents);
     static OrderKey legacyOrderKey(const StoreKey& key, const FileIdentity& identity);
-    std::vector<std::pair<std::string, DirectoryName>> keptOrderNumberFiles(std::string_view kind) const;
 
+    // One lock for every write of the store and for the numbers it keeps: a write that reads the
+    // file first (a number going in) is never split by another write, which it would undo.
+    // Recursive, since such a write goes through the plain ones.
+    mutable std::recursive_mutex mutex_;
     // Server numbers that the disk refused, by kind, folder and file name, until a write succeeds.
-    mutable std::mutex unrecordedMutex_;
-    mutable std::map<std::tuple<std::string, DirectoryName, std::string>, std::int64_t> unrecordedOrderNumbers_;
+    mutable std::map<std::tuple<std::string, DirectoryName, std::string>, KeptOrderNumber> unrecordedOrderNumbers_;
 };
 
 using StoredOrderFileInfo = OrderDiskManager::StoredOrderFileInfo;

@@ -20,7 +20,7 @@ struct OrderSyncManager::Sync {
     std::shared_ptr<SaveBrochuresOrder> order;
     std::optional<std::string> draftFileName;   // with its extension; none for an unnamed draft
     std::optional<std::int64_t> sentWith;       // the number the order went with
-    OrderDiskManager::FileIdentity fileIdentity; // of the draft file when the upload left
+    OrderDiskManager::FileIdentity fileIdentity; // of the draft file when the order was taken
     // Guarded by the manager's mutex.
     services::BackgroundTaskIdentifier taskID = services::invalidBackgroundTask;
     bool ended = false;
@@ -66,8 +66,15 @@ void OrderSyncManager::startBrochureSync()
         return;
     auto sync = std::make_shared<Sync>();
     sync->order = std::make_shared<SaveBrochuresOrder>(std::move(*order));
-    if (sync->order->filename)
+    if (sync->order->filename) {
         sync->draftFileName = *sync->order->filename + "." + std::string(OrderDiskManager::fileExtension);
+        // The file the order stands for, read with the order: one deleted and saved afresh under
+        // the name before the upload leaves (a wait for the login may be long) is another order.
+        if (auto stored = orderStore_.loadWithIdentity<SaveBrochuresOrder>(*sync->draftFileName, OrderDiskManager::DirectoryName::draft)) {
+            sync->order->orderIdentifier = stored->document.orderIdentifier;
+            sync->fileIdentity = std::move(stored->fileIdentity);
+        }
+    }
 
     dispatch::global(dispatch::QualityOfService::utility).async([weak = weak_from_this(), sync] {
         if (auto self = weak.lock())
@@ -131,24 +138,32 @@ void OrderSyncManager::sendOnceLoggedIn(const std::shared_ptr<Sync>& sync)
         return;
     }
     // The server refuses an upload without a token: this one keeps its turn for the draft's file
-    // and goes once the user has logged in.
-    networkManager_.whenAccessTokenIsSet([weak = weak_from_this(), sync, syncTask = &syncTask_, queue = brochureQueue_] {
-        queue->async([weak, sync, syncTask] {
+    // and goes once the user has logged in. A logout first ends it: it goes with nobody else's token.
+    networkManager_.whenAccessTokenIsSet(
+        [weak = weak_from_this(), sync, syncTask = &syncTask_, queue = brochureQueue_] {
+            queue->async([weak, sync, syncTask] {
+                if (auto self = weak.lock())
+                    self->sendOnceLoggedIn(sync);
+                else if (sync->draftFileName)
+                    syncTask->endUpload(*sync->draftFileName);
+            });
+        },
+        [weak = weak_from_this(), sync, syncTask = &syncTask_] {
             if (auto self = weak.lock())
-                self->sendOnceLoggedIn(sync);
+                self->brochureSyncFailed(sync);
             else if (sync->draftFileName)
                 syncTask->endUpload(*sync->draftFileName);
         });
-    });
 }
 
 void OrderSyncManager::sendQueuedBrochure(const std::shared_ptr<Sync>& sync)
 {
+    // An upload of the same file that went first has numbered it meanwhile: this one goes as an
+    // update of that order.
     if (sync->draftFileName) {
-        if (auto stored = orderStore_.loadWithIdentity<SaveBrochuresOrder>(*sync->draftFileName, OrderDiskManager::DirectoryName::draft)) {
+        auto stored = orderStore_.loadWithIdentity<SaveBrochuresOrder>(*sync->draftFileName, OrderDiskManager::DirectoryName::draft);
+        if (stored && stored->fileIdentity == sync->fileIdentity)
             sync->order->orderIdentifier = stored->document.orderIdentifier;
-            sync->fileIdentity = stored->fileIdentity;
-        }
     }
     sync->sentWith = sync->order->orderIdentifier;
 
@@ -175,15 +190,13 @@ void OrderSyncManager::brochureSynced(const std::shared_ptr<Sync>& sync, const S
     if (reply.orderId) {
         SaveBrochuresOrder& order = *sync->order;
         order.orderIdentifier = reply.orderId;
-        // The editor's draft takes the number only when it still holds this same order.
-        const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
-        if (draft->fileName && order.filename && *draft->fileName == *order.filename)
-            draft->orderIdentifier = reply.orderId;
         // The number goes into the file as it is now: a newer version saved meanwhile keeps its
         // content, and a draft deleted meanwhile is not brought back.
-        if (sync->draftFileName)
+        if (sync->draftFileName) {
             orderStore_.recordOrderNumber<SaveBrochuresOrder>(*sync->draftFileName, *reply.orderId, sync->sentWith,
                 sync->fileIdentity, OrderDiskManager::DirectoryName::draft);
+            BrochuresSyncTask::giveNumberToEditorDraft(orderStore_, *sync->draftFileName, sync->fileIdentity, *reply.orderId);
+        }
 
         services::UserNotificationCenter& center = services::UserNotificationCenter::current();
         center.setNotificationCategories({ services::NotificationCategory {

@@ -37,10 +37,11 @@ public:
     std::optional<services::BackgroundTaskIdentifier> backgroundTaskID() const;
 
     // Main loop. Reschedules the background task, takes the order from the shared brochure draft
-    // now and queues its upload; returns at once. While the draft's file has an upload in flight
-    // this one waits for it, and then goes with the number that upload received, so that the
-    // server updates its order rather than making a second one. Without an access token it waits
-    // in its turn until there is one.
+    // now, with the identity and the number of its stored file, and queues its upload; returns at
+    // once. While the draft's file has an upload in flight this one waits for it, and then goes
+    // with the number that upload wrote into that same file, so that the server updates its order
+    // rather than making a second one. Without an access token it waits in its turn until there
+    // is one; a logout ends it as a failed upload.
     void startBrochureSync();
 
     // How the all-orders screen is shown in a new window; the shell installs it.

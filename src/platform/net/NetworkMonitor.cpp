@@ -28,7 +28,6 @@ std::string failure(const char* step)
 
 NetworkMonitor::NetworkMonitor(std::function<bool()> isUsable)
     : isUsable_(std::move(isUsable))
-    , usable_(isUsable_())
 {
 }
 
@@ -46,7 +45,7 @@ std::optional<std::string> NetworkMonitor::start()
         return failure("socket");
     sockaddr_nl address{};
     address.nl_family = AF_NETLINK;
-    address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR;
+    address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR | RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE;
     if (bind(routeSocket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         std::string reason = failure("bind");
         closeDescriptors();
@@ -57,11 +56,6 @@ std::optional<std::string> NetworkMonitor::start()
         std::string reason = failure("eventfd");
         closeDescriptors();
         return reason;
-    }
-    {
-        // What changes from here on counts: the state the watch starts from.
-        std::lock_guard lock(stateMutex_);
-        usable_ = isUsable_();
     }
     try {
         thread_ = std::thread([this] { watch(); });
@@ -90,15 +84,8 @@ bool NetworkMonitor::isRunning() const
 
 void NetworkMonitor::interfacesChanged()
 {
-    bool regained = false;
-    {
-        std::lock_guard lock(stateMutex_);
-        const bool usable = isUsable_();
-        regained = usable && !usable_;
-        usable_ = usable;
-    }
     // Nothing of the monitor travels with it: it may be gone by the time the main loop runs it.
-    if (regained)
+    if (isUsable_())
         dispatch::main().async([] { reportNetworkRegained(); });
 }
 

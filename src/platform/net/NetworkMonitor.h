@@ -1,10 +1,10 @@
 #pragma once
 // Watches the device's own network through a netlink route socket (links, IPv4 and IPv6
-// addresses): when a usable interface appears where there was none, the regained-network
-// observers of Reachability.h hear it on the main loop, as they hear the switch turned back on.
-// While the switch holds the device offline nothing is regained.
+// addresses and routes): after every change that leaves the network usable, the regained-network
+// observers of Reachability.h hear it on the main loop, as they hear the switch turned back on. A
+// route to the server may appear while another interface stays up: what waits for the network
+// tries again at each change. While the switch holds the device offline nothing is heard.
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,7 +16,7 @@ namespace net {
 class NetworkMonitor {
 public:
     // `isUsable` answers whether the network is usable now: the device's own interfaces by
-    // default, a test's answer otherwise.
+    // default, the way to the application's server or a test's answer otherwise.
     explicit NetworkMonitor(std::function<bool()> isUsable = hasUsableInterface);
     // Stops it.
     ~NetworkMonitor();
@@ -30,9 +30,8 @@ public:
     void stop();
     bool isRunning() const;
 
-    // The interfaces changed: they are read again, and when they have just become usable the
-    // observers are told on the main loop. The socket's thread calls it for each batch of
-    // messages; any thread may.
+    // The interfaces or routes changed: when the network is usable now, the observers are told
+    // on the main loop. The socket's thread calls it for each batch of messages; any thread may.
     void interfacesChanged();
 
 private:
@@ -40,8 +39,6 @@ private:
     void closeDescriptors();
 
     std::function<bool()> isUsable_;
-    std::mutex stateMutex_;
-    bool usable_ = false;
     int routeSocket_ = -1;
     int wakeUp_ = -1;   // an eventfd written to end the thread
     std::thread thread_;

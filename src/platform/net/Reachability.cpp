@@ -17,6 +17,7 @@ namespace net {
 namespace {
 
 std::atomic<bool> forcedOffline = false;
+std::atomic<bool> forcedWithoutRoute = false;
 
 std::mutex observersMutex;
 std::map<int, std::function<void()>>& regainedObservers()
@@ -120,6 +121,16 @@ void removeNetworkRegainedObserver(int token)
 bool isForcedOffline()
 {
     return forcedOffline;
+}
+
+void setForcedWithoutRoute(bool withoutRoute)
+{
+    forcedWithoutRoute = withoutRoute;
+}
+
+bool isForcedWithoutRoute()
+{
+    return forcedWithoutRoute;
 }
 
 }

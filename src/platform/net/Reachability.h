@@ -18,14 +18,22 @@ bool hasUsableInterface();
 void setForcedOffline(bool offline);
 bool isForcedOffline();
 
-// Runs `observer` each time the network comes back: when the switch gives it back, on the thread
-// that turned it, and when reportNetworkRegained says so. The number it returns removes it.
-// Observers must not add or remove observers.
+// A process-wide switch (tests, the console's "no-route") for a device that keeps its network
+// while no route leads to the server: isConnectedToNetwork still answers yes, and every request
+// fails as a connection without a route does, before anything leaves. Turning it off changes
+// nothing else: the route's return is a change of the device's network, which the NetworkMonitor
+// hears.
+void setForcedWithoutRoute(bool withoutRoute);
+bool isForcedWithoutRoute();
+
+// Runs `observer` each time the network comes back, or changes and is usable: when the switch
+// gives it back, on the thread that turned it, and when reportNetworkRegained says so. The number
+// it returns removes it. Observers must not add or remove observers.
 int addNetworkRegainedObserver(std::function<void()> observer);
 void removeNetworkRegainedObserver(int token);
 
-// The device's own network became usable (NetworkMonitor): the observers run on the calling
-// thread, unless the switch holds the device offline.
+// The device's own network changed and is usable (NetworkMonitor): the observers run on the
+// calling thread, unless the switch holds the device offline.
 void reportNetworkRegained();
 
 }

@@ -133,8 +133,8 @@ int urlErrorCode(CURLcode code, long osErrno)
     case CURLE_COULDNT_RESOLVE_PROXY:
         return URLError::cannotFindHost;
     case CURLE_COULDNT_CONNECT:
-        return osErrno == ENETUNREACH || osErrno == ENETDOWN ? URLError::notConnectedToInternet
-                                                             : URLError::cannotConnectToHost;
+        return osErrno == ENETUNREACH || osErrno == ENETDOWN || osErrno == EHOSTUNREACH ? URLError::notConnectedToInternet
+                                                                                        : URLError::cannotConnectToHost;
     case CURLE_UNSUPPORTED_PROTOCOL:
         return URLError::unsupportedURL;
     case CURLE_URL_MALFORMAT:
@@ -170,9 +170,12 @@ Error transportError(int code, std::string message)
 }
 
 // Whether the transfer got past connecting and began to send the request: from then on a failure
-// leaves the server's side unknown.
-bool requestBegan(CURL* easy)
+// leaves the server's side unknown. A connection that was never made (no route to the server, the
+// connection refused) or a name that was never found sent nothing, whatever the counters say.
+bool requestBegan(CURL* easy, CURLcode code)
 {
+    if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY)
+        return false;
     curl_off_t pretransfer = 0;
     curl_off_t uploaded = 0;
     long requestSize = 0;
@@ -366,7 +369,7 @@ private:
             response.statusCode = 0;
             response.body.clear();
             response.error = transportError(urlErrorCode(code, osErrno), message);
-            response.error->requestSent = requestBegan(attempt->easy);
+            response.error->requestSent = requestBegan(attempt->easy, code);
         }
         if (attempt->file) {
             if (std::fclose(attempt->file) != 0 && !response.error)
@@ -629,6 +632,14 @@ void Transfer::startAttempt()
     }
     if (!isConnectedToNetwork(original.url)) {
         networkUnavailable();
+        return;
+    }
+    if (isForcedWithoutRoute()) {
+        // As the system answers a connection with no route to its address: nothing left.
+        Response response;
+        response.request = original;
+        response.error = transportError(URLError::notConnectedToInternet, "no route to the server");
+        attemptFinished(std::move(response), std::nullopt);
         return;
     }
     auto attempt = std::make_unique<Attempt>();

@@ -60,6 +60,9 @@ public:
     static std::string help();
     // What `online` and `offline` call: the application's reachability switch.
     static inline std::function<void(bool offline)> networkSwitch;
+    // What `no-route` and `route` call: the route to the server goes, or comes back as a change of
+    // the device's network.
+    static inline std::function<void(bool withoutRoute)> routeSwitch;
     // The outline `show` prints.
     std::string show() const;
     // The view with the console ID on the top screen (or in the open keyboard's input views),

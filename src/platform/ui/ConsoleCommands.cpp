@@ -61,6 +61,8 @@ const Command commands[] = {
     {"open-url", "DIRECCIÓN", "entrega la dirección a la aplicación como el sistema al abrir un enlace de su esquema (la entrada con token)", 1, 1},
     {"online", "", "devuelve la red a la aplicación", 0, 0},
     {"offline", "", "deja a la aplicación sin red, para todas sus peticiones", 0, 0},
+    {"no-route", "", "el dispositivo sigue con red, pero ningún camino lleva al servidor: las peticiones fallan sin salir", 0, 0},
+    {"route", "", "vuelve el camino al servidor: la aplicación lo oye como un cambio de la red del dispositivo", 0, 0},
     {"background", "", "manda la aplicación al segundo plano, como al salir de ella en el teléfono", 0, 0},
     {"foreground", "", "devuelve la aplicación al primer plano", 0, 0},
     {"wait", "[SEGUNDOS]", "deja trabajar a la aplicación hasta que no le quede nada pendiente, tampoco lo que tenga previsto hacer en ese tiempo, como mucho SEGUNDOS (de 0 a 3600; 10 si se omite)", 0, 1},
@@ -196,6 +198,12 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
         if (!networkSwitch)
             return failure("esta aplicación no puede cambiar la red");
         networkSwitch(command == "offline");
+        return {};
+    }
+    if (command == "no-route" || command == "route") {
+        if (!routeSwitch)
+            return failure("esta aplicación no puede cambiar el camino al servidor");
+        routeSwitch(command == "no-route");
         return {};
     }
     if (command == "background") {

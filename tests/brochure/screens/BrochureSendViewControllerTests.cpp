@@ -1,6 +1,7 @@
 // The send screen: the summary panels with their warnings, and sending, previewing, saving and
 // storing without network against the local server.
 #include "brochure/screens/ScreensFixture.h"
+#include "network/LoopbackServer.h"
 #include "network/OrderSendStates.h"
 
 #include "orders/store/BrochuresSyncTask.h"
@@ -756,6 +757,23 @@ TEST_F(SendTest, ASaveWhileTheDraftIsUploadingWaitsForThatUpload)
     EXPECT_EQ(ordersReceived().size(), 1u);
     EXPECT_FALSE(uploads.isUploading("Bar.vdo"));
     EXPECT_EQ(syncsStarted, 1);
+}
+
+// A save whose request never left (the connection refused, no route to the server) goes to the
+// background sync as one made without network, and says so; it is no server incident.
+TEST_F(SendTest, ASaveThatNeverLeftIsKeptAsWithoutNetwork)
+{
+    const testsupport::RefusingPort closed;
+    NetworkManager refusing(testsupport::configurationFor("http://127.0.0.1:" + std::to_string(closed.port())), auth);
+    ui::Storyboard::registerScene(BrochureMenuViewController::storyboardName, BrochureSendViewController::storyboardIdentifier,
+        [this, &refusing] { return std::make_shared<BrochureSendViewController>(refusing, [this] { ++syncsStarted; }); });
+    openThroughEditor();
+    run("tap saveOrderButton");
+    run("alert-type Cerrado");
+    run("alert Guardar");
+    ASSERT_TRUE(dispatch::runUntil([&] { return syncsStarted == 1; }));
+    EXPECT_EQ(lastAlert(), "Guardado sólo localmente | Su pedido se encuentra guardado en local, pero no se ha podido sincronizar. | Aceptar");
+    EXPECT_EQ(storedNames(Folder::draft), std::vector<std::string>{"Cerrado.vdo"});
 }
 
 TEST_F(SendTest, ASaveThatCannotUploadGoesToTheBackgroundSync)

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "orders/store/SyncTestFixture.h"
+#include "textile/data/SaveTextileOrder.h"
 
 namespace {
 
@@ -87,29 +88,60 @@ TEST_F(BrochuresSyncTaskTest, ARunUploadsTheFirstTwoDraftsWithoutNumberAndNumber
     ASSERT_TRUE(task);
     ASSERT_TRUE(dispatch::runUntilIdle());
 
-    EXPECT_EQ(sorted(postedNames()), sorted({ candidates[0], candidates[1] }));
+    // Two per run, in listing order. Having numbered its two, the run is followed by the next as
+    // soon as that is due, which takes the other two; the one after finds nothing left.
+    const Names posted = postedNames();
+    ASSERT_EQ(posted.size(), 4u);
+    EXPECT_EQ(sorted({ posted[0], posted[1] }), sorted({ candidates[0], candidates[1] }));
+    EXPECT_EQ(sorted({ posted[2], posted[3] }), sorted({ candidates[2], candidates[3] }));
     EXPECT_EQ(task->completedSuccessfully(), true);
+    EXPECT_TRUE(scheduler().runningTasks().empty());
     EXPECT_EQ(storedNumber(candidates[0]), 101);
     EXPECT_EQ(storedNumber(candidates[1]), 102);
-    EXPECT_EQ(storedNumber(candidates[2]), std::nullopt);
+    EXPECT_EQ(storedNumber(candidates[2]), 900);
     EXPECT_EQ(BrochureIntermediateData::shared()->orderIdentifier, 101);
-    EXPECT_EQ(shownTitles(), (Names { "Pedido guardado", "Pedido guardado" }));
+    EXPECT_EQ(shownTitles(), Names(4, "Pedido guardado"));
     for (const auto& shown : notifications().deliveredNotifications()) {
         EXPECT_EQ(shown.request.content.categoryIdentifier, std::nullopt);
-        EXPECT_EQ(std::get<std::int64_t>(shown.request.content.userInfo.at("orderId")), 
-            std::get<std::string>(shown.request.content.userInfo.at("orderName")) == candidates[0] ? 101 : 102);
+        const std::string& name = std::get<std::string>(shown.request.content.userInfo.at("orderName"));
+        EXPECT_EQ(std::get<std::int64_t>(shown.request.content.userInfo.at("orderId")),
+            name == candidates[0] ? 101 : name == candidates[1] ? 102 : 900);
     }
     EXPECT_EQ(notifications().delegate(), applicationDelegate);
     EXPECT_EQ(scheduler().pendingTaskRequests().size(), 1u);
 
-    // The next run takes the next two; the numbered, broken and outbox files never go.
-    auto next = launchRun();
-    ASSERT_TRUE(next);
-    ASSERT_TRUE(dispatch::runUntilIdle());
-    EXPECT_EQ(sorted(postedNames()), sorted(candidates));
-    EXPECT_EQ(next->completedSuccessfully(), true);
+    // The numbered, broken and outbox files never go.
     EXPECT_TRUE(fs::exists(store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder" / "Roto.vdo"));
     EXPECT_EQ(storedNumber("Salida", Folder::outbox), std::nullopt);
+}
+
+// A run whose uploads all failed is not followed at once: it would only try the same drafts again.
+// The next launch, with the server back, sends them and the one they left behind.
+TEST_F(BrochuresSyncTaskTest, ARunThatNumberedNothingWaitsForTheNextLaunch)
+{
+    for (const char* name : { "Alfa", "Beta", "Gamma" })
+        storeDraft(name);
+    const Names candidates = unnumberedInListingOrder();
+    failFor(candidates[0]);
+    failFor(candidates[1]);
+
+    syncTask.scheduleBrochuresSync();
+    auto failed = launchRun();
+    ASSERT_TRUE(failed);
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(failed->completedSuccessfully(), true);
+    EXPECT_EQ(sorted(postedNames()), sorted({ candidates[0], candidates[1] }));
+    EXPECT_TRUE(scheduler().runningTasks().empty());
+
+    {
+        std::lock_guard lock(repliesMutex);
+        failing.clear();
+    }
+    ASSERT_TRUE(launchRun());
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(postedNames().size(), 5u);
+    for (const std::string& name : candidates)
+        EXPECT_EQ(storedNumber(name), 900) << name;
 }
 
 TEST_F(BrochuresSyncTaskTest, ARunWithNothingToSendCompletesAtOnce)
@@ -155,6 +187,110 @@ TEST_F(BrochuresSyncTaskTest, BeforeTheLoginNothingIsSentAndTheLoginLetsTheDraft
         EXPECT_EQ(request.header("Authorization"), std::string("Bearer ") + testsupport::accessToken);
     EXPECT_EQ(storedNumber("Alfa"), 31);
     EXPECT_EQ(storedNumber("Beta"), 32);
+}
+
+// A wait for the login belongs to the task and to the user who had none: a task that is gone is
+// not reached by a later login, and a logout drops the wait, so the next user's login launches
+// nothing of it. A later run without a token waits again.
+TEST_F(BrochuresSyncTaskTest, AWaitForTheLoginEndsWithTheTaskOrALogout)
+{
+    network.clearAccessToken();
+    storeDraft("Alfa");
+    auto gone = std::make_unique<BrochuresSyncTask>(network, store);
+    gone->handleBrochuresSyncTask(std::make_shared<services::BackgroundTask>(BrochuresSyncTask::taskIdentifier));
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    gone.reset();
+    network.setAccessToken(testsupport::accessToken, "ana@velko.test");
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_TRUE(server.requestsTo(saveOrderPath).empty());
+
+    network.clearAccessToken();
+    syncTask.resumeBrochuresSync();
+    scheduler().launchWhenDue();
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    network.clearAccessToken();   // the logout
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    network.setAccessToken("token-de-luis", "luis@velko.test");
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_TRUE(server.requestsTo(saveOrderPath).empty());
+
+    network.clearAccessToken();
+    ASSERT_TRUE(launchRun());
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_TRUE(server.requestsTo(saveOrderPath).empty());
+    network.setAccessToken(testsupport::accessToken, "ana@velko.test");
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(postedNames(), Names { "Alfa" });
+    for (const auto& request : server.requestsTo(saveOrderPath))
+        EXPECT_EQ(request.header("Authorization"), std::string("Bearer ") + testsupport::accessToken);
+}
+
+// "Alfa" is on its way when it is deleted, and a menu for another bar is saved under the name and
+// held in the editor: the reply's number goes neither into that file nor into the editor, whichever
+// upload brings it.
+TEST_F(BrochuresSyncTaskTest, ANumberReachesNoOtherOrderSavedUnderTheName)
+{
+    struct Case {
+        const char* fileName;
+        std::function<void()> upload;
+    };
+    const Case cases[] = {
+        { "Alfa", [&] {
+             syncTask.scheduleBrochuresSync();
+             EXPECT_TRUE(launchRun());
+         } },
+        { "Beta", [&] {
+             BrochureIntermediateData::shared()->fileName = "Beta";
+             syncManager->startBrochureSync();
+         } },
+    };
+    std::int64_t number = 60;
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.fileName);
+        const std::string name = testCase.fileName;
+        storeDraft(name);
+        holdReply(name);
+        replyWith(name, R"({"order_id":)" + std::to_string(++number) + "}");
+        BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+        testCase.upload();
+        ASSERT_TRUE(dispatch::runUntil([&] {
+            const auto posted = postedNames();
+            return std::find(posted.begin(), posted.end(), name) != posted.end();
+        }, std::chrono::seconds(5)));
+
+        ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>(name + ".vdo", Folder::draft));
+        SaveBrochuresOrder other = draftDocument(name);
+        other.menu.customer.name = "Bar de otro";
+        ASSERT_TRUE(store.saveNew(name, other, Folder::draft));
+        auto editor = std::make_shared<BrochureIntermediateData>();
+        editor->fileName = name;
+        BrochureIntermediateData::setShared(editor);
+
+        gate.open(name);
+        ASSERT_TRUE(dispatch::runUntilIdle());
+        EXPECT_EQ(storedNumber(name), std::nullopt);
+        EXPECT_EQ(store.load<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->menu.customer.name, "Bar de otro");
+        EXPECT_EQ(editor->orderIdentifier, std::nullopt);
+    }
+}
+
+// A textile number the disk refused after a cloud save is written by the next run, as the drink
+// menus' are: nothing else writes it, and it would die with the process.
+TEST_F(BrochuresSyncTaskTest, ARunWritesTheKeptNumbersOfEveryKind)
+{
+    SaveTextileOrder textile;
+    textile.filename = "Camisetas";
+    ASSERT_TRUE(store.saveNew("Camisetas", textile, Folder::draft));
+    const auto uploaded = store.loadWithIdentity<SaveTextileOrder>("Camisetas.vdo", Folder::draft)->fileIdentity;
+    {
+        testsupport::FileSizeLimit full(16);
+        ASSERT_FALSE(store.recordOrderNumber<SaveTextileOrder>("Camisetas.vdo", 88, std::nullopt, uploaded, Folder::draft));
+    }
+
+    syncTask.scheduleBrochuresSync();
+    ASSERT_TRUE(launchRun());
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(OrderDiskManager().load<SaveTextileOrder>("Camisetas.vdo", Folder::draft)->orderIdentifier, 88);
 }
 
 TEST_F(BrochuresSyncTaskTest, TheReplyForTheLastOrderCompletesTheRun)

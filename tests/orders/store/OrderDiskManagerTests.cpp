@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -158,7 +161,7 @@ TEST_F(OrderDiskManagerTest, ANumberTheDiskRefusedIsKeptUntilItCanBeWritten)
         testsupport::FileSizeLimit full(16);
         recorded = store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 77, std::nullopt, uploaded, Folder::draft);
         EXPECT_EQ(store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->orderIdentifier, 77);
-        store.recordKeptOrderNumbers<SaveBrochuresOrder>();
+        store.recordKeptOrderNumbers();
     }
     EXPECT_FALSE(recorded);
     EXPECT_EQ(recorded.cause(), "sin espacio en el dispositivo");
@@ -171,7 +174,7 @@ TEST_F(OrderDiskManagerTest, ANumberTheDiskRefusedIsKeptUntilItCanBeWritten)
     // A read writes nothing; the explicit step does, once there is room.
     EXPECT_EQ(store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->orderIdentifier, 77);
     EXPECT_EQ(testsupport::readFile(file), before);
-    store.recordKeptOrderNumbers<SaveBrochuresOrder>();
+    store.recordKeptOrderNumbers();
     EXPECT_EQ(OrderDiskManager().load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->orderIdentifier, 77);
 
     // A new draft under the name is a new order: it takes no number of the old one.
@@ -182,6 +185,46 @@ TEST_F(OrderDiskManagerTest, ANumberTheDiskRefusedIsKeptUntilItCanBeWritten)
     ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft));
     ASSERT_TRUE(store.saveNew("Bar Sol", order, Folder::draft));
     EXPECT_EQ(store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->orderIdentifier, std::nullopt);
+}
+
+// A kept number goes into its file under the store's one lock: a save of a newer version made
+// meanwhile, on another thread, waits for it and is never undone by the older document the kept
+// number was read with.
+TEST_F(OrderDiskManagerTest, AKeptNumberNeverUndoesASaveMadeWhileItIsWritten)
+{
+    ASSERT_TRUE(store.saveNew("Alfa", HeldOrder { "primera", std::nullopt }, Folder::draft));
+    const auto uploaded = store.loadWithIdentity<HeldOrder>("Alfa.vdo", Folder::draft)->fileIdentity;
+    {
+        testsupport::FileSizeLimit full(16);
+        ASSERT_FALSE(store.recordOrderNumber<HeldOrder>("Alfa.vdo", 77, std::nullopt, uploaded, Folder::draft));
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool read = false;
+    bool saving = false;
+    std::atomic<bool> holding = true;
+    HeldOrder::whileRead = [&] {
+        if (!holding.exchange(false))
+            return;
+        std::unique_lock lock(mutex);
+        read = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(30), [&] { return saving; });
+    };
+    std::thread keeper([&] { store.recordKeptOrderNumbers(); });
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return read; }));
+        saving = true;
+    }
+    changed.notify_all();
+    const StoreResult saved = store.overwrite(HeldOrder { "segunda", std::nullopt }, "Alfa.vdo", Folder::draft);
+    keeper.join();
+    HeldOrder::whileRead = nullptr;
+
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(OrderDiskManager().load<HeldOrder>("Alfa.vdo", Folder::draft)->title, "segunda");
 }
 
 TEST_F(OrderDiskManagerTest, AFailedWriteIsToldWithItsCause)

@@ -226,6 +226,51 @@ TEST_F(OrderSyncManagerTest, WithoutATokenTheUploadsWaitForTheLoginInTheirTurn)
     expectSyncEnded();
 }
 
+// Saved while nobody is logged in; before the login the draft is deleted and another bar's menu is
+// saved under its name. The upload taken before still goes, and its number is not the new file's.
+TEST_F(OrderSyncManagerTest, AnUploadNumbersOnlyTheFileItsOrderWasTakenWith)
+{
+    network.clearAccessToken();
+    savedDraft("Bar Sol");
+    replyWith("Bar Sol", R"({"order_id":44})");
+    syncManager->startBrochureSync();
+    ASSERT_TRUE(dispatch::runUntilIdle());
+
+    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft));
+    SaveBrochuresOrder other = draftDocument("Bar Sol");
+    other.menu.customer.name = "Bar Luna";
+    ASSERT_TRUE(store.saveNew("Bar Sol", other, Folder::draft));
+    network.setAccessToken(testsupport::accessToken, "ana@velko.test");
+    ASSERT_TRUE(dispatch::runUntilIdle());
+
+    EXPECT_EQ(postedNames(), Titles { "Bar Sol" });
+    EXPECT_EQ(testsupport::postedOrder(server.requestsTo(saveOrderPath)[0].body)->orderIdentifier, std::nullopt);
+    const auto stored = store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft);
+    EXPECT_EQ(stored->menu.customer.name, "Bar Luna");
+    EXPECT_EQ(stored->orderIdentifier, std::nullopt);
+    expectSyncEnded();
+}
+
+// The user who saved while nobody was logged in logs out: the upload ends there, its draft is free
+// for a later run, and the next user's login sends nothing of it.
+TEST_F(OrderSyncManagerTest, ALogoutEndsAnUploadThatWaitsForTheLogin)
+{
+    network.clearAccessToken();
+    savedDraft("Bar Sol");
+    syncManager->startBrochureSync();
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    ASSERT_TRUE(syncTask.isUploading("Bar Sol.vdo"));
+
+    network.clearAccessToken();
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_FALSE(syncTask.isUploading("Bar Sol.vdo"));
+    expectSyncEnded();
+    network.setAccessToken("token-de-luis", "luis@velko.test");
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_TRUE(server.requestsTo(saveOrderPath).empty());
+    EXPECT_EQ(shownTitles(), Titles { "Borrador Encolado" });
+}
+
 TEST_F(OrderSyncManagerTest, ExpiryEndsTheSyncAndALaterReplyStillNumbersTheDraft)
 {
     savedDraft("Bar Sol");

@@ -2,6 +2,7 @@
 // A small stored document kind of the tests' own, to show the store serves any kind that names
 // its folder.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,4 +32,23 @@ struct json::Codable<TestSheet> {
 template <>
 struct StoredOrderKind<TestSheet> {
     static constexpr std::string_view typeName = "SellingSheetOrder";
+};
+
+// A stored kind with a server number, whose reading from a file a test can hold up: `whileRead`,
+// when set, runs each time a title is decoded.
+struct HeldOrder {
+    std::string title;
+    std::optional<std::int64_t> orderIdentifier;
+
+    static inline std::function<void()> whileRead;
+};
+
+template <>
+struct json::Codable<HeldOrder> {
+    static void describe(json::Table<HeldOrder>& table);
+};
+
+template <>
+struct StoredOrderKind<HeldOrder> {
+    static constexpr std::string_view typeName = "SaveTextileOrder";
 };

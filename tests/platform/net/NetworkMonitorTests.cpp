@@ -45,7 +45,9 @@ protected:
     int observer = 0;
 };
 
-TEST_F(NetworkMonitorTest, ObserversHearOnlyTheNetworkBecomingUsable)
+// Every change after which the network is usable is heard: a route to the server may appear while
+// another interface stays up, and what waits for the network tries again.
+TEST_F(NetworkMonitorTest, ObserversHearEveryChangeThatLeavesTheNetworkUsable)
 {
     struct Step {
         bool usable;
@@ -54,10 +56,10 @@ TEST_F(NetworkMonitorTest, ObserversHearOnlyTheNetworkBecomingUsable)
     const Step steps[] = {
         {false, 0},   // still without network
         {true, 1},    // an interface came up with an address
-        {true, 1},    // another change while usable: nothing comes back
-        {false, 1},   // lost
-        {false, 1},
-        {true, 2},    // back again
+        {true, 2},    // another change while usable: an address or a route
+        {false, 2},   // lost
+        {false, 2},
+        {true, 3},    // back again
     };
     for (const Step& step : steps) {
         interfacesBecome(step.usable);
@@ -72,15 +74,11 @@ TEST_F(NetworkMonitorTest, NothingComesBackWhileForcedOffline)
     interfacesBecome(true);
     EXPECT_EQ(regained, 0);
 
-    // The console's switch gives the network back as before, and the monitor adds nothing.
+    // The console's switch gives the network back as before.
     net::setForcedOffline(false);
-    EXPECT_EQ(regained, 1);
-    interfacesBecome(true);
     EXPECT_EQ(regained, 1);
 
     // Switched off after the change was heard, before the main loop told anyone: still nothing.
-    interfacesUsable = false;
-    monitor.interfacesChanged();
     interfacesUsable = true;
     monitor.interfacesChanged();
     net::setForcedOffline(true);

@@ -300,14 +300,26 @@ TEST_F(SessionTest, TransportFailuresCarryThePlatformCodes)
     EXPECT_EQ(timedOut.error->code, net::URLError::timedOut);
     EXPECT_EQ(timedOut.statusCode, 0);
     EXPECT_EQ(timedOut.body, "");
+    EXPECT_TRUE(timedOut.error->requestSent);
     server.held.open();
 
+    // A connection refused, or one with no route to the server, sent nothing.
     const testsupport::RefusingPort closed;
     net::Request refused;
     refused.url = closed.url();
     net::Response notConnected = send(session, refused);
     ASSERT_TRUE(notConnected.error);
     EXPECT_EQ(notConnected.error->code, net::URLError::cannotConnectToHost);
+    EXPECT_FALSE(notConnected.error->requestSent);
+    net::setForcedWithoutRoute(true);
+    net::Request unreachable;
+    unreachable.url = server.url("/slow");
+    net::Response withoutRoute = send(session, unreachable);
+    net::setForcedWithoutRoute(false);
+    ASSERT_TRUE(withoutRoute.error);
+    EXPECT_EQ(withoutRoute.error->code, net::URLError::notConnectedToInternet);
+    EXPECT_FALSE(withoutRoute.error->requestSent);
+    EXPECT_EQ(server.received().size(), 1u);
 
     net::Request otherScheme;
     otherScheme.url = "file:///etc/passwd";
@@ -315,7 +327,7 @@ TEST_F(SessionTest, TransportFailuresCarryThePlatformCodes)
     ASSERT_TRUE(unsupported.error);
     EXPECT_EQ(unsupported.error->code, net::URLError::unsupportedURL);
     EXPECT_EQ(unsupported.body, "");
-    EXPECT_EQ(offered, 3);
+    EXPECT_EQ(offered, 4);
 }
 
 // An https request follows redirects to https only: a reply must not move it to plain http, where

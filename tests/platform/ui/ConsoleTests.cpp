@@ -505,6 +505,14 @@ TEST_F(ConsoleTest, ExpectationsCheckTheScreenTheDeviceFolderAndTheOpenedAddress
     run("online");
     ui::ConsoleDriver::networkSwitch = nullptr;
     EXPECT_EQ(switched, (std::vector<bool>{true, false}));
+
+    std::vector<bool> routes;
+    ui::ConsoleDriver::routeSwitch = [&](bool withoutRoute) { routes.push_back(withoutRoute); };
+    run("no-route");
+    run("route");
+    ui::ConsoleDriver::routeSwitch = nullptr;
+    EXPECT_EQ(routes, (std::vector<bool>{true, false}));
+    EXPECT_NE(refuse("route").find("no puede cambiar el camino"), std::string::npos);
 }
 
 TEST_F(ConsoleTest, AnAlertBlocksTheScreenUntilAnsweredByTitle)
