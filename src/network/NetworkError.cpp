@@ -60,3 +60,9 @@ SendOutcome sendOutcome(const NetworkError& error)
     }
     return SendOutcome::unanswered;
 }
+
+bool foundNoWayToTheServer(const NetworkError& error)
+{
+    const auto* request = std::get_if<RequestError>(&error);
+    return request && request->kind == RequestError::Kind::transport && !request->requestLeft;
+}

@@ -45,6 +45,9 @@ std::vector<std::string> flattened(const FieldMessages& fields);
 // 502 or 504, a reply that could not be read), so the server may have done it.
 enum class SendOutcome { answered, notSent, unanswered };
 SendOutcome sendOutcome(const NetworkError& error);
+// The request never left for want of a way to the server (no network, no route, a refused
+// connection): what waits for the network may wait for it.
+bool foundNoWayToTheServer(const NetworkError& error);
 
 // What a reply that carries "errors" reports, with the flattened messages; its description is
 // what the user reads when the server named no field.

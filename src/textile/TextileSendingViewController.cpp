@@ -308,12 +308,11 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
                 mode, Folder::outbox,
                 [weak](const std::string& fileName) {
                     if (auto self = weak.lock())
-                        self->showMessage("Sin conexión a internet.",
-                            "Su pedido ha sido guardado en borradores con el nombre \"" + fileName + "\".");
+                        self->unsentOrderKept({fileName, {}});
                 },
                 [weak](const StoreResult& why) {
                     if (auto self = weak.lock())
-                        self->showMessage("Sin conexión a internet.", notStoredMessage("Su pedido no se ha podido guardar", why));
+                        self->unsentOrderKept({{}, why});
                 });
             break;
         }
@@ -371,9 +370,19 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
                 self->handleOrderAnswer(mode, answer, recorded);
             }
         }),
-        placing.settling([weak, mode](const NetworkError& error, const ServerMessages& messages) {
-            if (auto self = weak.lock())
+        placing.settling([weak, mode, sent = *request](const NetworkError& error, const ServerMessages& messages) {
+            // A send to print that found no way to the server waits in the outbox, as one made
+            // without network does.
+            std::optional<OrderDiskManager::NamedStoreResult> kept;
+            if (mode == OrderRequestType::sendToPrint && foundNoWayToTheServer(error))
+                kept = keepUnsentOrder(OrderDiskManager::shared(), std::optional(sent), Folder::outbox);
+            auto self = weak.lock();
+            if (self && kept) {
+                self->veilView->setHidden(true);
+                self->unsentOrderKept(*kept);
+            } else if (self) {
                 self->handleOrderFailure(mode, error, messages);
+            }
         }));
 }
 
@@ -410,6 +419,14 @@ void TextileSendingViewController::handleOrderFailure(OrderRequestType mode, con
     if (mode == OrderRequestType::saveCloud && showSavedOnlyLocallyIfNotSent(*this, veilView.lock(), error))
         return;
     handleServerError(*this, veilView.lock(), error, messages, true, failureTitle(mode));
+}
+
+void TextileSendingViewController::unsentOrderKept(const OrderDiskManager::NamedStoreResult& kept)
+{
+    if (kept.result)
+        showMessage("Sin conexión a internet.", "Su pedido ha sido guardado en borradores con el nombre \"" + kept.name + "\".");
+    else
+        showMessage("Sin conexión a internet.", notStoredMessage("Su pedido no se ha podido guardar", kept.result));
 }
 
 void TextileSendingViewController::storeUnsentOrder(OrderRequestType mode, Folder folder,

@@ -318,8 +318,9 @@ TEST_F(SendingTest, SaveAsOfflineKeepsTheOrderOnlyOnTheDevice)
     EXPECT_TRUE(std::filesystem::exists(storedFile(Folder::draft, "Borrador")));
 }
 
-// A save whose request never left (no route to the server, the connection refused) is told as one
-// made without network: the order is kept on the device, and no server incident is reported.
+// A save or a send to print whose request never left (no route to the server, the connection
+// refused) is told as one made without network: the order is kept on the device, and no server
+// incident is reported.
 TEST_F(SendingTest, ASaveAsThatNeverLeftIsKeptAsWithoutNetwork)
 {
     openReview();
@@ -330,6 +331,20 @@ TEST_F(SendingTest, ASaveAsThatNeverLeftIsKeptAsWithoutNetwork)
     net::setForcedWithoutRoute(false);
     EXPECT_EQ(alerts().back(), "Guardado sólo localmente | Su pedido se encuentra guardado en local, pero no se ha podido sincronizar. | Aceptar");
     EXPECT_TRUE(std::filesystem::exists(storedFile(Folder::draft, "Sinruta")));
+    EXPECT_TRUE(server.requestsTo(uploadPath).empty());
+
+    run("alert Aceptar");
+
+    // A send to print that never left waits in the outbox, and leaves nothing to ask about.
+    fillDraft();
+    alerts();
+    net::setForcedWithoutRoute(true);
+    run("tap makeOrderButton");
+    net::setForcedWithoutRoute(false);
+    EXPECT_EQ(alerts(), std::vector<std::string>{
+                            "Sin conexión a internet. | Su pedido ha sido guardado en borradores con el nombre \"Sin enviar\". | Aceptar"});
+    EXPECT_TRUE(std::filesystem::exists(storedFile(Folder::outbox, "Sin enviar")));
+    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft().orderKey));
     EXPECT_TRUE(server.requestsTo(uploadPath).empty());
 }
 

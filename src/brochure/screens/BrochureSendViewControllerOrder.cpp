@@ -232,10 +232,18 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
         placing.settling([weak, order, requestType, endUpload, startBrochureSync = startBrochureSync_](const NetworkError& error,
             const ServerMessages& messages) {
             endUpload();
-            if (auto self = weak.lock())
-                self->orderFailed(error, messages, *order, requestType);
-            else
+            // A send to print that found no way to the server waits in the outbox, as one made
+            // without network does.
+            std::optional<OrderDiskManager::NamedStoreResult> kept;
+            if (requestType == RequestType::sendToPrint && foundNoWayToTheServer(error))
+                kept = keepUnsentOrder(OrderDiskManager::shared(), std::optional(*order), Folder::outbox);
+            auto self = weak.lock();
+            if (!self)
                 postVisibilityVeil(false);
+            else if (kept)
+                self->offlineOrderKept(*kept);
+            else
+                self->orderFailed(error, messages, *order, requestType);
             // The background sync takes over a failed save-and-sync.
             if (requestType == RequestType::saveCloud && startBrochureSync)
                 startBrochureSync();
@@ -305,6 +313,15 @@ void BrochureSendViewController::saveOfflineDraft(RequestType requestType, Folde
         stored(saved.name);
     else
         failed(saved.result);
+}
+
+void BrochureSendViewController::offlineOrderKept(const OrderDiskManager::NamedStoreResult& kept)
+{
+    postVisibilityVeil(false);
+    if (kept.result)
+        offlineOrderStored(kept.name);
+    else
+        offlineOrderNotStored(kept.result);
 }
 
 void BrochureSendViewController::offlineOrderStored(const std::string& name)

@@ -347,9 +347,10 @@ TEST_F(SendTest, ARefusedSendKeepsTheDraftAndTheAutosave)
     EXPECT_TRUE(autosaveExists());
 }
 
-TEST_F(SendTest, ANetworkThatGoesAwayDuringTheSendIsAFailure)
+// A server gone (nothing listens): the request never leaves, and the order waits in the outbox as
+// one made without network.
+TEST_F(SendTest, AServerThatIsGoneKeepsTheOrderForLater)
 {
-    // A client whose server has gone: the request never gets a reply.
     NetworkConfiguration gone = manager->networkConfiguration();
     gone.urls.baseURLDev = "http://127.0.0.1:1";
     NetworkManager unreachable(gone, auth);
@@ -358,7 +359,8 @@ TEST_F(SendTest, ANetworkThatGoesAwayDuringTheSendIsAFailure)
     makeSendable();
     openThroughEditor();
     run("tap makeOrderButton");
-    EXPECT_EQ(lastAlert(), std::string("El pedido no se puede realizar | ") + NetworkManager::supportMessage + " | Aceptar");
+    EXPECT_EQ(lastAlert(), "Sin conexión a internet. | Su pedido ha sido guardado en borradores con el nombre \"Sin enviar\". | Aceptar");
+    EXPECT_EQ(storedNames(Folder::outbox), std::vector<std::string>{"Sin enviar.vdo"});
     EXPECT_TRUE(autosaveExists());
 }
 
@@ -759,8 +761,8 @@ TEST_F(SendTest, ASaveWhileTheDraftIsUploadingWaitsForThatUpload)
     EXPECT_EQ(syncsStarted, 1);
 }
 
-// A save whose request never left (the connection refused, no route to the server) goes to the
-// background sync as one made without network, and says so; it is no server incident.
+// A save or a send to print whose request never left (the connection refused, no route to the
+// server) is handled as one made without network, and says so: it is no server incident.
 TEST_F(SendTest, ASaveThatNeverLeftIsKeptAsWithoutNetwork)
 {
     const testsupport::RefusingPort closed;
@@ -774,6 +776,16 @@ TEST_F(SendTest, ASaveThatNeverLeftIsKeptAsWithoutNetwork)
     ASSERT_TRUE(dispatch::runUntil([&] { return syncsStarted == 1; }));
     EXPECT_EQ(lastAlert(), "Guardado sólo localmente | Su pedido se encuentra guardado en local, pero no se ha podido sincronizar. | Aceptar");
     EXPECT_EQ(storedNames(Folder::draft), std::vector<std::string>{"Cerrado.vdo"});
+    run("alert Aceptar");
+
+    // A send to print that never left waits in the outbox, as one made without network, and leaves
+    // nothing to ask about.
+    makeSendable();
+    run("tap makeOrderButton");
+    ASSERT_TRUE(dispatch::runUntil([&] { return lastAlert().starts_with("Sin conexión a internet."); }));
+    EXPECT_EQ(lastAlert(), "Sin conexión a internet. | Su pedido ha sido guardado en borradores con el nombre \"Sin enviar\". | Aceptar");
+    EXPECT_EQ(storedNames(Folder::outbox), std::vector<std::string>{"Sin enviar.vdo"});
+    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft()->orderKey));
 }
 
 TEST_F(SendTest, ASaveThatCannotUploadGoesToTheBackgroundSync)
