@@ -195,6 +195,12 @@ void PromotionViewController::sendToServer(const PromotionOrder& order, const Pl
             auto self = weak.lock();
             if (!self)
                 return;
+            // No way to the server is told as no network is.
+            if (foundNoWayToTheServer(error)) {
+                self->setVeilHidden(true);
+                self->showMessage("Error", offlineMessage, "Aceptar");
+                return;
+            }
             // The server took the order and refused it, field by field.
             if (isRefusal(error)) {
                 self->setVeilHidden(true);

@@ -365,6 +365,12 @@ void SellingSheetOrderListManagerViewController::uploadStoredSheet(const std::st
             auto self = weak.lock();
             if (!self)
                 return;
+            // No way to the server is told as no network is.
+            if (foundNoWayToTheServer(error)) {
+                self->setVeilHidden(true);
+                ui::AlertPresenter::show(*self, "Error", offlineMessage, "Aceptar", std::nullopt, {});
+                return;
+            }
             // A sheet refused field by field hears of every field.
             if (isRefusal(error)) {
                 self->setVeilHidden(true);

@@ -104,6 +104,11 @@ void AllOrdersManagementViewController::sendFailed(const NetworkError& error, co
         return;
     }
     setVeilHidden(true);
+    // No way to the server is told as no network is: the order stays in the outbox.
+    if (foundNoWayToTheServer(error)) {
+        showPlainAlert("No se ha podido enviar el pedido", "Sin conexión a internet");
+        return;
+    }
     // "Editar pedido" opens the row that was sent, not whatever stands at its index now.
     showTwoActionAlert(alertHost(*this), "El pedido no se puede realizar", joinedMessages(messages), "Editar pedido", "Cancelar",
         [weak = weakSelf(), row] {

@@ -116,7 +116,16 @@ TEST_F(SendOrderTest, NothingIsSentOfflineAndAFileThatStaysIsReported)
     EXPECT_TRUE(server.requestsTo(saveBrochurePath).empty());
     run("alert Aceptar");
 
+    // With the network up but no way to the server, nothing leaves either: told the same way.
     net::setForcedOffline(false);
+    net::setForcedWithoutRoute(true);
+    run("tap sendButton@0.0");
+    net::setForcedWithoutRoute(false);
+    EXPECT_EQ(alerts(), std::vector<std::string>{"No se ha podido enviar el pedido | Sin conexión a internet | Aceptar"});
+    EXPECT_FALSE(veilShown());
+    EXPECT_TRUE(std::filesystem::exists(outboxFile("SaveBrochuresOrder", "Sin enviar.vdo")));
+    run("alert Aceptar");
+
     std::filesystem::remove(outboxFile("SaveBrochuresOrder", "Sin enviar.vdo"));
     run("tap sendButton@0.0");
     EXPECT_EQ(alerts(), std::vector<std::string>{"Enviado | El pedido se ha enviado correctamente pero no se ha podido borrar del dispositivo. | Aceptar"});
