@@ -371,11 +371,9 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
             }
         }),
         placing.settling([weak, mode, sent = *request](const NetworkError& error, const ServerMessages& messages) {
-            // A send to print that found no way to the server waits in the outbox, as one made
-            // without network does.
             std::optional<OrderDiskManager::NamedStoreResult> kept;
-            if (mode == OrderRequestType::sendToPrint && foundNoWayToTheServer(error))
-                kept = keepUnsentOrder(OrderDiskManager::shared(), std::optional(sent), Folder::outbox);
+            if (mode == OrderRequestType::sendToPrint)
+                kept = keepWhenNoWayToTheServer(OrderDiskManager::shared(), error, sent);
             auto self = weak.lock();
             if (self && kept) {
                 self->veilView->setHidden(true);

@@ -232,11 +232,9 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
         placing.settling([weak, order, requestType, endUpload, startBrochureSync = startBrochureSync_](const NetworkError& error,
             const ServerMessages& messages) {
             endUpload();
-            // A send to print that found no way to the server waits in the outbox, as one made
-            // without network does.
             std::optional<OrderDiskManager::NamedStoreResult> kept;
-            if (requestType == RequestType::sendToPrint && foundNoWayToTheServer(error))
-                kept = keepUnsentOrder(OrderDiskManager::shared(), std::optional(*order), Folder::outbox);
+            if (requestType == RequestType::sendToPrint)
+                kept = keepWhenNoWayToTheServer(OrderDiskManager::shared(), error, *order);
             auto self = weak.lock();
             if (!self)
                 postVisibilityVeil(false);

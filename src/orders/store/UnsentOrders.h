@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "network/NetworkError.h"
 #include "network/OrderKey.h"
 #include "orders/store/OrderDiskManager.h"
 
@@ -37,6 +38,17 @@ OrderDiskManager::NamedStoreResult keepUnsentOrder(const OrderDiskManager& store
         }
     }
     return store.saveNewUnsent(order, folder);
+}
+
+// A send to print whose request found no way to the server waits in the outbox, as one made
+// without network does: where it was kept, or nothing for any other failure.
+template <class Document>
+std::optional<OrderDiskManager::NamedStoreResult> keepWhenNoWayToTheServer(const OrderDiskManager& store,
+    const NetworkError& error, const Document& order)
+{
+    if (!foundNoWayToTheServer(error))
+        return std::nullopt;
+    return keepUnsentOrder(store, std::optional(order), OrderDiskManager::DirectoryName::outbox);
 }
 
 // A console line: the order was placed, but one of its outbox files stays.
