@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "network/OrderKey.h"
+#include "models/OrderKey.h"
 #include "platform/json/Json.h"
 
 struct ActivationOrder {
@@ -55,8 +55,9 @@ struct ActivationOrder {
     CustomerActivation customer;
     ActivationInfo activationInfo;
     // The request's identity on the device, never sent: the form keeps it as the request goes back
-    // and forth between the screens.
+    // and forth between the screens, with the keys it had for the other bars it was for.
     OrderKey orderKey = makeOrderKey();
+    BarOrderKeys orderKeysOfOtherBars;
 
     friend bool operator==(const ActivationOrder&, const ActivationOrder&) = default;
 };

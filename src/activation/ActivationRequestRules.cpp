@@ -197,4 +197,5 @@ void prepareRelatedOrder(ActivationOrder& order, AttributeValues& attributes, st
     info.activationId = activationId;
     // Another request, even for the same event.
     order.orderKey = makeOrderKey();
+    order.orderKeysOfOtherBars.clear();
 }

@@ -7,6 +7,7 @@
 #include "common/NotificationNames.h"
 #include "network/AuthManager.h"
 #include "network/NetworkManager.h"
+#include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/OrderDiskManager.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
@@ -152,6 +153,10 @@ void AppDelegate::launch()
 {
     foundation::failWritesPastTheFileSizeLimit();
     removeStaleTemporaryFiles();
+    // Files written before order keys marked an unanswered send in themselves: the send states
+    // take it, so that the order is asked about like any other.
+    for (const OrderDiskManager::EarlierUnansweredSend& earlier : OrderDiskManager::shared().earlierUnansweredSends())
+        OrderSendStates::shared().adoptUnansweredSend(earlier.key, earlier.time);
     AppSingleton& singleton = AppSingleton::shared();
     singleton.restoreStoredSession();
     // What the requests read of the process-wide state: the module in use, sent with a customer

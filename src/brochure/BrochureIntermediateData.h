@@ -21,7 +21,7 @@
 #include "models/Brochures.h"
 #include "models/Product.h"
 #include "network/NetworkManager.h"
-#include "network/OrderKey.h"
+#include "models/OrderKey.h"
 #include "platform/foundation/FileIO.h"
 
 inline constexpr std::string_view temporalBrochureFileName = "temporalBrochure";
@@ -148,8 +148,10 @@ public:
     bool defaultHighlightedElementVisited = false;
     std::optional<std::string> fileName;
     // The order's identity on the device, which its autosave and stored files carry: new with the
-    // draft, taken from a document loaded, new again when the draft is switched to another bar.
+    // draft, taken from a document loaded, another when the draft is switched to another bar (the
+    // one it had for that bar before, if it was for it).
     OrderKey orderKey = makeOrderKey();
+    BarOrderKeys orderKeysOfOtherBars;
     std::optional<std::int64_t> orderIdentifier;
     bool includeDigitalBrochure = true;
     bool includeDigitalBrochureTmp = true;

@@ -196,7 +196,7 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
     order.includePaperBrochure = includePaperBrochure;
     order.includePaperBrochureTmp = includePaperBrochureTmp;
     order.printedMyself = printedMyself;
-    setOrderKey(order, orderKey);
+    setOrderKey(order, orderKey, orderKeysOfOtherBars);
 
     const auto featuredSource = validate ? highlightedOfCurrentType(highlightedBrands) : highlightedBrands;
     std::optional<std::int64_t> featured;
@@ -250,7 +250,7 @@ void BrochureIntermediateData::setCustomer(Customer customer)
 {
     const auto barOf = [](const Customer& each) { return OrderedBar{each.pold, each.name}; };
     if (customerInformation)
-        renewOrderKeyForBar(orderKey, barOf(*customerInformation), barOf(customer));
+        renewOrderKeyForBar(orderKey, orderKeysOfOtherBars, barOf(*customerInformation), barOf(customer));
     customerInformation = std::move(customer);
 }
 
@@ -374,5 +374,6 @@ void BrochureIntermediateData::load(const SaveBrochuresOrder& order)
     printDigitalBrochureTmp = order.printDigitalBrochureTmp;
     includePaperBrochure = order.includePaperBrochure;
     includePaperBrochureTmp = order.includePaperBrochureTmp;
-    orderKey = loadedOrderKey(order);
+    orderKey = loadedOrderKey(order, "brochure");
+    orderKeysOfOtherBars = otherBarKeysOf(order);
 }

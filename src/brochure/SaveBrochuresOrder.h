@@ -16,7 +16,7 @@
 #include "brochure/Customer.h"
 #include "brochure/PriceType.h"
 #include "network/NetworkManager.h"
-#include "network/OrderKey.h"
+#include "models/OrderKey.h"
 #include "platform/json/Json.h"
 
 struct SaveBrochuresOrder {

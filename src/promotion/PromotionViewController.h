@@ -14,7 +14,7 @@
 #include "models/Posters.h"
 #include "models/Validations.h"
 #include "network/NetworkManager.h"
-#include "network/OrderKey.h"
+#include "models/OrderKey.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/PickerView.h"
@@ -57,8 +57,11 @@ public:
     std::map<std::int64_t, std::string> attributesToSend;
     std::optional<foundation::URL> previewUrl;
     std::optional<NetworkManager::OrderRequestType> requestType;
-    // The poster the form stands for: new with the form and after each poster ordered.
+    // The poster the form stands for: new with the form and after each poster ordered; another when
+    // the form is sent for another bar (the one it had for that bar before, if it was for it).
     OrderKey orderKey = makeOrderKey();
+    BarOrderKeys orderKeysOfOtherBars;
+    std::optional<OrderedBar> orderKeyBar;   // the bar the key was last sent for
     std::optional<std::int64_t> customerId;
     std::optional<Validations> validations;
     std::weak_ptr<ui::ImageView> imageViewCurrent;

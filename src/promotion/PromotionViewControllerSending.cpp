@@ -153,12 +153,15 @@ void PromotionViewController::sendOrder(const PromotionOrder& order)
         showMessage("Error", offlineMessage, "Aceptar");
         return;
     }
-    // Only a poster sent to print may be ordered; a preview asks nothing.
-    if (!order.save) {
-        sendToServer(order, {});
-        return;
+    const OrderRequestType request = order.save ? OrderRequestType::sendToPrint : OrderRequestType::sendPreview;
+    if (request == OrderRequestType::sendToPrint) {
+        // The form may have been filled for another bar since the poster last went.
+        const OrderedBar bar{order.customer.codPold, order.customer.name.value_or(std::string())};
+        if (orderKeyBar)
+            renewOrderKeyForBar(orderKey, orderKeysOfOtherBars, *orderKeyBar, bar);
+        orderKeyBar = bar;
     }
-    placeOrder(*this, orderKey, [weak = weakSelf(), order](const PlacingSend& placing) {
+    placeOrder(*this, orderKey, request, [weak = weakSelf(), order](const PlacingSend& placing) {
         if (auto self = weak.lock())
             self->sendToServer(order, placing);
     });
@@ -187,7 +190,8 @@ void PromotionViewController::sendToServer(const PromotionOrder& order, const Pl
                 self->performSegue(previewPromotionSegue, self.get());
                 return;
             }
-            // The form stays open for the next poster, which is another order.
+            // The form stays open for the next poster, which is another order; the posters of the
+            // other bars it was sent for stay theirs.
             self->orderKey = makeOrderKey();
             self->showMessage(std::nullopt, "Pedido realizado correctamente", "Ok");
         }),

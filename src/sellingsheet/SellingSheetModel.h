@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "network/OrderKey.h"
+#include "models/OrderKey.h"
 #include "orders/store/OrderDiskManager.h"
 #include "platform/foundation/URL.h"
 #include "platform/json/Json.h"

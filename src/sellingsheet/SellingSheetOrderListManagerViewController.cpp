@@ -313,16 +313,7 @@ void SellingSheetOrderListManagerViewController::sendOrder(const UIButtonIndexPa
 {
     if (!sender.indexPath || refusedOffline())
         return;
-    const auto row = static_cast<std::size_t>(sender.indexPath->row);
-    if (row >= ordersFromDisk.size())
-        return;
-    const std::optional<OrderKey> key = orderKeyOf(ordersFromDisk[row].order);
-    if (!key)
-        return;
-    placeOrder(*this, *key, [weak = weakSelf(), filename = ordersFromDisk[row].filename](const PlacingSend& placing) {
-        if (auto self = weak.lock())
-            self->uploadStoredSheet(filename, true, placing);
-    });
+    uploadDraft(sender, true);
 }
 
 void SellingSheetOrderListManagerViewController::uploadDraft(const UIButtonIndexPath& sender, bool toPrint)
@@ -330,7 +321,14 @@ void SellingSheetOrderListManagerViewController::uploadDraft(const UIButtonIndex
     const auto row = static_cast<std::size_t>(sender.indexPath->row);
     if (row >= ordersFromDisk.size())
         return;
-    uploadStoredSheet(ordersFromDisk[row].filename, toPrint, {});
+    const std::optional<OrderKey> key = orderKeyOf(ordersFromDisk[row].order);
+    if (!key)
+        return;
+    const auto request = toPrint ? NetworkManager::OrderRequestType::sendToPrint : NetworkManager::OrderRequestType::sendPreview;
+    placeOrder(*this, *key, request, [weak = weakSelf(), filename = ordersFromDisk[row].filename, toPrint](const PlacingSend& placing) {
+        if (auto self = weak.lock())
+            self->uploadStoredSheet(filename, toPrint, placing);
+    });
 }
 
 void SellingSheetOrderListManagerViewController::uploadStoredSheet(const std::string& filename, bool toPrint, const PlacingSend& placing)

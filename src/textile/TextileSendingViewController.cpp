@@ -326,12 +326,7 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
         return;
     }
 
-    // Only a send to print may place the order; a preview or a save asks nothing.
-    if (mode != OrderRequestType::sendToPrint) {
-        sendToServer(mode, {});
-        return;
-    }
-    placeOrder(*this, draft->orderKey, [weak = weakSelf(), mode](const PlacingSend& placing) {
+    placeOrder(*this, draft->orderKey, mode, [weak = weakSelf(), mode](const PlacingSend& placing) {
         if (auto self = weak.lock())
             self->sendToServer(mode, placing);
     });

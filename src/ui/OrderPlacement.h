@@ -1,24 +1,26 @@
 #pragma once
-// The one way a screen sends an order that may place it (a send to print, a poster, an activation
-// request): asked about first when the order was placed or a send of it may have placed it, noted
-// in the send states before its request leaves, and settled there by how it ended.
+// The one way a screen sends an order: a send to print (the only request that may place an order,
+// a poster and an activation request included) is asked about first when the order was placed or a
+// send of it may have placed it, noted in the send states before its request leaves, and settled
+// there by how it ended. Previews and saves go at once, placing nothing.
 #include <functional>
 #include <memory>
 
+#include "models/OrderKey.h"
 #include "network/NetworkError.h"
-#include "network/OrderKey.h"
-#include "platform/json/Date.h"
+#include "network/NetworkManager.h"
 
 namespace ui {
 class ViewController;
 }
 
 // One send of an order, from before its request leaves to its outcome. A default one places
-// nothing (a preview, a save): settling it does nothing. Copies settle the same send, once.
+// nothing (a preview, a save): settling it does nothing. Copies settle the same send, once. A send
+// dropped before its request was made (the screen gone, nothing to send after all) settles as one
+// that never left.
 class PlacingSend {
 public:
     PlacingSend() = default;
-    PlacingSend(OrderKey key, json::Date time);
 
     // Whether this send may place an order.
     bool places() const { return send_ != nullptr; }
@@ -28,10 +30,12 @@ public:
     // Settles a send whose request never left (there was nothing to send after all).
     void abandon() const;
 
-    // The completions of a request, each settling the send before it runs.
+    // The completions of the request, each settling the send before it runs. Asking for them says
+    // the request is made: from then on only its outcome settles the send.
     template <class Reply>
     SuccessCompletion<Reply> settling(SuccessCompletion<Reply> success) const
     {
+        madeRequest();
         return [placing = *this, success = std::move(success)](const Reply& reply) {
             placing.settle(nullptr);
             if (success)
@@ -42,11 +46,16 @@ public:
 
 private:
     struct Send;
+    explicit PlacingSend(std::shared_ptr<Send> send);
+    void madeRequest() const;
+    friend struct PlacingStep;
+
     std::shared_ptr<Send> send_;
 };
 
-// Sends the order `key` through `send`, which gets the placing send to settle. When the order was
-// placed, or a send of it is in flight or got no answer, the user is asked first and `send` runs
-// only for "Enviar de todos modos". When the send cannot be noted on the device, nothing leaves and
-// the user is told why.
-void placeOrder(ui::ViewController& screen, const OrderKey& key, std::function<void(const PlacingSend&)> send);
+// Sends the order `key` by `request` through `send`, which gets the placing send to settle. A send
+// to print of an order that was placed, or that a send of may have placed, asks the user first and
+// goes only for "Enviar de todos modos". When the device's record of sends cannot serve (it cannot
+// be read, it was found damaged, the send cannot be noted) nothing leaves and the user is told why.
+void placeOrder(ui::ViewController& screen, const OrderKey& key, NetworkManager::OrderRequestType request,
+    std::function<void(const PlacingSend&)> send);

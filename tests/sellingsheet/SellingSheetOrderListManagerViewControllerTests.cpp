@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "network/OrderSendStates.h"
+#include "orders/sendstates/OrderSendStates.h"
 #include "platform/foundation/Base64.h"
 #include "platform/json/JsonCoding.h"
 #include "sellingsheet/OrderSheetFatherController.h"
@@ -296,7 +296,7 @@ TEST_F(SheetListTest, AnUnansweredSendAsksBeforeTheSheetGoesAgainButItsCopyDoesN
     ASSERT_EQ(uploads().size(), 1u);
     const OrderKey sent = *orderKeyOf(*store->load<SellingSheetOrder>("2024-05-01-10-00-00.vdo", Folder::draft));
     EXPECT_EQ(orderKeyOf(screen.ordersFromDisk[0].order), sent);
-    EXPECT_EQ(OrderSendStates::shared().stateOf(sent)->kind, SendState::Kind::unreadableReply);
+    EXPECT_EQ(OrderSendStates::shared().stateOf(sent).state->kind, SendState::Kind::unreadableReply);
 
     ui::AlertController::clearHistory();
     run("tap sendButton@0.0");

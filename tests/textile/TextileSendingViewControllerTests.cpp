@@ -3,7 +3,7 @@
 #include "platform/net/Reachability.h"
 
 #include "common/JSONCoders.h"
-#include "network/OrderSendStates.h"
+#include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/OrderDiskManager.h"
 #include "platform/json/JsonCoding.h"
 #include "ui/WebPreviewViewController.h"
@@ -344,7 +344,7 @@ TEST_F(SendingTest, ASaveAsThatNeverLeftIsKeptAsWithoutNetwork)
     EXPECT_EQ(alerts(), std::vector<std::string>{
                             "Sin conexión a internet. | Su pedido ha sido guardado en borradores con el nombre \"Sin enviar\". | Aceptar"});
     EXPECT_TRUE(std::filesystem::exists(storedFile(Folder::outbox, "Sin enviar")));
-    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft().orderKey));
+    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft().orderKey).state);
     EXPECT_TRUE(server.requestsTo(uploadPath).empty());
 }
 
@@ -482,7 +482,7 @@ TEST_F(SendingTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
     server.reply("POST", uploadPath, 200, "<html>Mantenimiento</html>", "text/html");
     run("tap makeOrderButton");
     run("alert Aceptar");
-    ASSERT_EQ(OrderSendStates::shared().stateOf(draft().orderKey)->kind, SendState::Kind::unreadableReply);
+    ASSERT_EQ(OrderSendStates::shared().stateOf(draft().orderKey).state->kind, SendState::Kind::unreadableReply);
     alerts();
 
     server.reply("POST", uploadPath, 200, answer(R"("url_order":"https://velko.test/pedidos/8","order_id":8)"));
@@ -495,7 +495,7 @@ TEST_F(SendingTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
     run("alert Enviar de todos modos");
     EXPECT_EQ(alerts().back(), "Éxito | Pedido realizado correctamente. | Aceptar");
     run("alert Aceptar");
-    EXPECT_EQ(OrderSendStates::shared().stateOf(draft().orderKey)->kind, SendState::Kind::placed);
+    EXPECT_EQ(OrderSendStates::shared().stateOf(draft().orderKey).state->kind, SendState::Kind::placed);
     EXPECT_FALSE(store.fileExists<SaveTextileOrder>("Sin enviar", Folder::outbox));
     EXPECT_EQ(server.requestsTo(uploadPath).size(), 2u);
 }
@@ -513,7 +513,7 @@ TEST_F(SendingTest, AnOrderThatCannotBeBuiltLeavesNoSendBehind)
     EXPECT_EQ(alerts(), std::vector<std::string>{
                             "Error | El carrito contiene artículos que ya no están disponibles. Revise el carrito. | Aceptar"});
     run("alert Aceptar");
-    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft().orderKey));
+    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft().orderKey).state);
     EXPECT_TRUE(server.requestsTo(uploadPath).empty());
 }
 

@@ -165,12 +165,7 @@ void BrochureSendViewController::performOrder(RequestType requestType)
         return;
     }
 
-    // Only a send to print may place the order; a preview or a save asks nothing.
-    if (requestType != RequestType::sendToPrint) {
-        sendToServer(requestType, {});
-        return;
-    }
-    placeOrder(*this, draft->orderKey, [weak = weakSelf(), requestType](const PlacingSend& placing) {
+    placeOrder(*this, draft->orderKey, requestType, [weak = weakSelf(), requestType](const PlacingSend& placing) {
         if (auto self = weak.lock())
             self->sendToServer(requestType, placing);
     });

@@ -53,7 +53,7 @@ void AllOrdersManagementViewController::sendAction(const ui::Button& sender)
     const std::optional<OrderKey> key = orderKeyOfRow(row);
     if (!row.state || !key)
         return;
-    placeOrder(alertHost(*this), *key, [weak = weakSelf(), row](const PlacingSend& placing) {
+    placeOrder(alertHost(*this), *key, NetworkManager::OrderRequestType::sendToPrint, [weak = weakSelf(), row](const PlacingSend& placing) {
         if (auto self = weak.lock())
             self->sendStoredOrder(row, placing);
     });

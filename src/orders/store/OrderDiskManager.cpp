@@ -273,6 +273,31 @@ OrderDiskManager::FileIdentity OrderDiskManager::identityIn(std::string_view con
     return std::string(*text);
 }
 
+std::vector<OrderDiskManager::EarlierUnansweredSend> OrderDiskManager::earlierUnansweredSends() const
+{
+    std::vector<EarlierUnansweredSend> found;
+    for (const DirectoryName folder : allDirectoryNames) {
+        for (const std::string_view kind : documentKinds) {
+            for (const StoredOrderFileInfo& file : listFiles(kind, folder).value_or(std::vector<StoredOrderFileInfo>{})) {
+                const StoreKey key { kind, file.fileName, folder };
+                const std::optional<std::string> contents = read(key);
+                // Most files never had the mark: they are not parsed.
+                if (!contents || contents->find("\"unanswered_send\"") == std::string::npos)
+                    continue;
+                const json::Result<json::Document> parsed = json::parseObject(*contents);
+                const std::optional<json::Value> device = parsed ? parsed->root().member("device") : std::nullopt;
+                if (!device || device->member("order_key"))
+                    continue;
+                const std::optional<json::Value> mark = device->member("unanswered_send");
+                const std::optional<std::string_view> text = mark ? mark->asString() : std::nullopt;
+                if (const std::optional<json::Date> time = text ? json::parseDate(*text) : std::nullopt)
+                    found.push_back({ legacyOrderKey(key, identityIn(*contents)), *time });
+            }
+        }
+    }
+    return found;
+}
+
 OrderKey OrderDiskManager::legacyOrderKey(const StoreKey& key, const FileIdentity& identity)
 {
     if (identity)

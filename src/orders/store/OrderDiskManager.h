@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "common/JSONCoders.h"
-#include "network/OrderKey.h"
+#include "models/OrderKey.h"
 
 // The folder of a document kind is its plain type name. Every stored document type specialises
 // this with `static constexpr std::string_view typeName`, next to its own declaration or here.
@@ -148,9 +148,9 @@ public:
         }
         FileIdentity identity = identityIn(*contents);
         // A file written before order keys stands for one order all the same: every reader of it
-        // gives it the same key.
+        // gives it the same key. Reading writes nothing, the send states included.
         if constexpr (requires(Document stored) { stored.deviceOnly; })
-            adoptOrderKey(*document, legacyOrderKey(key, identity));
+            giveOrderKeyIfNone(*document, legacyOrderKey(key, identity));
         return StoredDocument<Document> { std::move(*document), std::move(identity) };
     }
 
@@ -180,6 +180,14 @@ public:
     // Writes the numbers the disk refused earlier, of every document kind, into their files as
     // they are now, where the disk takes them now. Any thread.
     void recordKeptOrderNumbers() const;
+
+    // The unanswered sends that files written before order keys recorded, each with the key its
+    // file reads with, for the start-up to hand to the send states.
+    struct EarlierUnansweredSend {
+        OrderKey key;
+        json::Date time;
+    };
+    std::vector<EarlierUnansweredSend> earlierUnansweredSends() const;
 
     // Stores the document as `baseName`, else as `baseName` + "(" + the first free number from 1 +
     // ")"; a name another writer takes meanwhile is passed over for the next one.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "network/NetworkError.h"
-#include "network/OrderKey.h"
+#include "models/OrderKey.h"
 #include "orders/store/OrderDiskManager.h"
 
 // The files of the kind in `folder` that hold the order `key`, in listing order.

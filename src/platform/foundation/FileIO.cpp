@@ -55,16 +55,18 @@ bool isTemporaryFileName(std::string_view name)
     return name[dot] == '.' && isHexDigits(name.substr(dot + 1, randomDigits));
 }
 
-std::optional<std::string> readOpenFile(int descriptor, bool regularOnly)
+std::atomic<int> simulatedReadFailure = 0;
+
+ReadResult readOpenFile(int descriptor, bool regularOnly)
 {
     if (descriptor < 0)
-        return std::nullopt;
+        return {std::nullopt, std::error_code(errno, std::generic_category())};
     std::string contents;
     struct stat status { };
     const bool known = ::fstat(descriptor, &status) == 0;
     if (regularOnly && !(known && S_ISREG(status.st_mode))) {
         ::close(descriptor);
-        return std::nullopt;
+        return {std::nullopt, std::make_error_code(known && S_ISDIR(status.st_mode) ? std::errc::is_a_directory : std::errc::invalid_argument)};
     }
     if (known && status.st_size > 0)
         contents.reserve(static_cast<std::size_t>(status.st_size));
@@ -76,13 +78,14 @@ std::optional<std::string> readOpenFile(int descriptor, bool regularOnly)
         if (count < 0) {
             if (errno == EINTR)
                 continue;
+            const int failure = errno;
             ::close(descriptor);  // a folder, or a read error: no half contents
-            return std::nullopt;
+            return {std::nullopt, std::error_code(failure, std::generic_category())};
         }
         contents.append(buffer, static_cast<std::size_t>(count));
     }
     ::close(descriptor);
-    return contents;
+    return {std::move(contents), {}};
 }
 
 void syncDirectory(const std::filesystem::path& directory);
@@ -256,13 +259,34 @@ void simulateWriteFailure(std::error_code error)
 
 std::optional<std::string> readFile(const std::filesystem::path& path)
 {
-    return readOpenFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC), false);
+    return readOpenFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC), false).contents;
 }
 
 std::optional<std::string> readRegularFile(const std::filesystem::path& path)
 {
+    return readRegularFileReporting(path).contents;
+}
+
+ReadResult readRegularFileReporting(const std::filesystem::path& path)
+{
+    if (const int failure = simulatedReadFailure.load(); failure && ::access(path.c_str(), F_OK) == 0)
+        return {std::nullopt, std::error_code(failure, std::generic_category())};
     // Not blocking on a named pipe, which fstat then turns away.
     return readOpenFile(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC), true);
+}
+
+std::string readFailureCause(const std::error_code& error)
+{
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
+        return "sin permiso de lectura";
+    if (error == std::errc::is_a_directory || error == std::errc::invalid_argument || error == std::errc::too_many_symbolic_link_levels)
+        return "no es un fichero normal";
+    return "error de lectura en el dispositivo (" + error.message() + ")";
+}
+
+void simulateReadFailure(std::error_code error)
+{
+    simulatedReadFailure = error.value();
 }
 
 bool isSafePathComponent(std::string_view name)

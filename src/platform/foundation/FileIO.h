@@ -39,6 +39,18 @@ std::optional<std::string> readFile(const std::filesystem::path& path);
 // link, a folder or a device, even when one stands under a name a caller expects a file at.
 std::optional<std::string> readRegularFile(const std::filesystem::path& path);
 
+// A whole read with why it failed: no_such_file_or_directory when nothing is there, the disk's or
+// the permissions' error, or is_a_directory / invalid_argument for what is not a regular file.
+struct ReadResult {
+    std::optional<std::string> contents;
+    std::error_code error;
+};
+ReadResult readRegularFileReporting(const std::filesystem::path& path);
+// The cause of a failed read as the user is told it, in Spanish.
+std::string readFailureCause(const std::error_code& error);
+// Tests: while set, every read of a file that exists fails with `error` (an I/O error, no permission).
+void simulateReadFailure(std::error_code error);
+
 // Opens a new file in `directory` for a write that will replace a file there. Its name,
 // ".<16 hex digits>.tmp", is short and of one length whatever the name of the file it replaces,
 // and the file stays locked while it is open, so the sweep below never takes a file still being

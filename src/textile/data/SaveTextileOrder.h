@@ -10,7 +10,7 @@
 
 #include "common/Enumerations.h"
 #include "network/NetworkManager.h"
-#include "network/OrderKey.h"
+#include "models/OrderKey.h"
 #include "platform/json/Json.h"
 
 struct SaveTextileOrder {

@@ -205,7 +205,7 @@ std::optional<SaveTextileOrder> TextileIntermediateData::makeSaveRequest(Network
     }
     document.filename = filename;
     document.orderIdentifier = orderIdentifier;
-    setOrderKey(document, orderKey);
+    setOrderKey(document, orderKey, orderKeysOfOtherBars);
     return document;
 }
 
@@ -229,14 +229,15 @@ void TextileIntermediateData::load(const SaveTextileOrder& document)
     customer = document.customer;
     filename = document.filename;
     orderIdentifier = document.orderIdentifier;
-    orderKey = loadedOrderKey(document);
+    orderKey = loadedOrderKey(document, "textile");
+    orderKeysOfOtherBars = otherBarKeysOf(document);
 }
 
 void TextileIntermediateData::setCustomer(SaveTextileOrder::Customer newCustomer)
 {
     const auto barOf = [](const SaveTextileOrder::Customer& each) { return OrderedBar{each.pold, each.name.value_or(std::string())}; };
     if (customer)
-        renewOrderKeyForBar(orderKey, barOf(*customer), barOf(newCustomer));
+        renewOrderKeyForBar(orderKey, orderKeysOfOtherBars, barOf(*customer), barOf(newCustomer));
     customer = std::move(newCustomer);
 }
 

@@ -17,7 +17,7 @@
 
 #include "models/Textile.h"
 #include "network/NetworkManager.h"
-#include "network/OrderKey.h"
+#include "models/OrderKey.h"
 #include "textile/data/SaveTextileOrder.h"
 #include "ui/TripleTuple.h"
 
@@ -83,8 +83,10 @@ public:
     std::optional<SaveTextileOrder::Customer> customer;
     std::optional<std::string> filename;
     // The order's identity on the device, which its stored files carry: new with the draft, taken
-    // from a document loaded, new again when the draft is switched to another bar.
+    // from a document loaded, another when the draft is switched to another bar (the one it had for
+    // that bar before, if it was for it).
     OrderKey orderKey = makeOrderKey();
+    BarOrderKeys orderKeysOfOtherBars;
     std::optional<std::int64_t> orderIdentifier;
 
     // The problems of the draft, in a fixed order; empty when it can be ordered.

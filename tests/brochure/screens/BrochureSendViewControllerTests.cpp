@@ -2,7 +2,7 @@
 // storing without network against the local server.
 #include "brochure/screens/ScreensFixture.h"
 #include "network/LoopbackServer.h"
-#include "network/OrderSendStates.h"
+#include "orders/sendstates/OrderSendStates.h"
 
 #include "orders/store/BrochuresSyncTask.h"
 #include "ui/RoundedUIButton.h"
@@ -337,7 +337,7 @@ TEST_F(SendTest, ARefusedSendKeepsTheDraftAndTheAutosave)
         EXPECT_EQ(draft()->customerInformation->name, "Taberna del Puerto") << each.failure;
     }
     // A 200 that cannot be read says nothing of whether the order was placed.
-    ASSERT_EQ(OrderSendStates::shared().stateOf(draft()->orderKey)->kind, SendState::Kind::unreadableReply);
+    ASSERT_EQ(OrderSendStates::shared().stateOf(draft()->orderKey).state->kind, SendState::Kind::unreadableReply);
 
     // A logo larger than the server takes.
     draft()->customerInformation->imageLogo = "data:image/png;base64," + std::string(1024 * 1024 + 10, 'A');
@@ -542,7 +542,7 @@ TEST_F(SendTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
     quick.timeoutIntervalForRequest = std::chrono::milliseconds(1000);
     manager->setupSession(quick);
     openThroughEditor();
-    const auto state = [&] { return OrderSendStates::shared().stateOf(draft()->orderKey); };
+    const auto state = [&] { return OrderSendStates::shared().stateOf(draft()->orderKey).state; };
 
     server->addFailure(*DevServerFailure::parse("saveOrderURL=delay:5000x1"));
     run("tap makeOrderButton");
@@ -550,7 +550,7 @@ TEST_F(SendTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
     run("alert Aceptar");
     manager->setupSession(NetworkManager::defaultSessionConfiguration());
     ASSERT_EQ(state()->kind, SendState::Kind::noReply);
-    const json::Date firstSend = state()->time;
+    const json::Date firstSend = state()->first;
 
     // The question comes before anything leaves; cancelled, nothing does.
     run("tap makeOrderButton");
@@ -564,7 +564,7 @@ TEST_F(SendTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
     run("alert Enviar de todos modos");
     EXPECT_EQ(lastAlert(), "El pedido no se puede realizar | Error simulado del servidor de desarrollo. | Aceptar");
     run("alert Aceptar");
-    EXPECT_EQ(state(), (SendState{SendState::Kind::noReply, firstSend}));
+    EXPECT_EQ(state(), (SendState{SendState::Kind::noReply, firstSend, firstSend}));
 
     // Kept without network, then sent: asked, placed, and its outbox file goes.
     net::setForcedOffline(true);
@@ -596,7 +596,7 @@ TEST_F(SendTest, ASendThatCannotBeNotedDoesNotLeave)
                            "dispositivo), así que el pedido no ha salido. | Aceptar");
     dispatch::runUntilIdle();
     EXPECT_TRUE(requestsTo("saveOrderURL").empty());
-    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft()->orderKey));
+    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft()->orderKey).state);
 }
 
 // The user may leave the editor while a request runs: what the answer writes to the stored files
@@ -785,7 +785,7 @@ TEST_F(SendTest, ASaveThatNeverLeftIsKeptAsWithoutNetwork)
     ASSERT_TRUE(dispatch::runUntil([&] { return lastAlert().starts_with("Sin conexión a internet."); }));
     EXPECT_EQ(lastAlert(), "Sin conexión a internet. | Su pedido ha sido guardado en borradores con el nombre \"Sin enviar\". | Aceptar");
     EXPECT_EQ(storedNames(Folder::outbox), std::vector<std::string>{"Sin enviar.vdo"});
-    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft()->orderKey));
+    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft()->orderKey).state);
 }
 
 TEST_F(SendTest, ASaveThatCannotUploadGoesToTheBackgroundSync)

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "brochure/SaveBrochuresOrder.h"
-#include "network/OrderSendStates.h"
+#include "orders/sendstates/OrderSendStates.h"
 #include "network/RequestBody.h"
 #include "orders/store/DeviceHome.h"
 #include "orders/store/UnsentOrders.h"
@@ -30,39 +30,6 @@ protected:
     testsupport::DeviceHome home;
     OrderDiskManager store;
 };
-
-TEST(OrderedBar, OneBarIsOneCodeOrElseOneName)
-{
-    const struct {
-        OrderedBar a;
-        OrderedBar b;
-        bool same;
-    } cases[] = {
-        {{"100200", "Bar Sol"}, {"100200", "Bar del Sol"}, true},   // the name corrected
-        {{"100200", "Bar Sol"}, {"100300", "Bar Sol"}, false},
-        {{std::nullopt, "Bar Sol"}, {std::nullopt, " Bar Sol "}, true},
-        {{std::nullopt, "Bar Sol"}, {std::nullopt, "Bar Luna"}, false},
-        {{"", "Bar Sol"}, {"100200", "Bar Sol"}, true},             // the code added later
-        {{std::nullopt, ""}, {std::nullopt, ""}, true},
-    };
-    for (const auto& item : cases) {
-        SCOPED_TRACE(item.a.name + " / " + item.b.name);
-        EXPECT_EQ(isSameBar(item.a, item.b), item.same);
-    }
-}
-
-// A draft keeps its key while it is for one bar, and the first bar it is given is still that order.
-TEST(OrderKey, ADraftSwitchedToAnotherBarIsAnotherOrder)
-{
-    const OrderKey first = makeOrderKey();
-    OrderKey key = first;
-    renewOrderKeyForBar(key, {std::nullopt, ""}, {"100200", "Bar Sol"});
-    EXPECT_EQ(key, first);
-    renewOrderKeyForBar(key, {"100200", "Bar Sol"}, {"100200", "Bar del Sol"});
-    EXPECT_EQ(key, first);
-    renewOrderKeyForBar(key, {"100200", "Bar Sol"}, {"100300", "Bar Luna"});
-    EXPECT_NE(key, first);
-}
 
 // Kept twice without network, an order is one outbox file; another order is a file of its own.
 TEST_F(UnsentOrdersTest, AnOrderKeptAgainGoesOverItsOwnFile)
@@ -127,12 +94,18 @@ TEST_F(UnsentOrdersTest, EarlierFilesKeepTheirOrderAndTheirUnansweredSend)
     std::ofstream(folder / "Marcado.vdo") << withDevice(R"({"unanswered_send":"13-12-2026 10:15:00"})");
     std::ofstream(folder / "Roto.vdo") << withDevice(R"({"order_key":7,"unanswered_send":true})");
 
+    // Reading it writes nothing; the start-up hands its mark to the send states.
     const auto marked = store.load<SaveBrochuresOrder>("Marcado.vdo", Folder::outbox);
-    ASSERT_TRUE(marked);
-    const std::optional<SendState> state = OrderSendStates::shared().stateOf(*orderKeyOf(*marked));
-    ASSERT_TRUE(state);
-    EXPECT_EQ(state->kind, SendState::Kind::noReply);
-    EXPECT_EQ(state->time, (json::Date{2026, 12, 13, 10, 15, 0}));
+    ASSERT_TRUE(marked && orderKeyOf(*marked));
+    EXPECT_FALSE(OrderSendStates::shared().stateOf(*orderKeyOf(*marked)).state);
+    const json::Date markedTime{2026, 12, 13, 10, 15, 0};
+    const std::vector<OrderDiskManager::EarlierUnansweredSend> earlier = store.earlierUnansweredSends();
+    ASSERT_EQ(earlier.size(), 1u);
+    EXPECT_EQ(earlier.front().key, *orderKeyOf(*marked));
+    EXPECT_EQ(earlier.front().time, markedTime);
+    OrderSendStates::shared().adoptUnansweredSend(earlier.front().key, earlier.front().time);
+    EXPECT_EQ(OrderSendStates::shared().stateOf(*orderKeyOf(*marked)).state,
+        (SendState{SendState::Kind::noReply, markedTime, markedTime}));
 
     const auto broken = store.load<SaveBrochuresOrder>("Roto.vdo", Folder::outbox);
     ASSERT_TRUE(broken);

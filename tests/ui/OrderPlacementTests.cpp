@@ -1,0 +1,199 @@
+#include "ui/OrderPlacement.h"
+
+#include <fstream>
+
+#include "app/AppTestSupport.h"
+#include "orders/sendstates/OrderSendStates.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/DeviceFolders.h"
+#include "platform/foundation/FileIO.h"
+
+namespace {
+
+using Request = NetworkManager::OrderRequestType;
+
+const NetworkError timedOut = RequestError{RequestError::Kind::transport, -1001, "timed out", true};
+const NetworkError gatewayTimeout = RequestError{RequestError::Kind::status, 504, "status"};
+const NetworkError unreadable = RequestError{RequestError::Kind::decoding, 0, "reply"};
+const NetworkError serverError = RequestError{RequestError::Kind::status, 500, "status"};
+
+class OrderPlacementTest : public apptest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        apptest::ShellTest::SetUp();
+        window = show(screen);
+        ui::AlertController::clearHistory();
+    }
+    void TearDown() override
+    {
+        foundation::simulateWriteFailure({});
+        foundation::simulateReadFailure({});
+        apptest::ShellTest::TearDown();
+    }
+
+    // The request of a send to print, made and ended at once as `failure` says.
+    void sendToPrint(const OrderKey& key, const NetworkError* failure)
+    {
+        placeOrder(*screen, key, Request::sendToPrint, [failure](const PlacingSend& placing) {
+            placing.settling(FailureCompletion());
+            placing.settle(failure);
+        });
+    }
+    std::optional<SendState> stateOf(const OrderKey& key) { return OrderSendStates::shared().stateOf(key).state; }
+    std::string lastAlert() const
+    {
+        const auto& history = ui::AlertController::history();
+        return history.empty() ? std::string() : history.back();
+    }
+    void answer(const std::string& button)
+    {
+        ui::AlertController* alert = topAlert(*window);
+        ASSERT_NE(alert, nullptr);
+        alert->userTap(button);
+    }
+
+    std::shared_ptr<ui::ViewController> screen = std::make_shared<ui::ViewController>();
+    std::shared_ptr<ui::Window> window;
+};
+
+// Only a send to print may place an order: it alone is noted and asked about.
+TEST_F(OrderPlacementTest, OnlyASendToPrintPlaces)
+{
+    const OrderKey key = makeOrderKey();
+    for (const Request request : {Request::sendPreview, Request::saveCloud}) {
+        bool placing = true;
+        placeOrder(*screen, key, request, [&](const PlacingSend& send) { placing = send.places(); });
+        EXPECT_FALSE(placing);
+    }
+    EXPECT_FALSE(stateOf(key));
+    sendToPrint(key, &timedOut);
+    placeOrder(*screen, key, Request::sendPreview, [](const PlacingSend&) {});
+    EXPECT_TRUE(ui::AlertController::history().empty());
+    sendToPrint(key, nullptr);
+    EXPECT_TRUE(lastAlert().starts_with("Envío sin respuesta | ")) << lastAlert();
+}
+
+// A placing send dropped before its request is made (the screen gone when the answer to the question
+// comes, nothing to send) never left: the order is as it was, not in flight for the rest of the run.
+TEST_F(OrderPlacementTest, ASendDroppedBeforeItsRequestNeverLeft)
+{
+    const OrderKey key = makeOrderKey();
+    placeOrder(*screen, key, Request::sendToPrint, [](const PlacingSend&) {});
+    EXPECT_FALSE(stateOf(key));
+
+    sendToPrint(key, &timedOut);
+    const std::optional<SendState> unanswered = stateOf(key);
+    placeOrder(*screen, key, Request::sendToPrint, [](const PlacingSend&) {});
+    answer("Enviar de todos modos");
+    EXPECT_EQ(stateOf(key), unanswered);
+}
+
+// The question names every send it is about, and what answered.
+TEST_F(OrderPlacementTest, TheQuestionNamesEverySendAndWhatAnswered)
+{
+    const json::Date first{2026, 12, 13, 10, 15, 0};
+    const json::Date second{2026, 12, 13, 11, 40, 0};
+    const struct {
+        const char* road;
+        std::vector<SendEnd> ends;
+        std::string asked;
+    } cases[] = {
+        {"placed", {SendEnd::placed}, "Pedido ya realizado | Este pedido ya se realizó el 13-12-2026 a las 10:15. Compruebe"},
+        {"placed, then unanswered", {SendEnd::placed, SendEnd::noReply},
+            "Este pedido ya se realizó el 13-12-2026 a las 10:15 y se envió de nuevo el 13-12-2026 a las 11:40. "},
+        {"no answer twice", {SendEnd::noReply, SendEnd::noReply},
+            "Envío sin respuesta | Este pedido ya se envió el 13-12-2026 a las 10:15 y de nuevo el 13-12-2026 a las 11:40 y el "
+            "servidor no llegó a responder: puede que ya esté en el servidor. Compruebe \"Pedidos\" antes de enviarlo de nuevo"},
+        {"a gateway", {SendEnd::gatewayError}, " y una pasarela de la red respondió con un error en lugar del servidor: puede que ya "
+                                               "esté en el servidor."},
+        {"unreadable", {SendEnd::unreadableReply}, " y no se pudo leer la respuesta del servidor: "},
+        {"no answer, then refused", {SendEnd::noReply, SendEnd::refused}, "ya se envió el 13-12-2026 a las 10:15 y el servidor no "},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.road);
+        const OrderKey key = makeOrderKey();
+        json::Date time = first;
+        for (const SendEnd end : item.ends) {
+            const SendId id = makeSendId();
+            ASSERT_FALSE(OrderSendStates::shared().beginSend(key, id, time));
+            ASSERT_FALSE(OrderSendStates::shared().settleSend(key, id, time, end));
+            time = second;
+        }
+        bool sent = false;
+        placeOrder(*screen, key, Request::sendToPrint, [&](const PlacingSend&) { sent = true; });
+        EXPECT_NE(lastAlert().find(item.asked), std::string::npos) << lastAlert();
+        answer("Cancelar");
+        EXPECT_FALSE(sent);
+    }
+}
+
+// How a failed request ended, as the send states take it.
+TEST_F(OrderPlacementTest, EachFailureEndsTheSendAsItMeans)
+{
+    const struct {
+        const char* road;
+        const NetworkError* failure;
+        std::optional<SendState::Kind> left;
+    } cases[] = {
+        {"placed", nullptr, SendState::Kind::placed},
+        {"time-out", &timedOut, SendState::Kind::noReply},
+        {"gateway", &gatewayTimeout, SendState::Kind::gatewayError},
+        {"unreadable", &unreadable, SendState::Kind::unreadableReply},
+        {"server error", &serverError, std::nullopt},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.road);
+        const OrderKey key = makeOrderKey();
+        sendToPrint(key, item.failure);
+        const std::optional<SendState> state = stateOf(key);
+        EXPECT_EQ(state ? std::optional(state->kind) : std::nullopt, item.left);
+    }
+}
+
+// A record of sends that cannot serve stops the send with its cause; a damaged one is told as lost
+// once, and the next send goes.
+TEST_F(OrderPlacementTest, ARecordThatCannotServeStopsTheSend)
+{
+    const OrderKey key = makeOrderKey();
+    sendToPrint(key, &serverError);
+    int sends = 0;
+    const auto count = [&](const PlacingSend&) { ++sends; };
+
+    foundation::simulateReadFailure(std::make_error_code(std::errc::io_error));
+    placeOrder(*screen, key, Request::sendToPrint, count);
+    foundation::simulateReadFailure({});
+    EXPECT_EQ(lastAlert(), "El pedido no se ha enviado | No se ha podido leer el registro de envíos del dispositivo (error de lectura "
+                           "en el dispositivo (Input/output error)), así que el pedido no ha salido. | Aceptar");
+    answer("Aceptar");
+
+    const std::filesystem::path file = foundation::documentsDirectory() / OrderSendStates::fileName;
+    std::ofstream(file) << "{\"orders\":";
+    placeOrder(*screen, key, Request::sendToPrint, count);
+    EXPECT_EQ(lastAlert(), "Registro de envíos perdido | El registro de los envíos anteriores de este dispositivo estaba dañado y se "
+                           "ha guardado aparte en " + file.string() + ".ilegible: se ha perdido lo que decía de los pedidos enviados "
+                           "antes. Compruebe \"Pedidos\" antes de enviar de nuevo un pedido para no duplicarlo. Este pedido no ha "
+                           "salido. | Aceptar");
+    answer("Aceptar");
+    EXPECT_EQ(sends, 0);
+    placeOrder(*screen, key, Request::sendToPrint, count);
+    EXPECT_EQ(sends, 1);
+}
+
+// A success the device could not note is told; the order is placed for the rest of the run.
+TEST_F(OrderPlacementTest, ASuccessThatCannotBeNotedIsTold)
+{
+    const OrderKey key = makeOrderKey();
+    placeOrder(*screen, key, Request::sendToPrint, [](const PlacingSend& placing) {
+        placing.settling(FailureCompletion());
+        foundation::simulateWriteFailure(std::make_error_code(std::errc::no_space_on_device));
+        placing.settle(nullptr);
+        foundation::simulateWriteFailure({});
+    });
+    dispatch::runUntilIdle();
+    EXPECT_EQ(lastAlert(), "Pedido realizado sin anotar | El pedido se ha realizado, pero no se ha podido anotar en el dispositivo (sin "
+                           "espacio en el dispositivo). Si lo envía de nuevo, compruebe antes \"Pedidos\" para no duplicarlo. | Aceptar");
+    EXPECT_EQ(stateOf(key)->kind, SendState::Kind::placed);
+}
+
+}
