@@ -144,6 +144,28 @@ TEST_F(EditOrderTest, ACloudDrinkMenuIsDownloadedAndKeepsTheServersNumber)
     EXPECT_EQ(std::count_if(ids.begin(), ids.end(), [](std::int64_t id) { return id == handAddedKept || id == handAddedDropped; }), 0);
 }
 
+// A cloud draft without a file on the device is the same order at every opening, so that a send of
+// one opening is asked about at the next; a menu and a textile order of one number are two orders.
+TEST_F(EditOrderTest, ACloudDraftIsOneOrderHoweverOftenItIsOpened)
+{
+    replyWithList({brochureRecord(41, 12, R"(,"name_archive_tablet":"Luna")")}, {textileRecord(41, 12, R"(,"name_archive_tablet":"Camisetas")")});
+    server.reply("GET", "/retrieveBrochureOrderURL/41", 200, retrieved);
+    open();
+    const auto openedKey = [&](const std::string& name) {
+        edit(name);
+        run("alert Sí");
+        const OrderKey key = name == "Luna" ? BrochureIntermediateData::shared()->orderKey : TextileIntermediateData::shared()->orderKey;
+        navigation->popViewController(false);
+        dispatch::runUntilIdle();
+        return key;
+    };
+    const OrderKey menu = openedKey("Luna");
+    const OrderKey textile = openedKey("Camisetas");
+    EXPECT_EQ(openedKey("Luna"), menu);
+    EXPECT_EQ(openedKey("Camisetas"), textile);
+    EXPECT_NE(menu, textile);
+}
+
 TEST_F(EditOrderTest, DownloadsThatCannotRunOrFailSayWhy)
 {
     replyWithList({brochureRecord(1002, 12, R"(,"name_archive_tablet":"Luna")"), brochureRecord(1003, 12, R"(,"name_archive_tablet":"Sol")")});
