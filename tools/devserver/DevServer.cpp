@@ -3,11 +3,13 @@
 #include <httplib.h>
 
 #include "ActivationLedger.h"
+#include "OrderDocument.h"
 #include "OrderLedger.h"
 #include "PosterOrderCheck.h"
 #include "SellingSheetLedger.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -384,6 +386,31 @@ DevServer::Reply DevServer::staticFile(const std::string& relativePath) const
     return {200, std::move(*bytes), type};
 }
 
+DevServer::Reply DevServer::orderDocument(const std::string& name)
+{
+    const std::size_t digits = name.find_first_not_of("0123456789");
+    const std::string number = name.substr(0, digits);
+    const std::string extension = digits == std::string::npos ? std::string() : name.substr(digits);
+    long long value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size()
+        || (extension != "" && extension != ".pdf" && extension != ".html") || !knowsOrder(value))
+        return message(404, "No hay ningún pedido con esa dirección.");
+    if (extension == ".html")
+        return {200, orderDocumentPage(value), "text/html; charset=utf-8"};
+    return {200, orderDocumentPdf(value), "application/pdf"};
+}
+
+bool DevServer::knowsOrder(long long number)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (number >= firstOrderNumber && number <= nextOrderNumber_)
+            return true;
+    }
+    return orders_->holds(number) || sellingSheets_->holds(number);
+}
+
 std::optional<DevServerFailure> DevServerFailure::parse(const std::string& text)
 {
     const std::size_t equals = text.find('=');
@@ -684,6 +711,9 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
     const std::string& path = request.path;
     const std::string& method = request.method;
 
+    // An order's document is opened outside the application, without its session, as a link is.
+    if (method == "GET" && path.starts_with("/cdn/pedidos/"))
+        return orderDocument(path.substr(13));
     if (method == "GET" && path.starts_with("/cdn/"))
         return staticFile(path.substr(5));
     if (method == "GET" && (path == urls.forgotPasswordURL || path == urls.firstTimeUserURL || path == urls.menuMantelOnline))

@@ -115,6 +115,10 @@ private:
     Reply upload(const httplib::Request& request, const std::string& fixtureName);
     Reply activationOrder(const httplib::Request& request);
     Reply staticFile(const std::string& relativePath) const;
+    // "N.pdf", "N" (a PDF) or "N.html" (a page) for an order N the server knows; else 404.
+    Reply orderDocument(const std::string& name);
+    // A number this server gave (previews included) or an order of its records has.
+    bool knowsOrder(long long number);
     std::string endpointName(const std::string& path) const;
     std::optional<Reply> injectedFailure(const std::string& endpoint);
     void record(const httplib::Request& request, const std::string& endpoint, int status);
@@ -136,7 +140,8 @@ private:
         std::chrono::steady_clock::time_point expires;
     };
     std::map<std::string, Session> tokens_;
-    long long nextOrderNumber_ = 1000;
+    static constexpr long long firstOrderNumber = 1001;
+    long long nextOrderNumber_ = firstOrderNumber - 1;   // the last number given
     std::vector<std::string> received_;
     std::unique_ptr<SellingSheetLedger> sellingSheets_;
     std::unique_ptr<ActivationLedger> activations_;
