@@ -35,7 +35,7 @@ struct DevServerFailure {
     int times = -1;                // how many requests it answers; -1: all of them
 
     // "KEY=SPEC[xTIMES]", SPEC one of: a status code | badjson | errors[:FIELD] | delay:MS, and
-    // TIMES from 1 to 999999; nothing for anything else.
+    // TIMES from 1 to 999999; nothing for anything else ("errors:" with no field among it).
     static std::optional<DevServerFailure> parse(const std::string& text);
 };
 
@@ -87,7 +87,10 @@ public:
     // A NetworkConfiguration property list whose development server is this one.
     std::string propertyList() const;
 
-    // False, adding nothing, when the failure's key names no path of the configuration.
+    // The keys --fail takes: those of the configuration's endpoint paths, in its order (the base
+    // addresses are no endpoint).
+    static std::vector<std::string> failureKeys();
+    // False, adding nothing, when the failure's key is none of failureKeys().
     bool addFailure(DevServerFailure failure);
     // One JSON object a request, in arrival order: {"method", "path", "endpoint" (the ServerURLs
     // key, when one matches), "params" (query and form fields, passwords and tokens hidden), "json" (a JSON

@@ -464,7 +464,7 @@ TEST(DevServerFailureTest, ParsesEachKindAndRefusesTheRest)
     EXPECT_EQ(DevServerFailure::parse("saveOrderURL=500x999999")->times, 999999);
     // A count that never fires, or one past the limit, is refused rather than taken or thrown on.
     for (const char* bad : {"saveOrderURL", "=500", "saveOrderURL=99", "saveOrderURL=nada", "saveOrderURL=delay:", "saveOrderURL=500x0",
-             "saveOrderURL=500x1000000", "saveOrderURL=500x99999999999"})
+             "saveOrderURL=500x1000000", "saveOrderURL=500x99999999999", "saveOrderURL=errors:", "saveOrderURL=errors:x2"})
         EXPECT_FALSE(DevServerFailure::parse(bad)) << bad;
 }
 
