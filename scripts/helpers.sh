@@ -69,7 +69,8 @@ stop_process() {
 # Starts the local server (DEVSERVER [OPTION...]) with its port written to $work/port, its
 # property list to $work/NetworkConfiguration.plist and its log to $work/devserver.log, and waits
 # until it listens. Sets server_pid; answers false, with server_pid empty, when it did not start,
-# and server_status then holds its exit status (3: the port was taken).
+# and server_status then holds its exit status (3: the port was taken; 4: another server keeps its
+# records in the same --state file).
 server_pid=
 server_status=0
 start_devserver() {

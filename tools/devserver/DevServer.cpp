@@ -888,8 +888,10 @@ std::optional<std::string> DevServer::openState()
     if (::flock(lockDescriptor, LOCK_EX | LOCK_NB) != 0) {
         const int failure = errno;
         ::close(lockDescriptor);
-        if (failure == EWOULDBLOCK)
+        if (failure == EWOULDBLOCK) {
+            stateHeldByAnother_ = true;
             return "otro servidor local ya guarda sus registros en " + file.string() + "; párelo antes, o use otro fichero (--state)";
+        }
         // A file system without locks cannot tell; the server runs as before.
     } else {
         stateLock_ = lockDescriptor;

@@ -82,6 +82,8 @@ public:
     // server's for its lifetime (a lock, FILE.lock beside it): another server on the same file is
     // refused. Nothing when the state can be used, else why not, in Spanish.
     std::optional<std::string> openState();
+    // Whether openState() refused because another server holds the state file.
+    bool stateHeldByAnother() const { return stateHeldByAnother_; }
 
     std::string baseURL() const;
     // A NetworkConfiguration property list whose development server is this one.
@@ -151,4 +153,5 @@ private:
     std::unique_ptr<OrderLedger> orders_;
     std::mutex stateMutex_;   // one write of the state file at a time
     int stateLock_ = -1;      // the open lock file of the state file, while this server holds it
+    bool stateHeldByAnother_ = false;
 };

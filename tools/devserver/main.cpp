@@ -1,7 +1,8 @@
 // devserver: the local server the application talks to in development and in end-to-end tests.
 // `devserver --help` describes its options. The bound port is printed alone on the first line of
 // standard output once it listens. Exit status: 0 when stopped by a signal or after --help, 1 when
-// a file cannot be written or a record check fails, 2 for a wrong option, 3 when the port is taken.
+// a file cannot be written or a record check fails, 2 for a wrong option, 3 when the port is taken,
+// 4 when another server keeps its records in the --state file.
 #include <atomic>
 #include <charconv>
 #include <csignal>
@@ -198,7 +199,7 @@ int main(int argc, char** argv)
     }
     if (std::optional<std::string> why = server.openState()) {
         std::fprintf(stderr, "devserver: %s\n", why->c_str());
-        return 1;
+        return server.stateHeldByAnother() ? 4 : 1;
     }
     if (!plist.empty()) {
         if (const foundation::WriteResult written = foundation::writeFileAtomically(plist, server.propertyList()); !written) {
