@@ -30,18 +30,24 @@ trap_stop_signals() {
   trap 'stop_child_and_exit 143' TERM
 }
 
-# Runs a build (COMMAND...) with its whole output in the file LOG, and shows MESSAGE on one line
-# followed by the build's progress, its steps done of its steps as ninja counts them: rewritten in
-# place on a terminal, else added at each tenth of the way. Answers the build's exit status.
+# Runs a build (COMMAND...) with its whole output in the file LOG, and once it builds something
+# shows MESSAGE on one line followed by the build's progress, its steps done of its steps as ninja
+# counts them: rewritten in place on a terminal, else added at each tenth of the way. A build with
+# nothing to do shows nothing. Answers the build's exit status.
 run_build_showing_progress() {
   local message=$1 log=$2
   shift 2
-  local line step total tenth shown=-1
-  printf '%s' "$message"
+  local line step total tenth shown=-1 building=
   while IFS= read -r line; do
     printf '%s\n' "$line" >>"$log"
-    [[ $line =~ ^\[([0-9]+)/([0-9]+)\]\  ]] || continue
+    [[ $line =~ ^\[([0-9]+)/([0-9]+)\]\ (.*)$ ]] || continue
+    # Looking whether any source was added or removed is no build: every start does it.
+    [[ ${BASH_REMATCH[3]} == 'Re-checking globbed directories...' ]] && continue
     step=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
+    if [[ -z $building ]]; then
+      printf '%s' "$message"
+      building=1
+    fi
     if [[ -t 1 ]]; then
       printf '\r%s %s/%s' "$message" "$step" "$total"
     elif ((total > 0 && (tenth = step * 10 / total) > shown)); then
@@ -49,7 +55,7 @@ run_build_showing_progress() {
       shown=$tenth
     fi
   done < <(NINJA_STATUS='[%f/%t] ' "$@" 2>&1)
-  printf '\n'
+  [[ -z $building ]] || printf '\n'
   wait "$!"
 }
 
@@ -63,7 +69,8 @@ stop_process() {
 # Starts the local server (DEVSERVER [OPTION...]) with its port written to $work/port, its
 # property list to $work/NetworkConfiguration.plist and its log to $work/devserver.log, and waits
 # until it listens. Sets server_pid; answers false, with server_pid empty, when it did not start,
-# and server_status then holds its exit status (3: the port was taken).
+# and server_status then holds its exit status (3: the port was taken; 4: another server keeps its
+# records in the same --state file).
 server_pid=
 server_status=0
 start_devserver() {

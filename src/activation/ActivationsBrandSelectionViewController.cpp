@@ -55,6 +55,8 @@ void ActivationsBrandSelectionViewController::placeBrandButtons()
         button->setFrame({static_cast<double>(frame.x), static_cast<double>(frame.y), static_cast<double>(frame.width),
             static_cast<double>(frame.height)});
         button->setTag(definition.id);
+        // The logo says the brand to the eye; the label says it to a reader (and the console).
+        button->setAccessibilityLabel(definition.brandName);
         loadActivationImage(button, definition.imageLogo, ui::ControlState::normal);
         button->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control& sender) { selectBrand(sender); });
         ui::Transform turned = button->transform();

@@ -115,6 +115,7 @@ std::shared_ptr<ui::Button> ActivationsSelectionViewController::makeActivationBu
     button->setIdentifier("activationButton" + std::to_string(activation.id));
     button->setFrame(rect(buttonFrame(activation)));
     button->setTag(activation.id);
+    button->setAccessibilityLabel(activation.name);
     loadActivationImage(button, activation.imageOff, ui::ControlState::normal);
     loadActivationImage(button, activation.imageOn, ui::ControlState::selected);
     button->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control& sender) { selectActivation(sender); });

@@ -162,7 +162,12 @@ std::weak_ptr<SellingSheetOrderListManagerViewController> SellingSheetOrderListM
 void SellingSheetOrderListManagerViewController::presentWhenSettled(std::function<void(SellingSheetOrderListManagerViewController&)> show)
 {
     dispatch::main().async([weak = weakSelf(), show = std::move(show)] {
-        if (auto self = weak.lock())
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (self->sentMessageOpen_)
+            self->afterSentMessage_.push_back(std::move(show));
+        else
             show(*self);
     });
 }
@@ -239,19 +244,22 @@ void SellingSheetOrderListManagerViewController::loadOrdersFromServer()
             auto self = weak.lock();
             if (!self)
                 return;
-            if (isOutdatedVersionError(error)) {
-                handleServerError(*self, self->veloOrderSheet.lock(), error, messages, false, "Incidencia");
-                return;
-            }
-            showTwoActionAlert(*self, "Error en la carga de datos", joined(messages), "Intentar de nuevo", "Trabajar en local",
-                [weak] {
-                    if (auto screen = weak.lock())
-                        screen->loadOrdersFromServer();
-                },
-                [weak] {
-                    if (auto screen = weak.lock())
-                        screen->setVeilHidden(true);
-                });
+            self->presentWhenSettled([error, messages](SellingSheetOrderListManagerViewController& screen) {
+                if (isOutdatedVersionError(error)) {
+                    handleServerError(screen, screen.veloOrderSheet.lock(), error, messages, false, "Incidencia");
+                    return;
+                }
+                auto weak = screen.weakSelf();
+                showTwoActionAlert(screen, "Error en la carga de datos", joined(messages), "Intentar de nuevo", "Trabajar en local",
+                    [weak] {
+                        if (auto again = weak.lock())
+                            again->loadOrdersFromServer();
+                    },
+                    [weak] {
+                        if (auto local = weak.lock())
+                            local->setVeilHidden(true);
+                    });
+            });
         });
 }
 
@@ -382,24 +390,30 @@ void SellingSheetOrderListManagerViewController::uploadStoredSheet(const std::st
 void SellingSheetOrderListManagerViewController::draftSent(const std::string& filename, bool deleted)
 {
     std::erase_if(ordersFromDisk, [&](const StoredSheet& draft) { return draft.filename == filename; });
-    // What follows the success waits until it has been read: one alert at a time, and a failed
-    // reload must be able to say so (and lift the veil).
+    // The lists are read again at once, so that the sheet shows among the sent ones behind the
+    // message; what the reloads have to say waits until the message has been read, one alert at a time.
+    sentMessageOpen_ = true;
     auto weak = weakSelf();
     ui::AlertPresenter::show(*this, std::nullopt, "Pedido enviado correctamente", "Aceptar", std::nullopt, {},
         [weak, deleted](ui::AlertController&, const ui::AlertAction&, int) {
             auto self = weak.lock();
             if (!self)
                 return;
+            self->sentMessageOpen_ = false;
             if (!deleted) {
                 ui::AlertPresenter::show(*self, "Error",
                     "No se ha podido borrar el pedido almacenado en el iPad, pero sí se ha enviado a servidor.", "Aceptar",
                     std::nullopt, {});
-                return;
             }
-            self->loadOrdersFromDisk();
-            self->loadOrdersFromServer();
+            for (auto& show : std::exchange(self->afterSentMessage_, {}))
+                show(*self);
         });
-    invoiceTableView->reloadData();
+    if (!deleted) {
+        invoiceTableView->reloadData();
+        return;
+    }
+    loadOrdersFromDisk();
+    loadOrdersFromServer();
 }
 
 void SellingSheetOrderListManagerViewController::copyOrder(const UIButtonIndexPath& sender)

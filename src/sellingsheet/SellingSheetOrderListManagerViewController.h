@@ -89,8 +89,8 @@ public:
 
 private:
     std::weak_ptr<SellingSheetOrderListManagerViewController> weakSelf();
-    // An alert presented once the current transition is over: the screen may still be presenting
-    // what is being dismissed when it appears.
+    // An alert presented once the current transition is over (the screen may still be presenting
+    // what is being dismissed when it appears) and once the sent message has been read.
     void presentWhenSettled(std::function<void(SellingSheetOrderListManagerViewController&)> show);
     // The upload of a draft for a preview (save false) or for printing (save true).
     void uploadDraft(const UIButtonIndexPath& sender, bool toPrint);
@@ -108,4 +108,7 @@ private:
 
     NetworkManager& networkManager_;
     const OrderDiskManager& store_;
+    // While "Pedido enviado correctamente" is open, what the reloads under it have to say waits.
+    bool sentMessageOpen_ = false;
+    std::vector<std::function<void(SellingSheetOrderListManagerViewController&)>> afterSentMessage_;
 };

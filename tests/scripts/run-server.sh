@@ -2,14 +2,14 @@
 # scripts/run, run as a user runs it (on the programs of VELKO's build folder, built already):
 # VELKO_SERVER_OPTIONS reaches the local server word by word, never through a shell, and the
 # server's records live beside the device folder, so that the next run meets the same server
-# until the file is removed.
+# until the file is removed; a second run on a device folder in use says what to do.
 # Usage: run-server.sh VELKO
 set -euo pipefail
 velko=$(realpath "$1")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 source "$root/scripts/helpers.sh"
+trap 'stop_process "$server_pid"; rm -rf "$work"' EXIT
 export_sanitizer_options
 mkdir -m 700 "$work/user"
 # Nothing of the run reaches the user's own home, desktop keychain or port 8765.
@@ -77,3 +77,17 @@ expect-not Label fileNameLabel «Borrador Luna»" || fail "el servidor olvidó e
 rm "$state"
 run <<<"$orders
 expect Label fileNameLabel «Borrador Luna»" || fail "sin sus registros el servidor no empezó con sus datos de ejemplo"
+
+# Another run holds the device folder: its server keeps the records, and the port asked for. The
+# second run says to close it or to use another folder, and neither the port it does not need
+# nor the server's own options.
+start_devserver "$VELKO_BUILD_DIR/tools/devserver" --port 0 --state "$state" || fail "no arrancó el servidor de la otra ejecución"
+if VELKO_PORT=$(head -n1 "$work/port") run <<<"quit"; then
+  fail "scripts/run arrancó en una carpeta del dispositivo en uso"
+fi
+stop_process "$server_pid"
+server_pid=
+grep -qF "run: la carpeta del dispositivo $home ya está en uso" "$work/out" || fail "no se dijo que la carpeta está en uso"
+grep -qF "scripts/run --home" "$work/out" || fail "no se dijo que se puede usar otra carpeta"
+! grep -qF -- "--state" "$work/out" || fail "se propuso --state, que scripts/run no toma"
+! grep -qF "ocupado" "$work/out" || fail "se habló del puerto, que no es el problema"

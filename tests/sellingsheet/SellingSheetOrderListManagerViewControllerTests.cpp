@@ -271,7 +271,9 @@ TEST_F(SheetListTest, ASentDraftLeavesTheDeviceAndBothListsAreReadAgain)
 
     run("tap sendButton@0.1");
     EXPECT_EQ(alerts(), std::vector<std::string>{" | Pedido enviado correctamente | Aceptar"});
+    // Both lists are read again at once, behind the message.
     EXPECT_EQ(rows(0).size(), 1u);
+    EXPECT_EQ(rows(1), std::vector<std::string>{sentName});
     run("alert Aceptar");
     ASSERT_EQ(uploads().size(), 1u);
     EXPECT_EQ(uploads()[0].save, true);

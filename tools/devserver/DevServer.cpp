@@ -3,11 +3,13 @@
 #include <httplib.h>
 
 #include "ActivationLedger.h"
+#include "OrderDocument.h"
 #include "OrderLedger.h"
 #include "PosterOrderCheck.h"
 #include "SellingSheetLedger.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -184,39 +186,40 @@ std::optional<long long> orderNumberOf(const std::string& reply)
 
 constexpr long long stateVersion = 1;
 
-// Every address and path of the configuration by its key, in the property list's order.
-std::vector<std::pair<const char*, const std::string*>> configurationEntries(const NetworkConfiguration::ServerURLs& urls)
-{
-    return {
-        {"baseURLDev", &urls.baseURLDev},
-        {"baseURLPro", &urls.baseURLPro},
-        {"firstTimeUserURL", &urls.firstTimeUserURL},
-        {"forgotPasswordURL", &urls.forgotPasswordURL},
-        {"loginURL", &urls.loginURL},
-        {"getCustomerDataFromPoldCodeURL", &urls.getCustomerDataFromPoldCodeURL},
-        {"appInformationURL", &urls.appInformationURL},
-        {"priceRecommendationURL", &urls.priceRecommendationURL},
-        {"searchMapsURL", &urls.searchMapsURL},
-        {"profileInformationURL", &urls.profileInformationURL},
-        {"sellingSheetOrderListURL", &urls.sellingSheetOrderListURL},
-        {"sellingSheetOrderSendURL", &urls.sellingSheetOrderSendURL},
-        {"sellingSheetOrderDeleteURL", &urls.sellingSheetOrderDeleteURL},
-        {"promotionOrderSendURL", &urls.promotionOrderSendURL},
-        {"saveOrderURL", &urls.saveOrderURL},
-        {"retrieveBrochureOrderListURL", &urls.retrieveBrochureOrderListURL},
-        {"retrieveBrochureOrderURL", &urls.retrieveBrochureOrderURL},
-        {"activationOrderURL", &urls.activationOrderURL},
-        {"activationUserQuota", &urls.activationUserQuota},
-        {"sendRawOrder", &urls.sendRawOrder},
-        {"createTextileOrder", &urls.createTextileOrder},
-        {"retrieveTextileOrder", &urls.retrieveTextileOrder},
-        {"deleteOrder", &urls.deleteOrder},
-        {"userInformation", &urls.userInformation},
-        {"menuMantelOnline", &urls.menuMantelOnline},
-        {"claimOrder", &urls.claimOrder},
-        {"demandBrandQr", &urls.demandBrandQr},
-    };
-}
+using ServerURLs = NetworkConfiguration::ServerURLs;
+
+// Every address and path of the configuration by its key, in the property list's order; the two
+// base addresses first, the endpoints' paths after them.
+constexpr std::pair<const char*, std::string ServerURLs::*> configurationEntries[] = {
+    {"baseURLDev", &ServerURLs::baseURLDev},
+    {"baseURLPro", &ServerURLs::baseURLPro},
+    {"firstTimeUserURL", &ServerURLs::firstTimeUserURL},
+    {"forgotPasswordURL", &ServerURLs::forgotPasswordURL},
+    {"loginURL", &ServerURLs::loginURL},
+    {"getCustomerDataFromPoldCodeURL", &ServerURLs::getCustomerDataFromPoldCodeURL},
+    {"appInformationURL", &ServerURLs::appInformationURL},
+    {"priceRecommendationURL", &ServerURLs::priceRecommendationURL},
+    {"searchMapsURL", &ServerURLs::searchMapsURL},
+    {"profileInformationURL", &ServerURLs::profileInformationURL},
+    {"sellingSheetOrderListURL", &ServerURLs::sellingSheetOrderListURL},
+    {"sellingSheetOrderSendURL", &ServerURLs::sellingSheetOrderSendURL},
+    {"sellingSheetOrderDeleteURL", &ServerURLs::sellingSheetOrderDeleteURL},
+    {"promotionOrderSendURL", &ServerURLs::promotionOrderSendURL},
+    {"saveOrderURL", &ServerURLs::saveOrderURL},
+    {"retrieveBrochureOrderListURL", &ServerURLs::retrieveBrochureOrderListURL},
+    {"retrieveBrochureOrderURL", &ServerURLs::retrieveBrochureOrderURL},
+    {"activationOrderURL", &ServerURLs::activationOrderURL},
+    {"activationUserQuota", &ServerURLs::activationUserQuota},
+    {"sendRawOrder", &ServerURLs::sendRawOrder},
+    {"createTextileOrder", &ServerURLs::createTextileOrder},
+    {"retrieveTextileOrder", &ServerURLs::retrieveTextileOrder},
+    {"deleteOrder", &ServerURLs::deleteOrder},
+    {"userInformation", &ServerURLs::userInformation},
+    {"menuMantelOnline", &ServerURLs::menuMantelOnline},
+    {"claimOrder", &ServerURLs::claimOrder},
+    {"demandBrandQr", &ServerURLs::demandBrandQr},
+};
+constexpr std::size_t baseAddresses = 2;
 
 }
 
@@ -338,8 +341,8 @@ std::string DevServer::propertyList() const
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>urls</key>\n\t<dict>\n";
     out << "\t\t<key>IsDevelopment</key>\n\t\t<true/>\n";
-    for (const auto& [key, value] : configurationEntries(urls))
-        out << "\t\t<key>" << key << "</key>\n\t\t<string>" << xmlEscaped(*value) << "</string>\n";
+    for (const auto& [key, value] : configurationEntries)
+        out << "\t\t<key>" << key << "</key>\n\t\t<string>" << xmlEscaped(urls.*value) << "</string>\n";
     out << "\t</dict>\n</dict>\n</plist>\n";
     return out.str();
 }
@@ -384,6 +387,31 @@ DevServer::Reply DevServer::staticFile(const std::string& relativePath) const
     return {200, std::move(*bytes), type};
 }
 
+DevServer::Reply DevServer::orderDocument(const std::string& name)
+{
+    const std::size_t digits = name.find_first_not_of("0123456789");
+    const std::string number = name.substr(0, digits);
+    const std::string extension = digits == std::string::npos ? std::string() : name.substr(digits);
+    long long value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size()
+        || (extension != "" && extension != ".pdf" && extension != ".html") || !knowsOrder(value))
+        return message(404, "No hay ningún pedido con esa dirección.");
+    if (extension == ".html")
+        return {200, orderDocumentPage(value), "text/html; charset=utf-8"};
+    return {200, orderDocumentPdf(value), "application/pdf"};
+}
+
+bool DevServer::knowsOrder(long long number)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (number >= firstOrderNumber && number <= nextOrderNumber_)
+            return true;
+    }
+    return orders_->holds(number) || sellingSheets_->holds(number);
+}
+
 std::optional<DevServerFailure> DevServerFailure::parse(const std::string& text)
 {
     const std::size_t equals = text.find('=');
@@ -409,6 +437,9 @@ std::optional<DevServerFailure> DevServerFailure::parse(const std::string& text)
     if (spec == "badjson") {
         failure.kind = DevServerFailure::Kind::badBody;
     } else if (spec == "errors" || spec.starts_with("errors:")) {
+        // "errors:" names no field: a mistake, not the default field.
+        if (spec == "errors:")
+            return std::nullopt;
         failure.kind = DevServerFailure::Kind::errors;
         if (spec.size() > 7)
             failure.field = spec.substr(7);
@@ -426,10 +457,18 @@ std::optional<DevServerFailure> DevServerFailure::parse(const std::string& text)
     return failure;
 }
 
+std::vector<std::string> DevServer::failureKeys()
+{
+    std::vector<std::string> keys;
+    for (std::size_t index = baseAddresses; index < std::size(configurationEntries); ++index)
+        keys.emplace_back(configurationEntries[index].first);
+    return keys;
+}
+
 bool DevServer::addFailure(DevServerFailure failure)
 {
-    const auto entries = configurationEntries(paths_.urls);
-    if (std::none_of(entries.begin(), entries.end(), [&](const auto& entry) { return failure.endpoint == entry.first; }))
+    const std::vector<std::string> keys = failureKeys();
+    if (std::find(keys.begin(), keys.end(), failure.endpoint) == keys.end())
         return false;
     std::lock_guard lock(mutex_);
     failures_.push_back(std::move(failure));
@@ -439,12 +478,13 @@ bool DevServer::addFailure(DevServerFailure failure)
 std::string DevServer::endpointName(const std::string& path) const
 {
     // Exact paths first: the fetches by number are a shorter path plus "/<number>".
-    const auto entries = configurationEntries(paths_.urls);
     for (bool exact : {true, false}) {
-        for (const auto& [key, value] : entries) {
-            if (std::string_view(key).starts_with("baseURL") || value->empty())
+        for (std::size_t index = baseAddresses; index < std::size(configurationEntries); ++index) {
+            const auto& [key, member] = configurationEntries[index];
+            const std::string& value = paths_.urls.*member;
+            if (value.empty())
                 continue;
-            if (exact ? path == *value : path.starts_with(*value + "/"))
+            if (exact ? path == value : path.starts_with(value + "/"))
                 return key;
         }
     }
@@ -684,6 +724,9 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
     const std::string& path = request.path;
     const std::string& method = request.method;
 
+    // An order's document is opened outside the application, without its session, as a link is.
+    if (method == "GET" && path.starts_with("/cdn/pedidos/"))
+        return orderDocument(path.substr(13));
     if (method == "GET" && path.starts_with("/cdn/"))
         return staticFile(path.substr(5));
     if (method == "GET" && (path == urls.forgotPasswordURL || path == urls.firstTimeUserURL || path == urls.menuMantelOnline))
@@ -845,8 +888,10 @@ std::optional<std::string> DevServer::openState()
     if (::flock(lockDescriptor, LOCK_EX | LOCK_NB) != 0) {
         const int failure = errno;
         ::close(lockDescriptor);
-        if (failure == EWOULDBLOCK)
+        if (failure == EWOULDBLOCK) {
+            stateHeldByAnother_ = true;
             return "otro servidor local ya guarda sus registros en " + file.string() + "; párelo antes, o use otro fichero (--state)";
+        }
         // A file system without locks cannot tell; the server runs as before.
     } else {
         stateLock_ = lockDescriptor;

@@ -35,7 +35,7 @@ struct DevServerFailure {
     int times = -1;                // how many requests it answers; -1: all of them
 
     // "KEY=SPEC[xTIMES]", SPEC one of: a status code | badjson | errors[:FIELD] | delay:MS, and
-    // TIMES from 1 to 999999; nothing for anything else.
+    // TIMES from 1 to 999999; nothing for anything else ("errors:" with no field among it).
     static std::optional<DevServerFailure> parse(const std::string& text);
 };
 
@@ -82,12 +82,17 @@ public:
     // server's for its lifetime (a lock, FILE.lock beside it): another server on the same file is
     // refused. Nothing when the state can be used, else why not, in Spanish.
     std::optional<std::string> openState();
+    // Whether openState() refused because another server holds the state file.
+    bool stateHeldByAnother() const { return stateHeldByAnother_; }
 
     std::string baseURL() const;
     // A NetworkConfiguration property list whose development server is this one.
     std::string propertyList() const;
 
-    // False, adding nothing, when the failure's key names no path of the configuration.
+    // The keys --fail takes: those of the configuration's endpoint paths, in its order (the base
+    // addresses are no endpoint).
+    static std::vector<std::string> failureKeys();
+    // False, adding nothing, when the failure's key is none of failureKeys().
     bool addFailure(DevServerFailure failure);
     // One JSON object a request, in arrival order: {"method", "path", "endpoint" (the ServerURLs
     // key, when one matches), "params" (query and form fields, passwords and tokens hidden), "json" (a JSON
@@ -115,6 +120,10 @@ private:
     Reply upload(const httplib::Request& request, const std::string& fixtureName);
     Reply activationOrder(const httplib::Request& request);
     Reply staticFile(const std::string& relativePath) const;
+    // "N.pdf", "N" (a PDF) or "N.html" (a page) for an order N the server knows; else 404.
+    Reply orderDocument(const std::string& name);
+    // A number this server gave (previews included) or an order of its records has.
+    bool knowsOrder(long long number);
     std::string endpointName(const std::string& path) const;
     std::optional<Reply> injectedFailure(const std::string& endpoint);
     void record(const httplib::Request& request, const std::string& endpoint, int status);
@@ -136,11 +145,13 @@ private:
         std::chrono::steady_clock::time_point expires;
     };
     std::map<std::string, Session> tokens_;
-    long long nextOrderNumber_ = 1000;
+    static constexpr long long firstOrderNumber = 1001;
+    long long nextOrderNumber_ = firstOrderNumber - 1;   // the last number given
     std::vector<std::string> received_;
     std::unique_ptr<SellingSheetLedger> sellingSheets_;
     std::unique_ptr<ActivationLedger> activations_;
     std::unique_ptr<OrderLedger> orders_;
     std::mutex stateMutex_;   // one write of the state file at a time
     int stateLock_ = -1;      // the open lock file of the state file, while this server holds it
+    bool stateHeldByAnother_ = false;
 };

@@ -394,6 +394,19 @@ void OrderLedger::unlistedOrderReceived(const std::string& kind, long long id, c
     unlisted_.push_back(writer.take());
 }
 
+bool OrderLedger::holds(long long id)
+{
+    std::lock_guard lock(mutex_);
+    if (!load())
+        return false;
+    const auto numbered = [id](const std::string& record) {
+        auto parsed = json::parseObject(record);
+        return parsed && integer(parsed->root(), "id") == id;
+    };
+    return std::any_of(orders_.begin(), orders_.end(), [&](const Entry& entry) { return numbered(entry.json); })
+        || std::any_of(unlisted_.begin(), unlisted_.end(), numbered);
+}
+
 std::vector<std::string> OrderLedger::unlistedOrders() const
 {
     std::lock_guard lock(mutex_);

@@ -44,6 +44,8 @@ public:
     void rawOrderReceived(const std::string& fileName, const std::string& document);
     // An order of a kind the list does not hold ("poster", "activation"), kept under its number.
     void unlistedOrderReceived(const std::string& kind, long long id, const std::string& document);
+    // Whether an order of any kind, listed or not, has that number.
+    bool holds(long long id);
 
     // Everything above as one JSON object, for the server's state file.
     std::string state();

@@ -1,5 +1,6 @@
 #include "SellingSheetLedger.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "FixtureList.h"
@@ -104,6 +105,18 @@ bool SellingSheetLedger::cancel(const std::string& number, const std::string& to
         }
     }
     return false;
+}
+
+bool SellingSheetLedger::holds(long long number)
+{
+    std::lock_guard lock(mutex_);
+    if (!load())
+        return false;
+    return std::any_of(sheets_.begin(), sheets_.end(), [number](const std::string& sheet) {
+        auto document = json::parseObject(sheet);
+        auto id = document ? document->root().member("id") : std::nullopt;
+        return id && id->asInt64() == number;
+    });
 }
 
 std::string SellingSheetLedger::state()

@@ -22,6 +22,8 @@ public:
     void uploaded(const std::string& sheet, const std::string& reply);
     // False when no made sheet has that number and token.
     bool cancel(const std::string& number, const std::string& token);
+    // Whether a made sheet, not cancelled, has that number.
+    bool holds(long long number);
 
     // The sheets as one JSON array, for the server's state file.
     std::string state();

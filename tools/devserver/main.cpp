@@ -1,7 +1,8 @@
 // devserver: the local server the application talks to in development and in end-to-end tests.
 // `devserver --help` describes its options. The bound port is printed alone on the first line of
 // standard output once it listens. Exit status: 0 when stopped by a signal or after --help, 1 when
-// a file cannot be written or a record check fails, 2 for a wrong option, 3 when the port is taken.
+// a file cannot be written or a record check fails, 2 for a wrong option, 3 when the port is taken,
+// 4 when another server keeps its records in the --state file.
 #include <atomic>
 #include <charconv>
 #include <csignal>
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr const char* usageText =
+constexpr const char* usageBeforeKeys =
     "uso: devserver [OPCIÓN]...\n"
     "     devserver --check REGISTRO EXPECTATIVAS\n"
     "\n"
@@ -40,7 +41,9 @@ constexpr const char* usageText =
     "                           loginURL, ...) con RESPUESTA: un estado HTTP (500), badjson,\n"
     "                           errors[:CAMPO] o delay:MS (espera MS milisegundos y responde como\n"
     "                           siempre); VECES veces (de 1 a 999999), o todas si se omite. Se\n"
-    "                           puede repetir\n"
+    "                           puede repetir. Las CLAVEs:\n";
+
+constexpr const char* usageAfterKeys =
     "  --fixture NOMBRE=FICHERO responde con FICHERO de la carpeta de datos donde respondería con\n"
     "                           NOMBRE (catalogue.json=catalogue-large-ids.json). Se puede repetir\n"
     "  --check REGISTRO EXPECTATIVAS\n"
@@ -48,9 +51,31 @@ constexpr const char* usageText =
     "                           línea, ver DevServer.h); sale con 1 y el motivo si una no se cumple\n"
     "  --help                   muestra esta ayuda\n";
 
+// The keys --fail takes, joined by commas, in lines of at most `width` columns after `indent`.
+std::string failureKeyLines(const std::string& indent, std::size_t width)
+{
+    std::string text;
+    std::string line;
+    const std::vector<std::string> keys = DevServer::failureKeys();
+    for (std::size_t index = 0; index < keys.size(); ++index) {
+        const std::string word = keys[index] + (index + 1 < keys.size() ? "," : "");
+        if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
+            text += indent + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return text + indent + line + "\n";
+}
+
+std::string usageText()
+{
+    return usageBeforeKeys + failureKeyLines(std::string(27, ' '), 100) + usageAfterKeys;
+}
+
 int usage(const std::string& reason)
 {
-    std::fprintf(stderr, "devserver: %s\n%s", reason.c_str(), usageText);
+    std::fprintf(stderr, "devserver: %s\n%s", reason.c_str(), usageText().c_str());
     return 2;
 }
 
@@ -84,7 +109,7 @@ int main(int argc, char** argv)
     for (int index = 1; index < argc; ++index) {
         const std::string option = argv[index];
         if (option == "--help" || option == "-h") {
-            std::fputs(usageText, stdout);
+            std::fputs(usageText().c_str(), stdout);
             return 0;
         }
     }
@@ -161,8 +186,11 @@ int main(int argc, char** argv)
     DevServer server(std::get<NetworkConfiguration>(std::move(paths)), options);
     for (DevServerFailure& failure : failures) {
         const std::string key = failure.endpoint;
-        if (!server.addFailure(std::move(failure)))
-            return usage("--fail: ninguna ruta de la configuración se llama " + key);
+        if (!server.addFailure(std::move(failure))) {
+            std::string keys = failureKeyLines("  ", 100);
+            keys.pop_back();
+            return usage("--fail: ninguna ruta de la configuración se llama " + key + "; las CLAVEs son:\n" + keys);
+        }
     }
     const std::optional<int> bound = server.bind(port);
     if (!bound) {
@@ -171,7 +199,7 @@ int main(int argc, char** argv)
     }
     if (std::optional<std::string> why = server.openState()) {
         std::fprintf(stderr, "devserver: %s\n", why->c_str());
-        return 1;
+        return server.stateHeldByAnother() ? 4 : 1;
     }
     if (!plist.empty()) {
         if (const foundation::WriteResult written = foundation::writeFileAtomically(plist, server.propertyList()); !written) {

@@ -154,7 +154,20 @@ std::string Button::consoleValue() const
     auto title = currentTitle();
     if (!title.empty())
         return title;
+    if (accessibilityLabel())
+        return *accessibilityLabel();
     return describeImage(currentImage(), requestedImageKey_);
+}
+
+std::vector<std::string> Button::consoleState() const
+{
+    std::vector<std::string> words = Control::consoleState();
+    // A picture named by its label still tells which of its pictures shows (on or off).
+    if (currentTitle().empty() && accessibilityLabel()) {
+        if (const std::string picture = describeImage(currentImage(), requestedImageKey_); !picture.empty())
+            words.insert(words.begin(), "imagen " + picture);
+    }
+    return words;
 }
 
 void Button::setTitle(std::optional<std::string> title, ControlState state)

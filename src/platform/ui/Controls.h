@@ -106,7 +106,10 @@ class Button : public Control {
 public:
     Button();
     std::string kind() const override { return "Button"; }
+    // The title; without one, the accessibility label, with the picture among the state words; else
+    // the picture.
     std::string consoleValue() const override;
+    std::vector<std::string> consoleState() const override;
 
     // Titles, title colours and images per state; a state without its own value shows the
     // normal state's.

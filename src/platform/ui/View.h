@@ -107,6 +107,9 @@ public:
     void setTransform(const Transform& transform);
     ContentMode contentMode() const { return contentMode_; }
     void setContentMode(ContentMode mode) { contentMode_ = mode; }
+    // What a screen reader says of the view, where its text does not say it (a picture's name).
+    const std::optional<std::string>& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::optional<std::string> label) { accessibilityLabel_ = std::move(label); }
 
     // Geometry is a plain value: nothing lays views out but the screens themselves.
     const Rect& frame() const { return frame_; }
@@ -229,6 +232,7 @@ private:
     bool userInteractionEnabled_ = true;
     std::optional<Color> backgroundColor_;
     std::optional<Color> tintColor_;
+    std::optional<std::string> accessibilityLabel_;
     double borderWidth_ = 0;
     std::optional<Color> borderColor_;
     double cornerRadius_ = 0;

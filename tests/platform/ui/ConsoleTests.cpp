@@ -551,6 +551,21 @@ TEST_F(ConsoleTest, AProgressBarShowsItsColourOnceItHasOne)
     run("expect ProgressView progressBar «25 %» [color #4DFF87]");
 }
 
+// A button that shows only a picture is named by what a screen reader says of it; the picture
+// stays among its state words.
+TEST_F(ConsoleTest, APictureButtonIsNamedByItsAccessibilityLabel)
+{
+    auto logo = form->view().add<ui::Button>("logoButton");
+    logo->setImage(ui::Image::named("logo-off"));
+    logo->setImage(ui::Image::named("logo-on"), ui::ControlState::selected);
+    run("expect Button logoButton «asset logo-off»");
+    logo->setAccessibilityLabel("Álamo");
+    logo->setSelected(true);
+    run("expect Button logoButton «Álamo» [imagen asset logo-on, seleccionado]");
+    logo->setTitle("Elegir");
+    run("expect Button logoButton «Elegir» [seleccionado]");
+}
+
 TEST_F(ConsoleTest, DragPansTheFirstViewThatHasAPanGesture)
 {
     std::vector<std::pair<ui::GestureState, ui::Point>> heard;

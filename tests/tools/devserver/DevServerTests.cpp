@@ -1,5 +1,8 @@
 // The development server's own handlers, run in-process, spoken to by the real client.
 #include "tools/devserver/DevServerFixture.h"
+
+#include <httplib.h>
+
 #include "platform/json/JsonCoding.h"
 
 namespace {
@@ -396,6 +399,55 @@ TEST_F(DevServerTest, SentSellingSheetsAreListedUntilCancelled)
     EXPECT_EQ(names(), std::vector<std::string>{"Bar Central:5001"});
 }
 
+// The address the server gives an order's document answers with it: for the orders of its sample
+// data and for every number it gave, a preview's too; anything else is not found.
+TEST_F(DevServerTest, EveryOrderItKnowsHasItsDocumentAtTheAddressItGives)
+{
+    logIn();
+    Outcome<GenericOrderResponse> preview;
+    manager->saveSellingSheetOrder(Sheet{0, false, "Vista"}, preview.success(), preview.failure());
+    finish(preview);
+    ASSERT_EQ(preview.reply.value().PDFURL.value().absoluteString(), server->baseURL() + "/cdn/pedidos/1001.pdf");
+
+    // A link is opened outside the application: no session goes with it.
+    httplib::Client client(server->baseURL());
+    const struct {
+        const char* path;
+        int status;
+        const char* type;
+        const char* holds;
+    } cases[] = {
+        {"/cdn/pedidos/1001.pdf", 200, "application/pdf", "(Pedido 1001)"},
+        {"/cdn/pedidos/7001.pdf", 200, "application/pdf", "(Pedido 7001)"},
+        {"/cdn/pedidos/8002.pdf", 200, "application/pdf", "(Pedido 8002)"},
+        {"/cdn/pedidos/5001.pdf", 200, "application/pdf", "(Pedido 5001)"},
+        {"/cdn/pedidos/1001", 200, "application/pdf", "(Pedido 1001)"},
+        {"/cdn/pedidos/1001.html", 200, "text/html; charset=utf-8", "<h1>Pedido 1001</h1>"},
+        {"/cdn/pedidos/1002.pdf", 404, "application/json", "No hay ningún pedido"},
+        {"/cdn/pedidos/9999.pdf", 404, "application/json", "No hay ningún pedido"},
+        {"/cdn/pedidos/1001.txt", 404, "application/json", "No hay ningún pedido"},
+        {"/cdn/pedidos/.pdf", 404, "application/json", "No hay ningún pedido"},
+    };
+    for (const auto& test : cases) {
+        const httplib::Result result = client.Get(test.path);
+        ASSERT_TRUE(result) << test.path;
+        EXPECT_EQ(result->status, test.status) << test.path;
+        EXPECT_EQ(result->get_header_value("Content-Type"), test.type) << test.path;
+        EXPECT_NE(result->body.find(test.holds), std::string::npos) << test.path << ": " << result->body;
+    }
+
+    // A viewer finds the cross-reference table, and each object, where the document says.
+    const std::string pdf = client.Get("/cdn/pedidos/7001.pdf")->body;
+    ASSERT_TRUE(pdf.starts_with("%PDF-1.4\n") && pdf.ends_with("%%EOF\n"));
+    const std::size_t table = std::stoul(pdf.substr(pdf.rfind("startxref\n") + 10));
+    ASSERT_EQ(pdf.compare(table, 12, "xref\n0 6\n000"), 0);
+    for (int object = 1; object <= 5; ++object) {
+        const std::size_t entry = table + 9 + 20 * static_cast<std::size_t>(object);
+        const std::string expected = std::to_string(object) + " 0 obj\n";
+        EXPECT_EQ(pdf.compare(std::stoul(pdf.substr(entry, 10)), expected.size(), expected), 0) << object;
+    }
+}
+
 TEST(DevServerFailureTest, ParsesEachKindAndRefusesTheRest)
 {
     const auto errors = DevServerFailure::parse("saveOrderURL=errors:cod_pold");
@@ -412,7 +464,7 @@ TEST(DevServerFailureTest, ParsesEachKindAndRefusesTheRest)
     EXPECT_EQ(DevServerFailure::parse("saveOrderURL=500x999999")->times, 999999);
     // A count that never fires, or one past the limit, is refused rather than taken or thrown on.
     for (const char* bad : {"saveOrderURL", "=500", "saveOrderURL=99", "saveOrderURL=nada", "saveOrderURL=delay:", "saveOrderURL=500x0",
-             "saveOrderURL=500x1000000", "saveOrderURL=500x99999999999"})
+             "saveOrderURL=500x1000000", "saveOrderURL=500x99999999999", "saveOrderURL=errors:", "saveOrderURL=errors:x2"})
         EXPECT_FALSE(DevServerFailure::parse(bad)) << bad;
 }
 
