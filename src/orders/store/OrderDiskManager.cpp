@@ -216,7 +216,8 @@ StoreResult OrderDiskManager::saveNew(std::string_view kind, std::string_view na
     return written;
 }
 
-StoreResult OrderDiskManager::overwrite(const StoreKey& key, const std::optional<std::string>& encoded) const
+StoreResult OrderDiskManager::replace(const StoreKey& key, const std::optional<std::string>& encoded,
+    std::optional<std::int64_t> serverRevision) const
 {
     if (!foundation::isSafePathComponent(key.fileName))
         return refused(std::errc::invalid_argument);
@@ -224,29 +225,14 @@ StoreResult OrderDiskManager::overwrite(const StoreKey& key, const std::optional
     std::lock_guard lock(mutex_);
     if (!existsAt(path))
         return refused(std::errc::no_such_file_or_directory);
-    // The file stays the file it was: what replaces its content keeps its identity, and is its next
-    // version.
+    // The file stays the file it was: what replaces its content keeps its identity. A save is its
+    // next version; a number going in leaves the version as it is.
     const std::optional<std::string> current = read(key);
     const FileRecord record = current ? fileRecordIn(*current) : FileRecord {};
-    StoreResult written = write(path, withRecord(encoded, record.identity, record.revision.value_or(0) + 1, record.serverRevision), true);
+    const std::int64_t revision = record.revision.value_or(0) + (serverRevision ? 0 : 1);
+    const std::optional<std::int64_t> held = serverRevision ? serverRevision : record.serverRevision;
+    StoreResult written = write(path, withRecord(encoded, record.identity, revision, held), true);
     if (written)   // the document as the caller gave it, number included
-        forgetUnrecordedOrderNumber(key);
-    return written;
-}
-
-StoreResult OrderDiskManager::replaceKeepingVersion(const StoreKey& key, const std::optional<std::string>& encoded,
-    std::int64_t serverRevision) const
-{
-    if (!foundation::isSafePathComponent(key.fileName))
-        return refused(std::errc::invalid_argument);
-    const fs::path path = kindDirectory(key.kind, key.folder) / key.fileName;
-    std::lock_guard lock(mutex_);
-    if (!existsAt(path))
-        return refused(std::errc::no_such_file_or_directory);
-    const std::optional<std::string> current = read(key);
-    const FileRecord record = current ? fileRecordIn(*current) : FileRecord {};
-    StoreResult written = write(path, withRecord(encoded, record.identity, record.revision.value_or(0), serverRevision), true);
-    if (written)
         forgetUnrecordedOrderNumber(key);
     return written;
 }

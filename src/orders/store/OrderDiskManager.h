@@ -111,7 +111,7 @@ public:
     template <class Document>
     StoreResult overwrite(const Document& document, std::string_view fileName, DirectoryName folder) const
     {
-        return overwrite(StoreKey { StoredOrderKind<Document>::typeName, fileName, folder }, makeJSONEncoder().encode(document));
+        return replace(StoreKey { StoredOrderKind<Document>::typeName, fileName, folder }, makeJSONEncoder().encode(document), std::nullopt);
     }
 
     // Nothing when the file is missing, unreadable or is not a document of the kind. Only a regular
@@ -318,7 +318,7 @@ private:
     template <class Document>
     StoreResult writeOrderNumber(const StoreKey& key, const Document& numbered, std::int64_t number, std::int64_t serverRevision) const
     {
-        StoreResult written = replaceKeepingVersion(key, makeJSONEncoder().encode(numbered), serverRevision);
+        StoreResult written = replace(key, makeJSONEncoder().encode(numbered), serverRevision);
         if (!written && written.error != std::errc::no_such_file_or_directory)
             keepOrderNumber(key, KeptOrderNumber { number, serverRevision, &writeKeptOrderNumber<Document> });
         return written;
@@ -340,10 +340,10 @@ private:
     std::filesystem::path kindDirectory(std::string_view kind, DirectoryName folder) const;
     bool fileExists(std::string_view kind, std::string_view name, DirectoryName folder) const;
     StoreResult saveNew(std::string_view kind, std::string_view name, const std::optional<std::string>& encoded, DirectoryName folder) const;
-    // A save over the file: the next version of its content.
-    StoreResult overwrite(const StoreKey& key, const std::optional<std::string>& encoded) const;
-    // The same version of the file's content, with what the server holds of it.
-    StoreResult replaceKeepingVersion(const StoreKey& key, const std::optional<std::string>& encoded, std::int64_t serverRevision) const;
+    // Replaces an existing file's content. Without `serverRevision`, a save: the file's next version,
+    // still with what the server held; with it, a number going in: the same version, which the
+    // server holds as `serverRevision`.
+    StoreResult replace(const StoreKey& key, const std::optional<std::string>& encoded, std::optional<std::int64_t> serverRevision) const;
     NamedStoreResult saveNewUnderFreeName(std::string_view kind, std::string_view baseName, const std::optional<std::string>& encoded,
         DirectoryName folder) const;
     void keepOrderNumber(const StoreKey& key, KeptOrderNumber kept) const;

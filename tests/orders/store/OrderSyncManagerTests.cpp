@@ -25,6 +25,15 @@ protected:
         return draft;
     }
 
+    // The user changes the draft and saves it again over its file, as the send screen does.
+    void saveSecondVersion(BrochureIntermediateData& draft, const std::string& fileName)
+    {
+        draft.customerInformation = Customer {};
+        draft.customerInformation->contact = "segunda versión";
+        auto second = draft.makeOrder(RequestType::saveCloud, false);
+        ASSERT_TRUE(second && store.overwrite(*second, fileName + ".vdo", Folder::draft));
+    }
+
     bool uploadArrived(std::size_t count = 1)
     {
         return dispatch::runUntil([&] { return server.requestsTo(saveOrderPath).size() >= count; }, std::chrono::seconds(5));
@@ -137,13 +146,9 @@ TEST_F(OrderSyncManagerTest, ASecondSyncOfADraftInFlightIsSentAfterItWithItsNumb
     syncManager->startBrochureSync();
     ASSERT_TRUE(uploadArrived());
 
-    draft->customerInformation = Customer {};
-    draft->customerInformation->contact = "segunda versión";
-    auto second = draft->makeOrder(RequestType::saveCloud, false);
-    ASSERT_TRUE(second && store.overwrite(*second, "Bar Sol.vdo", Folder::draft));
+    saveSecondVersion(*draft, "Bar Sol");
     syncManager->startBrochureSync();
-    auto& backgroundTasks = services::ApplicationBackgroundTasks::shared();
-    ASSERT_TRUE(dispatch::runUntil([&] { return backgroundTasks.activeTaskNames().size() == 2; }));
+    ASSERT_TRUE(dispatch::runUntil([&] { return syncTask.hasWaitingUpload("Bar Sol.vdo"); }));
     EXPECT_EQ(server.requestsTo(saveOrderPath).size(), 1u);   // it waits for the first
 
     gate.open("Bar Sol");
@@ -180,10 +185,7 @@ TEST_F(OrderSyncManagerTest, ANewerVersionSavedOnTheWayIsSentUntilTheServerHasIt
     syncManager->startBrochureSync();
     ASSERT_TRUE(uploadArrived());
 
-    draft->customerInformation = Customer {};
-    draft->customerInformation->contact = "segunda versión";
-    auto second = draft->makeOrder(RequestType::saveCloud, false);
-    ASSERT_TRUE(second && store.overwrite(*second, "Uno.vdo", Folder::draft));
+    saveSecondVersion(*draft, "Uno");
     EXPECT_EQ(syncTask.draftSyncState("Uno.vdo"), DraftSyncState::sendingOutdated);
     syncManager->startBrochureSync();
     ASSERT_TRUE(dispatch::runUntil([&] { return syncTask.hasWaitingUpload("Uno.vdo"); }));
