@@ -9,6 +9,7 @@
 #include "network/NetworkManager.h"
 #include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/OrderDiskManager.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -68,6 +69,12 @@ AppDelegate::AppDelegate(NetworkManager& networkManager, AuthManager& authManage
 {
 }
 
+AppDelegate::~AppDelegate()
+{
+    if (networkRegainedObserver_ >= 0)
+        net::removeNetworkRegainedObserver(networkRegainedObserver_);
+}
+
 AppDelegate* AppDelegate::current()
 {
     return dynamic_cast<AppDelegate*>(ui::Application::shared().delegate());
@@ -94,7 +101,7 @@ void AppDelegate::willEnterForeground()
 {
     // The platform runs due background tasks while the application is away; here they also run
     // as it comes back.
-    services::BackgroundTaskScheduler::shared().launchWhenDue();
+    resumeBackgroundSync();
     returnToLoginIfNoSession();
 }
 
@@ -179,14 +186,20 @@ void AppDelegate::launch()
         [network = &networkManager_] { return net::isConnectedToNetwork(network->networkConfiguration().activeBaseURL()); });
     // The device's own network coming back, or changing (a route to the server that appears),
     // launches the task and restarts the uploads that wait for it, as the console's "online" does.
+    // The scheduler launches what is due first; a run it did not launch, waiting out a retry delay,
+    // goes now too.
+    networkRegainedObserver_ = net::addNetworkRegainedObserver([weak = weak_from_this()] {
+        dispatch::main().async([weak] {
+            auto self = weak.lock();
+            if (self && services::BackgroundTaskScheduler::shared().runningTasks().empty())
+                self->resumeBackgroundSync();
+        });
+    });
     if (const auto refused = networkMonitor_.start())
         std::clog << "The network is not watched: " << *refused << std::endl;
     // The device keeps the task's request while the application is not running; this process's
     // scheduler starts empty, so the request is made again, to run as soon as the network allows.
-    if (backgroundSync_.resumeBrochuresSync) {
-        backgroundSync_.resumeBrochuresSync();
-        services::BackgroundTaskScheduler::shared().launchWhenDue();
-    }
+    resumeBackgroundSync();
 
     services::PushMessaging::shared().configure();
     services::PushMessaging::shared().setDelegate(weak_from_this());
@@ -311,6 +324,13 @@ void AppDelegate::saveSessionAndRescheduleSync()
     scheduler.cancelAllTaskRequests();
     if (backgroundSync_.scheduleBrochuresSync)
         backgroundSync_.scheduleBrochuresSync();
+}
+
+void AppDelegate::resumeBackgroundSync()
+{
+    if (backgroundSync_.resumeBrochuresSync)
+        backgroundSync_.resumeBrochuresSync();
+    services::BackgroundTaskScheduler::shared().launchWhenDue();
 }
 
 void AppDelegate::saveSession()

@@ -43,6 +43,7 @@ public:
     // The shared server client and credentials store.
     AppDelegate();
     AppDelegate(NetworkManager& networkManager, AuthManager& authManager, BackgroundSync backgroundSync = {});
+    ~AppDelegate() override;
 
     // The running application's delegate, when it is an AppDelegate.
     static AppDelegate* current();
@@ -81,6 +82,9 @@ public:
 
     // ---- Lifecycle ----
     void saveSessionAndRescheduleSync();
+    // A changed condition (the start, the foreground, the network back): the background sync runs
+    // at once, whatever retry delay its last run set.
+    void resumeBackgroundSync();
     void saveSession();
     void returnToLoginIfNoSession();
     bool handleOpenURL(const std::string& url);
@@ -106,6 +110,7 @@ private:
     // Started at launch, stopped when the application terminates. The network it watches for is
     // the way to the application's server.
     net::NetworkMonitor networkMonitor_;
+    int networkRegainedObserver_ = -1;
 };
 
 // Stores the mask as the application's orientation lock, turns the device and asks the

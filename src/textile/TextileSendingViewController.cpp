@@ -51,7 +51,7 @@ constexpr const char* orderUnavailable = "El carrito contiene artículos que ya 
 // then; `draft` is the one the request was made from. Says whether the server's number of a
 // save-and-sync reached the stored file.
 StoreResult storeAnswer(OrderRequestType mode, const SaveTextileOrder& request, const SaveTextileOrderResponse& answer,
-    const OrderDiskManager::FileIdentity& uploadedFrom, TextileIntermediateData& draft)
+    const OrderDiskManager::FileVersion& uploadedFrom, TextileIntermediateData& draft)
 {
     switch (mode) {
     case OrderRequestType::sendToPrint:
@@ -69,7 +69,7 @@ StoreResult storeAnswer(OrderRequestType mode, const SaveTextileOrder& request, 
         // The stored copy learns the server's number; a newer version saved there keeps its content.
         return OrderDiskManager::shared().recordOrderNumber<SaveTextileOrder>(
             *request.filename + "." + std::string(OrderDiskManager::fileExtension), *answer.orderId, request.orderIdentifier,
-            uploadedFrom, Folder::draft);
+            uploadedFrom, Folder::draft).written;
     }
     return {};
 }
@@ -342,12 +342,12 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
         return;
     }
     // The server's number of a save-and-sync goes only into the file just saved, not one saved
-    // afresh under its name meanwhile.
-    OrderDiskManager::FileIdentity uploadedFrom;
+    // afresh under its name meanwhile, and holds this version of it.
+    OrderDiskManager::FileVersion uploadedFrom;
     if (mode == OrderRequestType::saveCloud && request->filename) {
         if (auto stored = OrderDiskManager::shared().loadWithIdentity<SaveTextileOrder>(
                 *request->filename + "." + std::string(OrderDiskManager::fileExtension), Folder::draft))
-            uploadedFrom = stored->fileIdentity;
+            uploadedFrom = stored->version();
     }
     std::weak_ptr<TextileSendingViewController> weak = weakSelf();
     dispatch::main().async([weak] {

@@ -288,8 +288,8 @@ TEST_F(SendingTest, ANumberTheDiskRefusesIsToldAndKeptForTheStoredOrder)
     std::optional<SaveTextileOrder> kept = draft().makeSaveRequest(NetworkManager::OrderRequestType::saveCloud, false);
     ASSERT_TRUE(kept);
     kept->filename = "Lleno";
-    // The store writes the file's identity (a UUID) in front of the document.
-    const std::size_t identity = std::string(R"("file_identity":"00000000-0000-0000-0000-000000000000",)").size();
+    // The store writes the file's identity (a UUID) and its version in front of the document.
+    const std::size_t identity = std::string(R"("file_identity":"00000000-0000-0000-0000-000000000000","file_revision":1,)").size();
     const std::size_t unnumbered = makeJSONEncoder().encode(*kept)->size() + identity;
     run("alert-type Lleno");
     {

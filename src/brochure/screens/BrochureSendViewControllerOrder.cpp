@@ -40,7 +40,7 @@ std::string storedFileName(const std::string& name)
 // then; `draft` is the one the order was made from. Says whether the server's number of a
 // save-and-sync reached the stored file.
 StoreResult storeAnswer(const SaveBrochuresOrderResponse& response, RequestType requestType, const SaveBrochuresOrder& order,
-    const OrderDiskManager::FileIdentity& uploadedFrom, BrochureIntermediateData& draft)
+    const OrderDiskManager::FileVersion& uploadedFrom, BrochureIntermediateData& draft, BrochuresSyncTask* draftUploads)
 {
     switch (requestType) {
     case RequestType::sendToPrint:
@@ -52,13 +52,19 @@ StoreResult storeAnswer(const SaveBrochuresOrderResponse& response, RequestType 
         return {};
     case RequestType::sendPreview:
         return {};
-    case RequestType::saveCloud:
+    case RequestType::saveCloud: {
         if (!response.orderId || !order.filename)
             return {};
         draft.orderIdentifier = response.orderId;
         // The number goes into the file as it is now, never the order as it was sent over a newer one.
-        return OrderDiskManager::shared().recordOrderNumber<SaveBrochuresOrder>(
-            storedFileName(*order.filename), *response.orderId, order.orderIdentifier, uploadedFrom, Folder::draft);
+        const BrochuresSyncTask::DraftUpload upload { storedFileName(*order.filename), uploadedFrom, order.orderIdentifier,
+            order.menu.orderType };
+        if (draftUploads)
+            return draftUploads->recordReplyNumber(upload, *response.orderId).written;
+        return OrderDiskManager::shared()
+            .recordOrderNumber<SaveBrochuresOrder>(upload.fileName, *response.orderId, upload.sentWith, upload.version, Folder::draft)
+            .written;
+    }
     }
     return {};
 }
@@ -159,7 +165,7 @@ void BrochureSendViewController::performOrder(RequestType requestType)
             showMessage("Error", "No hay conexión a internet.");
             return;
         case RequestType::saveCloud:
-            handOverToBackgroundSync();
+            handOverToBackgroundSync(false);
             return;
         }
         return;
@@ -182,21 +188,22 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
         return;
     }
     auto order = std::make_shared<SaveBrochuresOrder>(std::move(*built));
+    // The server's number goes only into this same file, not one saved afresh under its name, and
+    // holds this version of it.
+    OrderDiskManager::FileVersion uploadedFrom;
+    if (requestType == RequestType::saveCloud && order->filename) {
+        if (auto stored = OrderDiskManager::shared().loadWithIdentity<SaveBrochuresOrder>(storedFileName(*order->filename), Folder::draft))
+            uploadedFrom = stored->version();
+    }
     // One upload of a stored draft at a time: while another is on its way (an earlier sync, the
     // background task) this one waits for it with the sync manager, and then goes with its number.
     std::optional<std::string> uploadedFile;
     if (requestType == RequestType::saveCloud && order->filename && draftUploads_) {
         uploadedFile = storedFileName(*order->filename);
-        if (!draftUploads_->beginUpload(*uploadedFile)) {
-            handOverToBackgroundSync();
+        if (!draftUploads_->beginUpload(*uploadedFile, uploadedFrom)) {
+            handOverToBackgroundSync(true);
             return;
         }
-    }
-    // The server's number goes only into this same file, not one saved afresh under its name.
-    OrderDiskManager::FileIdentity uploadedFrom;
-    if (requestType == RequestType::saveCloud && order->filename) {
-        if (auto stored = OrderDiskManager::shared().loadWithIdentity<SaveBrochuresOrder>(storedFileName(*order->filename), Folder::draft))
-            uploadedFrom = stored->fileIdentity;
     }
     // Should the process stop before the answer, the editor comes back with the order as it went.
     if (placing.places())
@@ -215,9 +222,9 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
     auto weak = weakSelf();
     networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
         *order,
-        placing.settling<SaveBrochuresOrderResponse>([weak, order, requestType, draft, endUpload, uploadedFrom](
+        placing.settling<SaveBrochuresOrderResponse>([weak, order, requestType, draft, endUpload, uploadedFrom, uploads = draftUploads_](
                                                          const SaveBrochuresOrderResponse& response) {
-            const StoreResult recorded = storeAnswer(response, requestType, *order, uploadedFrom, *draft);
+            const StoreResult recorded = storeAnswer(response, requestType, *order, uploadedFrom, *draft, uploads);
             endUpload();
             if (auto self = weak.lock())
                 self->orderSent(response, requestType, recorded);
@@ -243,9 +250,13 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
         }));
 }
 
-void BrochureSendViewController::handOverToBackgroundSync()
+void BrochureSendViewController::handOverToBackgroundSync(bool behindAnUploadInFlight)
 {
-    showMessage("Guardado sólo localmente", "Su pedido se encuentra guardado en local, pero no se ha podido sincronizar.");
+    if (behindAnUploadInFlight)
+        showMessage("Pedido guardado",
+            "Su pedido se encuentra guardado en local y se sincronizará en cuanto termine el envío anterior de este pedido.");
+    else
+        showMessage("Guardado sólo localmente", "Su pedido se encuentra guardado en local, pero no se ha podido sincronizar.");
     if (startBrochureSync_)
         startBrochureSync_();
 }

@@ -24,16 +24,22 @@ void appendStoredRows(const OrderDiskManager& store, Folder folder, std::vector<
         return;
     }
     for (const StoredOrderFileInfo& file : *files) {
-        std::optional<Document> document = store.load<Document>(file.fileName, folder);
-        if (!document) {
+        auto stored = store.loadWithIdentity<Document>(file.fileName, folder);
+        if (!stored) {
             std::clog << "The order file " << file.fileName << " could not be read" << std::endl;
             if (unreadable)
                 unreadable->push_back(storedOrderName(file.fileName));
             continue;
         }
+        std::optional<Document> document = std::move(stored->document);
         DraftOrderRow row;
         row.filename = file.fileName;
         row.state = folder;
+        // A cloud draft holds a stored draft's version only once a reply said so. An outbox order is
+        // no cloud draft's copy: it pairs by its number alone.
+        const DraftSyncState held = stored->syncState();
+        row.serverHoldsStoredVersion
+            = folder == Folder::outbox || held == DraftSyncState::synchronised || held == DraftSyncState::unrecorded;
         row.date = file.creationDate;
         row.syncState = folderState(folder);
         document->syncState = row.syncState;
@@ -114,7 +120,7 @@ DraftLookupLists::DraftLookupLists(const std::vector<OrderList::Order>& brochure
             indexFirst(cloudTextileOrders_, order, std::optional(order.id));
     }
     for (const DraftOrderRow& row : rows) {
-        if (row.syncState != OrderSyncState::savedLocally)
+        if (row.syncState != OrderSyncState::savedLocally || !row.serverHoldsStoredVersion)
             continue;
         if (row.brochureOrder)
             indexFirst(storedBrochureOrders_, *row.brochureOrder, row.brochureOrder->orderIdentifier);
@@ -186,10 +192,12 @@ void reconcileDraftRowInPlace(DraftOrderRow& row, const DraftLookupLists& lists)
 {
     if (row.brochureOrder) {
         const auto& number = row.brochureOrder->orderIdentifier;
-        pairStored(row, *row.brochureOrder, row.brochureServerOrder, number ? lists.cloudBrochureOrder(*number) : nullptr);
+        const bool pairs = number && row.serverHoldsStoredVersion;
+        pairStored(row, *row.brochureOrder, row.brochureServerOrder, pairs ? lists.cloudBrochureOrder(*number) : nullptr);
     } else if (row.textileOrder) {
         const auto& number = row.textileOrder->orderIdentifier;
-        pairStored(row, *row.textileOrder, row.textileServerOrder, number ? lists.cloudTextileOrder(*number) : nullptr);
+        const bool pairs = number && row.serverHoldsStoredVersion;
+        pairStored(row, *row.textileOrder, row.textileServerOrder, pairs ? lists.cloudTextileOrder(*number) : nullptr);
     } else if (row.brochureServerOrder) {
         pairCloud(row, *row.brochureServerOrder, row.brochureOrder, lists.storedBrochureOrder(row.brochureServerOrder->id));
     } else if (row.textileServerOrder) {

@@ -32,6 +32,10 @@ struct DraftOrderRow {
     std::chrono::system_clock::time_point date;
     OrderSyncState syncState = OrderSyncState::savedLocally;
     SectionIdentifier sectionIdentifier = SectionIdentifier::Brochure{BrochureType::beer};
+    // For a row made from a file of the drafts folder: the server holds the version saved in it. A
+    // draft saved since the server last took it pairs with no cloud draft, whatever number it
+    // carries: the cloud draft holds another version, and shows as its own row.
+    bool serverHoldsStoredVersion = true;
 };
 
 // The stored brochure and textile orders of both folders as rows, newest first: brochure drafts,
@@ -50,7 +54,8 @@ std::vector<DraftOrderRow> takeSortedDraftRows(std::vector<DraftOrderRow>& rows,
 std::vector<DraftOrderRow> storedDraftRows(std::vector<DraftOrderRow> rows);
 
 // The lists one merge searches, built once before the first row is reconciled: the answer's cloud
-// drafts of each kind, and the stored orders of the rows in `savedLocally` ("Guardado"). Each is
+// drafts of each kind, and the stored orders of the rows in `savedLocally` ("Guardado") whose
+// version the server holds. Each is
 // indexed by the number it is searched for; of several orders with one number the first in list
 // order is found. It points into the answer and the rows, which must outlive it and stay in place.
 class DraftLookupLists {
@@ -70,9 +75,10 @@ private:
     std::unordered_map<std::int64_t, const SaveTextileOrder*> storedTextileOrders_;
 };
 
-// The row completed with its counterpart and marked `synced` when it pairs: a stored order with
-// the cloud draft whose id is its `orderIdentifier`, a cloud row with the stored order that
-// carries its id. A row that does not pair only passes its state on to its order.
+// The row completed with its counterpart and marked `synced` when it pairs: a stored order whose
+// version the server holds with the cloud draft whose id is its `orderIdentifier`, a cloud row with
+// the stored order that carries its id. A row that does not pair only passes its state on to its
+// order.
 DraftOrderRow reconcileDraftRow(const DraftOrderRow& row, const DraftLookupLists& lists);
 void reconcileDraftRowInPlace(DraftOrderRow& row, const DraftLookupLists& lists);
 

@@ -50,12 +50,37 @@ services::NotificationRequest makeBrochureQueuedNotification(const std::optional
         "Su pedido " + displayName(orderName) + " se sincronizará con la nube cuando tenga conexión a internet.", {}, std::nullopt);
 }
 
-services::NotificationRequest makeBrochureSyncedNotification(std::int64_t orderId, const std::optional<std::string>& orderName,
-    std::optional<std::string> categoryIdentifier)
+namespace {
+
+services::NotificationRequest makeOrderSavedNotification(std::int64_t orderId, const std::optional<std::string>& orderName,
+    std::optional<std::string> categoryIdentifier, const std::string& body)
 {
     services::UserInfo userInfo { { orderIdUserInfoKey, orderId } };
     if (orderName)
         userInfo[orderNameUserInfoKey] = *orderName;
-    return makeLocalNotificationRequest("Pedido guardado", "Su pedido " + displayName(orderName) + " se ha sincronizado.",
-        std::move(userInfo), std::move(categoryIdentifier));
+    return makeLocalNotificationRequest("Pedido guardado", body, std::move(userInfo), std::move(categoryIdentifier));
+}
+
+}
+
+services::NotificationRequest makeBrochureSyncedNotification(std::int64_t orderId, const std::optional<std::string>& orderName,
+    std::optional<std::string> categoryIdentifier)
+{
+    return makeOrderSavedNotification(orderId, orderName, std::move(categoryIdentifier),
+        "Su pedido " + displayName(orderName) + " se ha sincronizado.");
+}
+
+std::optional<services::NotificationRequest> makeBrochureReplyNotification(std::int64_t orderId,
+    const std::optional<std::string>& orderName, std::optional<std::string> categoryIdentifier,
+    const OrderDiskManager::ReplyRecorded& recorded)
+{
+    switch (recorded.state) {
+    case DraftSyncState::synchronised:
+        return makeBrochureSyncedNotification(orderId, orderName, std::move(categoryIdentifier));
+    case DraftSyncState::unrecorded:
+        return makeOrderSavedNotification(orderId, orderName, std::move(categoryIdentifier),
+            "Su pedido " + displayName(orderName) + " " + numberNotRecordedText(recorded.written));
+    default:
+        return std::nullopt;
+    }
 }

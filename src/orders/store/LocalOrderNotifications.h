@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "orders/store/OrderDiskManager.h"
 #include "platform/services/UserNotificationCenter.h"
 
 inline constexpr const char* orderBrochureResponseCategory = "orderBrochureResponse";
@@ -32,3 +33,10 @@ services::NotificationRequest makeBrochureQueuedNotification(const std::optional
 // the user info when the order has no name.
 services::NotificationRequest makeBrochureSyncedNotification(std::int64_t orderId, const std::optional<std::string>& orderName,
     std::optional<std::string> categoryIdentifier);
+// What a reply's number tells the user, given where it left the stored draft: "Pedido guardado",
+// synchronised when the server holds the version saved; the same title, saying that the number
+// could not be written and why, when the disk refused it; nothing while a newer version is still to
+// go or when the draft is gone.
+std::optional<services::NotificationRequest> makeBrochureReplyNotification(std::int64_t orderId,
+    const std::optional<std::string>& orderName, std::optional<std::string> categoryIdentifier,
+    const OrderDiskManager::ReplyRecorded& recorded);

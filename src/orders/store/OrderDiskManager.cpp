@@ -85,17 +85,26 @@ StoreResult write(const fs::path& path, const std::optional<std::string>& encode
     return result;
 }
 
-// The store's own key in every file it writes: which file this is, whatever it holds (see
-// OrderDiskManager::FileIdentity). Documents never read it, and no request carries it.
+// The store's own keys in every file it writes: which file this is, whatever it holds (see
+// OrderDiskManager::FileIdentity), which version of its content, and which version the server
+// holds. Documents never read them, and no request carries them.
 constexpr std::string_view identityKey = "file_identity";
+constexpr std::string_view revisionKey = "file_revision";
+constexpr std::string_view serverRevisionKey = "server_revision";
 
-// The encoded document with its file's identity in front; an identity is a UUID, which needs no
+// The encoded document with the store's keys in front; an identity is a UUID, which needs no
 // escaping.
-std::optional<std::string> withIdentity(const std::optional<std::string>& encoded, const OrderDiskManager::FileIdentity& identity)
+std::optional<std::string> withRecord(const std::optional<std::string>& encoded, const OrderDiskManager::FileIdentity& identity,
+    std::int64_t revision, std::optional<std::int64_t> serverRevision)
 {
-    if (!encoded || !identity || encoded->size() < 2 || encoded->front() != '{')
+    if (!encoded || encoded->size() < 2 || encoded->front() != '{')
         return encoded;
-    std::string text = "{\"" + std::string(identityKey) + "\":\"" + *identity + "\"";
+    std::string text = "{";
+    if (identity)
+        text += "\"" + std::string(identityKey) + "\":\"" + *identity + "\",";
+    text += "\"" + std::string(revisionKey) + "\":" + std::to_string(revision);
+    if (serverRevision)
+        text += ",\"" + std::string(serverRevisionKey) + "\":" + std::to_string(*serverRevision);
     if (encoded->size() > 2)
         text += ',';
     text.append(*encoded, 1);
@@ -138,7 +147,12 @@ std::string orderSavedMessage(const StoreResult& numberRecorded)
     // A draft deleted meanwhile is not brought back; the server has the order all the same.
     if (numberRecorded || numberRecorded.error == std::errc::no_such_file_or_directory)
         return "El pedido se encuentra guardado en local y sincronizado";
-    return "El pedido ha llegado al servidor, pero el dispositivo no ha podido anotar su número (" + numberRecorded.cause()
+    return "El pedido " + numberNotRecordedText(numberRecorded);
+}
+
+std::string numberNotRecordedText(const StoreResult& numberRecorded)
+{
+    return "ha llegado al servidor, pero el dispositivo no ha podido anotar su número (" + numberRecorded.cause()
         + "); lo anotará en cuanto pueda.";
 }
 
@@ -196,13 +210,14 @@ StoreResult OrderDiskManager::saveNew(std::string_view kind, std::string_view na
     std::lock_guard lock(mutex_);
     if (existsAt(path))
         return refused(std::errc::file_exists);
-    StoreResult written = write(path, withIdentity(encoded, foundation::makeUUIDString()), false);
+    StoreResult written = write(path, withRecord(encoded, foundation::makeUUIDString(), 1, std::nullopt), false);
     if (written)   // a new file is a new order: no number of an older one under its name
         forgetUnrecordedOrderNumber(StoreKey { kind, *fileName, folder });
     return written;
 }
 
-StoreResult OrderDiskManager::overwrite(const StoreKey& key, const std::optional<std::string>& encoded) const
+StoreResult OrderDiskManager::replace(const StoreKey& key, const std::optional<std::string>& encoded,
+    std::optional<std::int64_t> serverRevision) const
 {
     if (!foundation::isSafePathComponent(key.fileName))
         return refused(std::errc::invalid_argument);
@@ -210,9 +225,13 @@ StoreResult OrderDiskManager::overwrite(const StoreKey& key, const std::optional
     std::lock_guard lock(mutex_);
     if (!existsAt(path))
         return refused(std::errc::no_such_file_or_directory);
-    // The file stays the file it was: what replaces its content keeps its identity.
+    // The file stays the file it was: what replaces its content keeps its identity. A save is its
+    // next version; a number going in leaves the version as it is.
     const std::optional<std::string> current = read(key);
-    StoreResult written = write(path, withIdentity(encoded, current ? identityIn(*current) : std::nullopt), true);
+    const FileRecord record = current ? fileRecordIn(*current) : FileRecord {};
+    const std::int64_t revision = record.revision.value_or(0) + (serverRevision ? 0 : 1);
+    const std::optional<std::int64_t> held = serverRevision ? serverRevision : record.serverRevision;
+    StoreResult written = write(path, withRecord(encoded, record.identity, revision, held), true);
     if (written)   // the document as the caller gave it, number included
         forgetUnrecordedOrderNumber(key);
     return written;
@@ -236,8 +255,14 @@ void OrderDiskManager::recordKeptOrderNumbers() const
     const auto kept = unrecordedOrderNumbers_;
     for (const auto& [file, entry] : kept) {
         const auto& [kind, folder, fileName] = file;
-        entry.write(*this, StoreKey { kind, fileName, folder }, entry.number);
+        entry.write(*this, StoreKey { kind, fileName, folder }, entry);
     }
+}
+
+bool OrderDiskManager::hasKeptOrderNumbers() const
+{
+    std::lock_guard lock(mutex_);
+    return !unrecordedOrderNumbers_.empty();
 }
 
 void OrderDiskManager::keepOrderNumber(const StoreKey& key, KeptOrderNumber kept) const
@@ -246,13 +271,13 @@ void OrderDiskManager::keepOrderNumber(const StoreKey& key, KeptOrderNumber kept
     unrecordedOrderNumbers_.insert_or_assign({ std::string(key.kind), key.folder, std::string(key.fileName) }, kept);
 }
 
-std::optional<std::int64_t> OrderDiskManager::unrecordedOrderNumber(const StoreKey& key) const
+std::optional<OrderDiskManager::KeptOrderNumber> OrderDiskManager::unrecordedOrderNumber(const StoreKey& key) const
 {
     std::lock_guard lock(mutex_);
     const auto found = unrecordedOrderNumbers_.find({ std::string(key.kind), key.folder, std::string(key.fileName) });
     if (found == unrecordedOrderNumbers_.end())
         return std::nullopt;
-    return found->second.number;
+    return found->second;
 }
 
 void OrderDiskManager::forgetUnrecordedOrderNumber(const StoreKey& key) const
@@ -261,16 +286,22 @@ void OrderDiskManager::forgetUnrecordedOrderNumber(const StoreKey& key) const
     unrecordedOrderNumbers_.erase({ std::string(key.kind), key.folder, std::string(key.fileName) });
 }
 
-OrderDiskManager::FileIdentity OrderDiskManager::identityIn(std::string_view contents)
+OrderDiskManager::FileRecord OrderDiskManager::fileRecordIn(std::string_view contents)
 {
+    FileRecord record;
     json::Result<json::Document> parsed = json::parseObject(contents);
     if (!parsed)
-        return std::nullopt;
-    const std::optional<json::Value> identity = parsed->root().member(identityKey);
-    const std::optional<std::string_view> text = identity ? identity->asString() : std::nullopt;
-    if (!text)
-        return std::nullopt;
-    return std::string(*text);
+        return record;
+    const json::Value root = parsed->root();
+    if (const std::optional<json::Value> identity = root.member(identityKey)) {
+        if (const std::optional<std::string_view> text = identity->asString())
+            record.identity = std::string(*text);
+    }
+    if (const std::optional<json::Value> revision = root.member(revisionKey))
+        record.revision = revision->asInt64();
+    if (const std::optional<json::Value> serverRevision = root.member(serverRevisionKey))
+        record.serverRevision = serverRevision->asInt64();
+    return record;
 }
 
 std::vector<OrderDiskManager::EarlierUnansweredSend> OrderDiskManager::earlierUnansweredSends() const
@@ -291,7 +322,7 @@ std::vector<OrderDiskManager::EarlierUnansweredSend> OrderDiskManager::earlierUn
                 const std::optional<json::Value> mark = device->member("unanswered_send");
                 const std::optional<std::string_view> text = mark ? mark->asString() : std::nullopt;
                 if (const std::optional<json::Date> time = text ? json::parseDate(*text) : std::nullopt)
-                    found.push_back({ legacyOrderKey(key, identityIn(*contents)), *time });
+                    found.push_back({ legacyOrderKey(key, fileRecordIn(*contents).identity), *time });
             }
         }
     }

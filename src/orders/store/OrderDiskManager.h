@@ -18,6 +18,7 @@
 
 #include "common/JSONCoders.h"
 #include "models/OrderKey.h"
+#include "orders/store/DraftSync.h"
 
 // The folder of a document kind is its plain type name. Every stored document type specialises
 // this with `static constexpr std::string_view typeName`, next to its own declaration or here.
@@ -110,7 +111,7 @@ public:
     template <class Document>
     StoreResult overwrite(const Document& document, std::string_view fileName, DirectoryName folder) const
     {
-        return overwrite(StoreKey { StoredOrderKind<Document>::typeName, fileName, folder }, makeJSONEncoder().encode(document));
+        return replace(StoreKey { StoredOrderKind<Document>::typeName, fileName, folder }, makeJSONEncoder().encode(document), std::nullopt);
     }
 
     // Nothing when the file is missing, unreadable or is not a document of the kind. Only a regular
@@ -129,10 +130,30 @@ public:
     // name, kept by every later write to that file, new for a file written afresh under the name
     // (another order, even with the same name). Files written before identities have none.
     using FileIdentity = std::optional<std::string>;
+    // Which saved version of a file an upload was made from: the file, and the version of its
+    // content, which every save of the file (saveNew, overwrite) counts one more. Files written
+    // before versions were counted are version 0.
+    struct FileVersion {
+        FileIdentity identity;
+        std::int64_t revision = 0;
+
+        friend bool operator==(const FileVersion&, const FileVersion&) = default;
+    };
     template <class Document>
     struct StoredDocument {
         Document document;
         FileIdentity fileIdentity;
+        std::int64_t revision = 0;
+        // The version the server holds, once a reply's number went in; a file written before
+        // versions were counted that carries a number is taken to be held as it is.
+        std::optional<std::int64_t> serverRevision;
+        bool numberInMemory = false;   // its number is one the disk refused (recordOrderNumber)
+
+        FileVersion version() const { return { fileIdentity, revision }; }
+        DraftSyncState syncState() const
+        {
+            return storedDraftSyncState(document.orderIdentifier.has_value(), revision, serverRevision, numberInMemory);
+        }
     };
     template <class Document>
     std::optional<StoredDocument<Document>> loadWithIdentity(std::string_view fileName, DirectoryName folder) const
@@ -142,44 +163,68 @@ public:
         std::optional<Document> document = decode<Document>(contents);
         if (!document)
             return std::nullopt;
-        if constexpr (requires(Document stored) { stored.orderIdentifier; }) {
-            if (!document->orderIdentifier)
-                document->orderIdentifier = unrecordedOrderNumber(key);
+        const FileRecord record = fileRecordIn(*contents);
+        StoredDocument<Document> stored { {}, record.identity, record.revision.value_or(0), record.serverRevision, false };
+        if constexpr (requires(Document held) { held.orderIdentifier; }) {
+            if (!record.revision && document->orderIdentifier)
+                stored.serverRevision = 0;
+            const std::optional<KeptOrderNumber> kept = unrecordedOrderNumber(key);
+            if (kept && (!document->orderIdentifier || document->orderIdentifier == kept->number)) {
+                document->orderIdentifier = kept->number;
+                stored.serverRevision = kept->serverRevision;
+                stored.numberInMemory = true;
+            }
         }
-        FileIdentity identity = identityIn(*contents);
         // A file written before order keys stands for one order all the same: every reader of it
         // gives it the same key. Reading writes nothing, the send states included.
-        if constexpr (requires(Document stored) { stored.deviceOnly; })
-            giveOrderKeyIfNone(*document, legacyOrderKey(key, identity));
-        return StoredDocument<Document> { std::move(*document), std::move(identity) };
+        if constexpr (requires(Document held) { held.deviceOnly; })
+            giveOrderKeyIfNone(*document, legacyOrderKey(key, record.identity));
+        stored.document = std::move(*document);
+        return stored;
     }
 
+    // A reply's number for an upload of a stored file, and where it leaves that file.
+    struct ReplyRecorded {
+        StoreResult written;   // no_such_file_or_directory when the upload's file is gone
+        DraftSyncState state;
+    };
     // The server's number into the stored file as it is now: whatever the file holds stays, only
-    // its number changes, and only while it is the file the upload was made from (`uploadedFrom`,
-    // its identity when the upload began) and still carries `sentWith`, the number the upload went
-    // with (none for a new order): a file written afresh under the name since, or one that took
-    // another number, belongs to another order and keeps what it has. A missing file is not brought
-    // back. When the disk refuses the write the store keeps the number for the life of the process
-    // (see load and recordKeptOrderNumbers).
+    // its number changes, and the version the server holds becomes the one uploaded. Only while it
+    // is the file the upload was made from (`uploadedFrom`, read when the order was taken) and still
+    // carries `sentWith`, the number the upload went with (none for a new order): a file written
+    // afresh under the name since belongs to another order (the upload's draft is deleted), and a
+    // save since that dropped the number unlinked the file from that cloud draft. A missing file is
+    // not brought back. When the disk refuses the write the store keeps the number for the life of
+    // the process (see load and recordKeptOrderNumbers).
     template <class Document>
-    StoreResult recordOrderNumber(std::string_view fileName, std::int64_t number, std::optional<std::int64_t> sentWith,
-        const FileIdentity& uploadedFrom, DirectoryName folder) const
+    ReplyRecorded recordOrderNumber(std::string_view fileName, std::int64_t number, std::optional<std::int64_t> sentWith,
+        const FileVersion& uploadedFrom, DirectoryName folder) const
     {
+        using Event = DraftSyncEvent;
         const StoreKey key { StoredOrderKind<Document>::typeName, fileName, folder };
         // Read and written with no other write of the store in between, which would be lost.
         std::lock_guard lock(mutex_);
         std::optional<StoredDocument<Document>> current = loadWithIdentity<Document>(fileName, folder);
-        if (!current)
-            return { std::make_error_code(std::errc::no_such_file_or_directory) };
-        if (current->fileIdentity != uploadedFrom || current->document.orderIdentifier != sentWith)
-            return {};
+        if (!current || current->fileIdentity != uploadedFrom.identity)
+            return { { std::make_error_code(std::errc::no_such_file_or_directory) },
+                nextDraftSyncState(DraftSyncState::deletedWhileSending, Event::replyWithNumber) };
+        const DraftSyncState uploading
+            = current->revision == uploadedFrom.revision ? DraftSyncState::sending : DraftSyncState::sendingOutdated;
+        DraftSyncState next = nextDraftSyncState(uploading, Event::replyWithNumber);
+        if (current->document.orderIdentifier != sentWith)
+            return { {}, next };
         current->document.orderIdentifier = number;
-        return writeOrderNumber(key, current->document, number);
+        StoreResult written = writeOrderNumber(key, current->document, number, uploadedFrom.revision);
+        if (!written)
+            next = nextDraftSyncState(next, Event::numberNotWritten);
+        return { written, next };
     }
 
     // Writes the numbers the disk refused earlier, of every document kind, into their files as
     // they are now, where the disk takes them now. Any thread.
     void recordKeptOrderNumbers() const;
+    // Whether the store still keeps numbers the disk refused.
+    bool hasKeptOrderNumbers() const;
 
     // The unanswered sends that files written before order keys recorded, each with the key its
     // file reads with, for the start-up to hand to the send states.
@@ -249,6 +294,14 @@ private:
         DirectoryName folder;
     };
 
+    // What the store keeps in a file beside the document, which documents never read and no request
+    // carries: which file it is, which version of its content, and which version the server holds.
+    struct FileRecord {
+        FileIdentity identity;
+        std::optional<std::int64_t> revision;   // none in a file written before versions were counted
+        std::optional<std::int64_t> serverRevision;
+    };
+
     template <class Document>
     static std::optional<Document> decode(const std::optional<std::string>& contents)
     {
@@ -260,50 +313,55 @@ private:
         return std::move(decoded.value());
     }
 
-    // A server number the disk refused, with how to write it into its file once it can: as the
-    // document kind it was kept for.
+    // A server number the disk refused, with the version the server holds and how to write it into
+    // its file once it can: as the document kind it was kept for.
     struct KeptOrderNumber {
         std::int64_t number;
-        StoreResult (*write)(const OrderDiskManager& store, const StoreKey& key, std::int64_t number);
+        std::int64_t serverRevision;
+        StoreResult (*write)(const OrderDiskManager& store, const StoreKey& key, const KeptOrderNumber& kept);
     };
 
-    // The document, numbered, over its file; a number the disk refuses is kept.
+    // The document, numbered, over its file, which stays the version it is; a number the disk
+    // refuses is kept.
     template <class Document>
-    StoreResult writeOrderNumber(const StoreKey& key, const Document& numbered, std::int64_t number) const
+    StoreResult writeOrderNumber(const StoreKey& key, const Document& numbered, std::int64_t number, std::int64_t serverRevision) const
     {
-        StoreResult written = overwrite(key, makeJSONEncoder().encode(numbered));
+        StoreResult written = replace(key, makeJSONEncoder().encode(numbered), serverRevision);
         if (!written && written.error != std::errc::no_such_file_or_directory)
-            keepOrderNumber(key, KeptOrderNumber { number, &writeKeptOrderNumber<Document> });
+            keepOrderNumber(key, KeptOrderNumber { number, serverRevision, &writeKeptOrderNumber<Document> });
         return written;
     }
 
     // A kept number into its file as it is now, unless the file took a number of its own since.
     template <class Document>
-    static StoreResult writeKeptOrderNumber(const OrderDiskManager& store, const StoreKey& key, std::int64_t number)
+    static StoreResult writeKeptOrderNumber(const OrderDiskManager& store, const StoreKey& key, const KeptOrderNumber& kept)
     {
         std::optional<Document> current = decode<Document>(store.read(key));
-        if (!current || (current->orderIdentifier && *current->orderIdentifier != number)) {
+        if (!current || (current->orderIdentifier && *current->orderIdentifier != kept.number)) {
             store.forgetUnrecordedOrderNumber(key);
             return {};
         }
-        current->orderIdentifier = number;
-        return store.writeOrderNumber(key, *current, number);
+        current->orderIdentifier = kept.number;
+        return store.writeOrderNumber(key, *current, kept.number, kept.serverRevision);
     }
 
     std::filesystem::path kindDirectory(std::string_view kind, DirectoryName folder) const;
     bool fileExists(std::string_view kind, std::string_view name, DirectoryName folder) const;
     StoreResult saveNew(std::string_view kind, std::string_view name, const std::optional<std::string>& encoded, DirectoryName folder) const;
-    StoreResult overwrite(const StoreKey& key, const std::optional<std::string>& encoded) const;
+    // Replaces an existing file's content. Without `serverRevision`, a save: the file's next version,
+    // still with what the server held; with it, a number going in: the same version, which the
+    // server holds as `serverRevision`.
+    StoreResult replace(const StoreKey& key, const std::optional<std::string>& encoded, std::optional<std::int64_t> serverRevision) const;
     NamedStoreResult saveNewUnderFreeName(std::string_view kind, std::string_view baseName, const std::optional<std::string>& encoded,
         DirectoryName folder) const;
     void keepOrderNumber(const StoreKey& key, KeptOrderNumber kept) const;
-    std::optional<std::int64_t> unrecordedOrderNumber(const StoreKey& key) const;
+    std::optional<KeptOrderNumber> unrecordedOrderNumber(const StoreKey& key) const;
     void forgetUnrecordedOrderNumber(const StoreKey& key) const;
     std::optional<std::string> read(const StoreKey& key) const;
     std::optional<std::vector<StoredOrderFileInfo>> listFiles(std::string_view kind, DirectoryName folder) const;
     bool deleteStoredOrderFile(std::string_view kind, std::string_view fileName, DirectoryName folder) const;
     std::string freeOrderName(std::string_view kind, std::string_view baseName, DirectoryName folder) const;
-    static FileIdentity identityIn(std::string_view contents);
+    static FileRecord fileRecordIn(std::string_view contents);
     static OrderKey legacyOrderKey(const StoreKey& key, const FileIdentity& identity);
 
     // One lock for every write of the store and for the numbers it keeps: a write that reads the
@@ -327,3 +385,6 @@ std::string notStoredMessage(std::string_view message, const StoreResult& why);
 // What a send screen says once a save-and-sync reached the server, given how its number went into
 // the stored file: synchronised; or, when the disk refused it, that the device could not record it.
 std::string orderSavedMessage(const StoreResult& numberRecorded);
+// How an order the server took is told when the disk refused its number, after "El pedido " or
+// "Su pedido NAME ": what happened, why, and that the number goes in as soon as it can.
+std::string numberNotRecordedText(const StoreResult& numberRecorded);

@@ -20,7 +20,7 @@ struct OrderSyncManager::Sync {
     std::shared_ptr<SaveBrochuresOrder> order;
     std::optional<std::string> draftFileName;   // with its extension; none for an unnamed draft
     std::optional<std::int64_t> sentWith;       // the number the order went with
-    OrderDiskManager::FileIdentity fileIdentity; // of the draft file when the order was taken
+    OrderDiskManager::FileVersion version;      // of the draft file when the order was taken
     // Guarded by the manager's mutex.
     services::BackgroundTaskIdentifier taskID = services::invalidBackgroundTask;
     bool ended = false;
@@ -68,11 +68,12 @@ void OrderSyncManager::startBrochureSync()
     sync->order = std::make_shared<SaveBrochuresOrder>(std::move(*order));
     if (sync->order->filename) {
         sync->draftFileName = *sync->order->filename + "." + std::string(OrderDiskManager::fileExtension);
-        // The file the order stands for, read with the order: one deleted and saved afresh under
-        // the name before the upload leaves (a wait for the login may be long) is another order.
+        // The file the order stands for, and the version of it the order is, read with the order:
+        // one deleted and saved afresh under the name before the upload leaves (a wait for the
+        // login may be long) is another order.
         if (auto stored = orderStore_.loadWithIdentity<SaveBrochuresOrder>(*sync->draftFileName, OrderDiskManager::DirectoryName::draft)) {
             sync->order->orderIdentifier = stored->document.orderIdentifier;
-            sync->fileIdentity = std::move(stored->fileIdentity);
+            sync->version = stored->version();
         }
     }
 
@@ -123,7 +124,7 @@ void OrderSyncManager::uploadQueuedBrochure(const std::shared_ptr<Sync>& sync)
     }
     // After any upload of the same draft still in flight (an earlier sync, the background task, the
     // send screen), whose number this one then carries.
-    syncTask_.queueUpload(*sync->draftFileName, [weak = weak_from_this(), sync, syncTask = &syncTask_] {
+    syncTask_.queueUpload(*sync->draftFileName, sync->version, [weak = weak_from_this(), sync, syncTask = &syncTask_] {
         if (auto self = weak.lock())
             self->sendOnceLoggedIn(sync);
         else
@@ -159,10 +160,11 @@ void OrderSyncManager::sendOnceLoggedIn(const std::shared_ptr<Sync>& sync)
 void OrderSyncManager::sendQueuedBrochure(const std::shared_ptr<Sync>& sync)
 {
     // An upload of the same file that went first has numbered it meanwhile: this one goes as an
-    // update of that order.
+    // update of that order. A number the disk refused earlier goes into its file first.
     if (sync->draftFileName) {
+        orderStore_.recordKeptOrderNumbers();
         auto stored = orderStore_.loadWithIdentity<SaveBrochuresOrder>(*sync->draftFileName, OrderDiskManager::DirectoryName::draft);
-        if (stored && stored->fileIdentity == sync->fileIdentity)
+        if (stored && stored->fileIdentity == sync->version.identity)
             sync->order->orderIdentifier = stored->document.orderIdentifier;
     }
     sync->sentWith = sync->order->orderIdentifier;
@@ -191,18 +193,22 @@ void OrderSyncManager::brochureSynced(const std::shared_ptr<Sync>& sync, const S
         SaveBrochuresOrder& order = *sync->order;
         order.orderIdentifier = reply.orderId;
         // The number goes into the file as it is now: a newer version saved meanwhile keeps its
-        // content, and a draft deleted meanwhile is not brought back.
+        // content and stays to be sent, and a draft deleted meanwhile is not brought back.
+        std::optional<services::NotificationRequest> notice;
         if (sync->draftFileName) {
-            orderStore_.recordOrderNumber<SaveBrochuresOrder>(*sync->draftFileName, *reply.orderId, sync->sentWith,
-                sync->fileIdentity, OrderDiskManager::DirectoryName::draft);
-            BrochuresSyncTask::giveNumberToEditorDraft(orderStore_, *sync->draftFileName, sync->fileIdentity, *reply.orderId);
+            const OrderDiskManager::ReplyRecorded recorded = syncTask_.recordReplyNumber(
+                BrochuresSyncTask::DraftUpload { *sync->draftFileName, sync->version, sync->sentWith, order.menu.orderType }, *reply.orderId);
+            notice = makeBrochureReplyNotification(*reply.orderId, order.filename, std::string(orderBrochureResponseCategory), recorded);
+        } else {
+            notice = makeBrochureSyncedNotification(*reply.orderId, order.filename, std::string(orderBrochureResponseCategory));
         }
 
-        services::UserNotificationCenter& center = services::UserNotificationCenter::current();
-        center.setNotificationCategories({ services::NotificationCategory {
-            orderBrochureResponseCategory, { services::NotificationAction { showOrderActionIdentifier, showOrderActionTitle, true } } } });
-        postLocalNotificationIfAuthorized(center,
-            makeBrochureSyncedNotification(*reply.orderId, order.filename, std::string(orderBrochureResponseCategory)));
+        if (notice) {
+            services::UserNotificationCenter& center = services::UserNotificationCenter::current();
+            center.setNotificationCategories({ services::NotificationCategory { orderBrochureResponseCategory,
+                { services::NotificationAction { showOrderActionIdentifier, showOrderActionTitle, true } } } });
+            postLocalNotificationIfAuthorized(center, std::move(*notice));
+        }
     }
     endUpload(sync);
     endBackgroundSync(sync);
@@ -210,7 +216,7 @@ void OrderSyncManager::brochureSynced(const std::shared_ptr<Sync>& sync, const S
 
 void OrderSyncManager::brochureSyncFailed(const std::shared_ptr<Sync>& sync)
 {
-    // The draft keeps no number; the background task or the home screen's queue sends it later.
+    // The draft stays as the server last took it; the background task sends it later.
     endUpload(sync);
     endBackgroundSync(sync);
 }

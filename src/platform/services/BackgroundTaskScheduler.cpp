@@ -1,5 +1,6 @@
 #include "platform/services/BackgroundTaskScheduler.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -102,13 +103,20 @@ bool BackgroundTaskScheduler::registerForTaskWithIdentifier(const std::string& i
 
 std::optional<BackgroundTaskSchedulerError> BackgroundTaskScheduler::submit(BackgroundTaskRequest request)
 {
-    std::lock_guard lock(state_->mutex);
-    if (!state_->handlers.contains(request.identifier)) {
-        return BackgroundTaskSchedulerError{BackgroundTaskSchedulerError::Code::notPermitted,
-                                            "No launch handler is registered for the task \"" + request.identifier + "\""};
+    dispatch::Duration untilDue{0};
+    {
+        std::lock_guard lock(state_->mutex);
+        if (!state_->handlers.contains(request.identifier)) {
+            return BackgroundTaskSchedulerError{BackgroundTaskSchedulerError::Code::notPermitted,
+                                                "No launch handler is registered for the task \"" + request.identifier + "\""};
+        }
+        if (request.earliestBeginDate)
+            untilDue = std::max(dispatch::Duration{0}, *request.earliestBeginDate - dispatch::now());
+        std::erase_if(state_->pending, [&](const BackgroundTaskRequest& old) { return old.identifier == request.identifier; });
+        state_->pending.push_back(std::move(request));
     }
-    std::erase_if(state_->pending, [&](const BackgroundTaskRequest& old) { return old.identifier == request.identifier; });
-    state_->pending.push_back(std::move(request));
+    // Launched when it is due, as the device's scheduler does while the application runs.
+    runDueTasksAfter(untilDue);
     return std::nullopt;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Deferred processing tasks: a launch handler registered per task identifier, requests with an
 // earliest begin date and a network requirement, and runs of the due requests on the main loop.
-// As the device's scheduler would, it launches them when their conditions come to hold: when the
-// network comes back (Reachability's regained-network observers: the switch, the network
-// monitor), and when the application asks at its start and on its return to the foreground.
+// As the device's scheduler would, it launches them when their conditions come to hold: when their
+// begin date comes (while the network is there), when the network comes back (Reachability's
+// regained-network observers: the switch, the network monitor), and when the application asks.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,8 +59,8 @@ public:
 
     // False when the identifier is empty or already has a handler.
     bool registerForTaskWithIdentifier(const std::string& identifier, LaunchHandler launchHandler);
-    // Replaces a pending request with the same identifier. Fails for an identifier without a
-    // registered handler.
+    // Replaces a pending request with the same identifier, and launches it once it is due. Fails for
+    // an identifier without a registered handler.
     std::optional<BackgroundTaskSchedulerError> submit(BackgroundTaskRequest request);
     void cancelTaskRequest(const std::string& identifier);
     void cancelAllTaskRequests();

@@ -715,8 +715,8 @@ TEST_F(SendTest, ANumberTheDiskRefusesIsToldAndTheDraftStaysOneOrder)
     ASSERT_TRUE(kept);
     kept->filename = "Lleno";
     kept->orderIdentifier.reset();
-    // The store writes the file's identity (a UUID) in front of the document.
-    const std::size_t identity = std::string(R"("file_identity":"00000000-0000-0000-0000-000000000000",)").size();
+    // The store writes the file's identity (a UUID) and its version in front of the document.
+    const std::size_t identity = std::string(R"("file_identity":"00000000-0000-0000-0000-000000000000","file_revision":1,)").size();
     const std::size_t unnumbered = makeJSONEncoder().encode(*kept)->size() + identity;
     run("tap saveOrderButton");
     run("alert-type Lleno");
@@ -734,7 +734,8 @@ TEST_F(SendTest, ANumberTheDiskRefusesIsToldAndTheDraftStaysOneOrder)
     EXPECT_EQ(stored->orderIdentifier, draft()->orderIdentifier);
 }
 
-// While another upload of the draft is on its way, the save waits for it with the sync manager.
+// While another upload of the draft is on its way, the save waits for it with the sync manager, and
+// says that it will be synchronised once that upload has ended.
 TEST_F(SendTest, ASaveWhileTheDraftIsUploadingWaitsForThatUpload)
 {
     BrochuresSyncTask uploads(*manager, OrderDiskManager::shared());
@@ -745,7 +746,8 @@ TEST_F(SendTest, ASaveWhileTheDraftIsUploadingWaitsForThatUpload)
     run("tap saveOrderButton");
     run("alert-type Bar");
     run("alert Guardar");
-    EXPECT_EQ(lastAlert(), "Guardado sólo localmente | Su pedido se encuentra guardado en local, pero no se ha podido sincronizar. | Aceptar");
+    EXPECT_EQ(lastAlert(), "Pedido guardado | Su pedido se encuentra guardado en local y se sincronizará en cuanto termine el envío "
+                           "anterior de este pedido. | Aceptar");
     EXPECT_EQ(syncsStarted, 1);
     EXPECT_TRUE(requestsTo("saveOrderURL").empty());
     run("alert Aceptar");

@@ -154,6 +154,8 @@ TEST_F(AllOrdersTest, EveryListRequestReArmsTheBackgroundUpload)
         pendingAtSchedule.push_back(scheduler.pendingTaskRequests().size());
         services::BackgroundTaskRequest request;
         request.identifier = BrochuresSyncTask::taskIdentifier;
+        // Not due while the test runs: the scheduler would launch it.
+        request.earliestBeginDate = dispatch::now() + std::chrono::hours(1);
         scheduler.submit(request);
     });
     scheduler.registerForTaskWithIdentifier(BrochuresSyncTask::taskIdentifier, [](auto) {});

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <tuple>
 
+#include "orders/management/OrderListMerge.h"
 #include "orders/management/RowsFixture.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "support/TestSupport.h"
@@ -141,6 +142,36 @@ TEST(DraftRowsTest, CloudRowsBorrowOnlyFromUnpairedDraftsOfTheDraftsFolder)
         EXPECT_EQ(result.brochureServerOrder->syncState, OrderSyncState::cloud);
         EXPECT_FALSE(result.brochureOrder);
     }
+}
+
+// A stored draft saved again after its number went in: the cloud draft holds an older version, so
+// the two do not pair, nothing calls the draft synchronised, and the cloud draft shows on its own.
+// Once the server has taken the version saved, they are one synchronised row again.
+TEST(DraftRowsTest, ADraftTheServerIsBehindOnPairsWithNoCloudDraft)
+{
+    testsupport::TemporaryFolder device;
+    foundation::setDeviceHome(device.path());
+    OrderDiskManager store;
+    ASSERT_TRUE(store.saveNew("Uno", brochureDocument("Bar Uno"), Folder::draft));
+    const auto first = store.loadWithIdentity<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->version();
+    ASSERT_TRUE(store.overwrite(brochureDocument("Bar Uno, segunda versión"), "Uno.vdo", Folder::draft));
+    ASSERT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Uno.vdo", 1001, std::nullopt, first, Folder::draft).written);
+    OrderList answer;
+    answer.orders = std::vector<OrderList::Order>{serverBrochure(1001, OrderState::cloud)};
+
+    const std::vector<DraftOrderRow> behind = mergeOrderList(loadStoredDraftRows(store), answer).draftsOrderList;
+    ASSERT_EQ(behind.size(), 2u);
+    for (const DraftOrderRow& row : behind) {
+        EXPECT_EQ(row.syncState, row.state ? OrderSyncState::savedLocally : OrderSyncState::cloud);
+        EXPECT_FALSE(row.brochureOrder && row.brochureServerOrder);
+    }
+
+    const auto second = store.loadWithIdentity<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->version();
+    ASSERT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Uno.vdo", 1001, 1001, second, Folder::draft).written);
+    const std::vector<DraftOrderRow> held = mergeOrderList(loadStoredDraftRows(store), answer).draftsOrderList;
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].syncState, OrderSyncState::synced);
+    EXPECT_EQ(held[0].brochureOrder->menu.customer.name, "Bar Uno, segunda versión");
 }
 
 TEST(DraftRowsTest, SameRowMeansBothSynchronisedWithOnePairInOneSection)

@@ -168,10 +168,16 @@ protected:
         server.reply("POST", listPath, 200, listReply(brochures, textiles, summary));
     }
 
+    // A draft with a number is one whose version the server took, as the reply of its upload leaves it.
     template <class Document>
     void storeOrder(const std::string& name, const Document& document, Folder folder)
     {
         ASSERT_TRUE(store->saveNew(name, document, folder));
+        if (folder != Folder::draft || !document.orderIdentifier)
+            return;
+        const std::string fileName = name + ".vdo";
+        const auto version = store->template loadWithIdentity<Document>(fileName, folder)->version();
+        ASSERT_TRUE(store->template recordOrderNumber<Document>(fileName, *document.orderIdentifier, document.orderIdentifier, version, folder).written);
     }
 
     // The screen, pushed by a root screen in a navigation, after its first list arrived.

@@ -88,8 +88,9 @@ TEST_F(BrochuresSyncTaskTest, ARunUploadsTheFirstTwoDraftsWithoutNumberAndNumber
     ASSERT_TRUE(task);
     ASSERT_TRUE(dispatch::runUntilIdle());
 
-    // Two per run, in listing order. Having numbered its two, the run is followed by the next as
-    // soon as that is due, which takes the other two; the one after finds nothing left.
+    // Two per run, in listing order while none was tried. Having got its two through, the run is
+    // followed by the next as soon as that is due, which takes the other two; the one after finds
+    // nothing left.
     const Names posted = postedNames();
     ASSERT_EQ(posted.size(), 4u);
     EXPECT_EQ(sorted({ posted[0], posted[1] }), sorted({ candidates[0], candidates[1] }));
@@ -108,40 +109,71 @@ TEST_F(BrochuresSyncTaskTest, ARunUploadsTheFirstTwoDraftsWithoutNumberAndNumber
             name == candidates[0] ? 101 : name == candidates[1] ? 102 : 900);
     }
     EXPECT_EQ(notifications().delegate(), applicationDelegate);
-    EXPECT_EQ(scheduler().pendingTaskRequests().size(), 1u);
+    // Nothing is left: no run waits to go.
+    EXPECT_TRUE(scheduler().pendingTaskRequests().empty());
 
     // The numbered, broken and outbox files never go.
     EXPECT_TRUE(fs::exists(store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder" / "Roto.vdo"));
     EXPECT_EQ(storedNumber("Salida", Folder::outbox), std::nullopt);
 }
 
-// A run whose uploads all failed is not followed at once: it would only try the same drafts again.
-// The next launch, with the server back, sends them and the one they left behind.
-TEST_F(BrochuresSyncTaskTest, ARunThatNumberedNothingWaitsForTheNextLaunch)
+// A server that fails every upload, and nothing else happens (no change of network, no return to
+// the foreground): the runs try again by themselves, one minute after the first that got nothing
+// through, doubling, at most fifteen. Once the server is back the draft goes, and with nothing
+// left no run stays pending.
+TEST_F(BrochuresSyncTaskTest, RunsThatGetNothingThroughTryAgainAfterAGrowingDelay)
 {
-    for (const char* name : { "Alfa", "Beta", "Gamma" })
-        storeDraft(name);
-    const Names candidates = unnumberedInListingOrder();
-    failFor(candidates[0]);
-    failFor(candidates[1]);
+    storeDraft("Alfa");
+    failFor("Alfa");
 
     syncTask.scheduleBrochuresSync();
-    auto failed = launchRun();
-    ASSERT_TRUE(failed);
-    ASSERT_TRUE(dispatch::runUntilIdle());
-    EXPECT_EQ(failed->completedSuccessfully(), true);
-    EXPECT_EQ(sorted(postedNames()), sorted({ candidates[0], candidates[1] }));
-    EXPECT_TRUE(scheduler().runningTasks().empty());
-
-    {
-        std::lock_guard lock(repliesMutex);
-        failing.clear();
-    }
     ASSERT_TRUE(launchRun());
+    std::vector<std::chrono::minutes> delays;
+    for (std::size_t attempt = 1; attempt <= 6; ++attempt) {
+        ASSERT_TRUE(dispatch::runUntil(
+            [&] { return server.requestsTo(saveOrderPath).size() == attempt && !syncTask.isUploading("Alfa.vdo"); }))
+            << attempt;
+        const auto pending = scheduler().pendingTaskRequests();
+        ASSERT_EQ(pending.size(), 1u);
+        delays.push_back(std::chrono::duration_cast<std::chrono::minutes>(*pending[0].earliestBeginDate - dispatch::now()));
+    }
+    using std::chrono::minutes;
+    EXPECT_EQ(delays, (std::vector<minutes> { minutes(1), minutes(2), minutes(4), minutes(8), minutes(15), minutes(15) }));
+
+    stopFailing();
     ASSERT_TRUE(dispatch::runUntilIdle());
-    EXPECT_EQ(postedNames().size(), 5u);
-    for (const std::string& name : candidates)
-        EXPECT_EQ(storedNumber(name), 900) << name;
+    EXPECT_EQ(server.requestsTo(saveOrderPath).size(), 7u);
+    EXPECT_EQ(storedNumber("Alfa"), 900);
+    EXPECT_TRUE(scheduler().pendingTaskRequests().empty());
+}
+
+// Drafts the server keeps refusing (a logo over 1 MB) never hold the others back: once refused they
+// go after the drafts not yet tried, and are tried again later, least recently tried first.
+TEST_F(BrochuresSyncTaskTest, DraftsTheServerRefusesGoAfterTheOthers)
+{
+    for (const char* name : { "Uno", "Dos", "Tres", "Cuatro", "Cinco" })
+        storeDraft(name);
+    const Names candidates = unnumberedInListingOrder();
+    failFor(candidates[0], 422);
+    failFor(candidates[1], 422);
+
+    syncTask.scheduleBrochuresSync();
+    ASSERT_TRUE(launchRun());
+    // Nothing but time passes: the runs follow one another by themselves.
+    ASSERT_TRUE(dispatch::runUntil([&] {
+        return storedNumber(candidates[2]) && storedNumber(candidates[3]) && storedNumber(candidates[4])
+            && !syncTask.isUploading(candidates[0] + ".vdo");
+    }));
+
+    const Names posted = postedNames();
+    ASSERT_GE(posted.size(), 6u);
+    EXPECT_EQ(sorted({ posted[0], posted[1] }), sorted({ candidates[0], candidates[1] }));
+    EXPECT_EQ(sorted({ posted[2], posted[3] }), sorted({ candidates[2], candidates[3] }));
+    EXPECT_EQ(sorted({ posted[4], posted[5] }), sorted({ candidates[4], candidates[0] }));
+    for (const std::size_t refused : { 0, 1 }) {
+        EXPECT_EQ(storedNumber(candidates[refused]), std::nullopt);
+        EXPECT_EQ(syncTask.draftSyncState(candidates[refused] + ".vdo"), DraftSyncState::pending);
+    }
 }
 
 TEST_F(BrochuresSyncTaskTest, ARunWithNothingToSendCompletesAtOnce)
@@ -215,6 +247,7 @@ TEST_F(BrochuresSyncTaskTest, AWaitForTheLoginEndsWithTheTaskOrALogout)
     EXPECT_TRUE(server.requestsTo(saveOrderPath).empty());
 
     network.clearAccessToken();
+    syncTask.scheduleBrochuresSync();
     ASSERT_TRUE(launchRun());
     ASSERT_TRUE(dispatch::runUntilIdle());
     EXPECT_TRUE(server.requestsTo(saveOrderPath).empty());
@@ -225,52 +258,80 @@ TEST_F(BrochuresSyncTaskTest, AWaitForTheLoginEndsWithTheTaskOrALogout)
         EXPECT_EQ(request.header("Authorization"), std::string("Bearer ") + testsupport::accessToken);
 }
 
-// "Alfa" is on its way when it is deleted, and a menu for another bar is saved under the name and
-// held in the editor: the reply's number goes neither into that file nor into the editor, whichever
-// upload brings it.
-TEST_F(BrochuresSyncTaskTest, ANumberReachesNoOtherOrderSavedUnderTheName)
+// A draft deleted while its upload is on its way stays deleted, whichever upload brings the reply:
+// the reply's number goes neither into the file nor into the editor, even when a menu for another
+// bar was saved under the name and is held in the editor, and the cloud draft the upload made is
+// deleted. An update's cloud draft was there before the upload: the orders screen lists it, and it
+// is the user's to delete.
+TEST_F(BrochuresSyncTaskTest, ADraftDeletedOnItsWayStaysDeleted)
 {
     struct Case {
         const char* fileName;
-        std::function<void()> upload;
+        bool byTheSyncManager;
+        bool savedAfresh;                          // another bar's menu saved under the name
+        std::optional<std::int64_t> numberBefore;  // the upload is an update of that cloud draft
     };
     const Case cases[] = {
-        { "Alfa", [&] {
-             syncTask.scheduleBrochuresSync();
-             EXPECT_TRUE(launchRun());
-         } },
-        { "Beta", [&] {
-             BrochureIntermediateData::shared()->fileName = "Beta";
-             syncManager->startBrochureSync();
-         } },
+        { "Alfa", false, true, std::nullopt },
+        { "Beta", true, true, std::nullopt },
+        { "Gamma", true, false, std::nullopt },
+        { "Delta", false, false, 70 },
     };
     std::int64_t number = 60;
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.fileName);
         const std::string name = testCase.fileName;
-        storeDraft(name);
+        storeDraft(name, testCase.numberBefore);
+        // Saved again since its number went in: the server is behind on it.
+        if (testCase.numberBefore) {
+            ASSERT_TRUE(store.overwrite(draftDocument(name, testCase.numberBefore), name + ".vdo", Folder::draft));
+        }
         holdReply(name);
-        replyWith(name, R"({"order_id":)" + std::to_string(++number) + "}");
+        const std::int64_t replied = testCase.numberBefore.value_or(++number);
+        replyWith(name, R"({"order_id":)" + std::to_string(replied) + "}");
         BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
-        testCase.upload();
+        if (testCase.byTheSyncManager) {
+            BrochureIntermediateData::shared()->fileName = name;
+            syncManager->startBrochureSync();
+        } else {
+            syncTask.scheduleBrochuresSync();
+            ASSERT_TRUE(launchRun());
+        }
         ASSERT_TRUE(dispatch::runUntil([&] {
             const auto posted = postedNames();
             return std::find(posted.begin(), posted.end(), name) != posted.end();
         }, std::chrono::seconds(5)));
+        const std::size_t deletionsBefore = server.requestsTo(testsupport::deleteOrderPath).size();
 
         ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>(name + ".vdo", Folder::draft));
-        SaveBrochuresOrder other = draftDocument(name);
-        other.menu.customer.name = "Bar de otro";
-        ASSERT_TRUE(store.saveNew(name, other, Folder::draft));
         auto editor = std::make_shared<BrochureIntermediateData>();
-        editor->fileName = name;
+        if (testCase.savedAfresh) {
+            SaveBrochuresOrder other = draftDocument(name);
+            other.menu.customer.name = "Bar de otro";
+            ASSERT_TRUE(store.saveNew(name, other, Folder::draft));
+            editor->fileName = name;
+        }
         BrochureIntermediateData::setShared(editor);
 
         gate.open(name);
-        ASSERT_TRUE(dispatch::runUntilIdle());
-        EXPECT_EQ(storedNumber(name), std::nullopt);
-        EXPECT_EQ(store.load<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->menu.customer.name, "Bar de otro");
+        ASSERT_TRUE(dispatch::runUntil([&] { return !syncTask.isUploading(name + ".vdo"); }));
+        // What the reply did, before a later run takes the menu saved afresh, which is its own order.
         EXPECT_EQ(editor->orderIdentifier, std::nullopt);
+        if (testCase.savedAfresh) {
+            EXPECT_EQ(storedNumber(name), std::nullopt);
+            EXPECT_EQ(store.load<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->menu.customer.name, "Bar de otro");
+        } else {
+            EXPECT_FALSE(store.fileExists<SaveBrochuresOrder>(name, Folder::draft));
+            EXPECT_EQ(syncTask.draftSyncState(name + ".vdo"), DraftSyncState::deleted);
+        }
+        ASSERT_TRUE(dispatch::runUntilIdle());
+        const auto deletions = server.requestsTo(testsupport::deleteOrderPath);
+        if (testCase.numberBefore) {
+            EXPECT_EQ(deletions.size(), deletionsBefore);
+        } else {
+            ASSERT_EQ(deletions.size(), deletionsBefore + 1);
+            EXPECT_NE(deletions.back().body.find("\"id\":" + std::to_string(replied)), std::string::npos) << deletions.back().body;
+        }
     }
 }
 
@@ -281,10 +342,10 @@ TEST_F(BrochuresSyncTaskTest, ARunWritesTheKeptNumbersOfEveryKind)
     SaveTextileOrder textile;
     textile.filename = "Camisetas";
     ASSERT_TRUE(store.saveNew("Camisetas", textile, Folder::draft));
-    const auto uploaded = store.loadWithIdentity<SaveTextileOrder>("Camisetas.vdo", Folder::draft)->fileIdentity;
+    const auto uploaded = store.loadWithIdentity<SaveTextileOrder>("Camisetas.vdo", Folder::draft)->version();
     {
         testsupport::FileSizeLimit full(16);
-        ASSERT_FALSE(store.recordOrderNumber<SaveTextileOrder>("Camisetas.vdo", 88, std::nullopt, uploaded, Folder::draft));
+        ASSERT_FALSE(store.recordOrderNumber<SaveTextileOrder>("Camisetas.vdo", 88, std::nullopt, uploaded, Folder::draft).written);
     }
 
     syncTask.scheduleBrochuresSync();
@@ -293,10 +354,14 @@ TEST_F(BrochuresSyncTaskTest, ARunWritesTheKeptNumbersOfEveryKind)
     EXPECT_EQ(OrderDiskManager().load<SaveTextileOrder>("Camisetas.vdo", Folder::draft)->orderIdentifier, 88);
 }
 
+// The task is completed by the report of the batch's last order; the run is over only once every
+// upload it began has ended: then, having got the first through, it is followed by the next, which
+// takes the draft it left.
 TEST_F(BrochuresSyncTaskTest, TheReplyForTheLastOrderCompletesTheRun)
 {
     storeDraft("Alfa");
     storeDraft("Beta");
+    storeDraft("Gamma");
     const Names candidates = unnumberedInListingOrder();
     holdReply(candidates[0]);
     replyWith(candidates[0], R"({"order_id":1})");
@@ -311,12 +376,50 @@ TEST_F(BrochuresSyncTaskTest, TheReplyForTheLastOrderCompletesTheRun)
     EXPECT_TRUE(syncTask.isUploading(candidates[0] + ".vdo"));
     EXPECT_FALSE(syncTask.isUploading(candidates[1] + ".vdo"));
 
-    // The first order's reply still runs its step.
+    // The first order's reply still runs its step, and ends the run. The next takes the draft not
+    // yet tried and the failed one.
     gate.open(candidates[0]);
-    ASSERT_TRUE(dispatch::runUntilIdle());
+    ASSERT_TRUE(dispatch::runUntil([&] {
+        return storedNumber(candidates[2]) && postedNames().size() == 4 && !syncTask.isUploading(candidates[1] + ".vdo");
+    }));
     EXPECT_EQ(storedNumber(candidates[0]), 1);
     EXPECT_EQ(storedNumber(candidates[1]), std::nullopt);
-    EXPECT_EQ(shownTitles(), Names { "Pedido guardado" });
+    EXPECT_EQ(storedNumber(candidates[2]), 900);
+    const Names posted = postedNames();
+    EXPECT_EQ(sorted({ posted[2], posted[3] }), sorted({ candidates[1], candidates[2] }));
+}
+
+// The disk is full when a run's reply comes: the notification says that the number could not be
+// written, and why, never that the order is synchronised. Once there is room the number goes in by
+// itself, with nothing but time passing, and the draft is not uploaded a second time.
+TEST_F(BrochuresSyncTaskTest, ANumberTheDiskRefusedIsToldAndWrittenOnceThereIsRoom)
+{
+    storeDraft("Alfa");
+    holdReply("Alfa");
+    replyWith("Alfa", R"({"order_id":44})");
+    syncTask.scheduleBrochuresSync();
+    ASSERT_TRUE(launchRun());
+    ASSERT_TRUE(uploadsArrived(1));
+    {
+        testsupport::FileSizeLimit full(16);
+        gate.open("Alfa");
+        ASSERT_TRUE(dispatch::runUntil([&] { return !syncTask.isUploading("Alfa.vdo"); }));
+        EXPECT_EQ(syncTask.draftSyncState("Alfa.vdo"), DraftSyncState::unrecorded);
+        EXPECT_EQ(OrderDiskManager().load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->orderIdentifier, std::nullopt);
+    }
+
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    const auto delivered = notifications().deliveredNotifications();
+    ASSERT_EQ(delivered.size(), 1u);
+    const auto& told = delivered[0].request.content;
+    EXPECT_EQ(told.title, "Pedido guardado");
+    EXPECT_EQ(told.body, "Su pedido Alfa ha llegado al servidor, pero el dispositivo no ha podido anotar su número "
+                         "(sin espacio en el dispositivo); lo anotará en cuanto pueda.");
+    EXPECT_EQ(std::get<std::int64_t>(told.userInfo.at("orderId")), 44);
+    // Read by a store of its own, as after a restart: the number is in the file.
+    EXPECT_EQ(OrderDiskManager().load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->orderIdentifier, 44);
+    EXPECT_EQ(syncTask.draftSyncState("Alfa.vdo"), DraftSyncState::synchronised);
+    EXPECT_EQ(postedNames(), Names { "Alfa" });
 }
 
 TEST_F(BrochuresSyncTaskTest, ExpiryCompletesTheRunWithoutSuccessAndLaterRepliesStillCount)
@@ -369,7 +472,7 @@ TEST_F(BrochuresSyncTaskTest, NeverUploadsADraftWhoseUploadIsInFlight)
     draft->fileName = "Beta";
     replyWith("Beta", R"({"order_id":2})");
     syncManager->startBrochureSync();
-    ASSERT_TRUE(dispatch::runUntil([&] { return notifications().deliveredNotifications().size() == 1; }));
+    ASSERT_TRUE(dispatch::runUntil([&] { return syncTask.hasWaitingUpload("Beta.vdo"); }));
     EXPECT_EQ(server.requestsTo(testsupport::saveOrderPath).size(), 3u);
 
     for (const char* name : { "Alfa", "Beta", "Gamma" })

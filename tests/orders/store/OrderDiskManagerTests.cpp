@@ -99,23 +99,23 @@ TEST_F(OrderDiskManagerTest, AServerNumberGoesIntoTheFileAsItIsNow)
     auto stored = [&] { return store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft); };
 
     ASSERT_TRUE(store.saveNew("Bar Sol", draft("primera", std::nullopt), Folder::draft));
-    const OrderDiskManager::FileIdentity uploaded = store.loadWithIdentity<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->fileIdentity;
-    ASSERT_TRUE(uploaded);
+    const OrderDiskManager::FileVersion uploaded = store.loadWithIdentity<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->version();
+    ASSERT_TRUE(uploaded.identity);
     // Saved again over the same file (without number) while the first version was on its way.
     ASSERT_TRUE(store.overwrite(draft("segunda", std::nullopt), "Bar Sol.vdo", Folder::draft));
-    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 31, std::nullopt, uploaded, Folder::draft));
+    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 31, std::nullopt, uploaded, Folder::draft).written);
     EXPECT_EQ(stored()->menu.customer.contact, "segunda");
     EXPECT_EQ(stored()->orderIdentifier, 31);
 
     // An update sent with that number gets the next one.
-    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 32, 31, uploaded, Folder::draft));
+    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 32, 31, uploaded, Folder::draft).written);
     EXPECT_EQ(stored()->orderIdentifier, 32);
     // A late reply to an upload that went without number leaves the newer number alone.
-    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 30, std::nullopt, uploaded, Folder::draft));
+    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 30, std::nullopt, uploaded, Folder::draft).written);
     EXPECT_EQ(stored()->orderIdentifier, 32);
 
     // A draft deleted meanwhile is not brought back.
-    EXPECT_EQ(store.recordOrderNumber<SaveBrochuresOrder>("Otro.vdo", 40, std::nullopt, uploaded, Folder::draft).error,
+    EXPECT_EQ(store.recordOrderNumber<SaveBrochuresOrder>("Otro.vdo", 40, std::nullopt, uploaded, Folder::draft).written.error,
         std::errc::no_such_file_or_directory);
     EXPECT_FALSE(store.fileExists<SaveBrochuresOrder>("Otro", Folder::draft));
 }
@@ -127,19 +127,21 @@ TEST_F(OrderDiskManagerTest, ANumberGoesOnlyIntoTheFileItsUploadWasMadeFrom)
     SaveBrochuresOrder first;
     first.menu.customer.name = "Bar Alfa";
     ASSERT_TRUE(store.saveNew("Alfa", first, Folder::draft));
-    const OrderDiskManager::FileIdentity uploaded = store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->fileIdentity;
+    const OrderDiskManager::FileVersion uploaded = store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version();
 
     ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Alfa.vdo", Folder::draft));
     SaveBrochuresOrder second;
     second.menu.customer.name = "Bar Beta";
     ASSERT_TRUE(store.saveNew("Alfa", second, Folder::draft));
     const auto now = store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft);
-    EXPECT_NE(now->fileIdentity, uploaded);
+    EXPECT_NE(now->fileIdentity, uploaded.identity);
 
-    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Alfa.vdo", 50, std::nullopt, uploaded, Folder::draft));
+    // For the old one's upload its draft is gone.
+    EXPECT_EQ(store.recordOrderNumber<SaveBrochuresOrder>("Alfa.vdo", 50, std::nullopt, uploaded, Folder::draft).state,
+        DraftSyncState::deleted);
     EXPECT_EQ(store.load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->orderIdentifier, std::nullopt);
     // The new draft's own upload numbers it.
-    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Alfa.vdo", 51, std::nullopt, now->fileIdentity, Folder::draft));
+    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Alfa.vdo", 51, std::nullopt, now->version(), Folder::draft).written);
     EXPECT_EQ(store.load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->orderIdentifier, 51);
     // The identity is the store's: documents never read it and no request body carries it.
     EXPECT_EQ(toJSONData(*store.load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft))->find("file_identity"), std::string::npos);
@@ -154,12 +156,12 @@ TEST_F(OrderDiskManagerTest, ANumberTheDiskRefusedIsKeptUntilItCanBeWritten)
     ASSERT_TRUE(store.saveNew("Bar Sol", order, Folder::draft));
     const fs::path file = store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder" / "Bar Sol.vdo";
     const std::string before = testsupport::readFile(file);
-    const auto uploaded = store.loadWithIdentity<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->fileIdentity;
+    const auto uploaded = store.loadWithIdentity<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->version();
 
     StoreResult recorded;
     {
         testsupport::FileSizeLimit full(16);
-        recorded = store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 77, std::nullopt, uploaded, Folder::draft);
+        recorded = store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 77, std::nullopt, uploaded, Folder::draft).written;
         EXPECT_EQ(store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->orderIdentifier, 77);
         store.recordKeptOrderNumbers();
     }
@@ -193,10 +195,10 @@ TEST_F(OrderDiskManagerTest, ANumberTheDiskRefusedIsKeptUntilItCanBeWritten)
 TEST_F(OrderDiskManagerTest, AKeptNumberNeverUndoesASaveMadeWhileItIsWritten)
 {
     ASSERT_TRUE(store.saveNew("Alfa", HeldOrder { "primera", std::nullopt }, Folder::draft));
-    const auto uploaded = store.loadWithIdentity<HeldOrder>("Alfa.vdo", Folder::draft)->fileIdentity;
+    const auto uploaded = store.loadWithIdentity<HeldOrder>("Alfa.vdo", Folder::draft)->version();
     {
         testsupport::FileSizeLimit full(16);
-        ASSERT_FALSE(store.recordOrderNumber<HeldOrder>("Alfa.vdo", 77, std::nullopt, uploaded, Folder::draft));
+        ASSERT_FALSE(store.recordOrderNumber<HeldOrder>("Alfa.vdo", 77, std::nullopt, uploaded, Folder::draft).written);
     }
 
     std::mutex mutex;

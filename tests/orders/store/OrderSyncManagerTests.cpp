@@ -25,6 +25,15 @@ protected:
         return draft;
     }
 
+    // The user changes the draft and saves it again over its file, as the send screen does.
+    void saveSecondVersion(BrochureIntermediateData& draft, const std::string& fileName)
+    {
+        draft.customerInformation = Customer {};
+        draft.customerInformation->contact = "segunda versión";
+        auto second = draft.makeOrder(RequestType::saveCloud, false);
+        ASSERT_TRUE(second && store.overwrite(*second, fileName + ".vdo", Folder::draft));
+    }
+
     bool uploadArrived(std::size_t count = 1)
     {
         return dispatch::runUntil([&] { return server.requestsTo(saveOrderPath).size() >= count; }, std::chrono::seconds(5));
@@ -46,6 +55,11 @@ TEST_F(OrderSyncManagerTest, ASuccessfulSyncNumbersTheStoredDraftAndTellsTheUser
     const auto started = dispatch::now();
 
     syncManager->startBrochureSync();
+    const auto pending = scheduler().pendingTaskRequests();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].identifier, "com.Velko.brochures");
+    EXPECT_TRUE(pending[0].requiresNetworkConnectivity);
+    EXPECT_EQ(pending[0].earliestBeginDate, started + std::chrono::seconds(1));
     ASSERT_TRUE(dispatch::runUntilIdle());
 
     ASSERT_EQ(postedNames(), Titles { "Bar Sol" });
@@ -73,11 +87,8 @@ TEST_F(OrderSyncManagerTest, ASuccessfulSyncNumbersTheStoredDraftAndTellsTheUser
     EXPECT_EQ(notifications().delegate(), syncManager);
 
     expectSyncEnded();
-    const auto pending = scheduler().pendingTaskRequests();
-    ASSERT_EQ(pending.size(), 1u);
-    EXPECT_EQ(pending[0].identifier, "com.Velko.brochures");
-    EXPECT_TRUE(pending[0].requiresNetworkConnectivity);
-    EXPECT_EQ(pending[0].earliestBeginDate, started + std::chrono::seconds(1));
+    // The run that request launched found nothing left to send.
+    EXPECT_TRUE(scheduler().pendingTaskRequests().empty());
 }
 
 TEST_F(OrderSyncManagerTest, UploadsTheDraftAsItWasWhenTheSyncStarted)
@@ -135,13 +146,9 @@ TEST_F(OrderSyncManagerTest, ASecondSyncOfADraftInFlightIsSentAfterItWithItsNumb
     syncManager->startBrochureSync();
     ASSERT_TRUE(uploadArrived());
 
-    draft->customerInformation = Customer {};
-    draft->customerInformation->contact = "segunda versión";
-    auto second = draft->makeOrder(RequestType::saveCloud, false);
-    ASSERT_TRUE(second && store.overwrite(*second, "Bar Sol.vdo", Folder::draft));
+    saveSecondVersion(*draft, "Bar Sol");
     syncManager->startBrochureSync();
-    auto& backgroundTasks = services::ApplicationBackgroundTasks::shared();
-    ASSERT_TRUE(dispatch::runUntil([&] { return backgroundTasks.activeTaskNames().size() == 2; }));
+    ASSERT_TRUE(dispatch::runUntil([&] { return syncTask.hasWaitingUpload("Bar Sol.vdo"); }));
     EXPECT_EQ(server.requestsTo(saveOrderPath).size(), 1u);   // it waits for the first
 
     gate.open("Bar Sol");
@@ -158,9 +165,48 @@ TEST_F(OrderSyncManagerTest, ASecondSyncOfADraftInFlightIsSentAfterItWithItsNumb
     const auto stored = store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft);
     EXPECT_EQ(stored->menu.customer.contact, "segunda versión");
     EXPECT_EQ(stored->orderIdentifier, 5);
-    EXPECT_EQ(shownTitles(), (Titles { "Borrador Encolado", "Borrador Encolado", "Pedido guardado", "Pedido guardado" }));
+    // The first reply is for a version replaced since: only the second says the order is synchronised.
+    EXPECT_EQ(shownTitles(), (Titles { "Borrador Encolado", "Borrador Encolado", "Pedido guardado" }));
     expectSyncEnded();
     EXPECT_FALSE(syncTask.isUploading("Bar Sol.vdo"));
+}
+
+// The same, but the update with the newer version is answered 500. The first upload's number went
+// into the file, whose version the server does not hold: nothing calls it synchronised, and with
+// nothing but time passing the background task sends that version as the update of the same cloud
+// draft.
+TEST_F(OrderSyncManagerTest, ANewerVersionSavedOnTheWayIsSentUntilTheServerHasIt)
+{
+    ASSERT_TRUE(syncTask.registerBackgroundTasks());
+    auto draft = savedDraft("Uno");
+    holdReply("Uno");
+    replyWith("Uno", R"({"order_id":1001})");
+    answerInTurn("Uno", { 200, 500 });
+    syncManager->startBrochureSync();
+    ASSERT_TRUE(uploadArrived());
+
+    saveSecondVersion(*draft, "Uno");
+    EXPECT_EQ(syncTask.draftSyncState("Uno.vdo"), DraftSyncState::sendingOutdated);
+    syncManager->startBrochureSync();
+    ASSERT_TRUE(dispatch::runUntil([&] { return syncTask.hasWaitingUpload("Uno.vdo"); }));
+
+    gate.open("Uno");
+    ASSERT_TRUE(dispatch::runUntil([&] { return server.requestsTo(saveOrderPath).size() == 2 && !syncTask.isUploading("Uno.vdo"); }));
+    EXPECT_EQ(storedNumber("Uno"), 1001);
+    EXPECT_EQ(syncTask.draftSyncState("Uno.vdo"), DraftSyncState::pending);
+
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    const auto requests = server.requestsTo(saveOrderPath);
+    ASSERT_EQ(requests.size(), 3u);
+    for (std::size_t update = 1; update < 3; ++update) {
+        const auto order = testsupport::postedOrder(requests[update].body);
+        EXPECT_EQ(order->orderIdentifier, 1001);
+        EXPECT_EQ(order->menu.customer.contact, "segunda versión");
+    }
+    EXPECT_EQ(syncTask.draftSyncState("Uno.vdo"), DraftSyncState::synchronised);
+    EXPECT_EQ(store.load<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->menu.customer.contact, "segunda versión");
+    // Only the version the server holds at last is told as synchronised.
+    EXPECT_EQ(shownTitles(), (Titles { "Borrador Encolado", "Borrador Encolado", "Pedido guardado" }));
 }
 
 // Saved without network: the upload waits for it, and goes by itself once it is back.

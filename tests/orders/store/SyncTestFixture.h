@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,7 @@
 namespace testsupport {
 
 inline constexpr const char* saveOrderPath = "/saveOrderURL";
+inline constexpr const char* deleteOrderPath = "/deleteOrder";
 inline constexpr const char* accessToken = "token-de-ana";
 
 // Orders the loopback server holds back until the test lets them through (bounded).
@@ -99,7 +101,8 @@ protected:
         // One request first: the server only stops cleanly once it is listening.
         httplib::Client(server.baseURL()).Get("/ready");
 
-        // Each order gets the number given for its name, else 900.
+        // Each order gets the number given for its name, else 900; or the status it is told to fail
+        // with (422 with "errors", as a logo too large).
         server.on("POST", saveOrderPath, [this](const httplib::Request& request, httplib::Response& response) {
             const std::string fileName = postedFileName(request.body);
             gate.waitWhileClosed(fileName);
@@ -109,16 +112,25 @@ protected:
                 std::lock_guard lock(repliesMutex);
                 auto found = replies.find(fileName);
                 reply = found != replies.end() ? found->second : R"({"order_id":900})";
-                if (failing.contains(fileName))
-                    status = 500;
+                if (auto turn = statusesInTurn.find(fileName); turn != statusesInTurn.end() && !turn->second.empty()) {
+                    status = turn->second.front();
+                    turn->second.pop_front();
+                } else if (auto failure = failing.find(fileName); failure != failing.end()) {
+                    status = failure->second;
+                }
+                if (status == 422)
+                    reply = R"({"msg":"Pedido no válido","errors":{"image_logo":["El logotipo supera el tamaño máximo permitido (1 MB)."]}})";
             }
             response.status = status;
             response.set_content(reply, "application/json");
         });
+        server.reply("DELETE", deleteOrderPath, 200, R"({"msg":"Borrado"})");
     }
 
     ~OrderSyncTest() override
     {
+        // No run is launched any more: one that retries a failing draft would go on for ever.
+        scheduler().resetForTesting();
         for (const std::string& name : gatedNames)
             gate.open(name);
         net::setForcedOffline(false);
@@ -140,10 +152,23 @@ protected:
         std::lock_guard lock(repliesMutex);
         replies[fileName] = body;
     }
-    void failFor(const std::string& fileName)
+    // 500; 422 with "errors" (a refusal, as of a logo too large); 504 (no answer came from behind
+    // the gateway).
+    void failFor(const std::string& fileName, int status = 500)
     {
         std::lock_guard lock(repliesMutex);
-        failing.insert(fileName);
+        failing[fileName] = status;
+    }
+    void stopFailing()
+    {
+        std::lock_guard lock(repliesMutex);
+        failing.clear();
+    }
+    // The statuses of the next uploads of the draft, one each, before what failFor says.
+    void answerInTurn(const std::string& fileName, std::deque<int> statuses)
+    {
+        std::lock_guard lock(repliesMutex);
+        statusesInTurn[fileName] = std::move(statuses);
     }
     void holdReply(const std::string& fileName)
     {
@@ -160,10 +185,16 @@ protected:
         return order;
     }
 
-    // Stores a draft in the drafts folder as the send screen does.
+    // Stores a draft in the drafts folder as the send screen does; with a number, as one whose
+    // upload the server has taken since.
     void storeDraft(const std::string& fileName, std::optional<std::int64_t> orderIdentifier = std::nullopt)
     {
-        ASSERT_TRUE(store.saveNew(fileName, draftDocument(fileName, orderIdentifier), OrderDiskManager::DirectoryName::draft));
+        using Folder = OrderDiskManager::DirectoryName;
+        ASSERT_TRUE(store.saveNew(fileName, draftDocument(fileName), Folder::draft));
+        if (!orderIdentifier)
+            return;
+        const auto version = store.loadWithIdentity<SaveBrochuresOrder>(fileName + ".vdo", Folder::draft)->version();
+        ASSERT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>(fileName + ".vdo", *orderIdentifier, std::nullopt, version, Folder::draft).written);
     }
 
     std::optional<std::int64_t> storedNumber(const std::string& fileName, OrderDiskManager::DirectoryName folder =
@@ -194,7 +225,8 @@ protected:
     std::set<std::string> gatedNames;
     std::mutex repliesMutex;
     std::map<std::string, std::string> replies;
-    std::set<std::string> failing;
+    std::map<std::string, int> failing;
+    std::map<std::string, std::deque<int>> statusesInTurn;
     std::shared_ptr<dispatch::ManualClock> clock = std::make_shared<dispatch::ManualClock>();
     DeviceHome home;   // chosen before the store makes its tree there
     std::shared_ptr<keychain::InMemoryKeychain> keychainStore = std::make_shared<keychain::InMemoryKeychain>();

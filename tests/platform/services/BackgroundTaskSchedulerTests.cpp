@@ -111,6 +111,18 @@ TEST_F(BackgroundTaskSchedulerTest, TheDevicesNetworkComingBackLaunchesTheDueTas
     EXPECT_EQ(launched.size(), 1u);
 }
 
+// While the application runs a request is launched once its date comes, with nothing else asking:
+// a task's own delay is waited out by the scheduler.
+TEST_F(BackgroundTaskSchedulerTest, ARequestIsLaunchedWhenItIsDue)
+{
+    const auto submitted = dispatch::now();
+    ASSERT_FALSE(scheduler().submit(request(1min)));
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(dispatch::now() - submitted, 1min);
+    EXPECT_TRUE(scheduler().pendingTaskRequests().empty());
+}
+
 TEST_F(BackgroundTaskSchedulerTest, DelayedRunGoesThroughTheDispatchClock)
 {
     ASSERT_FALSE(scheduler().submit(request(1s)));
