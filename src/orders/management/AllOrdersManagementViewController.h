@@ -50,10 +50,10 @@ public:
     static constexpr const char* sentOrderCellIdentifier = "SentOrderCellIdentifier";
     static constexpr const char* sentEmptyCellIdentifier = "SentEmptyCellIdentifier";
 
-    // The shared server client and order store; the background upload re-armed through the
-    // brochures sync task.
+    // The shared server client and drafts' cloud links (with the order store); the background
+    // upload re-armed through the brochures sync task.
     AllOrdersManagementViewController();
-    AllOrdersManagementViewController(NetworkManager& networkManager, const OrderDiskManager& store,
+    AllOrdersManagementViewController(NetworkManager& networkManager, DraftCloudLinks& links,
         std::function<void()> scheduleBrochuresSync);
     ~AllOrdersManagementViewController() override;
 
@@ -180,7 +180,10 @@ private:
     void appendCopiedRow(const std::shared_ptr<CopyInProgress>& copy);
 
     NetworkManager& networkManager_;
+    DraftCloudLinks& links_;
     const OrderDiskManager& store_;
+    // What the cloud links had told when the stored rows were read.
+    std::uint64_t storedRowsReadAt_ = 0;
     std::function<void()> scheduleBrochuresSync_;
     bool observingReloadOrders_ = false;
     std::shared_ptr<SyncHelpView> syncHelpView_;
