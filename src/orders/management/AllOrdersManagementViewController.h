@@ -158,13 +158,18 @@ private:
 
     // Deleting.
     void confirmDraftDeletion(ui::AlertController& alert, int buttonIndex, std::size_t position, const DraftOrderRow& row);
-    void deleteServerDraft(const DraftOrderRow& row, std::size_t position);
+    // The row's draft as it is now: a stored draft the server has come to hold is a synchronised
+    // one, and a cloud draft an update replaced is the one that took its place.
+    DraftOrderRow draftAsItIsNow(const DraftOrderRow& row) const;
+    // `draft` as it is now, `listed` the row the user chose.
+    void deleteServerDraft(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed);
     void showCloudDraftDeleted(const std::function<void()>& success);
     void showCloudDraftDeleteError(const NetworkError& error, const ServerMessages& messages, std::int64_t id,
         const SectionIdentifier& section, std::function<void()> success, std::function<void()> failure);
-    void finishServerDraftDeletion(const DraftOrderRow& row, std::size_t position);
-    // Removes the row (found again when the list changed since the question), or says it stays.
-    void removeDraftRow(bool deleted, std::size_t position, const DraftOrderRow& row);
+    void finishServerDraftDeletion(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed);
+    // Removes the row (found again when the list changed since the question), or says that the
+    // draft, deleted as `deletedAs`, stays.
+    void removeDraftRow(bool deleted, std::size_t position, const DraftOrderRow& row, OrderSyncState deletedAs);
     // Only a file of the device's own listing (a row with a folder) is ever deleted.
     bool deleteStoredFile(const DraftOrderRow& row) const;
 
