@@ -171,6 +171,31 @@ TEST_F(OrderSyncManagerTest, ASecondSyncOfADraftInFlightIsSentAfterItWithItsNumb
     EXPECT_FALSE(isSending(links.state({ DraftKind::brochure, "Bar Sol.vdo" })));
 }
 
+// The same, but the draft is deleted while its second version waits for its turn: that upload goes no
+// more, the first one's cloud draft is deleted as its reply comes, and both syncs end.
+TEST_F(OrderSyncManagerTest, AnUploadWaitingForItsTurnGoesNoMoreOnceItsDraftIsDeleted)
+{
+    auto draft = savedDraft("Bar Sol");
+    holdReply("Bar Sol");
+    replyWith("Bar Sol", R"({"order_id":5})");
+    syncManager->startBrochureSync();
+    ASSERT_TRUE(uploadArrived());
+    saveSecondVersion(*draft, "Bar Sol");
+    syncManager->startBrochureSync();
+    ASSERT_TRUE(dispatch::runUntil([&] { return links.hasWaitingUpload({ DraftKind::brochure, "Bar Sol.vdo" }); }));
+
+    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft));
+    EXPECT_FALSE(links.hasWaitingUpload({ DraftKind::brochure, "Bar Sol.vdo" }));
+    gate.open("Bar Sol");
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(server.requestsTo(saveOrderPath).size(), 1u);
+    const auto deletions = server.requestsTo(testsupport::deleteOrderPath);
+    ASSERT_EQ(deletions.size(), 1u);
+    EXPECT_NE(deletions[0].body.find("\"id\":5"), std::string::npos);
+    EXPECT_FALSE(store.fileExists<SaveBrochuresOrder>("Bar Sol", Folder::draft));
+    expectSyncEnded();
+}
+
 // The same, but the update with the newer version is answered 500. The first upload's number went
 // into the file, whose version the server does not hold: nothing calls it synchronised, and with
 // nothing but time passing the background task sends that version as the update of the same cloud
