@@ -12,6 +12,7 @@
 #include "platform/ui/Alert.h"
 #include "textile/TextileCartItemTableViewCell.h"
 #include "textile/data/TextileOrderResponses.h"
+#include "orders/store/DraftCloudLinks.h"
 #include "orders/store/UnsentOrders.h"
 #include "ui/OrderPlacement.h"
 #include "ui/Presenters.h"
@@ -48,10 +49,10 @@ std::optional<foundation::URL> webAddress(const std::optional<foundation::URL>& 
 constexpr const char* orderUnavailable = "El carrito contiene artículos que ya no están disponibles. Revise el carrito.";
 
 // What an answer writes to the device. It does not wait for the screen, which may have gone by
-// then; `draft` is the one the request was made from. Says whether the server's number of a
-// save-and-sync reached the stored file.
-StoreResult storeAnswer(OrderRequestType mode, const SaveTextileOrder& request, const SaveTextileOrderResponse& answer,
-    const OrderDiskManager::FileVersion& uploadedFrom, TextileIntermediateData& draft)
+// then; `draft` is the one the request was made from, `upload` the stored draft's upload of a
+// save-and-sync. Says where the server's number of a save-and-sync left the stored file.
+ReplyRecorded storeAnswer(OrderRequestType mode, const SaveTextileOrder& request, const SaveTextileOrderResponse& answer,
+    DraftCloudLinks::Upload* upload, TextileIntermediateData& draft)
 {
     switch (mode) {
     case OrderRequestType::sendToPrint:
@@ -61,15 +62,14 @@ StoreResult storeAnswer(OrderRequestType mode, const SaveTextileOrder& request, 
     case OrderRequestType::sendPreview:
         return {};
     case OrderRequestType::saveCloud:
-        if (!answer.orderId)
+        if (!answer.orderId) {
+            if (upload)
+                upload->endedWithoutNumber();
             return {};
+        }
         draft.orderIdentifier = answer.orderId;
-        if (!request.filename)
-            return {};
         // The stored copy learns the server's number; a newer version saved there keeps its content.
-        return OrderDiskManager::shared().recordOrderNumber<SaveTextileOrder>(
-            *request.filename + "." + std::string(OrderDiskManager::fileExtension), *answer.orderId, request.orderIdentifier,
-            uploadedFrom, Folder::draft).written;
+        return upload ? upload->replied(*answer.orderId) : ReplyRecorded {};
     }
     return {};
 }
@@ -343,11 +343,20 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
     }
     // The server's number of a save-and-sync goes only into the file just saved, not one saved
     // afresh under its name meanwhile, and holds this version of it.
-    OrderDiskManager::FileVersion uploadedFrom;
+    DraftCloudLinks::UploadHandle upload;
     if (mode == OrderRequestType::saveCloud && request->filename) {
-        if (auto stored = OrderDiskManager::shared().loadWithIdentity<SaveTextileOrder>(
-                *request->filename + "." + std::string(OrderDiskManager::fileExtension), Folder::draft))
-            uploadedFrom = stored->version();
+        DraftCloudLinks& links = DraftCloudLinks::shared();
+        const std::string fileName = *request->filename + "." + std::string(OrderDiskManager::fileExtension);
+        if (const auto linked = links.load<SaveTextileOrder>(fileName)) {
+            upload = links.beginUpload({ DraftKind::textile, fileName, linked->stored.version(),
+                SectionIdentifier::Textile { request->orderInformation.applicationType } });
+            // Another upload of the file is still on its way: this version stays on the device.
+            if (!upload) {
+                showMessage("Guardado sólo localmente", "Su pedido se encuentra guardado en local, pero no se ha podido sincronizar.");
+                return;
+            }
+            upload->sendsWith(request->orderIdentifier);
+        }
     }
     std::weak_ptr<TextileSendingViewController> weak = weakSelf();
     dispatch::main().async([weak] {
@@ -358,14 +367,16 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
     // needs the screen.
     networkManager_.saveTextileOrder<SaveTextileOrderResponse>(
         *request,
-        placing.settling<SaveTextileOrderResponse>([weak, mode, sent = *request, draft, uploadedFrom](const SaveTextileOrderResponse& answer) {
-            const StoreResult recorded = storeAnswer(mode, sent, answer, uploadedFrom, *draft);
+        placing.settling<SaveTextileOrderResponse>([weak, mode, sent = *request, draft, upload](const SaveTextileOrderResponse& answer) {
+            const ReplyRecorded recorded = storeAnswer(mode, sent, answer, upload.get(), *draft);
             if (auto self = weak.lock()) {
                 self->veilView->setHidden(true);
                 self->handleOrderAnswer(mode, answer, recorded);
             }
         }),
-        placing.settling([weak, mode, sent = *request](const NetworkError& error, const ServerMessages& messages) {
+        placing.settling([weak, mode, sent = *request, upload](const NetworkError& error, const ServerMessages& messages) {
+            if (upload)
+                upload->failed(error);
             std::optional<OrderDiskManager::NamedStoreResult> kept;
             if (mode == OrderRequestType::sendToPrint)
                 kept = keepWhenNoWayToTheServer(OrderDiskManager::shared(), error, sent);
@@ -380,7 +391,7 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
 }
 
 void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, const SaveTextileOrderResponse& answer,
-    const StoreResult& recorded)
+    const ReplyRecorded& recorded)
 {
     switch (mode) {
     case OrderRequestType::sendToPrint:

@@ -20,6 +20,7 @@
 #include "ui/FormKeyboardViewController.h"
 
 class PlacingSend;
+struct ReplyRecorded;
 struct SaveTextileOrderResponse;
 
 class TextileSendingViewController : public TextileScreen<TextileSendingViewController, FormKeyboardViewController>,
@@ -63,7 +64,7 @@ public:
     void showOrderSummary();
     // What an answer shows. What it writes to the device has happened before, with or without
     // the screen.
-    void handleOrderAnswer(NetworkManager::OrderRequestType mode, const SaveTextileOrderResponse& answer, const StoreResult& recorded);
+    void handleOrderAnswer(NetworkManager::OrderRequestType mode, const SaveTextileOrderResponse& answer, const ReplyRecorded& recorded);
     void handleOrderFailure(NetworkManager::OrderRequestType mode, const NetworkError& error, const ServerMessages& messages);
     void storeOrderNamed(SaveTextileOrder request, const std::string& name);
     void confirmOverwrite(const SaveTextileOrder& request, const std::string& name);

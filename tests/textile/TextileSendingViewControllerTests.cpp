@@ -4,6 +4,7 @@
 
 #include "common/JSONCoders.h"
 #include "orders/sendstates/OrderSendStates.h"
+#include "orders/store/DraftCloudLinks.h"
 #include "orders/store/OrderDiskManager.h"
 #include "platform/json/JsonCoding.h"
 #include "ui/WebPreviewViewController.h"
@@ -288,8 +289,10 @@ TEST_F(SendingTest, ANumberTheDiskRefusesIsToldAndKeptForTheStoredOrder)
     std::optional<SaveTextileOrder> kept = draft().makeSaveRequest(NetworkManager::OrderRequestType::saveCloud, false);
     ASSERT_TRUE(kept);
     kept->filename = "Lleno";
-    // The store writes the file's identity (a UUID) and its version in front of the document.
-    const std::size_t identity = std::string(R"("file_identity":"00000000-0000-0000-0000-000000000000","file_revision":1,)").size();
+    // The store writes the file's identity (a UUID), when it was made and its version in front of
+    // the document.
+    const std::size_t identity
+        = std::string(R"("file_identity":"00000000-0000-0000-0000-000000000000","file_created":1700000000000000000,"file_revision":1,)").size();
     const std::size_t unnumbered = makeJSONEncoder().encode(*kept)->size() + identity;
     run("alert-type Lleno");
     {
@@ -299,7 +302,10 @@ TEST_F(SendingTest, ANumberTheDiskRefusesIsToldAndKeptForTheStoredOrder)
     }
     EXPECT_EQ(alerts().back(), "Pedido guardado | El pedido ha llegado al servidor, pero el dispositivo no ha podido anotar su "
                                "número (sin espacio en el dispositivo); lo anotará en cuanto pueda. | Aceptar");
-    EXPECT_EQ(OrderDiskManager::shared().load<SaveTextileOrder>("Lleno.vdo", Folder::draft)->orderIdentifier, 4343);
+    const auto known = DraftCloudLinks::shared().load<SaveTextileOrder>("Lleno.vdo");
+    ASSERT_TRUE(known);
+    EXPECT_EQ(known->stored.document.orderIdentifier, 4343);
+    EXPECT_EQ(known->state, DraftSyncState::unrecorded);
 }
 
 TEST_F(SendingTest, SaveAsOfflineKeepsTheOrderOnlyOnTheDevice)

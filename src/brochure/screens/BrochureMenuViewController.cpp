@@ -327,31 +327,24 @@ void BrochureMenuViewController::showSection(BrochureMenuSection section)
 
 void BrochureMenuViewController::saveActiveSection()
 {
-    if (finishActiveSectionInput())
-        saveAutosaveDraft();
-}
-
-void BrochureMenuViewController::applicationDidEnterBackground()
-{
-    // The application may be stopped from the background: the autosave takes what the screen
-    // shows, whichever section it is, the text being typed included.
-    finishActiveSectionInput();
-    saveAutosaveDraft();
-}
-
-bool BrochureMenuViewController::finishActiveSectionInput()
-{
     if (!activeViewController_)
-        return false;
+        return;
     // A field still being edited (a drink's price, the support comment) hands its text to the
     // draft first; otherwise it would reach the draft only when the view leaves, after the autosave.
     if (activeViewController_->isViewLoaded())
         activeViewController_->view().endEditing(true);
-    auto* section = dynamic_cast<SerializeAutoSave*>(activeViewController_.get());
-    if (!section)
-        return false;
-    section->saveToDraft();
-    return true;
+    if (auto* section = dynamic_cast<SerializeAutoSave*>(activeViewController_.get())) {
+        section->saveToDraft();
+        saveAutosaveDraft();
+    }
+}
+
+void BrochureMenuViewController::applicationDidEnterBackground()
+{
+    // The application may be stopped from the background: it saves as leaving the editor does, the
+    // text being typed included. The summary keeps no autosave, so a menu sent from it is not
+    // brought back.
+    saveActiveSection();
 }
 
 void BrochureMenuViewController::setActiveViewController(std::shared_ptr<ui::ViewController> screen)

@@ -65,13 +65,11 @@ private:
     void askToReset(ui::Button& pressed, ui::Button* previous);
     void reset(ui::Button* previous);
     void select(ui::Button* button);
-    // Has the active section copy its pending input into the draft, then writes the autosave.
+    // Ends the active section's editing; a section that keeps input copies it into the draft, and
+    // the autosave is written.
     void saveActiveSection();
-    // Going to the background: the section on screen ends editing and the autosave takes the menu.
+    // Going to the background: as leaving the editor, a section that keeps an autosave writes it.
     void applicationDidEnterBackground();
-    // Ends the active section's editing and has a section that keeps input copy it into the draft;
-    // true when it did.
-    bool finishActiveSectionInput();
 
     std::shared_ptr<ui::ViewController> activeViewController_;
 };

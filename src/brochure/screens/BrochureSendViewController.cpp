@@ -9,7 +9,7 @@
 #include "ui/ImageDataAddress.h"
 #include "common/AppFormatter.h"
 #include "models/BrochureRules.h"
-#include "orders/store/BrochuresSyncTask.h"
+#include "orders/store/DraftCloudLinks.h"
 #include "orders/store/OrderSyncManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/ImageCache.h"
@@ -98,16 +98,15 @@ std::shared_ptr<ui::StackView> addStack(ui::StackView& stack, const std::string&
 }
 
 BrochureSendViewController::BrochureSendViewController()
-    : BrochureSendViewController(NetworkManager::shared(), [] { OrderSyncManager::shared().startBrochureSync(); },
-        &BrochuresSyncTask::shared())
+    : BrochureSendViewController(NetworkManager::shared(), [] { OrderSyncManager::shared().startBrochureSync(); })
 {
 }
 
 BrochureSendViewController::BrochureSendViewController(NetworkManager& networkManager, std::function<void()> startBrochureSync,
-    BrochuresSyncTask* draftUploads)
+    DraftCloudLinks* links)
     : networkManager_(networkManager)
     , startBrochureSync_(std::move(startBrochureSync))
-    , draftUploads_(draftUploads)
+    , links_(links ? *links : DraftCloudLinks::shared())
 {
     declareSegue(ui::SegueDeclaration::present(previewSegueIdentifier,
         [] { return std::make_shared<WebPreviewViewController>(); }, ui::ModalPresentationStyle::fullScreen));

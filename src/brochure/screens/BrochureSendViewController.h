@@ -20,7 +20,8 @@
 #include "ui/FormKeyboardViewController.h"
 
 class PlacingSend;
-class BrochuresSyncTask;
+class DraftCloudLinks;
+struct ReplyRecorded;
 class RoundedUIButton;
 struct SaveBrochuresOrderResponse;
 
@@ -33,10 +34,9 @@ public:
 
     // The shared server client; a save-and-sync that cannot upload goes to the shared sync manager.
     BrochureSendViewController();
-    // `draftUploads` keeps the drafts whose upload is in flight; without it the screen takes every
-    // draft to be free.
+    // `links`: the owner of the stored drafts' uploads and numbers; the shared one when none.
     BrochureSendViewController(NetworkManager& networkManager, std::function<void()> startBrochureSync,
-        BrochuresSyncTask* draftUploads = nullptr);
+        DraftCloudLinks* links = nullptr);
     ~BrochureSendViewController() override;
 
     ui::Outlet<ui::Label> localNameLabel;
@@ -101,7 +101,7 @@ public:
     void sendOrder(bool printedMyself);
     // What an answer shows. What it writes to the device has happened before, with or without
     // the screen.
-    void orderSent(const SaveBrochuresOrderResponse& response, RequestType requestType, const StoreResult& recorded);
+    void orderSent(const SaveBrochuresOrderResponse& response, RequestType requestType, const ReplyRecorded& recorded);
     void orderFailed(const NetworkError& error, const ServerMessages& messages, const SaveBrochuresOrder& order,
         RequestType requestType);
     void saveOfflineDraft(RequestType requestType, OrderDiskManager::DirectoryName folder,
@@ -136,5 +136,5 @@ private:
 
     NetworkManager& networkManager_;
     std::function<void()> startBrochureSync_;
-    BrochuresSyncTask* draftUploads_;
+    DraftCloudLinks& links_;
 };

@@ -7,7 +7,7 @@
 #include "brochure/BrochureVeil.h"
 #include "brochure/SerializeAutoSave.h"
 #include "common/TextInputFilters.h"
-#include "orders/store/BrochuresSyncTask.h"
+#include "orders/store/DraftCloudLinks.h"
 #include "orders/store/UnsentOrders.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Alert.h"
@@ -37,10 +37,10 @@ std::string storedFileName(const std::string& name)
 }
 
 // What an answer writes to the device. It does not wait for the screen, which may have gone by
-// then; `draft` is the one the order was made from. Says whether the server's number of a
-// save-and-sync reached the stored file.
-StoreResult storeAnswer(const SaveBrochuresOrderResponse& response, RequestType requestType, const SaveBrochuresOrder& order,
-    const OrderDiskManager::FileVersion& uploadedFrom, BrochureIntermediateData& draft, BrochuresSyncTask* draftUploads)
+// then; `draft` is the one the order was made from, `upload` the stored draft's upload of a
+// save-and-sync. Says where the server's number of a save-and-sync left the stored file.
+ReplyRecorded storeAnswer(const SaveBrochuresOrderResponse& response, RequestType requestType, const SaveBrochuresOrder& order,
+    DraftCloudLinks::Upload* upload, BrochureIntermediateData& draft)
 {
     switch (requestType) {
     case RequestType::sendToPrint:
@@ -52,19 +52,15 @@ StoreResult storeAnswer(const SaveBrochuresOrderResponse& response, RequestType 
         return {};
     case RequestType::sendPreview:
         return {};
-    case RequestType::saveCloud: {
-        if (!response.orderId || !order.filename)
+    case RequestType::saveCloud:
+        if (!response.orderId) {
+            if (upload)
+                upload->endedWithoutNumber();
             return {};
+        }
         draft.orderIdentifier = response.orderId;
         // The number goes into the file as it is now, never the order as it was sent over a newer one.
-        const BrochuresSyncTask::DraftUpload upload { storedFileName(*order.filename), uploadedFrom, order.orderIdentifier,
-            order.menu.orderType };
-        if (draftUploads)
-            return draftUploads->recordReplyNumber(upload, *response.orderId).written;
-        return OrderDiskManager::shared()
-            .recordOrderNumber<SaveBrochuresOrder>(upload.fileName, *response.orderId, upload.sentWith, upload.version, Folder::draft)
-            .written;
-    }
+        return upload ? upload->replied(*response.orderId) : ReplyRecorded {};
     }
     return {};
 }
@@ -188,21 +184,21 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
         return;
     }
     auto order = std::make_shared<SaveBrochuresOrder>(std::move(*built));
-    // The server's number goes only into this same file, not one saved afresh under its name, and
-    // holds this version of it.
-    OrderDiskManager::FileVersion uploadedFrom;
-    if (requestType == RequestType::saveCloud && order->filename) {
-        if (auto stored = OrderDiskManager::shared().loadWithIdentity<SaveBrochuresOrder>(storedFileName(*order->filename), Folder::draft))
-            uploadedFrom = stored->version();
-    }
     // One upload of a stored draft at a time: while another is on its way (an earlier sync, the
     // background task) this one waits for it with the sync manager, and then goes with its number.
-    std::optional<std::string> uploadedFile;
-    if (requestType == RequestType::saveCloud && order->filename && draftUploads_) {
-        uploadedFile = storedFileName(*order->filename);
-        if (!draftUploads_->beginUpload(*uploadedFile, uploadedFrom)) {
-            handOverToBackgroundSync(true);
-            return;
+    // The server's number goes only into this same file, not one saved afresh under its name, and
+    // holds this version of it.
+    DraftCloudLinks::UploadHandle upload;
+    if (requestType == RequestType::saveCloud && order->filename) {
+        const std::string fileName = storedFileName(*order->filename);
+        if (const auto linked = links_.load<SaveBrochuresOrder>(fileName)) {
+            upload = links_.beginUpload({ DraftKind::brochure, fileName, linked->stored.version(),
+                SectionIdentifier::Brochure { order->menu.orderType } });
+            if (!upload) {
+                handOverToBackgroundSync(true);
+                return;
+            }
+            upload->sendsWith(order->orderIdentifier);
         }
     }
     // Should the process stop before the answer, the editor comes back with the order as it went.
@@ -214,26 +210,21 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
         order->menu.customer.imageLogo = std::string();   // a preview is asked for without the logo image
 
     // The answer reaches the device whether or not the screen is still there; only what it shows
-    // needs the screen. The draft's file is given back for the next upload once its number is stored.
-    auto endUpload = [uploads = draftUploads_, uploadedFile] {
-        if (uploads && uploadedFile)
-            uploads->endUpload(*uploadedFile);
-    };
+    // needs the screen.
     auto weak = weakSelf();
     networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
         *order,
-        placing.settling<SaveBrochuresOrderResponse>([weak, order, requestType, draft, endUpload, uploadedFrom, uploads = draftUploads_](
-                                                         const SaveBrochuresOrderResponse& response) {
-            const StoreResult recorded = storeAnswer(response, requestType, *order, uploadedFrom, *draft, uploads);
-            endUpload();
+        placing.settling<SaveBrochuresOrderResponse>([weak, order, requestType, draft, upload](const SaveBrochuresOrderResponse& response) {
+            const ReplyRecorded recorded = storeAnswer(response, requestType, *order, upload.get(), *draft);
             if (auto self = weak.lock())
                 self->orderSent(response, requestType, recorded);
             else
                 postVisibilityVeil(false);
         }),
-        placing.settling([weak, order, requestType, endUpload, startBrochureSync = startBrochureSync_](const NetworkError& error,
+        placing.settling([weak, order, requestType, upload, startBrochureSync = startBrochureSync_](const NetworkError& error,
             const ServerMessages& messages) {
-            endUpload();
+            if (upload)
+                upload->failed(error);
             std::optional<OrderDiskManager::NamedStoreResult> kept;
             if (requestType == RequestType::sendToPrint)
                 kept = keepWhenNoWayToTheServer(OrderDiskManager::shared(), error, *order);
@@ -262,7 +253,7 @@ void BrochureSendViewController::handOverToBackgroundSync(bool behindAnUploadInF
 }
 
 void BrochureSendViewController::orderSent(const SaveBrochuresOrderResponse& response, RequestType requestType,
-    const StoreResult& recorded)
+    const ReplyRecorded& recorded)
 {
     postVisibilityVeil(false);
     switch (requestType) {

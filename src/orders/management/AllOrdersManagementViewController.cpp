@@ -67,15 +67,16 @@ const Element* at(const std::vector<Element>& list, std::int64_t index)
 }
 
 AllOrdersManagementViewController::AllOrdersManagementViewController()
-    : AllOrdersManagementViewController(NetworkManager::shared(), OrderDiskManager::shared(),
+    : AllOrdersManagementViewController(NetworkManager::shared(), DraftCloudLinks::shared(),
         [] { BrochuresSyncTask::shared().scheduleBrochuresSync(); })
 {
 }
 
-AllOrdersManagementViewController::AllOrdersManagementViewController(NetworkManager& networkManager, const OrderDiskManager& store,
+AllOrdersManagementViewController::AllOrdersManagementViewController(NetworkManager& networkManager, DraftCloudLinks& links,
     std::function<void()> scheduleBrochuresSync)
     : networkManager_(networkManager)
-    , store_(store)
+    , links_(links)
+    , store_(links.store())
     , scheduleBrochuresSync_(std::move(scheduleBrochuresSync))
 {
     declareSegue(ui::SegueDeclaration::show(editSegueIdentifier, ui::scene("Brochures", "BrochureMenuViewController")));
@@ -276,11 +277,15 @@ void AllOrdersManagementViewController::reloadAllOrders()
 void AllOrdersManagementViewController::loadLocalOrders()
 {
     std::vector<std::string> unreadable;
-    draftsOrderList = loadStoredDraftRows(store_, &unreadable);
+    storedRowsReadAt_ = links_.changes();
+    draftsOrderList = loadStoredDraftRows(links_, &unreadable);
     // Told once for each set of such files, not at every reload.
     if (!unreadable.empty() && unreadable != reportedUnreadableOrders_)
         showPlainAlert("Pedidos guardados ilegibles", unreadableStoredOrdersMessage(unreadable));
     reportedUnreadableOrders_ = std::move(unreadable);
+    // What the device owes the cloud could not be read: the user looks at the drafts here.
+    if (const auto problem = links_.recordProblemToTell())
+        showPlainAlert("Registro de sincronización", problem->message());
 }
 
 void AllOrdersManagementViewController::retrieveServerOrders()
@@ -322,7 +327,10 @@ void AllOrdersManagementViewController::mergeServerOrders(const OrderList& answe
 
 void AllOrdersManagementViewController::applyMergedList(const OrderList& answer, bool withSentBrochureOrders)
 {
-    // The stored rows as the files gave them: cloud rows of an earlier answer never stay.
+    // The stored rows as the files gave them: cloud rows of an earlier answer never stay. Rows read
+    // before a reply's number went into a draft would pair it with nothing: the files are read again.
+    if (links_.changes() != storedRowsReadAt_)
+        loadLocalOrders();
     MergedOrderList merged = mergeOrderList(storedDraftRows(std::move(draftsOrderList)), answer);
     if (withSentBrochureOrders)
         sentBrochureOrders = std::move(merged.sentBrochureOrders);

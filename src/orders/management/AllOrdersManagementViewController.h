@@ -50,10 +50,10 @@ public:
     static constexpr const char* sentOrderCellIdentifier = "SentOrderCellIdentifier";
     static constexpr const char* sentEmptyCellIdentifier = "SentEmptyCellIdentifier";
 
-    // The shared server client and order store; the background upload re-armed through the
-    // brochures sync task.
+    // The shared server client and drafts' cloud links (with the order store); the background
+    // upload re-armed through the brochures sync task.
     AllOrdersManagementViewController();
-    AllOrdersManagementViewController(NetworkManager& networkManager, const OrderDiskManager& store,
+    AllOrdersManagementViewController(NetworkManager& networkManager, DraftCloudLinks& links,
         std::function<void()> scheduleBrochuresSync);
     ~AllOrdersManagementViewController() override;
 
@@ -158,13 +158,18 @@ private:
 
     // Deleting.
     void confirmDraftDeletion(ui::AlertController& alert, int buttonIndex, std::size_t position, const DraftOrderRow& row);
-    void deleteServerDraft(const DraftOrderRow& row, std::size_t position);
+    // The row's draft as it is now: a stored draft the server has come to hold is a synchronised
+    // one, and a cloud draft an update replaced is the one that took its place.
+    DraftOrderRow draftAsItIsNow(const DraftOrderRow& row) const;
+    // `draft` as it is now, `listed` the row the user chose.
+    void deleteServerDraft(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed);
     void showCloudDraftDeleted(const std::function<void()>& success);
     void showCloudDraftDeleteError(const NetworkError& error, const ServerMessages& messages, std::int64_t id,
         const SectionIdentifier& section, std::function<void()> success, std::function<void()> failure);
-    void finishServerDraftDeletion(const DraftOrderRow& row, std::size_t position);
-    // Removes the row (found again when the list changed since the question), or says it stays.
-    void removeDraftRow(bool deleted, std::size_t position, const DraftOrderRow& row);
+    void finishServerDraftDeletion(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed);
+    // Removes the row (found again when the list changed since the question), or says that the
+    // draft, deleted as `deletedAs`, stays.
+    void removeDraftRow(bool deleted, std::size_t position, const DraftOrderRow& row, OrderSyncState deletedAs);
     // Only a file of the device's own listing (a row with a folder) is ever deleted.
     bool deleteStoredFile(const DraftOrderRow& row) const;
 
@@ -180,7 +185,10 @@ private:
     void appendCopiedRow(const std::shared_ptr<CopyInProgress>& copy);
 
     NetworkManager& networkManager_;
+    DraftCloudLinks& links_;
     const OrderDiskManager& store_;
+    // What the cloud links had told when the stored rows were read.
+    std::uint64_t storedRowsReadAt_ = 0;
     std::function<void()> scheduleBrochuresSync_;
     bool observingReloadOrders_ = false;
     std::shared_ptr<SyncHelpView> syncHelpView_;

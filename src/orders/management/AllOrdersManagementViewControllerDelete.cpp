@@ -30,6 +30,46 @@ std::optional<std::int64_t> serverIdentifier(const DraftOrderRow& row)
     return std::nullopt;
 }
 
+// The row standing for the cloud draft `id` too, as a synchronised one does.
+void pairWithCloudDraft(DraftOrderRow& row, std::int64_t id)
+{
+    if (row.sectionIdentifier.is<SectionIdentifier::Textile>()) {
+        if (!row.textileServerOrder) {
+            row.textileServerOrder = OrderList::OrderTextile {};
+            row.textileServerOrder->applicationType = row.sectionIdentifier.as<SectionIdentifier::Textile>()->type;
+        }
+        row.textileServerOrder->id = id;
+    } else {
+        if (!row.brochureServerOrder) {
+            row.brochureServerOrder = OrderList::Order {};
+            if (const auto* brochure = row.sectionIdentifier.as<SectionIdentifier::Brochure>())
+                row.brochureServerOrder->typeId = brochure->type;
+        }
+        row.brochureServerOrder->id = id;
+    }
+    row.syncState = OrderSyncState::synced;
+}
+
+}
+
+DraftOrderRow AllOrdersManagementViewController::draftAsItIsNow(const DraftOrderRow& row) const
+{
+    DraftOrderRow now = row;
+    const std::optional<std::int64_t> listedId = serverIdentifier(row);
+    if (row.state == OrderDiskManager::DirectoryName::draft) {
+        // A reply may have landed since the row was listed: a draft the server now holds goes from
+        // there first, as a synchronised one does, whatever the row said.
+        const DraftKind kind = row.sectionIdentifier.is<SectionIdentifier::Textile>() ? DraftKind::textile : DraftKind::brochure;
+        if (const std::optional<std::int64_t> held = links_.heldCloudDraft({ kind, row.filename }))
+            pairWithCloudDraft(now, *held);
+        else if (row.syncState == OrderSyncState::synced && listedId)
+            pairWithCloudDraft(now, links_.currentCloudDraft(*listedId));
+    } else if (!row.state && listedId) {
+        // An update since has replaced the cloud draft the row showed with another.
+        pairWithCloudDraft(now, links_.currentCloudDraft(*listedId));
+        now.syncState = row.syncState;
+    }
+    return now;
 }
 
 void AllOrdersManagementViewController::deleteOrder(const ui::Button& sender)
@@ -50,26 +90,33 @@ void AllOrdersManagementViewController::confirmDraftDeletion(ui::AlertController
 {
     if (buttonIndex != alert.destructiveButtonIndex())
         return;
+    // The row copied at the question says which draft and which of its copies the user meant; what
+    // the server holds of it is read now.
+    const DraftOrderRow draft = draftAsItIsNow(row);
     // Textile drafts go the same way as drink menus, each from its own folder and kind.
-    if (row.syncState == OrderSyncState::savedLocally || row.syncState == OrderSyncState::pendingToSend)
-        removeDraftRow(deleteStoredFile(row), position, row);
+    if (draft.syncState == OrderSyncState::savedLocally || draft.syncState == OrderSyncState::pendingToSend)
+        removeDraftRow(deleteStoredFile(draft), position, row, draft.syncState);
     else
-        deleteServerDraft(row, position);
+        deleteServerDraft(draft, position, row);
 }
 
-void AllOrdersManagementViewController::deleteServerDraft(const DraftOrderRow& row, std::size_t position)
+void AllOrdersManagementViewController::deleteServerDraft(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed)
 {
-    const std::optional<std::int64_t> id = serverIdentifier(row);
+    const std::optional<std::int64_t> id = serverIdentifier(draft);
     if (!id)
         return;
-    SectionIdentifier section = row.sectionIdentifier;
-    if (row.brochureServerOrder)
-        section = SectionIdentifier::Brochure{row.brochureServerOrder->typeId};
-    else if (row.textileServerOrder)
-        section = SectionIdentifier::Textile{row.textileServerOrder->applicationType};
+    SectionIdentifier section = draft.sectionIdentifier;
+    if (draft.brochureServerOrder)
+        section = SectionIdentifier::Brochure{draft.brochureServerOrder->typeId};
+    else if (draft.textileServerOrder)
+        section = SectionIdentifier::Textile{draft.textileServerOrder->applicationType};
     auto self = strongSelf();
-    deleteCloudDraft(*id, section, [self, row, position] { self->finishServerDraftDeletion(row, position); },
-        [self, row, position] { self->removeDraftRow(false, position, row); });
+    deleteCloudDraft(*id, section,
+        [self, draft, position, listed, id = *id, section] {
+            self->links_.cloudDraftDeleted(id, section);
+            self->finishServerDraftDeletion(draft, position, listed);
+        },
+        [self, draft, position, listed] { self->removeDraftRow(false, position, listed, draft.syncState); });
 }
 
 void AllOrdersManagementViewController::deleteCloudDraft(std::int64_t id, const SectionIdentifier& section, std::function<void()> success,
@@ -118,11 +165,12 @@ void AllOrdersManagementViewController::showCloudDraftDeleteError(const NetworkE
     alertHost(*this).present(alert, true);
 }
 
-void AllOrdersManagementViewController::finishServerDraftDeletion(const DraftOrderRow& row, std::size_t position)
+void AllOrdersManagementViewController::finishServerDraftDeletion(const DraftOrderRow& draft, std::size_t position,
+    const DraftOrderRow& listed)
 {
     // A cloud draft has no file on the device; a synchronised one loses its own.
-    const bool deleted = row.syncState != OrderSyncState::synced || !row.state || deleteStoredFile(row);
-    removeDraftRow(deleted, position, row);
+    const bool deleted = draft.syncState != OrderSyncState::synced || !draft.state || deleteStoredFile(draft);
+    removeDraftRow(deleted, position, listed, draft.syncState);
 }
 
 bool AllOrdersManagementViewController::deleteStoredFile(const DraftOrderRow& row) const
@@ -136,10 +184,11 @@ bool AllOrdersManagementViewController::deleteStoredFile(const DraftOrderRow& ro
     return store_.deleteStoredOrderFile<SaveBrochuresOrder>(row.filename, *row.state);
 }
 
-void AllOrdersManagementViewController::removeDraftRow(bool deleted, std::size_t position, const DraftOrderRow& row)
+void AllOrdersManagementViewController::removeDraftRow(bool deleted, std::size_t position, const DraftOrderRow& row,
+    OrderSyncState deletedAs)
 {
     if (!deleted) {
-        showPlainAlert("Error", "No se ha podido borrar el pedido " + std::string(statusText(row.syncState)) + ".");
+        showPlainAlert("Error", "No se ha podido borrar el pedido " + std::string(statusText(deletedAs)) + ".");
         return;
     }
     // The list may have been loaded or merged again since the question: the row is looked for.

@@ -15,8 +15,9 @@ OrderSyncState folderState(Folder folder)
 }
 
 template <class Document>
-void appendStoredRows(const OrderDiskManager& store, Folder folder, std::vector<DraftOrderRow>& rows, std::vector<std::string>* unreadable)
+void appendStoredRows(const DraftCloudLinks& links, Folder folder, std::vector<DraftOrderRow>& rows, std::vector<std::string>* unreadable)
 {
+    const OrderDiskManager& store = links.store();
     const auto files = store.listFiles<Document>(folder);
     if (!files) {
         std::clog << "The folder " << OrderDiskManager::rawValue(folder) << "/" << StoredOrderKind<Document>::typeName
@@ -24,7 +25,17 @@ void appendStoredRows(const OrderDiskManager& store, Folder folder, std::vector<
         return;
     }
     for (const StoredOrderFileInfo& file : *files) {
-        auto stored = store.loadWithIdentity<Document>(file.fileName, folder);
+        // A draft as the device knows it, with a number the disk refused; an outbox order as stored.
+        std::optional<OrderDiskManager::StoredDocument<Document>> stored;
+        DraftSyncState held = DraftSyncState::pending;
+        if (folder == Folder::draft) {
+            if (auto linked = links.load<Document>(file.fileName)) {
+                stored = std::move(linked->stored);
+                held = linked->state;
+            }
+        } else {
+            stored = store.loadWithIdentity<Document>(file.fileName, folder);
+        }
         if (!stored) {
             std::clog << "The order file " << file.fileName << " could not be read" << std::endl;
             if (unreadable)
@@ -37,10 +48,9 @@ void appendStoredRows(const OrderDiskManager& store, Folder folder, std::vector<
         row.state = folder;
         // A cloud draft holds a stored draft's version only once a reply said so. An outbox order is
         // no cloud draft's copy: it pairs by its number alone.
-        const DraftSyncState held = stored->syncState();
-        row.serverHoldsStoredVersion
-            = folder == Folder::outbox || held == DraftSyncState::synchronised || held == DraftSyncState::unrecorded;
-        row.date = file.creationDate;
+        row.serverHoldsStoredVersion = folder == Folder::outbox || serverHoldsSavedVersion(held);
+        // The day the draft was made: every write replaces the file, and with it the file's own date.
+        row.date = stored->created.value_or(file.creationDate);
         row.syncState = folderState(folder);
         document->syncState = row.syncState;
         if constexpr (std::is_same_v<Document, SaveBrochuresOrder>) {
@@ -64,13 +74,13 @@ void indexFirst(std::unordered_map<std::int64_t, const Element*>& map, const Ele
 
 }
 
-std::vector<DraftOrderRow> loadStoredDraftRows(const OrderDiskManager& store, std::vector<std::string>* unreadable)
+std::vector<DraftOrderRow> loadStoredDraftRows(const DraftCloudLinks& links, std::vector<std::string>* unreadable)
 {
     std::vector<DraftOrderRow> rows;
-    appendStoredRows<SaveBrochuresOrder>(store, Folder::draft, rows, unreadable);
-    appendStoredRows<SaveBrochuresOrder>(store, Folder::outbox, rows, unreadable);
-    appendStoredRows<SaveTextileOrder>(store, Folder::draft, rows, unreadable);
-    appendStoredRows<SaveTextileOrder>(store, Folder::outbox, rows, unreadable);
+    appendStoredRows<SaveBrochuresOrder>(links, Folder::draft, rows, unreadable);
+    appendStoredRows<SaveBrochuresOrder>(links, Folder::outbox, rows, unreadable);
+    appendStoredRows<SaveTextileOrder>(links, Folder::draft, rows, unreadable);
+    appendStoredRows<SaveTextileOrder>(links, Folder::outbox, rows, unreadable);
     sortDraftRows(rows);
     return rows;
 }

@@ -13,6 +13,7 @@
 #include "common/Enumerations.h"
 #include "orders/management/HeapOptional.h"
 #include "orders/management/OrderList.h"
+#include "orders/store/DraftCloudLinks.h"
 #include "orders/store/OrderDiskManager.h"
 #include "textile/data/SaveTextileOrder.h"
 
@@ -39,10 +40,11 @@ struct DraftOrderRow {
 };
 
 // The stored brochure and textile orders of both folders as rows, newest first: brochure drafts,
-// brochure outbox, textile drafts, textile outbox, each in listing order where dates are equal.
+// brochure outbox, textile drafts, textile outbox, each in listing order where dates are equal. A
+// row's date is the day its file was first written.
 // A folder that cannot be listed, or a file that cannot be read as its kind, is left out and logged;
 // the names of such files (without extension) go to `unreadable` when given.
-std::vector<DraftOrderRow> loadStoredDraftRows(const OrderDiskManager& store, std::vector<std::string>* unreadable = nullptr);
+std::vector<DraftOrderRow> loadStoredDraftRows(const DraftCloudLinks& links, std::vector<std::string>* unreadable = nullptr);
 
 // Newest first; rows with equal dates keep their order.
 void sortDraftRows(std::vector<DraftOrderRow>& rows);

@@ -4,7 +4,7 @@
 #include "orders/management/AllOrdersManagementViewController.h"
 #include "orders/management/ClaimOrderViewController.h"
 #include "orders/management/DemandBrandQrController.h"
-#include "orders/store/OrderDiskManager.h"
+#include "orders/store/DraftCloudLinks.h"
 
 void registerOrdersManagementScenes()
 {
@@ -14,13 +14,13 @@ void registerOrdersManagementScenes()
     ui::Storyboard::registerScene<DemandBrandQrController>(storyboard, DemandBrandQrController::storyboardIdentifier);
 }
 
-void registerOrdersManagementScenes(NetworkManager& networkManager, const OrderDiskManager& store,
+void registerOrdersManagementScenes(NetworkManager& networkManager, DraftCloudLinks& links,
     std::function<void()> scheduleBrochuresSync)
 {
     const std::string storyboard = AllOrdersManagementViewController::storyboardName;
     ui::Storyboard::registerScene(storyboard, AllOrdersManagementViewController::storyboardIdentifier,
-        [&networkManager, &store, scheduleBrochuresSync] {
-            return std::make_shared<AllOrdersManagementViewController>(networkManager, store, scheduleBrochuresSync);
+        [&networkManager, &links, scheduleBrochuresSync] {
+            return std::make_shared<AllOrdersManagementViewController>(networkManager, links, scheduleBrochuresSync);
         });
     ui::Storyboard::registerScene(storyboard, ClaimOrderViewController::storyboardIdentifier,
         [&networkManager] { return std::make_shared<ClaimOrderViewController>(networkManager); });

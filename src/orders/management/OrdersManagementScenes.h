@@ -5,11 +5,11 @@
 #include <functional>
 
 class NetworkManager;
-class OrderDiskManager;
+class DraftCloudLinks;
 
-// The screens use the shared server client and order store.
+// The screens use the shared server client and drafts' cloud links (with their order store).
 void registerOrdersManagementScenes();
-// The screens use the given client and store, and re-arm the background upload through
+// The screens use the given client and links, and re-arm the background upload through
 // `scheduleBrochuresSync` (tests).
-void registerOrdersManagementScenes(NetworkManager& networkManager, const OrderDiskManager& store,
+void registerOrdersManagementScenes(NetworkManager& networkManager, DraftCloudLinks& links,
     std::function<void()> scheduleBrochuresSync);

@@ -1,10 +1,7 @@
 #include "orders/sendstates/OrderSendStates.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <iostream>
-
-#include <sys/stat.h>
 
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
@@ -125,19 +122,6 @@ void applyEnd(OrderSendStates::Entry& entry, SendEnd end, const json::Date& time
     entry.settled = row.to;
 }
 
-// A name beside the file that nothing holds yet: a record set aside never replaces another.
-std::optional<std::filesystem::path> setAsidePath(const std::filesystem::path& file)
-{
-    for (int attempt = 1; attempt < 1000; ++attempt) {
-        std::filesystem::path candidate = file;
-        candidate += attempt == 1 ? ".ilegible" : ".ilegible-" + std::to_string(attempt);
-        struct stat status {};
-        if (::lstat(candidate.c_str(), &status) != 0 && errno == ENOENT)
-            return candidate;
-    }
-    return std::nullopt;
-}
-
 }
 
 template <>
@@ -255,13 +239,10 @@ OrderSendStates::Loaded OrderSendStates::load(const std::filesystem::path& file)
             // Kept for whoever looks into it, never overwritten. What this run last read of it
             // stands in, until it is written again.
             std::clog << "The order send states cannot be decoded: " << decoded.error().describe() << std::endl;
-            const std::optional<std::filesystem::path> aside = setAsidePath(file);
-            std::error_code moved = aside ? std::error_code() : std::make_error_code(std::errc::file_exists);
-            if (aside)
-                std::filesystem::rename(file, *aside, moved);
-            loaded.problem = SendRecordProblem{SendRecordProblem::Kind::damaged, moved, moved ? std::filesystem::path() : *aside};
+            const foundation::SetAsideResult aside = foundation::setAsideUnreadable(file);
+            loaded.problem = SendRecordProblem{SendRecordProblem::Kind::damaged, aside.error, aside.path};
             loaded.entries = lastRead_[file];
-            if (!moved)
+            if (!aside.error)
                 unwritten_[file].insert(loaded.entries.begin(), loaded.entries.end());
         }
     } else if (read.error != std::errc::no_such_file_or_directory) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -13,22 +15,25 @@ constexpr State S = State::sending;
 constexpr State O = State::sendingOutdated;
 constexpr State Y = State::synchronised;
 constexpr State U = State::unrecorded;
+constexpr State V = State::unrecordedUntilStop;
 constexpr State D = State::deleted;
 constexpr State W = State::deletedWhileSending;
 
-// One row per state, one column per event, in the orders of the enumerations. Events that cannot
-// reach a state (an answer with no upload on its way) leave it as it is.
+// One row per state, one column per event, in the orders of the enumerations. An event that
+// cannot reach a state (an answer with no upload on its way) leaves it as it is.
 constexpr std::array<std::array<State, draftSyncEventCount>, draftSyncStateCount> transitions { {
-    //          saved upload reply refused failed noReply deleted notWritten written stopped
-    /* P */ { { P, S, P, P, P, P, D, P, P, P } },
-    /* S */ { { O, S, Y, P, P, P, W, S, S, P } },
-    /* O */ { { O, O, P, P, P, P, W, O, O, P } },
-    /* Y */ { { P, S, Y, Y, Y, Y, D, U, Y, Y } },
-    // A restart forgets a number the disk refused: the next upload makes a second cloud draft.
-    /* U */ { { P, S, U, U, U, U, D, U, Y, P } },
-    /* D */ { { D, D, D, D, D, D, D, D, D, D } },
+    //          saved upload reply refused failed noReply deleted notWritten notKept written stopped cloudDeleted
+    /* P */ { { P, S, P, P, P, P, D, P, P, P, P, P } },
+    // The upload on its way brings the number of the cloud draft that replaces a deleted one.
+    /* S */ { { O, S, Y, P, P, P, W, S, S, S, P, S } },
+    /* O */ { { O, O, P, P, P, P, W, O, O, O, P, O } },
+    /* Y */ { { P, Y, Y, Y, Y, Y, D, U, V, Y, Y, P } },
+    /* U */ { { P, U, U, U, U, U, D, U, U, Y, U, P } },
+    // A stop forgets the number: the next upload makes a second cloud draft.
+    /* V */ { { P, V, V, V, V, V, D, U, V, Y, P, P } },
+    /* D */ { { D, D, D, D, D, D, D, D, D, D, D, D } },
     // The number of a gone file's upload is never written; a stop forgets the cloud draft it made.
-    /* W */ { { W, W, D, D, D, D, W, W, W, D } },
+    /* W */ { { W, W, D, D, D, D, W, W, W, W, D, W } },
 } };
 
 }
@@ -43,17 +48,14 @@ bool runTakes(DraftSyncState state)
     return state == State::pending;
 }
 
-bool needsAnotherRun(DraftSyncState state)
+bool serverHoldsSavedVersion(DraftSyncState state)
 {
-    return state == State::pending || state == State::sending || state == State::sendingOutdated || state == State::unrecorded;
+    return state == State::synchronised || state == State::unrecorded || state == State::unrecordedUntilStop;
 }
 
-DraftSyncState storedDraftSyncState(bool hasNumber, std::int64_t revision, std::optional<std::int64_t> serverRevision,
-    bool numberInMemory)
+bool isSending(DraftSyncState state)
 {
-    if (!hasNumber || serverRevision != revision)
-        return State::pending;
-    return numberInMemory ? State::unrecorded : State::synchronised;
+    return state == State::sending || state == State::sendingOutdated || state == State::deletedWhileSending;
 }
 
 DraftSyncEvent uploadFailureEvent(const NetworkError& error)
@@ -74,21 +76,38 @@ DraftSyncEvent uploadFailureEvent(const NetworkError& error)
 std::string_view describe(DraftSyncState state)
 {
     constexpr std::array<std::string_view, draftSyncStateCount> names { "pending", "sending", "sendingOutdated", "synchronised",
-        "unrecorded", "deleted", "deletedWhileSending" };
+        "unrecorded", "unrecordedUntilStop", "deleted", "deletedWhileSending" };
     return names[static_cast<std::size_t>(state)];
 }
 
 std::string_view describe(DraftSyncEvent event)
 {
     constexpr std::array<std::string_view, draftSyncEventCount> names { "saved", "uploadBegan", "replyWithNumber", "refused",
-        "failed", "noReply", "fileDeleted", "numberNotWritten", "numberWritten", "processStopped" };
+        "failed", "noReply", "fileDeleted", "numberNotWritten", "numberNotKept", "numberWritten", "processStopped",
+        "cloudDraftDeleted" };
     return names[static_cast<std::size_t>(event)];
 }
 
-std::chrono::minutes retryDelay(int runsWithoutProgress)
+std::chrono::milliseconds firstRetryDelay()
 {
-    std::chrono::minutes delay = firstRetryDelay;
-    for (int run = 1; run < runsWithoutProgress && delay < longestRetryDelay; ++run)
+    static const std::chrono::milliseconds delay = [] {
+        if (const char* seconds = std::getenv("VELKO_TEST_SYNC_RETRY_SECONDS")) {
+            char* end = nullptr;
+            const long value = std::strtol(seconds, &end, 10);
+            if (end != seconds && *end == '\0' && value > 0 && value <= 60)
+                return std::chrono::milliseconds(std::chrono::seconds(value));
+        }
+        return std::chrono::milliseconds(std::chrono::minutes(1));
+    }();
+    return delay;
+}
+
+std::chrono::milliseconds retryDelay(int runsWithoutProgress)
+{
+    const std::chrono::milliseconds first = firstRetryDelay();
+    const std::chrono::milliseconds longest = first * 15;
+    std::chrono::milliseconds delay = first;
+    for (int run = 1; run < runsWithoutProgress && delay < longest; ++run)
         delay *= 2;
-    return std::min(delay, longestRetryDelay);
+    return std::min(delay, longest);
 }

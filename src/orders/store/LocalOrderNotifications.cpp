@@ -71,15 +71,15 @@ services::NotificationRequest makeBrochureSyncedNotification(std::int64_t orderI
 }
 
 std::optional<services::NotificationRequest> makeBrochureReplyNotification(std::int64_t orderId,
-    const std::optional<std::string>& orderName, std::optional<std::string> categoryIdentifier,
-    const OrderDiskManager::ReplyRecorded& recorded)
+    const std::optional<std::string>& orderName, std::optional<std::string> categoryIdentifier, const ReplyRecorded& recorded)
 {
     switch (recorded.state) {
     case DraftSyncState::synchronised:
         return makeBrochureSyncedNotification(orderId, orderName, std::move(categoryIdentifier));
     case DraftSyncState::unrecorded:
+    case DraftSyncState::unrecordedUntilStop:
         return makeOrderSavedNotification(orderId, orderName, std::move(categoryIdentifier),
-            "Su pedido " + displayName(orderName) + " " + numberNotRecordedText(recorded.written));
+            "Su pedido " + displayName(orderName) + " " + numberNotRecordedText(recorded));
     default:
         return std::nullopt;
     }

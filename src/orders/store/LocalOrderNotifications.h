@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "orders/store/OrderDiskManager.h"
+#include "orders/store/DraftCloudLinks.h"
 #include "platform/services/UserNotificationCenter.h"
 
 inline constexpr const char* orderBrochureResponseCategory = "orderBrochureResponse";
@@ -35,8 +35,7 @@ services::NotificationRequest makeBrochureSyncedNotification(std::int64_t orderI
     std::optional<std::string> categoryIdentifier);
 // What a reply's number tells the user, given where it left the stored draft: "Pedido guardado",
 // synchronised when the server holds the version saved; the same title, saying that the number
-// could not be written and why, when the disk refused it; nothing while a newer version is still to
-// go or when the draft is gone.
+// could not be written, why, and what becomes of it, when the disk refused it; nothing while a
+// newer version is still to go or when the draft is gone.
 std::optional<services::NotificationRequest> makeBrochureReplyNotification(std::int64_t orderId,
-    const std::optional<std::string>& orderName, std::optional<std::string> categoryIdentifier,
-    const OrderDiskManager::ReplyRecorded& recorded);
+    const std::optional<std::string>& orderName, std::optional<std::string> categoryIdentifier, const ReplyRecorded& recorded);

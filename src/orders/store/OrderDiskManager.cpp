@@ -86,29 +86,60 @@ StoreResult write(const fs::path& path, const std::optional<std::string>& encode
 }
 
 // The store's own keys in every file it writes: which file this is, whatever it holds (see
-// OrderDiskManager::FileIdentity), which version of its content, and which version the server
-// holds. Documents never read them, and no request carries them.
+// OrderDiskManager::FileIdentity), when it was first written, which version of its content, and
+// which version the server holds. Documents never read them, and no request carries them.
 constexpr std::string_view identityKey = "file_identity";
+constexpr std::string_view createdKey = "file_created";
 constexpr std::string_view revisionKey = "file_revision";
 constexpr std::string_view serverRevisionKey = "server_revision";
 
+using Clock = std::chrono::system_clock;
+
+// Nanoseconds since the epoch, as the file system keeps its dates.
+std::int64_t nanoseconds(Clock::time_point time)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
+Clock::time_point fromNanoseconds(std::int64_t count)
+{
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(count)));
+}
+
+struct Record {
+    OrderDiskManager::FileIdentity identity;
+    std::optional<Clock::time_point> created;
+    std::int64_t revision = 1;
+    std::optional<std::int64_t> serverRevision;
+};
+
 // The encoded document with the store's keys in front; an identity is a UUID, which needs no
 // escaping.
-std::optional<std::string> withRecord(const std::optional<std::string>& encoded, const OrderDiskManager::FileIdentity& identity,
-    std::int64_t revision, std::optional<std::int64_t> serverRevision)
+std::optional<std::string> withRecord(const std::optional<std::string>& encoded, const Record& record)
 {
     if (!encoded || encoded->size() < 2 || encoded->front() != '{')
         return encoded;
     std::string text = "{";
-    if (identity)
-        text += "\"" + std::string(identityKey) + "\":\"" + *identity + "\",";
-    text += "\"" + std::string(revisionKey) + "\":" + std::to_string(revision);
-    if (serverRevision)
-        text += ",\"" + std::string(serverRevisionKey) + "\":" + std::to_string(*serverRevision);
+    if (record.identity)
+        text += "\"" + std::string(identityKey) + "\":\"" + *record.identity + "\",";
+    if (record.created)
+        text += "\"" + std::string(createdKey) + "\":" + std::to_string(nanoseconds(*record.created)) + ",";
+    text += "\"" + std::string(revisionKey) + "\":" + std::to_string(record.revision);
+    if (record.serverRevision)
+        text += ",\"" + std::string(serverRevisionKey) + "\":" + std::to_string(*record.serverRevision);
     if (encoded->size() > 2)
         text += ',';
     text.append(*encoded, 1);
     return text;
+}
+
+// When the file system says the file was made, or last changed where it keeps no creation date.
+std::optional<Clock::time_point> fileCreationDate(const fs::path& path)
+{
+    struct statx status { };
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MTIME | STATX_BTIME, &status) != 0)
+        return std::nullopt;
+    return timePoint((status.stx_mask & STATX_BTIME) ? status.stx_btime : status.stx_mtime);
 }
 
 bool existsAt(const fs::path& path)
@@ -140,20 +171,6 @@ std::string notStoredMessage(std::string_view message, const StoreResult& why)
     if (text.ends_with('.'))
         text.pop_back();
     return text + ": " + why.cause() + ".";
-}
-
-std::string orderSavedMessage(const StoreResult& numberRecorded)
-{
-    // A draft deleted meanwhile is not brought back; the server has the order all the same.
-    if (numberRecorded || numberRecorded.error == std::errc::no_such_file_or_directory)
-        return "El pedido se encuentra guardado en local y sincronizado";
-    return "El pedido " + numberNotRecordedText(numberRecorded);
-}
-
-std::string numberNotRecordedText(const StoreResult& numberRecorded)
-{
-    return "ha llegado al servidor, pero el dispositivo no ha podido anotar su número (" + numberRecorded.cause()
-        + "); lo anotará en cuanto pueda.";
 }
 
 OrderDiskManager& OrderDiskManager::shared()
@@ -207,33 +224,38 @@ StoreResult OrderDiskManager::saveNew(std::string_view kind, std::string_view na
     if (!fileName)
         return refused(std::errc::invalid_argument);
     const fs::path path = kindDirectory(kind, folder) / *fileName;
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (existsAt(path))
         return refused(std::errc::file_exists);
-    StoreResult written = write(path, withRecord(encoded, foundation::makeUUIDString(), 1, std::nullopt), false);
-    if (written)   // a new file is a new order: no number of an older one under its name
-        forgetUnrecordedOrderNumber(StoreKey { kind, *fileName, folder });
+    const Record record { foundation::makeUUIDString(), Clock::now(), 1, std::nullopt };
+    StoreResult written = write(path, withRecord(encoded, record), false);
+    lock.unlock();
+    if (written)
+        tell(Change { Change::Kind::created, kind, *fileName, folder, record.identity, record.revision });
     return written;
 }
 
-StoreResult OrderDiskManager::replace(const StoreKey& key, const std::optional<std::string>& encoded,
-    std::optional<std::int64_t> serverRevision) const
+StoreResult OrderDiskManager::replace(const StoreKey& key, const std::optional<std::string>& encoded, Rewrite rewrite) const
 {
     if (!foundation::isSafePathComponent(key.fileName))
         return refused(std::errc::invalid_argument);
     const fs::path path = kindDirectory(key.kind, key.folder) / key.fileName;
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (!existsAt(path))
         return refused(std::errc::no_such_file_or_directory);
-    // The file stays the file it was: what replaces its content keeps its identity. A save is its
-    // next version; a number going in leaves the version as it is.
+    // The file stays the file it was: what replaces its content keeps its identity and the time it
+    // was first written (a file from before that time was kept keeps the date it has until now). A
+    // save is its next version; a number going in leaves the version as it is.
     const std::optional<std::string> current = read(key);
-    const FileRecord record = current ? fileRecordIn(*current) : FileRecord {};
-    const std::int64_t revision = record.revision.value_or(0) + (serverRevision ? 0 : 1);
-    const std::optional<std::int64_t> held = serverRevision ? serverRevision : record.serverRevision;
-    StoreResult written = write(path, withRecord(encoded, record.identity, revision, held), true);
-    if (written)   // the document as the caller gave it, number included
-        forgetUnrecordedOrderNumber(key);
+    const FileRecord kept = current ? fileRecordIn(*current) : FileRecord {};
+    Record record { kept.identity, kept.created ? kept.created : fileCreationDate(path), kept.revision.value_or(0),
+        rewrite.newVersion ? kept.serverRevision : rewrite.serverRevision };
+    if (rewrite.newVersion)
+        ++record.revision;
+    StoreResult written = write(path, withRecord(encoded, record), true);
+    lock.unlock();
+    if (written && rewrite.newVersion)
+        tell(Change { Change::Kind::saved, key.kind, key.fileName, key.folder, record.identity, record.revision });
     return written;
 }
 
@@ -248,42 +270,29 @@ OrderDiskManager::NamedStoreResult OrderDiskManager::saveNewUnderFreeName(std::s
     }
 }
 
-void OrderDiskManager::recordKeptOrderNumbers() const
+int OrderDiskManager::addObserver(std::function<void(const Change&)> observer) const
 {
-    std::lock_guard lock(mutex_);
-    // A copy: each write forgets its number, or keeps it again.
-    const auto kept = unrecordedOrderNumbers_;
-    for (const auto& [file, entry] : kept) {
-        const auto& [kind, folder, fileName] = file;
-        entry.write(*this, StoreKey { kind, fileName, folder }, entry);
+    std::lock_guard lock(observerMutex_);
+    observers_.emplace(++lastObserver_, std::move(observer));
+    return lastObserver_;
+}
+
+void OrderDiskManager::removeObserver(int observer) const
+{
+    std::lock_guard lock(observerMutex_);
+    observers_.erase(observer);
+}
+
+void OrderDiskManager::tell(const Change& change) const
+{
+    std::vector<std::function<void(const Change&)>> observers;
+    {
+        std::lock_guard lock(observerMutex_);
+        for (const auto& [id, observer] : observers_)
+            observers.push_back(observer);
     }
-}
-
-bool OrderDiskManager::hasKeptOrderNumbers() const
-{
-    std::lock_guard lock(mutex_);
-    return !unrecordedOrderNumbers_.empty();
-}
-
-void OrderDiskManager::keepOrderNumber(const StoreKey& key, KeptOrderNumber kept) const
-{
-    std::lock_guard lock(mutex_);
-    unrecordedOrderNumbers_.insert_or_assign({ std::string(key.kind), key.folder, std::string(key.fileName) }, kept);
-}
-
-std::optional<OrderDiskManager::KeptOrderNumber> OrderDiskManager::unrecordedOrderNumber(const StoreKey& key) const
-{
-    std::lock_guard lock(mutex_);
-    const auto found = unrecordedOrderNumbers_.find({ std::string(key.kind), key.folder, std::string(key.fileName) });
-    if (found == unrecordedOrderNumbers_.end())
-        return std::nullopt;
-    return found->second;
-}
-
-void OrderDiskManager::forgetUnrecordedOrderNumber(const StoreKey& key) const
-{
-    std::lock_guard lock(mutex_);
-    unrecordedOrderNumbers_.erase({ std::string(key.kind), key.folder, std::string(key.fileName) });
+    for (const auto& observer : observers)
+        observer(change);
 }
 
 OrderDiskManager::FileRecord OrderDiskManager::fileRecordIn(std::string_view contents)
@@ -296,6 +305,10 @@ OrderDiskManager::FileRecord OrderDiskManager::fileRecordIn(std::string_view con
     if (const std::optional<json::Value> identity = root.member(identityKey)) {
         if (const std::optional<std::string_view> text = identity->asString())
             record.identity = std::string(*text);
+    }
+    if (const std::optional<json::Value> created = root.member(createdKey)) {
+        if (const std::optional<std::int64_t> count = created->asInt64())
+            record.created = fromNanoseconds(*count);
     }
     if (const std::optional<json::Value> revision = root.member(revisionKey))
         record.revision = revision->asInt64();
@@ -386,13 +399,16 @@ bool OrderDiskManager::deleteStoredOrderFile(std::string_view kind, std::string_
     if (!foundation::isSafePathComponent(fileName))
         return false;
     const fs::path path = kindDirectory(kind, folder) / fileName;
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (!isRegularFileAt(path) || ::access(path.parent_path().c_str(), W_OK | X_OK) != 0)
         return false;
+    const std::optional<std::string> contents = read(StoreKey { kind, fileName, folder });
+    const FileIdentity identity = contents ? fileRecordIn(*contents).identity : std::nullopt;
     std::error_code error;
     if (!fs::remove(path, error) || error)
         return false;
-    forgetUnrecordedOrderNumber(StoreKey { kind, fileName, folder });
+    lock.unlock();
+    tell(Change { Change::Kind::deleted, kind, fileName, folder, identity, 0 });
     return true;
 }
 

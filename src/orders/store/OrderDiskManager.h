@@ -6,19 +6,18 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "common/JSONCoders.h"
 #include "models/OrderKey.h"
-#include "orders/store/DraftSync.h"
 
 // The folder of a document kind is its plain type name. Every stored document type specialises
 // this with `static constexpr std::string_view typeName`, next to its own declaration or here.
@@ -111,12 +110,11 @@ public:
     template <class Document>
     StoreResult overwrite(const Document& document, std::string_view fileName, DirectoryName folder) const
     {
-        return replace(StoreKey { StoredOrderKind<Document>::typeName, fileName, folder }, makeJSONEncoder().encode(document), std::nullopt);
+        return replace(StoreKey { StoredOrderKind<Document>::typeName, fileName, folder }, makeJSONEncoder().encode(document), Rewrite {});
     }
 
     // Nothing when the file is missing, unreadable or is not a document of the kind. Only a regular
-    // file is read, never through a symbolic link. A server number the disk refused earlier
-    // (recordOrderNumber) comes with the document; recordKeptOrderNumbers writes it.
+    // file is read, never through a symbolic link.
     template <class Document>
     std::optional<Document> load(std::string_view fileName, DirectoryName folder) const
     {
@@ -147,13 +145,11 @@ public:
         // The version the server holds, once a reply's number went in; a file written before
         // versions were counted that carries a number is taken to be held as it is.
         std::optional<std::int64_t> serverRevision;
-        bool numberInMemory = false;   // its number is one the disk refused (recordOrderNumber)
+        // When the file was first written under its identity; none for a file written before that
+        // was kept.
+        std::optional<std::chrono::system_clock::time_point> created;
 
         FileVersion version() const { return { fileIdentity, revision }; }
-        DraftSyncState syncState() const
-        {
-            return storedDraftSyncState(document.orderIdentifier.has_value(), revision, serverRevision, numberInMemory);
-        }
     };
     template <class Document>
     std::optional<StoredDocument<Document>> loadWithIdentity(std::string_view fileName, DirectoryName folder) const
@@ -164,16 +160,10 @@ public:
         if (!document)
             return std::nullopt;
         const FileRecord record = fileRecordIn(*contents);
-        StoredDocument<Document> stored { {}, record.identity, record.revision.value_or(0), record.serverRevision, false };
+        StoredDocument<Document> stored { {}, record.identity, record.revision.value_or(0), record.serverRevision, record.created };
         if constexpr (requires(Document held) { held.orderIdentifier; }) {
             if (!record.revision && document->orderIdentifier)
                 stored.serverRevision = 0;
-            const std::optional<KeptOrderNumber> kept = unrecordedOrderNumber(key);
-            if (kept && (!document->orderIdentifier || document->orderIdentifier == kept->number)) {
-                document->orderIdentifier = kept->number;
-                stored.serverRevision = kept->serverRevision;
-                stored.numberInMemory = true;
-            }
         }
         // A file written before order keys stands for one order all the same: every reader of it
         // gives it the same key. Reading writes nothing, the send states included.
@@ -183,48 +173,46 @@ public:
         return stored;
     }
 
-    // A reply's number for an upload of a stored file, and where it leaves that file.
-    struct ReplyRecorded {
-        StoreResult written;   // no_such_file_or_directory when the upload's file is gone
-        DraftSyncState state;
+    // Changes a file's document in place and writes it back as the same version of the file, which
+    // the server now holds as `serverRevision` (none: no version of it). Read and written with no
+    // other write of the store in between, which it would undo. `change` gets the document as the
+    // file holds it now and says whether to write it. A missing file is not brought back.
+    struct Update {
+        bool found = false;     // the file is there and reads as a document of the kind
+        bool changed = false;   // `change` asked for the write
+        StoreResult written;    // when changed
     };
-    // The server's number into the stored file as it is now: whatever the file holds stays, only
-    // its number changes, and the version the server holds becomes the one uploaded. Only while it
-    // is the file the upload was made from (`uploadedFrom`, read when the order was taken) and still
-    // carries `sentWith`, the number the upload went with (none for a new order): a file written
-    // afresh under the name since belongs to another order (the upload's draft is deleted), and a
-    // save since that dropped the number unlinked the file from that cloud draft. A missing file is
-    // not brought back. When the disk refuses the write the store keeps the number for the life of
-    // the process (see load and recordKeptOrderNumbers).
     template <class Document>
-    ReplyRecorded recordOrderNumber(std::string_view fileName, std::int64_t number, std::optional<std::int64_t> sentWith,
-        const FileVersion& uploadedFrom, DirectoryName folder) const
+    Update updateKeepingVersion(std::string_view fileName, DirectoryName folder,
+        const std::function<bool(StoredDocument<Document>&)>& change, std::optional<std::int64_t> serverRevision) const
     {
-        using Event = DraftSyncEvent;
         const StoreKey key { StoredOrderKind<Document>::typeName, fileName, folder };
-        // Read and written with no other write of the store in between, which would be lost.
         std::lock_guard lock(mutex_);
         std::optional<StoredDocument<Document>> current = loadWithIdentity<Document>(fileName, folder);
-        if (!current || current->fileIdentity != uploadedFrom.identity)
-            return { { std::make_error_code(std::errc::no_such_file_or_directory) },
-                nextDraftSyncState(DraftSyncState::deletedWhileSending, Event::replyWithNumber) };
-        const DraftSyncState uploading
-            = current->revision == uploadedFrom.revision ? DraftSyncState::sending : DraftSyncState::sendingOutdated;
-        DraftSyncState next = nextDraftSyncState(uploading, Event::replyWithNumber);
-        if (current->document.orderIdentifier != sentWith)
-            return { {}, next };
-        current->document.orderIdentifier = number;
-        StoreResult written = writeOrderNumber(key, current->document, number, uploadedFrom.revision);
-        if (!written)
-            next = nextDraftSyncState(next, Event::numberNotWritten);
-        return { written, next };
+        Update update;
+        update.found = current.has_value();
+        if (!current || !change(*current))
+            return update;
+        update.changed = true;
+        update.written = replace(key, makeJSONEncoder().encode(current->document), Rewrite { false, serverRevision });
+        return update;
     }
 
-    // Writes the numbers the disk refused earlier, of every document kind, into their files as
-    // they are now, where the disk takes them now. Any thread.
-    void recordKeptOrderNumbers() const;
-    // Whether the store still keeps numbers the disk refused.
-    bool hasKeptOrderNumbers() const;
+    // What the store tells whoever follows the drafts (the cloud links): a file written afresh, a
+    // new version saved over one, a file deleted. Told after the change, outside the store's lock,
+    // on the thread that made it.
+    struct Change {
+        enum class Kind { created, saved, deleted };
+        Kind kind;
+        std::string_view documentKind;
+        std::string_view fileName;   // with its extension
+        DirectoryName folder;
+        FileIdentity identity;
+        std::int64_t revision = 0;
+    };
+    // Returns what removeObserver takes.
+    int addObserver(std::function<void(const Change&)> observer) const;
+    void removeObserver(int observer) const;
 
     // The unanswered sends that files written before order keys recorded, each with the key its
     // file reads with, for the start-up to hand to the send states.
@@ -300,6 +288,7 @@ private:
         FileIdentity identity;
         std::optional<std::int64_t> revision;   // none in a file written before versions were counted
         std::optional<std::int64_t> serverRevision;
+        std::optional<std::chrono::system_clock::time_point> created;
     };
 
     template <class Document>
@@ -313,50 +302,19 @@ private:
         return std::move(decoded.value());
     }
 
-    // A server number the disk refused, with the version the server holds and how to write it into
-    // its file once it can: as the document kind it was kept for.
-    struct KeptOrderNumber {
-        std::int64_t number;
-        std::int64_t serverRevision;
-        StoreResult (*write)(const OrderDiskManager& store, const StoreKey& key, const KeptOrderNumber& kept);
-    };
-
-    // The document, numbered, over its file, which stays the version it is; a number the disk
-    // refuses is kept.
-    template <class Document>
-    StoreResult writeOrderNumber(const StoreKey& key, const Document& numbered, std::int64_t number, std::int64_t serverRevision) const
-    {
-        StoreResult written = replace(key, makeJSONEncoder().encode(numbered), serverRevision);
-        if (!written && written.error != std::errc::no_such_file_or_directory)
-            keepOrderNumber(key, KeptOrderNumber { number, serverRevision, &writeKeptOrderNumber<Document> });
-        return written;
-    }
-
-    // A kept number into its file as it is now, unless the file took a number of its own since.
-    template <class Document>
-    static StoreResult writeKeptOrderNumber(const OrderDiskManager& store, const StoreKey& key, const KeptOrderNumber& kept)
-    {
-        std::optional<Document> current = decode<Document>(store.read(key));
-        if (!current || (current->orderIdentifier && *current->orderIdentifier != kept.number)) {
-            store.forgetUnrecordedOrderNumber(key);
-            return {};
-        }
-        current->orderIdentifier = kept.number;
-        return store.writeOrderNumber(key, *current, kept.number, kept.serverRevision);
-    }
-
     std::filesystem::path kindDirectory(std::string_view kind, DirectoryName folder) const;
     bool fileExists(std::string_view kind, std::string_view name, DirectoryName folder) const;
     StoreResult saveNew(std::string_view kind, std::string_view name, const std::optional<std::string>& encoded, DirectoryName folder) const;
-    // Replaces an existing file's content. Without `serverRevision`, a save: the file's next version,
-    // still with what the server held; with it, a number going in: the same version, which the
-    // server holds as `serverRevision`.
-    StoreResult replace(const StoreKey& key, const std::optional<std::string>& encoded, std::optional<std::int64_t> serverRevision) const;
+    // How a write replaces a file's content: a save is the file's next version, still with what the
+    // server held; otherwise the same version, which the server holds as `serverRevision`.
+    struct Rewrite {
+        bool newVersion = true;
+        std::optional<std::int64_t> serverRevision;
+    };
+    StoreResult replace(const StoreKey& key, const std::optional<std::string>& encoded, Rewrite rewrite) const;
     NamedStoreResult saveNewUnderFreeName(std::string_view kind, std::string_view baseName, const std::optional<std::string>& encoded,
         DirectoryName folder) const;
-    void keepOrderNumber(const StoreKey& key, KeptOrderNumber kept) const;
-    std::optional<KeptOrderNumber> unrecordedOrderNumber(const StoreKey& key) const;
-    void forgetUnrecordedOrderNumber(const StoreKey& key) const;
+    void tell(const Change& change) const;
     std::optional<std::string> read(const StoreKey& key) const;
     std::optional<std::vector<StoredOrderFileInfo>> listFiles(std::string_view kind, DirectoryName folder) const;
     bool deleteStoredOrderFile(std::string_view kind, std::string_view fileName, DirectoryName folder) const;
@@ -364,12 +322,13 @@ private:
     static FileRecord fileRecordIn(std::string_view contents);
     static OrderKey legacyOrderKey(const StoreKey& key, const FileIdentity& identity);
 
-    // One lock for every write of the store and for the numbers it keeps: a write that reads the
-    // file first (a number going in) is never split by another write, which it would undo.
-    // Recursive, since such a write goes through the plain ones.
+    // One lock for every write of the store: a write that reads the file first (a number going in)
+    // is never split by another write, which it would undo. Recursive, since such a write goes
+    // through the plain ones.
     mutable std::recursive_mutex mutex_;
-    // Server numbers that the disk refused, by kind, folder and file name, until a write succeeds.
-    mutable std::map<std::tuple<std::string, DirectoryName, std::string>, KeptOrderNumber> unrecordedOrderNumbers_;
+    mutable std::mutex observerMutex_;
+    mutable std::map<int, std::function<void(const Change&)>> observers_;
+    mutable int lastObserver_ = 0;
 };
 
 using StoredOrderFileInfo = OrderDiskManager::StoredOrderFileInfo;
@@ -381,10 +340,3 @@ std::string storedOrderName(std::string_view fileName);
 // A document that could not be built, a refused name (invalid_argument) or a file to replace that
 // is gone (no_such_file_or_directory) adds no cause.
 std::string notStoredMessage(std::string_view message, const StoreResult& why);
-
-// What a send screen says once a save-and-sync reached the server, given how its number went into
-// the stored file: synchronised; or, when the disk refused it, that the device could not record it.
-std::string orderSavedMessage(const StoreResult& numberRecorded);
-// How an order the server took is told when the disk refused its number, after "El pedido " or
-// "Su pedido NAME ": what happened, why, and that the number goes in as soon as it can.
-std::string numberNotRecordedText(const StoreResult& numberRecorded);

@@ -11,16 +11,16 @@
 #include "network/NetworkManager.h"
 #include "orders/store/BrochuresSyncTask.h"
 #include "orders/store/LocalOrderNotifications.h"
-#include "orders/store/OrderDiskManager.h"
+#include "orders/store/DraftCloudLinks.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/BackgroundTaskScheduler.h"
 
 // One queued upload: the order built from the draft, shared by the upload and success steps.
 struct OrderSyncManager::Sync {
     std::shared_ptr<SaveBrochuresOrder> order;
-    std::optional<std::string> draftFileName;   // with its extension; none for an unnamed draft
-    std::optional<std::int64_t> sentWith;       // the number the order went with
-    OrderDiskManager::FileVersion version;      // of the draft file when the order was taken
+    // The stored draft the order stands for, read when the sync started; none for an unnamed one.
+    std::optional<DraftCloudLinks::UploadOf> draft;
+    DraftCloudLinks::UploadHandle upload;   // once its turn has come
     // Guarded by the manager's mutex.
     services::BackgroundTaskIdentifier taskID = services::invalidBackgroundTask;
     bool ended = false;
@@ -30,14 +30,14 @@ OrderSyncManager& OrderSyncManager::shared()
 {
     // Never destroyed: the notification centre and running uploads may still reach it at exit.
     static std::shared_ptr<OrderSyncManager>* instance = new std::shared_ptr<OrderSyncManager>(
-        std::make_shared<OrderSyncManager>(NetworkManager::shared(), BrochuresSyncTask::shared(), OrderDiskManager::shared()));
+        std::make_shared<OrderSyncManager>(NetworkManager::shared(), BrochuresSyncTask::shared(), DraftCloudLinks::shared()));
     return **instance;
 }
 
-OrderSyncManager::OrderSyncManager(NetworkManager& networkManager, BrochuresSyncTask& syncTask, OrderDiskManager& orderStore)
+OrderSyncManager::OrderSyncManager(NetworkManager& networkManager, BrochuresSyncTask& syncTask, DraftCloudLinks& links)
     : networkManager_(networkManager)
     , syncTask_(syncTask)
-    , orderStore_(orderStore)
+    , links_(links)
     , brochureQueue_(dispatch::makeSerialQueue(brochureQueueLabel))
 {
 }
@@ -67,14 +67,17 @@ void OrderSyncManager::startBrochureSync()
     auto sync = std::make_shared<Sync>();
     sync->order = std::make_shared<SaveBrochuresOrder>(std::move(*order));
     if (sync->order->filename) {
-        sync->draftFileName = *sync->order->filename + "." + std::string(OrderDiskManager::fileExtension);
+        const std::string fileName = *sync->order->filename + "." + std::string(OrderDiskManager::fileExtension);
         // The file the order stands for, and the version of it the order is, read with the order:
         // one deleted and saved afresh under the name before the upload leaves (a wait for the
         // login may be long) is another order.
-        if (auto stored = orderStore_.loadWithIdentity<SaveBrochuresOrder>(*sync->draftFileName, OrderDiskManager::DirectoryName::draft)) {
-            sync->order->orderIdentifier = stored->document.orderIdentifier;
-            sync->version = stored->version();
-        }
+        const auto linked = links_.load<SaveBrochuresOrder>(fileName);
+        // A named draft whose file is gone has nothing left to synchronise.
+        if (!linked)
+            return;
+        sync->order->orderIdentifier = linked->stored.document.orderIdentifier;
+        sync->draft = DraftCloudLinks::UploadOf { DraftKind::brochure, fileName, linked->stored.version(),
+            SectionIdentifier::Brochure { sync->order->menu.orderType } };
     }
 
     dispatch::global(dispatch::QualityOfService::utility).async([weak = weak_from_this(), sync] {
@@ -118,17 +121,22 @@ void OrderSyncManager::uploadQueuedBrochure(const std::shared_ptr<Sync>& sync)
         sync->taskID = taskID;
         backgroundTaskID_ = taskID;
     }
-    if (!sync->draftFileName) {
+    if (!sync->draft) {
         sendOnceLoggedIn(sync);
         return;
     }
-    // After any upload of the same draft still in flight (an earlier sync, the background task, the
-    // send screen), whose number this one then carries.
-    syncTask_.queueUpload(*sync->draftFileName, sync->version, [weak = weak_from_this(), sync, syncTask = &syncTask_] {
-        if (auto self = weak.lock())
-            self->sendOnceLoggedIn(sync);
-        else
-            syncTask->endUpload(*sync->draftFileName);
+    // After any upload of the same draft still on its way (an earlier sync, the background task,
+    // the send screen), whose number this one then carries.
+    links_.queueUpload(*sync->draft, [weak = weak_from_this(), sync](DraftCloudLinks::UploadHandle upload) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (!upload) {
+            self->brochureSyncFailed(sync, nullptr);
+            return;
+        }
+        sync->upload = std::move(upload);
+        self->sendOnceLoggedIn(sync);
     });
 }
 
@@ -141,49 +149,42 @@ void OrderSyncManager::sendOnceLoggedIn(const std::shared_ptr<Sync>& sync)
     // The server refuses an upload without a token: this one keeps its turn for the draft's file
     // and goes once the user has logged in. A logout first ends it: it goes with nobody else's token.
     networkManager_.whenAccessTokenIsSet(
-        [weak = weak_from_this(), sync, syncTask = &syncTask_, queue = brochureQueue_] {
-            queue->async([weak, sync, syncTask] {
+        [weak = weak_from_this(), sync, queue = brochureQueue_] {
+            queue->async([weak, sync] {
                 if (auto self = weak.lock())
                     self->sendOnceLoggedIn(sync);
-                else if (sync->draftFileName)
-                    syncTask->endUpload(*sync->draftFileName);
             });
         },
-        [weak = weak_from_this(), sync, syncTask = &syncTask_] {
+        [weak = weak_from_this(), sync] {
             if (auto self = weak.lock())
-                self->brochureSyncFailed(sync);
-            else if (sync->draftFileName)
-                syncTask->endUpload(*sync->draftFileName);
+                self->brochureSyncFailed(sync, nullptr);
         });
 }
 
 void OrderSyncManager::sendQueuedBrochure(const std::shared_ptr<Sync>& sync)
 {
-    // An upload of the same file that went first has numbered it meanwhile: this one goes as an
-    // update of that order. A number the disk refused earlier goes into its file first.
-    if (sync->draftFileName) {
-        orderStore_.recordKeptOrderNumbers();
-        auto stored = orderStore_.loadWithIdentity<SaveBrochuresOrder>(*sync->draftFileName, OrderDiskManager::DirectoryName::draft);
-        if (stored && stored->fileIdentity == sync->version.identity)
-            sync->order->orderIdentifier = stored->document.orderIdentifier;
+    if (sync->upload) {
+        // Deleted while the upload waited for the login: nothing is left to send.
+        if (sync->upload->draftDeleted()) {
+            brochureSyncFailed(sync, nullptr);
+            return;
+        }
+        // An upload of the same file that went first has numbered it meanwhile: this one goes as an
+        // update of that order.
+        sync->order->orderIdentifier = sync->upload->numberToSendWith();
     }
-    sync->sentWith = sync->order->orderIdentifier;
 
-    // No reachability test: the background configuration waits for the network. The file is
-    // given back whatever becomes of the manager, so that no later upload waits for ever.
+    // No reachability test: the background configuration waits for the network. Whatever becomes
+    // of the manager, the upload ends with the last of these callbacks.
     networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
         *sync->order,
-        [weak = weak_from_this(), sync, syncTask = &syncTask_](const SaveBrochuresOrderResponse& reply) {
+        [weak = weak_from_this(), sync](const SaveBrochuresOrderResponse& reply) {
             if (auto self = weak.lock())
                 self->brochureSynced(sync, reply);
-            else if (sync->draftFileName)
-                syncTask->endUpload(*sync->draftFileName);
         },
-        [weak = weak_from_this(), sync, syncTask = &syncTask_](const NetworkError&, const ServerMessages&) {
+        [weak = weak_from_this(), sync](const NetworkError& error, const ServerMessages&) {
             if (auto self = weak.lock())
-                self->brochureSyncFailed(sync);
-            else if (sync->draftFileName)
-                syncTask->endUpload(*sync->draftFileName);
+                self->brochureSyncFailed(sync, &error);
         });
 }
 
@@ -195,9 +196,9 @@ void OrderSyncManager::brochureSynced(const std::shared_ptr<Sync>& sync, const S
         // The number goes into the file as it is now: a newer version saved meanwhile keeps its
         // content and stays to be sent, and a draft deleted meanwhile is not brought back.
         std::optional<services::NotificationRequest> notice;
-        if (sync->draftFileName) {
-            const OrderDiskManager::ReplyRecorded recorded = syncTask_.recordReplyNumber(
-                BrochuresSyncTask::DraftUpload { *sync->draftFileName, sync->version, sync->sentWith, order.menu.orderType }, *reply.orderId);
+        if (sync->upload) {
+            const ReplyRecorded recorded = sync->upload->replied(*reply.orderId);
+            BrochuresSyncTask::giveNumberToEditorDraft(links_, sync->upload->draft(), *reply.orderId);
             notice = makeBrochureReplyNotification(*reply.orderId, order.filename, std::string(orderBrochureResponseCategory), recorded);
         } else {
             notice = makeBrochureSyncedNotification(*reply.orderId, order.filename, std::string(orderBrochureResponseCategory));
@@ -209,15 +210,19 @@ void OrderSyncManager::brochureSynced(const std::shared_ptr<Sync>& sync, const S
                 { services::NotificationAction { showOrderActionIdentifier, showOrderActionTitle, true } } } });
             postLocalNotificationIfAuthorized(center, std::move(*notice));
         }
+    } else if (sync->upload) {
+        sync->upload->endedWithoutNumber();
     }
-    endUpload(sync);
+    sync->upload.reset();
     endBackgroundSync(sync);
 }
 
-void OrderSyncManager::brochureSyncFailed(const std::shared_ptr<Sync>& sync)
+void OrderSyncManager::brochureSyncFailed(const std::shared_ptr<Sync>& sync, const NetworkError* error)
 {
     // The draft stays as the server last took it; the background task sends it later.
-    endUpload(sync);
+    if (sync->upload && error)
+        sync->upload->failed(*error);
+    sync->upload.reset();
     endBackgroundSync(sync);
 }
 
@@ -225,12 +230,6 @@ void OrderSyncManager::backgroundSyncExpired(const std::shared_ptr<Sync>& sync)
 {
     std::clog << "background sync expired" << std::endl;
     endBackgroundSync(sync);
-}
-
-void OrderSyncManager::endUpload(const std::shared_ptr<Sync>& sync)
-{
-    if (sync->draftFileName)
-        syncTask_.endUpload(*sync->draftFileName);
 }
 
 void OrderSyncManager::endBackgroundSync(const std::shared_ptr<Sync>& sync)

@@ -10,13 +10,14 @@
 #include <optional>
 #include <string>
 
+#include "network/NetworkError.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/services/ApplicationBackgroundTasks.h"
 #include "platform/services/UserNotificationCenter.h"
 
 class BrochuresSyncTask;
+class DraftCloudLinks;
 class NetworkManager;
-class OrderDiskManager;
 struct SaveBrochuresOrder;
 struct SaveBrochuresOrderResponse;
 
@@ -27,20 +28,21 @@ public:
     static constexpr const char* brochureQueueLabel = "BrochureQueue";
     static constexpr const char* syncBrochureTaskName = "Sync Brochure Task";
 
-    // Uses the shared network client, background task and order store; kept for the process's life.
+    // Uses the shared network client, background task and cloud links; kept for the process's life.
     static OrderSyncManager& shared();
 
     // Make it with std::make_shared: the notification centre holds its delegate weakly.
-    OrderSyncManager(NetworkManager& networkManager, BrochuresSyncTask& syncTask, OrderDiskManager& orderStore);
+    OrderSyncManager(NetworkManager& networkManager, BrochuresSyncTask& syncTask, DraftCloudLinks& links);
 
     // Absent until an upload begins; the invalid identifier once the sync has ended.
     std::optional<services::BackgroundTaskIdentifier> backgroundTaskID() const;
 
     // Main loop. Reschedules the background task, takes the order from the shared brochure draft
-    // now, with the identity and the number of its stored file, and queues its upload; returns at
-    // once. While the draft's file has an upload in flight this one waits for it, and then goes
+    // now, with the version of its stored file, and queues its upload with the cloud links; returns
+    // at once. While the draft's file has an upload in flight this one waits for it, and then goes
     // with the number that upload wrote into that same file, so that the server updates its order
-    // rather than making a second one. Without an access token it waits in its turn until there
+    // rather than making a second one; it goes no more when the file is deleted meanwhile, or the
+    // server holds its version by then. Without an access token it waits in its turn until there
     // is one; a logout ends it as a failed upload.
     void startBrochureSync();
 
@@ -61,15 +63,15 @@ private:
     void sendOnceLoggedIn(const std::shared_ptr<Sync>& sync);
     void sendQueuedBrochure(const std::shared_ptr<Sync>& sync);
     void brochureSynced(const std::shared_ptr<Sync>& sync, const SaveBrochuresOrderResponse& reply);
-    void brochureSyncFailed(const std::shared_ptr<Sync>& sync);
+    // Without an error: the upload never went (a logout while it waited, its draft gone).
+    void brochureSyncFailed(const std::shared_ptr<Sync>& sync, const NetworkError* error);
     void backgroundSyncExpired(const std::shared_ptr<Sync>& sync);
     void endBackgroundSync(const std::shared_ptr<Sync>& sync);
-    void endUpload(const std::shared_ptr<Sync>& sync);
     void openAllOrdersFromNotification();
 
     NetworkManager& networkManager_;
     BrochuresSyncTask& syncTask_;
-    OrderDiskManager& orderStore_;
+    DraftCloudLinks& links_;
     std::shared_ptr<dispatch::Queue> brochureQueue_;
 
     mutable std::mutex mutex_;

@@ -301,4 +301,22 @@ bool isSafePathComponent(std::string_view name)
     return true;
 }
 
+
+SetAsideResult setAsideUnreadable(const std::filesystem::path& file)
+{
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        std::filesystem::path candidate = file;
+        candidate += attempt == 1 ? ".ilegible" : ".ilegible-" + std::to_string(attempt);
+        struct stat status { };
+        if (::lstat(candidate.c_str(), &status) == 0 || errno != ENOENT)
+            continue;
+        std::error_code error;
+        std::filesystem::rename(file, candidate, error);
+        if (error)
+            return { {}, error };
+        return { candidate, {} };
+    }
+    return { {}, std::make_error_code(std::errc::file_exists) };
+}
+
 }

@@ -57,6 +57,13 @@ void simulateReadFailure(std::error_code error);
 // written. Returns the open descriptor, or -1 with errno set.
 int createTemporaryFile(const std::filesystem::path& directory, bool ownerOnly, std::filesystem::path& temporaryPath);
 
+// Moves a file that cannot be used out of the way, never over another: beside it, under the first
+// of FILE.ilegible, FILE.ilegible-2, ... that nothing holds. Where it went, or why it could not go.
+struct SetAsideResult {
+    std::filesystem::path path;
+    std::error_code error;
+};
+SetAsideResult setAsideUnreadable(const std::filesystem::path& file);
 // Removes the temporary files that writes cut short by the end of their process left in the
 // folder (names made by createTemporaryFile or, before it, ".<name>.<16 hex digits>.tmp"),
 // leaving any that an open writer still holds.

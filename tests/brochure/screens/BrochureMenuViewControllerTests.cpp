@@ -283,27 +283,31 @@ TEST_F(BrochureMenuTest, TextBeingTypedIsInTheAutosave)
     EXPECT_EQ(storedName(), "Agua con gas");
 }
 
-// The application may be stopped once it is in the background: the autosave then holds what the
-// screen shows, the text being typed included, whichever section the person left it on.
-TEST_F(BrochureMenuTest, GoingToTheBackgroundKeepsWhatTheScreenShows)
+// The application may be stopped once it is in the background: going there saves as leaving the
+// editor does. A section that keeps input writes the autosave with what the screen shows, the text
+// being typed included; the summary writes none, so that a menu sent from it is not brought back.
+TEST_F(BrochureMenuTest, GoingToTheBackgroundSavesAsLeavingTheEditorDoes)
 {
-    const auto storedComment = [] {
+    const auto storedName = [] {
         auto stored = loadDocumentsJSON<SaveBrochuresOrder>(temporalBrochureFileName);
-        return stored ? stored->menu.customer.commentImageLogo.value_or("") : std::string("(sin autoguardado)");
+        return stored ? stored->menu.customer.name : std::string("(sin autoguardado)");
     };
     openEditor();
     run("type establishmentNameTextField Bar Nuevo");
+    foundation::NotificationCenter::defaultCenter().post(ui::applicationDidEnterBackgroundNotification);
+    EXPECT_EQ(storedName(), "Bar Nuevo");
+
+    run("clear establishmentNameTextField");
+    run("type establishmentNameTextField Bar Puerto");
     run("tap sendButton");
+    EXPECT_EQ(storedName(), "Bar Puerto");
+    deleteDocumentsFile(temporalBrochureFileName);
     run("tap freeTextForSupport");
     run("type freeTextForSupport Logo en la esquina");
     foundation::NotificationCenter::defaultCenter().post(ui::applicationDidEnterBackgroundNotification);
-    EXPECT_EQ(storedComment(), "Logo en la esquina");
-
-    run("tap freeTextForSupport");
-    run("type freeTextForSupport , en rojo");
-    run("tap configurationButton");
-    foundation::NotificationCenter::defaultCenter().post(ui::applicationDidEnterBackgroundNotification);
-    EXPECT_EQ(storedComment(), "Logo en la esquina, en rojo");
+    EXPECT_EQ(storedName(), "(sin autoguardado)");
+    EXPECT_EQ(BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false)->menu.customer.commentImageLogo,
+        "Logo en la esquina") << "the text typed still reaches the draft";
 }
 
 // The order a menu is goes with its autosave: restored after a restart, the menu is still that order.

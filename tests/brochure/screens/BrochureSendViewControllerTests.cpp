@@ -4,7 +4,7 @@
 #include "network/LoopbackServer.h"
 #include "orders/sendstates/OrderSendStates.h"
 
-#include "orders/store/BrochuresSyncTask.h"
+#include "orders/store/DraftCloudLinks.h"
 #include "ui/RoundedUIButton.h"
 #include "ui/WebPreviewViewController.h"
 
@@ -715,8 +715,10 @@ TEST_F(SendTest, ANumberTheDiskRefusesIsToldAndTheDraftStaysOneOrder)
     ASSERT_TRUE(kept);
     kept->filename = "Lleno";
     kept->orderIdentifier.reset();
-    // The store writes the file's identity (a UUID) and its version in front of the document.
-    const std::size_t identity = std::string(R"("file_identity":"00000000-0000-0000-0000-000000000000","file_revision":1,)").size();
+    // The store writes the file's identity (a UUID), when it was made and its version in front of
+    // the document.
+    const std::size_t identity
+        = std::string(R"("file_identity":"00000000-0000-0000-0000-000000000000","file_created":1700000000000000000,"file_revision":1,)").size();
     const std::size_t unnumbered = makeJSONEncoder().encode(*kept)->size() + identity;
     run("tap saveOrderButton");
     run("alert-type Lleno");
@@ -729,23 +731,29 @@ TEST_F(SendTest, ANumberTheDiskRefusesIsToldAndTheDraftStaysOneOrder)
     EXPECT_EQ(lastAlert(), "Pedido guardado | El pedido ha llegado al servidor, pero el dispositivo no ha podido anotar su número "
                            "(sin espacio en el dispositivo); lo anotará en cuanto pueda. | Aceptar");
     EXPECT_EQ(storedNames(Folder::draft), std::vector<std::string>{"Lleno.vdo"});
-    const auto stored = OrderDiskManager::shared().load<SaveBrochuresOrder>("Lleno.vdo", Folder::draft);
-    ASSERT_TRUE(stored && stored->orderIdentifier);
-    EXPECT_EQ(stored->orderIdentifier, draft()->orderIdentifier);
+    const auto known = DraftCloudLinks::shared().load<SaveBrochuresOrder>("Lleno.vdo");
+    ASSERT_TRUE(known && known->stored.document.orderIdentifier);
+    EXPECT_EQ(known->stored.document.orderIdentifier, draft()->orderIdentifier);
+    EXPECT_EQ(known->state, DraftSyncState::unrecorded);
 }
 
 // While another upload of the draft is on its way, the save waits for it with the sync manager, and
 // says that it will be synchronised once that upload has ended.
 TEST_F(SendTest, ASaveWhileTheDraftIsUploadingWaitsForThatUpload)
 {
-    BrochuresSyncTask uploads(*manager, OrderDiskManager::shared());
+    DraftCloudLinks links(*manager, OrderDiskManager::shared());
     ui::Storyboard::registerScene(BrochureMenuViewController::storyboardName, BrochureSendViewController::storyboardIdentifier,
-        [this, &uploads] { return std::make_shared<BrochureSendViewController>(*manager, [this] { ++syncsStarted; }, &uploads); });
+        [this, &links] { return std::make_shared<BrochureSendViewController>(*manager, [this] { ++syncsStarted; }, &links); });
     openThroughEditor();
-    ASSERT_TRUE(uploads.beginUpload("Bar.vdo"));
+    ASSERT_TRUE(OrderDiskManager::shared().saveNew("Bar", SaveBrochuresOrder {}, Folder::draft));
+    DraftCloudLinks::UploadHandle earlier = links.beginUpload({ DraftKind::brochure, "Bar.vdo",
+        OrderDiskManager::shared().loadWithIdentity<SaveBrochuresOrder>("Bar.vdo", Folder::draft)->version(),
+        SectionIdentifier::Brochure { BrochureType::beer } });
+    ASSERT_TRUE(earlier);
     run("tap saveOrderButton");
     run("alert-type Bar");
     run("alert Guardar");
+    run("alert Sí");
     EXPECT_EQ(lastAlert(), "Pedido guardado | Su pedido se encuentra guardado en local y se sincronizará en cuanto termine el envío "
                            "anterior de este pedido. | Aceptar");
     EXPECT_EQ(syncsStarted, 1);
@@ -753,13 +761,13 @@ TEST_F(SendTest, ASaveWhileTheDraftIsUploadingWaitsForThatUpload)
     run("alert Aceptar");
 
     // Once it has ended, the save uploads at once.
-    uploads.endUpload("Bar.vdo");
+    earlier.reset();
     run("tap saveOrderButton");
     run("alert-type Bar");
     run("alert Guardar");
     run("alert Sí");
     EXPECT_EQ(ordersReceived().size(), 1u);
-    EXPECT_FALSE(uploads.isUploading("Bar.vdo"));
+    EXPECT_FALSE(isSending(links.state({ DraftKind::brochure, "Bar.vdo" })));
     EXPECT_EQ(syncsStarted, 1);
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "common/NotificationNames.h"
+#include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "common/TextInputFilters.h"
@@ -145,12 +146,30 @@ TEST_F(AllOrdersTest, NoStoredOrderIsLostFromView)
     EXPECT_TRUE(alerts().empty());
 }
 
+// The device's note of what the drafts owe the cloud was found damaged: the orders screen, where the
+// drafts are, says where it was kept, once.
+TEST_F(AllOrdersTest, ADamagedNoteOfWhatIsOwedIsToldOnce)
+{
+    std::ofstream(foundation::documentsDirectory() / DraftCloudLinks::recordFileName) << "{";
+    links.emplace(manager, *store);
+    open();
+    const std::string kept = (foundation::documentsDirectory() / DraftCloudLinks::recordFileName).string() + ".ilegible";
+    const std::vector<std::string> told = alerts();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Registro de sincronización | El registro de lo que queda por sincronizar"), std::string::npos);
+    EXPECT_NE(told[0].find("«" + kept + "»"), std::string::npos);
+    run("alert Aceptar");
+    run("tap searchButton");
+    open();
+    EXPECT_TRUE(alerts().empty());
+}
+
 // Every request cancels the background upload's pending request before it is submitted again.
 TEST_F(AllOrdersTest, EveryListRequestReArmsTheBackgroundUpload)
 {
     auto& scheduler = services::BackgroundTaskScheduler::shared();
     std::vector<std::size_t> pendingAtSchedule;
-    registerOrdersManagementScenes(manager, *store, [&] {
+    registerOrdersManagementScenes(manager, *links, [&] {
         pendingAtSchedule.push_back(scheduler.pendingTaskRequests().size());
         services::BackgroundTaskRequest request;
         request.identifier = BrochuresSyncTask::taskIdentifier;
@@ -229,6 +248,31 @@ TEST_F(AllOrdersTest, SearchSendsTheTextsAsTypedAndKeepsThemForLaterRequests)
     run("tap searchButton");
     EXPECT_EQ(listRequests().back()[0].second, "");
     EXPECT_EQ(listRequests().back()[1].second, "");
+}
+
+// A draft copied on the screen goes to the cloud with the background task; the server's list names
+// its cloud draft before the reply's number reached the file. Once it has, the next list the screen
+// merges (a search) reads the file again: one synchronised row, not a local draft beside its own
+// cloud draft.
+TEST_F(AllOrdersTest, AListMergedAfterAReplyNumberedADraftPairsIt)
+{
+    storeOrder("Copia Puerto", brochureDocument("Taberna del Puerto"), Folder::draft);
+    auto upload = links->beginUpload({ DraftKind::brochure, "Copia Puerto.vdo",
+        store->loadWithIdentity<SaveBrochuresOrder>("Copia Puerto.vdo", Folder::draft)->version(),
+        SectionIdentifier::Brochure { BrochureType::beer } });
+    ASSERT_TRUE(upload);
+    replyWithList({brochureRecord(1001, 12, R"(,"name_archive_tablet":"Copia Puerto","pdv":"Taberna del Puerto")")});
+    open();
+    std::vector<std::string> rows = drafts();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "Copia Puerto | Carta de cervezas | Taberna del Puerto | En la nube | Editar,Borrar",
+                        "Copia Puerto | Carta de cervezas | Taberna del Puerto | Guardado local | Editar,Borrar",
+                    }));
+
+    ASSERT_TRUE(upload->replied(1001).written);
+    run("tap searchButton");
+    EXPECT_EQ(drafts(), std::vector<std::string>{"Copia Puerto | Carta de cervezas | Taberna del Puerto | Sincronizado | Editar,Borrar"});
 }
 
 // The answer to an older search, arriving late, never replaces the newer one's.

@@ -169,6 +169,65 @@ TEST_F(DeleteOrderTest, AServerFailureOffersToWorkLocallyOrToTryAgain)
     EXPECT_EQ(server.requestsTo(deletePath).size(), 4u);
 }
 
+// The row is copied when the delete button is tapped, and a reply may land after: when the list was
+// shown, or while the question is open. At the confirmation the draft is deleted as it is then: the
+// server holding it now, it goes from there first, as a synchronised draft does, then the file.
+TEST_F(DeleteOrderTest, ADraftTheServerCameToHoldIsDeletedThereFirst)
+{
+    for (const bool questionOpen : {false, true}) {
+        SCOPED_TRACE(questionOpen ? "the reply lands while the question is open" : "the reply lands while the list is shown");
+        storeOrder("Borra", brochureDocument("Bar del Borrado"), Folder::draft);
+        auto upload = links->beginUpload({ DraftKind::brochure, "Borra.vdo",
+            store->loadWithIdentity<SaveBrochuresOrder>("Borra.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } });
+        ASSERT_TRUE(upload);
+        open();
+        ASSERT_EQ(drafts(), std::vector<std::string>{"Borra | Carta de cervezas | Bar del Borrado | Guardado local | Editar,Borrar"});
+        const std::size_t deletionsBefore = deletions().size();
+
+        const auto reply = [&] { EXPECT_TRUE(upload->replied(1001).written); };
+        if (!questionOpen)
+            reply();
+        run("tap deleteButton@0." + std::to_string(rowNamed("Borra.vdo")));
+        if (questionOpen)
+            reply();
+        run("alert Borrar");
+        ASSERT_EQ(deletions().size(), deletionsBefore + 1);
+        EXPECT_EQ(deletions().back(), R"({"id":1001,"application_type_id":1})");
+        EXPECT_EQ(alerts().back(), "Éxito | El borrador se ha eliminado en cloud. | Aceptar");
+        run("alert Aceptar");
+        EXPECT_FALSE(stored(Folder::draft, "SaveBrochuresOrder", "Borra.vdo"));
+        EXPECT_TRUE(screen->draftsOrderList.empty());
+    }
+}
+
+// A cloud draft listed beside its stored draft (saved again since its upload) is replaced by the
+// update that brings the server the newer version. Deleting the listed cloud draft deletes the one
+// that took its place; the stored draft stays, linked to nothing in the cloud any more.
+TEST_F(DeleteOrderTest, ACloudDraftAnUpdateReplacedIsDeletedAsTheOneThatTookItsPlace)
+{
+    storeOrder("Uno", brochureDocument("Bar Uno", 1001), Folder::draft);
+    ASSERT_TRUE(store->overwrite(brochureDocument("Bar Uno, segunda versión", 1001), "Uno.vdo", Folder::draft));
+    replyWithList({brochureRecord(1001, 12, R"(,"name_archive_tablet":"Uno")")});
+    open();
+    ASSERT_EQ(names(), (std::vector<std::string>{"Uno", "Uno.vdo"}));
+
+    auto update = links->beginUpload({ DraftKind::brochure, "Uno.vdo", store->loadWithIdentity<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->version(),
+        SectionIdentifier::Brochure { BrochureType::beer } });
+    ASSERT_TRUE(update);
+    update->sendsWith(update->numberToSendWith());
+    ASSERT_TRUE(update->replied(1002).written);
+
+    confirmDeletion("Uno");
+    EXPECT_EQ(deletions(), std::vector<std::string>{R"({"id":1002,"application_type_id":1})"});
+    run("alert Aceptar");
+    EXPECT_EQ(names(), std::vector<std::string>{"Uno.vdo"});
+    const auto kept = store->load<SaveBrochuresOrder>("Uno.vdo", Folder::draft);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->menu.customer.name, "Bar Uno, segunda versión");
+    EXPECT_EQ(kept->orderIdentifier, std::nullopt);
+    EXPECT_EQ(links->state({ DraftKind::brochure, "Uno.vdo" }), DraftSyncState::pending);
+}
+
 // A deletion answered with status 200 and "errors" did not happen: the draft and its file stay.
 TEST_F(DeleteOrderTest, ADeletionAnsweredWithErrorsIsAFailure)
 {

@@ -4,8 +4,14 @@
 #include <fstream>
 #include <tuple>
 
+#include <thread>
+
+#include "network/AuthManager.h"
+#include "network/LoopbackServer.h"
+#include "network/NetworkManager.h"
 #include "orders/management/OrderListMerge.h"
 #include "orders/management/RowsFixture.h"
+#include "orders/store/DeviceHome.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "support/TestSupport.h"
 
@@ -13,11 +19,27 @@ namespace {
 
 using namespace rowstest;
 
+// A device folder with its order store, and the drafts' cloud links on them (their client reaches
+// no server: no test here sends anything).
+struct DeviceDrafts {
+    testsupport::DeviceHome home;
+    NetworkConfiguration configuration = testsupport::configurationFor("http://127.0.0.1:9");
+    AuthManager auth { [this] { return configuration.activeBaseURL(); } };
+    NetworkManager network { configuration, auth };
+    OrderDiskManager store;
+    DraftCloudLinks links { network, store };
+
+    DraftCloudLinks::UploadHandle upload(const std::string& fileName)
+    {
+        const auto stored = store.loadWithIdentity<SaveBrochuresOrder>(fileName, Folder::draft);
+        return links.beginUpload({ DraftKind::brochure, fileName, stored->version(), SectionIdentifier::Brochure { BrochureType::beer } });
+    }
+};
+
 TEST(DraftRowsTest, StoredOrdersOfBothKindsAndFoldersBecomeRows)
 {
-    testsupport::TemporaryFolder device;
-    foundation::setDeviceHome(device.path());
-    OrderDiskManager store;
+    DeviceDrafts device;
+    OrderDiskManager& store = device.store;
     ASSERT_TRUE(store.saveNew("Puerto", brochureDocument("Taberna del Puerto", 77, BrochureType::menu), Folder::draft));
     ASSERT_TRUE(store.saveNew("Puerto", brochureDocument("Taberna del Puerto"), Folder::outbox));
     ASSERT_TRUE(store.saveNew("Camisetas", textileDocument("Bar Sol", std::nullopt, ApplicationType::textilWine), Folder::draft));
@@ -28,7 +50,7 @@ TEST(DraftRowsTest, StoredOrdersOfBothKindsAndFoldersBecomeRows)
     std::ofstream(brochures / "roto.vdo") << "{";
     std::ofstream(brochures / "otro.VDO") << "{}";
 
-    std::vector<DraftOrderRow> rows = loadStoredDraftRows(store);
+    std::vector<DraftOrderRow> rows = loadStoredDraftRows(device.links);
     ASSERT_EQ(rows.size(), 4u);
     for (std::size_t index = 1; index < rows.size(); ++index)
         EXPECT_GE(rows[index - 1].date, rows[index].date);
@@ -144,34 +166,53 @@ TEST(DraftRowsTest, CloudRowsBorrowOnlyFromUnpairedDraftsOfTheDraftsFolder)
     }
 }
 
-// A stored draft saved again after its number went in: the cloud draft holds an older version, so
-// the two do not pair, nothing calls the draft synchronised, and the cloud draft shows on its own.
-// Once the server has taken the version saved, they are one synchronised row again.
+// A stored draft saved again while its upload was on its way: the cloud draft holds an older
+// version, so the two do not pair, nothing calls the draft synchronised, and the cloud draft shows
+// on its own. Once the server has taken the version saved, they are one synchronised row again.
 TEST(DraftRowsTest, ADraftTheServerIsBehindOnPairsWithNoCloudDraft)
 {
-    testsupport::TemporaryFolder device;
-    foundation::setDeviceHome(device.path());
-    OrderDiskManager store;
-    ASSERT_TRUE(store.saveNew("Uno", brochureDocument("Bar Uno"), Folder::draft));
-    const auto first = store.loadWithIdentity<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->version();
-    ASSERT_TRUE(store.overwrite(brochureDocument("Bar Uno, segunda versión"), "Uno.vdo", Folder::draft));
-    ASSERT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Uno.vdo", 1001, std::nullopt, first, Folder::draft).written);
+    DeviceDrafts device;
+    ASSERT_TRUE(device.store.saveNew("Uno", brochureDocument("Bar Uno"), Folder::draft));
+    auto first = device.upload("Uno.vdo");
+    ASSERT_TRUE(device.store.overwrite(brochureDocument("Bar Uno, segunda versión"), "Uno.vdo", Folder::draft));
+    ASSERT_TRUE(first->replied(1001).written);
     OrderList answer;
     answer.orders = std::vector<OrderList::Order>{serverBrochure(1001, OrderState::cloud)};
 
-    const std::vector<DraftOrderRow> behind = mergeOrderList(loadStoredDraftRows(store), answer).draftsOrderList;
+    const std::vector<DraftOrderRow> behind = mergeOrderList(loadStoredDraftRows(device.links), answer).draftsOrderList;
     ASSERT_EQ(behind.size(), 2u);
     for (const DraftOrderRow& row : behind) {
         EXPECT_EQ(row.syncState, row.state ? OrderSyncState::savedLocally : OrderSyncState::cloud);
         EXPECT_FALSE(row.brochureOrder && row.brochureServerOrder);
     }
 
-    const auto second = store.loadWithIdentity<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->version();
-    ASSERT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Uno.vdo", 1001, 1001, second, Folder::draft).written);
-    const std::vector<DraftOrderRow> held = mergeOrderList(loadStoredDraftRows(store), answer).draftsOrderList;
+    auto second = device.upload("Uno.vdo");
+    second->sendsWith(1001);
+    ASSERT_TRUE(second->replied(1001).written);
+    const std::vector<DraftOrderRow> held = mergeOrderList(loadStoredDraftRows(device.links), answer).draftsOrderList;
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held[0].syncState, OrderSyncState::synced);
     EXPECT_EQ(held[0].brochureOrder->menu.customer.name, "Bar Uno, segunda versión");
+}
+
+// A draft's row is dated the day it was made: a reply's number that went into an older draft later
+// (a write that replaces its file) neither moves it to the top nor gives it the day of the sync.
+TEST(DraftRowsTest, ADraftKeepsTheDayItWasMade)
+{
+    DeviceDrafts device;
+    ASSERT_TRUE(device.store.saveNew("Viejo", brochureDocument("Bar Viejo"), Folder::draft));
+    const auto made = loadStoredDraftRows(device.links).at(0).date;
+    ASSERT_TRUE(device.store.saveNew("Nuevo", brochureDocument("Bar Nuevo"), Folder::draft));
+    auto upload = device.upload("Viejo.vdo");
+    // Long enough for the file system to date a new file otherwise.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(upload->replied(1001).written);
+
+    const std::vector<DraftOrderRow> rows = loadStoredDraftRows(device.links);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].filename, "Nuevo.vdo");
+    EXPECT_EQ(rows[1].filename, "Viejo.vdo");
+    EXPECT_EQ(rows[1].date, made);
 }
 
 TEST(DraftRowsTest, SameRowMeansBothSynchronisedWithOnePairInOneSection)

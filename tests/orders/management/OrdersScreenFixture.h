@@ -18,7 +18,9 @@
 #include "orders/management/OrderTableCells.h"
 #include "orders/management/OrdersManagementScenes.h"
 #include "orders/management/RowsFixture.h"
+#include "orders/store/DraftCloudLinks.h"
 #include "orders/store/OrderDiskManager.h"
+#include "orders/store/StoreTestDocument.h"
 #include "platform/services/ImageCache.h"
 #include "textile/data/TextileIntermediateData.h"
 
@@ -141,9 +143,10 @@ protected:
     {
         LoginServerTest::SetUp();
         store.emplace();
+        links.emplace(manager, *store);
         services::ImageCache::shared().resetForTesting();
         AppSingleton::shared().applicationInformation = catalogue();
-        registerOrdersManagementScenes(manager, *store, [this] { ++syncSchedules; });
+        registerOrdersManagementScenes(manager, *links, [this] { ++syncSchedules; });
         ui::Storyboard::registerScene<BrochureEditorStandIn>("Brochures", "BrochureMenuViewController");
         ui::Storyboard::registerScene<TextileEditorStandIn>("Textile", "TextileMenuViewController");
         replyWithList({});
@@ -173,11 +176,9 @@ protected:
     void storeOrder(const std::string& name, const Document& document, Folder folder)
     {
         ASSERT_TRUE(store->saveNew(name, document, folder));
-        if (folder != Folder::draft || !document.orderIdentifier)
-            return;
-        const std::string fileName = name + ".vdo";
-        const auto version = store->template loadWithIdentity<Document>(fileName, folder)->version();
-        ASSERT_TRUE(store->template recordOrderNumber<Document>(fileName, *document.orderIdentifier, document.orderIdentifier, version, folder).written);
+        if (folder == Folder::draft && document.orderIdentifier) {
+            ASSERT_TRUE(numberStoredDocument<Document>(*store, name + ".vdo", folder, *document.orderIdentifier));
+        }
     }
 
     // The screen, pushed by a root screen in a navigation, after its first list arrived.
@@ -239,6 +240,7 @@ protected:
     bool veilShown() const { return !screen->veloView->isHidden(); }
 
     std::optional<OrderDiskManager> store;
+    std::optional<DraftCloudLinks> links;
     std::shared_ptr<ui::NavigationController> navigation;
     std::shared_ptr<AllOrdersManagementViewController> screen;
     std::shared_ptr<ui::Window> window;

@@ -65,6 +65,22 @@ protected:
     {
         return dispatch::runUntil([&] { return server.requestsTo(saveOrderPath).size() >= count; }, std::chrono::seconds(5));
     }
+
+    // A run's upload of a new draft `name`, which the server holds until the test opens its gate and
+    // then numbers `number`.
+    void heldUpload(const std::string& name, std::int64_t number)
+    {
+        storeDraft(name);
+        holdReply(name);
+        replyWith(name, R"({"order_id":)" + std::to_string(number) + "}");
+        syncTask.scheduleBrochuresSync();
+        ASSERT_TRUE(launchRun());
+        ASSERT_TRUE(uploadsArrived(1));
+    }
+
+    // An upload of the drink menu stored as `fileName` is on its way.
+    bool uploading(const std::string& fileName) const { return isSending(stateOf(fileName)); }
+    DraftSyncState stateOf(const std::string& fileName) const { return links.state({ DraftKind::brochure, fileName }); }
 };
 
 TEST_F(BrochuresSyncTaskTest, ARunUploadsTheFirstTwoDraftsWithoutNumberAndNumbersTheirFiles)
@@ -131,7 +147,7 @@ TEST_F(BrochuresSyncTaskTest, RunsThatGetNothingThroughTryAgainAfterAGrowingDela
     std::vector<std::chrono::minutes> delays;
     for (std::size_t attempt = 1; attempt <= 6; ++attempt) {
         ASSERT_TRUE(dispatch::runUntil(
-            [&] { return server.requestsTo(saveOrderPath).size() == attempt && !syncTask.isUploading("Alfa.vdo"); }))
+            [&] { return server.requestsTo(saveOrderPath).size() == attempt && !uploading("Alfa.vdo"); }))
             << attempt;
         const auto pending = scheduler().pendingTaskRequests();
         ASSERT_EQ(pending.size(), 1u);
@@ -162,7 +178,7 @@ TEST_F(BrochuresSyncTaskTest, DraftsTheServerRefusesGoAfterTheOthers)
     // Nothing but time passes: the runs follow one another by themselves.
     ASSERT_TRUE(dispatch::runUntil([&] {
         return storedNumber(candidates[2]) && storedNumber(candidates[3]) && storedNumber(candidates[4])
-            && !syncTask.isUploading(candidates[0] + ".vdo");
+            && !uploading(candidates[0] + ".vdo");
     }));
 
     const Names posted = postedNames();
@@ -172,7 +188,7 @@ TEST_F(BrochuresSyncTaskTest, DraftsTheServerRefusesGoAfterTheOthers)
     EXPECT_EQ(sorted({ posted[4], posted[5] }), sorted({ candidates[4], candidates[0] }));
     for (const std::size_t refused : { 0, 1 }) {
         EXPECT_EQ(storedNumber(candidates[refused]), std::nullopt);
-        EXPECT_EQ(syncTask.draftSyncState(candidates[refused] + ".vdo"), DraftSyncState::pending);
+        EXPECT_EQ(stateOf(candidates[refused] + ".vdo"), DraftSyncState::pending);
     }
 }
 
@@ -204,7 +220,7 @@ TEST_F(BrochuresSyncTaskTest, BeforeTheLoginNothingIsSentAndTheLoginLetsTheDraft
     ASSERT_TRUE(dispatch::runUntilIdle());
     EXPECT_TRUE(server.requestsTo(saveOrderPath).empty());
     EXPECT_TRUE(scheduler().runningTasks().empty());
-    EXPECT_FALSE(syncTask.isUploading("Alfa.vdo"));
+    EXPECT_FALSE(uploading("Alfa.vdo"));
     // Later launches (the foreground, the network's return) find no token either.
     scheduler().launchWhenDue();
     ASSERT_TRUE(dispatch::runUntilIdle());
@@ -228,7 +244,7 @@ TEST_F(BrochuresSyncTaskTest, AWaitForTheLoginEndsWithTheTaskOrALogout)
 {
     network.clearAccessToken();
     storeDraft("Alfa");
-    auto gone = std::make_unique<BrochuresSyncTask>(network, store);
+    auto gone = std::make_unique<BrochuresSyncTask>(network, links);
     gone->handleBrochuresSyncTask(std::make_shared<services::BackgroundTask>(BrochuresSyncTask::taskIdentifier));
     ASSERT_TRUE(dispatch::runUntilIdle());
     gone.reset();
@@ -314,7 +330,7 @@ TEST_F(BrochuresSyncTaskTest, ADraftDeletedOnItsWayStaysDeleted)
         BrochureIntermediateData::setShared(editor);
 
         gate.open(name);
-        ASSERT_TRUE(dispatch::runUntil([&] { return !syncTask.isUploading(name + ".vdo"); }));
+        ASSERT_TRUE(dispatch::runUntil([&] { return !uploading(name + ".vdo"); }));
         // What the reply did, before a later run takes the menu saved afresh, which is its own order.
         EXPECT_EQ(editor->orderIdentifier, std::nullopt);
         if (testCase.savedAfresh) {
@@ -322,7 +338,7 @@ TEST_F(BrochuresSyncTaskTest, ADraftDeletedOnItsWayStaysDeleted)
             EXPECT_EQ(store.load<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->menu.customer.name, "Bar de otro");
         } else {
             EXPECT_FALSE(store.fileExists<SaveBrochuresOrder>(name, Folder::draft));
-            EXPECT_EQ(syncTask.draftSyncState(name + ".vdo"), DraftSyncState::deleted);
+            EXPECT_EQ(stateOf(name + ".vdo"), DraftSyncState::deleted);
         }
         ASSERT_TRUE(dispatch::runUntilIdle());
         const auto deletions = server.requestsTo(testsupport::deleteOrderPath);
@@ -336,16 +352,18 @@ TEST_F(BrochuresSyncTaskTest, ADraftDeletedOnItsWayStaysDeleted)
 }
 
 // A textile number the disk refused after a cloud save is written by the next run, as the drink
-// menus' are: nothing else writes it, and it would die with the process.
-TEST_F(BrochuresSyncTaskTest, ARunWritesTheKeptNumbersOfEveryKind)
+// menus' are: nothing else writes it.
+TEST_F(BrochuresSyncTaskTest, ARunWritesTheOwedNumbersOfEveryKind)
 {
     SaveTextileOrder textile;
     textile.filename = "Camisetas";
     ASSERT_TRUE(store.saveNew("Camisetas", textile, Folder::draft));
     const auto uploaded = store.loadWithIdentity<SaveTextileOrder>("Camisetas.vdo", Folder::draft)->version();
+    auto upload = links.beginUpload({ DraftKind::textile, "Camisetas.vdo", uploaded, SectionIdentifier::Textile { ApplicationType::textil } });
+    ASSERT_TRUE(upload);
     {
         testsupport::FileSizeLimit full(16);
-        ASSERT_FALSE(store.recordOrderNumber<SaveTextileOrder>("Camisetas.vdo", 88, std::nullopt, uploaded, Folder::draft).written);
+        ASSERT_FALSE(upload->replied(88).written);
     }
 
     syncTask.scheduleBrochuresSync();
@@ -373,14 +391,14 @@ TEST_F(BrochuresSyncTaskTest, TheReplyForTheLastOrderCompletesTheRun)
     ASSERT_TRUE(dispatch::runUntil([&] { return task->isCompleted(); }));
     EXPECT_EQ(task->completedSuccessfully(), true);
     EXPECT_EQ(storedNumber(candidates[0]), std::nullopt);
-    EXPECT_TRUE(syncTask.isUploading(candidates[0] + ".vdo"));
-    EXPECT_FALSE(syncTask.isUploading(candidates[1] + ".vdo"));
+    EXPECT_TRUE(uploading(candidates[0] + ".vdo"));
+    EXPECT_FALSE(uploading(candidates[1] + ".vdo"));
 
     // The first order's reply still runs its step, and ends the run. The next takes the draft not
     // yet tried and the failed one.
     gate.open(candidates[0]);
     ASSERT_TRUE(dispatch::runUntil([&] {
-        return storedNumber(candidates[2]) && postedNames().size() == 4 && !syncTask.isUploading(candidates[1] + ".vdo");
+        return storedNumber(candidates[2]) && postedNames().size() == 4 && !uploading(candidates[1] + ".vdo");
     }));
     EXPECT_EQ(storedNumber(candidates[0]), 1);
     EXPECT_EQ(storedNumber(candidates[1]), std::nullopt);
@@ -389,36 +407,62 @@ TEST_F(BrochuresSyncTaskTest, TheReplyForTheLastOrderCompletesTheRun)
     EXPECT_EQ(sorted({ posted[2], posted[3] }), sorted({ candidates[1], candidates[2] }));
 }
 
-// The disk is full when a run's reply comes: the notification says that the number could not be
-// written, and why, never that the order is synchronised. Once there is room the number goes in by
-// itself, with nothing but time passing, and the draft is not uploaded a second time.
-TEST_F(BrochuresSyncTaskTest, ANumberTheDiskRefusedIsToldAndWrittenOnceThereIsRoom)
+// The disk refuses the draft's number when a run's reply comes, but takes the small note the device
+// keeps of it: the notification says that the number could not be written yet, and why, never that
+// the order is synchronised. The promise holds across a restart: the next start's run writes the
+// number once there is room, and the draft is not uploaded a second time.
+TEST_F(BrochuresSyncTaskTest, ANumberTheDiskRefusedIsToldAndWrittenOnceThereIsRoomEvenAfterARestart)
 {
-    storeDraft("Alfa");
-    holdReply("Alfa");
-    replyWith("Alfa", R"({"order_id":44})");
-    syncTask.scheduleBrochuresSync();
-    ASSERT_TRUE(launchRun());
-    ASSERT_TRUE(uploadsArrived(1));
+    heldUpload("Alfa", 44);
+    const fs::path file = store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder" / "Alfa.vdo";
     {
-        testsupport::FileSizeLimit full(16);
+        testsupport::FileSizeLimit full(fs::file_size(file));
         gate.open("Alfa");
-        ASSERT_TRUE(dispatch::runUntil([&] { return !syncTask.isUploading("Alfa.vdo"); }));
-        EXPECT_EQ(syncTask.draftSyncState("Alfa.vdo"), DraftSyncState::unrecorded);
+        ASSERT_TRUE(dispatch::runUntil([&] { return !uploading("Alfa.vdo"); }));
+        EXPECT_EQ(stateOf("Alfa.vdo"), DraftSyncState::unrecorded);
         EXPECT_EQ(OrderDiskManager().load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->orderIdentifier, std::nullopt);
+        ASSERT_TRUE(dispatch::runUntil([&] { return notifications().deliveredNotifications().size() == 1; }));
     }
-
-    ASSERT_TRUE(dispatch::runUntilIdle());
-    const auto delivered = notifications().deliveredNotifications();
-    ASSERT_EQ(delivered.size(), 1u);
-    const auto& told = delivered[0].request.content;
+    const auto told = notifications().deliveredNotifications()[0].request.content;
     EXPECT_EQ(told.title, "Pedido guardado");
     EXPECT_EQ(told.body, "Su pedido Alfa ha llegado al servidor, pero el dispositivo no ha podido anotar su número "
                          "(sin espacio en el dispositivo); lo anotará en cuanto pueda.");
     EXPECT_EQ(std::get<std::int64_t>(told.userInfo.at("orderId")), 44);
-    // Read by a store of its own, as after a restart: the number is in the file.
+
+    // The application stops before there is room; the next start's run writes the number.
+    scheduler().resetForTesting();
+    OrderDiskManager restartedStore;
+    DraftCloudLinks restartedLinks(network, restartedStore);
+    BrochuresSyncTask restartedTask(network, restartedLinks);
+    EXPECT_EQ(restartedLinks.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::unrecorded);
+    ASSERT_TRUE(restartedTask.registerBackgroundTasks());
+    restartedTask.resumeBrochuresSync();
+    scheduler().launchWhenDue();
+    ASSERT_TRUE(dispatch::runUntilIdle());
     EXPECT_EQ(OrderDiskManager().load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->orderIdentifier, 44);
-    EXPECT_EQ(syncTask.draftSyncState("Alfa.vdo"), DraftSyncState::synchronised);
+    EXPECT_EQ(restartedLinks.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::synchronised);
+    EXPECT_EQ(postedNames(), Names { "Alfa" });
+    EXPECT_FALSE(fs::exists(store.ordersDirectoryURL().parent_path() / DraftCloudLinks::recordFileName));
+}
+
+// When the disk refuses even the note, the number lives only while the application runs, and the
+// user is told so. Once there is room it goes in all the same.
+TEST_F(BrochuresSyncTaskTest, ANumberNothingCouldKeepIsToldAsLostAtAStop)
+{
+    heldUpload("Alfa", 45);
+    {
+        testsupport::FileSizeLimit full(16);
+        gate.open("Alfa");
+        ASSERT_TRUE(dispatch::runUntil([&] { return !uploading("Alfa.vdo"); }));
+        EXPECT_EQ(stateOf("Alfa.vdo"), DraftSyncState::unrecordedUntilStop);
+        ASSERT_TRUE(dispatch::runUntil([&] { return notifications().deliveredNotifications().size() == 1; }));
+    }
+    EXPECT_EQ(notifications().deliveredNotifications()[0].request.content.body,
+        "Su pedido Alfa ha llegado al servidor, pero el dispositivo no ha podido anotar su número (sin espacio en el dispositivo); "
+        "lo anotará en cuanto pueda mientras la aplicación siga abierta: si se cierra antes, el pedido se subirá de nuevo como "
+        "otro borrador en la nube.");
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(OrderDiskManager().load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->orderIdentifier, 45);
     EXPECT_EQ(postedNames(), Names { "Alfa" });
 }
 
@@ -470,9 +514,10 @@ TEST_F(BrochuresSyncTaskTest, NeverUploadsADraftWhoseUploadIsInFlight)
     // And the user saves for synchronisation a draft the run is uploading: it waits for the run's
     // upload, and then goes as an update of the order that upload made.
     draft->fileName = "Beta";
+    ASSERT_TRUE(store.overwrite(*draft->makeOrder(NetworkManager::OrderRequestType::saveCloud, false), "Beta.vdo", Folder::draft));
     replyWith("Beta", R"({"order_id":2})");
     syncManager->startBrochureSync();
-    ASSERT_TRUE(dispatch::runUntil([&] { return syncTask.hasWaitingUpload("Beta.vdo"); }));
+    ASSERT_TRUE(dispatch::runUntil([&] { return links.hasWaitingUpload({ DraftKind::brochure, "Beta.vdo" }); }));
     EXPECT_EQ(server.requestsTo(testsupport::saveOrderPath).size(), 3u);
 
     for (const char* name : { "Alfa", "Beta", "Gamma" })

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <sstream>
+#include <variant>
 
 #include "orders/store/SyncTestFixture.h"
 
@@ -11,20 +13,35 @@ using State = DraftSyncState;
 using Event = DraftSyncEvent;
 using Folder = OrderDiskManager::DirectoryName;
 
+// A reply that comes while the disk refuses the draft's number, but takes the note of it kept aside
+// (reply then numberNotWritten), or refuses that too (reply then numberNotKept): one step each.
+enum class FullDisk { draftOnly, everything };
+struct ReplyOnAFullDisk {
+    FullDisk full;
+};
+using Step = std::variant<Event, ReplyOnAFullDisk>;
+
 // One walk through the table: the draft "Uno" is brought to `from` by the steps the application
-// takes, then each event happens to it as it happens in the application; after each, where the
-// draft stands, read from its file and the uploads on their way, is what the table says. A reply
-// followed by numberNotWritten is one step: a reply that comes while the disk is full.
+// takes, then each step happens to it as it happens in the application, through the cloud links;
+// after each, where the links say the draft stands is what the table says. processStopped ends a
+// walk: what a new start (a store and links of its own on the same device) reads.
 struct Walk {
     State from;
-    std::vector<Event> events;
+    std::vector<Step> steps;
 };
+
+constexpr ReplyOnAFullDisk draftRefused { FullDisk::draftOnly };
+constexpr ReplyOnAFullDisk nothingFits { FullDisk::everything };
 
 std::ostream& operator<<(std::ostream& out, const Walk& walk)
 {
     out << describe(walk.from);
-    for (const Event event : walk.events)
-        out << " → " << describe(event);
+    for (const Step& step : walk.steps) {
+        if (const Event* event = std::get_if<Event>(&step))
+            out << " → " << describe(*event);
+        else
+            out << " → reply on a full disk (" << (std::get<ReplyOnAFullDisk>(step).full == FullDisk::draftOnly ? "draft" : "all") << ")";
+    }
     return out;
 }
 
@@ -32,8 +49,15 @@ const Walk walks[] = {
     { State::pending, { Event::saved } },
     { State::pending, { Event::uploadBegan } },
     { State::pending, { Event::fileDeleted } },
-    { State::pending, { Event::numberWritten } },
     { State::pending, { Event::processStopped } },
+    // A draft whose newer version took the number of an older upload's reply.
+    { State::sendingOutdated, { Event::replyWithNumber, Event::cloudDraftDeleted } },
+    // A draft whose newer version owes the number of an older upload's reply.
+    { State::sendingOutdated, { draftRefused, Event::numberNotWritten, Event::numberWritten } },
+    { State::sendingOutdated, { nothingFits, Event::numberNotKept, Event::processStopped } },
+    { State::sendingOutdated, { draftRefused, Event::uploadBegan, Event::numberNotWritten, Event::numberWritten } },
+    { State::sendingOutdated, { nothingFits, Event::uploadBegan, Event::numberNotKept } },
+    { State::sendingOutdated, { Event::replyWithNumber, Event::uploadBegan, Event::cloudDraftDeleted, Event::replyWithNumber } },
     { State::sending, { Event::saved } },
     { State::sending, { Event::replyWithNumber } },
     { State::sending, { Event::refused } },
@@ -41,7 +65,8 @@ const Walk walks[] = {
     { State::sending, { Event::noReply } },
     { State::sending, { Event::fileDeleted } },
     { State::sending, { Event::processStopped } },
-    { State::sending, { Event::replyWithNumber, Event::numberNotWritten } },
+    { State::sending, { draftRefused } },
+    { State::sending, { nothingFits } },
     { State::sendingOutdated, { Event::saved } },
     { State::sendingOutdated, { Event::replyWithNumber } },
     { State::sendingOutdated, { Event::refused } },
@@ -49,24 +74,25 @@ const Walk walks[] = {
     { State::sendingOutdated, { Event::noReply } },
     { State::sendingOutdated, { Event::fileDeleted } },
     { State::sendingOutdated, { Event::processStopped } },
-    { State::sendingOutdated, { Event::replyWithNumber, Event::numberNotWritten } },
+    { State::sendingOutdated, { Event::replyWithNumber, Event::uploadBegan, Event::saved, Event::cloudDraftDeleted } },
     { State::synchronised, { Event::saved } },
-    { State::synchronised, { Event::uploadBegan } },
     { State::synchronised, { Event::fileDeleted } },
-    { State::synchronised, { Event::numberWritten } },
+    { State::synchronised, { Event::cloudDraftDeleted } },
     { State::synchronised, { Event::processStopped } },
     { State::unrecorded, { Event::saved } },
-    { State::unrecorded, { Event::uploadBegan } },
     { State::unrecorded, { Event::fileDeleted } },
     { State::unrecorded, { Event::numberNotWritten } },
     { State::unrecorded, { Event::numberWritten } },
+    { State::unrecorded, { Event::cloudDraftDeleted } },
     { State::unrecorded, { Event::processStopped } },
-    { State::unrecorded, { Event::uploadBegan, Event::numberWritten } },
-    { State::unrecorded, { Event::uploadBegan, Event::saved, Event::numberWritten } },
-    { State::deleted, { Event::saved } },
-    { State::deleted, { Event::numberWritten } },
+    { State::unrecordedUntilStop, { Event::saved } },
+    { State::unrecordedUntilStop, { Event::fileDeleted } },
+    { State::unrecordedUntilStop, { Event::numberNotKept } },
+    { State::unrecordedUntilStop, { Event::numberNotWritten } },
+    { State::unrecordedUntilStop, { Event::numberWritten } },
+    { State::unrecordedUntilStop, { Event::cloudDraftDeleted } },
+    { State::unrecordedUntilStop, { Event::processStopped } },
     { State::deleted, { Event::processStopped } },
-    { State::deletedWhileSending, { Event::saved } },
     { State::deletedWhileSending, { Event::replyWithNumber } },
     { State::deletedWhileSending, { Event::refused } },
     { State::deletedWhileSending, { Event::failed } },
@@ -74,19 +100,35 @@ const Walk walks[] = {
     { State::deletedWhileSending, { Event::processStopped } },
 };
 
-// What cannot happen to a draft in the state: an answer with no upload on its way, a second upload
-// of a file that has one, a number that fails to go in with none coming, anything but a new file
-// for a name with none. The table leaves the state as it is.
+// What cannot happen to a draft in the state: an answer with no upload on its way; a second upload
+// of a draft that has one, or an upload of a draft the server holds (the links refuse it); a number
+// to write where none is owed (a new version drops the one owed, and the server holding the saved
+// version with its number in the file owes none); a note to keep for a number already kept; anything
+// but a new start for a file that is gone. The table leaves the state as it is.
 const std::pair<State, std::vector<Event>> cannotHappen[] = {
     { State::pending, { Event::replyWithNumber, Event::refused, Event::failed, Event::noReply } },
-    { State::sending, { Event::uploadBegan, Event::numberNotWritten } },
-    { State::sendingOutdated, { Event::uploadBegan, Event::numberNotWritten } },
-    { State::synchronised, { Event::replyWithNumber, Event::refused, Event::failed, Event::noReply } },
-    { State::unrecorded, { Event::replyWithNumber, Event::refused, Event::failed, Event::noReply } },
-    { State::deleted, { Event::uploadBegan, Event::replyWithNumber, Event::refused, Event::failed, Event::noReply,
-                          Event::fileDeleted, Event::numberNotWritten } },
-    { State::deletedWhileSending, { Event::uploadBegan, Event::fileDeleted, Event::numberNotWritten, Event::numberWritten } },
+    { State::sending, { Event::uploadBegan } },
+    { State::sendingOutdated, { Event::uploadBegan, Event::numberNotWritten, Event::numberNotKept, Event::numberWritten } },
+    { State::synchronised, { Event::uploadBegan, Event::replyWithNumber, Event::refused, Event::failed, Event::noReply,
+                               Event::numberWritten } },
+    { State::unrecorded, { Event::uploadBegan, Event::replyWithNumber, Event::refused, Event::failed, Event::noReply,
+                             Event::numberNotKept } },
+    { State::unrecordedUntilStop, { Event::uploadBegan, Event::replyWithNumber, Event::refused, Event::failed, Event::noReply } },
+    { State::deleted, { Event::saved, Event::uploadBegan, Event::replyWithNumber, Event::refused, Event::failed, Event::noReply,
+                          Event::fileDeleted, Event::numberNotWritten, Event::numberNotKept, Event::numberWritten,
+                          Event::cloudDraftDeleted } },
+    { State::deletedWhileSending, { Event::saved, Event::uploadBegan, Event::fileDeleted, Event::numberNotWritten,
+                                      Event::numberNotKept, Event::numberWritten, Event::cloudDraftDeleted } },
 };
+
+// The events a step is, in order.
+std::vector<Event> eventsOf(const Step& step)
+{
+    if (const Event* event = std::get_if<Event>(&step))
+        return { *event };
+    const FullDisk full = std::get<ReplyOnAFullDisk>(step).full;
+    return { Event::replyWithNumber, full == FullDisk::draftOnly ? Event::numberNotWritten : Event::numberNotKept };
+}
 
 // Every cell of the table is walked, or cannot happen and changes nothing.
 TEST(DraftSyncTable, EveryTransitionIsWalkedOrCannotHappen)
@@ -94,9 +136,11 @@ TEST(DraftSyncTable, EveryTransitionIsWalkedOrCannotHappen)
     std::set<std::pair<State, Event>> walked;
     for (const Walk& walk : walks) {
         State state = walk.from;
-        for (const Event event : walk.events) {
-            walked.insert({ state, event });
-            state = nextDraftSyncState(state, event);
+        for (const Step& step : walk.steps) {
+            for (const Event event : eventsOf(step)) {
+                walked.insert({ state, event });
+                state = nextDraftSyncState(state, event);
+            }
         }
     }
     for (const auto& [state, events] : cannotHappen) {
@@ -113,6 +157,7 @@ class DraftSyncWalk : public testsupport::OrderSyncTest, public ::testing::WithP
 protected:
     static constexpr const char* name = "Uno";
     static constexpr const char* fileName = "Uno.vdo";
+    static constexpr std::int64_t firstNumber = 1001;
 
     DraftSyncWalk()
     {
@@ -131,52 +176,48 @@ protected:
             return;
         case State::sending:
             bringTo(State::pending);
-            return happen(Event::uploadBegan, State::pending);
+            return happen(Event::uploadBegan);
         case State::sendingOutdated:
             bringTo(State::sending);
-            return happen(Event::saved, State::sending);
+            return happen(Event::saved);
         case State::synchronised:
             bringTo(State::sending);
-            return happen(Event::replyWithNumber, State::sending);
+            return happen(Event::replyWithNumber);
         case State::unrecorded:
             bringTo(State::sending);
-            return replyWhileTheDiskIsFull();
+            return replyOnAFullDisk(FullDisk::draftOnly);
+        case State::unrecordedUntilStop:
+            bringTo(State::sending);
+            return replyOnAFullDisk(FullDisk::everything);
         case State::deleted:
             bringTo(State::pending);
-            return happen(Event::fileDeleted, State::pending);
+            return happen(Event::fileDeleted);
         case State::deletedWhileSending:
             bringTo(State::sending);
-            return happen(Event::fileDeleted, State::sending);
+            return happen(Event::fileDeleted);
         }
     }
 
-    void happen(Event event, State now)
+    void happen(Event event)
     {
         switch (event) {
-        case Event::saved:
-            if (store.fileExists<SaveBrochuresOrder>(name, Folder::draft)) {
-                SaveBrochuresOrder newer = draftDocument(name);
-                newer.menu.customer.contact = "otra versión";
-                ASSERT_TRUE(store.overwrite(newer, fileName, Folder::draft));
-            } else {   // another order, saved afresh under the name
-                ASSERT_TRUE(store.saveNew(name, draftDocument(name), Folder::draft));
-            }
+        case Event::saved: {
+            // A new version, with the number the file carries.
+            SaveBrochuresOrder newer = draftDocument(name, store.load<SaveBrochuresOrder>(fileName, Folder::draft)->orderIdentifier);
+            newer.menu.customer.contact = "versión " + std::to_string(++versions);
+            ASSERT_TRUE(store.overwrite(newer, fileName, Folder::draft));
             break;
-        case Event::uploadBegan:
-            if (now == State::pending) {
-                // A run takes it, and its request reaches the server.
-                const std::size_t before = server.requestsTo(testsupport::saveOrderPath).size();
-                syncTask.scheduleBrochuresSync();
-                clock->advance(std::chrono::seconds(1));
-                ASSERT_EQ(scheduler().runDueTasks(), 1u);
-                ASSERT_TRUE(dispatch::runUntil([&] { return server.requestsTo(testsupport::saveOrderPath).size() > before; }));
-            } else {
-                // No run takes a draft the server holds: an upload of the sync manager's, say.
-                ASSERT_TRUE(syncTask.beginUpload(fileName, store.loadWithIdentity<SaveBrochuresOrder>(fileName, Folder::draft)->version()));
-            }
+        }
+        case Event::uploadBegan: {
+            // The sync manager queues the draft's upload, and its request reaches the server.
+            const std::size_t before = server.requestsTo(testsupport::saveOrderPath).size();
+            BrochureIntermediateData::shared()->fileName = name;
+            syncManager->startBrochureSync();
+            ASSERT_TRUE(dispatch::runUntil([&] { return server.requestsTo(testsupport::saveOrderPath).size() > before; }));
             break;
+        }
         case Event::replyWithNumber:
-            answer(R"({"order_id":1001})", 200);
+            answer(R"({"order_id":)" + std::to_string(nextNumber++) + "}", 200);
             break;
         case Event::refused:
             answer("{}", 422);
@@ -191,21 +232,37 @@ protected:
             ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>(fileName, Folder::draft));
             break;
         case Event::numberNotWritten: {
+            testsupport::FileSizeLimit full(draftFileLimit());
+            links.writeOwedNumbers();
+            break;
+        }
+        case Event::numberNotKept: {
             testsupport::FileSizeLimit full(16);
-            store.recordKeptOrderNumbers();
+            links.writeOwedNumbers();
             break;
         }
         case Event::numberWritten:
-            store.recordKeptOrderNumbers();
+            links.writeOwedNumbers();
             break;
         case Event::processStopped:
-            // A new start: a store and a task of its own read the same device folder.
+            // A new start: a store and links of their own read the same device folder.
             restartedStore = std::make_unique<OrderDiskManager>();
-            restartedTask = std::make_unique<BrochuresSyncTask>(network, *restartedStore);
+            restartedLinks = std::make_unique<DraftCloudLinks>(network, *restartedStore);
+            break;
+        case Event::cloudDraftDeleted:
+            links.cloudDraftDeleted(nextNumber - 1, SectionIdentifier::Brochure { BrochureType::beer });
             break;
         }
         // Each walk makes its own launches.
         scheduler().cancelAllTaskRequests();
+    }
+
+    // Smaller than the draft with its number, larger than the note of what is owed.
+    std::uintmax_t draftFileLimit() const
+    {
+        const std::uintmax_t size = std::filesystem::file_size(store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder" / fileName);
+        EXPECT_GT(size, 400u) << "the note of a number must fit where the draft does not";
+        return size;
     }
 
     void answer(const std::string& body, int status)
@@ -214,26 +271,28 @@ protected:
         if (status != 200)
             failFor(name, status);
         gate.open(name);
-        ASSERT_TRUE(dispatch::runUntil([&] { return !syncTask.isUploading(fileName); }));
+        ASSERT_TRUE(dispatch::runUntil([&] { return !isSending(observed()); }));
         gate.close(name);
         stopFailing();
     }
 
-    void replyWhileTheDiskIsFull()
+    void replyOnAFullDisk(FullDisk full)
     {
-        testsupport::FileSizeLimit full(16);
-        happen(Event::replyWithNumber, State::sending);
+        testsupport::FileSizeLimit limit(full == FullDisk::draftOnly ? draftFileLimit() : 16);
+        happen(Event::replyWithNumber);
     }
 
     State observed() const
     {
-        const BrochuresSyncTask& task = restartedTask ? *restartedTask : syncTask;
-        return task.draftSyncState(fileName, identity);
+        const DraftCloudLinks& current = restartedLinks ? *restartedLinks : links;
+        return current.state({ DraftKind::brochure, fileName }, identity);
     }
 
     OrderDiskManager::FileIdentity identity;
+    std::int64_t nextNumber = firstNumber;
+    int versions = 0;
     std::unique_ptr<OrderDiskManager> restartedStore;
-    std::unique_ptr<BrochuresSyncTask> restartedTask;
+    std::unique_ptr<DraftCloudLinks> restartedLinks;
 };
 
 TEST_P(DraftSyncWalk, WhereTheDraftStandsIsWhatTheTableSays)
@@ -243,18 +302,16 @@ TEST_P(DraftSyncWalk, WhereTheDraftStandsIsWhatTheTableSays)
     // Compared by name, which a failure shows.
     ASSERT_EQ(describe(observed()), describe(walk.from)) << "the walk's start";
     State expected = walk.from;
-    for (std::size_t step = 0; step < walk.events.size(); ++step) {
-        const Event event = walk.events[step];
-        SCOPED_TRACE(describe(event));
-        if (event == Event::replyWithNumber && step + 1 < walk.events.size() && walk.events[step + 1] == Event::numberNotWritten) {
-            replyWhileTheDiskIsFull();
-            expected = nextDraftSyncState(nextDraftSyncState(expected, event), Event::numberNotWritten);
-            ++step;
-        } else {
-            happen(event, expected);
+    for (const Step& step : walk.steps) {
+        const std::vector<Event> events = eventsOf(step);
+        SCOPED_TRACE(describe(events.front()));
+        if (const auto* full = std::get_if<ReplyOnAFullDisk>(&step))
+            replyOnAFullDisk(full->full);
+        else
+            happen(events.front());
+        for (const Event event : events)
             expected = nextDraftSyncState(expected, event);
-        }
-        EXPECT_EQ(describe(observed()), describe(expected)) << "after " << describe(event);
+        EXPECT_EQ(describe(observed()), describe(expected)) << "after " << describe(events.front());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -85,121 +86,46 @@ TEST_F(OrderDiskManagerTest, OrdersStoredAtOnceNeverReplaceEachOther)
     EXPECT_TRUE(names.contains("Sin enviar"));
 }
 
-// The server's number goes into the file as it is now, and only into the file that still stands for
-// the upload that received it.
-TEST_F(OrderDiskManagerTest, AServerNumberGoesIntoTheFileAsItIsNow)
-{
-    auto draft = [](const std::string& contact, std::optional<std::int64_t> number) {
-        SaveBrochuresOrder order;
-        order.filename = "Bar Sol";
-        order.menu.customer.contact = contact;
-        order.orderIdentifier = number;
-        return order;
-    };
-    auto stored = [&] { return store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft); };
-
-    ASSERT_TRUE(store.saveNew("Bar Sol", draft("primera", std::nullopt), Folder::draft));
-    const OrderDiskManager::FileVersion uploaded = store.loadWithIdentity<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->version();
-    ASSERT_TRUE(uploaded.identity);
-    // Saved again over the same file (without number) while the first version was on its way.
-    ASSERT_TRUE(store.overwrite(draft("segunda", std::nullopt), "Bar Sol.vdo", Folder::draft));
-    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 31, std::nullopt, uploaded, Folder::draft).written);
-    EXPECT_EQ(stored()->menu.customer.contact, "segunda");
-    EXPECT_EQ(stored()->orderIdentifier, 31);
-
-    // An update sent with that number gets the next one.
-    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 32, 31, uploaded, Folder::draft).written);
-    EXPECT_EQ(stored()->orderIdentifier, 32);
-    // A late reply to an upload that went without number leaves the newer number alone.
-    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 30, std::nullopt, uploaded, Folder::draft).written);
-    EXPECT_EQ(stored()->orderIdentifier, 32);
-
-    // A draft deleted meanwhile is not brought back.
-    EXPECT_EQ(store.recordOrderNumber<SaveBrochuresOrder>("Otro.vdo", 40, std::nullopt, uploaded, Folder::draft).written.error,
-        std::errc::no_such_file_or_directory);
-    EXPECT_FALSE(store.fileExists<SaveBrochuresOrder>("Otro", Folder::draft));
-}
-
-// A draft deleted and saved afresh under the same name, for another bar, is another order: the
-// reply of the old one's upload writes nothing into it.
-TEST_F(OrderDiskManagerTest, ANumberGoesOnlyIntoTheFileItsUploadWasMadeFrom)
-{
-    SaveBrochuresOrder first;
-    first.menu.customer.name = "Bar Alfa";
-    ASSERT_TRUE(store.saveNew("Alfa", first, Folder::draft));
-    const OrderDiskManager::FileVersion uploaded = store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version();
-
-    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Alfa.vdo", Folder::draft));
-    SaveBrochuresOrder second;
-    second.menu.customer.name = "Bar Beta";
-    ASSERT_TRUE(store.saveNew("Alfa", second, Folder::draft));
-    const auto now = store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft);
-    EXPECT_NE(now->fileIdentity, uploaded.identity);
-
-    // For the old one's upload its draft is gone.
-    EXPECT_EQ(store.recordOrderNumber<SaveBrochuresOrder>("Alfa.vdo", 50, std::nullopt, uploaded, Folder::draft).state,
-        DraftSyncState::deleted);
-    EXPECT_EQ(store.load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->orderIdentifier, std::nullopt);
-    // The new draft's own upload numbers it.
-    EXPECT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Alfa.vdo", 51, std::nullopt, now->version(), Folder::draft).written);
-    EXPECT_EQ(store.load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->orderIdentifier, 51);
-    // The identity is the store's: documents never read it and no request body carries it.
-    EXPECT_EQ(toJSONData(*store.load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft))->find("file_identity"), std::string::npos);
-}
-
-// A full disk: the number stays with the store, so the draft reads (and lists) as the server's
-// order, and reaches the file when the store is asked to write what it kept and the disk takes it.
-TEST_F(OrderDiskManagerTest, ANumberTheDiskRefusedIsKeptUntilItCanBeWritten)
+// A number going in changes the file's content, not its version: the file stays the file it was
+// (its identity, the time it was first written), and says which version the server holds.
+TEST_F(OrderDiskManagerTest, AnUpdateKeepsTheVersionAndSaysWhatTheServerHolds)
 {
     SaveBrochuresOrder order;
     order.filename = "Bar Sol";
     ASSERT_TRUE(store.saveNew("Bar Sol", order, Folder::draft));
-    const fs::path file = store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder" / "Bar Sol.vdo";
-    const std::string before = testsupport::readFile(file);
-    const auto uploaded = store.loadWithIdentity<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->version();
+    ASSERT_TRUE(store.overwrite(order, "Bar Sol.vdo", Folder::draft));
+    const auto before = store.loadWithIdentity<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft);
+    ASSERT_TRUE(before && before->fileIdentity);
+    EXPECT_EQ(before->revision, 2);
+    EXPECT_EQ(before->serverRevision, std::nullopt);
 
-    StoreResult recorded;
-    {
-        testsupport::FileSizeLimit full(16);
-        recorded = store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 77, std::nullopt, uploaded, Folder::draft).written;
-        EXPECT_EQ(store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->orderIdentifier, 77);
-        store.recordKeptOrderNumbers();
-    }
-    EXPECT_FALSE(recorded);
-    EXPECT_EQ(recorded.cause(), "sin espacio en el dispositivo");
-    EXPECT_EQ(orderSavedMessage(recorded),
-        "El pedido ha llegado al servidor, pero el dispositivo no ha podido anotar su número (sin espacio en el dispositivo); "
-        "lo anotará en cuanto pueda.");
-    EXPECT_EQ(testsupport::readFile(file), before);
-    EXPECT_EQ(store.listFiles<SaveBrochuresOrder>(Folder::draft)->size(), 1u);
+    const std::function<bool(OrderDiskManager::StoredDocument<SaveBrochuresOrder>&)> number = [](auto& current) {
+        current.document.orderIdentifier = 31;
+        return true;
+    };
+    const OrderDiskManager::Update update = store.updateKeepingVersion(std::string_view("Bar Sol.vdo"), Folder::draft, number, 2);
+    EXPECT_TRUE(update.found && update.changed && update.written);
+    const auto after = store.loadWithIdentity<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft);
+    EXPECT_EQ(after->document.orderIdentifier, 31);
+    EXPECT_EQ(after->version(), before->version());
+    EXPECT_EQ(after->serverRevision, 2);
+    EXPECT_EQ(after->created, before->created);
+    // The store's record is the store's: documents never read it and no request body carries it.
+    EXPECT_EQ(toJSONData(after->document)->find("file_identity"), std::string::npos);
 
-    // A read writes nothing; the explicit step does, once there is room.
-    EXPECT_EQ(store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->orderIdentifier, 77);
-    EXPECT_EQ(testsupport::readFile(file), before);
-    store.recordKeptOrderNumbers();
-    EXPECT_EQ(OrderDiskManager().load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->orderIdentifier, 77);
-
-    // A new draft under the name is a new order: it takes no number of the old one.
-    {
-        testsupport::FileSizeLimit full(16);
-        store.recordOrderNumber<SaveBrochuresOrder>("Bar Sol.vdo", 78, 77, uploaded, Folder::draft);
-    }
-    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft));
-    ASSERT_TRUE(store.saveNew("Bar Sol", order, Folder::draft));
-    EXPECT_EQ(store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->orderIdentifier, std::nullopt);
+    // A change that asks for nothing writes nothing; a missing file is not brought back.
+    const std::function<bool(OrderDiskManager::StoredDocument<SaveBrochuresOrder>&)> nothing = [](auto&) { return false; };
+    EXPECT_FALSE(store.updateKeepingVersion(std::string_view("Bar Sol.vdo"), Folder::draft, nothing, std::nullopt).changed);
+    EXPECT_EQ(store.loadWithIdentity<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->serverRevision, 2);
+    EXPECT_FALSE(store.updateKeepingVersion(std::string_view("Otro.vdo"), Folder::draft, number, 1).found);
+    EXPECT_FALSE(store.fileExists<SaveBrochuresOrder>("Otro", Folder::draft));
 }
 
-// A kept number goes into its file under the store's one lock: a save of a newer version made
-// meanwhile, on another thread, waits for it and is never undone by the older document the kept
-// number was read with.
-TEST_F(OrderDiskManagerTest, AKeptNumberNeverUndoesASaveMadeWhileItIsWritten)
+// An update reads the file and writes it under the store's one lock: a save of a newer version made
+// meanwhile, on another thread, waits for it and is never undone by the older document it read.
+TEST_F(OrderDiskManagerTest, AnUpdateNeverUndoesASaveMadeWhileItIsWritten)
 {
     ASSERT_TRUE(store.saveNew("Alfa", HeldOrder { "primera", std::nullopt }, Folder::draft));
-    const auto uploaded = store.loadWithIdentity<HeldOrder>("Alfa.vdo", Folder::draft)->version();
-    {
-        testsupport::FileSizeLimit full(16);
-        ASSERT_FALSE(store.recordOrderNumber<HeldOrder>("Alfa.vdo", 77, std::nullopt, uploaded, Folder::draft).written);
-    }
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -214,7 +140,13 @@ TEST_F(OrderDiskManagerTest, AKeptNumberNeverUndoesASaveMadeWhileItIsWritten)
         changed.notify_all();
         changed.wait_for(lock, std::chrono::seconds(30), [&] { return saving; });
     };
-    std::thread keeper([&] { store.recordKeptOrderNumbers(); });
+    std::thread updater([&] {
+        const std::function<bool(OrderDiskManager::StoredDocument<HeldOrder>&)> number = [](auto& current) {
+            current.document.orderIdentifier = 77;
+            return true;
+        };
+        store.updateKeepingVersion(std::string_view("Alfa.vdo"), Folder::draft, number, 1);
+    });
     {
         std::unique_lock lock(mutex);
         EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return read; }));
@@ -222,11 +154,40 @@ TEST_F(OrderDiskManagerTest, AKeptNumberNeverUndoesASaveMadeWhileItIsWritten)
     }
     changed.notify_all();
     const StoreResult saved = store.overwrite(HeldOrder { "segunda", std::nullopt }, "Alfa.vdo", Folder::draft);
-    keeper.join();
+    updater.join();
     HeldOrder::whileRead = nullptr;
 
     EXPECT_TRUE(saved);
     EXPECT_EQ(OrderDiskManager().load<HeldOrder>("Alfa.vdo", Folder::draft)->title, "segunda");
+}
+
+// Every write replaces the file, and the file system's creation date with it: the store keeps the
+// time the file was first written, which later saves and numbers leave as it is. A file written
+// before that time was kept keeps the date the file system gave it.
+TEST_F(OrderDiskManagerTest, AFileKeepsTheTimeItWasFirstWritten)
+{
+    const auto before = std::chrono::system_clock::now();
+    ASSERT_TRUE(store.saveNew("Alfa", HeldOrder { "primera", std::nullopt }, Folder::draft));
+    const auto created = store.loadWithIdentity<HeldOrder>("Alfa.vdo", Folder::draft)->created;
+    ASSERT_TRUE(created);
+    EXPECT_GE(*created, before);
+    EXPECT_LE(*created, std::chrono::system_clock::now());
+    ASSERT_TRUE(store.overwrite(HeldOrder { "segunda", std::nullopt }, "Alfa.vdo", Folder::draft));
+    EXPECT_EQ(store.loadWithIdentity<HeldOrder>("Alfa.vdo", Folder::draft)->created, created);
+
+    const fs::path old = store.ordersDirectoryURL() / "draft_orders" / "SaveTextileOrder" / "Vieja.vdo";
+    writeText(old, R"({"title":"vieja"})");
+    const auto listed = store.listFiles<HeldOrder>(Folder::draft);
+    ASSERT_TRUE(listed);
+    std::optional<std::chrono::system_clock::time_point> fileSystemDate;
+    for (const StoredOrderFileInfo& file : *listed) {
+        if (file.fileName == "Vieja.vdo")
+            fileSystemDate = file.creationDate;
+    }
+    ASSERT_TRUE(fileSystemDate);
+    EXPECT_EQ(store.loadWithIdentity<HeldOrder>("Vieja.vdo", Folder::draft)->created, std::nullopt);
+    ASSERT_TRUE(store.overwrite(HeldOrder { "nueva", std::nullopt }, "Vieja.vdo", Folder::draft));
+    EXPECT_EQ(store.loadWithIdentity<HeldOrder>("Vieja.vdo", Folder::draft)->created, fileSystemDate);
 }
 
 TEST_F(OrderDiskManagerTest, AFailedWriteIsToldWithItsCause)
@@ -243,7 +204,6 @@ TEST_F(OrderDiskManagerTest, AFailedWriteIsToldWithItsCause)
     for (const auto& testCase : cases)
         EXPECT_EQ(notStoredMessage("Su pedido no se ha podido guardar.", testCase.result), testCase.message);
     EXPECT_EQ(notStoredMessage("Su pedido no se ha podido guardar", cases[0].result), cases[0].message);
-    EXPECT_EQ(orderSavedMessage({}), "El pedido se encuentra guardado en local y sincronizado");
 
     // From the disk itself.
     testsupport::WriteFailure readOnly(std::errc::read_only_file_system);

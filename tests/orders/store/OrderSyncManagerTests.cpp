@@ -132,7 +132,7 @@ TEST_F(OrderSyncManagerTest, AReplyWithoutNumberOrAFailureOnlyEndsTheSync)
         EXPECT_EQ(draft->orderIdentifier, std::nullopt);
         EXPECT_EQ(shownTitles(), Titles { "Borrador Encolado" });
         expectSyncEnded();
-        EXPECT_FALSE(syncTask.isUploading(std::string(testCase.name) + ".vdo"));
+        EXPECT_FALSE(isSending(links.state({ DraftKind::brochure, std::string(testCase.name) + ".vdo" })));
     }
 }
 
@@ -148,7 +148,7 @@ TEST_F(OrderSyncManagerTest, ASecondSyncOfADraftInFlightIsSentAfterItWithItsNumb
 
     saveSecondVersion(*draft, "Bar Sol");
     syncManager->startBrochureSync();
-    ASSERT_TRUE(dispatch::runUntil([&] { return syncTask.hasWaitingUpload("Bar Sol.vdo"); }));
+    ASSERT_TRUE(dispatch::runUntil([&] { return links.hasWaitingUpload({ DraftKind::brochure, "Bar Sol.vdo" }); }));
     EXPECT_EQ(server.requestsTo(saveOrderPath).size(), 1u);   // it waits for the first
 
     gate.open("Bar Sol");
@@ -168,7 +168,32 @@ TEST_F(OrderSyncManagerTest, ASecondSyncOfADraftInFlightIsSentAfterItWithItsNumb
     // The first reply is for a version replaced since: only the second says the order is synchronised.
     EXPECT_EQ(shownTitles(), (Titles { "Borrador Encolado", "Borrador Encolado", "Pedido guardado" }));
     expectSyncEnded();
-    EXPECT_FALSE(syncTask.isUploading("Bar Sol.vdo"));
+    EXPECT_FALSE(isSending(links.state({ DraftKind::brochure, "Bar Sol.vdo" })));
+}
+
+// The same, but the draft is deleted while its second version waits for its turn: that upload goes no
+// more, the first one's cloud draft is deleted as its reply comes, and both syncs end.
+TEST_F(OrderSyncManagerTest, AnUploadWaitingForItsTurnGoesNoMoreOnceItsDraftIsDeleted)
+{
+    auto draft = savedDraft("Bar Sol");
+    holdReply("Bar Sol");
+    replyWith("Bar Sol", R"({"order_id":5})");
+    syncManager->startBrochureSync();
+    ASSERT_TRUE(uploadArrived());
+    saveSecondVersion(*draft, "Bar Sol");
+    syncManager->startBrochureSync();
+    ASSERT_TRUE(dispatch::runUntil([&] { return links.hasWaitingUpload({ DraftKind::brochure, "Bar Sol.vdo" }); }));
+
+    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft));
+    EXPECT_FALSE(links.hasWaitingUpload({ DraftKind::brochure, "Bar Sol.vdo" }));
+    gate.open("Bar Sol");
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(server.requestsTo(saveOrderPath).size(), 1u);
+    const auto deletions = server.requestsTo(testsupport::deleteOrderPath);
+    ASSERT_EQ(deletions.size(), 1u);
+    EXPECT_NE(deletions[0].body.find("\"id\":5"), std::string::npos);
+    EXPECT_FALSE(store.fileExists<SaveBrochuresOrder>("Bar Sol", Folder::draft));
+    expectSyncEnded();
 }
 
 // The same, but the update with the newer version is answered 500. The first upload's number went
@@ -186,14 +211,14 @@ TEST_F(OrderSyncManagerTest, ANewerVersionSavedOnTheWayIsSentUntilTheServerHasIt
     ASSERT_TRUE(uploadArrived());
 
     saveSecondVersion(*draft, "Uno");
-    EXPECT_EQ(syncTask.draftSyncState("Uno.vdo"), DraftSyncState::sendingOutdated);
+    EXPECT_EQ(links.state({ DraftKind::brochure, "Uno.vdo" }), DraftSyncState::sendingOutdated);
     syncManager->startBrochureSync();
-    ASSERT_TRUE(dispatch::runUntil([&] { return syncTask.hasWaitingUpload("Uno.vdo"); }));
+    ASSERT_TRUE(dispatch::runUntil([&] { return links.hasWaitingUpload({ DraftKind::brochure, "Uno.vdo" }); }));
 
     gate.open("Uno");
-    ASSERT_TRUE(dispatch::runUntil([&] { return server.requestsTo(saveOrderPath).size() == 2 && !syncTask.isUploading("Uno.vdo"); }));
+    ASSERT_TRUE(dispatch::runUntil([&] { return server.requestsTo(saveOrderPath).size() == 2 && !isSending(links.state({ DraftKind::brochure, "Uno.vdo" })); }));
     EXPECT_EQ(storedNumber("Uno"), 1001);
-    EXPECT_EQ(syncTask.draftSyncState("Uno.vdo"), DraftSyncState::pending);
+    EXPECT_EQ(links.state({ DraftKind::brochure, "Uno.vdo" }), DraftSyncState::pending);
 
     ASSERT_TRUE(dispatch::runUntilIdle());
     const auto requests = server.requestsTo(saveOrderPath);
@@ -203,7 +228,7 @@ TEST_F(OrderSyncManagerTest, ANewerVersionSavedOnTheWayIsSentUntilTheServerHasIt
         EXPECT_EQ(order->orderIdentifier, 1001);
         EXPECT_EQ(order->menu.customer.contact, "segunda versión");
     }
-    EXPECT_EQ(syncTask.draftSyncState("Uno.vdo"), DraftSyncState::synchronised);
+    EXPECT_EQ(links.state({ DraftKind::brochure, "Uno.vdo" }), DraftSyncState::synchronised);
     EXPECT_EQ(store.load<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->menu.customer.contact, "segunda versión");
     // Only the version the server holds at last is told as synchronised.
     EXPECT_EQ(shownTitles(), (Titles { "Borrador Encolado", "Borrador Encolado", "Pedido guardado" }));
@@ -217,7 +242,7 @@ TEST_F(OrderSyncManagerTest, WithoutNetworkTheUploadWaitsForItUpToTheResourceTim
     net::setForcedOffline(true);
     syncManager->startBrochureSync();
     ASSERT_TRUE(dispatch::runUntil([&] { return shownTitles().size() == 1; }));
-    ASSERT_TRUE(dispatch::runUntil([&] { return syncTask.isUploading("Bar Sol.vdo"); }));
+    ASSERT_TRUE(dispatch::runUntil([&] { return isSending(links.state({ DraftKind::brochure, "Bar Sol.vdo" })); }));
     EXPECT_TRUE(server.requestsTo(saveOrderPath).empty());
 
     net::setForcedOffline(false);
@@ -248,9 +273,8 @@ TEST_F(OrderSyncManagerTest, WithoutATokenTheUploadsWaitForTheLoginInTheirTurn)
     auto draft = savedDraft("Bar Sol");
     replyWith("Bar Sol", R"({"order_id":41})");
     syncManager->startBrochureSync();
-    ASSERT_TRUE(dispatch::runUntil([&] { return syncTask.isUploading("Bar Sol.vdo"); }));
-    draft->customerInformation = Customer {};
-    draft->customerInformation->contact = "segunda versión";
+    ASSERT_TRUE(dispatch::runUntil([&] { return isSending(links.state({ DraftKind::brochure, "Bar Sol.vdo" })); }));
+    saveSecondVersion(*draft, "Bar Sol");
     syncManager->startBrochureSync();
     ASSERT_TRUE(dispatch::runUntilIdle());
     EXPECT_TRUE(server.requestsTo(saveOrderPath).empty());
@@ -273,8 +297,9 @@ TEST_F(OrderSyncManagerTest, WithoutATokenTheUploadsWaitForTheLoginInTheirTurn)
 }
 
 // Saved while nobody is logged in; before the login the draft is deleted and another bar's menu is
-// saved under its name. The upload taken before still goes, and its number is not the new file's.
-TEST_F(OrderSyncManagerTest, AnUploadNumbersOnlyTheFileItsOrderWasTakenWith)
+// saved under its name. The upload taken before goes no more: its draft is gone, and the new file
+// is another order, which it never numbers.
+TEST_F(OrderSyncManagerTest, AnUploadWaitingForTheLoginGoesNoMoreOnceItsDraftIsDeleted)
 {
     network.clearAccessToken();
     savedDraft("Bar Sol");
@@ -289,8 +314,7 @@ TEST_F(OrderSyncManagerTest, AnUploadNumbersOnlyTheFileItsOrderWasTakenWith)
     network.setAccessToken(testsupport::accessToken, "ana@velko.test");
     ASSERT_TRUE(dispatch::runUntilIdle());
 
-    EXPECT_EQ(postedNames(), Titles { "Bar Sol" });
-    EXPECT_EQ(testsupport::postedOrder(server.requestsTo(saveOrderPath)[0].body)->orderIdentifier, std::nullopt);
+    EXPECT_TRUE(postedNames().empty());
     const auto stored = store.load<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft);
     EXPECT_EQ(stored->menu.customer.name, "Bar Luna");
     EXPECT_EQ(stored->orderIdentifier, std::nullopt);
@@ -305,11 +329,11 @@ TEST_F(OrderSyncManagerTest, ALogoutEndsAnUploadThatWaitsForTheLogin)
     savedDraft("Bar Sol");
     syncManager->startBrochureSync();
     ASSERT_TRUE(dispatch::runUntilIdle());
-    ASSERT_TRUE(syncTask.isUploading("Bar Sol.vdo"));
+    ASSERT_TRUE(isSending(links.state({ DraftKind::brochure, "Bar Sol.vdo" })));
 
     network.clearAccessToken();
     ASSERT_TRUE(dispatch::runUntilIdle());
-    EXPECT_FALSE(syncTask.isUploading("Bar Sol.vdo"));
+    EXPECT_FALSE(isSending(links.state({ DraftKind::brochure, "Bar Sol.vdo" })));
     expectSyncEnded();
     network.setAccessToken("token-de-luis", "luis@velko.test");
     ASSERT_TRUE(dispatch::runUntilIdle());

@@ -52,3 +52,18 @@ template <>
 struct StoredOrderKind<HeldOrder> {
     static constexpr std::string_view typeName = "SaveTextileOrder";
 };
+
+// A stored document numbered as the reply of its upload leaves it: the server holds its version.
+template <class Document>
+StoreResult numberStoredDocument(const OrderDiskManager& store, std::string_view fileName, OrderDiskManager::DirectoryName folder,
+    std::int64_t number)
+{
+    const auto stored = store.loadWithIdentity<Document>(fileName, folder);
+    if (!stored)
+        return { std::make_error_code(std::errc::no_such_file_or_directory) };
+    const std::function<bool(OrderDiskManager::StoredDocument<Document>&)> numbered = [number](auto& current) {
+        current.document.orderIdentifier = number;
+        return true;
+    };
+    return store.updateKeepingVersion(fileName, folder, numbered, stored->revision).written;
+}

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,8 +23,10 @@
 #include "network/LoopbackServer.h"
 #include "network/NetworkManager.h"
 #include "orders/store/BrochuresSyncTask.h"
+#include "orders/store/DraftCloudLinks.h"
 #include "orders/store/OrderDiskManager.h"
 #include "orders/store/OrderSyncManager.h"
+#include "orders/store/StoreTestDocument.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/keychain/InMemoryKeychain.h"
@@ -191,10 +194,9 @@ protected:
     {
         using Folder = OrderDiskManager::DirectoryName;
         ASSERT_TRUE(store.saveNew(fileName, draftDocument(fileName), Folder::draft));
-        if (!orderIdentifier)
-            return;
-        const auto version = store.loadWithIdentity<SaveBrochuresOrder>(fileName + ".vdo", Folder::draft)->version();
-        ASSERT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>(fileName + ".vdo", *orderIdentifier, std::nullopt, version, Folder::draft).written);
+        if (orderIdentifier) {
+            ASSERT_TRUE(numberStoredDocument<SaveBrochuresOrder>(store, fileName + ".vdo", Folder::draft, *orderIdentifier));
+        }
     }
 
     std::optional<std::int64_t> storedNumber(const std::string& fileName, OrderDiskManager::DirectoryName folder =
@@ -235,8 +237,9 @@ protected:
     AuthManager auth { [this] { return configuration.activeBaseURL(); } };
     NetworkManager network { configuration, auth };
     OrderDiskManager store;
-    BrochuresSyncTask syncTask { network, store };
-    std::shared_ptr<OrderSyncManager> syncManager = std::make_shared<OrderSyncManager>(network, syncTask, store);
+    DraftCloudLinks links { network, store };
+    BrochuresSyncTask syncTask { network, links };
+    std::shared_ptr<OrderSyncManager> syncManager = std::make_shared<OrderSyncManager>(network, syncTask, links);
 
 };
 

@@ -1,0 +1,202 @@
+#pragma once
+// The one owner of the stored drafts' links to their cloud drafts, for drink menus and textile
+// orders alike, keyed by the identity of each draft's file. It holds where each draft stands with
+// the server and moves it only by the table of DraftSync.h; it owns the uploads of the drafts, on
+// their way and waiting, so that one draft never goes twice at once; it writes every reply's number
+// into its draft; and it keeps what it still owes: numbers the disk refused and cloud drafts to
+// delete, on the device (Documents/"draftCloudLinks", owner-only) so that a restart keeps them.
+//
+// Every path that uploads a stored draft (the background task, the sync manager, the send screens)
+// gets a handle from it; the handle's outcome (or dropping the handle) ends the upload. The store
+// tells it of every save and delete of a draft, so a delete drops the uploads of that file that
+// wait for their turn.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "brochure/SaveBrochuresOrder.h"
+#include "common/Enumerations.h"
+#include "network/NetworkError.h"
+#include "orders/store/DraftSync.h"
+#include "orders/store/OrderDiskManager.h"
+#include "textile/data/SaveTextileOrder.h"
+
+class NetworkManager;
+
+enum class DraftKind { brochure, textile };
+
+// A reply's number for an upload of a stored draft, and where it left the draft.
+struct ReplyRecorded {
+    StoreResult written;      // no_such_file_or_directory when the draft is gone
+    DraftSyncState state = DraftSyncState::synchronised;
+    bool keptAside = false;   // the disk refused the number, and the device keeps it aside across restarts
+};
+
+// What a send screen says once a save-and-sync reached the server: synchronised; or, when the disk
+// refused the number, that the device could not record it.
+std::string orderSavedMessage(const ReplyRecorded& recorded);
+// How an order the server took is told when the disk refused its number, after "El pedido " or
+// "Su pedido NAME ": what happened, why, and what the device does with the number.
+std::string numberNotRecordedText(const ReplyRecorded& recorded);
+
+class DraftCloudLinks {
+public:
+    static constexpr std::string_view recordFileName = "draftCloudLinks";
+
+    using FileIdentity = OrderDiskManager::FileIdentity;
+    using FileVersion = OrderDiskManager::FileVersion;
+
+    // The shared network client and order store; kept for the life of the process.
+    static DraftCloudLinks& shared();
+    // Follows `store`'s drafts from now on, and reads what an earlier run left owed.
+    DraftCloudLinks(NetworkManager& networkManager, const OrderDiskManager& store);
+    ~DraftCloudLinks();
+    DraftCloudLinks(const DraftCloudLinks&) = delete;
+    DraftCloudLinks& operator=(const DraftCloudLinks&) = delete;
+
+    const OrderDiskManager& store() const;
+
+    // ---- Where a draft stands (any thread) ----
+
+    // A draft of the drafts folder: its kind and its file name with the extension.
+    struct DraftFile {
+        DraftKind kind;
+        std::string fileName;
+    };
+    // The draft the file of that name holds now.
+    DraftSyncState state(const DraftFile& draft) const;
+    // The draft of that file, which may be gone.
+    DraftSyncState state(const DraftFile& draft, const FileIdentity& identity) const;
+
+    // A draft as the device knows it: its file, with a number the disk refused, and where it stands.
+    template <class Document>
+    struct Linked {
+        OrderDiskManager::StoredDocument<Document> stored;
+        DraftSyncState state;
+    };
+    template <class Document>
+    std::optional<Linked<Document>> load(std::string_view fileName) const;
+
+    // Counts every number that went into a draft or left it (a reply, a deleted cloud draft): what
+    // was read of the drafts before it changed may pair them with the wrong cloud drafts.
+    std::uint64_t changes() const;
+
+    // The number of the cloud draft that holds the version saved in the file, when the server holds it.
+    std::optional<std::int64_t> heldCloudDraft(const DraftFile& draft) const;
+    // The cloud draft that `number` is now: updates replace a cloud draft with another.
+    std::int64_t currentCloudDraft(std::int64_t number) const;
+
+    // ---- Uploads ----
+
+    class Upload;
+    using UploadHandle = std::shared_ptr<Upload>;
+    struct UploadOf {
+        DraftKind kind = DraftKind::brochure;
+        std::string fileName;      // in the drafts folder, with its extension
+        FileVersion version;       // of the file when the order was taken from it
+        SectionIdentifier section = SectionIdentifier::Brochure { BrochureType::beer };   // to delete what it makes
+    };
+    // An upload of the draft waits for its turn.
+    bool hasWaitingUpload(const DraftFile& draft) const;
+    // A handle when the upload may leave now; none when one of the file is on its way, or the file
+    // is gone or another, or the server holds its version already.
+    UploadHandle beginUpload(const UploadOf& upload);
+    // `start` runs with a handle once the upload of the file before it has ended (at once when
+    // there is none), on the main loop; with none when the file has gone meanwhile or the server
+    // holds its version by then.
+    void queueUpload(const UploadOf& upload, std::function<void(UploadHandle)> start);
+
+    // What a run of the background task takes: the drink menus the server is behind on, with no
+    // upload on their way, least recently tried first, at most `most`, each with its handle and the
+    // order as the device knows it. `moreLeft`: others still to go, or on their way.
+    struct Taken {
+        UploadHandle upload;
+        SaveBrochuresOrder order;
+    };
+    struct Batch {
+        std::vector<Taken> drafts;
+        bool moreLeft = false;
+    };
+    Batch takeBrochureDrafts(std::size_t most);
+
+    // ---- What is owed ----
+
+    // Writes the numbers the disk refused earlier into their files, where the disk takes them now.
+    void writeOwedNumbers();
+    // Numbers still to write, or cloud drafts still to delete.
+    bool owesWork() const;
+    // Main loop: sends again the deletions owed that are not on their way; `done` runs once every
+    // one has been answered, saying whether any went through and whether any was sent.
+    void retryOwedDeletions(std::function<void(bool anyDeleted, bool anySent)> done);
+    // Told (on the main loop) whenever something new is owed, so that a run comes for it.
+    void whenWorkIsOwed(std::function<void()> listener);
+
+    // The user deleted the cloud draft `number` (the orders screen): a draft whose number names it
+    // is linked to nothing in the cloud any more.
+    void cloudDraftDeleted(std::int64_t number, const SectionIdentifier& section);
+
+    // Why the device's note of what is owed could not serve: it cannot be read (it stays as it is,
+    // and nothing is written over it), or it could not be decoded (kept aside). None when it serves.
+    struct RecordProblem {
+        std::error_code error;           // cannot be read; or, damaged, why it could not be kept aside
+        std::filesystem::path setAside;  // damaged: where it was kept
+        std::string message() const;     // what the user is told, in Spanish
+    };
+    std::optional<RecordProblem> recordProblem() const;
+    // The same, the first time it is asked for only: the user is told once.
+    std::optional<RecordProblem> recordProblemToTell();
+
+    struct Core;
+
+private:
+    std::shared_ptr<Core> core_;
+    int observer_ = -1;
+};
+
+// One upload of a stored draft. Its outcome ends it; a handle dropped without one ends it as an
+// upload that never left. Either way the next upload of the file waiting for its turn starts.
+class DraftCloudLinks::Upload {
+public:
+    ~Upload();
+    Upload(const Upload&) = delete;
+    Upload& operator=(const Upload&) = delete;
+
+    const UploadOf& draft() const { return draft_; }
+    // Its draft was deleted before the request left: it has nothing to send.
+    bool draftDeleted() const;
+    // The number the order goes with, noted: the one the draft carries now as the device knows it
+    // (an earlier upload may have brought it); none for a new order.
+    std::optional<std::int64_t> numberToSendWith();
+    void sendsWith(std::optional<std::int64_t> number);
+
+    // Main loop. The server's number into the draft as it is now: only while it is the file the
+    // upload was made from and still carries the number the upload went with; a draft deleted on
+    // the way has the cloud draft made for it deleted.
+    ReplyRecorded replied(std::int64_t number);
+    // Main loop. The upload ended without a number: failed, or answered without one. Returns where
+    // the draft stands.
+    DraftSyncState failed(const NetworkError& error);
+    DraftSyncState endedWithoutNumber();
+
+private:
+    friend struct DraftCloudLinks::Core;
+    Upload(std::weak_ptr<Core> core, UploadOf draft, std::uint64_t id);
+    DraftSyncState end(DraftSyncEvent event);
+
+    std::weak_ptr<Core> core_;
+    UploadOf draft_;
+    std::uint64_t id_;
+    std::optional<std::int64_t> sentWith_;
+    bool ended_ = false;
+};
