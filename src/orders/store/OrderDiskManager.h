@@ -18,10 +18,12 @@
 
 #include "common/JSONCoders.h"
 #include "models/OrderKey.h"
+#include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/DraftSync.h"
 
 // The folder of a document kind is its plain type name. Every stored document type specialises
-// this with `static constexpr std::string_view typeName`, next to its own declaration or here.
+// this with `static constexpr std::string_view typeName`, next to its own declaration or here; a
+// kind the server numbers names that kind as `serverKind` (models/OrderKey.h).
 template <class Document>
 struct StoredOrderKind;
 
@@ -29,12 +31,14 @@ struct SaveBrochuresOrder;
 template <>
 struct StoredOrderKind<SaveBrochuresOrder> {
     static constexpr std::string_view typeName = "SaveBrochuresOrder";
+    static constexpr std::string_view serverKind = brochureServerKind;
 };
 
 struct SaveTextileOrder;
 template <>
 struct StoredOrderKind<SaveTextileOrder> {
     static constexpr std::string_view typeName = "SaveTextileOrder";
+    static constexpr std::string_view serverKind = textileServerKind;
 };
 
 // The outcome of a write of the store: true when written, else why not: the name is taken
@@ -195,7 +199,8 @@ public:
     // afresh under the name since belongs to another order (the upload's draft is deleted), and a
     // save since that dropped the number unlinked the file from that cloud draft. A missing file is
     // not brought back. When the disk refuses the write the store keeps the number for the life of
-    // the process (see load and recordKeptOrderNumbers).
+    // the process (see load and recordKeptOrderNumbers). Whatever the file keeps, the server's order
+    // the upload made is the draft's order from then on (OrderSendStates::linkServerOrder).
     template <class Document>
     ReplyRecorded recordOrderNumber(std::string_view fileName, std::int64_t number, std::optional<std::int64_t> sentWith,
         const FileVersion& uploadedFrom, DirectoryName folder) const
@@ -208,6 +213,8 @@ public:
         if (!current || current->fileIdentity != uploadedFrom.identity)
             return { { std::make_error_code(std::errc::no_such_file_or_directory) },
                 nextDraftSyncState(DraftSyncState::deletedWhileSending, Event::replyWithNumber) };
+        if constexpr (requires { StoredOrderKind<Document>::serverKind; })
+            OrderSendStates::shared().linkServerOrder(StoredOrderKind<Document>::serverKind, number, *orderKeyOf(current->document));
         const DraftSyncState uploading
             = current->revision == uploadedFrom.revision ? DraftSyncState::sending : DraftSyncState::sendingOutdated;
         DraftSyncState next = nextDraftSyncState(uploading, Event::replyWithNumber);

@@ -154,7 +154,7 @@ TEST_F(EditOrderTest, ACloudDraftIsOneOrderHoweverOftenItIsOpened)
     const auto openedKey = [&](const std::string& name) {
         edit(name);
         run("alert Sí");
-        const OrderKey key = name == "Luna" ? BrochureIntermediateData::shared()->orderKey : TextileIntermediateData::shared()->orderKey;
+        const OrderKey key = name == "Luna" ? BrochureIntermediateData::shared()->orderIdentity.key : TextileIntermediateData::shared()->orderIdentity.key;
         navigation->popViewController(false);
         dispatch::runUntilIdle();
         return key;
@@ -216,7 +216,7 @@ TEST_F(EditOrderTest, ATextileDraftOpensInTheTextileEditorWithItsOwnKind)
     EXPECT_EQ(AppSingleton::shared().actualSection, SectionIdentifier(SectionIdentifier::Textile{ApplicationType::textilWine}));
     EXPECT_EQ(TextileIntermediateData::shared()->customer->name, "Bar Mar");
     // The editor holds the order of that file: its sends are that order's.
-    EXPECT_EQ(TextileIntermediateData::shared()->orderKey, orderKeyOf(*store->load<SaveTextileOrder>("Delantales.vdo", Folder::outbox)));
+    EXPECT_EQ(TextileIntermediateData::shared()->orderIdentity.key, orderKeyOf(*store->load<SaveTextileOrder>("Delantales.vdo", Folder::outbox)));
 }
 
 TEST_F(EditOrderTest, ASynchronisedTextileDraftFallsBackToItsStoredCopy)
