@@ -147,6 +147,35 @@ TEST_F(OrderDiskManagerTest, ANumberGoesOnlyIntoTheFileItsUploadWasMadeFrom)
     EXPECT_EQ(toJSONData(*store.load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft))->find("file_identity"), std::string::npos);
 }
 
+// Every number the uploads of a stored draft received is the draft's order: a cloud draft a later
+// save left behind too, also when the disk refused the number. The number of an upload whose draft
+// was deleted and saved afresh under its name is no order of the new one.
+TEST_F(OrderDiskManagerTest, EveryNumberADraftsUploadsReceivedIsThatDraftsOrder)
+{
+    const auto keyOfServerOrder = [](std::int64_t number) { return OrderSendStates::shared().orderKeyOfServerOrder(brochureServerKind, number); };
+    SaveBrochuresOrder order;
+    setOrderIdentity(order, OrderIdentity{});
+    const OrderKey key = *orderKeyOf(order);
+    ASSERT_TRUE(store.saveNew("Uno", order, Folder::draft));
+    const auto first = store.loadWithIdentity<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->version();
+    ASSERT_TRUE(store.recordOrderNumber<SaveBrochuresOrder>("Uno.vdo", 61, std::nullopt, first, Folder::draft).written);
+    // "Guardar como" again over the same name: saved without the number, uploaded as a new cloud draft.
+    ASSERT_TRUE(store.overwrite(order, "Uno.vdo", Folder::draft));
+    const auto second = store.loadWithIdentity<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->version();
+    {
+        testsupport::FileSizeLimit full(16);
+        EXPECT_FALSE(store.recordOrderNumber<SaveBrochuresOrder>("Uno.vdo", 62, std::nullopt, second, Folder::draft).written);
+    }
+    EXPECT_EQ(keyOfServerOrder(61), key);
+    EXPECT_EQ(keyOfServerOrder(62), key);
+    EXPECT_EQ(OrderSendStates().orderKeyOfServerOrder(brochureServerKind, 61), key);
+
+    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Uno.vdo", Folder::draft));
+    ASSERT_TRUE(store.saveNew("Uno", SaveBrochuresOrder{}, Folder::draft));
+    store.recordOrderNumber<SaveBrochuresOrder>("Uno.vdo", 63, std::nullopt, second, Folder::draft);
+    EXPECT_EQ(keyOfServerOrder(63), serverOrderKey(brochureServerKind, 63));
+}
+
 // A full disk: the number stays with the store, so the draft reads (and lists) as the server's
 // order, and reaches the file when the store is asked to write what it kept and the disk takes it.
 TEST_F(OrderDiskManagerTest, ANumberTheDiskRefusedIsKeptUntilItCanBeWritten)
