@@ -2,7 +2,7 @@
 // The request for one staffed brand activation: the bar with its contact and the event with its
 // date, times, texts, chosen elements and filled attributes. The request form builds it, keeps it
 // while the user edits and sends it; it is only ever encoded, never stored. Each request is an
-// order of its own (`orderKey`).
+// order of its own (`orderIdentity`).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,8 +56,7 @@ struct ActivationOrder {
     ActivationInfo activationInfo;
     // The request's identity on the device, never sent: the form keeps it as the request goes back
     // and forth between the screens, with the keys it had for the other bars it was for.
-    OrderKey orderKey = makeOrderKey();
-    BarOrderKeys orderKeysOfOtherBars;
+    OrderIdentity orderIdentity;
 
     friend bool operator==(const ActivationOrder&, const ActivationOrder&) = default;
 };

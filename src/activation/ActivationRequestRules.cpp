@@ -196,6 +196,5 @@ void prepareRelatedOrder(ActivationOrder& order, AttributeValues& attributes, st
     info.attributesList.emplace();
     info.activationId = activationId;
     // Another request, even for the same event.
-    order.orderKey = makeOrderKey();
-    order.orderKeysOfOtherBars.clear();
+    order.orderIdentity = OrderIdentity{};
 }

@@ -380,11 +380,11 @@ void ActivationsSendViewController::textFieldDidEndEditing(ui::TextField& field)
     switch (field.tag()) {
     case 0:
         customer.name = text;
-        renewOrderKeyForBar(orderToSend->orderKey, orderToSend->orderKeysOfOtherBars, before, barOf(customer));
+        orderToSend->orderIdentity.setBar(barOf(customer), before);
         return;
     case norvatoCodeTag:
         customer.norvatoCode = AppFormatter::wholeNumberValue(text);
-        renewOrderKeyForBar(orderToSend->orderKey, orderToSend->orderKeysOfOtherBars, before, barOf(customer));
+        orderToSend->orderIdentity.setBar(barOf(customer), before);
         return;
     case 2: customer.contact = text; return;
     case 3: customer.email = text; return;

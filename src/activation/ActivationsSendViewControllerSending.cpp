@@ -77,7 +77,7 @@ void ActivationsSendViewController::validateAndSend()
         showAcceptAlert(*this, "Atención", errors);
         return;
     }
-    placeOrder(*this, orderToSend->orderKey, NetworkManager::OrderRequestType::sendToPrint, [weak = weakSelf()](const PlacingSend& placing) {
+    placeOrder(*this, PlacedOrderKind::activation, orderToSend->orderIdentity.key, NetworkManager::OrderRequestType::sendToPrint, [weak = weakSelf()](const PlacingSend& placing) {
         if (auto self = weak.lock())
             self->sendToServer(placing);
     });

@@ -4,6 +4,7 @@
 
 #include "app/AppSingleton.h"
 #include "app/URLParser.h"
+#include "brochure/SerializeAutoSave.h"
 #include "common/NotificationNames.h"
 #include "network/AuthManager.h"
 #include "network/NetworkManager.h"
@@ -160,10 +161,13 @@ void AppDelegate::launch()
 {
     foundation::failWritesPastTheFileSizeLimit();
     removeStaleTemporaryFiles();
-    // Files written before order keys marked an unanswered send in themselves: the send states
-    // take it, so that the order is asked about like any other.
-    for (const OrderDiskManager::EarlierUnansweredSend& earlier : OrderDiskManager::shared().earlierUnansweredSends())
-        OrderSendStates::shared().adoptUnansweredSend(earlier.key, earlier.time);
+    // Files written before order keys marked an unanswered send in themselves, the drink-menu
+    // autosave too: the send states take it, so that the order is asked about like any other.
+    std::vector<OrderDiskManager::EarlierUnansweredSend> earlier = OrderDiskManager::shared().earlierUnansweredSends();
+    if (const std::optional<json::Date> autosaved = earlierUnansweredSendOfAutosave())
+        earlier.push_back({earlierUnansweredSendKey(*autosaved), *autosaved});
+    for (const OrderDiskManager::EarlierUnansweredSend& each : earlier)
+        OrderSendStates::shared().adoptUnansweredSend(each.key, each.time);
     AppSingleton& singleton = AppSingleton::shared();
     singleton.restoreStoredSession();
     // What the requests read of the process-wide state: the module in use, sent with a customer

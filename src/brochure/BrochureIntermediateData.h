@@ -148,10 +148,9 @@ public:
     bool defaultHighlightedElementVisited = false;
     std::optional<std::string> fileName;
     // The order's identity on the device, which its autosave and stored files carry: new with the
-    // draft, taken from a document loaded, another when the draft is switched to another bar (the
-    // one it had for that bar before, if it was for it).
-    OrderKey orderKey = makeOrderKey();
-    BarOrderKeys orderKeysOfOtherBars;
+    // draft, taken from a document loaded, another when the draft is switched to another bar (see
+    // models/OrderKey.h).
+    OrderIdentity orderIdentity;
     std::optional<std::int64_t> orderIdentifier;
     bool includeDigitalBrochure = true;
     bool includeDigitalBrochureTmp = true;

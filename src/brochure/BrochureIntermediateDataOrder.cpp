@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "brochure/BrochureIntermediateDataCatalogue.h"
+#include "orders/sendstates/OrderSendStates.h"
 
 using namespace brochure_draft_detail;
 
@@ -11,6 +12,11 @@ namespace {
 
 using Menu = SaveBrochuresOrder::Menu;
 using RequestType = NetworkManager::OrderRequestType;
+
+OrderedBar barOf(const Customer& customer)
+{
+    return {customer.pold, customer.name};
+}
 
 // Catalogue identifiers ascending, then the user's own from -1 downwards: the order in which
 // load numbers the user's own entries again, so that a stored draft reads back into the same
@@ -196,7 +202,7 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
     order.includePaperBrochure = includePaperBrochure;
     order.includePaperBrochureTmp = includePaperBrochureTmp;
     order.printedMyself = printedMyself;
-    setOrderKey(order, orderKey, orderKeysOfOtherBars);
+    setOrderIdentity(order, orderIdentity);
 
     const auto featuredSource = validate ? highlightedOfCurrentType(highlightedBrands) : highlightedBrands;
     std::optional<std::int64_t> featured;
@@ -248,9 +254,7 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
 
 void BrochureIntermediateData::setCustomer(Customer customer)
 {
-    const auto barOf = [](const Customer& each) { return OrderedBar{each.pold, each.name}; };
-    if (customerInformation)
-        renewOrderKeyForBar(orderKey, orderKeysOfOtherBars, barOf(*customerInformation), barOf(customer));
+    orderIdentity.setBar(barOf(customer), customerInformation ? barOf(*customerInformation) : OrderedBar{});
     customerInformation = std::move(customer);
 }
 
@@ -374,6 +378,5 @@ void BrochureIntermediateData::load(const SaveBrochuresOrder& order)
     printDigitalBrochureTmp = order.printDigitalBrochureTmp;
     includePaperBrochure = order.includePaperBrochure;
     includePaperBrochureTmp = order.includePaperBrochureTmp;
-    orderKey = loadedOrderKey(order, "brochure");
-    orderKeysOfOtherBars = otherBarKeysOf(order);
+    orderIdentity = loadedOrderIdentity(order, brochureServerKind);
 }

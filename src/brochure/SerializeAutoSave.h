@@ -28,3 +28,7 @@ struct AutosaveRead {
     std::optional<std::string> unreadableKeptAs;
 };
 AutosaveRead readAutosaveDraft();
+
+// The unanswered send an autosave written before order keys recorded, if there is one; the menu
+// restored from it is the order of earlierUnansweredSendKey of that time.
+std::optional<json::Date> earlierUnansweredSendOfAutosave();

@@ -1,9 +1,29 @@
 #pragma once
-// An order's identity on the device. Every order gets a key when it begins (a new draft or form, a
-// deliberate copy, a draft switched to another bar) and every copy of it carries the key unchanged:
-// the draft, its autosave, the stored files, the rows and the forms. What must agree between the
-// copies (how the order's sends ended) is kept once, by key, in the send states.
-// Stored documents carry the key under "device", which no request carries (toJSONData).
+// An order's identity on the device: which copies of an order, and which roads through the
+// screens, are the same order. The rule, once:
+//
+// - An order begins as a new draft or form, or as a deliberate copy (a copied order or selling
+//   sheet, the next poster of a form, a related activation request): each begins with a key of
+//   its own.
+// - An order is for one bar. A draft switched to another bar is that bar's order: the key it had
+//   for that bar before, or a new one. A bar corrected (its name, its code added) is the same bar,
+//   and a bar cleared is no other bar: cleared and set again, or changed and changed back, the
+//   draft is the order it was for that bar (OrderIdentity::setBar).
+// - Every copy of an order carries its identity unchanged: the draft, its autosave, the stored
+//   files, the rows of the orders screen, the forms. What must agree between the copies (how the
+//   order's sends ended) is kept once, by key, in the send states.
+// - The server's copy of a draft the device uploaded (a cloud draft) is that draft's order: every
+//   number a reply gives a stored draft is linked to the draft's key in the send states, and the
+//   server's copy opened later takes that key. A server order the device holds no link for is
+//   one order at every opening (serverOrderKey).
+// - Copies of one order may stand apart (an outbox file kept from one editor, the cloud copy
+//   opened again in another): each editing copy has a name of its own, and a send placed from it
+//   removes only the outbox file of that copy. What another copy holds stays, and its send asks.
+// - A key says when it was made: after a record of sends is lost, every order made before the
+//   loss may have been in it.
+//
+// Stored documents carry the identity under "device", which no request carries (toJSONData).
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,13 +34,25 @@
 #include "platform/json/Json.h"
 
 using OrderKey = std::string;
+// One editing copy of an order: a draft with its autosave and the outbox file it is kept in.
+using OrderCopy = std::string;
 
-// A new key, unlike any other.
+// A new key, unlike any other, that says when it was made.
 OrderKey makeOrderKey();
+// When the key was made; nothing for a key of an earlier version, or one made of the server's
+// number, which count as made before anything.
+std::optional<std::chrono::system_clock::time_point> orderKeyMadeAt(const OrderKey& key);
 
-// The key of the order the server numbered `number`, of the kind `kind` ("brochure", "textile"): the
-// same at every opening of that order on any device that holds no copy of its own.
+// The kinds of order the server numbers for the device's stored drafts.
+inline constexpr std::string_view brochureServerKind = "brochure";
+inline constexpr std::string_view textileServerKind = "textile";
+
+// The key of the order the server numbered `number`, of the kind `kind`: the same at every opening
+// of that order on a device that holds no link of it to a draft of its own.
 OrderKey serverOrderKey(std::string_view kind, std::int64_t number);
+
+// A new name for an editing copy.
+OrderCopy makeOrderCopy();
 
 // The bar an order is for: its Norvato code and its establishment name.
 struct OrderedBar {
@@ -29,11 +61,13 @@ struct OrderedBar {
 
     friend bool operator==(const OrderedBar&, const OrderedBar&) = default;
 };
-// One bar: the same code when both have one, else the same name (white space around aside).
+// No code and no name (white space aside): no bar at all.
+bool namesNoBar(const OrderedBar& bar);
+// One bar unless something says otherwise: two codes that differ, or, where either has no code,
+// two names that differ (white space around aside). A blank field says nothing.
 bool isSameBar(const OrderedBar& a, const OrderedBar& b);
 
-// The key a draft had while it was for another bar: going back to that bar is going back to that
-// order, with whatever its sends left.
+// The key a draft had while it was for another bar.
 struct BarOrderKey {
     OrderedBar bar;
     OrderKey key;
@@ -42,17 +76,32 @@ struct BarOrderKey {
 };
 using BarOrderKeys = std::vector<BarOrderKey>;
 
-// A draft's key once its bar becomes `after`: the same order while it is for the same bar (or had
-// no bar yet); else the key it had for `after` before, or a new one, while the key it leaves is
-// remembered for `before`.
-void renewOrderKeyForBar(OrderKey& key, BarOrderKeys& otherBars, const OrderedBar& before, const OrderedBar& after);
+// What a draft or a form knows of the order it stands for.
+struct OrderIdentity {
+    OrderKey key = makeOrderKey();
+    std::optional<OrderedBar> bar;   // the bar `key` is for; none while the order has had none
+    BarOrderKeys otherBars;          // the keys it had for the other bars it was for
+    OrderCopy copy = makeOrderCopy();
+
+    // The order once the draft's bar is `bar`, where it named `named` until now: a blank one changes
+    // nothing; the first bar, or the same bar, is the same order; another bar is that bar's order,
+    // its earlier key or a new one, while this one's key is kept for this bar. An identity that
+    // knows no bar of its own (written before bars were kept) is for the bar the draft named.
+    void setBar(const OrderedBar& bar, const OrderedBar& named = {});
+
+    friend bool operator==(const OrderIdentity&, const OrderIdentity&) = default;
+};
 
 // What the device keeps beside an order document and never sends.
 struct OrderDeviceRecord {
     std::optional<OrderKey> orderKey;   // "order_key"
+    std::optional<OrderedBar> bar;      // "bar"
     BarOrderKeys otherBars;             // "other_bars"
+    // "copy"; none in a document written before copies had names, which stands for every such
+    // document of its key.
+    std::optional<OrderCopy> copy;
     // Files written before keys kept an unanswered send's time here: the start-up hands it to the
-    // send states once, and it is never written again.
+    // send states, and it is never written again.
     std::optional<json::Date> legacyUnansweredSend;   // "unanswered_send"
 
     friend bool operator==(const OrderDeviceRecord&, const OrderDeviceRecord&) = default;
@@ -65,18 +114,11 @@ std::optional<OrderKey> orderKeyOf(const Document& document)
     return document.deviceOnly ? document.deviceOnly->orderKey : std::nullopt;
 }
 
-// The keys the document's draft had for other bars.
+// Gives the document the identity, whatever record it carried.
 template <class Document>
-BarOrderKeys otherBarKeysOf(const Document& document)
+void setOrderIdentity(Document& document, const OrderIdentity& identity)
 {
-    return document.deviceOnly ? document.deviceOnly->otherBars : BarOrderKeys{};
-}
-
-// Gives the document `key` (and the keys its draft had for other bars), whatever record it carried.
-template <class Document>
-void setOrderKey(Document& document, const OrderKey& key, BarOrderKeys otherBars = {})
-{
-    document.deviceOnly = OrderDeviceRecord{key, std::move(otherBars), std::nullopt};
+    document.deviceOnly = OrderDeviceRecord{identity.key, identity.bar, identity.otherBars, identity.copy, std::nullopt};
 }
 
 // A document written before keys takes `fallback`; its record's other content stays as it was.
@@ -89,18 +131,29 @@ void giveOrderKeyIfNone(Document& document, const OrderKey& fallback)
         document.deviceOnly->orderKey = fallback;
 }
 
-// The key of a draft filled from `document`: the document's own; for an order the server numbered
-// that comes without a record of the device's (downloaded from the server), the key of that server
-// order of `serverKind`, so that every opening of it is the same order; else a new one.
+// The document becomes an editing copy of its own: one opened from a file it was not kept in.
 template <class Document>
-OrderKey loadedOrderKey(const Document& document, std::string_view serverKind)
+void makeNewCopy(Document& document)
 {
-    if (std::optional<OrderKey> key = orderKeyOf(document))
-        return *key;
-    if (document.orderIdentifier)
-        return serverOrderKey(serverKind, *document.orderIdentifier);
-    return makeOrderKey();
+    if (!document.deviceOnly)
+        document.deviceOnly = OrderDeviceRecord{};
+    document.deviceOnly->copy = makeOrderCopy();
 }
+
+// Whether two documents are the same copy of the same order.
+template <class Document>
+bool isSameCopy(const Document& a, const Document& b)
+{
+    const auto copyOf = [](const Document& document) { return document.deviceOnly ? document.deviceOnly->copy : std::nullopt; };
+    return orderKeyOf(a) && orderKeyOf(a) == orderKeyOf(b) && copyOf(a).value_or(OrderCopy()) == copyOf(b).value_or(OrderCopy());
+}
+
+// The unanswered send that a document written before keys recorded, read from its JSON text
+// without decoding the document: none for a document that carries a key.
+std::optional<json::Date> earlierUnansweredSendIn(std::string_view contents);
+// The key of a document written before keys that recorded an unanswered send and lives in no
+// stored file (the drink-menu autosave): the same wherever the document is read.
+OrderKey earlierUnansweredSendKey(const json::Date& time);
 
 namespace json {
 template <class U> struct Coder;

@@ -57,11 +57,9 @@ public:
     std::map<std::int64_t, std::string> attributesToSend;
     std::optional<foundation::URL> previewUrl;
     std::optional<NetworkManager::OrderRequestType> requestType;
-    // The poster the form stands for: new with the form and after each poster ordered; another when
-    // the form is sent for another bar (the one it had for that bar before, if it was for it).
-    OrderKey orderKey = makeOrderKey();
-    BarOrderKeys orderKeysOfOtherBars;
-    std::optional<OrderedBar> orderKeyBar;   // the bar the key was last sent for
+    // The poster the form stands for, as it was last sent: new with the form and after each poster
+    // ordered; another when the form is sent for another bar (see models/OrderKey.h).
+    OrderIdentity orderIdentity;
     std::optional<std::int64_t> customerId;
     std::optional<Validations> validations;
     std::weak_ptr<ui::ImageView> imageViewCurrent;

@@ -156,12 +156,9 @@ void PromotionViewController::sendOrder(const PromotionOrder& order)
     const OrderRequestType request = order.save ? OrderRequestType::sendToPrint : OrderRequestType::sendPreview;
     if (request == OrderRequestType::sendToPrint) {
         // The form may have been filled for another bar since the poster last went.
-        const OrderedBar bar{order.customer.codPold, order.customer.name.value_or(std::string())};
-        if (orderKeyBar)
-            renewOrderKeyForBar(orderKey, orderKeysOfOtherBars, *orderKeyBar, bar);
-        orderKeyBar = bar;
+        orderIdentity.setBar({order.customer.codPold, order.customer.name.value_or(std::string())});
     }
-    placeOrder(*this, orderKey, request, [weak = weakSelf(), order](const PlacingSend& placing) {
+    placeOrder(*this, PlacedOrderKind::poster, orderIdentity.key, request, [weak = weakSelf(), order](const PlacingSend& placing) {
         if (auto self = weak.lock())
             self->sendToServer(order, placing);
     });
@@ -192,7 +189,7 @@ void PromotionViewController::sendToServer(const PromotionOrder& order, const Pl
             }
             // The form stays open for the next poster, which is another order; the posters of the
             // other bars it was sent for stay theirs.
-            self->orderKey = makeOrderKey();
+            self->orderIdentity.key = makeOrderKey();
             self->showMessage(std::nullopt, "Pedido realizado correctamente", "Ok");
         }),
         placing.settling([weak, mode](const NetworkError& error, const ServerMessages& messages) {

@@ -32,7 +32,7 @@ SellingSheetOrder SellingSheetOrder::emptySheet()
     sheet.emailToSend1 = "";
     sheet.emailToSend2 = "";
     sheet.emailToSend3 = "";
-    setOrderKey(sheet, makeOrderKey());
+    setOrderIdentity(sheet, OrderIdentity{});
     return sheet;
 }
 

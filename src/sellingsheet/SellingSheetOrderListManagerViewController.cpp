@@ -333,7 +333,7 @@ void SellingSheetOrderListManagerViewController::uploadDraft(const UIButtonIndex
     if (!key)
         return;
     const auto request = toPrint ? NetworkManager::OrderRequestType::sendToPrint : NetworkManager::OrderRequestType::sendPreview;
-    placeOrder(*this, *key, request, [weak = weakSelf(), filename = ordersFromDisk[row].filename, toPrint](const PlacingSend& placing) {
+    placeOrder(*this, PlacedOrderKind::sellingSheet, *key, request, [weak = weakSelf(), filename = ordersFromDisk[row].filename, toPrint](const PlacingSend& placing) {
         if (auto self = weak.lock())
             self->uploadStoredSheet(filename, toPrint, placing);
     });
@@ -427,7 +427,7 @@ void SellingSheetOrderListManagerViewController::copyOrder(const UIButtonIndexPa
     SellingSheetOrder copy = sent ? ordersFromServer[row] : ordersFromDisk[row].order;
     copy.orderName += " (copia)";
     // A copy is a new sheet: no send of the original's concerns it.
-    setOrderKey(copy, makeOrderKey());
+    setOrderIdentity(copy, OrderIdentity{});
 
     const std::optional<foundation::URL> logo =
         sent && copy.distributionLogoURL ? foundation::URL::parse(*copy.distributionLogoURL) : std::nullopt;

@@ -56,8 +56,7 @@ ReplyRecorded storeAnswer(OrderRequestType mode, const SaveTextileOrder& request
 {
     switch (mode) {
     case OrderRequestType::sendToPrint:
-        if (const std::optional<OrderKey> key = orderKeyOf(request))
-            removeSentOrderFiles<SaveTextileOrder>(OrderDiskManager::shared(), *key);
+        removeSentOrderFiles(OrderDiskManager::shared(), request);
         return {};
     case OrderRequestType::sendPreview:
         return {};
@@ -326,7 +325,7 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
         return;
     }
 
-    placeOrder(*this, draft->orderKey, mode, [weak = weakSelf(), mode](const PlacingSend& placing) {
+    placeOrder(*this, PlacedOrderKind::textile, draft->orderIdentity.key, mode, [weak = weakSelf(), mode](const PlacingSend& placing) {
         if (auto self = weak.lock())
             self->sendToServer(mode, placing);
     });

@@ -35,7 +35,22 @@ std::string dayAndTime(const json::Date& date)
     return when;
 }
 
-constexpr const char* checkOrders = "Compruebe \"Pedidos\" antes de enviarlo de nuevo para no duplicarlo.";
+// Where the user can see whether an order of the kind was placed, before sending it again.
+std::string checkPlacedOrders(PlacedOrderKind kind)
+{
+    switch (kind) {
+    case PlacedOrderKind::drinkMenu:
+        return "Compruebe \"Pedidos\" antes de enviarlo de nuevo para no duplicarlo.";
+    case PlacedOrderKind::sellingSheet:
+        return "Compruebe \"Hojas realizadas\" en la hoja vendedora antes de enviarlo de nuevo para no duplicarlo.";
+    case PlacedOrderKind::textile:
+    case PlacedOrderKind::poster:
+    case PlacedOrderKind::activation:
+        break;
+    }
+    return "La aplicación no muestra estos pedidos una vez realizados, así que el dispositivo no puede comprobarlo: envíelo de "
+           "nuevo solo si sabe que no llegó.";
+}
 
 // "el … " or "el … y de nuevo el …": every send the question is about.
 std::string sends(const SendState& state)
@@ -45,52 +60,71 @@ std::string sends(const SendState& state)
     return dayAndTime(state.first) + " y de nuevo " + dayAndTime(state.last);
 }
 
+constexpr const char* lostRecordTitle = "Registro de envíos perdido";
+
+// A damaged record of sends, set aside as `setAside` (its name in the device folder).
+std::string lostRecordSetAside(const std::string& setAside)
+{
+    return "El registro de los envíos de este dispositivo estaba dañado y se ha guardado aparte, como «" + setAside
+        + "» en la carpeta del dispositivo";
+}
+
 // The question before an order goes again, by what its last sends left.
-std::pair<std::string, std::string> question(const SendState& state)
+std::pair<std::string, std::string> question(const SendState& state, PlacedOrderKind kind)
 {
     const std::string unanswered = "Este pedido ya se envió " + sends(state);
     const std::string mayBeThere = ": puede que ya esté en el servidor. ";
-    switch (state.kind) {
-    case SendState::Kind::placed: {
+    const std::string check = checkPlacedOrders(kind);
+    switch (state.question) {
+    case SendQuestion::placed: {
         const std::string again = dayAndTime(state.last) == dayAndTime(state.first) ? "" : " y se envió de nuevo " + dayAndTime(state.last);
-        return {"Pedido ya realizado", "Este pedido ya se realizó " + dayAndTime(state.first) + again + ". " + checkOrders};
+        return {"Pedido ya realizado", "Este pedido ya se realizó " + dayAndTime(state.first) + again + ". " + check};
     }
-    case SendState::Kind::inFlight:
+    case SendQuestion::inFlight:
+        return {"Envío sin respuesta", "Este pedido se envió " + sends(state) + " y el servidor aún no ha respondido" + mayBeThere + check};
+    case SendQuestion::unreadableReply:
+        return {"Envío sin respuesta", unanswered + " y no se pudo leer la respuesta del servidor" + mayBeThere + check};
+    case SendQuestion::gatewayError:
         return {"Envío sin respuesta",
-            "Este pedido se envió " + sends(state) + " y el servidor aún no ha respondido" + mayBeThere + checkOrders};
-    case SendState::Kind::unreadableReply:
-        return {"Envío sin respuesta", unanswered + " y no se pudo leer la respuesta del servidor" + mayBeThere + checkOrders};
-    case SendState::Kind::gatewayError:
-        return {"Envío sin respuesta",
-            unanswered + " y una pasarela de la red respondió con un error en lugar del servidor" + mayBeThere + checkOrders};
-    case SendState::Kind::noReply:
+            unanswered + " y una pasarela de la red respondió con un error en lugar del servidor" + mayBeThere + check};
+    case SendQuestion::recordLost:
+        return {lostRecordTitle,
+            lostRecordSetAside(state.lostRecord) + ", " + dayAndTime(state.first) + ": no se sabe si este pedido se envió antes. " + check};
+    case SendQuestion::none:
+    case SendQuestion::noReply:
         break;
     }
-    return {"Envío sin respuesta", unanswered + " y el servidor no llegó a responder" + mayBeThere + checkOrders};
+    return {"Envío sin respuesta", unanswered + " y el servidor no llegó a responder" + mayBeThere + check};
 }
 
 constexpr const char* notSentTitle = "El pedido no se ha enviado";
-constexpr const char* lostRecordTitle = "Registro de envíos perdido";
 
-// A damaged record set aside: what it said of earlier sends is lost.
-std::string lostRecordMessage(const SendRecordProblem& problem)
+// What would let orders go again once the record of sends can be read.
+std::string whenReadable(const SendRecordProblem& problem)
 {
-    return "El registro de los envíos anteriores de este dispositivo estaba dañado y se ha guardado aparte en " + problem.cause()
-        + ": se ha perdido lo que decía de los pedidos enviados antes. Compruebe \"Pedidos\" antes de enviar de nuevo un pedido "
-          "para no duplicarlo.";
+    if (problem.error == std::errc::permission_denied || problem.error == std::errc::operation_not_permitted)
+        return "Los pedidos volverán a salir cuando su usuario pueda leer y escribir ese fichero.";
+    if (problem.error == std::errc::is_a_directory || problem.error == std::errc::invalid_argument
+        || problem.error == std::errc::too_many_symbolic_link_levels)
+        return "Los pedidos volverán a salir cuando en su lugar haya un fichero, no una carpeta ni un enlace.";
+    return "Los pedidos volverán a salir cuando el dispositivo pueda leerlo de nuevo.";
 }
 
 // What the user reads when the record of sends cannot serve a send about to leave.
-std::pair<std::string, std::string> refusal(const SendRecordProblem& problem)
+std::pair<std::string, std::string> refusal(const SendRecordProblem& problem, PlacedOrderKind kind)
 {
+    const std::string record = "el registro de envíos del dispositivo («" + OrderSendStates::fileNameInDeviceFolder() + "»)";
     switch (problem.kind) {
     case SendRecordProblem::Kind::unreadable:
         return {notSentTitle,
-            "No se ha podido leer el registro de envíos del dispositivo (" + problem.cause() + "), así que el pedido no ha salido."};
+            "No se ha podido leer " + record + ": " + problem.cause() + ", así que el pedido no ha salido. " + whenReadable(problem)};
     case SendRecordProblem::Kind::damaged:
         if (problem.setAside.empty())
-            return {notSentTitle, "El registro de envíos del dispositivo " + problem.cause() + ", así que el pedido no ha salido."};
-        return {lostRecordTitle, lostRecordMessage(problem) + " Este pedido no ha salido."};
+            return {notSentTitle,
+                "El pedido no ha salido: " + record + " " + problem.cause()
+                    + ". Los pedidos volverán a salir cuando el dispositivo pueda apartarlo."};
+        return {lostRecordTitle, lostRecordSetAside(problem.setAside) + ", así que este pedido no ha salido: no se sabe si se envió antes. "
+                + checkPlacedOrders(kind)};
     case SendRecordProblem::Kind::unwritten:
         break;
     }
@@ -98,10 +132,12 @@ std::pair<std::string, std::string> refusal(const SendRecordProblem& problem)
 }
 
 // What the user reads when the end of a send could not be kept as it should.
-std::optional<std::pair<std::string, std::string>> settleReport(const SendRecordProblem& problem, SendEnd end)
+std::optional<std::pair<std::string, std::string>> settleReport(const SendRecordProblem& problem, SendEnd end, PlacedOrderKind kind)
 {
     if (problem.kind == SendRecordProblem::Kind::damaged && !problem.setAside.empty())
-        return std::pair<std::string, std::string>{lostRecordTitle, lostRecordMessage(problem)};
+        return std::pair<std::string, std::string>{lostRecordTitle,
+            lostRecordSetAside(problem.setAside) + ". Antes de enviar de nuevo un pedido anterior, el dispositivo le preguntará: no se "
+                                                   "sabe si ya se envió."};
     // Any other end reads at least as unanswered at the next start, from the send noted in flight.
     if (end != SendEnd::placed)
         return std::nullopt;
@@ -109,14 +145,14 @@ std::optional<std::pair<std::string, std::string>> settleReport(const SendRecord
         ? "el registro de envíos " + problem.cause()
         : problem.kind == SendRecordProblem::Kind::unreadable ? "no se puede leer el registro de envíos: " + problem.cause() : problem.cause();
     return std::pair<std::string, std::string>{"Pedido realizado sin anotar",
-        "El pedido se ha realizado, pero no se ha podido anotar en el dispositivo (" + cause
-            + "). Si lo envía de nuevo, compruebe antes \"Pedidos\" para no duplicarlo."};
+        "El pedido se ha realizado, pero no se ha podido anotar en el dispositivo (" + cause + "). " + checkPlacedOrders(kind)};
 }
 
 }
 
 struct PlacingSend::Send {
     OrderKey key;
+    PlacedOrderKind kind = PlacedOrderKind::drinkMenu;
     SendId id = makeSendId();
     json::Date time = json::Date::fromTimePoint(std::chrono::system_clock::now());
     bool settled = false;
@@ -131,7 +167,7 @@ struct PlacingSend::Send {
         if (!problem)
             return;
         std::clog << "An order's send ended and its record has a problem: " << problem->cause() << std::endl;
-        if (auto report = settleReport(*problem, how))
+        if (auto report = settleReport(*problem, how, kind))
             showAlertOnceSettled(report->first, report->second);
     }
 
@@ -179,21 +215,22 @@ FailureCompletion PlacingSend::settling(FailureCompletion failure) const
 
 // The steps of a send to print, with access to the placing send's making.
 struct PlacingStep {
-    static void refuse(const std::weak_ptr<ui::ViewController>& screen, const SendRecordProblem& problem)
+    static void refuse(const std::weak_ptr<ui::ViewController>& screen, const SendRecordProblem& problem, PlacedOrderKind kind)
     {
-        auto [title, message] = refusal(problem);
+        auto [title, message] = refusal(problem, kind);
         if (auto shown = screen.lock())
             showAlertWithOptions(*shown, title, message, "Aceptar", {});
     }
 
-    static void begin(const std::weak_ptr<ui::ViewController>& screen, const OrderKey& key,
+    static void begin(const std::weak_ptr<ui::ViewController>& screen, PlacedOrderKind kind, const OrderKey& key,
         const std::function<void(const PlacingSend&)>& send)
     {
         auto placing = std::make_shared<PlacingSend::Send>();
         placing->key = key;
+        placing->kind = kind;
         if (std::optional<SendRecordProblem> problem = OrderSendStates::shared().beginSend(key, placing->id, placing->time)) {
             placing->settled = true;   // nothing was noted
-            refuse(screen, *problem);
+            refuse(screen, *problem, kind);
             return;
         }
         if (send)
@@ -201,7 +238,7 @@ struct PlacingStep {
     }
 };
 
-void placeOrder(ui::ViewController& screen, const OrderKey& key, NetworkManager::OrderRequestType request,
+void placeOrder(ui::ViewController& screen, PlacedOrderKind kind, const OrderKey& key, NetworkManager::OrderRequestType request,
     std::function<void(const PlacingSend&)> send)
 {
     if (request != NetworkManager::OrderRequestType::sendToPrint) {
@@ -212,14 +249,14 @@ void placeOrder(ui::ViewController& screen, const OrderKey& key, NetworkManager:
     const std::weak_ptr<ui::ViewController> weak = screen.weak_from_this();
     const OrderSendStates::Reading reading = OrderSendStates::shared().stateOf(key);
     if (reading.problem) {
-        PlacingStep::refuse(weak, *reading.problem);
+        PlacingStep::refuse(weak, *reading.problem, kind);
         return;
     }
     if (!reading.state) {
-        PlacingStep::begin(weak, key, send);
+        PlacingStep::begin(weak, kind, key, send);
         return;
     }
-    auto [title, message] = question(*reading.state);
+    auto [title, message] = question(*reading.state, kind);
     showTwoActionAlert(screen, title, message, "Enviar de todos modos", "Cancelar",
-        [weak, key, send = std::move(send)] { PlacingStep::begin(weak, key, send); }, {});
+        [weak, kind, key, send = std::move(send)] { PlacingStep::begin(weak, kind, key, send); }, {});
 }

@@ -53,9 +53,14 @@ private:
     std::shared_ptr<Send> send_;
 };
 
+// What kind of order a screen places: it says where the user can see the orders already placed.
+enum class PlacedOrderKind { drinkMenu, textile, poster, activation, sellingSheet };
+
 // Sends the order `key` by `request` through `send`, which gets the placing send to settle. A send
-// to print of an order that was placed, or that a send of may have placed, asks the user first and
-// goes only for "Enviar de todos modos". When the device's record of sends cannot serve (it cannot
-// be read, it was found damaged, the send cannot be noted) nothing leaves and the user is told why.
-void placeOrder(ui::ViewController& screen, const OrderKey& key, NetworkManager::OrderRequestType request,
+// to print of an order that was placed, or that a send of may have placed (one that got no answer,
+// one older than a record of sends that was lost), asks the user first and goes only for "Enviar de
+// todos modos". When the device's record of sends cannot serve (it cannot be read, it was found
+// damaged as the send was noted, the send cannot be noted) nothing leaves and the user is told why
+// and what would let orders go again.
+void placeOrder(ui::ViewController& screen, PlacedOrderKind kind, const OrderKey& key, NetworkManager::OrderRequestType request,
     std::function<void(const PlacingSend&)> send);

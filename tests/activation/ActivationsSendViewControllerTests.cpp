@@ -344,7 +344,8 @@ TEST_F(RequestFormTest, AFailedOrRefusedSendKeepsTheFormAndTheQuota)
 
 // A request whose reply cannot be read may have been made, and spent quota: the form asks before it
 // goes again, also once the request has been back to the elements and forward, and sends nothing
-// when cancelled. Made for another bar, it is another request.
+// when cancelled, nor once its bar was cleared and given again. Made for another bar, it is another
+// request.
 TEST_F(RequestFormTest, AnUnansweredSendAsksBeforeTheRequestGoesAgain)
 {
     server.reply("POST", "/activationOrderURL", 200, "<html>Mantenimiento</html>", "text/html");
@@ -374,6 +375,16 @@ TEST_F(RequestFormTest, AnUnansweredSendAsksBeforeTheRequestGoesAgain)
     ASSERT_NE(form, nullptr);
     form->currentDate = [this] { return today; };
     alerts();
+    run("tap sendButton");
+    shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown.front().starts_with("Envío sin respuesta | ")) << shown.front();
+    run("alert Cancelar");
+
+    // Its bar cleared (another field edited meanwhile) and typed again: the same request.
+    run("clear fieldContentTextField@0.0");
+    run("tap fieldContentTextField@0.2");
+    run("type fieldContentTextField@0.0 Bar La Plaza");
     run("tap sendButton");
     shown = alerts();
     ASSERT_EQ(shown.size(), 1u);

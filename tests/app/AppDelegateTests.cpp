@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "app/LoginServerFixture.h"
+#include "brochure/BrochureIntermediateData.h"
+#include "orders/sendstates/OrderSendStates.h"
 #include "common/NotificationNames.h"
 #include "orders/store/OrderDiskManager.h"
 #include "platform/foundation/DeviceFolders.h"
@@ -207,6 +209,27 @@ TEST_F(AppDelegateTest, LaunchSweepsAbandonedTemporaryFilesAndSurvivesTheFileSiz
     struct sigaction fileSizeLimit { };
     ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &fileSizeLimit), 0);
     EXPECT_EQ(fileSizeLimit.sa_handler, SIG_IGN);
+}
+
+// A drink-menu autosave written before order keys marked its unanswered send in itself: the start
+// hands the mark to the send states under the key the menu restored from it takes, so that its
+// send asks.
+TEST_F(AppDelegateTest, LaunchHandsAnEarlierAutosavesUnansweredSendOver)
+{
+    SaveBrochuresOrder autosaved;
+    autosaved.menu.customer.name = "Taberna del Puerto";
+    std::string text = *makeJSONEncoder().encode(autosaved);
+    ASSERT_EQ(text.back(), '}');
+    text.insert(text.size() - 1, R"(,"device":{"unanswered_send":"13-12-2024 10:15:00"})");
+    writeDocument(temporalBrochureFileName, text);
+    storeSession();
+
+    launch();
+    BrochureIntermediateData restored;
+    restored.load(*makeJSONDecoder().decode<SaveBrochuresOrder>(text));
+    const json::Date marked{2024, 12, 13, 10, 15, 0};
+    EXPECT_EQ(OrderSendStates::shared().stateOf(restored.orderIdentity.key).state,
+        (SendState{SendQuestion::noReply, marked, marked, {}}));
 }
 
 // ---- Root replacement and windows ----

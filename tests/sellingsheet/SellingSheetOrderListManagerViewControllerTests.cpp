@@ -298,7 +298,7 @@ TEST_F(SheetListTest, AnUnansweredSendAsksBeforeTheSheetGoesAgainButItsCopyDoesN
     ASSERT_EQ(uploads().size(), 1u);
     const OrderKey sent = *orderKeyOf(*store->load<SellingSheetOrder>("2024-05-01-10-00-00.vdo", Folder::draft));
     EXPECT_EQ(orderKeyOf(screen.ordersFromDisk[0].order), sent);
-    EXPECT_EQ(OrderSendStates::shared().stateOf(sent).state->kind, SendState::Kind::unreadableReply);
+    EXPECT_EQ(OrderSendStates::shared().stateOf(sent).state->question, SendQuestion::unreadableReply);
 
     ui::AlertController::clearHistory();
     run("tap sendButton@0.0");

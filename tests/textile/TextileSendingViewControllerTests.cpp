@@ -161,7 +161,7 @@ TEST_F(SendingTest, AnswersWithoutAWebAddressAreReportedNotOpened)
     for (const auto& [members, alert] : cases) {
         server.reply("POST", uploadPath, 200, answer(members));
         // The server took the order even without an address: another send of it asks first.
-        draft().orderKey = makeOrderKey();
+        draft().orderIdentity.key = makeOrderKey();
         run("tap makeOrderButton");
         EXPECT_EQ(alerts(), std::vector<std::string>{alert}) << members;
         run("alert Aceptar");
@@ -350,7 +350,7 @@ TEST_F(SendingTest, ASaveAsThatNeverLeftIsKeptAsWithoutNetwork)
     EXPECT_EQ(alerts(), std::vector<std::string>{
                             "Sin conexión a internet. | Su pedido ha sido guardado en borradores con el nombre \"Sin enviar\". | Aceptar"});
     EXPECT_TRUE(std::filesystem::exists(storedFile(Folder::outbox, "Sin enviar")));
-    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft().orderKey).state);
+    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft().orderIdentity.key).state);
     EXPECT_TRUE(server.requestsTo(uploadPath).empty());
 }
 
@@ -488,7 +488,7 @@ TEST_F(SendingTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
     server.reply("POST", uploadPath, 200, "<html>Mantenimiento</html>", "text/html");
     run("tap makeOrderButton");
     run("alert Aceptar");
-    ASSERT_EQ(OrderSendStates::shared().stateOf(draft().orderKey).state->kind, SendState::Kind::unreadableReply);
+    ASSERT_EQ(OrderSendStates::shared().stateOf(draft().orderIdentity.key).state->question, SendQuestion::unreadableReply);
     alerts();
 
     server.reply("POST", uploadPath, 200, answer(R"("url_order":"https://velko.test/pedidos/8","order_id":8)"));
@@ -501,7 +501,7 @@ TEST_F(SendingTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
     run("alert Enviar de todos modos");
     EXPECT_EQ(alerts().back(), "Éxito | Pedido realizado correctamente. | Aceptar");
     run("alert Aceptar");
-    EXPECT_EQ(OrderSendStates::shared().stateOf(draft().orderKey).state->kind, SendState::Kind::placed);
+    EXPECT_EQ(OrderSendStates::shared().stateOf(draft().orderIdentity.key).state->question, SendQuestion::placed);
     EXPECT_FALSE(store.fileExists<SaveTextileOrder>("Sin enviar", Folder::outbox));
     EXPECT_EQ(server.requestsTo(uploadPath).size(), 2u);
 }
@@ -519,7 +519,7 @@ TEST_F(SendingTest, AnOrderThatCannotBeBuiltLeavesNoSendBehind)
     EXPECT_EQ(alerts(), std::vector<std::string>{
                             "Error | El carrito contiene artículos que ya no están disponibles. Revise el carrito. | Aceptar"});
     run("alert Aceptar");
-    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft().orderKey).state);
+    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft().orderIdentity.key).state);
     EXPECT_TRUE(server.requestsTo(uploadPath).empty());
 }
 

@@ -35,7 +35,7 @@ protected:
     // The request of a send to print, made and ended at once as `failure` says.
     void sendToPrint(const OrderKey& key, const NetworkError* failure)
     {
-        placeOrder(*screen, key, Request::sendToPrint, [failure](const PlacingSend& placing) {
+        placeOrder(*screen, PlacedOrderKind::drinkMenu, key, Request::sendToPrint, [failure](const PlacingSend& placing) {
             placing.settling(FailureCompletion());
             placing.settle(failure);
         });
@@ -63,12 +63,12 @@ TEST_F(OrderPlacementTest, OnlyASendToPrintPlaces)
     const OrderKey key = makeOrderKey();
     for (const Request request : {Request::sendPreview, Request::saveCloud}) {
         bool placing = true;
-        placeOrder(*screen, key, request, [&](const PlacingSend& send) { placing = send.places(); });
+        placeOrder(*screen, PlacedOrderKind::drinkMenu, key, request, [&](const PlacingSend& send) { placing = send.places(); });
         EXPECT_FALSE(placing);
     }
     EXPECT_FALSE(stateOf(key));
     sendToPrint(key, &timedOut);
-    placeOrder(*screen, key, Request::sendPreview, [](const PlacingSend&) {});
+    placeOrder(*screen, PlacedOrderKind::drinkMenu, key, Request::sendPreview, [](const PlacingSend&) {});
     EXPECT_TRUE(ui::AlertController::history().empty());
     sendToPrint(key, nullptr);
     EXPECT_TRUE(lastAlert().starts_with("Envío sin respuesta | ")) << lastAlert();
@@ -79,12 +79,12 @@ TEST_F(OrderPlacementTest, OnlyASendToPrintPlaces)
 TEST_F(OrderPlacementTest, ASendDroppedBeforeItsRequestNeverLeft)
 {
     const OrderKey key = makeOrderKey();
-    placeOrder(*screen, key, Request::sendToPrint, [](const PlacingSend&) {});
+    placeOrder(*screen, PlacedOrderKind::drinkMenu, key, Request::sendToPrint, [](const PlacingSend&) {});
     EXPECT_FALSE(stateOf(key));
 
     sendToPrint(key, &timedOut);
     const std::optional<SendState> unanswered = stateOf(key);
-    placeOrder(*screen, key, Request::sendToPrint, [](const PlacingSend&) {});
+    placeOrder(*screen, PlacedOrderKind::drinkMenu, key, Request::sendToPrint, [](const PlacingSend&) {});
     answer("Enviar de todos modos");
     EXPECT_EQ(stateOf(key), unanswered);
 }
@@ -121,7 +121,7 @@ TEST_F(OrderPlacementTest, TheQuestionNamesEverySendAndWhatAnswered)
             time = second;
         }
         bool sent = false;
-        placeOrder(*screen, key, Request::sendToPrint, [&](const PlacingSend&) { sent = true; });
+        placeOrder(*screen, PlacedOrderKind::drinkMenu, key, Request::sendToPrint, [&](const PlacingSend&) { sent = true; });
         EXPECT_NE(lastAlert().find(item.asked), std::string::npos) << lastAlert();
         answer("Cancelar");
         EXPECT_FALSE(sent);
@@ -134,12 +134,12 @@ TEST_F(OrderPlacementTest, EachFailureEndsTheSendAsItMeans)
     const struct {
         const char* road;
         const NetworkError* failure;
-        std::optional<SendState::Kind> left;
+        std::optional<SendQuestion> left;
     } cases[] = {
-        {"placed", nullptr, SendState::Kind::placed},
-        {"time-out", &timedOut, SendState::Kind::noReply},
-        {"gateway", &gatewayTimeout, SendState::Kind::gatewayError},
-        {"unreadable", &unreadable, SendState::Kind::unreadableReply},
+        {"placed", nullptr, SendQuestion::placed},
+        {"time-out", &timedOut, SendQuestion::noReply},
+        {"gateway", &gatewayTimeout, SendQuestion::gatewayError},
+        {"unreadable", &unreadable, SendQuestion::unreadableReply},
         {"server error", &serverError, std::nullopt},
     };
     for (const auto& item : cases) {
@@ -147,44 +147,69 @@ TEST_F(OrderPlacementTest, EachFailureEndsTheSendAsItMeans)
         const OrderKey key = makeOrderKey();
         sendToPrint(key, item.failure);
         const std::optional<SendState> state = stateOf(key);
-        EXPECT_EQ(state ? std::optional(state->kind) : std::nullopt, item.left);
+        EXPECT_EQ(state ? std::optional(state->question) : std::nullopt, item.left);
     }
 }
 
-// A record of sends that cannot serve stops the send with its cause; a damaged one is told as lost
-// once, and the next send goes.
-TEST_F(OrderPlacementTest, ARecordThatCannotServeStopsTheSend)
+// A record of sends that cannot be read stops the send with its cause, naming the file and what
+// lets orders go again; one that cannot be decoded is set aside, and the next send of every order
+// it may have held asks, saying where the kind's sent orders can be seen, or that they cannot.
+TEST_F(OrderPlacementTest, ARecordThatCannotServeStopsOrAsks)
 {
-    const OrderKey key = makeOrderKey();
+    const OrderKey key = "6F1C2D7E-0000-4000-8000-000000000000";
     sendToPrint(key, &serverError);
     int sends = 0;
     const auto count = [&](const PlacingSend&) { ++sends; };
 
-    foundation::simulateReadFailure(std::make_error_code(std::errc::io_error));
-    placeOrder(*screen, key, Request::sendToPrint, count);
+    foundation::simulateReadFailure(std::make_error_code(std::errc::permission_denied));
+    placeOrder(*screen, PlacedOrderKind::drinkMenu, key, Request::sendToPrint, count);
     foundation::simulateReadFailure({});
-    EXPECT_EQ(lastAlert(), "El pedido no se ha enviado | No se ha podido leer el registro de envíos del dispositivo (error de lectura "
-                           "en el dispositivo (Input/output error)), así que el pedido no ha salido. | Aceptar");
+    EXPECT_EQ(lastAlert(), "El pedido no se ha enviado | No se ha podido leer el registro de envíos del dispositivo "
+                           "(«Documents/orderSendStates»): sin permiso de lectura, así que el pedido no ha salido. Los pedidos volverán "
+                           "a salir cuando su usuario pueda leer y escribir ese fichero. | Aceptar");
     answer("Aceptar");
 
     const std::filesystem::path file = foundation::documentsDirectory() / OrderSendStates::fileName;
     std::ofstream(file) << "{\"orders\":";
-    placeOrder(*screen, key, Request::sendToPrint, count);
-    EXPECT_EQ(lastAlert(), "Registro de envíos perdido | El registro de los envíos anteriores de este dispositivo estaba dañado y se "
-                           "ha guardado aparte en " + file.string() + ".ilegible: se ha perdido lo que decía de los pedidos enviados "
-                           "antes. Compruebe \"Pedidos\" antes de enviar de nuevo un pedido para no duplicarlo. Este pedido no ha "
-                           "salido. | Aceptar");
-    answer("Aceptar");
+    const char* noList = "La aplicación no muestra estos pedidos una vez realizados, así que el dispositivo no puede comprobarlo: "
+                         "envíelo de nuevo solo si sabe que no llegó.";
+    const struct {
+        PlacedOrderKind kind;
+        const char* advice;
+    } kinds[] = {
+        {PlacedOrderKind::drinkMenu, "Compruebe \"Pedidos\" antes de enviarlo de nuevo para no duplicarlo."},
+        {PlacedOrderKind::sellingSheet, "Compruebe \"Hojas realizadas\" en la hoja vendedora antes de enviarlo de nuevo para no duplicarlo."},
+        {PlacedOrderKind::textile, noList},
+        {PlacedOrderKind::poster, noList},
+        {PlacedOrderKind::activation, noList},
+    };
+    for (const auto& item : kinds) {
+        placeOrder(*screen, item.kind, key, Request::sendToPrint, count);
+        EXPECT_TRUE(lastAlert().starts_with("Registro de envíos perdido | El registro de los envíos de este dispositivo estaba dañado y se "
+                                            "ha guardado aparte, como «Documents/orderSendStates.ilegible» en la carpeta del dispositivo, el "))
+            << lastAlert();
+        EXPECT_NE(lastAlert().find(": no se sabe si este pedido se envió antes. " + std::string(item.advice)), std::string::npos) << lastAlert();
+        EXPECT_TRUE(lastAlert().ends_with(" | Cancelar, Enviar de todos modos")) << lastAlert();
+        answer("Cancelar");
+    }
     EXPECT_EQ(sends, 0);
-    placeOrder(*screen, key, Request::sendToPrint, count);
+    // An order made since goes without a question; the one asked about goes when the user says so.
+    const auto aMinuteLater = std::chrono::duration_cast<std::chrono::seconds>(
+        (std::chrono::system_clock::now() + std::chrono::minutes(1)).time_since_epoch());
+    const std::size_t alerts = ui::AlertController::history().size();
+    placeOrder(*screen, PlacedOrderKind::drinkMenu, "new@" + std::to_string(aMinuteLater.count()), Request::sendToPrint, count);
     EXPECT_EQ(sends, 1);
+    EXPECT_EQ(ui::AlertController::history().size(), alerts);
+    placeOrder(*screen, PlacedOrderKind::drinkMenu, key, Request::sendToPrint, count);
+    answer("Enviar de todos modos");
+    EXPECT_EQ(sends, 2);
 }
 
 // A success the device could not note is told; the order is placed for the rest of the run.
 TEST_F(OrderPlacementTest, ASuccessThatCannotBeNotedIsTold)
 {
     const OrderKey key = makeOrderKey();
-    placeOrder(*screen, key, Request::sendToPrint, [](const PlacingSend& placing) {
+    placeOrder(*screen, PlacedOrderKind::drinkMenu, key, Request::sendToPrint, [](const PlacingSend& placing) {
         placing.settling(FailureCompletion());
         foundation::simulateWriteFailure(std::make_error_code(std::errc::no_space_on_device));
         placing.settle(nullptr);
@@ -192,8 +217,8 @@ TEST_F(OrderPlacementTest, ASuccessThatCannotBeNotedIsTold)
     });
     dispatch::runUntilIdle();
     EXPECT_EQ(lastAlert(), "Pedido realizado sin anotar | El pedido se ha realizado, pero no se ha podido anotar en el dispositivo (sin "
-                           "espacio en el dispositivo). Si lo envía de nuevo, compruebe antes \"Pedidos\" para no duplicarlo. | Aceptar");
-    EXPECT_EQ(stateOf(key)->kind, SendState::Kind::placed);
+                           "espacio en el dispositivo). Compruebe \"Pedidos\" antes de enviarlo de nuevo para no duplicarlo. | Aceptar");
+    EXPECT_EQ(stateOf(key)->question, SendQuestion::placed);
 }
 
 }

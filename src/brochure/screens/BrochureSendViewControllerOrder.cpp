@@ -44,8 +44,7 @@ ReplyRecorded storeAnswer(const SaveBrochuresOrderResponse& response, RequestTyp
 {
     switch (requestType) {
     case RequestType::sendToPrint:
-        if (const std::optional<OrderKey> key = orderKeyOf(order))
-            removeSentOrderFiles<SaveBrochuresOrder>(OrderDiskManager::shared(), *key);
+        removeSentOrderFiles(OrderDiskManager::shared(), order);
         // The sent menu is not restored the next time the editor opens.
         if (response.urlOrder)
             deleteDocumentsFile(temporalBrochureFileName);
@@ -167,7 +166,7 @@ void BrochureSendViewController::performOrder(RequestType requestType)
         return;
     }
 
-    placeOrder(*this, draft->orderKey, requestType, [weak = weakSelf(), requestType](const PlacingSend& placing) {
+    placeOrder(*this, PlacedOrderKind::drinkMenu, draft->orderIdentity.key, requestType, [weak = weakSelf(), requestType](const PlacingSend& placing) {
         if (auto self = weak.lock())
             self->sendToServer(requestType, placing);
     });

@@ -73,7 +73,7 @@ void AllOrdersManagementViewController::saveCopy(const std::shared_ptr<CopyInPro
     SaveBrochuresOrder& document = copy->document;
     document.filename = name;
     // A copy is an order of its own on the device.
-    setOrderKey(document, makeOrderKey());
+    setOrderIdentity(document, OrderIdentity{});
     document.sourceIdentifier = document.orderIdentifier;
     document.orderIdentifier.reset();
     document.save = NetworkManager::OrderRequestType::saveCloud;

@@ -19,6 +19,17 @@ namespace {
 
 constexpr const char* downloadFailureTitle = "El pedido no se puede cargar de servidor";
 
+// The stored order of the row as its editor opens it. Only the outbox file an editor kept it in is
+// the copy the editor stands for; opened from any other file, it is a copy of its own, whose send
+// leaves the outbox files of other copies as they are.
+template <class Document>
+Document openedFromRow(Document document, const DraftOrderRow& row)
+{
+    if (row.state != OrderDiskManager::DirectoryName::outbox)
+        makeNewCopy(document);
+    return document;
+}
+
 // The hand-added brands the stored drink menu uses; none for any other row.
 std::vector<std::int64_t> brandsOfStoredMenu(const DraftOrderRow& row)
 {
@@ -70,7 +81,7 @@ void AllOrdersManagementViewController::confirmEdit(ui::AlertController& alert, 
             showNeedsConnection();
     } else if (row.sectionIdentifier.is<SectionIdentifier::Textile>()) {
         if (!fromServer && row.textileOrder)
-            openStoredTextile(*row.textileOrder);
+            openStoredTextile(openedFromRow(*row.textileOrder, row));
         else if (fromServer && NetworkManager::isConnectedToNetwork())
             downloadTextile(row);
         else if (fromServer)
@@ -99,7 +110,7 @@ void AllOrdersManagementViewController::openStoredBrochure(const DraftOrderRow& 
     BrochureIntermediateData::setShared(draft);
     // Loading removes the editor's autosave, which would otherwise replace the order; the order it
     // was made from is the caller's to carry over. The draft takes the order's key with it.
-    draft->load(*row.brochureOrder);
+    draft->load(openedFromRow(*row.brochureOrder, row));
     draft->sourceIdentifier = row.brochureOrder->sourceIdentifier;
     AppSingleton::shared().actualSection = SectionIdentifier::Brochure{row.brochureOrder->menu.orderType};
     performSegue(editSegueIdentifier, this);
@@ -161,9 +172,12 @@ void AllOrdersManagementViewController::editDownloadedTextile(const RetrieveText
     // The row's own textile kind, never the module opened last.
     if (const auto* textile = row.sectionIdentifier.as<SectionIdentifier::Textile>())
         document.orderInformation.applicationType = textile->type;
-    // The server's copy of a stored order is that order.
-    if (const std::optional<OrderKey> key = row.textileOrder ? orderKeyOf(*row.textileOrder) : std::nullopt)
-        setOrderKey(document, *key);
+    // The server's copy of a stored order is that order, in a copy of its own.
+    if (const std::optional<OrderKey> key = row.textileOrder ? orderKeyOf(*row.textileOrder) : std::nullopt) {
+        OrderIdentity downloaded;
+        downloaded.key = *key;
+        setOrderIdentity(document, downloaded);
+    }
     openStoredTextile(document);
 }
 
@@ -171,7 +185,7 @@ void AllOrdersManagementViewController::textileDownloadFailed(const NetworkError
     const DraftOrderRow& row)
 {
     if (row.syncState == OrderSyncState::synced && row.textileOrder)
-        openStoredTextile(*row.textileOrder);
+        openStoredTextile(openedFromRow(*row.textileOrder, row));
     // The editor may be on screen by now: the alert goes on top of it.
     handleServerError(alertHost(*this), veloView.lock(), error, messages, true, downloadFailureTitle);
 }
@@ -179,7 +193,7 @@ void AllOrdersManagementViewController::textileDownloadFailed(const NetworkError
 void AllOrdersManagementViewController::openTextileOffline(const DraftOrderRow& row)
 {
     if (row.syncState == OrderSyncState::synced && row.textileOrder)
-        openStoredTextile(*row.textileOrder);
+        openStoredTextile(openedFromRow(*row.textileOrder, row));
     else
         showNeedsConnection();
 }

@@ -53,7 +53,8 @@ void AllOrdersManagementViewController::sendAction(const ui::Button& sender)
     const std::optional<OrderKey> key = orderKeyOfRow(row);
     if (!row.state || !key)
         return;
-    placeOrder(alertHost(*this), *key, NetworkManager::OrderRequestType::sendToPrint, [weak = weakSelf(), row](const PlacingSend& placing) {
+    const PlacedOrderKind kind = row.sectionIdentifier.is<SectionIdentifier::Textile>() ? PlacedOrderKind::textile : PlacedOrderKind::drinkMenu;
+    placeOrder(alertHost(*this), kind, *key, NetworkManager::OrderRequestType::sendToPrint, [weak = weakSelf(), row](const PlacingSend& placing) {
         if (auto self = weak.lock())
             self->sendStoredOrder(row, placing);
     });

@@ -10,35 +10,36 @@
 
 namespace {
 
-struct SettledName {
-    Settled settled;
+struct StateName {
+    SendQuestion state;
     std::string_view name;
 };
-constexpr SettledName settledNames[] = {
-    {Settled::none, "none"},
-    {Settled::noReply, "no_reply"},
-    {Settled::unreadableReply, "unreadable_reply"},
-    {Settled::gatewayError, "gateway_error"},
-    {Settled::placed, "placed"},
+constexpr StateName stateNames[] = {
+    {SendQuestion::none, "none"},
+    {SendQuestion::noReply, "no_reply"},
+    {SendQuestion::unreadableReply, "unreadable_reply"},
+    {SendQuestion::gatewayError, "gateway_error"},
+    {SendQuestion::placed, "placed"},
+    {SendQuestion::recordLost, "record_lost"},
 };
 // Written by earlier versions for a send in flight, with what the order was before it.
 constexpr std::string_view earlierInFlightName = "in_flight";
 
 // A state another version wrote and this one does not know may stand for a send that placed the
 // order: it is asked about as an unanswered one.
-Settled settledNamed(std::string_view name)
+SendQuestion stateNamed(std::string_view name)
 {
-    for (const SettledName& each : settledNames) {
+    for (const StateName& each : stateNames) {
         if (each.name == name)
-            return each.settled;
+            return each.state;
     }
-    return Settled::noReply;
+    return SendQuestion::noReply;
 }
 
-std::string_view nameOf(Settled settled)
+std::string_view nameOf(SendQuestion state)
 {
-    for (const SettledName& each : settledNames) {
-        if (each.settled == settled)
+    for (const StateName& each : stateNames) {
+        if (each.state == state)
             return each.name;
     }
     return "no_reply";
@@ -61,17 +62,31 @@ struct StoredEntry {
     std::optional<std::vector<StoredSend>> inFlight;
     std::optional<StoredEarlierState> before;
 };
+struct StoredLink {
+    std::string serverOrder;
+    OrderKey key;
+};
+struct StoredLoss {
+    std::int64_t at;   // seconds since the epoch: a key's time is compared with it
+    std::string setAside;
+};
 struct StatesFile {
     std::map<std::string, StoredEntry> orders;
+    std::optional<std::vector<StoredLink>> serverOrders;
+    std::optional<StoredLoss> lost;
 };
 
-OrderSendStates::Entry entryFrom(StoredEntry stored)
+using Entry = OrderSendStates::Entry;
+using Record = OrderSendStates::Record;
+using Loss = OrderSendStates::Loss;
+
+Entry entryFrom(StoredEntry stored)
 {
-    OrderSendStates::Entry entry;
+    Entry entry;
     entry.sequence = stored.sequence.value_or(0);
     if (stored.state == earlierInFlightName) {
         if (stored.before) {
-            entry.settled = settledNamed(stored.before->state);
+            entry.state = stateNamed(stored.before->state);
             entry.first = entry.last = stored.before->time;
         } else {
             entry.first = entry.last = stored.time;
@@ -79,7 +94,7 @@ OrderSendStates::Entry entryFrom(StoredEntry stored)
         entry.inFlight.push_back({SendId(), stored.time});
         return entry;
     }
-    entry.settled = settledNamed(stored.state);
+    entry.state = stateNamed(stored.state);
     entry.first = stored.time;
     entry.last = stored.last.value_or(stored.time);
     for (StoredSend& send : stored.inFlight.value_or(std::vector<StoredSend>{}))
@@ -87,9 +102,9 @@ OrderSendStates::Entry entryFrom(StoredEntry stored)
     return entry;
 }
 
-StoredEntry storedFrom(const OrderSendStates::Entry& entry)
+StoredEntry storedFrom(const Entry& entry)
 {
-    StoredEntry stored{std::string(nameOf(entry.settled)), entry.first, std::nullopt, entry.sequence, std::nullopt, std::nullopt};
+    StoredEntry stored{std::string(nameOf(entry.state)), entry.first, std::nullopt, entry.sequence, std::nullopt, std::nullopt};
     if (entry.last != entry.first)
         stored.last = entry.last;
     if (!entry.inFlight.empty()) {
@@ -100,15 +115,44 @@ StoredEntry storedFrom(const OrderSendStates::Entry& entry)
     return stored;
 }
 
-// An entry that says nothing: no send may have placed the order, and none is on its way.
-bool saysNothing(const OrderSendStates::Entry& entry)
+Record recordFrom(StatesFile file)
 {
-    return entry.settled == Settled::none && entry.inFlight.empty();
+    Record record;
+    for (auto& [key, stored] : file.orders)
+        record.entries.emplace(key, entryFrom(std::move(stored)));
+    for (StoredLink& link : file.serverOrders.value_or(std::vector<StoredLink>{}))
+        record.links.push_back({std::move(link.serverOrder), std::move(link.key)});
+    if (file.lost)
+        record.loss = Loss{std::chrono::system_clock::time_point(std::chrono::seconds(file.lost->at)), std::move(file.lost->setAside)};
+    return record;
 }
 
-void applyEnd(OrderSendStates::Entry& entry, SendEnd end, const json::Date& time)
+StatesFile fileFrom(const Record& record)
 {
-    const SendTransition& row = sendTransition(entry.settled, end);
+    StatesFile file;
+    for (const auto& [key, entry] : record.entries)
+        file.orders.emplace(key, storedFrom(entry));
+    if (!record.links.empty()) {
+        file.serverOrders.emplace();
+        for (const OrderSendStates::ServerOrderLink& link : record.links)
+            file.serverOrders->push_back({link.serverOrder, link.key});
+    }
+    if (record.loss) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(record.loss->time.time_since_epoch());
+        file.lost = StoredLoss{seconds.count(), record.loss->setAside};
+    }
+    return file;
+}
+
+// An entry that says nothing: no send may have placed the order, and none is on its way.
+bool saysNothing(const Entry& entry)
+{
+    return entry.state == SendQuestion::none && entry.inFlight.empty();
+}
+
+void applyEnd(Entry& entry, SendEnd end, const json::Date& time)
+{
+    const SendTransition& row = sendTransition(entry.state, end);
     switch (row.times) {
     case SendTimes::keep:
         break;
@@ -119,7 +163,34 @@ void applyEnd(OrderSendStates::Entry& entry, SendEnd end, const json::Date& time
         entry.last = std::max(entry.last, time);
         break;
     }
-    entry.settled = row.to;
+    entry.state = row.to;
+}
+
+// What the record says of an order it holds no entry for: nothing, unless the order is older than
+// a record that was lost, which may have held it.
+Entry entryOfUnknownOrder(const Record& record, const OrderKey& key)
+{
+    if (!record.loss)
+        return {};
+    const std::optional<std::chrono::system_clock::time_point> made = orderKeyMadeAt(key);
+    if (made && *made > record.loss->time)
+        return {};
+    const json::Date lost = json::Date::fromTimePoint(record.loss->time);
+    return Entry{SendQuestion::recordLost, lost, lost, 0, {}};
+}
+
+// A file of the device folder as the user is told it: its place inside that folder.
+std::string nameInDeviceFolder(const std::filesystem::path& file)
+{
+    const std::filesystem::path inside = file.lexically_relative(foundation::deviceHome());
+    if (inside.empty() || *inside.begin() == "..")
+        return file.filename().string();
+    return inside.generic_string();
+}
+
+std::string serverOrderName(std::string_view kind, std::int64_t number)
+{
+    return std::string(kind) + ":" + std::to_string(number);
 }
 
 }
@@ -156,8 +227,31 @@ struct json::Codable<StoredEntry> {
 };
 
 template <>
+struct json::Codable<StoredLink> {
+    static void describe(json::Table<StoredLink>& t)
+    {
+        t.required("server_order", &StoredLink::serverOrder);
+        t.required("order_key", &StoredLink::key);
+    }
+};
+
+template <>
+struct json::Codable<StoredLoss> {
+    static void describe(json::Table<StoredLoss>& t)
+    {
+        t.required("at", &StoredLoss::at);
+        t.required("set_aside", &StoredLoss::setAside);
+    }
+};
+
+template <>
 struct json::Codable<StatesFile> {
-    static void describe(json::Table<StatesFile>& t) { t.required("orders", &StatesFile::orders); }
+    static void describe(json::Table<StatesFile>& t)
+    {
+        t.required("orders", &StatesFile::orders);
+        t.optional("server_orders", &StatesFile::serverOrders);
+        t.optional("lost", &StatesFile::lost);
+    }
 };
 
 SendId makeSendId()
@@ -165,14 +259,14 @@ SendId makeSendId()
     return foundation::makeUUIDString();
 }
 
-const SendTransition& sendTransition(Settled from, SendEnd end)
+const SendTransition& sendTransition(SendQuestion from, SendEnd end)
 {
     for (const SendTransition& row : sendTransitions) {
         if (row.from == from && row.end == end)
             return row;
     }
     // Every pair has its row (checked by the tests); an unknown one changes nothing.
-    static constexpr SendTransition unchanged{Settled::noReply, SendEnd::refused, Settled::noReply, SendTimes::keep};
+    static constexpr SendTransition unchanged{SendQuestion::noReply, SendEnd::refused, SendQuestion::noReply, SendTimes::keep};
     return unchanged;
 }
 
@@ -182,7 +276,7 @@ std::string SendRecordProblem::cause() const
     case Kind::unreadable:
         return foundation::readFailureCause(error);
     case Kind::damaged:
-        return error ? "está dañado y no se ha podido apartar: " + foundation::writeFailureCause(error) : setAside.string();
+        return error ? "está dañado y no se ha podido apartar: " + foundation::writeFailureCause(error) : setAside;
     case Kind::unwritten:
         return foundation::writeFailureCause(error);
     }
@@ -194,14 +288,20 @@ bool SendRecordProblem::mayWrite() const
     return kind == Kind::unwritten || (kind == Kind::damaged && !setAside.empty());
 }
 
+std::string OrderSendStates::fileNameInDeviceFolder()
+{
+    return nameInDeviceFolder(foundation::documentsDirectory() / fileName);
+}
+
 OrderSendStates& OrderSendStates::shared()
 {
     static OrderSendStates states;
     return states;
 }
 
-OrderSendStates::OrderSendStates(std::size_t placedOrders)
+OrderSendStates::OrderSendStates(std::size_t placedOrders, std::size_t serverOrders)
     : placedOrders_(placedOrders)
+    , serverOrders_(serverOrders)
 {
 }
 
@@ -228,34 +328,52 @@ void OrderSendStates::endStoppedSends(Entry& entry) const
 OrderSendStates::Loaded OrderSendStates::load(const std::filesystem::path& file)
 {
     Loaded loaded;
+    bool lostNow = false;
     const foundation::ReadResult read = foundation::readRegularFileReporting(file);
     if (read.contents) {
         json::Result<StatesFile> decoded = json::decode<StatesFile>(*read.contents);
         if (decoded) {
-            for (auto& [key, stored] : decoded->orders)
-                loaded.entries.emplace(key, entryFrom(std::move(stored)));
-            lastRead_[file] = loaded.entries;
+            loaded.record = recordFrom(std::move(decoded.value()));
+            lastRead_[file] = loaded.record;
         } else {
             // Kept for whoever looks into it, never overwritten. What this run last read of it
-            // stands in, until it is written again.
+            // stands in, with the loss, so that every order it may have held is asked about.
             std::clog << "The order send states cannot be decoded: " << decoded.error().describe() << std::endl;
             const foundation::SetAsideResult aside = foundation::setAsideUnreadable(file);
-            loaded.problem = SendRecordProblem{SendRecordProblem::Kind::damaged, aside.error, aside.path};
-            loaded.entries = lastRead_[file];
-            if (!aside.error)
-                unwritten_[file].insert(loaded.entries.begin(), loaded.entries.end());
+            loaded.record = lastRead_[file];
+            if (aside.error) {
+                loaded.problem = SendRecordProblem{SendRecordProblem::Kind::damaged, aside.error, {}};
+            } else {
+                loaded.record.loss = Loss{std::chrono::system_clock::now(), nameInDeviceFolder(aside.path)};
+                loaded.problem = SendRecordProblem{SendRecordProblem::Kind::damaged, {}, loaded.record.loss->setAside};
+                lostNow = true;
+            }
         }
     } else if (read.error != std::errc::no_such_file_or_directory) {
         loaded.problem = SendRecordProblem{SendRecordProblem::Kind::unreadable, read.error, {}};
-        loaded.entries = lastRead_[file];
+        loaded.record = lastRead_[file];
     }
     if (const auto changed = unwritten_.find(file); changed != unwritten_.end()) {
-        for (const auto& [key, entry] : changed->second)
-            loaded.entries[key] = entry;
+        const Record& kept = changed->second;
+        for (const auto& [key, entry] : kept.entries)
+            loaded.record.entries[key] = entry;
+        for (const ServerOrderLink& link : kept.links) {
+            std::erase_if(loaded.record.links, [&](const ServerOrderLink& each) { return each.serverOrder == link.serverOrder; });
+            loaded.record.links.push_back(link);
+        }
+        if (kept.loss && (!loaded.record.loss || loaded.record.loss->time < kept.loss->time))
+            loaded.record.loss = kept.loss;
     }
-    for (auto& [key, entry] : loaded.entries)
+    // The loss is written at once: a record that forgot it would let the orders it held go unasked.
+    if (lostNow && store(file, loaded.record, {})) {
+        std::set<OrderKey> everyKey;
+        for (const auto& [key, entry] : loaded.record.entries)
+            everyKey.insert(key);
+        keepUnwritten(file, loaded.record, everyKey);
+    }
+    for (auto& [key, entry] : loaded.record.entries)
         endStoppedSends(entry);
-    std::erase_if(loaded.entries, [](const auto& item) { return saysNothing(item.second); });
+    std::erase_if(loaded.record.entries, [](const auto& item) { return saysNothing(item.second); });
     return loaded;
 }
 
@@ -263,7 +381,7 @@ void OrderSendStates::forgetOldPlacedOrders(Entries& entries) const
 {
     std::vector<std::pair<std::int64_t, OrderKey>> placed;
     for (const auto& [key, entry] : entries) {
-        if (entry.settled == Settled::placed && entry.inFlight.empty())
+        if (entry.state == SendQuestion::placed && entry.inFlight.empty())
             placed.emplace_back(entry.sequence, key);
     }
     if (placed.size() <= placedOrders_)
@@ -273,28 +391,40 @@ void OrderSendStates::forgetOldPlacedOrders(Entries& entries) const
         entries.erase(placed[index].second);
 }
 
-std::optional<SendRecordProblem> OrderSendStates::store(const std::filesystem::path& file, Entries entries,
-    const std::set<OrderKey>& changed)
+void OrderSendStates::keepUnwritten(const std::filesystem::path& file, const Record& record, const std::set<OrderKey>& changed)
+{
+    Record& kept = unwritten_[file];
+    for (const OrderKey& key : changed) {
+        if (const auto found = record.entries.find(key); found != record.entries.end())
+            kept.entries[key] = found->second;
+        else
+            kept.entries[key] = Entry{};
+    }
+    kept.links = record.links;
+    if (record.loss)
+        kept.loss = record.loss;
+}
+
+std::optional<SendRecordProblem> OrderSendStates::store(const std::filesystem::path& file, Record record, const std::set<OrderKey>& changed)
 {
     std::int64_t sequence = 0;
-    for (const auto& [key, entry] : entries)
+    for (const auto& [key, entry] : record.entries)
         sequence = std::max(sequence, entry.sequence);
     for (const OrderKey& key : changed) {
-        if (const auto found = entries.find(key); found != entries.end())
+        if (const auto found = record.entries.find(key); found != record.entries.end())
             found->second.sequence = ++sequence;
     }
-    std::erase_if(entries, [](const auto& item) { return saysNothing(item.second); });
-    forgetOldPlacedOrders(entries);
+    std::erase_if(record.entries, [](const auto& item) { return saysNothing(item.second); });
+    forgetOldPlacedOrders(record.entries);
+    if (record.links.size() > serverOrders_)
+        record.links.erase(record.links.begin(), record.links.end() - static_cast<std::ptrdiff_t>(serverOrders_));
 
-    StatesFile contents;
-    for (const auto& [key, entry] : entries)
-        contents.orders.emplace(key, storedFrom(entry));
-    const std::optional<std::string> encoded = json::encode(contents, json::Output::compact);
+    const std::optional<std::string> encoded = json::encode(fileFrom(record), json::Output::compact);
     const foundation::WriteResult written
         = encoded ? foundation::writeFileAtomically(file, *encoded) : foundation::WriteResult{std::make_error_code(std::errc::invalid_argument)};
     if (written) {
         unwritten_.erase(file);
-        lastRead_[file] = std::move(entries);
+        lastRead_[file] = std::move(record);
         return std::nullopt;
     }
     return SendRecordProblem{SendRecordProblem::Kind::unwritten, written.error, {}};
@@ -304,33 +434,24 @@ OrderSendStates::Reading OrderSendStates::stateOf(const OrderKey& key)
 {
     const std::lock_guard lock(mutex_);
     Loaded loaded = load(path());
-    if (loaded.problem)
+    // A record set aside just now is told by what it leaves each order asked.
+    if (loaded.problem && !loaded.problem->mayWrite())
         return {std::nullopt, loaded.problem};
-    const auto found = loaded.entries.find(key);
-    if (found == loaded.entries.end())
-        return {};
-    const Entry& entry = found->second;
+    const Record& record = loaded.record;
+    const auto found = record.entries.find(key);
+    const Entry entry = found != record.entries.end() ? found->second : entryOfUnknownOrder(record, key);
+    const std::string lostRecord = record.loss ? record.loss->setAside : std::string();
     if (!entry.inFlight.empty()) {
         // Every send still in flight is this run's: the others were ended on reading.
         const auto [earliest, latest] = std::ranges::minmax(entry.inFlight, {}, &InFlight::time);
-        const json::Date first = entry.settled == Settled::none ? earliest.time : std::min(entry.first, earliest.time);
-        return {SendState{SendState::Kind::inFlight, first, std::max(entry.last, latest.time)}, std::nullopt};
+        const bool sentBefore = entry.state != SendQuestion::none && entry.state != SendQuestion::recordLost;
+        const json::Date first = sentBefore ? std::min(entry.first, earliest.time) : earliest.time;
+        return {SendState{SendQuestion::inFlight, first, std::max(entry.last, latest.time), {}}, std::nullopt};
     }
-    const auto kind = [&] {
-        switch (entry.settled) {
-        case Settled::unreadableReply:
-            return SendState::Kind::unreadableReply;
-        case Settled::gatewayError:
-            return SendState::Kind::gatewayError;
-        case Settled::placed:
-            return SendState::Kind::placed;
-        case Settled::none:
-        case Settled::noReply:
-            break;
-        }
-        return SendState::Kind::noReply;
-    }();
-    return {SendState{kind, entry.first, entry.last}, std::nullopt};
+    if (entry.state == SendQuestion::none)
+        return {};
+    return {SendState{entry.state, entry.first, entry.last, entry.state == SendQuestion::recordLost ? lostRecord : std::string()},
+        std::nullopt};
 }
 
 std::optional<SendRecordProblem> OrderSendStates::beginSend(const OrderKey& key, const SendId& send, const json::Date& time)
@@ -338,12 +459,13 @@ std::optional<SendRecordProblem> OrderSendStates::beginSend(const OrderKey& key,
     const std::lock_guard lock(mutex_);
     const std::filesystem::path file = path();
     Loaded loaded = load(file);
+    // Damaged since the user was asked: what to ask is known only now.
     if (loaded.problem)
         return loaded.problem;
-    auto [found, added] = loaded.entries.try_emplace(key, Entry{Settled::none, time, time, 0, {}});
+    auto [found, added] = loaded.record.entries.try_emplace(key, entryOfUnknownOrder(loaded.record, key));
     found->second.inFlight.push_back({send, time});
     // A send that cannot be noted does not leave: nothing of it is kept.
-    if (std::optional<SendRecordProblem> problem = store(file, std::move(loaded.entries), {key}))
+    if (std::optional<SendRecordProblem> problem = store(file, std::move(loaded.record), {key}))
         return problem;
     inFlightHere_.insert(send);
     return std::nullopt;
@@ -357,21 +479,20 @@ std::optional<SendRecordProblem> OrderSendStates::settleSend(const OrderKey& key
     // Read while the send is still this run's, so that it is not taken for a stopped one.
     Loaded loaded = load(file);
     inFlightHere_.erase(send);
-    auto [found, added] = loaded.entries.try_emplace(key, Entry{Settled::none, time, time, 0, {}});
+    auto [found, added] = loaded.record.entries.try_emplace(key, entryOfUnknownOrder(loaded.record, key));
     Entry& entry = found->second;
     std::erase_if(entry.inFlight, [&](const InFlight& each) { return each.send == send; });
     applyEnd(entry, end, time);
-    const Entry settled = entry;
 
     if (loaded.problem && !loaded.problem->mayWrite()) {
         // Never written over a file that cannot be read: kept until it can.
-        unwritten_[file][key] = settled;
+        keepUnwritten(file, loaded.record, {key});
         std::clog << "The end of an order's send is kept in memory: the send states cannot be read ("
                   << loaded.problem->error.message() << ")" << std::endl;
         return loaded.problem;
     }
-    if (std::optional<SendRecordProblem> problem = store(file, std::move(loaded.entries), {key})) {
-        unwritten_[file][key] = settled;
+    if (std::optional<SendRecordProblem> problem = store(file, loaded.record, {key})) {
+        keepUnwritten(file, loaded.record, {key});
         std::clog << "The end of an order's send is kept in memory: " << problem->error.message() << std::endl;
         return problem;
     }
@@ -383,13 +504,50 @@ void OrderSendStates::adoptUnansweredSend(const OrderKey& key, const json::Date&
     const std::lock_guard lock(mutex_);
     const std::filesystem::path file = path();
     Loaded loaded = load(file);
-    if (loaded.problem) {
+    if (loaded.problem && !loaded.problem->mayWrite()) {
         std::clog << "An earlier unanswered send waits for the send states to be readable" << std::endl;
         return;
     }
-    if (loaded.entries.contains(key))
+    if (loaded.record.entries.contains(key))
         return;
-    loaded.entries.emplace(key, Entry{Settled::noReply, time, time, 0, {}});
-    if (std::optional<SendRecordProblem> problem = store(file, std::move(loaded.entries), {key}))
-        std::clog << "An earlier unanswered send could not be recorded: " << problem->error.message() << std::endl;
+    Entry entry = entryOfUnknownOrder(loaded.record, key);
+    applyEnd(entry, SendEnd::noReply, time);
+    loaded.record.entries.emplace(key, entry);
+    if (std::optional<SendRecordProblem> problem = store(file, loaded.record, {key})) {
+        keepUnwritten(file, loaded.record, {key});
+        std::clog << "An earlier unanswered send is kept in memory: " << problem->error.message() << std::endl;
+    }
+}
+
+void OrderSendStates::linkServerOrder(std::string_view kind, std::int64_t number, const OrderKey& key)
+{
+    const std::lock_guard lock(mutex_);
+    const std::filesystem::path file = path();
+    Loaded loaded = load(file);
+    std::vector<ServerOrderLink>& links = loaded.record.links;
+    const ServerOrderLink link{serverOrderName(kind, number), key};
+    if (!links.empty() && links.back() == link)
+        return;
+    std::erase_if(links, [&](const ServerOrderLink& each) { return each.serverOrder == link.serverOrder; });
+    links.push_back(link);
+    if (loaded.problem && !loaded.problem->mayWrite()) {
+        keepUnwritten(file, loaded.record, {});
+        return;
+    }
+    if (std::optional<SendRecordProblem> problem = store(file, loaded.record, {})) {
+        keepUnwritten(file, loaded.record, {});
+        std::clog << "A server order's link to its draft is kept in memory: " << problem->error.message() << std::endl;
+    }
+}
+
+OrderKey OrderSendStates::orderKeyOfServerOrder(std::string_view kind, std::int64_t number)
+{
+    const std::lock_guard lock(mutex_);
+    const Loaded loaded = load(path());
+    const std::string name = serverOrderName(kind, number);
+    for (const ServerOrderLink& link : loaded.record.links) {
+        if (link.serverOrder == name)
+            return link.key;
+    }
+    return serverOrderKey(kind, number);
 }

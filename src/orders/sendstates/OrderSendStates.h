@@ -3,13 +3,16 @@
 // Documents file "orderSendStates", owner-only, written atomically before a request leaves and again
 // when it ends, so that a process stopped mid-send leaves its send in flight, which the next start
 // reads as unanswered. Every screen that places orders goes through it (placeOrder, in the shell);
-// copies of an order carry only its key.
+// copies of an order carry only its identity. Beside the sends it keeps which server orders are the
+// device's own drafts (see models/OrderKey.h) and when a damaged record was lost.
 //
-// What an order's ended sends left (`Settled`) moves by the table `sendTransitions`; the sends of
-// this run still in flight stand beside it. Nothing here fails open: a record that cannot be read
-// stops placing sends, one that cannot be decoded is set aside and reported, and an outcome that
-// cannot be written is kept in memory and written with the next write that succeeds.
+// What an order's ended sends leave it asked moves by the table `sendTransitions`; the sends of this
+// run still in flight stand beside it. Nothing here fails open: a record that cannot be read stops
+// placing sends; one that cannot be decoded is set aside, and every order it may have held is asked
+// about before it goes again; an outcome that cannot be written is kept in memory and written with
+// the next write that succeeds.
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -39,8 +42,16 @@ enum class SendEnd {
     processStopped,    // the process stopped before the answer (found at the next start)
 };
 
-// What an order's ended sends left.
-enum class Settled { none, noReply, unreadableReply, gatewayError, placed };
+// What the user is asked before an order goes again.
+enum class SendQuestion {
+    none,              // nothing: no send may have placed it
+    noReply,           // a send got no answer
+    unreadableReply,   // a send's answer could not be read
+    gatewayError,      // a gateway answered a send in place of the server
+    placed,            // the order was placed
+    recordLost,        // the record that would say was lost, and the order is older than the loss
+    inFlight,          // a send of this run is on its way (never a state of the table)
+};
 
 // What becomes of the times an entry carries: the first send of what it says, and the latest.
 enum class SendTimes {
@@ -50,66 +61,75 @@ enum class SendTimes {
 };
 
 struct SendTransition {
-    Settled from;
+    SendQuestion from;
     SendEnd end;
-    Settled to;
+    SendQuestion to;
     SendTimes times;
 };
 
 // Every ended send, from every state: only a success settles an order; a placed order stays placed
 // (an unanswered resend moves only its latest time); an answered failure or a request that never
-// left changes nothing.
-inline constexpr std::array<SendTransition, 35> sendTransitions{{
-    {Settled::none, SendEnd::placed, Settled::placed, SendTimes::fresh},
-    {Settled::none, SendEnd::noReply, Settled::noReply, SendTimes::fresh},
-    {Settled::none, SendEnd::unreadableReply, Settled::unreadableReply, SendTimes::fresh},
-    {Settled::none, SendEnd::gatewayError, Settled::gatewayError, SendTimes::fresh},
-    {Settled::none, SendEnd::refused, Settled::none, SendTimes::keep},
-    {Settled::none, SendEnd::neverLeft, Settled::none, SendTimes::keep},
-    {Settled::none, SendEnd::processStopped, Settled::noReply, SendTimes::fresh},
+// left changes nothing; any other end may have placed the order, and is asked about.
+inline constexpr std::array<SendTransition, 42> sendTransitions{{
+    {SendQuestion::none, SendEnd::placed, SendQuestion::placed, SendTimes::fresh},
+    {SendQuestion::none, SendEnd::noReply, SendQuestion::noReply, SendTimes::fresh},
+    {SendQuestion::none, SendEnd::unreadableReply, SendQuestion::unreadableReply, SendTimes::fresh},
+    {SendQuestion::none, SendEnd::gatewayError, SendQuestion::gatewayError, SendTimes::fresh},
+    {SendQuestion::none, SendEnd::refused, SendQuestion::none, SendTimes::keep},
+    {SendQuestion::none, SendEnd::neverLeft, SendQuestion::none, SendTimes::keep},
+    {SendQuestion::none, SendEnd::processStopped, SendQuestion::noReply, SendTimes::fresh},
 
-    {Settled::noReply, SendEnd::placed, Settled::placed, SendTimes::fresh},
-    {Settled::noReply, SendEnd::noReply, Settled::noReply, SendTimes::extend},
-    {Settled::noReply, SendEnd::unreadableReply, Settled::unreadableReply, SendTimes::extend},
-    {Settled::noReply, SendEnd::gatewayError, Settled::gatewayError, SendTimes::extend},
-    {Settled::noReply, SendEnd::refused, Settled::noReply, SendTimes::keep},
-    {Settled::noReply, SendEnd::neverLeft, Settled::noReply, SendTimes::keep},
-    {Settled::noReply, SendEnd::processStopped, Settled::noReply, SendTimes::extend},
+    {SendQuestion::noReply, SendEnd::placed, SendQuestion::placed, SendTimes::fresh},
+    {SendQuestion::noReply, SendEnd::noReply, SendQuestion::noReply, SendTimes::extend},
+    {SendQuestion::noReply, SendEnd::unreadableReply, SendQuestion::unreadableReply, SendTimes::extend},
+    {SendQuestion::noReply, SendEnd::gatewayError, SendQuestion::gatewayError, SendTimes::extend},
+    {SendQuestion::noReply, SendEnd::refused, SendQuestion::noReply, SendTimes::keep},
+    {SendQuestion::noReply, SendEnd::neverLeft, SendQuestion::noReply, SendTimes::keep},
+    {SendQuestion::noReply, SendEnd::processStopped, SendQuestion::noReply, SendTimes::extend},
 
-    {Settled::unreadableReply, SendEnd::placed, Settled::placed, SendTimes::fresh},
-    {Settled::unreadableReply, SendEnd::noReply, Settled::noReply, SendTimes::extend},
-    {Settled::unreadableReply, SendEnd::unreadableReply, Settled::unreadableReply, SendTimes::extend},
-    {Settled::unreadableReply, SendEnd::gatewayError, Settled::gatewayError, SendTimes::extend},
-    {Settled::unreadableReply, SendEnd::refused, Settled::unreadableReply, SendTimes::keep},
-    {Settled::unreadableReply, SendEnd::neverLeft, Settled::unreadableReply, SendTimes::keep},
-    {Settled::unreadableReply, SendEnd::processStopped, Settled::noReply, SendTimes::extend},
+    {SendQuestion::unreadableReply, SendEnd::placed, SendQuestion::placed, SendTimes::fresh},
+    {SendQuestion::unreadableReply, SendEnd::noReply, SendQuestion::noReply, SendTimes::extend},
+    {SendQuestion::unreadableReply, SendEnd::unreadableReply, SendQuestion::unreadableReply, SendTimes::extend},
+    {SendQuestion::unreadableReply, SendEnd::gatewayError, SendQuestion::gatewayError, SendTimes::extend},
+    {SendQuestion::unreadableReply, SendEnd::refused, SendQuestion::unreadableReply, SendTimes::keep},
+    {SendQuestion::unreadableReply, SendEnd::neverLeft, SendQuestion::unreadableReply, SendTimes::keep},
+    {SendQuestion::unreadableReply, SendEnd::processStopped, SendQuestion::noReply, SendTimes::extend},
 
-    {Settled::gatewayError, SendEnd::placed, Settled::placed, SendTimes::fresh},
-    {Settled::gatewayError, SendEnd::noReply, Settled::noReply, SendTimes::extend},
-    {Settled::gatewayError, SendEnd::unreadableReply, Settled::unreadableReply, SendTimes::extend},
-    {Settled::gatewayError, SendEnd::gatewayError, Settled::gatewayError, SendTimes::extend},
-    {Settled::gatewayError, SendEnd::refused, Settled::gatewayError, SendTimes::keep},
-    {Settled::gatewayError, SendEnd::neverLeft, Settled::gatewayError, SendTimes::keep},
-    {Settled::gatewayError, SendEnd::processStopped, Settled::noReply, SendTimes::extend},
+    {SendQuestion::gatewayError, SendEnd::placed, SendQuestion::placed, SendTimes::fresh},
+    {SendQuestion::gatewayError, SendEnd::noReply, SendQuestion::noReply, SendTimes::extend},
+    {SendQuestion::gatewayError, SendEnd::unreadableReply, SendQuestion::unreadableReply, SendTimes::extend},
+    {SendQuestion::gatewayError, SendEnd::gatewayError, SendQuestion::gatewayError, SendTimes::extend},
+    {SendQuestion::gatewayError, SendEnd::refused, SendQuestion::gatewayError, SendTimes::keep},
+    {SendQuestion::gatewayError, SendEnd::neverLeft, SendQuestion::gatewayError, SendTimes::keep},
+    {SendQuestion::gatewayError, SendEnd::processStopped, SendQuestion::noReply, SendTimes::extend},
 
-    {Settled::placed, SendEnd::placed, Settled::placed, SendTimes::fresh},
-    {Settled::placed, SendEnd::noReply, Settled::placed, SendTimes::extend},
-    {Settled::placed, SendEnd::unreadableReply, Settled::placed, SendTimes::extend},
-    {Settled::placed, SendEnd::gatewayError, Settled::placed, SendTimes::extend},
-    {Settled::placed, SendEnd::refused, Settled::placed, SendTimes::keep},
-    {Settled::placed, SendEnd::neverLeft, Settled::placed, SendTimes::keep},
-    {Settled::placed, SendEnd::processStopped, Settled::placed, SendTimes::extend},
+    {SendQuestion::placed, SendEnd::placed, SendQuestion::placed, SendTimes::fresh},
+    {SendQuestion::placed, SendEnd::noReply, SendQuestion::placed, SendTimes::extend},
+    {SendQuestion::placed, SendEnd::unreadableReply, SendQuestion::placed, SendTimes::extend},
+    {SendQuestion::placed, SendEnd::gatewayError, SendQuestion::placed, SendTimes::extend},
+    {SendQuestion::placed, SendEnd::refused, SendQuestion::placed, SendTimes::keep},
+    {SendQuestion::placed, SendEnd::neverLeft, SendQuestion::placed, SendTimes::keep},
+    {SendQuestion::placed, SendEnd::processStopped, SendQuestion::placed, SendTimes::extend},
+
+    {SendQuestion::recordLost, SendEnd::placed, SendQuestion::placed, SendTimes::fresh},
+    {SendQuestion::recordLost, SendEnd::noReply, SendQuestion::noReply, SendTimes::fresh},
+    {SendQuestion::recordLost, SendEnd::unreadableReply, SendQuestion::unreadableReply, SendTimes::fresh},
+    {SendQuestion::recordLost, SendEnd::gatewayError, SendQuestion::gatewayError, SendTimes::fresh},
+    {SendQuestion::recordLost, SendEnd::refused, SendQuestion::recordLost, SendTimes::keep},
+    {SendQuestion::recordLost, SendEnd::neverLeft, SendQuestion::recordLost, SendTimes::keep},
+    {SendQuestion::recordLost, SendEnd::processStopped, SendQuestion::noReply, SendTimes::fresh},
 }};
 
 // The row of the table for a state and an ended send.
-const SendTransition& sendTransition(Settled from, SendEnd end);
+const SendTransition& sendTransition(SendQuestion from, SendEnd end);
 
 // What the user is asked about before an order goes again.
 struct SendState {
-    enum class Kind { inFlight, noReply, unreadableReply, gatewayError, placed };
-    Kind kind = Kind::inFlight;
-    json::Date first;   // the first send of what it says (for a placed order, the send that placed it)
+    SendQuestion question = SendQuestion::inFlight;
+    json::Date first;   // the first send of what it says (for a placed order, the send that placed it;
+                        // for a lost record, when it was lost)
     json::Date last;    // the latest send of it
+    std::string lostRecord;   // recordLost: the record set aside, by its name in the device folder
 
     friend bool operator==(const SendState&, const SendState&) = default;
 };
@@ -122,8 +142,8 @@ struct SendRecordProblem {
         unwritten,    // an outcome could not be written: kept in memory until a write succeeds
     };
     Kind kind;
-    std::error_code error;              // unreadable, unwritten, and damaged when it could not be set aside
-    std::filesystem::path setAside;     // damaged: where it was kept
+    std::error_code error;   // unreadable, unwritten, and damaged when it could not be set aside
+    std::string setAside;    // damaged: where it was kept, by its name in the device folder
 
     // What the user reads of it, in Spanish: the cause, or where the damaged record was kept.
     std::string cause() const;
@@ -134,16 +154,19 @@ struct SendRecordProblem {
 class OrderSendStates {
 public:
     static constexpr std::size_t placedOrderMemory = 1000;
+    static constexpr std::size_t serverOrderMemory = 1000;
     static constexpr std::string_view fileName = "orderSendStates";
+    // The file by its name in the device folder, as the user is told it.
+    static std::string fileNameInDeviceFolder();
 
     static OrderSendStates& shared();
 
-    // A record of its own, as another process on the same device has; tests give a smaller memory.
-    explicit OrderSendStates(std::size_t placedOrders = placedOrderMemory);
+    // A record of its own, as another process on the same device has; tests give smaller memories.
+    explicit OrderSendStates(std::size_t placedOrders = placedOrderMemory, std::size_t serverOrders = serverOrderMemory);
 
     struct Reading {
-        std::optional<SendState> state;            // none when no send of the order may have placed it
-        std::optional<SendRecordProblem> problem;  // unreadable or damaged: nothing may be placed now
+        std::optional<SendState> state;            // none when nothing is to be asked
+        std::optional<SendRecordProblem> problem;  // the record cannot serve: nothing may be placed now
     };
     Reading stateOf(const OrderKey& key);
 
@@ -155,8 +178,15 @@ public:
     // (unwritten), or that the record was found damaged and set aside.
     std::optional<SendRecordProblem> settleSend(const OrderKey& key, const SendId& send, const json::Date& time, SendEnd end);
 
-    // An unanswered send that a file recorded before keys existed; an order the record knows stays.
+    // An unanswered send that a file recorded before keys existed: for an order the record does not
+    // know, a send that got no answer at `time`.
     void adoptUnansweredSend(const OrderKey& key, const json::Date& time);
+
+    // The server's order `number` of `kind` is the order `key` (a reply's number went into its
+    // stored draft).
+    void linkServerOrder(std::string_view kind, std::int64_t number, const OrderKey& key);
+    // The key of the server's order `number` of `kind`: the order it is linked to, else its own.
+    OrderKey orderKeyOfServerOrder(std::string_view kind, std::int64_t number);
 
     // One order in the file.
     struct InFlight {
@@ -166,7 +196,7 @@ public:
         friend bool operator==(const InFlight&, const InFlight&) = default;
     };
     struct Entry {
-        Settled settled = Settled::none;
+        SendQuestion state = SendQuestion::none;
         json::Date first;
         json::Date last;
         std::int64_t sequence = 0;        // orders the entries by their last change
@@ -175,27 +205,73 @@ public:
         friend bool operator==(const Entry&, const Entry&) = default;
     };
     using Entries = std::map<OrderKey, Entry>;
+    // A record that was found damaged and set aside.
+    struct Loss {
+        std::chrono::system_clock::time_point time;
+        std::string setAside;   // by its name in the device folder
+
+        friend bool operator==(const Loss&, const Loss&) = default;
+    };
+    struct ServerOrderLink {
+        std::string serverOrder;   // kind ":" number
+        OrderKey key;
+
+        friend bool operator==(const ServerOrderLink&, const ServerOrderLink&) = default;
+    };
+    struct Record {
+        Entries entries;
+        std::vector<ServerOrderLink> links;   // the oldest first
+        std::optional<Loss> loss;             // the latest
+    };
 
 private:
     struct Loaded {
-        Entries entries;
+        Record record;
         std::optional<SendRecordProblem> problem;
     };
 
     std::filesystem::path path() const;
     // The file with this run's unwritten changes over it, and a stopped process's sends ended.
     Loaded load(const std::filesystem::path& file);
-    // Writes `entries`, or keeps the changed keys in memory when the disk refuses.
-    std::optional<SendRecordProblem> store(const std::filesystem::path& file, Entries entries, const std::set<OrderKey>& changed);
+    // Writes `record`, or keeps what changed in memory when the disk refuses.
+    std::optional<SendRecordProblem> store(const std::filesystem::path& file, Record record, const std::set<OrderKey>& changed);
+    // Keeps what changed in `record` to be written with the next write that succeeds.
+    void keepUnwritten(const std::filesystem::path& file, const Record& record, const std::set<OrderKey>& changed);
     void endStoppedSends(Entry& entry) const;
     void forgetOldPlacedOrders(Entries& entries) const;
 
     std::size_t placedOrders_;
+    std::size_t serverOrders_;
     std::mutex mutex_;
     // Sends of this process in flight; any other send in flight was left by a process that stopped.
     std::set<SendId> inFlightHere_;
-    // By file: entries this run changed and could not write, newer than what the file holds.
-    std::map<std::filesystem::path, Entries> unwritten_;
+    // By file: what this run changed and could not write, newer than what the file holds.
+    std::map<std::filesystem::path, Record> unwritten_;
     // By file: what it held when last read, for an outcome that ends while it cannot be read.
-    std::map<std::filesystem::path, Entries> lastRead_;
+    std::map<std::filesystem::path, Record> lastRead_;
 };
+
+// The identity of a draft filled from `document`: the document's own; for a document written before
+// keys that recorded an unanswered send, the key that send was handed over under; for an order the
+// server numbered that comes without a record of the device's (downloaded), the key of the draft it
+// is linked to, or its own (see models/OrderKey.h); else a new order. A document written before
+// copies had names stands for every such file of its order.
+template <class Document>
+OrderIdentity loadedOrderIdentity(const Document& document, std::string_view serverKind)
+{
+    const OrderDeviceRecord record = document.deviceOnly.value_or(OrderDeviceRecord{});
+    OrderIdentity identity;
+    if (record.orderKey)
+        identity.key = *record.orderKey;
+    else if (record.legacyUnansweredSend)
+        identity.key = earlierUnansweredSendKey(*record.legacyUnansweredSend);
+    else if (document.orderIdentifier)
+        identity.key = OrderSendStates::shared().orderKeyOfServerOrder(serverKind, *document.orderIdentifier);
+    identity.bar = record.bar;
+    identity.otherBars = record.otherBars;
+    if (record.copy)
+        identity.copy = *record.copy;
+    else if (record.orderKey)
+        identity.copy = OrderCopy();
+    return identity;
+}

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "network/NetworkManager.h"
+#include "orders/sendstates/OrderSendStates.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
@@ -488,10 +489,13 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     {
         bool sameFile = false;
         bool linked = false;
+        std::optional<std::pair<std::string_view, OrderKey>> serverOrderOf;
         const OrderDiskManager::Update update = withDocumentType(link.kind, [&]<class Document>(std::type_identity<Document>) {
             return store.updateKeepingVersion<Document>(link.fileName, Folder::draft,
                 [&](OrderDiskManager::StoredDocument<Document>& current) {
                     sameFile = current.fileIdentity == link.identity;
+                    if (const std::optional<OrderKey> key = orderKeyOf(current.document); sameFile && key)
+                        serverOrderOf.emplace(StoredOrderKind<Document>::serverKind, *key);
                     // A save since that dropped the number the upload went with unlinked the file
                     // from that cloud draft.
                     linked = sameFile && knownNumber(current.document.orderIdentifier, link) == upload.sentWith_;
@@ -507,6 +511,10 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
             move(link, Event::fileDeleted);
             return { { std::make_error_code(std::errc::no_such_file_or_directory) }, link.state, false };
         }
+        // Whatever the file keeps, the server's order this upload made or updated is the draft's
+        // order from now on.
+        if (serverOrderOf)
+            OrderSendStates::shared().linkServerOrder(serverOrderOf->first, number, serverOrderOf->second);
         move(link, Event::replyWithNumber);
         if (!linked)
             return { {}, link.state, false };

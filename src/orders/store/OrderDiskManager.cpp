@@ -325,16 +325,7 @@ std::vector<OrderDiskManager::EarlierUnansweredSend> OrderDiskManager::earlierUn
             for (const StoredOrderFileInfo& file : listFiles(kind, folder).value_or(std::vector<StoredOrderFileInfo>{})) {
                 const StoreKey key { kind, file.fileName, folder };
                 const std::optional<std::string> contents = read(key);
-                // Most files never had the mark: they are not parsed.
-                if (!contents || contents->find("\"unanswered_send\"") == std::string::npos)
-                    continue;
-                const json::Result<json::Document> parsed = json::parseObject(*contents);
-                const std::optional<json::Value> device = parsed ? parsed->root().member("device") : std::nullopt;
-                if (!device || device->member("order_key"))
-                    continue;
-                const std::optional<json::Value> mark = device->member("unanswered_send");
-                const std::optional<std::string_view> text = mark ? mark->asString() : std::nullopt;
-                if (const std::optional<json::Date> time = text ? json::parseDate(*text) : std::nullopt)
+                if (const std::optional<json::Date> time = contents ? earlierUnansweredSendIn(*contents) : std::nullopt)
                     found.push_back({ legacyOrderKey(key, fileRecordIn(*contents).identity), *time });
             }
         }

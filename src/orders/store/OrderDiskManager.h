@@ -20,7 +20,8 @@
 #include "models/OrderKey.h"
 
 // The folder of a document kind is its plain type name. Every stored document type specialises
-// this with `static constexpr std::string_view typeName`, next to its own declaration or here.
+// this with `static constexpr std::string_view typeName`, next to its own declaration or here; a
+// kind the server numbers names that kind as `serverKind` (models/OrderKey.h).
 template <class Document>
 struct StoredOrderKind;
 
@@ -28,12 +29,14 @@ struct SaveBrochuresOrder;
 template <>
 struct StoredOrderKind<SaveBrochuresOrder> {
     static constexpr std::string_view typeName = "SaveBrochuresOrder";
+    static constexpr std::string_view serverKind = brochureServerKind;
 };
 
 struct SaveTextileOrder;
 template <>
 struct StoredOrderKind<SaveTextileOrder> {
     static constexpr std::string_view typeName = "SaveTextileOrder";
+    static constexpr std::string_view serverKind = textileServerKind;
 };
 
 // The outcome of a write of the store: true when written, else why not: the name is taken

@@ -1,6 +1,6 @@
 #pragma once
-// The stored files that hold one order, found by the order's key: an editor's order has at most one
-// outbox file, however often it is kept without network, and a placed order leaves the outbox.
+// The stored files that hold one copy of an order: an editor's order has at most one outbox file,
+// however often it is kept without network, and once placed it leaves the outbox.
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,28 +9,29 @@
 #include "models/OrderKey.h"
 #include "orders/store/OrderDiskManager.h"
 
-// The files of the kind in `folder` that hold the order `key`, in listing order.
+// The files of the kind in `folder` that hold the same copy of the same order as `order` (see
+// models/OrderKey.h), in listing order.
 template <class Document>
-std::vector<std::string> filesHoldingOrder(const OrderDiskManager& store, OrderDiskManager::DirectoryName folder, const OrderKey& key)
+std::vector<std::string> filesHoldingCopy(const OrderDiskManager& store, OrderDiskManager::DirectoryName folder, const Document& order)
 {
     std::vector<std::string> found;
     for (const OrderDiskManager::StoredOrderFileInfo& file : store.listFiles<Document>(folder).value_or(std::vector<OrderDiskManager::StoredOrderFileInfo>{})) {
         const std::optional<Document> stored = store.load<Document>(file.fileName, folder);
-        if (stored && orderKeyOf(*stored) == key)
+        if (stored && isSameCopy(*stored, order))
             found.push_back(file.fileName);
     }
     return found;
 }
 
-// Keeps an order that found no network in `folder`: over the file there that holds the same order,
-// else under the first free "Sin enviar" name. The result names where, or why it could not be
-// written.
+// Keeps an order that found no network in `folder`: over the file there that holds the same copy
+// of it, else under the first free "Sin enviar" name. The result names where, or why it could not
+// be written.
 template <class Document>
 OrderDiskManager::NamedStoreResult keepUnsentOrder(const OrderDiskManager& store, const std::optional<Document>& order,
     OrderDiskManager::DirectoryName folder)
 {
-    if (const std::optional<OrderKey> key = order ? orderKeyOf(*order) : std::nullopt) {
-        const std::vector<std::string> kept = filesHoldingOrder<Document>(store, folder, *key);
+    if (order) {
+        const std::vector<std::string> kept = filesHoldingCopy(store, folder, *order);
         if (!kept.empty()) {
             const std::string& fileName = kept.front();
             if (StoreResult replaced = store.overwrite(*order, fileName, folder); replaced || replaced.error != std::errc::no_such_file_or_directory)
@@ -54,12 +55,13 @@ std::optional<OrderDiskManager::NamedStoreResult> keepWhenNoWayToTheServer(const
 // A console line: the order was placed, but one of its outbox files stays.
 void logUnremovedSentOrder(const std::string& fileName);
 
-// The server has placed the order `key`: its outbox files have done their work and go, or it would
-// wait to be sent again. The drafts the user kept stay.
+// The server has placed `order`: the outbox files of its copy have done their work and go, or they
+// would wait to be sent again. Other copies of the order (another editor's, holding what the user
+// typed there) stay, and ask before they go; the drafts the user kept stay too.
 template <class Document>
-void removeSentOrderFiles(const OrderDiskManager& store, const OrderKey& key)
+void removeSentOrderFiles(const OrderDiskManager& store, const Document& order)
 {
-    for (const std::string& fileName : filesHoldingOrder<Document>(store, OrderDiskManager::DirectoryName::outbox, key)) {
+    for (const std::string& fileName : filesHoldingCopy(store, OrderDiskManager::DirectoryName::outbox, order)) {
         if (!store.deleteStoredOrderFile<Document>(fileName, OrderDiskManager::DirectoryName::outbox))
             logUnremovedSentOrder(fileName);
     }

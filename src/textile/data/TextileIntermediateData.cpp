@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/AppSingleton.h"
+#include "orders/sendstates/OrderSendStates.h"
 #include "platform/text/Text.h"
 
 namespace {
@@ -25,6 +26,11 @@ const std::vector<Item>& catalogueItems()
     static const std::vector<Item> none;
     const Textile* textile = catalogue();
     return textile ? textile->items : none;
+}
+
+OrderedBar barOf(const SaveTextileOrder::Customer& customer)
+{
+    return {customer.pold, customer.name.value_or(std::string())};
 }
 
 UniqueItem keyOf(const Item& item)
@@ -205,7 +211,7 @@ std::optional<SaveTextileOrder> TextileIntermediateData::makeSaveRequest(Network
     }
     document.filename = filename;
     document.orderIdentifier = orderIdentifier;
-    setOrderKey(document, orderKey, orderKeysOfOtherBars);
+    setOrderIdentity(document, orderIdentity);
     return document;
 }
 
@@ -229,15 +235,12 @@ void TextileIntermediateData::load(const SaveTextileOrder& document)
     customer = document.customer;
     filename = document.filename;
     orderIdentifier = document.orderIdentifier;
-    orderKey = loadedOrderKey(document, "textile");
-    orderKeysOfOtherBars = otherBarKeysOf(document);
+    orderIdentity = loadedOrderIdentity(document, textileServerKind);
 }
 
 void TextileIntermediateData::setCustomer(SaveTextileOrder::Customer newCustomer)
 {
-    const auto barOf = [](const SaveTextileOrder::Customer& each) { return OrderedBar{each.pold, each.name.value_or(std::string())}; };
-    if (customer)
-        renewOrderKeyForBar(orderKey, orderKeysOfOtherBars, barOf(*customer), barOf(newCustomer));
+    orderIdentity.setBar(barOf(newCustomer), customer ? barOf(*customer) : OrderedBar{});
     customer = std::move(newCustomer);
 }
 

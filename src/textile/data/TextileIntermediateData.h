@@ -83,10 +83,9 @@ public:
     std::optional<SaveTextileOrder::Customer> customer;
     std::optional<std::string> filename;
     // The order's identity on the device, which its stored files carry: new with the draft, taken
-    // from a document loaded, another when the draft is switched to another bar (the one it had for
-    // that bar before, if it was for it).
-    OrderKey orderKey = makeOrderKey();
-    BarOrderKeys orderKeysOfOtherBars;
+    // from a document loaded, another when the draft is switched to another bar (see
+    // models/OrderKey.h).
+    OrderIdentity orderIdentity;
     std::optional<std::int64_t> orderIdentifier;
 
     // The problems of the draft, in a fixed order; empty when it can be ordered.

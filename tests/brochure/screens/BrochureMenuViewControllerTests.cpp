@@ -315,14 +315,14 @@ TEST_F(BrochureMenuTest, TheAutosaveKeepsTheOrderTheMenuIs)
 {
     openEditor();
     run("type establishmentNameTextField Bar Nuevo");
-    const OrderKey key = draft()->orderKey;
+    const OrderKey key = draft()->orderIdentity.key;
     run("tap sendButton");
     run("tap closeSceneButton");
     // A new process: nothing of the old draft in memory.
     BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
     openEditor();
     EXPECT_EQ(draft()->customerInformation->name, "Bar Nuevo");
-    EXPECT_EQ(draft()->orderKey, key);
+    EXPECT_EQ(draft()->orderIdentity.key, key);
 }
 
 // An autosave that cannot be read is told and kept aside, never replaced by an empty menu; one
@@ -348,7 +348,8 @@ TEST_F(BrochureMenuTest, AnAutosaveThatCannotBeReadIsToldAndKept)
     std::string text = *foundation::readFile(autosave);
     const std::size_t device = text.find("\"device\":");
     ASSERT_NE(device, std::string::npos);
-    text.replace(device, text.find('}', device) + 1 - device, "\"device\":{\"order_key\":[1]}");
+    // The record is the document's last member.
+    text.replace(device, text.rfind('}') - device, "\"device\":{\"order_key\":[1]}");
     std::ofstream(autosave, std::ios::trunc) << text;
     BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
     openEditor();

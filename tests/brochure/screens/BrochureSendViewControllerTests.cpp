@@ -337,7 +337,7 @@ TEST_F(SendTest, ARefusedSendKeepsTheDraftAndTheAutosave)
         EXPECT_EQ(draft()->customerInformation->name, "Taberna del Puerto") << each.failure;
     }
     // A 200 that cannot be read says nothing of whether the order was placed.
-    ASSERT_EQ(OrderSendStates::shared().stateOf(draft()->orderKey).state->kind, SendState::Kind::unreadableReply);
+    ASSERT_EQ(OrderSendStates::shared().stateOf(draft()->orderIdentity.key).state->question, SendQuestion::unreadableReply);
 
     // A logo larger than the server takes.
     draft()->customerInformation->imageLogo = "data:image/png;base64," + std::string(1024 * 1024 + 10, 'A');
@@ -401,7 +401,7 @@ TEST_F(SendTest, WithoutNetworkTheSendIsKeptUnderTheFirstFreeName)
     const OrderDiskManager& store = OrderDiskManager::shared();
     // Another order waits under the first name already.
     SaveBrochuresOrder other = *draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, true);
-    setOrderKey(other, makeOrderKey());
+    setOrderIdentity(other, OrderIdentity{});
     ASSERT_TRUE(store.saveNew("Sin enviar", other, Folder::outbox));
     openThroughEditor();
     net::setForcedOffline(true);
@@ -542,14 +542,14 @@ TEST_F(SendTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
     quick.timeoutIntervalForRequest = std::chrono::milliseconds(1000);
     manager->setupSession(quick);
     openThroughEditor();
-    const auto state = [&] { return OrderSendStates::shared().stateOf(draft()->orderKey).state; };
+    const auto state = [&] { return OrderSendStates::shared().stateOf(draft()->orderIdentity.key).state; };
 
     server->addFailure(*DevServerFailure::parse("saveOrderURL=delay:5000x1"));
     run("tap makeOrderButton");
     EXPECT_EQ(lastAlert(), std::string("El pedido no se puede realizar | ") + NetworkManager::timeoutMessage + " | Aceptar");
     run("alert Aceptar");
     manager->setupSession(NetworkManager::defaultSessionConfiguration());
-    ASSERT_EQ(state()->kind, SendState::Kind::noReply);
+    ASSERT_EQ(state()->question, SendQuestion::noReply);
     const json::Date firstSend = state()->first;
 
     // The question comes before anything leaves; cancelled, nothing does.
@@ -564,7 +564,7 @@ TEST_F(SendTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
     run("alert Enviar de todos modos");
     EXPECT_EQ(lastAlert(), "El pedido no se puede realizar | Error simulado del servidor de desarrollo. | Aceptar");
     run("alert Aceptar");
-    EXPECT_EQ(state(), (SendState{SendState::Kind::noReply, firstSend, firstSend}));
+    EXPECT_EQ(state(), (SendState{SendQuestion::noReply, firstSend, firstSend, {}}));
 
     // Kept without network, then sent: asked, placed, and its outbox file goes.
     net::setForcedOffline(true);
@@ -577,7 +577,7 @@ TEST_F(SendTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
     run("alert Enviar de todos modos");
     EXPECT_EQ(lastAlert(), "Éxito | Pedido realizado correctamente. | Aceptar");
     run("alert Aceptar");
-    EXPECT_EQ(state()->kind, SendState::Kind::placed);
+    EXPECT_EQ(state()->question, SendQuestion::placed);
     EXPECT_TRUE(storedNames(Folder::outbox).empty());
     // The held one, the refused one and the last: nothing left when the user cancelled.
     EXPECT_TRUE(dispatch::runUntil([&] { return requestsTo("saveOrderURL").size() >= 3; }, std::chrono::seconds(30)));
@@ -596,7 +596,7 @@ TEST_F(SendTest, ASendThatCannotBeNotedDoesNotLeave)
                            "dispositivo), así que el pedido no ha salido. | Aceptar");
     dispatch::runUntilIdle();
     EXPECT_TRUE(requestsTo("saveOrderURL").empty());
-    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft()->orderKey).state);
+    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft()->orderIdentity.key).state);
 }
 
 // The user may leave the editor while a request runs: what the answer writes to the stored files
@@ -795,7 +795,7 @@ TEST_F(SendTest, ASaveThatNeverLeftIsKeptAsWithoutNetwork)
     ASSERT_TRUE(dispatch::runUntil([&] { return lastAlert().starts_with("Sin conexión a internet."); }));
     EXPECT_EQ(lastAlert(), "Sin conexión a internet. | Su pedido ha sido guardado en borradores con el nombre \"Sin enviar\". | Aceptar");
     EXPECT_EQ(storedNames(Folder::outbox), std::vector<std::string>{"Sin enviar.vdo"});
-    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft()->orderKey).state);
+    EXPECT_FALSE(OrderSendStates::shared().stateOf(draft()->orderIdentity.key).state);
 }
 
 TEST_F(SendTest, ASaveThatCannotUploadGoesToTheBackgroundSync)

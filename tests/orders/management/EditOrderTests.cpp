@@ -154,7 +154,7 @@ TEST_F(EditOrderTest, ACloudDraftIsOneOrderHoweverOftenItIsOpened)
     const auto openedKey = [&](const std::string& name) {
         edit(name);
         run("alert Sí");
-        const OrderKey key = name == "Luna" ? BrochureIntermediateData::shared()->orderKey : TextileIntermediateData::shared()->orderKey;
+        const OrderKey key = name == "Luna" ? BrochureIntermediateData::shared()->orderIdentity.key : TextileIntermediateData::shared()->orderIdentity.key;
         navigation->popViewController(false);
         dispatch::runUntilIdle();
         return key;
@@ -164,6 +164,60 @@ TEST_F(EditOrderTest, ACloudDraftIsOneOrderHoweverOftenItIsOpened)
     EXPECT_EQ(openedKey("Luna"), menu);
     EXPECT_EQ(openedKey("Camisetas"), textile);
     EXPECT_NE(menu, textile);
+}
+
+// Every road to a drink menu in "Pedidos" leads to the order it is, as the send states know it:
+// its file among the drafts (in an editing copy of its own), the outbox file it was kept in (that
+// very copy), and a cloud draft its first upload made before "Guardar como" made another. A cloud
+// draft the device never numbered is an order of its own.
+TEST_F(EditOrderTest, EveryRoadToADrinkMenuIsTheOrderItStandsFor)
+{
+    OrderIdentity uno;
+    SaveBrochuresOrder saved = brochureDocument("Bar Uno", 1003);
+    setOrderIdentity(saved, uno);
+    storeOrder("Uno", saved, Folder::draft);
+    // "Guardar como" again: saved without the number, its upload made another cloud draft.
+    saved.orderIdentifier.reset();
+    ASSERT_TRUE(store->overwrite(saved, "Uno.vdo", Folder::draft));
+    const auto version = store->loadWithIdentity<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->version();
+    const DraftCloudLinks::UploadHandle upload
+        = links->beginUpload({ DraftKind::brochure, "Uno.vdo", version, SectionIdentifier::Brochure { BrochureType::beer } });
+    ASSERT_TRUE(upload);
+    ASSERT_TRUE(upload->replied(1004).written);
+    storeOrder("Sin enviar", saved, Folder::outbox);
+    replyWithList({brochureRecord(1003, 12, R"(,"name_archive_tablet":"Uno viejo")"), brochureRecord(1004, 12, R"(,"name_archive_tablet":"Uno")"),
+        brochureRecord(41, 12, R"(,"name_archive_tablet":"Luna")")});
+    for (const std::string number : {"1003", "41"}) {
+        std::string answer = retrieved;
+        answer.replace(answer.find("\"id\": 1002"), 10, "\"id\": " + number);
+        server.reply("GET", "/retrieveBrochureOrderURL/" + number, 200, answer);
+    }
+    open();
+
+    const struct {
+        const char* row;
+        OrderKey key;
+        bool keptCopy;
+    } roads[] = {
+        {"Uno", uno.key, false},
+        {"Sin enviar", uno.key, true},
+        {"Uno viejo", uno.key, false},
+        {"Luna", serverOrderKey(brochureServerKind, 41), false},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.row);
+        if (std::string(road.row) == "Sin enviar")
+            screen->editAction(rowNamed(road.row));   // through the send failure's "Editar pedido"
+        else
+            edit(road.row);
+        run("alert Sí");
+        ASSERT_NE(dynamic_cast<BrochureEditorStandIn*>(editor()), nullptr) << shown();
+        const OrderIdentity& opened = BrochureIntermediateData::shared()->orderIdentity;
+        EXPECT_EQ(opened.key, road.key);
+        EXPECT_EQ(opened.copy == uno.copy, road.keptCopy);
+        navigation->popViewController(false);
+        dispatch::runUntilIdle();
+    }
 }
 
 TEST_F(EditOrderTest, DownloadsThatCannotRunOrFailSayWhy)
@@ -216,7 +270,7 @@ TEST_F(EditOrderTest, ATextileDraftOpensInTheTextileEditorWithItsOwnKind)
     EXPECT_EQ(AppSingleton::shared().actualSection, SectionIdentifier(SectionIdentifier::Textile{ApplicationType::textilWine}));
     EXPECT_EQ(TextileIntermediateData::shared()->customer->name, "Bar Mar");
     // The editor holds the order of that file: its sends are that order's.
-    EXPECT_EQ(TextileIntermediateData::shared()->orderKey, orderKeyOf(*store->load<SaveTextileOrder>("Delantales.vdo", Folder::outbox)));
+    EXPECT_EQ(TextileIntermediateData::shared()->orderIdentity.key, orderKeyOf(*store->load<SaveTextileOrder>("Delantales.vdo", Folder::outbox)));
 }
 
 TEST_F(EditOrderTest, ASynchronisedTextileDraftFallsBackToItsStoredCopy)

@@ -151,7 +151,7 @@ TEST_F(SendOrderTest, AFailedOrRefusedSendKeepsTheFileAndOffersToEditThatOrder)
     run("alert Sí");
     EXPECT_EQ(BrochureIntermediateData::shared()->customerInformation->name, "Bar Uno");
     // The editor holds that file's order: a send from there takes it out of the outbox.
-    EXPECT_EQ(BrochureIntermediateData::shared()->orderKey, orderKeyOf(*store->load<SaveBrochuresOrder>("Sin enviar.vdo", Folder::outbox)));
+    EXPECT_EQ(BrochureIntermediateData::shared()->orderIdentity.key, orderKeyOf(*store->load<SaveBrochuresOrder>("Sin enviar.vdo", Folder::outbox)));
 
     // A status-200 answer that names refused fields did not place the order either.
     navigation->popViewController(false);

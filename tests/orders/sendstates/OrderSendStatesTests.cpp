@@ -10,31 +10,49 @@
 
 namespace {
 
-using Kind = SendState::Kind;
+using Q = SendQuestion;
 
 const json::Date firstSend{2026, 12, 13, 10, 15, 0};
 const json::Date secondSend{2026, 12, 13, 10, 20, 0};
 
-constexpr Settled allSettled[] = {Settled::none, Settled::noReply, Settled::unreadableReply, Settled::gatewayError, Settled::placed};
+constexpr Q tableStates[] = {Q::none, Q::noReply, Q::unreadableReply, Q::gatewayError, Q::placed, Q::recordLost};
 constexpr SendEnd allEnds[] = {SendEnd::placed, SendEnd::noReply, SendEnd::unreadableReply, SendEnd::gatewayError, SendEnd::refused,
     SendEnd::neverLeft, SendEnd::processStopped};
 
-// What the user is asked about for an order whose ended sends left `settled`.
-std::optional<SendState> askedAbout(Settled settled, const json::Date& first, const json::Date& last)
+// A key of an earlier version: made before any record was lost.
+const OrderKey earlierKey = "6F1C2D7E-0000-4000-8000-000000000000";
+
+// A key made a minute from now: after anything lost in this run.
+OrderKey keyMadeLater()
 {
-    switch (settled) {
-    case Settled::none:
-        return std::nullopt;
-    case Settled::noReply:
-        return SendState{Kind::noReply, first, last};
-    case Settled::unreadableReply:
-        return SendState{Kind::unreadableReply, first, last};
-    case Settled::gatewayError:
-        return SendState{Kind::gatewayError, first, last};
-    case Settled::placed:
-        return SendState{Kind::placed, first, last};
-    }
-    return std::nullopt;
+    const auto later = std::chrono::duration_cast<std::chrono::seconds>((std::chrono::system_clock::now() + std::chrono::minutes(1)).time_since_epoch());
+    return makeOrderCopy() + "@" + std::to_string(later.count());
+}
+
+// The rules of an order's sends, stated apart from the table that carries them out.
+struct Rule {
+    Q question;
+    SendTimes times;
+};
+Rule ruleFor(Q from, SendEnd end)
+{
+    const bool unanswered = end == SendEnd::noReply || end == SendEnd::unreadableReply || end == SendEnd::gatewayError
+        || end == SendEnd::processStopped;
+    const bool askedBefore = from == Q::noReply || from == Q::unreadableReply || from == Q::gatewayError || from == Q::placed;
+    // A refusal, or a request that never left, leaves the order as it was.
+    if (end == SendEnd::refused || end == SendEnd::neverLeft)
+        return {from, SendTimes::keep};
+    // Only a success places an order, and it is the send that placed it.
+    if (end == SendEnd::placed)
+        return {Q::placed, SendTimes::fresh};
+    EXPECT_TRUE(unanswered);
+    // A placed order stays placed; an unanswered resend is its latest send.
+    if (from == Q::placed)
+        return {Q::placed, SendTimes::extend};
+    // A stopped or unanswered send is asked about, as it ended; the first unanswered send stays the
+    // first.
+    const Q asked = end == SendEnd::unreadableReply ? Q::unreadableReply : end == SendEnd::gatewayError ? Q::gatewayError : Q::noReply;
+    return {asked, askedBefore ? SendTimes::extend : SendTimes::fresh};
 }
 
 class OrderSendStatesTest : public ::testing::Test {
@@ -46,7 +64,13 @@ protected:
         foundation::simulateReadFailure({});
     }
 
-    std::filesystem::path file() const { return folder.path() / "Documents" / OrderSendStates::fileName; }
+    static std::filesystem::path file() { return foundation::documentsDirectory() / OrderSendStates::fileName; }
+
+    static void damage(std::string_view contents = R"({"orders":{"a":{"state":"placed","ti)")
+    {
+        foundation::createOwnerOnlyDirectories(file().parent_path());
+        std::ofstream(file()) << contents;
+    }
 
     // One send of `key` in `states` that ends as `end`; a stopped process's send ends by a restart.
     void send(OrderSendStates& states, const OrderKey& key, const json::Date& time, SendEnd end)
@@ -58,17 +82,25 @@ protected:
         }
     }
 
-    // An order whose ended sends left `settled`, sent at `firstSend`.
-    void bring(OrderSendStates& states, const OrderKey& key, Settled settled)
+    // An order of an earlier version whose sends left `state`, the first at `firstSend`.
+    void bring(OrderSendStates& states, const OrderKey& key, Q state)
     {
-        const struct {
-            Settled settled;
-            SendEnd end;
-        } roads[] = {{Settled::noReply, SendEnd::noReply}, {Settled::unreadableReply, SendEnd::unreadableReply},
-            {Settled::gatewayError, SendEnd::gatewayError}, {Settled::placed, SendEnd::placed}};
-        for (const auto& road : roads) {
-            if (road.settled == settled)
-                send(states, key, firstSend, road.end);
+        switch (state) {
+        case Q::noReply:
+            return send(states, key, firstSend, SendEnd::noReply);
+        case Q::unreadableReply:
+            return send(states, key, firstSend, SendEnd::unreadableReply);
+        case Q::gatewayError:
+            return send(states, key, firstSend, SendEnd::gatewayError);
+        case Q::placed:
+            return send(states, key, firstSend, SendEnd::placed);
+        case Q::recordLost:
+            damage();
+            states.stateOf(key);
+            return;
+        case Q::none:
+        case Q::inFlight:
+            return;
         }
     }
 
@@ -77,41 +109,47 @@ protected:
 
 TEST_F(OrderSendStatesTest, TheTableHasOneRowForEveryStateAndEveryEnd)
 {
-    for (const Settled from : allSettled) {
+    for (const Q from : tableStates) {
         for (const SendEnd end : allEnds) {
             const auto rows = std::ranges::count_if(sendTransitions, [&](const SendTransition& row) { return row.from == from && row.end == end; });
             EXPECT_EQ(rows, 1) << static_cast<int>(from) << " " << static_cast<int>(end);
         }
     }
+    EXPECT_EQ(sendTransitions.size(), std::size(tableStates) * std::size(allEnds));
+    EXPECT_FALSE(std::ranges::any_of(sendTransitions, [](const SendTransition& row) { return row.from == Q::inFlight || row.to == Q::inFlight; }));
 }
 
-// The whole table, through the record: every state reached by real sends, every end from it, what
-// the next send is asked about, and the same after a restart (another process on the same files).
-TEST_F(OrderSendStatesTest, EveryEndFromEveryStateLeavesWhatTheTableSays)
+// Every end from every state, through the record: the state reached by real sends (or a lost
+// record), the end, and what the next send is asked about, in this run and after a restart,
+// checked against the rules above.
+TEST_F(OrderSendStatesTest, EveryEndFromEveryStateFollowsTheRules)
 {
-    for (const SendTransition& row : sendTransitions) {
-        SCOPED_TRACE(testing::Message() << "from " << static_cast<int>(row.from) << " by " << static_cast<int>(row.end));
-        OrderSendStates process;
-        const OrderKey key = makeOrderKey();
-        bring(process, key, row.from);
-        send(process, key, secondSend, row.end);
+    for (const Q from : tableStates) {
+        for (const SendEnd end : allEnds) {
+            SCOPED_TRACE(testing::Message() << "from " << static_cast<int>(from) << " by " << static_cast<int>(end));
+            testsupport::TemporaryFolder device;
+            foundation::setDeviceHome(device.path());
+            OrderSendStates process;
+            bring(process, earlierKey, from);
+            const std::optional<SendState> before = OrderSendStates().stateOf(earlierKey).state;
+            ASSERT_EQ(before ? before->question : Q::none, from);
+            send(process, earlierKey, secondSend, end);
 
-        std::optional<SendState> expected;
-        switch (row.times) {
-        case SendTimes::keep:
-            expected = askedAbout(row.to, firstSend, firstSend);
-            break;
-        case SendTimes::fresh:
-            expected = askedAbout(row.to, secondSend, secondSend);
-            break;
-        case SendTimes::extend:
-            expected = askedAbout(row.to, firstSend, secondSend);
-            break;
-        }
-        OrderSendStates restarted;
-        EXPECT_EQ(restarted.stateOf(key).state, expected);
-        if (row.end != SendEnd::processStopped) {
-            EXPECT_EQ(process.stateOf(key).state, expected);
+            const Rule rule = ruleFor(from, end);
+            std::optional<SendState> expected;
+            if (rule.question != Q::none) {
+                expected = SendState{rule.question, secondSend, secondSend, {}};
+                if (rule.times == SendTimes::keep)
+                    expected->first = before->first, expected->last = before->last;
+                else if (rule.times == SendTimes::extend)
+                    expected->first = before->first;
+                if (rule.question == Q::recordLost)
+                    expected->lostRecord = "Documents/orderSendStates.ilegible";
+            }
+            EXPECT_EQ(OrderSendStates().stateOf(earlierKey).state, expected);
+            if (end != SendEnd::processStopped) {
+                EXPECT_EQ(process.stateOf(earlierKey).state, expected);
+            }
         }
     }
 }
@@ -124,20 +162,20 @@ TEST_F(OrderSendStatesTest, ASendLeftByAStoppedProcessStaysUnanswered)
     {
         OrderSendStates stopped;
         ASSERT_FALSE(stopped.beginSend(key, makeSendId(), firstSend));
-        EXPECT_EQ(stopped.stateOf(key).state, (SendState{Kind::inFlight, firstSend, firstSend}));
+        EXPECT_EQ(stopped.stateOf(key).state, (SendState{Q::inFlight, firstSend, firstSend, {}}));
     }
     struct stat status {};
     ASSERT_EQ(::stat(file().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
 
     OrderSendStates next;
-    EXPECT_EQ(next.stateOf(key).state, (SendState{Kind::noReply, firstSend, firstSend}));
+    EXPECT_EQ(next.stateOf(key).state, (SendState{Q::noReply, firstSend, firstSend, {}}));
     const SendId resend = makeSendId();
     ASSERT_FALSE(next.beginSend(key, resend, secondSend));
-    EXPECT_EQ(next.stateOf(key).state, (SendState{Kind::inFlight, firstSend, secondSend}));
+    EXPECT_EQ(next.stateOf(key).state, (SendState{Q::inFlight, firstSend, secondSend, {}}));
     EXPECT_FALSE(next.settleSend(key, resend, secondSend, SendEnd::refused));
-    EXPECT_EQ(next.stateOf(key).state, (SendState{Kind::noReply, firstSend, firstSend}));
-    EXPECT_EQ(OrderSendStates().stateOf(key).state, (SendState{Kind::noReply, firstSend, firstSend}));
+    EXPECT_EQ(next.stateOf(key).state, (SendState{Q::noReply, firstSend, firstSend, {}}));
+    EXPECT_EQ(OrderSendStates().stateOf(key).state, (SendState{Q::noReply, firstSend, firstSend, {}}));
 }
 
 // Two sends begun in the same second are two sends: the end of one leaves the other in flight.
@@ -150,8 +188,8 @@ TEST_F(OrderSendStatesTest, TwoSendsOfTheSameSecondAreToldApart)
     ASSERT_FALSE(states.beginSend(key, first, firstSend));
     ASSERT_FALSE(states.beginSend(key, second, firstSend));
     EXPECT_FALSE(states.settleSend(key, first, firstSend, SendEnd::refused));
-    EXPECT_EQ(states.stateOf(key).state, (SendState{Kind::inFlight, firstSend, firstSend}));
-    EXPECT_EQ(OrderSendStates().stateOf(key).state, (SendState{Kind::noReply, firstSend, firstSend}));
+    EXPECT_EQ(states.stateOf(key).state, (SendState{Q::inFlight, firstSend, firstSend, {}}));
+    EXPECT_EQ(OrderSendStates().stateOf(key).state, (SendState{Q::noReply, firstSend, firstSend, {}}));
     EXPECT_FALSE(states.settleSend(key, second, firstSend, SendEnd::neverLeft));
     EXPECT_FALSE(states.stateOf(key).state);
 }
@@ -168,8 +206,8 @@ TEST_F(OrderSendStatesTest, ASendThatCannotBeNotedDoesNotBegin)
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->kind, SendRecordProblem::Kind::unwritten);
     EXPECT_EQ(refused->cause(), "sin espacio en el dispositivo");
-    EXPECT_EQ(states.stateOf(key).state, (SendState{Kind::noReply, firstSend, firstSend}));
-    EXPECT_EQ(OrderSendStates().stateOf(key).state, (SendState{Kind::noReply, firstSend, firstSend}));
+    EXPECT_EQ(states.stateOf(key).state, (SendState{Q::noReply, firstSend, firstSend, {}}));
+    EXPECT_EQ(OrderSendStates().stateOf(key).state, (SendState{Q::noReply, firstSend, firstSend, {}}));
 }
 
 // A success the disk would not take is still known in this run, and written by the next write that
@@ -185,14 +223,14 @@ TEST_F(OrderSendStatesTest, ASuccessThatCannotBeWrittenIsStillKnown)
     foundation::simulateWriteFailure({});
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->kind, SendRecordProblem::Kind::unwritten);
-    EXPECT_EQ(states.stateOf(key).state, (SendState{Kind::placed, firstSend, firstSend}));
-    EXPECT_EQ(OrderSendStates().stateOf(key).state, (SendState{Kind::noReply, firstSend, firstSend}));
+    EXPECT_EQ(states.stateOf(key).state, (SendState{Q::placed, firstSend, firstSend, {}}));
+    EXPECT_EQ(OrderSendStates().stateOf(key).state, (SendState{Q::noReply, firstSend, firstSend, {}}));
 
     // A refused resend in this run does not undo it; its write takes the success to the disk.
     const SendId resend = makeSendId();
     ASSERT_FALSE(states.beginSend(key, resend, secondSend));
     EXPECT_FALSE(states.settleSend(key, resend, secondSend, SendEnd::refused));
-    EXPECT_EQ(OrderSendStates().stateOf(key).state, (SendState{Kind::placed, firstSend, firstSend}));
+    EXPECT_EQ(OrderSendStates().stateOf(key).state, (SendState{Q::placed, firstSend, firstSend, {}}));
 }
 
 // A record that cannot be read stops every send with its cause and is never written over; an
@@ -214,57 +252,98 @@ TEST_F(OrderSendStatesTest, ARecordThatCannotBeReadStopsSendsAndStays)
     EXPECT_EQ(reading.problem->cause(), "error de lectura en el dispositivo (Input/output error)");
     EXPECT_TRUE(states.beginSend(makeOrderKey(), makeSendId(), secondSend));
     EXPECT_TRUE(states.settleSend(key, id, secondSend, SendEnd::placed));
+    states.linkServerOrder(brochureServerKind, 1001, key);
     foundation::simulateReadFailure({});
     EXPECT_EQ(foundation::readFile(file()), before);
 
-    EXPECT_EQ(states.stateOf(key).state, (SendState{Kind::placed, secondSend, secondSend}));
+    EXPECT_EQ(states.stateOf(key).state, (SendState{Q::placed, secondSend, secondSend, {}}));
     send(states, makeOrderKey(), secondSend, SendEnd::refused);
     OrderSendStates restarted;
-    EXPECT_EQ(restarted.stateOf(key).state, (SendState{Kind::placed, secondSend, secondSend}));
-    EXPECT_EQ(restarted.stateOf(earlier).state, (SendState{Kind::placed, firstSend, firstSend}));
+    EXPECT_EQ(restarted.stateOf(key).state, (SendState{Q::placed, secondSend, secondSend, {}}));
+    EXPECT_EQ(restarted.stateOf(earlier).state, (SendState{Q::placed, firstSend, firstSend, {}}));
+    EXPECT_EQ(restarted.orderKeyOfServerOrder(brochureServerKind, 1001), key);
 }
 
-// A record that cannot be decoded is set aside under a new name and reported once; an entry in a
-// state this version does not know is only that entry, read as unanswered.
-TEST_F(OrderSendStatesTest, ADamagedRecordIsSetAsideAndTold)
+// A record that cannot be decoded is set aside under a new name, named by its place in the device
+// folder, and the loss is written at once: every order made before it, of this run or an earlier
+// one, is asked about until a send of it ends otherwise; an order made after it is not. An entry
+// in a state this version does not know is only that entry, read as unanswered.
+TEST_F(OrderSendStatesTest, ADamagedRecordIsSetAsideAndEveryOrderItMayHaveHeldIsAsked)
 {
-    foundation::createOwnerOnlyDirectories(file().parent_path());
-    const auto damage = [&] { std::ofstream(file()) << R"({"orders":{"a":{"state":"placed","ti)"; };
-    damage();
     OrderSendStates states;
-    const OrderSendStates::Reading first = states.stateOf("a");
-    ASSERT_TRUE(first.problem);
-    EXPECT_EQ(first.problem->kind, SendRecordProblem::Kind::damaged);
-    EXPECT_EQ(first.problem->setAside, std::filesystem::path(file()) += ".ilegible");
-    EXPECT_TRUE(std::filesystem::exists(first.problem->setAside));
-    EXPECT_FALSE(states.stateOf("a").problem);
+    const OrderKey known = makeOrderKey();
+    send(states, known, firstSend, SendEnd::noReply);
+    damage();
+    const OrderSendStates::Reading first = states.stateOf(earlierKey);
+    EXPECT_FALSE(first.problem);
+    ASSERT_TRUE(first.state);
+    EXPECT_EQ(first.state->question, Q::recordLost);
+    EXPECT_EQ(first.state->lostRecord, "Documents/orderSendStates.ilegible");
+    EXPECT_TRUE(std::filesystem::exists(file().string() + ".ilegible"));
+    EXPECT_TRUE(std::filesystem::exists(file()));
+    // What this run knew of its own sends stays.
+    EXPECT_EQ(states.stateOf(known).state, (SendState{Q::noReply, firstSend, firstSend, {}}));
+
+    OrderSendStates restarted;
+    EXPECT_EQ(restarted.stateOf(earlierKey).state, first.state);
+    EXPECT_EQ(restarted.stateOf(serverOrderKey(textileServerKind, 8001)).state->question, Q::recordLost);
+    EXPECT_FALSE(restarted.stateOf(keyMadeLater()).state);
+    send(restarted, earlierKey, secondSend, SendEnd::refused);
+    EXPECT_EQ(OrderSendStates().stateOf(earlierKey).state, first.state);
+    send(restarted, earlierKey, secondSend, SendEnd::placed);
+    EXPECT_EQ(OrderSendStates().stateOf(earlierKey).state, (SendState{Q::placed, secondSend, secondSend, {}}));
+
+    // Found by a send as it is noted: that send stops, told where the record was kept.
+    damage();
+    const std::optional<SendRecordProblem> second = restarted.beginSend("b", makeSendId(), firstSend);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->kind, SendRecordProblem::Kind::damaged);
+    EXPECT_EQ(second->setAside, "Documents/orderSendStates.ilegible-2");
+    EXPECT_EQ(OrderSendStates().stateOf("b").state->lostRecord, "Documents/orderSendStates.ilegible-2");
+
+    damage(R"({"orders":{"a":{"state":"claimed","time":"13-12-2026 10:15:00"},)"
+           R"("b":{"state":"placed","time":"13-12-2026 10:15:00"}}})");
+    const OrderSendStates::Reading unknown = restarted.stateOf("a");
+    EXPECT_FALSE(unknown.problem);
+    EXPECT_EQ(unknown.state, (SendState{Q::noReply, firstSend, firstSend, {}}));
+    EXPECT_EQ(restarted.stateOf("b").state, (SendState{Q::placed, firstSend, firstSend, {}}));
+}
+
+// A damaged record found at the start, as the earlier files' unanswered sends are handed over, is a
+// loss like any other: the next send of an order it held asks. The hand-over itself goes through
+// the table: an order the record knows keeps what it says.
+TEST_F(OrderSendStatesTest, EarlierUnansweredSendsAreHandedOverThroughTheTable)
+{
+    {
+        OrderSendStates earlierRun;
+        send(earlierRun, "placed-order", firstSend, SendEnd::placed);
+    }
+    OrderSendStates start;
+    start.adoptUnansweredSend("placed-order", secondSend);
+    start.adoptUnansweredSend("file:earlier", firstSend);
+    start.adoptUnansweredSend("file:earlier", firstSend);
+    EXPECT_EQ(start.stateOf("placed-order").state, (SendState{Q::placed, firstSend, firstSend, {}}));
+    EXPECT_EQ(OrderSendStates().stateOf("file:earlier").state, (SendState{Q::noReply, firstSend, firstSend, {}}));
 
     damage();
-    const std::optional<SendRecordProblem> second = states.beginSend("a", makeSendId(), firstSend);
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->setAside, std::filesystem::path(file()) += ".ilegible-2");
-    EXPECT_FALSE(states.stateOf("a").state);
-
-    std::ofstream(file()) << R"({"orders":{"a":{"state":"claimed","time":"13-12-2026 10:15:00"},)"
-                             R"("b":{"state":"placed","time":"13-12-2026 10:15:00"}}})";
-    const OrderSendStates::Reading unknown = states.stateOf("a");
-    EXPECT_FALSE(unknown.problem);
-    EXPECT_EQ(unknown.state, (SendState{Kind::noReply, firstSend, firstSend}));
-    EXPECT_EQ(states.stateOf("b").state, (SendState{Kind::placed, firstSend, firstSend}));
+    OrderSendStates damagedStart;
+    damagedStart.adoptUnansweredSend("file:other", firstSend);
+    OrderSendStates afterStart;
+    EXPECT_EQ(afterStart.stateOf(earlierKey).state->question, Q::recordLost);
+    EXPECT_EQ(afterStart.stateOf("file:other").state, (SendState{Q::noReply, firstSend, firstSend, {}}));
 }
 
 // Records of the earlier form read as they meant: a send in flight with what the order was before.
 TEST_F(OrderSendStatesTest, EarlierRecordsReadAsTheyMeant)
 {
-    foundation::createOwnerOnlyDirectories(file().parent_path());
-    std::ofstream(file()) << R"({"orders":{)"
-                             R"("placed":{"state":"in_flight","time":"13-12-2026 10:20:00","before":{"state":"placed","time":"13-12-2026 10:15:00"}},)"
-                             R"("fresh":{"state":"in_flight","time":"13-12-2026 10:20:00"},)"
-                             R"("unread":{"state":"unreadable_reply","time":"13-12-2026 10:15:00"}}})";
+    damage(R"({"orders":{)"
+           R"("placed":{"state":"in_flight","time":"13-12-2026 10:20:00","before":{"state":"placed","time":"13-12-2026 10:15:00"}},)"
+           R"("fresh":{"state":"in_flight","time":"13-12-2026 10:20:00"},)"
+           R"("unread":{"state":"unreadable_reply","time":"13-12-2026 10:15:00"}}})");
     OrderSendStates states;
-    EXPECT_EQ(states.stateOf("placed").state, (SendState{Kind::placed, firstSend, secondSend}));
-    EXPECT_EQ(states.stateOf("fresh").state, (SendState{Kind::noReply, secondSend, secondSend}));
-    EXPECT_EQ(states.stateOf("unread").state, (SendState{Kind::unreadableReply, firstSend, firstSend}));
+    EXPECT_EQ(states.stateOf("placed").state, (SendState{Q::placed, firstSend, secondSend, {}}));
+    EXPECT_EQ(states.stateOf("fresh").state, (SendState{Q::noReply, secondSend, secondSend, {}}));
+    EXPECT_EQ(states.stateOf("unread").state, (SendState{Q::unreadableReply, firstSend, firstSend, {}}));
 }
 
 // The record keeps the latest placed orders, by their last send, whatever the clock says; an
@@ -285,8 +364,70 @@ TEST_F(OrderSendStatesTest, ForgettingKeepsTheLatestSendsWhateverTheClock)
     send(states, makeOrderKey(), longAgo, SendEnd::placed);
 
     EXPECT_FALSE(states.stateOf(middle).state);
-    EXPECT_EQ(states.stateOf(resent).state->kind, Kind::placed);
-    EXPECT_EQ(states.stateOf(unanswered).state->kind, Kind::noReply);
+    EXPECT_EQ(states.stateOf(resent).state->question, Q::placed);
+    EXPECT_EQ(states.stateOf(unanswered).state->question, Q::noReply);
+}
+
+// A server order is the draft it is linked to, for every process, until linked again; the record
+// keeps the latest links. Without a link it is an order of its own, one per kind and number.
+TEST_F(OrderSendStatesTest, AServerOrderIsTheDraftItIsLinkedTo)
+{
+    OrderSendStates states(OrderSendStates::placedOrderMemory, 2);
+    EXPECT_EQ(states.orderKeyOfServerOrder(brochureServerKind, 1001), serverOrderKey(brochureServerKind, 1001));
+    states.linkServerOrder(brochureServerKind, 1001, "draft-uno");
+    states.linkServerOrder(brochureServerKind, 1002, "draft-uno");
+    EXPECT_EQ(OrderSendStates().orderKeyOfServerOrder(brochureServerKind, 1001), "draft-uno");
+    EXPECT_EQ(OrderSendStates().orderKeyOfServerOrder(brochureServerKind, 1002), "draft-uno");
+    EXPECT_EQ(states.orderKeyOfServerOrder(textileServerKind, 1001), serverOrderKey(textileServerKind, 1001));
+
+    states.linkServerOrder(brochureServerKind, 1001, "draft-dos");
+    states.linkServerOrder(textileServerKind, 8001, "draft-textil");
+    OrderSendStates restarted;
+    EXPECT_EQ(restarted.orderKeyOfServerOrder(brochureServerKind, 1001), "draft-dos");
+    EXPECT_EQ(restarted.orderKeyOfServerOrder(textileServerKind, 8001), "draft-textil");
+    EXPECT_EQ(restarted.orderKeyOfServerOrder(brochureServerKind, 1002), serverOrderKey(brochureServerKind, 1002));
+}
+
+struct Document {
+    std::optional<std::int64_t> orderIdentifier;
+    std::optional<OrderDeviceRecord> deviceOnly;
+};
+
+// A draft filled from a document takes the order the document is: its own identity; the key its
+// earlier unanswered send was handed over under; the draft a server order is linked to; the
+// server order's own; or a new one. An identity of an earlier version takes the bar its draft
+// names when the bar first changes.
+TEST_F(OrderSendStatesTest, ADocumentLoadedIsTheOrderItStandsFor)
+{
+    const OrderedBar sol{"100400", "Bar Sol"};
+    OrderIdentity kept;
+    kept.setBar({"100300", "Bar Luna"});
+    Document stored{1001, std::nullopt};
+    setOrderIdentity(stored, kept);
+    EXPECT_EQ(loadedOrderIdentity(stored, brochureServerKind), kept);
+
+    const Document earlierVersion{std::nullopt, OrderDeviceRecord{"k1", std::nullopt, {}, std::nullopt, std::nullopt}};
+    OrderIdentity earlier = loadedOrderIdentity(earlierVersion, brochureServerKind);
+    EXPECT_EQ(earlier.key, "k1");
+    EXPECT_EQ(earlier.copy, OrderCopy());
+    earlier.setBar({"100300", "Bar Luna"}, sol);
+    earlier.setBar(sol, {"100300", "Bar Luna"});
+    EXPECT_EQ(earlier.key, "k1");
+
+    const json::Date mark{2026, 12, 13, 10, 15, 0};
+    const Document marked{1001, OrderDeviceRecord{std::nullopt, std::nullopt, {}, std::nullopt, mark}};
+    EXPECT_EQ(loadedOrderIdentity(marked, brochureServerKind).key, earlierUnansweredSendKey(mark));
+
+    const Document downloaded{1001, std::nullopt};
+    const OrderIdentity own = loadedOrderIdentity(downloaded, brochureServerKind);
+    EXPECT_EQ(own.key, serverOrderKey(brochureServerKind, 1001));
+    EXPECT_NE(own.copy, loadedOrderIdentity(downloaded, brochureServerKind).copy);
+    OrderSendStates::shared().linkServerOrder(brochureServerKind, 1001, kept.key);
+    EXPECT_EQ(loadedOrderIdentity(downloaded, brochureServerKind).key, kept.key);
+    EXPECT_EQ(loadedOrderIdentity(downloaded, textileServerKind).key, serverOrderKey(textileServerKind, 1001));
+
+    const Document fresh{std::nullopt, std::nullopt};
+    EXPECT_NE(loadedOrderIdentity(fresh, brochureServerKind).key, loadedOrderIdentity(fresh, brochureServerKind).key);
 }
 
 }

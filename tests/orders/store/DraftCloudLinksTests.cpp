@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/SyncTestFixture.h"
 #include "platform/foundation/FileIO.h"
 
@@ -108,6 +109,47 @@ TEST_F(DraftCloudLinksTest, ANoteThatCannotServeIsKeptAndToldNeverWrittenOver)
     ASSERT_TRUE(dispatch::runUntilIdle());
     EXPECT_TRUE(unreadable.owesWork());
     EXPECT_EQ(testsupport::readFile(note()), owed);
+}
+
+// Every number the uploads of a stored draft received is the draft's order: a cloud draft a later
+// save left behind too, also when the disk refused the number. The number of an upload whose draft
+// was deleted and saved afresh under its name is no order of the new one.
+TEST_F(DraftCloudLinksTest, EveryNumberADraftsUploadsReceivedIsThatDraftsOrder)
+{
+    const auto keyOfServerOrder = [](std::int64_t number) { return OrderSendStates::shared().orderKeyOfServerOrder(brochureServerKind, number); };
+    const auto upload = [&] {
+        return links.beginUpload({ DraftKind::brochure, "Uno.vdo", store.loadWithIdentity<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->version(),
+            SectionIdentifier::Brochure { BrochureType::beer } });
+    };
+    SaveBrochuresOrder order;
+    setOrderIdentity(order, OrderIdentity {});
+    const OrderKey key = *orderKeyOf(order);
+    ASSERT_TRUE(store.saveNew("Uno", order, Folder::draft));
+    DraftCloudLinks::UploadHandle first = upload();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->replied(61).written);
+    first.reset();
+    // "Guardar como" again over the same name: saved without the number, uploaded as a new cloud draft.
+    ASSERT_TRUE(store.overwrite(order, "Uno.vdo", Folder::draft));
+    DraftCloudLinks::UploadHandle second = upload();
+    ASSERT_TRUE(second);
+    {
+        testsupport::FileSizeLimit full(16);
+        EXPECT_FALSE(second->replied(62).written);
+    }
+    second.reset();
+    EXPECT_EQ(keyOfServerOrder(61), key);
+    EXPECT_EQ(keyOfServerOrder(62), key);
+    EXPECT_EQ(OrderSendStates().orderKeyOfServerOrder(brochureServerKind, 61), key);
+
+    ASSERT_TRUE(store.overwrite(order, "Uno.vdo", Folder::draft));
+    DraftCloudLinks::UploadHandle third = upload();
+    ASSERT_TRUE(third);
+    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Uno.vdo", Folder::draft));
+    ASSERT_TRUE(store.saveNew("Uno", SaveBrochuresOrder {}, Folder::draft));
+    third->replied(63);
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(keyOfServerOrder(63), serverOrderKey(brochureServerKind, 63));
 }
 
 }
