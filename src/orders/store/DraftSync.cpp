@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace {
 
@@ -85,10 +86,22 @@ std::string_view describe(DraftSyncEvent event)
     return names[static_cast<std::size_t>(event)];
 }
 
-std::chrono::minutes retryDelay(int runsWithoutProgress)
+std::chrono::seconds retryDelay(int runsWithoutProgress)
 {
-    std::chrono::minutes delay = firstRetryDelay;
-    for (int run = 1; run < runsWithoutProgress && delay < longestRetryDelay; ++run)
+    // End-to-end tests that must see a retry shorten the wait rather than outwait a minute.
+    static const std::chrono::seconds first = [] {
+        std::chrono::seconds seconds = firstRetryDelay;
+        if (const char* text = std::getenv("VELKO_TEST_RETRY_DELAY")) {
+            char* end = nullptr;
+            const long shortened = std::strtol(text, &end, 10);
+            if (end != text && *end == '\0' && shortened > 0 && shortened < 60)
+                seconds = std::chrono::seconds(shortened);
+        }
+        return seconds;
+    }();
+    const std::chrono::seconds longest = first * (longestRetryDelay / firstRetryDelay);
+    std::chrono::seconds delay = first;
+    for (int run = 1; run < runsWithoutProgress && delay < longest; ++run)
         delay *= 2;
-    return std::min(delay, longestRetryDelay);
+    return std::min(delay, longest);
 }

@@ -59,7 +59,8 @@ std::string_view describe(DraftSyncState state);
 std::string_view describe(DraftSyncEvent event);
 
 // How long the background task waits before it tries again after runs that got nothing through:
-// one minute after the first, doubling, at most fifteen.
+// one minute after the first, doubling, at most fifteen. For tests only, VELKO_TEST_RETRY_DELAY
+// (read once) gives the first wait in seconds, 1 to 59, and the others grow from it alike.
 inline constexpr std::chrono::minutes firstRetryDelay{1};
 inline constexpr std::chrono::minutes longestRetryDelay{15};
-std::chrono::minutes retryDelay(int runsWithoutProgress);
+std::chrono::seconds retryDelay(int runsWithoutProgress);
