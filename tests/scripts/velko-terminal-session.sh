@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# velko at a terminal (a pseudo-terminal of script(1)), as a person types: what the application
+# prints while a command line is half typed goes above it, and the typed text stands again below;
+# Ctrl-C and Ctrl-D on an empty line end velko and leave the terminal as it was (reading lines,
+# echoing them).
+# Usage: velko-terminal-session.sh VELKO (the server is the devserver of VELKO's build folder)
+set -euo pipefail
+velko=$(realpath "$1")
+root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/scripts/helpers.sh"
+devserver=$(cd "$(dirname "$velko")/../.." && pwd)/tools/devserver
+work=$(mktemp -d)
+terminal_pid=
+cleanup() {
+  stop_process "$terminal_pid"
+  stop_process "$server_pid"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export_sanitizer_options
+export VELKO_RESOURCES=$root/resources HOME=$work/user
+unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR VELKO_HOME
+mkdir -m 700 "$work/user"
+
+fail() {
+  echo "velko-terminal-session: $1" >&2
+  echo "--- lo que mostró el terminal:" >&2
+  cat -v "$work/screen" >&2 || true
+  exit 1
+}
+
+wait_for() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.2
+  done
+}
+shown() { grep -qaF -- "$1" "$work/screen"; }
+shown_twice() { [[ $(grep -caF -- "$1" "$work/screen") -ge 2 ]]; }
+
+# Runs velko in a terminal of its own, on a new device folder, with what is written to fd 3 as the
+# keys typed; after velko the terminal's settings are printed (stty -a).
+open_terminal() {
+  rm -rf "$work/home" "$work/screen" "$work/keys"
+  mkdir -m 700 "$work/home"
+  mkfifo "$work/keys"
+  export VELKO_ARGUMENTS="$velko --home $work/home --config $work/NetworkConfiguration.plist"
+  # Started in the background, the terminal would inherit Ctrl-C ignored: velko gets it as a
+  # person's would.
+  script -qfe -c 'env --default-signal=INT,QUIT bash -c '\''trap : INT; $VELKO_ARGUMENTS; echo "velko terminó con $?"; stty -a'\''' \
+    /dev/null <"$work/keys" >"$work/screen" 2>&1 &
+  terminal_pid=$!
+  exec 3>"$work/keys"
+  wait_for 120 shown "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+}
+
+close_terminal() {
+  exec 3>&-
+  wait_for 60 shown "speed" || fail "no se vio cómo quedó el terminal"
+  stop_process "$terminal_pid"
+  terminal_pid=
+  # Back to a terminal that reads lines and echoes them.
+  grep -qaE '(^|[^-])icanon' "$work/screen" && grep -qaE '(^|[^-])echo([ \r]|$)' "$work/screen" ||
+    fail "el terminal no volvió a como estaba"
+}
+
+# The login's reply comes 12 s after it is asked, past the 10 s its command waits: by then the
+# console waits for the next line, half typed.
+start_devserver "$devserver" --port 0 --fail loginURL=delay:12000x1 ||
+  { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
+
+open_terminal
+printf 'type emailTextField demo@velko.test\rtype passwordTextField equivocada\rtap loginButton\rsho' >&3
+wait_for 120 shown "Alerta «" || fail "la alerta que abrió la respuesta no se mostró"
+wait_for 10 shown $'sho\r\e[JAlerta «' || fail "lo escrito no se apartó para mostrar la alerta"
+# The typed text stands again below the alert's last line.
+wait_for 10 shown $'[cancelar]\r\nsho' || fail "lo escrito no volvió debajo de la alerta"
+printf 'w\r' >&3
+wait_for 60 shown_twice "Pantalla LoginViewController" || fail "la orden terminada tras la alerta no se cumplió"
+printf '\003' >&3
+wait_for 60 shown "velko terminó con 130" || fail "Ctrl-C no terminó velko"
+close_terminal
+
+open_terminal
+printf 'sh\177\177\004' >&3
+wait_for 60 shown "velko terminó con 0" || fail "Ctrl-D en una línea vacía no terminó velko"
+close_terminal
