@@ -3,7 +3,8 @@
 # while the console waits for its next line. A «Guardar como» the server refuses (the screen's own
 # upload, then the background task's run a second later) reaches the server by the task's schedule
 # while no command comes; a reply that comes after its command's time opens its alert, which the
-# console shows by itself. The end of the input ends the application cleanly.
+# console shows by itself. An error stands in the transcript under its command. The end of the
+# input ends the application cleanly.
 # Usage: velko-piped-session.sh VELKO (the server is the devserver of VELKO's build folder)
 set -euo pipefail
 velko=$(realpath "$1")
@@ -55,6 +56,14 @@ mkfifo "$work/in"
 velko_pid=$!
 exec 3>"$work/in"
 type_lines() { printf '%s\n' "$@" >&3; }
+
+# A command that cannot be carried out: its error stands in the transcript under it, and on
+# standard error.
+type_lines 'tap noExiste'
+error_told() { grep -qF 'error: ' "$work/err"; }
+wait_for 120 error_told || fail "no se dijo el error de tap noExiste"
+[[ $(grep -A1 -xF '> tap noExiste' "$work/out" | tail -n1) == "$(grep -m1 'error: ' "$work/err")" ]] ||
+  fail "el error no está en la transcripción bajo su orden"
 
 # A «Guardar como» whose reply takes 12 s: its command gives up waiting after 10, and the alert the
 # reply opens is shown without any command.

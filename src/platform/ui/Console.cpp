@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ui {
@@ -21,6 +22,13 @@ using namespace console;
 namespace {
 
 constexpr auto idleTimeout = std::chrono::seconds(10);
+
+bool sameFile(int first, int second)
+{
+    struct stat one {};
+    struct stat other {};
+    return ::fstat(first, &one) == 0 && ::fstat(second, &other) == 0 && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
 
 // Which open alert the console has seen last, so that it tells each new one once.
 class AlertSeen {
@@ -200,6 +208,7 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
 
     // What is not typed at a terminal is echoed, so that a transcript reads in order.
     const bool echo = scripted || !isatty(STDIN_FILENO);
+    const bool errorsReachTheTranscript = sameFile(STDOUT_FILENO, STDERR_FILENO);
     ConsoleDriver driver;
     std::cout << driver.show();
     if (!scripted)
@@ -220,12 +229,18 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
             std::cout << result.output << (result.output.back() == '\n' ? "" : "\n");
         std::cout << std::flush;
         if (!result.ok) {
+            const std::string report = scripted
+                ? options.scriptPath + ":" + std::to_string(lineNumber) + ": " + shown + ": " + result.output
+                : "error: " + result.output;
+            // A transcript reads in order: the error stands in it under its command, and goes to
+            // standard error as well, unless that is the same file.
+            if (echo && !errorsReachTheTranscript)
+                std::cout << report << '\n' << std::flush;
+            std::cerr << report << '\n';
             if (scripted) {
-                std::cerr << options.scriptPath << ":" << lineNumber << ": " << shown << ": " << result.output << '\n';
                 Application::shared().terminate();
                 return 1;
             }
-            std::cerr << "error: " << result.output << '\n';
         }
         if (result.quit)
             return 0;

@@ -39,7 +39,8 @@ using ApplicationDelegateFactory = std::function<std::shared_ptr<ApplicationDele
 
 // Parses the options (`--help` describes them), sets the device home, launches the delegate's
 // application and runs the script (or standard input, while the application goes on between its
-// lines; what does not come from a terminal is echoed, secure text as dots) after printing the screen. In a script, a command that cannot be carried out prints why
+// lines; what does not come from a terminal is echoed, secure text as dots, and a command's error
+// is then written under it too) after printing the screen. In a script, a command that cannot be carried out prints why
 // and ends the run with exit status 1; `quit` (or the end of the input) terminates the
 // application and returns 0. Bad options return 2. Addresses the application opens are told
 // on standard output.
