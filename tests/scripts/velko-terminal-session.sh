@@ -2,7 +2,7 @@
 # velko at a terminal (a pseudo-terminal of script(1)), as a person types: what the application
 # prints while a command line is half typed goes above it, and the typed text stands again below;
 # Ctrl-C and Ctrl-D on an empty line end velko and leave the terminal as it was (reading lines,
-# echoing them).
+# echoing them); scripts/run puts it back when velko could not.
 # Usage: velko-terminal-session.sh VELKO (the server is the devserver of VELKO's build folder)
 set -euo pipefail
 velko=$(realpath "$1")
@@ -41,13 +41,14 @@ wait_for() {
 shown() { grep -qaF -- "$1" "$work/screen"; }
 shown_twice() { [[ $(grep -caF -- "$1" "$work/screen") -ge 2 ]]; }
 
-# Runs velko in a terminal of its own, on a new device folder, with what is written to fd 3 as the
-# keys typed; after velko the terminal's settings are printed (stty -a).
+# Runs the command (velko on a new device folder, unless given another) in a terminal of its own,
+# with what is written to fd 3 as the keys typed; after it the terminal's settings are printed
+# (stty -a).
 open_terminal() {
   rm -rf "$work/home" "$work/screen" "$work/keys"
   mkdir -m 700 "$work/home"
   mkfifo "$work/keys"
-  export VELKO_ARGUMENTS="$velko --home $work/home --config $work/NetworkConfiguration.plist"
+  export VELKO_ARGUMENTS=${1:-"$velko --home $work/home --config $work/NetworkConfiguration.plist"}
   # Started in the background, the terminal would inherit Ctrl-C ignored: velko gets it as a
   # person's would.
   script -qfe -c 'env --default-signal=INT,QUIT bash -c '\''trap : INT; $VELKO_ARGUMENTS; echo "velko terminó con $?"; stty -a'\''' \
@@ -87,4 +88,12 @@ close_terminal
 open_terminal
 printf 'sh\177\177\004' >&3
 wait_for 60 shown "velko terminó con 0" || fail "Ctrl-D en una línea vacía no terminó velko"
+close_terminal
+
+# scripts/run gives the terminal back even when velko cannot (killed, or a crash).
+VELKO_RUN_BUILT=1 VELKO_BUILD_DIR=$(cd "$(dirname "$velko")/../.." && pwd) VELKO_PORT=0 \
+  open_terminal "$root/scripts/run --home $work/home"
+velko_pid=$(pgrep -f -- "^$velko .*--home $work/home") || fail "no se encontró velko bajo scripts/run"
+kill -KILL "$velko_pid"
+wait_for 60 shown "velko terminó con 137" || fail "scripts/run no terminó con velko"
 close_terminal
