@@ -188,10 +188,20 @@ void writeList(json::Writer& writer, std::string_view key, const Object& list,
     writer.endArray();
 }
 
-void writeHeader(json::Writer& writer, const json::Value& record)
+// The answer's start, as far as the order's own members: its customer, and the order's number,
+// token and date as the list has them.
+void beginAnswer(json::Writer& writer, const Object& customer, const json::Value& record)
 {
-    put(writer, "id", memberOf(record, "id"));
+    writer.beginObject();
+    writer.key("code");
+    writer.integer(200);
+    writer.key("msg");
+    writer.string("OK");
+    put(writer, "customer", customer);
+    writer.key("order");
+    writer.beginObject();
     const Object id = memberOf(record, "id");
+    put(writer, "id", id);
     putOr(writer, "token", memberOf(record, "token"), "\"t-" + (id ? json::write(*id, json::Output::compact) : std::string()) + "\"");
     putOr(writer, "fecha", memberOf(record, "fecha"), R"("01-01-2000 00:00:00")");
 }
@@ -208,15 +218,7 @@ std::string retrievedBrochureOrder(const json::Value& document, const json::Valu
     const auto setting = [&](std::string_view key) { return memberOf(menu, key); };
 
     json::Writer writer;
-    writer.beginObject();
-    writer.key("code");
-    writer.integer(200);
-    writer.key("msg");
-    writer.string("OK");
-    put(writer, "customer", setting("customer"));
-    writer.key("order");
-    writer.beginObject();
-    writeHeader(writer, record);
+    beginAnswer(writer, setting("customer"), record);
     putOr(writer, "tipo", memberOf(record, "tipo"), R"("Carta")");
     put(writer, "tipoId", kind);
     putOr(writer, "pdv", memberOf(record, "pdv"), "null");
@@ -282,15 +284,7 @@ std::string retrievedTextileOrder(const json::Value& document, const json::Value
     const Object order = memberOf(root, "order");
 
     json::Writer writer;
-    writer.beginObject();
-    writer.key("code");
-    writer.integer(200);
-    writer.key("msg");
-    writer.string("OK");
-    put(writer, "customer", memberOf(root, "customer"));
-    writer.key("order");
-    writer.beginObject();
-    writeHeader(writer, record);
+    beginAnswer(writer, memberOf(root, "customer"), record);
     putOr(writer, "application_type_id", firstOf({memberOf(order, "application_type_id"), memberOf(record, "application_type_id")}), "8");
     put(writer, "pdv", memberOf(record, "pdv"));
     putOr(writer, "estadoId", memberOf(record, "estadoId"), "0");
