@@ -6,25 +6,10 @@
 # console shows by itself. An error stands in the transcript under its command. The end of the
 # input ends the application cleanly.
 # Usage: velko-piped-session.sh VELKO (the server is the devserver of VELKO's build folder)
-set -euo pipefail
-velko=$(realpath "$1")
-root=$(cd "$(dirname "$0")/../.." && pwd)
-source "$root/scripts/helpers.sh"
-devserver=$(cd "$(dirname "$velko")/../.." && pwd)/tools/devserver
-work=$(mktemp -d)
-velko_pid=
-cleanup() {
-  stop_process "$velko_pid"
-  stop_process "$server_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export_sanitizer_options
-export VELKO_RESOURCES=$root/resources HOME=$work/user
-unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR VELKO_HOME
+source "$(dirname "$0")/session-helpers.sh" "$1"
 # The background task's first retry after a run that got nothing through: 2 s, not a minute.
 export VELKO_TEST_RETRY_DELAY=2
-mkdir -m 700 "$work/home" "$work/user"
+mkdir -m 700 "$work/home"
 
 fail() {
   echo "velko-piped-session: $1" >&2
@@ -35,17 +20,6 @@ fail() {
   exit 1
 }
 
-# Waits, at most SECONDS, until the command CHECK... holds.
-wait_for() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.2
-  done
-}
-
 start_devserver "$devserver" --port 0 --record "$work/record" \
   --fail saveOrderURL=delay:12000x1 --fail saveOrderURL=500x2 ||
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
@@ -53,7 +27,7 @@ start_devserver "$devserver" --port 0 --record "$work/record" \
 mkfifo "$work/in"
 "$root/scripts/with-secret-service" --keychain "$work/home/Keychain" \
   "$velko" --home "$work/home" --config "$work/NetworkConfiguration.plist" <"$work/in" >"$work/out" 2>"$work/err" &
-velko_pid=$!
+session_pid=$!
 exec 3>"$work/in"
 type_lines() { printf '%s\n' "$@" >&3; }
 
@@ -85,11 +59,11 @@ wait_for 180 arrived || fail "el borrador no llegó al servidor mientras la cons
 
 # The end of the input ends the application, and velko with it.
 exec 3>&-
-stopped() { ! kill -0 "$velko_pid" 2>/dev/null; }
+stopped() { ! kill -0 "$session_pid" 2>/dev/null; }
 wait_for 60 stopped || fail "velko no terminó al acabarse la entrada"
 status=0
-wait "$velko_pid" || status=$?
-velko_pid=
+wait "$session_pid" || status=$?
+session_pid=
 [[ $status -eq 0 ]] || fail "velko salió con $status al acabarse la entrada"
 
 stop_process "$server_pid"

@@ -4,23 +4,7 @@
 # Ctrl-C and Ctrl-D on an empty line end velko and leave the terminal as it was (reading lines,
 # echoing them); scripts/run puts it back when velko could not.
 # Usage: velko-terminal-session.sh VELKO (the server is the devserver of VELKO's build folder)
-set -euo pipefail
-velko=$(realpath "$1")
-root=$(cd "$(dirname "$0")/../.." && pwd)
-source "$root/scripts/helpers.sh"
-devserver=$(cd "$(dirname "$velko")/../.." && pwd)/tools/devserver
-work=$(mktemp -d)
-terminal_pid=
-cleanup() {
-  stop_process "$terminal_pid"
-  stop_process "$server_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export_sanitizer_options
-export VELKO_RESOURCES=$root/resources HOME=$work/user
-unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR VELKO_HOME
-mkdir -m 700 "$work/user"
+source "$(dirname "$0")/session-helpers.sh" "$1"
 
 fail() {
   echo "velko-terminal-session: $1" >&2
@@ -29,15 +13,6 @@ fail() {
   exit 1
 }
 
-wait_for() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.2
-  done
-}
 shown() { grep -qaF -- "$1" "$work/screen"; }
 shown_twice() { [[ $(grep -caF -- "$1" "$work/screen") -ge 2 ]]; }
 
@@ -53,7 +28,7 @@ open_terminal() {
   # person's would.
   script -qfe -c 'env --default-signal=INT,QUIT bash -c '\''trap : INT; $VELKO_ARGUMENTS; echo "velko terminó con $?"; stty -a'\''' \
     /dev/null <"$work/keys" >"$work/screen" 2>&1 &
-  terminal_pid=$!
+  session_pid=$!
   exec 3>"$work/keys"
   wait_for 120 shown "velko: escribe una orden" || fail "velko no arrancó en el terminal"
 }
@@ -61,8 +36,8 @@ open_terminal() {
 close_terminal() {
   exec 3>&-
   wait_for 60 shown "speed" || fail "no se vio cómo quedó el terminal"
-  stop_process "$terminal_pid"
-  terminal_pid=
+  stop_process "$session_pid"
+  session_pid=
   # Back to a terminal that reads lines and echoes them.
   grep -qaE '(^|[^-])icanon' "$work/screen" && grep -qaE '(^|[^-])echo([ \r]|$)' "$work/screen" ||
     fail "el terminal no volvió a como estaba"
