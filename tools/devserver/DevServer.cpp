@@ -783,7 +783,8 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
             std::optional<std::string> order = orders_->order(kind, *identifier);
             if (!order)
                 return message(500, "Falta el fichero de datos del pedido en el servidor de desarrollo.");
-            return {200, std::move(*order), "application/json"};
+            // The addresses an answer makes up are this server's.
+            return {200, replaceAll(std::move(*order), "{{BASE}}", baseURL()), "application/json"};
         }
     }
     if (path == urls.saveOrderURL && method == "POST") {

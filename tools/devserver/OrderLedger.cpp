@@ -6,6 +6,7 @@
 #include <ctime>
 #include <set>
 
+#include "RetrievedOrder.h"
 #include "network/NetworkManager.h"
 #include "platform/json/JsonCoding.h"
 
@@ -139,7 +140,7 @@ bool OrderLedger::load()
         for (const auto& [key, kind] : {std::pair{"pedidos", Kind::brochure}, std::pair{"pedidos_textil", Kind::textile}}) {
             if (auto orders = document->root().member(key)) {
                 for (const json::Value order : orders->elements())
-                    orders_.push_back(Entry{kind, json::write(order, json::Output::compact)});
+                    orders_.push_back(Entry{kind, json::write(order, json::Output::compact), {}});
             }
         }
     }
@@ -234,6 +235,14 @@ std::optional<std::string> OrderLedger::order(Kind kind, long long id)
         return std::nullopt;
     const Entry* entry = find(kind, id);
     auto listed = entry ? json::parseObject(entry->json) : json::Result<json::Document>(json::Error{"", "unlisted"});
+    // An order the application sent is answered with what it sent.
+    if (auto sent = listed && !entry->document.empty() ? json::parseObject(entry->document) : json::Result<json::Document>(json::Error{"", "none"})) {
+        if (kind == Kind::textile)
+            return retrievedTextileOrder(sent->root(), listed->root());
+        const std::optional<std::string> catalogueText = fixture_("catalogue.json");
+        auto catalogue = catalogueText ? json::parseObject(*catalogueText) : json::Result<json::Document>(json::Error{"", "missing"});
+        return retrievedBrochureOrder(sent->root(), listed->root(), catalogue ? std::optional(catalogue->root()) : std::nullopt);
+    }
     // An order the list does not hold is the fixture's, under the number asked for.
     if (!listed)
         return rewritten(full->root(), {{"order", rewritten(*full->root().member("order"), {{"id", std::to_string(id)}})}});
@@ -312,7 +321,7 @@ void OrderLedger::uploaded(Kind kind, const std::string& document, const std::st
         record += R"(,"url":)" + jsonText(*pdf);
     if (filename)
         record += R"(,"name_archive_tablet":)" + jsonText(*filename);
-    orders_.push_back(Entry{kind, record + "}"});
+    orders_.push_back(Entry{kind, record + "}", json::write(sent, json::Output::compact)});
 }
 
 bool OrderLedger::deleteCloudDraft(long long id, long long applicationType)
@@ -434,6 +443,10 @@ std::string OrderLedger::state()
         writer.string(entry.kind == Kind::brochure ? "brochure" : "textile");
         writer.key("record");
         parsedValue(writer, entry.json);
+        if (!entry.document.empty()) {
+            writer.key("document");
+            parsedValue(writer, entry.document);
+        }
         writer.endObject();
     }
     writer.endArray();
@@ -477,9 +490,12 @@ bool OrderLedger::restore(const json::Value& state)
     for (const json::Value order : orders->elements()) {
         const std::optional<std::string> kind = text(order, "kind");
         const auto record = order.member("record");
-        if (!kind || (*kind != "brochure" && *kind != "textile") || !record || !integer(*record, "id"))
+        const auto document = order.member("document");
+        if (!kind || (*kind != "brochure" && *kind != "textile") || !record || !integer(*record, "id")
+            || (document && document->type() != Type::object))
             return false;
-        keptOrders.push_back(Entry{*kind == "brochure" ? Kind::brochure : Kind::textile, json::write(*record, json::Output::compact)});
+        keptOrders.push_back(Entry{*kind == "brochure" ? Kind::brochure : Kind::textile, json::write(*record, json::Output::compact),
+            document ? json::write(*document, json::Output::compact) : std::string()});
     }
     std::map<long long, std::vector<std::string>> keptClaims;
     for (const json::Value::Member& member : claims->members()) {

@@ -30,11 +30,13 @@ public:
     // The list answer for the request's form fields ("pold", "pdv", "sin_confirmar", "sin_completar",
     // "current_year", "cloud"); nothing without a readable fixture.
     std::optional<std::string> list(const std::function<std::string(const std::string& field)>& field);
-    // The order's full answer for the fetch endpoint of its kind: the fixture's order under the listed
-    // order's number, date, state, name and establishment (an unlisted number keeps the rest of the
-    // fixture's); nothing without a readable fixture.
+    // The order's full answer for the fetch endpoint of its kind: for an order the application sent,
+    // the document it sent (see RetrievedOrder.h); for one of the fixture's, the fixture's order under
+    // the listed order's number, date, state, name and establishment (an unlisted number keeps the
+    // rest of the fixture's); nothing without a readable fixture.
     std::optional<std::string> order(Kind kind, long long id);
-    // An order upload the server accepted with `reply` ({"order_id", ...}).
+    // An order upload the server accepted with `reply` ({"order_id", ...}); its document is kept for
+    // the fetch endpoint.
     void uploaded(Kind kind, const std::string& document, const std::string& reply);
     // False when no cloud draft has that number and application type.
     bool deleteCloudDraft(long long id, long long applicationType);
@@ -61,7 +63,8 @@ public:
 private:
     struct Entry {
         Kind kind;
-        std::string json;   // the record as the list sends it, compact
+        std::string json;       // the record as the list sends it, compact
+        std::string document;   // the order document the application sent, compact; empty for the fixture's
     };
 
     bool load();

@@ -435,8 +435,9 @@ namespace {
 enum class Step { ranTask, idle, waited, timedOut };
 
 // One step of the main loop: runs a ready main task, or moves a manual clock to the next
-// delayed task when nothing else can happen, or waits a little for the other threads.
-Step runStep(Clock::time_point deadline, bool stopWhenIdle)
+// delayed task when nothing else can happen, or waits for the other threads: a little, when
+// `lookAgain` (a condition nobody tells of its change), else until they tell the loop of work.
+Step runStep(Clock::time_point deadline, bool stopWhenIdle, bool lookAgain = true)
 {
     auto& runtime = Runtime::shared();
     std::unique_lock lock(runtime.mutex);
@@ -461,7 +462,7 @@ Step runStep(Clock::time_point deadline, bool stopWhenIdle)
     }
     if (Clock::now() >= deadline)
         return Step::timedOut;
-    runtime.mainChanged.wait_until(lock, std::min(deadline, Clock::now() + pollInterval));
+    runtime.mainChanged.wait_until(lock, lookAgain ? std::min(deadline, Clock::now() + pollInterval) : deadline);
     return Step::waited;
 }
 
@@ -509,16 +510,30 @@ bool runUntilSettled(Duration timeout)
     }
 }
 
-bool runUntil(const std::function<bool()>& condition, Duration timeout)
+namespace {
+
+bool runUntilHolds(const std::function<bool()>& condition, Duration timeout, bool lookAgain)
 {
     claimMainThread();
     const auto deadline = Clock::now() + timeout;
     for (;;) {
         if (condition())
             return true;
-        if (runStep(deadline, false) == Step::timedOut)
+        if (runStep(deadline, false, lookAgain) == Step::timedOut)
             return condition();
     }
+}
+
+}
+
+bool runUntil(const std::function<bool()>& condition, Duration timeout)
+{
+    return runUntilHolds(condition, timeout, true);
+}
+
+bool runUntilTaskMakes(const std::function<bool()>& condition, Duration timeout)
+{
+    return runUntilHolds(condition, timeout, false);
 }
 
 ExternalWork::ExternalWork()

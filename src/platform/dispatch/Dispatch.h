@@ -71,6 +71,10 @@ bool runUntilSettled(Duration timeout);
 // Runs main-queue tasks until `condition` holds (checked after each task and while waiting).
 // Returns false when `timeout` (real time) ran out first.
 bool runUntil(const std::function<bool()>& condition, Duration timeout = std::chrono::seconds(10));
+// As runUntil, for a condition that only a task makes true (a thread that makes it true posts a
+// main-queue task): between tasks the loop sleeps until there is work, instead of looking at the
+// condition again every few milliseconds. For a loop that waits long, as the console between commands.
+bool runUntilTaskMakes(const std::function<bool()>& condition, Duration timeout);
 
 // Marks work that runs outside the queues (a transfer on a library's own thread) as
 // in flight, so that runUntilIdle waits for it. Released when the value dies.

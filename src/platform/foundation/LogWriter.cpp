@@ -6,13 +6,60 @@
 #include <cstddef>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <streambuf>
+#include <string>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace foundation {
 
 namespace {
+
+// Writes all of it, or gives up on a refusal: the typed line is only ever shown again.
+void writeAll(int descriptor, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t written = ::write(descriptor, text.data(), text.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// The command line being typed at the terminal (showTypedLine). Every write of the writers below
+// takes its lock, so that a line and the typed text are never written into each other.
+struct TypedLine {
+    std::mutex mutex;
+    bool active = false;
+    std::string text;      // what has been typed
+    bool wiped = false;    // written over by a line that has not ended yet
+
+    // Back to the start of the row where the typed text began, and everything from there cleared.
+    // Characters are counted as one column each (their lead bytes), which holds for the commands'
+    // letters, accented ones included.
+    std::string wipe() const
+    {
+        std::size_t characters = 0;
+        for (const char byte : text)
+            characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+        winsize size {};
+        const std::size_t columns = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+        // A row filled to its last column keeps the cursor there until the next character.
+        const std::size_t rowsUp = characters > 0 ? (characters - 1) / columns : 0;
+        return "\r" + (rowsUp > 0 ? "\x1b[" + std::to_string(rowsUp) + "A" : std::string()) + "\x1b[J";
+    }
+};
+
+TypedLine& typedLine()
+{
+    // Never destroyed: threads may write while the process exits.
+    static TypedLine* const line = new TypedLine;
+    return *line;
+}
 
 // Each thread gathers its own line for each stream, so that lines of different threads never mix
 // and each goes out in one write. Plain bytes: usable up to the thread's very end, static
@@ -29,6 +76,7 @@ public:
     LineWriter(int descriptor, Stream stream)
         : descriptor_(descriptor)
         , stream_(stream)
+        , terminal_(::isatty(descriptor) == 1)
     {
     }
 
@@ -77,6 +125,13 @@ private:
         if (text.size == 0)
             return;
         const int savedErrno = errno;   // a caller may log between a failure and reading its cause
+        TypedLine& typed = typedLine();
+        std::lock_guard lock(typed.mutex);
+        const bool aboveTypedLine = terminal_ && typed.active && !typed.text.empty();
+        if (aboveTypedLine && !typed.wiped) {
+            writeAll(descriptor_, typed.wipe());
+            typed.wiped = true;
+        }
         bool written = true;
         if (lineCutShort_.exchange(false))
             written = writeSome("\n", 1);
@@ -85,6 +140,11 @@ private:
         // A refused line is dropped, and the stream never hears of it.
         if (!written && lineOpen_)
             lineCutShort_ = true;
+        // The typed text comes back below a whole line, not after a piece of one.
+        if (aboveTypedLine && text.bytes[text.size - 1] == '\n') {
+            writeAll(descriptor_, typed.text);
+            typed.wiped = false;
+        }
         text.size = 0;
         errno = savedErrno;
     }
@@ -108,6 +168,7 @@ private:
 
     const int descriptor_;
     const Stream stream_;
+    const bool terminal_;
     // The last byte that reached the file ended no line...
     std::atomic<bool> lineOpen_ = false;
     // ...and a refused write has cut that line short: the next line starts on a line of its own.
@@ -142,6 +203,36 @@ void installOutputWriter()
         return made;
     }();
     (void)writer;
+}
+
+void showTypedLine(std::string_view text)
+{
+    TypedLine& typed = typedLine();
+    std::lock_guard lock(typed.mutex);
+    if (typed.active && !typed.wiped && text.starts_with(typed.text)) {
+        writeAll(STDOUT_FILENO, text.substr(typed.text.size()));
+    } else {
+        if (typed.active && !typed.wiped && !typed.text.empty())
+            writeAll(STDOUT_FILENO, typed.wipe());
+        writeAll(STDOUT_FILENO, text);
+    }
+    typed.active = true;
+    typed.wiped = false;
+    typed.text = text;
+}
+
+void endTypedLine()
+{
+    TypedLine& typed = typedLine();
+    std::lock_guard lock(typed.mutex);
+    if (!typed.active)
+        return;
+    if (typed.wiped)
+        writeAll(STDOUT_FILENO, typed.text);
+    writeAll(STDOUT_FILENO, "\n");
+    typed.active = false;
+    typed.wiped = false;
+    typed.text.clear();
 }
 
 }

@@ -3,13 +3,16 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/ConsoleInput.h"
 #include "platform/ui/ConsoleLine.h"
 #include "platform/ui/ConsoleScene.h"
 
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ui {
@@ -19,6 +22,38 @@ using namespace console;
 namespace {
 
 constexpr auto idleTimeout = std::chrono::seconds(10);
+
+bool sameFile(int first, int second)
+{
+    struct stat one {};
+    struct stat other {};
+    return ::fstat(first, &one) == 0 && ::fstat(second, &other) == 0 && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Which open alert the console has seen last, so that it tells each new one once.
+class AlertSeen {
+public:
+    // Whether the alert open now (if any) is another than the one seen last; it is seen from now on.
+    bool takeNew()
+    {
+        AlertController* alert = currentScene().alert;
+        if (!alert) {
+            address_ = nullptr;
+            owner_.reset();
+            return false;
+        }
+        std::weak_ptr<ViewController> owner = alert->weak_from_this();
+        // The same address may be a new alert once the old one is gone.
+        const bool same = alert == address_ && !owner.owner_before(owner_) && !owner_.owner_before(owner);
+        address_ = alert;
+        owner_ = std::move(owner);
+        return !same;
+    }
+
+private:
+    const AlertController* address_ = nullptr;
+    std::weak_ptr<ViewController> owner_;
+};
 
 }
 
@@ -164,23 +199,28 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
         std::cerr << "velko: no hay aplicación que lanzar\n";
         return 2;
     }
+    // Taken before anything can be typed: a terminal edits its lines from the first key on.
+    std::optional<ConsoleInput> input;
+    if (!scripted)
+        input.emplace(STDIN_FILENO);
     Application::shared().launch(delegate);
     dispatch::runUntilIdle(idleTimeout);
 
-    std::istream& in = scripted ? static_cast<std::istream&>(script) : std::cin;
     // What is not typed at a terminal is echoed, so that a transcript reads in order.
     const bool echo = scripted || !isatty(STDIN_FILENO);
+    const bool errorsReachTheTranscript = sameFile(STDOUT_FILENO, STDERR_FILENO);
     ConsoleDriver driver;
     std::cout << driver.show();
     if (!scripted)
         std::cout << "velko: escribe una orden (help o ? las muestra todas; quit cierra)\n";
     std::cout << std::flush;
+    // Carries out one line of input; the exit status when it ends the run.
     int lineNumber = 0;
-    for (std::string input; std::getline(in, input);) {
+    const auto carryOut = [&](const std::string& line) -> std::optional<int> {
         ++lineNumber;
-        auto command = trim(input);
+        auto command = trim(line);
         if (command.empty() || command.front() == '#')
-            continue;
+            return std::nullopt;
         const std::string shown = driver.transcript(command);
         if (echo)
             std::cout << "> " << shown << std::endl;
@@ -189,15 +229,45 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
             std::cout << result.output << (result.output.back() == '\n' ? "" : "\n");
         std::cout << std::flush;
         if (!result.ok) {
+            const std::string report = scripted
+                ? options.scriptPath + ":" + std::to_string(lineNumber) + ": " + shown + ": " + result.output
+                : "error: " + result.output;
+            // A transcript reads in order: the error stands in it under its command, and goes to
+            // standard error as well, unless that is the same file.
+            if (echo && !errorsReachTheTranscript)
+                std::cout << report << '\n' << std::flush;
+            std::cerr << report << '\n';
             if (scripted) {
-                std::cerr << options.scriptPath << ":" << lineNumber << ": " << shown << ": " << result.output << '\n';
                 Application::shared().terminate();
                 return 1;
             }
-            std::cerr << "error: " << result.output << '\n';
         }
         if (result.quit)
             return 0;
+        return std::nullopt;
+    };
+
+    if (scripted) {
+        // A script runs the application during its commands only, so that each run goes the same way.
+        for (std::string line; std::getline(script, line);) {
+            if (const auto status = carryOut(line))
+                return *status;
+        }
+    } else {
+        // Between commands the application goes on: replies, due tasks and notifications come as
+        // they come, and an alert that opens meanwhile is shown, since nobody asked for it.
+        AlertSeen seen;
+        seen.takeNew();   // shown with the screen
+        const auto announceNewAlert = [&] {
+            if (seen.takeNew())
+                std::cout << driver.showAlert() << std::flush;
+        };
+        while (const auto line = input->nextLine(announceNewAlert)) {
+            if (const auto status = carryOut(*line))
+                return *status;
+            // What the command opened is the command's to show.
+            seen.takeNew();
+        }
     }
     Application::shared().terminate();
     dispatch::runUntilIdle(idleTimeout);

@@ -12,13 +12,15 @@
 // should-change call with an empty replacement. `carousel` also turns the pages of a page
 // controller. `drag` moves a finger by (DX, DY) points over the view: the first view from it up
 // that has a pan gesture hears the pan begin, pass halfway and end. `open-url` delivers an
-// address as the system does for the application's URL scheme. Between commands the main queue
-// runs until idle. Every command that works a view first asks the kit's hit test (touchRefusal)
+// address as the system does for the application's URL scheme. After each command the main queue
+// runs until idle (10 s at most); from a terminal or a pipe it goes on running while the console
+// waits for the next line (ConsoleInput), and an alert that opens meanwhile is shown. Every command that works a view first asks the kit's hit test (touchRefusal)
 // whether a finger reaches it. Token values in the addresses the console prints are shown as dots.
 //
 // The driver's files: ConsoleLine (reading a command line), ConsoleScene (the screen on top and
 // finding a view by ID), ConsoleOutline (printing the screen), ConsoleCommands (the command table
-// and what each command does), ConsoleActions (a tap, the way back) and this file's runConsole.
+// and what each command does), ConsoleActions (a tap, the way back), ConsoleInput (lines from a
+// terminal or a pipe) and this file's runConsole.
 #include "platform/ui/Application.h"
 
 #include <filesystem>
@@ -36,8 +38,9 @@ struct ConsoleOptions {
 using ApplicationDelegateFactory = std::function<std::shared_ptr<ApplicationDelegate>(const ConsoleOptions&)>;
 
 // Parses the options (`--help` describes them), sets the device home, launches the delegate's
-// application and runs the script (or standard input; what does not come from a terminal is
-// echoed, secure text as dots) after printing the screen. In a script, a command that cannot be carried out prints why
+// application and runs the script (or standard input, while the application goes on between its
+// lines; what does not come from a terminal is echoed, secure text as dots, and a command's error
+// is then written under it too) after printing the screen. In a script, a command that cannot be carried out prints why
 // and ends the run with exit status 1; `quit` (or the end of the input) terminates the
 // application and returns 0. Bad options return 2. Addresses the application opens are told
 // on standard output.
@@ -65,6 +68,8 @@ public:
     static inline std::function<void(bool withoutRoute)> routeSwitch;
     // The outline `show` prints.
     std::string show() const;
+    // Its first part: the open alert with its message, fields and numbered buttons; empty without one.
+    std::string showAlert() const;
     // The view with the console ID on the top screen (or in the open keyboard's input views),
     // or nullptr with the reason.
     View* find(const std::string& id, std::string& why) const;

@@ -113,7 +113,10 @@ std::string ConsoleDriver::help()
     std::ostringstream out;
     out << "Órdenes. ID es el identificador que muestra show; la vista ID de la fila FILA de la sección SECCIÓN\n"
            "de una tabla o colección es ID@SECCIÓN.FILA (por ejemplo deleteButton@0.1). Tras cada orden la\n"
-           "aplicación trabaja hasta quedar ociosa (10 segundos como mucho).\n";
+           "aplicación trabaja hasta quedar ociosa (10 segundos como mucho). Desde el terminal o una tubería\n"
+           "sigue trabajando mientras espera la orden siguiente: las respuestas, las tareas previstas y los\n"
+           "avisos llegan cuando llegan, y una alerta que se abre entonces se muestra sola. Un guion\n"
+           "(--script) solo la deja trabajar durante sus órdenes.\n";
     list(out, commands);
     out << "Comprobaciones (en un guion, la primera que no se cumple lo detiene):\n";
     list(out, checks);

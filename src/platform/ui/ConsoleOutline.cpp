@@ -129,17 +129,10 @@ void describe(const View& view, int depth, std::ostringstream& out)
 
 }
 
-std::string ConsoleDriver::show() const
+std::string ConsoleDriver::showAlert() const
 {
-    auto scene = currentScene();
     std::ostringstream out;
-    if (!scene.screen) {
-        out << "(no hay ninguna pantalla)\n";
-        return out.str();
-    }
-    // The alert is in front of the screen, and what a person must answer first: it comes first,
-    // not after a screen of many lines.
-    if (auto* alert = scene.alert) {
+    if (auto* alert = currentScene().alert) {
         out << (alert->style() == AlertStyle::actionSheet ? "Hoja de acciones" : "Alerta");
         if (alert->alertTitle())
             out << ' ' << inQuotes(*alert->alertTitle());
@@ -162,6 +155,20 @@ std::string ConsoleDriver::show() const
             out << '\n';
         }
     }
+    return out.str();
+}
+
+std::string ConsoleDriver::show() const
+{
+    auto scene = currentScene();
+    std::ostringstream out;
+    if (!scene.screen) {
+        out << "(no hay ninguna pantalla)\n";
+        return out.str();
+    }
+    // The alert is in front of the screen, and what a person must answer first: it comes first,
+    // not after a screen of many lines.
+    out << showAlert();
     out << "Pantalla " << scene.leaf->className() << '\n';
     describeChildren(scene.screen->view(), 1, out);
     if (const std::vector<View*> keyboard = keyboardViews(); !keyboard.empty()) {

@@ -200,6 +200,32 @@ TEST_F(DispatchTest, RunUntilReturnsFalseWhenTheTimeoutRunsOut)
     EXPECT_FALSE(dispatch::runUntil([&] { return fired; }, 30ms));
 }
 
+// Waiting for what another thread posts, the loop still runs what falls due and what background
+// work sends back meanwhile; the posted task ends the wait.
+TEST_F(DispatchTest, WaitingForATaskRunsEverythingElseMeanwhile)
+{
+    std::vector<std::string> ran;
+    std::atomic<bool> posted = false;
+    dispatch::main().asyncAfter(20ms, [&] {
+        ran.push_back("due");
+        dispatch::global().async([&] { dispatch::main().async([&] { ran.push_back("sent back"); }); });
+    });
+    std::thread other([&] {
+        // Only once the loop has run both does the other thread post what ends the wait.
+        while (!posted.load())
+            std::this_thread::sleep_for(1ms);
+        dispatch::main().async([&] { ran.push_back("posted"); });
+    });
+    EXPECT_TRUE(dispatch::runUntilTaskMakes([&] {
+        if (ran.size() == 2)
+            posted = true;
+        return !ran.empty() && ran.back() == "posted";
+    }, 30s));
+    other.join();
+    EXPECT_EQ(ran, (std::vector<std::string>{"due", "sent back", "posted"}));
+    EXPECT_FALSE(dispatch::runUntilTaskMakes([] { return false; }, 30ms));
+}
+
 TEST_F(DispatchTest, ExternalWorkHoldsTheLoopBusyUntilReleased)
 {
     auto work = std::make_unique<dispatch::ExternalWork>();

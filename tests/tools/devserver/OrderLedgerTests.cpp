@@ -7,6 +7,7 @@
 #include "devserver/OrderLedger.h"
 #include "orders/management/OrderList.h"
 #include "platform/foundation/FileIO.h"
+#include "textile/data/SaveTextileOrder.h"
 #include "textile/data/TextileOrderResponses.h"
 
 namespace {
@@ -134,6 +135,133 @@ TEST_F(OrderLedgerTest, EachListedOrderIsFetchedAsListed)
     EXPECT_EQ(textile.reply->orderInformation.id, 8002);
     EXPECT_EQ(textile.reply->orderInformation.state, "Enviado");
     EXPECT_FALSE(textile.reply->orderInformation.filename);
+}
+
+// A drink menu of every part the document has, of catalogue brands; as the download gives it back
+// once converted (a number of its own, made from itself, the working flags as the flags).
+SaveBrochuresOrder fullMenu()
+{
+    using Menu = SaveBrochuresOrder::Menu;
+    SaveBrochuresOrder order;
+    order.save = NetworkManager::OrderRequestType::sendToPrint;
+    order.filename = "Sol de marzo";
+    order.orderLines = {{PriceType::main, 25}, {PriceType::night, 4}};
+    order.includeDigitalBrochure = order.includeDigitalBrochureTmp = false;
+    order.printDigitalBrochure = order.printDigitalBrochureTmp = false;
+    order.printedMyself = true;
+    Menu& menu = order.menu;
+    menu.orderType = BrochureType::beer;
+    menu.style = 11;
+    menu.orderSheetIdentifier = 13;
+    menu.formatVisualizeId = 14;
+    menu.highlightedProductIdentifier = 1001;
+    menu.language1Id = 1;
+    menu.language2Id = 2;
+    menu.brandQrId = 55;
+    menu.brandQrTableQuantity = 3;
+    menu.showQrOtherMenu = false;
+    menu.withoutPriceBeer = false;
+    menu.menuStyleAttributes = std::vector<Menu::MenuStyleAttribute>{{5, 11, "Terraza", std::nullopt}};
+    menu.customer.name = "Bar El Sol";
+    menu.customer.contact = "Lucía";
+    menu.customer.email = "elsol@example.test";
+    menu.customer.pold = "100200";
+    Menu::BeerBrand brand;
+    brand.brand = 101;
+    brand.segment = 11;
+    brand.typology = 12;
+    brand.taste = 14;
+    brand.name = "Cerveza Álamo Especial";
+    brand.description = "Especial de la casa";
+    brand.beers = {{1001, 3, false, 33, {{1, 2.5}, {5, 3.1}}}, {1002, 4, false, std::nullopt, {{1, 3.0}}}};
+    menu.beerBrands = {brand};
+    menu.selectedLogoIdentifiersList = std::vector<Menu::SelectedLogoIdentifiers>{{21, 2}};
+    Menu::OtherDrinkCategory cocktails;
+    cocktails.name = "Cócteles";
+    cocktails.position = 1;
+    cocktails.elements = {{std::nullopt, "Mojito", 0, "De la casa", {{PriceType::main, 9}}}};
+    menu.otherDrinks = std::vector<Menu::OtherDrinkCategory>{cocktails};
+    return order;
+}
+
+std::string encoded(const SaveBrochuresOrder& order)
+{
+    return json::encode(order).value_or("no se pudo escribir");
+}
+
+// What the application sent is what the download of that number gives: editing or copying an order
+// the server numbered brings that order back, not the sample's.
+TEST_F(OrderLedgerTest, AnOrderTheApplicationSentIsFetchedAsItWasSent)
+{
+    logIn();
+    const SaveBrochuresOrder menu = fullMenu();
+    Outcome<NetworkManager::SimpleResponse> menuSent;
+    manager->saveBrochureOrder<NetworkManager::SimpleResponse>(menu, menuSent.success(), menuSent.failure());
+    finish(menuSent);
+    SaveTextileOrder textile;
+    textile.save = NetworkManager::OrderRequestType::saveCloud;
+    textile.filename = "Polos feria";
+    textile.orderInformation = {"Feria de abril", ApplicationType::textil, 642, "Tallas grandes primero", {{651, 6}, {652, 2}}};
+    textile.customer = SaveTextileOrder::Customer{};
+    textile.customer->name = "Taberna del Puerto";
+    textile.customer->contactName = "Andrés";
+    Outcome<NetworkManager::SimpleResponse> textileSent;
+    manager->saveTextileOrder<NetworkManager::SimpleResponse>(textile, textileSent.success(), textileSent.failure());
+    finish(textileSent);
+    // A brand the user added by hand, known from the order alone.
+    SaveBrochuresOrder ownBrand;
+    ownBrand.menu.customer.name = "Bar Mar";
+    SaveBrochuresOrder::Menu::BeerBrand added;
+    added.brand = -1;
+    added.segment = 11;
+    added.typology = 12;
+    added.taste = 14;
+    added.name = "Cerveza del Mar";
+    added.beers = {{-1, 3, false, 25, {{1, 2.0}}}};
+    ownBrand.menu.beerBrands = {added};
+    Outcome<NetworkManager::SimpleResponse> ownBrandSent;
+    manager->saveBrochureOrder<NetworkManager::SimpleResponse>(ownBrand, ownBrandSent.success(), ownBrandSent.failure());
+    finish(ownBrandSent);
+
+    Outcome<ApplicationInformation> catalogue;
+    manager->getApplicationInformation(catalogue.success(), catalogue.failure());
+    Outcome<RetrieveBrochureOrderListResponse> menuBack;
+    manager->getBrochureOrder<RetrieveBrochureOrderListResponse>(1001, menuBack.success(), menuBack.failure());
+    Outcome<RetrieveTextileOrderResponse> textileBack;
+    manager->getTextileOrder<RetrieveTextileOrderResponse>(1002, textileBack.success(), textileBack.failure());
+    Outcome<RetrieveBrochureOrderListResponse> ownBrandBack;
+    manager->getBrochureOrder<RetrieveBrochureOrderListResponse>(1003, ownBrandBack.success(), ownBrandBack.failure());
+    finish(catalogue);
+    finish(menuBack);
+    finish(textileBack);
+    finish(ownBrandBack);
+    ASSERT_TRUE(catalogue.reply && menuBack.reply && textileBack.reply && ownBrandBack.reply)
+        << (menuBack.error ? describe(*menuBack.error) : "") << (textileBack.error ? describe(*textileBack.error) : "")
+        << (ownBrandBack.error ? describe(*ownBrandBack.error) : "");
+
+    const std::size_t products = catalogue.reply->products.size();
+    const std::optional<SaveBrochuresOrder> converted = menuBack.reply->makeSaveBrochuresOrder(1001, *catalogue.reply);
+    ASSERT_TRUE(converted);
+    SaveBrochuresOrder expected = menu;
+    expected.orderIdentifier = 1001;
+    expected.sourceIdentifier = 1001;
+    EXPECT_EQ(encoded(*converted), encoded(expected));
+    EXPECT_EQ(catalogue.reply->products.size(), products);
+    EXPECT_EQ(menuBack.reply->orderInformation.pdv, "Bar El Sol");
+
+    SaveTextileOrder textileExpected = textile;
+    textileExpected.save = NetworkManager::OrderRequestType::sendToPrint;
+    textileExpected.orderIdentifier = 1002;
+    EXPECT_EQ(json::encode(textileBack.reply->makeSaveTextileOrder()), json::encode(textileExpected));
+    EXPECT_EQ(textileBack.reply->orderInformation.state, "Nube");
+
+    const auto& own = ownBrandBack.reply->orderInformation.beerList.brands;
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].name, "Cerveza del Mar");
+    ASSERT_TRUE(own[0].category);
+    EXPECT_EQ(own[0].category->propertyId, 4);
+    ASSERT_EQ(own[0].products.size(), 1u);
+    EXPECT_EQ(own[0].products[0].volume, 25);
 }
 
 }

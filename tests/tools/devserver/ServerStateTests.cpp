@@ -98,6 +98,14 @@ TEST_F(ServerStateTest, WhatTheApplicationChangedSurvivesARestart)
     startServer();
     logIn();
     EXPECT_EQ(records(), before);
+    // The documents the application sent are downloaded as they were sent.
+    httplib::Client client(server->baseURL());
+    const httplib::Headers session {{"Authorization", "Bearer " + token}};
+    const httplib::Result menu = client.Get(urls.retrieveBrochureOrderURL + "/1001", session);
+    const httplib::Result polos = client.Get(urls.retrieveTextileOrder + "/1002", session);
+    ASSERT_TRUE(menu && polos);
+    EXPECT_NE(menu->body.find(R"("customer":{"name":"Bar El Sol"})"), std::string::npos) << menu->body;
+    EXPECT_NE(polos->body.find(R"("customer":{"name":"Bar Mar"})"), std::string::npos) << polos->body;
     const std::string list = server->orders().list([](const std::string&) { return std::string(); }).value_or("");
     EXPECT_NE(list.find(server->baseURL() + "/cdn/pedidos/7001.pdf"), std::string::npos);
     // Five orders were numbered before the restart (1001 to 1005); the next is 1006.

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# velko at a terminal (a pseudo-terminal of script(1)), as a person types: what the application
+# prints while a command line is half typed goes above it, and the typed text stands again below;
+# Ctrl-C and Ctrl-D on an empty line end velko and leave the terminal as it was (reading lines,
+# echoing them); scripts/run puts it back when velko could not.
+# Usage: velko-terminal-session.sh VELKO (the server is the devserver of VELKO's build folder)
+source "$(dirname "$0")/session-helpers.sh" "$1"
+
+fail() {
+  echo "velko-terminal-session: $1" >&2
+  echo "--- lo que mostró el terminal:" >&2
+  cat -v "$work/screen" >&2 || true
+  exit 1
+}
+
+shown() { grep -qaF -- "$1" "$work/screen"; }
+shown_twice() { [[ $(grep -caF -- "$1" "$work/screen") -ge 2 ]]; }
+
+# Runs the command (velko on a new device folder, unless given another) in a terminal of its own,
+# with what is written to fd 3 as the keys typed; after it the terminal's settings are printed
+# (stty -a).
+open_terminal() {
+  rm -rf "$work/home" "$work/screen" "$work/keys"
+  mkdir -m 700 "$work/home"
+  mkfifo "$work/keys"
+  export VELKO_ARGUMENTS=${1:-"$velko --home $work/home --config $work/NetworkConfiguration.plist"}
+  # Started in the background, the terminal would inherit Ctrl-C ignored: velko gets it as a
+  # person's would.
+  script -qfe -c 'env --default-signal=INT,QUIT bash -c '\''trap : INT; $VELKO_ARGUMENTS; echo "velko terminó con $?"; stty -a'\''' \
+    /dev/null <"$work/keys" >"$work/screen" 2>&1 &
+  session_pid=$!
+  exec 3>"$work/keys"
+  wait_for 120 shown "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+}
+
+close_terminal() {
+  exec 3>&-
+  wait_for 60 shown "speed" || fail "no se vio cómo quedó el terminal"
+  stop_process "$session_pid"
+  session_pid=
+  # Back to a terminal that reads lines and echoes them.
+  grep -qaE '(^|[^-])icanon' "$work/screen" && grep -qaE '(^|[^-])echo([ \r]|$)' "$work/screen" ||
+    fail "el terminal no volvió a como estaba"
+}
+
+# The login's reply comes 12 s after it is asked, past the 10 s its command waits: by then the
+# console waits for the next line, half typed.
+start_devserver "$devserver" --port 0 --fail loginURL=delay:12000x1 ||
+  { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
+
+open_terminal
+printf 'type emailTextField demo@velko.test\rtype passwordTextField equivocada\rtap loginButton\rsho' >&3
+wait_for 120 shown "Alerta «" || fail "la alerta que abrió la respuesta no se mostró"
+wait_for 10 shown $'sho\r\e[JAlerta «' || fail "lo escrito no se apartó para mostrar la alerta"
+# The typed text stands again below the alert's last line.
+wait_for 10 shown $'[cancelar]\r\nsho' || fail "lo escrito no volvió debajo de la alerta"
+printf 'w\r' >&3
+wait_for 60 shown_twice "Pantalla LoginViewController" || fail "la orden terminada tras la alerta no se cumplió"
+printf '\003' >&3
+wait_for 60 shown "velko terminó con 130" || fail "Ctrl-C no terminó velko"
+close_terminal
+
+open_terminal
+printf 'sh\177\177\004' >&3
+wait_for 60 shown "velko terminó con 0" || fail "Ctrl-D en una línea vacía no terminó velko"
+close_terminal
+
+# scripts/run gives the terminal back even when velko cannot (killed, or a crash).
+VELKO_RUN_BUILT=1 VELKO_BUILD_DIR=$(cd "$(dirname "$velko")/../.." && pwd) VELKO_PORT=0 \
+  open_terminal "$root/scripts/run --home $work/home"
+velko_pid=$(pgrep -f -- "^$velko .*--home $work/home") || fail "no se encontró velko bajo scripts/run"
+kill -KILL "$velko_pid"
+wait_for 60 shown "velko terminó con 137" || fail "scripts/run no terminó con velko"
+close_terminal
