@@ -172,18 +172,22 @@ TEST_F(EditOrderTest, ACloudDraftIsOneOrderHoweverOftenItIsOpened)
 // draft the device never numbered is an order of its own.
 TEST_F(EditOrderTest, EveryRoadToADrinkMenuIsTheOrderItStandsFor)
 {
+    // Its first upload numbered it 1003; "Guardar como" again saved it without the number, and its
+    // upload made another cloud draft.
+    const auto uploadedAs = [&](std::int64_t number) {
+        const auto version = store->loadWithIdentity<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->version();
+        const DraftCloudLinks::UploadHandle upload
+            = links->beginUpload({ DraftKind::brochure, "Uno.vdo", version, SectionIdentifier::Brochure { BrochureType::beer } });
+        ASSERT_TRUE(upload);
+        ASSERT_TRUE(upload->replied(number).written);
+    };
     OrderIdentity uno;
-    SaveBrochuresOrder saved = brochureDocument("Bar Uno", 1003);
+    SaveBrochuresOrder saved = brochureDocument("Bar Uno", std::nullopt);
     setOrderIdentity(saved, uno);
     storeOrder("Uno", saved, Folder::draft);
-    // "Guardar como" again: saved without the number, its upload made another cloud draft.
-    saved.orderIdentifier.reset();
+    uploadedAs(1003);
     ASSERT_TRUE(store->overwrite(saved, "Uno.vdo", Folder::draft));
-    const auto version = store->loadWithIdentity<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->version();
-    const DraftCloudLinks::UploadHandle upload
-        = links->beginUpload({ DraftKind::brochure, "Uno.vdo", version, SectionIdentifier::Brochure { BrochureType::beer } });
-    ASSERT_TRUE(upload);
-    ASSERT_TRUE(upload->replied(1004).written);
+    uploadedAs(1004);
     storeOrder("Sin enviar", saved, Folder::outbox);
     replyWithList({brochureRecord(1003, 12, R"(,"name_archive_tablet":"Uno viejo")"), brochureRecord(1004, 12, R"(,"name_archive_tablet":"Uno")"),
         brochureRecord(41, 12, R"(,"name_archive_tablet":"Luna")")});
