@@ -179,15 +179,6 @@ Entry entryOfUnknownOrder(const Record& record, const OrderKey& key)
     return Entry{SendQuestion::recordLost, lost, lost, 0, {}};
 }
 
-// A file of the device folder as the user is told it: its place inside that folder.
-std::string nameInDeviceFolder(const std::filesystem::path& file)
-{
-    const std::filesystem::path inside = file.lexically_relative(foundation::deviceHome());
-    if (inside.empty() || *inside.begin() == "..")
-        return file.filename().string();
-    return inside.generic_string();
-}
-
 std::string serverOrderName(std::string_view kind, std::int64_t number)
 {
     return std::string(kind) + ":" + std::to_string(number);
@@ -290,7 +281,7 @@ bool SendRecordProblem::mayWrite() const
 
 std::string OrderSendStates::fileNameInDeviceFolder()
 {
-    return nameInDeviceFolder(foundation::documentsDirectory() / fileName);
+    return foundation::nameInDeviceFolder(foundation::documentsDirectory() / fileName);
 }
 
 OrderSendStates& OrderSendStates::shared()
@@ -344,7 +335,7 @@ OrderSendStates::Loaded OrderSendStates::load(const std::filesystem::path& file)
             if (aside.error) {
                 loaded.problem = SendRecordProblem{SendRecordProblem::Kind::damaged, aside.error, {}};
             } else {
-                loaded.record.loss = Loss{std::chrono::system_clock::now(), nameInDeviceFolder(aside.path)};
+                loaded.record.loss = Loss{std::chrono::system_clock::now(), foundation::nameInDeviceFolder(aside.path)};
                 loaded.problem = SendRecordProblem{SendRecordProblem::Kind::damaged, {}, loaded.record.loss->setAside};
                 lostNow = true;
             }

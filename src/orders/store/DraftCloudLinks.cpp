@@ -156,7 +156,7 @@ std::string DraftCloudLinks::RecordProblem::message() const
     if (!setAside.empty())
         return "El registro de lo que queda por sincronizar (números por anotar, borradores por borrar en la nube) estaba dañado. "
                "Se conserva aparte como «"
-            + setAside.string() + "»; lo que anotaba no se hará por sí solo: revise en Pedidos los borradores que siguen en la nube.";
+            + foundation::nameInDeviceFolder(setAside) + "»; lo que anotaba no se hará por sí solo: revise en Pedidos los borradores que siguen en la nube.";
     return "El registro de lo que queda por sincronizar (números por anotar, borradores por borrar en la nube) no se puede leer ("
         + foundation::readFailureCause(error) + "). Se deja como está, y lo que anota no se hará hasta que se pueda leer.";
 }

@@ -129,6 +129,14 @@ std::filesystem::path preferencesFile()
     return deviceHome() / "preferences";
 }
 
+std::string nameInDeviceFolder(const std::filesystem::path& file)
+{
+    const std::filesystem::path inside = file.lexically_relative(deviceHome());
+    if (inside.empty() || *inside.begin() == "..")
+        return file.filename().string();
+    return inside.generic_string();
+}
+
 std::optional<std::string> claimDeviceHome()
 {
     const std::filesystem::path home = deviceHome();

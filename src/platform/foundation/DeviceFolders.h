@@ -15,6 +15,9 @@ std::filesystem::path deviceHome();
 std::filesystem::path documentsDirectory();
 std::filesystem::path cachesDirectory();
 std::filesystem::path preferencesFile();
+// A file of the device folder as the user is told of it: its place inside that folder (never the
+// machine's full path); a file elsewhere by its name alone.
+std::string nameInDeviceFolder(const std::filesystem::path& file);
 
 // One application per device folder, as one per phone: the folder (made owner-only when it is
 // missing) is locked for the life of the process, and the system lets go of the lock when the

@@ -82,8 +82,8 @@ TEST_F(DraftCloudLinksTest, ANoteThatCannotServeIsKeptAndToldNeverWrittenOver)
         EXPECT_EQ(problem->setAside, fs::path(note().string() + ".ilegible"));
         EXPECT_EQ(testsupport::readFile(problem->setAside), R"({"numbers":[)");
         EXPECT_EQ(problem->message(), "El registro de lo que queda por sincronizar (números por anotar, borradores por borrar en la nube) "
-                                      "estaba dañado. Se conserva aparte como «"
-                + problem->setAside.string() + "»; lo que anotaba no se hará por sí solo: revise en Pedidos los borradores que siguen en la nube.");
+                                      "estaba dañado. Se conserva aparte como «Documents/draftCloudLinks.ilegible»; lo que anotaba no se hará "
+                                      "por sí solo: revise en Pedidos los borradores que siguen en la nube.");
     }
 
     server.reply("DELETE", deleteOrderPath, 500, "{}");
