@@ -6,7 +6,7 @@
 // measured beside them.
 #include "SampleOrder.h"
 #include "common/JSONCoders.h"
-#include "orders/management/OrderListMerge.h"
+#include "ordermanagement/OrderListMerge.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,7 +13,7 @@
 #include "network/AuthManager.h"
 #include "network/NetworkConfiguration.h"
 #include "network/NetworkManager.h"
-#include "orders/management/OrdersManagementScenes.h"
+#include "ordermanagement/OrdersManagementScenes.h"
 #include "orders/store/BrochuresSyncTask.h"
 #include "orders/store/OrderSyncManager.h"
 #include "platform/foundation/FileIO.h"

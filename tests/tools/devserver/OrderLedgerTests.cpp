@@ -5,7 +5,7 @@
 #include "brochure/RetrieveBrochureOrderListResponse.h"
 #include "brochure/SaveBrochuresOrder.h"
 #include "devserver/OrderLedger.h"
-#include "orders/management/OrderList.h"
+#include "ordermanagement/OrderList.h"
 #include "platform/foundation/FileIO.h"
 #include "textile/data/SaveTextileOrder.h"
 #include "textile/data/TextileOrderResponses.h"

@@ -1,4 +1,4 @@
-#include "orders/management/OrdersPresentation.h"
+#include "ordermanagement/OrdersPresentation.h"
 
 #include "app/AppSingleton.h"
 #include "common/AppFormatter.h"

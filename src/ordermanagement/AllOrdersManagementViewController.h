@@ -13,8 +13,8 @@
 
 #include "brochure/BrochureOrderEditor.h"
 #include "network/NetworkError.h"
-#include "orders/management/DraftOrderRow.h"
-#include "orders/management/OrderList.h"
+#include "ordermanagement/DraftOrderRow.h"
+#include "ordermanagement/OrderList.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"

@@ -1,5 +1,5 @@
 // Opening a draft of the all-orders screen in the drink-menu or the textile editor.
-#include "orders/management/OrdersScreenFixture.h"
+#include "ordermanagement/OrdersScreenFixture.h"
 
 #include <fstream>
 

@@ -1,9 +1,9 @@
-#include "orders/management/OrderListMerge.h"
+#include "ordermanagement/OrderListMerge.h"
 
 #include <algorithm>
 #include <set>
 
-#include "orders/management/OrdersPresentation.h"
+#include "ordermanagement/OrdersPresentation.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 
-#include "orders/management/DraftOrderRow.h"
+#include "ordermanagement/DraftOrderRow.h"
 
 namespace rowstest {
 

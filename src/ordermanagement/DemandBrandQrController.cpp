@@ -1,12 +1,12 @@
-#include "orders/management/DemandBrandQrController.h"
+#include "ordermanagement/DemandBrandQrController.h"
 
 #include <algorithm>
 #include <numbers>
 
 #include "app/AppSingleton.h"
 #include "network/NetworkManager.h"
-#include "orders/management/AllOrdersManagementViewController.h"
-#include "orders/management/OrdersPresentation.h"
+#include "ordermanagement/AllOrdersManagementViewController.h"
+#include "ordermanagement/OrdersPresentation.h"
 #include "platform/services/ImageCache.h"
 #include "platform/ui/Alert.h"
 #include "ui/PickerRowLabel.h"

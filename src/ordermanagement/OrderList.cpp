@@ -1,4 +1,4 @@
-#include "orders/management/OrderList.h"
+#include "ordermanagement/OrderList.h"
 
 #include "platform/json/JsonCoding.h"
 

@@ -1,8 +1,8 @@
-#include "orders/management/ClaimOrderViewController.h"
+#include "ordermanagement/ClaimOrderViewController.h"
 
 #include "network/NetworkManager.h"
-#include "orders/management/AllOrdersManagementViewController.h"
-#include "orders/management/OrdersPresentation.h"
+#include "ordermanagement/AllOrdersManagementViewController.h"
+#include "ordermanagement/OrdersPresentation.h"
 #include "platform/ui/Alert.h"
 #include "ui/Presenters.h"
 #include "ui/RoundedUIButton.h"

@@ -11,8 +11,8 @@
 
 #include "brochure/SaveBrochuresOrder.h"
 #include "common/Enumerations.h"
-#include "orders/management/HeapOptional.h"
-#include "orders/management/OrderList.h"
+#include "ordermanagement/HeapOptional.h"
+#include "ordermanagement/OrderList.h"
 #include "orders/store/DraftCloudLinks.h"
 #include "orders/store/OrderDiskManager.h"
 #include "textile/data/SaveTextileOrder.h"

@@ -1,4 +1,4 @@
-#include "orders/management/DraftOrderRow.h"
+#include "ordermanagement/DraftOrderRow.h"
 
 #include <algorithm>
 #include <iostream>

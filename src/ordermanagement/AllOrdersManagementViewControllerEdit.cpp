@@ -1,6 +1,6 @@
 // Opening a draft for editing: the question, then the order from its file or from the server, in
 // the drink-menu or the textile editor.
-#include "orders/management/AllOrdersManagementViewController.h"
+#include "ordermanagement/AllOrdersManagementViewController.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "brochure/HandAddedBrands.h"
 #include "brochure/RetrieveBrochureOrderListResponse.h"
 #include "network/NetworkManager.h"
-#include "orders/management/OrdersPresentation.h"
+#include "ordermanagement/OrdersPresentation.h"
 #include "platform/ui/Alert.h"
 #include "textile/data/TextileIntermediateData.h"
 #include "textile/data/TextileOrderResponses.h"

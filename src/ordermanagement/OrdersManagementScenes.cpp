@@ -1,9 +1,9 @@
-#include "orders/management/OrdersManagementScenes.h"
+#include "ordermanagement/OrdersManagementScenes.h"
 
 #include "network/NetworkManager.h"
-#include "orders/management/AllOrdersManagementViewController.h"
-#include "orders/management/ClaimOrderViewController.h"
-#include "orders/management/DemandBrandQrController.h"
+#include "ordermanagement/AllOrdersManagementViewController.h"
+#include "ordermanagement/ClaimOrderViewController.h"
+#include "ordermanagement/DemandBrandQrController.h"
 #include "orders/store/DraftCloudLinks.h"
 
 void registerOrdersManagementScenes()

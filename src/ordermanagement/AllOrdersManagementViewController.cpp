@@ -1,4 +1,4 @@
-#include "orders/management/AllOrdersManagementViewController.h"
+#include "ordermanagement/AllOrdersManagementViewController.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,12 +9,12 @@
 #include "common/AppFormatter.h"
 #include "common/NotificationNames.h"
 #include "network/NetworkManager.h"
-#include "orders/management/ClaimOrderViewController.h"
-#include "orders/management/DemandBrandQrController.h"
-#include "orders/management/OrderListMerge.h"
-#include "orders/management/OrdersPresentation.h"
-#include "orders/management/OrderTableCells.h"
-#include "orders/management/SyncHelpView.h"
+#include "ordermanagement/ClaimOrderViewController.h"
+#include "ordermanagement/DemandBrandQrController.h"
+#include "ordermanagement/OrderListMerge.h"
+#include "ordermanagement/OrdersPresentation.h"
+#include "ordermanagement/OrderTableCells.h"
+#include "ordermanagement/SyncHelpView.h"
 #include "orders/store/BrochuresSyncTask.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/BackgroundTaskScheduler.h"

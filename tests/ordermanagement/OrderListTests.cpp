@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/JSONCoders.h"
-#include "orders/management/OrderList.h"
+#include "ordermanagement/OrderList.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Sending a stored order to print: once the server has it, its file goes and both lists reload.
-#include "orders/management/AllOrdersManagementViewController.h"
+#include "ordermanagement/AllOrdersManagementViewController.h"
 
 #include "brochure/BrochureOrderResponses.h"
 #include "network/NetworkManager.h"
-#include "orders/management/OrdersPresentation.h"
+#include "ordermanagement/OrdersPresentation.h"
 #include "textile/data/TextileOrderResponses.h"
 #include "ui/OrderPlacement.h"
 #include "ui/Presenters.h"

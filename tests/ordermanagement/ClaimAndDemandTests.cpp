@@ -1,9 +1,9 @@
 // The claim screen and the brand-QR re-print screen, reached from the all-orders screen's sent rows.
-#include "orders/management/OrdersScreenFixture.h"
+#include "ordermanagement/OrdersScreenFixture.h"
 
 #include "app/AppDelegate.h"
-#include "orders/management/ClaimOrderViewController.h"
-#include "orders/management/DemandBrandQrController.h"
+#include "ordermanagement/ClaimOrderViewController.h"
+#include "ordermanagement/DemandBrandQrController.h"
 #include "ui/RoundedUITextView.h"
 
 namespace {

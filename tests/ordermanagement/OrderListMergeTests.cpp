@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "orders/management/OrderListMerge.h"
-#include "orders/management/RowsFixture.h"
+#include "ordermanagement/OrderListMerge.h"
+#include "ordermanagement/RowsFixture.h"
 
 namespace {
 

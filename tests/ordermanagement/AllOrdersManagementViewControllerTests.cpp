@@ -1,4 +1,4 @@
-#include "orders/management/OrdersScreenFixture.h"
+#include "ordermanagement/OrdersScreenFixture.h"
 
 #include <condition_variable>
 #include <fstream>

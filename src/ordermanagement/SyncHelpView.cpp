@@ -1,6 +1,6 @@
-#include "orders/management/SyncHelpView.h"
+#include "ordermanagement/SyncHelpView.h"
 
-#include "orders/management/OrdersPresentation.h"
+#include "ordermanagement/OrdersPresentation.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Copying a sent drink menu into a new stored draft under a name the user types.
-#include "orders/management/AllOrdersManagementViewController.h"
+#include "ordermanagement/AllOrdersManagementViewController.h"
 
 #include "brochure/RetrieveBrochureOrderListResponse.h"
 #include "network/NetworkManager.h"
-#include "orders/management/OrdersPresentation.h"
+#include "ordermanagement/OrdersPresentation.h"
 #include "platform/foundation/FileIO.h"
 #include "platform/ui/Alert.h"
 #include "ui/Presenters.h"

@@ -4,8 +4,8 @@
 // one pair once, newest first. Pure: the screen shows the result.
 #include <vector>
 
-#include "orders/management/DraftOrderRow.h"
-#include "orders/management/OrderList.h"
+#include "ordermanagement/DraftOrderRow.h"
+#include "ordermanagement/OrderList.h"
 
 struct MergedOrderList {
     std::vector<OrderList::Order> sentBrochureOrders;

@@ -1,11 +1,11 @@
 // Sending a stored order, and copying, previewing, claiming and re-printing a sent one.
-#include "orders/management/OrdersScreenFixture.h"
+#include "ordermanagement/OrdersScreenFixture.h"
 
 #include <filesystem>
 
-#include "orders/management/ClaimOrderViewController.h"
-#include "orders/management/DemandBrandQrController.h"
-#include "orders/management/OrdersPresentation.h"
+#include "ordermanagement/ClaimOrderViewController.h"
+#include "ordermanagement/DemandBrandQrController.h"
+#include "ordermanagement/OrdersPresentation.h"
 #include "platform/json/JsonCoding.h"
 #include "platform/net/Reachability.h"
 #include "ui/RoundedUITextView.h"

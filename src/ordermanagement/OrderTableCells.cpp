@@ -1,4 +1,4 @@
-#include "orders/management/OrderTableCells.h"
+#include "ordermanagement/OrderTableCells.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Deleting a draft: a stored one loses its file; one the server keeps in its cloud is deleted
 // there first and then, when the device holds it too, loses its file.
-#include "orders/management/AllOrdersManagementViewController.h"
+#include "ordermanagement/AllOrdersManagementViewController.h"
 
 #include "network/NetworkManager.h"
-#include "orders/management/OrdersPresentation.h"
+#include "ordermanagement/OrdersPresentation.h"
 #include "platform/ui/Alert.h"
 #include "ui/Presenters.h"
 

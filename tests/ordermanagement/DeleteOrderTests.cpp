@@ -1,5 +1,5 @@
 // Deleting drafts from the all-orders screen: from the device, from the server's cloud, or both.
-#include "orders/management/OrdersScreenFixture.h"
+#include "ordermanagement/OrdersScreenFixture.h"
 
 #include <filesystem>
 #include <fstream>
