@@ -153,7 +153,8 @@ TEST_F(AllOrdersTest, ADamagedNoteOfWhatIsOwedIsToldOnce)
     std::ofstream(foundation::documentsDirectory() / DraftCloudLinks::recordFileName) << "{";
     links.emplace(manager, *store);
     open();
-    const std::string kept = (foundation::documentsDirectory() / DraftCloudLinks::recordFileName).string() + ".ilegible";
+    // By its place in the device folder, not the machine's full path.
+    const std::string kept = "Documents/" + std::string(DraftCloudLinks::recordFileName) + ".ilegible";
     const std::vector<std::string> told = alerts();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("Registro de sincronización | El registro de lo que queda por sincronizar"), std::string::npos);
