@@ -39,6 +39,20 @@ protected:
         return dispatch::runUntil([&] { return server.requestsTo(saveOrderPath).size() >= count; }, std::chrono::seconds(5));
     }
 
+    // "Bar Sol" synchronised, its upload held by the server, and a second version saved meanwhile
+    // waiting for its turn; the held reply numbers the draft 5.
+    void secondVersionWaitingBehindAHeldUpload()
+    {
+        auto draft = savedDraft("Bar Sol");
+        holdReply("Bar Sol");
+        replyWith("Bar Sol", R"({"order_id":5})");
+        syncManager->startBrochureSync();
+        ASSERT_TRUE(uploadArrived());
+        saveSecondVersion(*draft, "Bar Sol");
+        syncManager->startBrochureSync();
+        ASSERT_TRUE(dispatch::runUntil([&] { return links.hasWaitingUpload({ DraftKind::brochure, "Bar Sol.vdo" }); }));
+    }
+
     void expectSyncEnded() const
     {
         EXPECT_TRUE(services::ApplicationBackgroundTasks::shared().activeTaskNames().empty());
@@ -140,15 +154,7 @@ TEST_F(OrderSyncManagerTest, AReplyWithoutNumberOrAFailureOnlyEndsTheSync)
 // waits for the first and goes as an update of the order the first made; the file keeps it.
 TEST_F(OrderSyncManagerTest, ASecondSyncOfADraftInFlightIsSentAfterItWithItsNumber)
 {
-    auto draft = savedDraft("Bar Sol");
-    holdReply("Bar Sol");
-    replyWith("Bar Sol", R"({"order_id":5})");
-    syncManager->startBrochureSync();
-    ASSERT_TRUE(uploadArrived());
-
-    saveSecondVersion(*draft, "Bar Sol");
-    syncManager->startBrochureSync();
-    ASSERT_TRUE(dispatch::runUntil([&] { return links.hasWaitingUpload({ DraftKind::brochure, "Bar Sol.vdo" }); }));
+    ASSERT_NO_FATAL_FAILURE(secondVersionWaitingBehindAHeldUpload());
     EXPECT_EQ(server.requestsTo(saveOrderPath).size(), 1u);   // it waits for the first
 
     gate.open("Bar Sol");
@@ -175,14 +181,7 @@ TEST_F(OrderSyncManagerTest, ASecondSyncOfADraftInFlightIsSentAfterItWithItsNumb
 // more, the first one's cloud draft is deleted as its reply comes, and both syncs end.
 TEST_F(OrderSyncManagerTest, AnUploadWaitingForItsTurnGoesNoMoreOnceItsDraftIsDeleted)
 {
-    auto draft = savedDraft("Bar Sol");
-    holdReply("Bar Sol");
-    replyWith("Bar Sol", R"({"order_id":5})");
-    syncManager->startBrochureSync();
-    ASSERT_TRUE(uploadArrived());
-    saveSecondVersion(*draft, "Bar Sol");
-    syncManager->startBrochureSync();
-    ASSERT_TRUE(dispatch::runUntil([&] { return links.hasWaitingUpload({ DraftKind::brochure, "Bar Sol.vdo" }); }));
+    ASSERT_NO_FATAL_FAILURE(secondVersionWaitingBehindAHeldUpload());
 
     ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft));
     EXPECT_FALSE(links.hasWaitingUpload({ DraftKind::brochure, "Bar Sol.vdo" }));
