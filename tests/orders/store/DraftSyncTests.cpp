@@ -23,7 +23,7 @@ using Step = std::variant<Event, ReplyOnAFullDisk>;
 
 // One walk through the table: the draft "Uno" is brought to `from` by the steps the application
 // takes, then each step happens to it as it happens in the application, through the cloud links;
-// after each, where the links say the draft stands is what the table says. processStopped ends a
+// after each, where the links say the draft stands is what the rules say. processStopped ends a
 // walk: what a new start (a store and links of its own on the same device) reads.
 struct Walk {
     State from;
@@ -121,6 +121,54 @@ const std::pair<State, std::vector<Event>> cannotHappen[] = {
                                       Event::numberNotKept, Event::numberWritten, Event::cloudDraftDeleted } },
 };
 
+// The rules of a draft's sync, stated apart from the table that carries them out. A cell that cannot
+// happen falls under them too: it changes nothing.
+State ruleFor(State from, Event event)
+{
+    const bool uploading = from == State::sending || from == State::sendingOutdated;
+    const bool serverHolds = from == State::synchronised || from == State::unrecorded || from == State::unrecordedUntilStop;
+    const bool uploadEnds = event == Event::replyWithNumber || event == Event::refused || event == Event::failed || event == Event::noReply;
+    // A deleted draft stays deleted; the upload of one deleted on its way ends, or a stop forgets it.
+    if (from == State::deleted)
+        return State::deleted;
+    if (from == State::deletedWhileSending)
+        return uploadEnds || event == Event::processStopped ? State::deleted : from;
+    switch (event) {
+    case Event::fileDeleted:
+        return uploading ? State::deletedWhileSending : State::deleted;
+    // A new version puts the server behind.
+    case Event::saved:
+        return uploading ? State::sendingOutdated : State::pending;
+    // Only a draft the server is behind on, with no upload on its way, is uploaded.
+    case Event::uploadBegan:
+        return from == State::pending ? State::sending : from;
+    // Only a numbered answer to the version in the file synchronises it; any other end of an upload
+    // leaves the server behind.
+    case Event::replyWithNumber:
+        return from == State::sending ? State::synchronised : uploading ? State::pending : from;
+    case Event::refused:
+    case Event::failed:
+    case Event::noReply:
+        return uploading ? State::pending : from;
+    // The number of a version the server holds: kept aside on the device, in memory only, or written.
+    // (A number owed for an older version changes nothing of the newer one.)
+    case Event::numberNotWritten:
+        return serverHolds ? State::unrecorded : from;
+    case Event::numberNotKept:
+        return from == State::synchronised ? State::unrecordedUntilStop : from;
+    case Event::numberWritten:
+        return serverHolds ? State::synchronised : from;
+    // A stop forgets what only memory held: an upload on its way, a number kept nowhere else.
+    case Event::processStopped:
+        return uploading || from == State::unrecordedUntilStop ? State::pending : from;
+    // The server holds the draft no more; an upload on its way brings the number of the cloud draft
+    // that takes its place.
+    case Event::cloudDraftDeleted:
+        return serverHolds ? State::pending : from;
+    }
+    return from;
+}
+
 // The events a step is, in order.
 std::vector<Event> eventsOf(const Step& step)
 {
@@ -128,6 +176,18 @@ std::vector<Event> eventsOf(const Step& step)
         return { *event };
     const FullDisk full = std::get<ReplyOnAFullDisk>(step).full;
     return { Event::replyWithNumber, full == FullDisk::draftOnly ? Event::numberNotWritten : Event::numberNotKept };
+}
+
+TEST(DraftSyncTable, EveryCellFollowsTheRules)
+{
+    for (std::size_t state = 0; state < draftSyncStateCount; ++state) {
+        for (std::size_t event = 0; event < draftSyncEventCount; ++event) {
+            const State from = static_cast<State>(state);
+            const Event happened = static_cast<Event>(event);
+            EXPECT_EQ(describe(nextDraftSyncState(from, happened)), describe(ruleFor(from, happened)))
+                << describe(from) << " × " << describe(happened);
+        }
+    }
 }
 
 // Every cell of the table is walked, or cannot happen and changes nothing.
@@ -295,7 +355,7 @@ protected:
     std::unique_ptr<DraftCloudLinks> restartedLinks;
 };
 
-TEST_P(DraftSyncWalk, WhereTheDraftStandsIsWhatTheTableSays)
+TEST_P(DraftSyncWalk, WhereTheDraftStandsIsWhatTheRulesSay)
 {
     const Walk& walk = GetParam();
     bringTo(walk.from);
@@ -310,7 +370,7 @@ TEST_P(DraftSyncWalk, WhereTheDraftStandsIsWhatTheTableSays)
         else
             happen(events.front());
         for (const Event event : events)
-            expected = nextDraftSyncState(expected, event);
+            expected = ruleFor(expected, event);
         EXPECT_EQ(describe(observed()), describe(expected)) << "after " << describe(events.front());
     }
 }
