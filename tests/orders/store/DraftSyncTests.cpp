@@ -199,7 +199,7 @@ TEST(DraftSyncTable, EveryTransitionIsWalkedOrCannotHappen)
         for (const Step& step : walk.steps) {
             for (const Event event : eventsOf(step)) {
                 walked.insert({ state, event });
-                state = nextDraftSyncState(state, event);
+                state = ruleFor(state, event);
             }
         }
     }
