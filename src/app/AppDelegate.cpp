@@ -10,6 +10,7 @@
 #include "network/NetworkManager.h"
 #include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/OrderDiskManager.h"
+#include "orders/store/StoredDraftNumbers.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
@@ -161,13 +162,16 @@ void AppDelegate::launch()
 {
     foundation::failWritesPastTheFileSizeLimit();
     removeStaleTemporaryFiles();
-    // Files written before order keys marked an unanswered send in themselves, the drink-menu
+    // Files without an order key marked an unanswered send in themselves, the drink-menu
     // autosave too: the send states take it, so that the order is asked about like any other.
     std::vector<OrderDiskManager::EarlierUnansweredSend> earlier = OrderDiskManager::shared().earlierUnansweredSends();
     if (const std::optional<json::Date> autosaved = earlierUnansweredSendOfAutosave())
         earlier.push_back({earlierUnansweredSendKey(*autosaved), *autosaved});
     for (const OrderDiskManager::EarlierUnansweredSend& each : earlier)
         OrderSendStates::shared().adoptUnansweredSend(each.key, each.time);
+    // A lost record lost the links of the cloud drafts to their orders too: the stored drafts'
+    // numbers give them back.
+    OrderSendStates::shared().relinkStoredDraftsAfterLoss([] { return storedDraftNumbers(OrderDiskManager::shared()); });
     AppSingleton& singleton = AppSingleton::shared();
     singleton.restoreStoredSession();
     // What the requests read of the process-wide state: the module in use, sent with a customer

@@ -173,6 +173,11 @@ public:
 
     // The customer, and with another bar's customer another order (a new key).
     void setCustomer(Customer customer);
+    // The key of the order the draft stands for now: once the user saw it placed, the draft changed
+    // since is a new order.
+    const OrderKey& orderKey();
+    // The user saw the draft's order placed.
+    void orderPlacedShown();
     // Fills a fresh draft from a stored order; deletes the autosave first. What the catalogue no
     // longer offers is dropped.
     void load(const SaveBrochuresOrder& order);
@@ -180,7 +185,7 @@ public:
     std::vector<std::string> validate();
     CurrentTypeSelection selectionOfCurrentType() const;
     BrandFormats highlightedOfCurrentType(const BrandFormats& highlighted) const;
-    // The order document. Nothing when no drink-menu section is open, or when `validate` is true
+    // The order document, with the key of orderKey. Nothing when no drink-menu section is open, or when `validate` is true
     // and the draft does not pass validation.
     std::optional<SaveBrochuresOrder> makeOrder(NetworkManager::OrderRequestType requestType, bool validate);
 
@@ -242,6 +247,8 @@ private:
     bool isSelected(std::int64_t formatId, std::int64_t productId) const;
     std::int64_t brandSelectionLimit(bool minimum, std::int64_t defaultValue) const;
     std::int64_t largestSelectedPosition(bool categories);
+    // What the draft holds as an order.
+    std::string orderContent();
 };
 
 // Removes a file of the Documents folder; false (and a console line) when it could not.

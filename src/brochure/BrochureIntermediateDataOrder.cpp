@@ -2,6 +2,7 @@
 #include "brochure/BrochureIntermediateData.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "orders/sendstates/OrderSendStates.h"
@@ -170,8 +171,30 @@ std::vector<Menu::OtherDrinkCategory> otherDrinks(const BrochureIntermediateData
 
 }
 
+std::string BrochureIntermediateData::orderContent()
+{
+    // Built without the mark of the placed order, which building looks at.
+    const std::optional<std::string> placed = std::exchange(orderIdentity.placedContent, std::nullopt);
+    const std::optional<SaveBrochuresOrder> order = makeOrder(RequestType::saveCloud, false);
+    orderIdentity.placedContent = placed;
+    return order ? orderContentOf(*order) : std::string();
+}
+
+const OrderKey& BrochureIntermediateData::orderKey()
+{
+    if (orderIdentity.placedContent)
+        orderIdentity.nowHolds(orderContent());
+    return orderIdentity.key;
+}
+
+void BrochureIntermediateData::orderPlacedShown()
+{
+    orderIdentity.placedHolding(orderContent());
+}
+
 std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestType requestType, bool validate)
 {
+    orderKey();
     const auto kind = currentKind();
     if (!kind)
         return std::nullopt;

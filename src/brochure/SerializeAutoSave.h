@@ -29,6 +29,6 @@ struct AutosaveRead {
 };
 AutosaveRead readAutosaveDraft();
 
-// The unanswered send an autosave written before order keys recorded, if there is one; the menu
+// The unanswered send an autosave without an order key recorded, if there is one; the menu
 // restored from it is the order of earlierUnansweredSendKey of that time.
 std::optional<json::Date> earlierUnansweredSendOfAutosave();

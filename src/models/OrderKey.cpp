@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "platform/foundation/UUID.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/json/JsonCoding.h"
 
 namespace {
@@ -27,8 +28,53 @@ struct StoredRecord {
     std::optional<json::Date> unansweredSend;
 };
 
-// A key made here ends with "@" and the second it was made.
+// A key made here is a UUID, "@", the second it was made and, since losses are counted, "#" and the
+// count.
 constexpr char madeAtSeparator = '@';
+constexpr char lossesSeparator = '#';
+constexpr std::size_t uuidLength = 36;
+// The key of a draft's bar that follows from its first key: "bar:", the length of the code, ":",
+// the code, ":" and the draft's first key, which may be any key.
+constexpr std::string_view barPrefix = "bar:";
+constexpr const char* recordLossesPreference = "orderRecordLosses";
+
+std::optional<std::int64_t> numberIn(std::string_view digits)
+{
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return number;
+}
+
+// The first key of the draft that `key` belongs to.
+std::string_view draftKeyOf(std::string_view key)
+{
+    if (!key.starts_with(barPrefix))
+        return key;
+    const std::string_view rest = key.substr(barPrefix.size());
+    const std::size_t colon = rest.find(':');
+    const std::optional<std::int64_t> length = colon == std::string_view::npos ? std::nullopt : numberIn(rest.substr(0, colon));
+    const std::string_view after = length ? rest.substr(colon + 1) : std::string_view();
+    const auto codeLength = static_cast<std::size_t>(length.value_or(0));
+    if (!length || *length < 0 || after.size() <= codeLength || after[codeLength] != ':')
+        return key;
+    return after.substr(codeLength + 1);
+}
+
+OrderKey barOrderKey(std::string_view draftKey, std::string_view code)
+{
+    return std::string(barPrefix) + std::to_string(code.size()) + ":" + std::string(code) + ":" + std::string(draftKey);
+}
+
+// What follows the UUID of a key made here; nothing for a key made elsewhere.
+std::optional<std::string_view> makingOf(const OrderKey& key)
+{
+    const std::string_view text = draftKeyOf(key);
+    if (text.size() <= uuidLength || text[uuidLength] != madeAtSeparator)
+        return std::nullopt;
+    return text.substr(uuidLength + 1);
+}
 
 std::string_view trimmed(std::string_view text)
 {
@@ -85,25 +131,47 @@ struct json::Codable<StoredRecord> {
 OrderKey makeOrderKey()
 {
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
-    return foundation::makeUUIDString() + madeAtSeparator + std::to_string(now.count());
+    return foundation::makeUUIDString() + madeAtSeparator + std::to_string(now.count()) + lossesSeparator
+        + std::to_string(knownRecordLosses());
+}
+
+std::optional<std::int64_t> recordLossesBefore(const OrderKey& key)
+{
+    const std::optional<std::string_view> making = makingOf(key);
+    const std::size_t separator = making ? making->find(lossesSeparator) : std::string_view::npos;
+    return separator == std::string_view::npos ? std::nullopt : numberIn(making->substr(separator + 1));
 }
 
 std::optional<std::chrono::system_clock::time_point> orderKeyMadeAt(const OrderKey& key)
 {
-    const std::size_t separator = key.rfind(madeAtSeparator);
-    if (separator == OrderKey::npos)
+    const std::optional<std::string_view> making = makingOf(key);
+    if (!making || making->find(lossesSeparator) != std::string_view::npos)
         return std::nullopt;
-    const std::string_view digits = std::string_view(key).substr(separator + 1);
-    std::int64_t seconds = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), seconds);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+    const std::optional<std::int64_t> seconds = numberIn(*making);
+    if (!seconds)
         return std::nullopt;
-    return std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
+    return std::chrono::system_clock::time_point(std::chrono::seconds(*seconds));
+}
+
+std::int64_t knownRecordLosses()
+{
+    const std::optional<std::string> stored = foundation::UserDefaults::standard().stringForKey(recordLossesPreference);
+    return stored ? numberIn(*stored).value_or(0) : 0;
+}
+
+void setKnownRecordLosses(std::int64_t losses)
+{
+    foundation::UserDefaults::standard().setString(recordLossesPreference, std::to_string(losses));
 }
 
 OrderKey serverOrderKey(std::string_view kind, std::int64_t number)
 {
     return "server:" + std::string(kind) + ":" + std::to_string(number);
+}
+
+OrderKey storedFileOrderKey(std::string_view fileIdentityOrPlace)
+{
+    return "file:" + std::string(fileIdentityOrPlace);
 }
 
 OrderCopy makeOrderCopy()
@@ -120,11 +188,7 @@ bool isSameBar(const OrderedBar& a, const OrderedBar& b)
 {
     const std::string_view codeA = codeOf(a);
     const std::string_view codeB = codeOf(b);
-    if (!codeA.empty() && !codeB.empty())
-        return codeA == codeB;
-    const std::string_view nameA = trimmed(a.name);
-    const std::string_view nameB = trimmed(b.name);
-    return nameA.empty() || nameB.empty() || nameA == nameB;
+    return codeA.empty() || codeB.empty() || codeA == codeB;
 }
 
 void OrderIdentity::setBar(const OrderedBar& next, const OrderedBar& named)
@@ -137,23 +201,34 @@ void OrderIdentity::setBar(const OrderedBar& next, const OrderedBar& named)
         bar = bar ? merged(*bar, next) : next;
         return;
     }
-    const auto sameAs = [](const OrderedBar& wanted) { return [&wanted](const BarOrderKey& each) { return isSameBar(each.bar, wanted); }; };
-    std::erase_if(otherBars, sameAs(*bar));
+    // Only a code tells bars apart: both have one here.
+    const auto withCode = [](std::string_view code) { return [code](const BarOrderKey& each) { return codeOf(each.bar) == code; }; };
+    std::erase_if(otherBars, withCode(codeOf(*bar)));
     otherBars.push_back({*bar, key});
-    // The bar with the same code first: a bar known by its name alone says less.
-    auto earlier = std::find_if(otherBars.begin(), otherBars.end(), [&](const BarOrderKey& each) {
-        return !codeOf(next).empty() && codeOf(each.bar) == codeOf(next);
-    });
-    if (earlier == otherBars.end())
-        earlier = std::find_if(otherBars.begin(), otherBars.end(), sameAs(next));
+    placedContent.reset();
+    const auto earlier = std::find_if(otherBars.begin(), otherBars.end(), withCode(codeOf(next)));
     if (earlier == otherBars.end()) {
-        key = makeOrderKey();
+        key = barOrderKey(draftKeyOf(key), codeOf(next));
         bar = next;
         return;
     }
     key = earlier->key;
     bar = merged(earlier->bar, next);
     otherBars.erase(earlier);
+}
+
+void OrderIdentity::placedHolding(std::string content)
+{
+    placedContent = std::move(content);
+}
+
+void OrderIdentity::nowHolds(const std::string& content)
+{
+    if (!placedContent || *placedContent == content)
+        return;
+    // What the other bars' keys say stays: only the placed order is over.
+    key = makeOrderKey();
+    placedContent.reset();
 }
 
 std::optional<json::Date> earlierUnansweredSendIn(std::string_view contents)

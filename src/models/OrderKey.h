@@ -3,24 +3,31 @@
 // screens, are the same order. The rule, once:
 //
 // - An order begins as a new draft or form, or as a deliberate copy (a copied order or selling
-//   sheet, the next poster of a form, a related activation request): each begins with a key of
-//   its own.
-// - An order is for one bar. A draft switched to another bar is that bar's order: the key it had
-//   for that bar before, or a new one. A bar corrected (its name, its code added) is the same bar,
-//   and a bar cleared is no other bar: cleared and set again, or changed and changed back, the
+//   sheet, a related activation request): each begins with a key of its own.
+// - An order is for one bar. Only two different codes make two bars: a bar corrected (its name
+//   changed, a code given to a bar that had none) is the same bar, and a bar cleared is no other
+//   bar. A draft switched to another bar is that bar's order: the key it had for that bar before,
+//   else the key that follows from the draft's first key and the bar's code, so that two copies of
+//   one draft moved to the same bar agree; cleared and set again, or changed and changed back, the
 //   draft is the order it was for that bar (OrderIdentity::setBar).
+// - A send that got no answer leaves the order open: every change after it is the same order, and
+//   its next send asks. A success the user saw ends the order: sent again unchanged it asks, and the
+//   next change to the draft or form begins a new order (OrderIdentity::placedHolding).
 // - Every copy of an order carries its identity unchanged: the draft, its autosave, the stored
-//   files, the rows of the orders screen, the forms. What must agree between the copies (how the
-//   order's sends ended) is kept once, by key, in the send states.
+//   files, the rows of the orders screen, the forms. Every road that opens a copy hands the whole
+//   identity over (key, bar, the keys of the other bars), the server's copy of a stored draft too.
+//   What must agree between the copies (how the order's sends ended) is kept once, by key, in the
+//   send states.
 // - The server's copy of a draft the device uploaded (a cloud draft) is that draft's order: every
-//   number a reply gives a stored draft is linked to the draft's key in the send states, and the
-//   server's copy opened later takes that key. A server order the device holds no link for is
-//   one order at every opening (serverOrderKey).
+//   number a reply gives a stored draft is linked to the draft's identity in the send states, and
+//   the server's copy opened later takes it. A server order the device holds no link for is one
+//   order at every opening (serverOrderKey).
 // - Copies of one order may stand apart (an outbox file kept from one editor, the cloud copy
 //   opened again in another): each editing copy has a name of its own, and a send placed from it
 //   removes only the outbox file of that copy. What another copy holds stays, and its send asks.
-// - A key says when it was made: after a record of sends is lost, every order made before the
-//   loss may have been in it.
+// - A key says how many records of sends the device had lost when it was made: after a record is
+//   lost, every order made before the loss may have been in it. The device counts its losses
+//   itself; the clock, which may jump, says nothing of it.
 //
 // Stored documents carry the identity under "device", which no request carries (toJSONData).
 #include <chrono>
@@ -37,11 +44,17 @@ using OrderKey = std::string;
 // One editing copy of an order: a draft with its autosave and the outbox file it is kept in.
 using OrderCopy = std::string;
 
-// A new key, unlike any other, that says when it was made.
+// A new key, unlike any other, that says how many records of sends the device had lost by then.
 OrderKey makeOrderKey();
-// When the key was made; nothing for a key of an earlier version, or one made of the server's
-// number, which count as made before anything.
+// How many lost records the device had counted when the key was made; nothing for a key that does
+// not say (one that says only when it was made, one made of the server's number or of a stored file).
+std::optional<std::int64_t> recordLossesBefore(const OrderKey& key);
+// When a key that says no count of losses was made, if it says; nothing for any other key.
 std::optional<std::chrono::system_clock::time_point> orderKeyMadeAt(const OrderKey& key);
+// The count of lost records that new keys carry, kept in the device's preferences: the record of
+// sends raises it when it finds itself lost, and reads it as the least its own count may be.
+std::int64_t knownRecordLosses();
+void setKnownRecordLosses(std::int64_t losses);
 
 // The kinds of order the server numbers for the device's stored drafts.
 inline constexpr std::string_view brochureServerKind = "brochure";
@@ -50,6 +63,10 @@ inline constexpr std::string_view textileServerKind = "textile";
 // The key of the order the server numbered `number`, of the kind `kind`: the same at every opening
 // of that order on a device that holds no link of it to a draft of its own.
 OrderKey serverOrderKey(std::string_view kind, std::int64_t number);
+
+// The key of a stored file without one: the same at every reading of the file, which is named by its
+// identity or, for a file without an identity, by where it lies.
+OrderKey storedFileOrderKey(std::string_view fileIdentityOrPlace);
 
 // A new name for an editing copy.
 OrderCopy makeOrderCopy();
@@ -63,8 +80,8 @@ struct OrderedBar {
 };
 // No code and no name (white space aside): no bar at all.
 bool namesNoBar(const OrderedBar& bar);
-// One bar unless something says otherwise: two codes that differ, or, where either has no code,
-// two names that differ (white space around aside). A blank field says nothing.
+// One bar unless two codes differ (white space around aside): a name says nothing, since a name is
+// corrected and a code given later.
 bool isSameBar(const OrderedBar& a, const OrderedBar& b);
 
 // The key a draft had while it was for another bar.
@@ -82,12 +99,21 @@ struct OrderIdentity {
     std::optional<OrderedBar> bar;   // the bar `key` is for; none while the order has had none
     BarOrderKeys otherBars;          // the keys it had for the other bars it was for
     OrderCopy copy = makeOrderCopy();
+    // What the order held when the user saw it placed; kept in memory only, by the editor.
+    std::optional<std::string> placedContent;
 
     // The order once the draft's bar is `bar`, where it named `named` until now: a blank one changes
     // nothing; the first bar, or the same bar, is the same order; another bar is that bar's order,
-    // its earlier key or a new one, while this one's key is kept for this bar. An identity that
-    // knows no bar of its own (written before bars were kept) is for the bar the draft named.
+    // its earlier key or the one that follows from the draft's first key, while this one's key is
+    // kept for this bar. An identity that knows no bar of its own (a record without "bar") is
+    // for the bar the draft named.
     void setBar(const OrderedBar& bar, const OrderedBar& named = {});
+
+    // The user saw the order placed holding `content` (the document as the editor writes it, the
+    // identity aside).
+    void placedHolding(std::string content);
+    // The draft holds `content` now: after a success the user saw, anything else is a new order.
+    void nowHolds(const std::string& content);
 
     friend bool operator==(const OrderIdentity&, const OrderIdentity&) = default;
 };
@@ -97,10 +123,10 @@ struct OrderDeviceRecord {
     std::optional<OrderKey> orderKey;   // "order_key"
     std::optional<OrderedBar> bar;      // "bar"
     BarOrderKeys otherBars;             // "other_bars"
-    // "copy"; none in a document written before copies had names, which stands for every such
+    // "copy"; none in a document whose record names no copy, which stands for every such
     // document of its key.
     std::optional<OrderCopy> copy;
-    // Files written before keys kept an unanswered send's time here: the start-up hands it to the
+    // A file without a key may keep an unanswered send's time here: the start-up hands it to the
     // send states, and it is never written again.
     std::optional<json::Date> legacyUnansweredSend;   // "unanswered_send"
 
@@ -121,7 +147,7 @@ void setOrderIdentity(Document& document, const OrderIdentity& identity)
     document.deviceOnly = OrderDeviceRecord{identity.key, identity.bar, identity.otherBars, identity.copy, std::nullopt};
 }
 
-// A document written before keys takes `fallback`; its record's other content stays as it was.
+// A document without a key takes `fallback`; its record's other content stays as it was.
 template <class Document>
 void giveOrderKeyIfNone(Document& document, const OrderKey& fallback)
 {
@@ -148,10 +174,10 @@ bool isSameCopy(const Document& a, const Document& b)
     return orderKeyOf(a) && orderKeyOf(a) == orderKeyOf(b) && copyOf(a).value_or(OrderCopy()) == copyOf(b).value_or(OrderCopy());
 }
 
-// The unanswered send that a document written before keys recorded, read from its JSON text
+// The unanswered send that a document without a key recorded, read from its JSON text
 // without decoding the document: none for a document that carries a key.
 std::optional<json::Date> earlierUnansweredSendIn(std::string_view contents);
-// The key of a document written before keys that recorded an unanswered send and lives in no
+// The key of a document without a key that recorded an unanswered send and lives in no
 // stored file (the drink-menu autosave): the same wherever the document is read.
 OrderKey earlierUnansweredSendKey(const json::Date& time);
 

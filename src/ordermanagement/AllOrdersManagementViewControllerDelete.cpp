@@ -3,6 +3,7 @@
 #include "ordermanagement/AllOrdersManagementViewController.h"
 
 #include "network/NetworkManager.h"
+#include "orders/sendstates/OrderSendStates.h"
 #include "ordermanagement/OrdersPresentation.h"
 #include "platform/ui/Alert.h"
 #include "ui/Presenters.h"
@@ -130,7 +131,11 @@ void AllOrdersManagementViewController::deleteCloudDraft(std::int64_t id, const 
     }
     setVeilHidden(false);
     auto self = strongSelf();
-    networkManager_.deleteOrder(id, section, [self, success] { self->showCloudDraftDeleted(success); },
+    networkManager_.deleteOrder(id, section,
+        [self, id, section, success] {
+            OrderSendStates::shared().forgetServerOrder(serverKindOf(section), id);
+            self->showCloudDraftDeleted(success);
+        },
         [self, id, section, success, failure](const NetworkError& error, const ServerMessages& messages) {
             self->showCloudDraftDeleteError(error, messages, id, section, success, failure);
         });

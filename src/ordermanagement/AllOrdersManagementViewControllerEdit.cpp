@@ -172,11 +172,11 @@ void AllOrdersManagementViewController::editDownloadedTextile(const RetrieveText
     // The row's own textile kind, never the module opened last.
     if (const auto* textile = row.sectionIdentifier.as<SectionIdentifier::Textile>())
         document.orderInformation.applicationType = textile->type;
-    // The server's copy of a stored order is that order, in a copy of its own.
-    if (const std::optional<OrderKey> key = row.textileOrder ? orderKeyOf(*row.textileOrder) : std::nullopt) {
-        OrderIdentity downloaded;
-        downloaded.key = *key;
-        setOrderIdentity(document, downloaded);
+    // The server's copy of a stored order is that order, in a copy of its own: it takes the whole
+    // identity the file holds, the keys of the other bars it was for too.
+    if (row.textileOrder && orderKeyOf(*row.textileOrder)) {
+        document.deviceOnly = row.textileOrder->deviceOnly;
+        makeNewCopy(document);
     }
     openStoredTextile(document);
 }

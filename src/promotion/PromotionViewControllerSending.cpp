@@ -13,6 +13,13 @@ namespace {
 
 using OrderRequestType = NetworkManager::OrderRequestType;
 
+// What a poster holds as an order, whether it goes for a preview or to print.
+std::string posterContent(PromotionOrder order)
+{
+    order.save = true;
+    return toJSONData(order).value_or(std::string());
+}
+
 constexpr const char* offlineMessage = "No hay conexión a internet.";
 
 std::string joinedLines(const std::vector<std::string>& lines)
@@ -155,8 +162,10 @@ void PromotionViewController::sendOrder(const PromotionOrder& order)
     }
     const OrderRequestType request = order.save ? OrderRequestType::sendToPrint : OrderRequestType::sendPreview;
     if (request == OrderRequestType::sendToPrint) {
-        // The form may have been filled for another bar since the poster last went.
+        // The form may have been filled for another bar since the poster last went, or changed
+        // since the user saw it placed.
         orderIdentity.setBar({order.customer.codPold, order.customer.name.value_or(std::string())});
+        orderIdentity.nowHolds(posterContent(order));
     }
     placeOrder(*this, PlacedOrderKind::poster, orderIdentity.key, request, [weak = weakSelf(), order](const PlacingSend& placing) {
         if (auto self = weak.lock())
@@ -172,7 +181,7 @@ void PromotionViewController::sendToServer(const PromotionOrder& order, const Pl
     auto weak = weakSelf();
     networkManager_.savePromotionOrder(
         order,
-        placing.settling<GenericOrderResponse>([weak, mode](const GenericOrderResponse& answer) {
+        placing.settling<GenericOrderResponse>([weak, mode, order](const GenericOrderResponse& answer) {
             auto self = weak.lock();
             if (!self)
                 return;
@@ -187,9 +196,8 @@ void PromotionViewController::sendToServer(const PromotionOrder& order, const Pl
                 self->performSegue(previewPromotionSegue, self.get());
                 return;
             }
-            // The form stays open for the next poster, which is another order; the posters of the
-            // other bars it was sent for stay theirs.
-            self->orderIdentity.key = makeOrderKey();
+            // The form stays open: changed, it is the next poster, another order.
+            self->orderIdentity.placedHolding(posterContent(order));
             self->showMessage(std::nullopt, "Pedido realizado correctamente", "Ok");
         }),
         placing.settling([weak, mode](const NetworkError& error, const ServerMessages& messages) {

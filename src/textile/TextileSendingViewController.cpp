@@ -325,7 +325,7 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
         return;
     }
 
-    placeOrder(*this, PlacedOrderKind::textile, draft->orderIdentity.key, mode, [weak = weakSelf(), mode](const PlacingSend& placing) {
+    placeOrder(*this, PlacedOrderKind::textile, draft->orderKey(), mode, [weak = weakSelf(), mode](const PlacingSend& placing) {
         if (auto self = weak.lock())
             self->sendToServer(mode, placing);
     });
@@ -398,6 +398,7 @@ void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, cons
         if (const auto address = webAddress(answer.urlOrder)) {
             orderURL = address;
             makeOrderButton->setTitle("Ver pedido", ui::ControlState::normal);
+            TextileIntermediateData::shared()->orderPlacedShown();
             showMessage("Éxito", "Pedido realizado correctamente.");
         } else {
             showMessage("Error", "No hay url para ver el pedido realizado. Contacte con soporte.");

@@ -344,8 +344,8 @@ TEST_F(RequestFormTest, AFailedOrRefusedSendKeepsTheFormAndTheQuota)
 
 // A request whose reply cannot be read may have been made, and spent quota: the form asks before it
 // goes again, also once the request has been back to the elements and forward, and sends nothing
-// when cancelled, nor once its bar was cleared and given again. Made for another bar, it is another
-// request.
+// when cancelled, nor once its bar was cleared and given again, its name corrected or its code
+// given. Made for a bar of another code, it is another request.
 TEST_F(RequestFormTest, AnUnansweredSendAsksBeforeTheRequestGoesAgain)
 {
     server.reply("POST", "/activationOrderURL", 200, "<html>Mantenimiento</html>", "text/html");
@@ -391,9 +391,19 @@ TEST_F(RequestFormTest, AnUnansweredSendAsksBeforeTheRequestGoesAgain)
     EXPECT_TRUE(shown.front().starts_with("Envío sin respuesta | ")) << shown.front();
     run("alert Cancelar");
 
-    // For another bar it is another request, which asks nothing.
+    // Its name corrected, or its code given, it is still the bar the request went for.
     run("clear fieldContentTextField@0.0");
-    run("type fieldContentTextField@0.0 Bar El Puerto");
+    run("type fieldContentTextField@0.0 Bar La Plazuela");
+    run("type fieldContentTextField@0.1 100400");
+    run("tap sendButton");
+    shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown.front().starts_with("Envío sin respuesta | ")) << shown.front();
+    run("alert Cancelar");
+
+    // For a bar of another code it is another request, which asks nothing.
+    run("clear fieldContentTextField@0.1");
+    run("type fieldContentTextField@0.1 100200");
     run("tap sendButton");
     dispatch::runUntilIdle();
     run("alert Aceptar");

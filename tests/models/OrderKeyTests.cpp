@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "models/OrderKey.h"
+#include "platform/foundation/DeviceFolders.h"
 #include "platform/json/JsonCoding.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-TEST(OrderedBar, OneBarUnlessACodeOrANameSaysOtherwise)
+TEST(OrderedBar, OnlyTwoCodesMakeTwoBars)
 {
     const struct {
         OrderedBar a;
@@ -13,12 +15,12 @@ TEST(OrderedBar, OneBarUnlessACodeOrANameSaysOtherwise)
         bool same;
     } cases[] = {
         {{"100200", "Bar Sol"}, {"100200", "Bar del Sol"}, true},   // the name corrected
-        {{"100200", "Bar Sol"}, {"100300", "Bar Sol"}, false},
-        {{std::nullopt, "Bar Sol"}, {std::nullopt, " Bar Sol "}, true},
-        {{std::nullopt, "Bar Sol"}, {std::nullopt, "Bar Luna"}, false},
-        {{"", "Bar Sol"}, {"100200", "Bar Sol"}, true},             // the code added later
-        {{"100200", ""}, {std::nullopt, "Bar Sol"}, true},          // the code typed, the name not looked up yet
-        {{"100200", "Bar Luna"}, {std::nullopt, "Bar Sol"}, false},
+        {{"100200", "Bar Sol"}, {" 100300", "Bar Sol"}, false},
+        {{"100200", "Bar Sol"}, {"100200 ", "Bar Sol"}, true},
+        {{std::nullopt, "Bar Pepe"}, {std::nullopt, "Bar Pepa"}, true},   // a name alone corrected
+        {{"", "Taberna Puerto"}, {"100400", "Taberna del Puerto"}, true},   // the code added, looked up
+        {{"100200", ""}, {std::nullopt, "Bar Sol"}, true},
+        {{"100200", "Bar Luna"}, {std::nullopt, "Bar Sol"}, true},
         {{std::nullopt, ""}, {std::nullopt, ""}, true},
     };
     for (const auto& item : cases) {
@@ -28,10 +30,47 @@ TEST(OrderedBar, OneBarUnlessACodeOrANameSaysOtherwise)
     }
 }
 
-// A draft's roads through its bar, as the forms take them field by field. Each road starts from a
+// One step of a road through a draft's identity.
+struct Step {
+    enum Kind { bar, placed, holds, reopened } kind;
+    OrderedBar barGiven{};
+    std::string content{};
+};
+Step barStep(OrderedBar given) { return {Step::bar, std::move(given), {}}; }
+Step placedStep(std::string content) { return {Step::placed, {}, std::move(content)}; }
+Step holdsStep(std::string content) { return {Step::holds, {}, std::move(content)}; }
+// The copy opened from a stored file or the server: what the file's record holds, a copy of its own.
+const Step reopenedStep{Step::reopened, {}, {}};
+
+void take(OrderIdentity& identity, const Step& step)
+{
+    switch (step.kind) {
+    case Step::bar:
+        identity.setBar(step.barGiven);
+        return;
+    case Step::placed:
+        identity.placedHolding(step.content);
+        return;
+    case Step::holds:
+        identity.nowHolds(step.content);
+        return;
+    case Step::reopened: {
+        struct Document {
+            std::optional<OrderDeviceRecord> deviceOnly;
+        } document;
+        setOrderIdentity(document, identity);
+        makeNewCopy(document);
+        identity = OrderIdentity{*document.deviceOnly->orderKey, document.deviceOnly->bar, document.deviceOnly->otherBars,
+            *document.deviceOnly->copy, std::nullopt};
+        return;
+    }
+    }
+}
+
+// A draft's roads through its bar and its sends, as the forms take them. Each road starts from a
 // new draft; the key it ends with is the key it had after the step `sameAs` names (0 is the new
 // draft), or a new one unlike every earlier key.
-TEST(OrderIdentity, TheBarRoadsOfOneDraft)
+TEST(OrderIdentity, TheRoadsOfOneDraft)
 {
     const OrderedBar none{std::nullopt, ""};
     const OrderedBar sol{"100400", "Bar Sol"};
@@ -39,53 +78,93 @@ TEST(OrderIdentity, TheBarRoadsOfOneDraft)
     constexpr int aNewKey = -1;
     const struct {
         const char* road;
-        std::vector<OrderedBar> steps;
+        std::vector<Step> steps;
         int sameAs;
     } roads[] = {
-        {"the first bar given", {sol}, 0},
-        {"the name corrected", {sol, {"100400", "Bar del Sol"}}, 1},
-        {"the code added to the name", {{std::nullopt, "Bar Sol"}, sol}, 1},
-        {"another bar", {sol, luna}, aNewKey},
-        {"changed and back", {sol, luna, sol}, 1},
-        {"changed and back twice", {sol, luna, sol, luna}, 2},
-        {"cleared and set again", {sol, none, sol}, 1},
-        {"cleared and set to another", {sol, none, luna}, aNewKey},
-        {"code, then name, cleared; code typed, then looked up", {sol, {std::nullopt, "Bar Sol"}, none, {"100400", ""}, sol}, 1},
-        {"name cleared, a new code typed", {sol, {"100400", ""}, {"100300", ""}}, aNewKey},
-        {"back to a bar known by its name, given its code", {{std::nullopt, "Bar Sol"}, luna, sol}, 1},
+        {"the first bar given", {barStep(sol)}, 0},
+        {"the name corrected", {barStep(sol), barStep({"100400", "Bar del Sol"})}, 1},
+        {"a name alone corrected", {barStep({std::nullopt, "Bar Pepe"}), barStep({std::nullopt, "Bar Pepa"})}, 1},
+        {"the code added to the name, looked up", {barStep({std::nullopt, "Taberna Puerto"}), barStep({"100400", "Taberna del Puerto"})}, 1},
+        {"another bar", {barStep(sol), barStep(luna)}, aNewKey},
+        {"changed and back", {barStep(sol), barStep(luna), barStep(sol)}, 1},
+        {"changed and back twice", {barStep(sol), barStep(luna), barStep(sol), barStep(luna)}, 2},
+        {"cleared and set again", {barStep(sol), barStep(none), barStep(sol)}, 1},
+        {"cleared and set to another", {barStep(sol), barStep(none), barStep(luna)}, aNewKey},
+        {"name cleared, a new code typed", {barStep(sol), barStep({"100400", ""}), barStep({"100300", ""})}, aNewKey},
+        {"a name given a code, then another bar", {barStep({std::nullopt, "Bar Sol"}), barStep(luna), barStep(sol)}, aNewKey},
+        {"changed while unanswered", {barStep(sol), holdsStep("carta"), holdsStep("carta con vino")}, 1},
+        {"a success, sent again unchanged", {barStep(sol), placedStep("carta"), holdsStep("carta")}, 1},
+        {"a change after a success", {barStep(sol), placedStep("carta"), holdsStep("carta de vinos")}, aNewKey},
+        {"a change after a success, and the next change", {barStep(sol), placedStep("carta"), holdsStep("vinos"), holdsStep("más vinos")}, 3},
+        {"a success, another bar and back", {barStep(sol), placedStep("carta"), barStep(luna), barStep(sol)}, 1},
+        {"opened again, back to the bar it was for", {barStep(sol), barStep(luna), reopenedStep, barStep(sol)}, 1},
+        {"opened again, then another bar", {barStep(sol), reopenedStep, barStep(luna)}, aNewKey},
     };
     for (const auto& road : roads) {
         SCOPED_TRACE(road.road);
         OrderIdentity identity;
         std::vector<OrderKey> keys{identity.key};
-        for (const OrderedBar& bar : road.steps) {
-            identity.setBar(bar);
+        for (const Step& step : road.steps) {
+            take(identity, step);
             keys.push_back(identity.key);
         }
-        const OrderCopy copy = identity.copy;
         if (road.sameAs == aNewKey) {
-            EXPECT_EQ(std::count(keys.begin(), keys.end(), identity.key), 1);
+            EXPECT_EQ(std::count(keys.begin(), keys.end() - 1, identity.key), 0);
         } else {
             EXPECT_EQ(identity.key, keys[static_cast<std::size_t>(road.sameAs)]);
         }
-        EXPECT_EQ(identity.copy, copy);
     }
 }
 
-// Every identity is an order and a copy of its own; a key says when it was made, a key of an
-// earlier version or of the server's number does not.
-TEST(OrderIdentity, NewIdentitiesAreNewOrdersAndSayWhen)
+// Copies of one draft that do not share their lists (one opened before the other moved) agree on
+// the order of a bar new to both, and a draft is another order for that bar than any other draft.
+TEST(OrderIdentity, CopiesMovedToTheSameBarAgree)
 {
+    OrderIdentity first;
+    first.setBar({"100400", "Bar Sol"});
+    OrderIdentity second = first;
+    second.copy = makeOrderCopy();
+    first.setBar({"100300", "Bar Luna"});
+    second.setBar({"100200", "Bar Mar"});
+    second.setBar({"100300", "Bar Luna"});
+    EXPECT_EQ(first.key, second.key);
+    first.setBar({"100200", ""});
+    EXPECT_EQ(first.key, second.otherBars.back().key);
+
+    OrderIdentity other;
+    other.setBar({"100400", "Bar Sol"});
+    other.setBar({"100300", "Bar Luna"});
+    EXPECT_NE(other.key, second.key);
+}
+
+// Every identity is an order and a copy of its own; a key says how many lost records the device had
+// counted when it was made, and the keys of its other bars say the same. Keys of earlier forms say
+// when they were made, or nothing.
+TEST(OrderIdentity, NewIdentitiesAreNewOrdersAndSayTheirLosses)
+{
+    const testsupport::TemporaryFolder folder;
+    foundation::setDeviceHome(folder.path());
     const OrderIdentity first;
     const OrderIdentity second;
     EXPECT_NE(first.key, second.key);
     EXPECT_NE(first.copy, second.copy);
-    const auto made = orderKeyMadeAt(first.key);
-    ASSERT_TRUE(made);
-    EXPECT_LE(std::chrono::abs(*made - std::chrono::system_clock::now()), std::chrono::seconds(5));
-    EXPECT_FALSE(orderKeyMadeAt("6F1C2D7E-0000-4000-8000-000000000000"));
-    EXPECT_FALSE(orderKeyMadeAt(serverOrderKey(brochureServerKind, 1001)));
-    EXPECT_FALSE(orderKeyMadeAt("file:outbox_orders/SaveBrochuresOrder/Sin enviar.vdo"));
+    EXPECT_EQ(recordLossesBefore(first.key), 0);
+    setKnownRecordLosses(3);
+    OrderIdentity later;
+    EXPECT_EQ(recordLossesBefore(later.key), 3);
+    later.setBar({"100400", ""});
+    later.setBar({"100300", ""});
+    EXPECT_EQ(recordLossesBefore(later.key), 3);
+    EXPECT_FALSE(orderKeyMadeAt(later.key));
+
+    EXPECT_EQ(orderKeyMadeAt("6F1C2D7E-0000-4000-8000-000000000000@1700000000"),
+        std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)));
+    EXPECT_FALSE(recordLossesBefore("6F1C2D7E-0000-4000-8000-000000000000@1700000000"));
+    for (const OrderKey& other : {OrderKey("6F1C2D7E-0000-4000-8000-000000000000"), serverOrderKey(brochureServerKind, 1001),
+             storedFileOrderKey("outbox_orders/SaveBrochuresOrder/Sin enviar@1#2.vdo")}) {
+        EXPECT_FALSE(orderKeyMadeAt(other));
+        EXPECT_FALSE(recordLossesBefore(other));
+    }
     EXPECT_NE(serverOrderKey(brochureServerKind, 41), serverOrderKey(textileServerKind, 41));
 }
 

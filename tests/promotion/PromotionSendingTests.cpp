@@ -224,7 +224,8 @@ TEST_F(PosterSendingTest, AFailedUploadNamesWhatCouldNotBeDone)
 }
 
 // A send to print whose reply cannot be read may have ordered the poster: while the form is open,
-// the next send asks first; a preview never does, and the server's answer ends the question.
+// the next send asks first; a preview never does, and the server's answer ends the question. Placed,
+// the poster sent again unchanged asks too.
 TEST_F(PosterSendingTest, AnUnansweredSendAsksBeforeThePosterGoesAgain)
 {
     openFilledForm();
@@ -255,6 +256,13 @@ TEST_F(PosterSendingTest, AnUnansweredSendAsksBeforeThePosterGoesAgain)
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown.back(), " | Pedido realizado correctamente | Ok");
     run("alert Ok");
+    // Placed, the unchanged form is that poster: it asks again; changed, it is the next poster.
+    tapAndWait("sendButton");
+    shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown.front().starts_with("Pedido ya realizado | ")) << shown.front();
+    run("alert Cancelar");
+    run("type establishmentNameTextField Centro");
     tapAndWait("sendButton");
     EXPECT_EQ(alerts(), std::vector<std::string>{" | Pedido realizado correctamente | Ok"});
     EXPECT_EQ(uploads().size(), 4u);

@@ -427,9 +427,8 @@ TEST_F(SendingTest, AnOutboxOrderOpenedForEditingLeavesTheOutboxOnceSent)
     EXPECT_EQ(server.requestsTo(uploadPath).size(), 2u);
 }
 
-// Sent again once the network is back, an order kept without network leaves the outbox, also when
-// the user changed the text since (the order placed before, it asks first); an order for another
-// bar is another order and stays.
+// Sent again once the network is back, an order kept without network leaves the outbox, also when it
+// is a new order changed after a success; an order for another bar is another order and stays.
 TEST_F(SendingTest, AnOrderKeptWithoutNetworkLeavesTheOutboxWhenTheSameOrderIsSent)
 {
     fillDraft();
@@ -450,13 +449,15 @@ TEST_F(SendingTest, AnOrderKeptWithoutNetworkLeavesTheOutboxWhenTheSameOrderIsSe
     EXPECT_EQ(outbox(), 0u);
     run("alert Aceptar");
 
+    // Changed after the success the user saw, it is a new order: kept without network, then sent
+    // without a question, it leaves the outbox.
     run("tap configurationSectionButton");
     run("tap sendSectionButton");
-    keepOffline();
     draft().customizedText = "Equipo Luna";
+    keepOffline();
+    EXPECT_EQ(outbox(), 1u);
     run("tap makeOrderButton");
-    EXPECT_TRUE(alerts().back().starts_with("Pedido ya realizado | ")) << alerts().back();
-    run("alert Enviar de todos modos");
+    EXPECT_EQ(alerts().back(), "Éxito | Pedido realizado correctamente. | Aceptar");
     EXPECT_EQ(outbox(), 0u);
     run("alert Aceptar");
 

@@ -194,10 +194,8 @@ TEST_F(OrderPlacementTest, ARecordThatCannotServeStopsOrAsks)
     }
     EXPECT_EQ(sends, 0);
     // An order made since goes without a question; the one asked about goes when the user says so.
-    const auto aMinuteLater = std::chrono::duration_cast<std::chrono::seconds>(
-        (std::chrono::system_clock::now() + std::chrono::minutes(1)).time_since_epoch());
     const std::size_t alerts = ui::AlertController::history().size();
-    placeOrder(*screen, PlacedOrderKind::drinkMenu, "new@" + std::to_string(aMinuteLater.count()), Request::sendToPrint, count);
+    placeOrder(*screen, PlacedOrderKind::drinkMenu, makeOrderKey(), Request::sendToPrint, count);
     EXPECT_EQ(sends, 1);
     EXPECT_EQ(ui::AlertController::history().size(), alerts);
     placeOrder(*screen, PlacedOrderKind::drinkMenu, key, Request::sendToPrint, count);

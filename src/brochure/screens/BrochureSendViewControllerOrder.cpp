@@ -166,7 +166,7 @@ void BrochureSendViewController::performOrder(RequestType requestType)
         return;
     }
 
-    placeOrder(*this, PlacedOrderKind::drinkMenu, draft->orderIdentity.key, requestType, [weak = weakSelf(), requestType](const PlacingSend& placing) {
+    placeOrder(*this, PlacedOrderKind::drinkMenu, draft->orderKey(), requestType, [weak = weakSelf(), requestType](const PlacingSend& placing) {
         if (auto self = weak.lock())
             self->sendToServer(requestType, placing);
     });
@@ -267,6 +267,7 @@ void BrochureSendViewController::orderSent(const SaveBrochuresOrderResponse& res
         printedVelkoCenterConstraint->setConstant(0);
         orderURL = response.urlOrder;
         makeOrderButton->setTitle("Ver pedido", ui::ControlState::normal);
+        BrochureIntermediateData::shared()->orderPlacedShown();
         showMessage("Éxito", "Pedido realizado correctamente.");
         return;
     case RequestType::sendPreview:

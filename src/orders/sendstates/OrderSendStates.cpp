@@ -22,7 +22,7 @@ constexpr StateName stateNames[] = {
     {SendQuestion::placed, "placed"},
     {SendQuestion::recordLost, "record_lost"},
 };
-// Written by earlier versions for a send in flight, with what the order was before it.
+// A state that notes a send in flight without a list of sends, with what the order was before it.
 constexpr std::string_view earlierInFlightName = "in_flight";
 
 // A state another version wrote and this one does not know may stand for a send that placed the
@@ -67,8 +67,10 @@ struct StoredLink {
     OrderKey key;
 };
 struct StoredLoss {
-    std::int64_t at;   // seconds since the epoch: a key's time is compared with it
+    std::int64_t at;   // seconds since the epoch: the time of a key made before losses were counted is compared with it
     std::string setAside;
+    std::optional<std::int64_t> count;
+    std::optional<bool> relinked;
 };
 struct StatesFile {
     std::map<std::string, StoredEntry> orders;
@@ -123,7 +125,8 @@ Record recordFrom(StatesFile file)
     for (StoredLink& link : file.serverOrders.value_or(std::vector<StoredLink>{}))
         record.links.push_back({std::move(link.serverOrder), std::move(link.key)});
     if (file.lost)
-        record.loss = Loss{std::chrono::system_clock::time_point(std::chrono::seconds(file.lost->at)), std::move(file.lost->setAside)};
+        record.loss = Loss{std::chrono::system_clock::time_point(std::chrono::seconds(file.lost->at)), std::move(file.lost->setAside),
+            file.lost->count, file.lost->relinked.value_or(false)};
     return record;
 }
 
@@ -139,7 +142,8 @@ StatesFile fileFrom(const Record& record)
     }
     if (record.loss) {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(record.loss->time.time_since_epoch());
-        file.lost = StoredLoss{seconds.count(), record.loss->setAside};
+        file.lost = StoredLoss{seconds.count(), record.loss->setAside, record.loss->count,
+            record.loss->relinked ? std::optional<bool>(true) : std::nullopt};
     }
     return file;
 }
@@ -166,14 +170,22 @@ void applyEnd(Entry& entry, SendEnd end, const json::Date& time)
     entry.state = row.to;
 }
 
+// Whether the order `key` may have been in the record that `loss` lost: a key made before it. Keys
+// carry the count of losses the device knew of; a key made before losses were counted is older than
+// any counted loss, and is compared by the clock with a loss that was not counted.
+bool madeBefore(const OrderKey& key, const Loss& loss)
+{
+    if (const std::optional<std::int64_t> losses = recordLossesBefore(key))
+        return loss.count && *losses < *loss.count;
+    const std::optional<std::chrono::system_clock::time_point> made = orderKeyMadeAt(key);
+    return loss.count || !made || *made <= loss.time;
+}
+
 // What the record says of an order it holds no entry for: nothing, unless the order is older than
 // a record that was lost, which may have held it.
 Entry entryOfUnknownOrder(const Record& record, const OrderKey& key)
 {
-    if (!record.loss)
-        return {};
-    const std::optional<std::chrono::system_clock::time_point> made = orderKeyMadeAt(key);
-    if (made && *made > record.loss->time)
+    if (!record.loss || !madeBefore(key, *record.loss))
         return {};
     const json::Date lost = json::Date::fromTimePoint(record.loss->time);
     return Entry{SendQuestion::recordLost, lost, lost, 0, {}};
@@ -232,6 +244,8 @@ struct json::Codable<StoredLoss> {
     {
         t.required("at", &StoredLoss::at);
         t.required("set_aside", &StoredLoss::setAside);
+        t.optional("count", &StoredLoss::count);
+        t.optional("relinked", &StoredLoss::relinked);
     }
 };
 
@@ -335,7 +349,11 @@ OrderSendStates::Loaded OrderSendStates::load(const std::filesystem::path& file)
             if (aside.error) {
                 loaded.problem = SendRecordProblem{SendRecordProblem::Kind::damaged, aside.error, {}};
             } else {
-                loaded.record.loss = Loss{std::chrono::system_clock::now(), foundation::nameInDeviceFolder(aside.path)};
+                // Counted past every loss known, this run's and the preferences': what the damaged
+                // file counted is lost with it.
+                const std::int64_t before = std::max(loaded.record.loss ? loaded.record.loss->count.value_or(0) : 0, knownRecordLosses());
+                setKnownRecordLosses(before + 1);
+                loaded.record.loss = Loss{std::chrono::system_clock::now(), foundation::nameInDeviceFolder(aside.path), before + 1, false};
                 loaded.problem = SendRecordProblem{SendRecordProblem::Kind::damaged, {}, loaded.record.loss->setAside};
                 lostNow = true;
             }
@@ -362,6 +380,9 @@ OrderSendStates::Loaded OrderSendStates::load(const std::filesystem::path& file)
             everyKey.insert(key);
         keepUnwritten(file, loaded.record, everyKey);
     }
+    // Preferences that lost the count (restored apart from the record) learn it again.
+    if (loaded.record.loss && loaded.record.loss->count && *loaded.record.loss->count > knownRecordLosses())
+        setKnownRecordLosses(*loaded.record.loss->count);
     for (auto& [key, entry] : loaded.record.entries)
         endStoppedSends(entry);
     std::erase_if(loaded.record.entries, [](const auto& item) { return saysNothing(item.second); });
@@ -510,17 +531,8 @@ void OrderSendStates::adoptUnansweredSend(const OrderKey& key, const json::Date&
     }
 }
 
-void OrderSendStates::linkServerOrder(std::string_view kind, std::int64_t number, const OrderKey& key)
+void OrderSendStates::storeLinks(const std::filesystem::path& file, Loaded& loaded)
 {
-    const std::lock_guard lock(mutex_);
-    const std::filesystem::path file = path();
-    Loaded loaded = load(file);
-    std::vector<ServerOrderLink>& links = loaded.record.links;
-    const ServerOrderLink link{serverOrderName(kind, number), key};
-    if (!links.empty() && links.back() == link)
-        return;
-    std::erase_if(links, [&](const ServerOrderLink& each) { return each.serverOrder == link.serverOrder; });
-    links.push_back(link);
     if (loaded.problem && !loaded.problem->mayWrite()) {
         keepUnwritten(file, loaded.record, {});
         return;
@@ -529,6 +541,51 @@ void OrderSendStates::linkServerOrder(std::string_view kind, std::int64_t number
         keepUnwritten(file, loaded.record, {});
         std::clog << "A server order's link to its draft is kept in memory: " << problem->error.message() << std::endl;
     }
+}
+
+void OrderSendStates::linkServerOrder(std::string_view kind, std::int64_t number, const OrderKey& key,
+    std::optional<std::int64_t> replaced)
+{
+    const std::lock_guard lock(mutex_);
+    const std::filesystem::path file = path();
+    Loaded loaded = load(file);
+    std::vector<ServerOrderLink>& links = loaded.record.links;
+    const ServerOrderLink link{serverOrderName(kind, number), key};
+    const std::string replacedName = replaced && *replaced != number ? serverOrderName(kind, *replaced) : std::string();
+    const std::vector<ServerOrderLink> before = links;
+    std::erase_if(links, [&](const ServerOrderLink& each) { return each.serverOrder == link.serverOrder || each.serverOrder == replacedName; });
+    links.push_back(link);
+    if (links != before)
+        storeLinks(file, loaded);
+}
+
+void OrderSendStates::forgetServerOrder(std::string_view kind, std::int64_t number)
+{
+    const std::lock_guard lock(mutex_);
+    const std::filesystem::path file = path();
+    Loaded loaded = load(file);
+    const std::string name = serverOrderName(kind, number);
+    if (std::erase_if(loaded.record.links, [&](const ServerOrderLink& each) { return each.serverOrder == name; }) == 0)
+        return;
+    storeLinks(file, loaded);
+}
+
+void OrderSendStates::relinkStoredDraftsAfterLoss(const std::function<std::vector<StoredDraftNumber>()>& drafts)
+{
+    const std::lock_guard lock(mutex_);
+    const std::filesystem::path file = path();
+    Loaded loaded = load(file);
+    if (!loaded.record.loss || loaded.record.loss->relinked)
+        return;
+    std::vector<ServerOrderLink>& links = loaded.record.links;
+    for (const StoredDraftNumber& draft : drafts()) {
+        const std::string name = serverOrderName(draft.kind, draft.number);
+        // A stored draft's cloud draft is live: its link is the last to go.
+        if (std::ranges::none_of(links, [&](const ServerOrderLink& each) { return each.serverOrder == name; }))
+            links.push_back(ServerOrderLink{name, draft.key});
+    }
+    loaded.record.loss->relinked = true;
+    storeLinks(file, loaded);
 }
 
 OrderKey OrderSendStates::orderKeyOfServerOrder(std::string_view kind, std::int64_t number)

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/JSONCoders.h"
 #include "models/OrderKey.h"
 #include "platform/json/Date.h"
 
@@ -178,19 +180,32 @@ public:
     // (unwritten), or that the record was found damaged and set aside.
     std::optional<SendRecordProblem> settleSend(const OrderKey& key, const SendId& send, const json::Date& time, SendEnd end);
 
-    // An unanswered send that a file recorded before keys existed: for an order the record does not
+    // An unanswered send that a file without a key recorded in itself: for an order the record does not
     // know, a send that got no answer at `time`.
     void adoptUnansweredSend(const OrderKey& key, const json::Date& time);
 
     // The server's order `number` of `kind` is the order `key` (a reply's number went into its
-    // stored draft).
-    void linkServerOrder(std::string_view kind, std::int64_t number, const OrderKey& key);
+    // stored draft); `replaced`, the number the draft went with, if the server gave another, names
+    // no cloud draft any more.
+    void linkServerOrder(std::string_view kind, std::int64_t number, const OrderKey& key,
+        std::optional<std::int64_t> replaced = std::nullopt);
+    // The server's order `number` of `kind` is gone (its cloud draft was deleted).
+    void forgetServerOrder(std::string_view kind, std::int64_t number);
+    // After a record was lost, the numbers the stored drafts carry, each with its draft's key, are
+    // linked again where the record holds no link of them, once for each loss: `drafts` is read
+    // only then.
+    struct StoredDraftNumber {
+        std::string_view kind;
+        std::int64_t number;
+        OrderKey key;
+    };
+    void relinkStoredDraftsAfterLoss(const std::function<std::vector<StoredDraftNumber>()>& drafts);
     // The key of the server's order `number` of `kind`: the order it is linked to, else its own.
     OrderKey orderKeyOfServerOrder(std::string_view kind, std::int64_t number);
 
     // One order in the file.
     struct InFlight {
-        SendId send;   // empty for a send a process of an earlier version left
+        SendId send;   // empty for a send noted without its own id
         json::Date time;
 
         friend bool operator==(const InFlight&, const InFlight&) = default;
@@ -209,6 +224,10 @@ public:
     struct Loss {
         std::chrono::system_clock::time_point time;
         std::string setAside;   // by its name in the device folder
+        // How many records the device had lost with this one; none for a loss noted without a count,
+        // which keys are compared with by the clock.
+        std::optional<std::int64_t> count;
+        bool relinked = false;   // the stored drafts' numbers were linked again since
 
         friend bool operator==(const Loss&, const Loss&) = default;
     };
@@ -238,6 +257,8 @@ private:
     // Keeps what changed in `record` to be written with the next write that succeeds.
     void keepUnwritten(const std::filesystem::path& file, const Record& record, const std::set<OrderKey>& changed);
     void endStoppedSends(Entry& entry) const;
+    // Writes the record with its links changed, or keeps them in memory.
+    void storeLinks(const std::filesystem::path& file, Loaded& loaded);
     void forgetOldPlacedOrders(Entries& entries) const;
 
     std::size_t placedOrders_;
@@ -251,11 +272,11 @@ private:
     std::map<std::filesystem::path, Record> lastRead_;
 };
 
-// The identity of a draft filled from `document`: the document's own; for a document written before
-// keys that recorded an unanswered send, the key that send was handed over under; for an order the
+// The identity of a draft filled from `document`: the document's own; for a document without a
+// key that recorded an unanswered send, the key that send was handed over under; for an order the
 // server numbered that comes without a record of the device's (downloaded), the key of the draft it
-// is linked to, or its own (see models/OrderKey.h); else a new order. A document written before
-// copies had names stands for every such file of its order.
+// is linked to, or its own (see models/OrderKey.h); else a new order. A document whose record names
+// no copy stands for every such file of its order.
 template <class Document>
 OrderIdentity loadedOrderIdentity(const Document& document, std::string_view serverKind)
 {
@@ -274,4 +295,16 @@ OrderIdentity loadedOrderIdentity(const Document& document, std::string_view ser
     else if (record.orderKey)
         identity.copy = OrderCopy();
     return identity;
+}
+
+// What a draft's document holds as an order (OrderIdentity::placedHolding, nowHolds): the document
+// without its identity, its file name, its server number and the kind of request it goes with.
+template <class Document>
+std::string orderContentOf(Document document)
+{
+    document.deviceOnly.reset();
+    document.filename.reset();
+    document.orderIdentifier.reset();
+    document.save = {};
+    return makeJSONEncoder().encode(document).value_or(std::string());
 }

@@ -70,7 +70,7 @@ std::optional<DraftHeader> readHeader(const OrderDiskManager& store, DraftKind k
     });
 }
 
-// A file written before identities is told apart by its place.
+// A file without an identity is told apart by its place.
 std::string keyOf(DraftKind kind, std::string_view fileName, const FileIdentity& identity)
 {
     if (identity)
@@ -514,7 +514,7 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
         // Whatever the file keeps, the server's order this upload made or updated is the draft's
         // order from now on.
         if (serverOrderOf)
-            OrderSendStates::shared().linkServerOrder(serverOrderOf->first, number, serverOrderOf->second);
+            OrderSendStates::shared().linkServerOrder(serverOrderOf->first, number, serverOrderOf->second, upload.sentWith_);
         move(link, Event::replyWithNumber);
         if (!linked)
             return { {}, link.state, false };
@@ -623,7 +623,8 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     {
         std::weak_ptr<Core> weak = shared_from_this();
         network.deleteOrder(number, section,
-            [weak, number, done] {
+            [weak, number, section, done] {
+                OrderSendStates::shared().forgetServerOrder(serverKindOf(section), number);
                 if (auto self = weak.lock())
                     self->deletionAnswered(number, true);
                 done(true, true);

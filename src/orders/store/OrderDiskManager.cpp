@@ -336,8 +336,8 @@ std::vector<OrderDiskManager::EarlierUnansweredSend> OrderDiskManager::earlierUn
 OrderKey OrderDiskManager::legacyOrderKey(const StoreKey& key, const FileIdentity& identity)
 {
     if (identity)
-        return "file:" + *identity;
-    return "file:" + std::string(rawValue(key.folder)) + "/" + std::string(key.kind) + "/" + std::string(key.fileName);
+        return storedFileOrderKey(*identity);
+    return storedFileOrderKey(std::string(rawValue(key.folder)) + "/" + std::string(key.kind) + "/" + std::string(key.fileName));
 }
 
 std::optional<std::string> OrderDiskManager::read(const StoreKey& key) const

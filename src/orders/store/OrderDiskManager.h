@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/Enumerations.h"
 #include "common/JSONCoders.h"
 #include "models/OrderKey.h"
 
@@ -38,6 +39,12 @@ struct StoredOrderKind<SaveTextileOrder> {
     static constexpr std::string_view typeName = "SaveTextileOrder";
     static constexpr std::string_view serverKind = textileServerKind;
 };
+
+// The kind of server order a cloud draft of `section` is.
+inline std::string_view serverKindOf(const SectionIdentifier& section)
+{
+    return section.is<SectionIdentifier::Textile>() ? textileServerKind : brochureServerKind;
+}
 
 // The outcome of a write of the store: true when written, else why not: the name is taken
 // (file_exists), there is no file to replace (no_such_file_or_directory), the name or the document
@@ -129,7 +136,7 @@ public:
 
     // A document with the identity of its file: given when the file is first written under its
     // name, kept by every later write to that file, new for a file written afresh under the name
-    // (another order, even with the same name). Files written before identities have none.
+    // (another order, even with the same name). A file without one has none.
     using FileIdentity = std::optional<std::string>;
     // Which saved version of a file an upload was made from: the file, and the version of its
     // content, which every save of the file (saveNew, overwrite) counts one more. Files written
@@ -145,11 +152,10 @@ public:
         Document document;
         FileIdentity fileIdentity;
         std::int64_t revision = 0;
-        // The version the server holds, once a reply's number went in; a file written before
-        // versions were counted that carries a number is taken to be held as it is.
+        // The version the server holds, once a reply's number went in; a file that counts no
+        // versions and carries a number is taken to be held as it is.
         std::optional<std::int64_t> serverRevision;
-        // When the file was first written under its identity; none for a file written before that
-        // was kept.
+        // When the file was first written under its identity; none for a file that does not say.
         std::optional<std::chrono::system_clock::time_point> created;
 
         FileVersion version() const { return { fileIdentity, revision }; }
@@ -168,7 +174,7 @@ public:
             if (!record.revision && document->orderIdentifier)
                 stored.serverRevision = 0;
         }
-        // A file written before order keys stands for one order all the same: every reader of it
+        // A file without an order key stands for one order all the same: every reader of it
         // gives it the same key. Reading writes nothing, the send states included.
         if constexpr (requires(Document held) { held.deviceOnly; })
             giveOrderKeyIfNone(*document, legacyOrderKey(key, record.identity));
@@ -217,7 +223,7 @@ public:
     int addObserver(std::function<void(const Change&)> observer) const;
     void removeObserver(int observer) const;
 
-    // The unanswered sends that files written before order keys recorded, each with the key its
+    // The unanswered sends that files without an order key recorded in themselves, each with the key its
     // file reads with, for the start-up to hand to the send states.
     struct EarlierUnansweredSend {
         OrderKey key;
@@ -289,7 +295,7 @@ private:
     // carries: which file it is, which version of its content, and which version the server holds.
     struct FileRecord {
         FileIdentity identity;
-        std::optional<std::int64_t> revision;   // none in a file written before versions were counted
+        std::optional<std::int64_t> revision;   // none in a file that counts no versions
         std::optional<std::int64_t> serverRevision;
         std::optional<std::chrono::system_clock::time_point> created;
     };

@@ -178,7 +178,31 @@ std::vector<std::string> TextileIntermediateData::validate() const
     return messages;
 }
 
-std::optional<SaveTextileOrder> TextileIntermediateData::makeSaveRequest(NetworkManager::OrderRequestType save, bool validating) const
+const OrderKey& TextileIntermediateData::orderKey()
+{
+    if (orderIdentity.placedContent)
+        orderIdentity.nowHolds(orderContent());
+    return orderIdentity.key;
+}
+
+void TextileIntermediateData::orderPlacedShown()
+{
+    orderIdentity.placedHolding(orderContent());
+}
+
+std::string TextileIntermediateData::orderContent() const
+{
+    const std::optional<SaveTextileOrder> document = makeDocument(NetworkManager::OrderRequestType::saveCloud, false);
+    return document ? orderContentOf(*document) : std::string();
+}
+
+std::optional<SaveTextileOrder> TextileIntermediateData::makeSaveRequest(NetworkManager::OrderRequestType save, bool validating)
+{
+    orderKey();
+    return makeDocument(save, validating);
+}
+
+std::optional<SaveTextileOrder> TextileIntermediateData::makeDocument(NetworkManager::OrderRequestType save, bool validating) const
 {
     if (validating && !validate().empty())
         return std::nullopt;

@@ -92,7 +92,13 @@ public:
     std::vector<std::string> validate() const;
     // The order document. Nothing when `validating` and the draft is not valid, when no module is
     // open (no application type) or when the catalogue lacks an article for a size in the cart.
-    std::optional<SaveTextileOrder> makeSaveRequest(NetworkManager::OrderRequestType save, bool validating) const;
+    // It carries the key of orderKey.
+    std::optional<SaveTextileOrder> makeSaveRequest(NetworkManager::OrderRequestType save, bool validating);
+    // The key of the order the draft stands for now: once the user saw it placed, the draft changed
+    // since is a new order.
+    const OrderKey& orderKey();
+    // The user saw the draft's order placed.
+    void orderPlacedShown();
     // Fills the cart, comment, typography, text, customer, file name and the server's order number
     // from the document (so that a send updates the cloud draft it came from); lines whose article
     // the catalogue lacks are dropped. The choice stays.
@@ -125,4 +131,9 @@ public:
     std::optional<std::int64_t> storedColor(std::int64_t brand, std::int64_t format, std::int64_t gender) const;
     bool selectTypography(std::int64_t typography);
     std::optional<std::int64_t> validSelectedTypography() const;
+
+private:
+    std::optional<SaveTextileOrder> makeDocument(NetworkManager::OrderRequestType save, bool validating) const;
+    // What the draft holds as an order.
+    std::string orderContent() const;
 };

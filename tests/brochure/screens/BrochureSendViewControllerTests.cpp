@@ -469,8 +469,8 @@ TEST_F(SendTest, AnOutboxOrderOpenedForEditingLeavesTheOutboxOnceSent)
 }
 
 // Sent again once the network is back, an order kept without network leaves the outbox, so that the
-// upload queue does not send it a second time, also when the user corrected it since (the order
-// placed before, it asks first); a draft that now stands for another bar is another order.
+// upload queue does not send it a second time, also when it is a new order changed after a success;
+// a draft that now stands for another bar is another order.
 TEST_F(SendTest, AnOrderKeptWithoutNetworkLeavesTheOutboxWhenTheSameOrderIsSent)
 {
     makeSendable();
@@ -488,13 +488,15 @@ TEST_F(SendTest, AnOrderKeptWithoutNetworkLeavesTheOutboxWhenTheSameOrderIsSent)
     EXPECT_TRUE(storedNames(Folder::outbox).empty());
     run("alert Aceptar");
 
+    // Changed after the success the user saw, the menu is a new order: kept without network, then
+    // sent without a question, it leaves the outbox.
     run("tap closeSceneButton");
     openThroughEditor();
-    keepOffline();
     draft()->customerInformation->contact = "Lucía";
+    keepOffline();
+    EXPECT_EQ(storedNames(Folder::outbox), std::vector<std::string>{"Sin enviar.vdo"});
     run("tap makeOrderButton");
-    EXPECT_TRUE(lastAlert().starts_with("Pedido ya realizado | Este pedido ya se realizó el ")) << lastAlert();
-    run("alert Enviar de todos modos");
+    EXPECT_EQ(lastAlert(), "Éxito | Pedido realizado correctamente. | Aceptar");
     EXPECT_TRUE(storedNames(Folder::outbox).empty());
     run("alert Aceptar");
 

@@ -22,8 +22,8 @@ constexpr SendEnd allEnds[] = {SendEnd::placed, SendEnd::noReply, SendEnd::unrea
 // A key of an earlier version: made before any record was lost.
 const OrderKey earlierKey = "6F1C2D7E-0000-4000-8000-000000000000";
 
-// A key made a minute from now: after anything lost in this run.
-OrderKey keyMadeLater()
+// A key of the form that says only when it was made, a minute from now.
+OrderKey timedKeyMadeLater()
 {
     const auto later = std::chrono::duration_cast<std::chrono::seconds>((std::chrono::system_clock::now() + std::chrono::minutes(1)).time_since_epoch());
     return makeOrderCopy() + "@" + std::to_string(later.count());
@@ -287,7 +287,7 @@ TEST_F(OrderSendStatesTest, ADamagedRecordIsSetAsideAndEveryOrderItMayHaveHeldIs
     OrderSendStates restarted;
     EXPECT_EQ(restarted.stateOf(earlierKey).state, first.state);
     EXPECT_EQ(restarted.stateOf(serverOrderKey(textileServerKind, 8001)).state->question, Q::recordLost);
-    EXPECT_FALSE(restarted.stateOf(keyMadeLater()).state);
+    EXPECT_FALSE(restarted.stateOf(makeOrderKey()).state);
     send(restarted, earlierKey, secondSend, SendEnd::refused);
     EXPECT_EQ(OrderSendStates().stateOf(earlierKey).state, first.state);
     send(restarted, earlierKey, secondSend, SendEnd::placed);
@@ -386,6 +386,77 @@ TEST_F(OrderSendStatesTest, AServerOrderIsTheDraftItIsLinkedTo)
     EXPECT_EQ(restarted.orderKeyOfServerOrder(brochureServerKind, 1001), "draft-dos");
     EXPECT_EQ(restarted.orderKeyOfServerOrder(textileServerKind, 8001), "draft-textil");
     EXPECT_EQ(restarted.orderKeyOfServerOrder(brochureServerKind, 1002), serverOrderKey(brochureServerKind, 1002));
+}
+
+// Whether an order is older than a lost record is told by the count of losses the device keeps:
+// a clock that jumped ahead when the loss was noted, or back since, changes nothing. Keys that say
+// only when they were made are older than a counted loss, and compared by the clock with a loss
+// noted without a count.
+TEST_F(OrderSendStatesTest, AnOrderIsOlderThanALossByTheCountOfLosses)
+{
+    const OrderKey before = makeOrderKey();
+    const OrderKey timedLater = timedKeyMadeLater();
+    damage(R"({"orders":{},"lost":{"at":4102444800,"set_aside":"Documents/orderSendStates.ilegible","count":1}})");
+    OrderSendStates states;
+    EXPECT_EQ(states.stateOf(before).state->question, Q::recordLost);
+    EXPECT_EQ(states.stateOf(timedLater).state->question, Q::recordLost);
+    EXPECT_FALSE(states.stateOf(makeOrderKey()).state);
+
+    // A count the record says and the preferences do not (restored apart) is learnt; the next loss
+    // is counted past it.
+    damage(R"({"orders":{},"lost":{"at":1,"set_aside":"Documents/orderSendStates.ilegible","count":4}})");
+    states.stateOf("x");
+    const OrderKey afterFour = makeOrderKey();
+    damage();
+    EXPECT_EQ(states.stateOf(afterFour).state->question, Q::recordLost);
+    EXPECT_FALSE(states.stateOf(makeOrderKey()).state);
+
+    damage(R"({"orders":{},"lost":{"at":1000,"set_aside":"Documents/orderSendStates.ilegible"}})");
+    EXPECT_FALSE(states.stateOf(timedLater).state);
+    EXPECT_FALSE(states.stateOf(makeOrderKey()).state);
+    EXPECT_EQ(states.stateOf("6F1C2D7E-0000-4000-8000-000000000000@999").state->question, Q::recordLost);
+}
+
+// A link goes when its number stops naming a cloud draft (an update answered with another number,
+// the cloud draft deleted): however many uploads another draft makes, the link of a live cloud
+// draft stays.
+TEST_F(OrderSendStatesTest, ALinkGoesWithItsNumberAndLiveLinksStay)
+{
+    OrderSendStates states(OrderSendStates::placedOrderMemory, 2);
+    states.linkServerOrder(textileServerKind, 8001, "vivo");
+    std::int64_t number = 9000;
+    states.linkServerOrder(brochureServerKind, number, "otro");
+    for (int upload = 0; upload < 5; ++upload, ++number)
+        states.linkServerOrder(brochureServerKind, number + 1, "otro", number);
+    EXPECT_EQ(OrderSendStates().orderKeyOfServerOrder(textileServerKind, 8001), "vivo");
+    EXPECT_EQ(states.orderKeyOfServerOrder(brochureServerKind, number), "otro");
+    EXPECT_EQ(states.orderKeyOfServerOrder(brochureServerKind, number - 1), serverOrderKey(brochureServerKind, number - 1));
+
+    states.forgetServerOrder(textileServerKind, 8001);
+    EXPECT_EQ(OrderSendStates().orderKeyOfServerOrder(textileServerKind, 8001), serverOrderKey(textileServerKind, 8001));
+}
+
+// After a record is lost, the start links the stored drafts' numbers again, once; the links a
+// reply made since stay as they are.
+TEST_F(OrderSendStatesTest, TheStoredDraftsAreLinkedAgainAfterALoss)
+{
+    int reads = 0;
+    const auto drafts = [&reads] {
+        ++reads;
+        return std::vector<OrderSendStates::StoredDraftNumber>{{textileServerKind, 8001, "tex"}, {brochureServerKind, 1001, "carta"}};
+    };
+    OrderSendStates states;
+    states.relinkStoredDraftsAfterLoss(drafts);
+    EXPECT_EQ(reads, 0);
+
+    damage();
+    states.linkServerOrder(brochureServerKind, 1001, "carta-nueva");
+    states.relinkStoredDraftsAfterLoss(drafts);
+    OrderSendStates restarted;
+    restarted.relinkStoredDraftsAfterLoss(drafts);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(restarted.orderKeyOfServerOrder(textileServerKind, 8001), "tex");
+    EXPECT_EQ(restarted.orderKeyOfServerOrder(brochureServerKind, 1001), "carta-nueva");
 }
 
 struct Document {
