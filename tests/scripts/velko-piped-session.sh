@@ -13,14 +13,7 @@ source "$(dirname "$0")/session-helpers.sh" "$1"
 export VELKO_TEST_SYNC_RETRY_SECONDS=2
 mkdir -m 700 "$work/home"
 
-fail() {
-  echo "velko-piped-session: $1" >&2
-  echo "--- salida de velko:" >&2
-  cat "$work/out" >&2 || true
-  echo "--- errores de velko:" >&2
-  cat "$work/err" >&2 || true
-  exit 1
-}
+fail() { fail_showing_output "$1"; }
 
 start_devserver "$devserver" --port 0 --record "$work/record" \
   --fail saveOrderURL=delay:12000x1 --fail saveOrderURL=500x2 ||

@@ -7,14 +7,7 @@
 source "$(dirname "$0")/session-helpers.sh" "$1"
 mkdir -m 700 "$work/home"
 
-fail() {
-  echo "velko-session-end: $1" >&2
-  echo "--- salida de velko:" >&2
-  cat "$work/out" >&2 || true
-  echo "--- errores de velko:" >&2
-  cat "$work/err" >&2 || true
-  exit 1
-}
+fail() { fail_showing_output "$1"; }
 
 # The first drink-menu order waits 15 s for its answer: longer than a command waits for it.
 start_devserver "$devserver" --port 0 --record "$work/record" --fail saveOrderURL=delay:15000x1 ||
