@@ -428,11 +428,9 @@ void ConsoleInput::takeTypedKeys()
 {
     if (!editing_ || ended_)
         return;
-    bool read = false;
-    while (!ended_ && readAvailable())
-        read = true;
-    if (!read)
-        return;
+    while (!ended_ && readAvailable()) {
+    }
+    // Keys that came with the command's own line are shown too.
     edit();
     showLine();
 }
