@@ -118,12 +118,14 @@ void describe(const View& view, int depth, std::ostringstream& out)
         line(out, depth, header(*carousel));
         for (int index = 0; index < carousel->numberOfItems(); ++index) {
             View* item = carousel->itemView(index);
+            // An item with an identifier says what it shows on its own line, under its number.
+            const bool named = item && !item->identifier().empty();
             std::string text = std::to_string(index);
-            if (item && !item->consoleValue().empty())
+            if (item && !named && !item->consoleValue().empty())
                 text += " " + inQuotes(item->consoleValue());
             line(out, depth + 1, text + (index == carousel->currentItemIndex() ? " [actual]" : ""));
             if (item)
-                describeChildren(*item, depth + 2, out);
+                describe(*item, depth + 2, out);
         }
         return;
     }
