@@ -31,3 +31,14 @@ wait_for() {
     sleep 0.2
   done
 }
+
+# Ends the script as failed: the script's name and MESSAGE, then what velko wrote to $work/out and
+# $work/err.
+fail_showing_output() {
+  echo "$(basename "$0" .sh): $1" >&2
+  echo "--- salida de velko:" >&2
+  cat "$work/out" >&2 || true
+  echo "--- errores de velko:" >&2
+  cat "$work/err" >&2 || true
+  exit 1
+}

@@ -3,26 +3,27 @@
 # while the console waits for its next line. A «Guardar como» the server refuses (the screen's own
 # upload, then the background task's run a second later) reaches the server by the task's schedule
 # while no command comes; a reply that comes after its command's time opens its alert, which the
-# console shows by itself. An error stands in the transcript under its command. The end of the
-# input ends the application cleanly.
+# console shows by itself, and so is the alert of a refusal that comes within its command. A
+# notification the desktop does not take (a notify-send without a notification service) is printed.
+# An error stands in the transcript under its command. The end of the input ends the application
+# cleanly.
 # Usage: velko-piped-session.sh VELKO (the server is the devserver of VELKO's build folder)
 source "$(dirname "$0")/session-helpers.sh" "$1"
 # The background task's first retry after a run that got nothing through: 2 s, not a minute.
 export VELKO_TEST_SYNC_RETRY_SECONDS=2
 mkdir -m 700 "$work/home"
 
-fail() {
-  echo "velko-piped-session: $1" >&2
-  echo "--- salida de velko:" >&2
-  cat "$work/out" >&2 || true
-  echo "--- errores de velko:" >&2
-  cat "$work/err" >&2 || true
-  exit 1
-}
+fail() { fail_showing_output "$1"; }
 
 start_devserver "$devserver" --port 0 --record "$work/record" \
   --fail saveOrderURL=delay:12000x1 --fail saveOrderURL=500x2 ||
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
+
+# A desktop without a notification service: notify-send is there, and refuses.
+mkdir "$work/bin"
+printf '#!/bin/sh\necho "GDBus.Error:org.freedesktop.DBus.Error.ServiceUnknown" >&2\nexit 1\n' >"$work/bin/notify-send"
+chmod +x "$work/bin/notify-send"
+export PATH=$work/bin:$PATH
 
 mkfifo "$work/in"
 "$root/scripts/with-secret-service" --keychain "$work/home/Keychain" \
@@ -56,6 +57,11 @@ arrived() {
   grep -F '"endpoint":"saveOrderURL"' "$work/record" 2>/dev/null | grep -F '"status":200' | grep -qF '"name_archive_tablet":"Espera"'
 }
 wait_for 180 arrived || fail "el borrador no llegó al servidor mientras la consola esperaba una orden"
+# The refusal's alert opened within «alert Guardar», and stands under it without being asked for.
+grep -A1 -xF '> alert Guardar' "$work/out" | grep -qxF 'Alerta «El pedido no se puede sincronizar»' ||
+  fail "la alerta del rechazo no se mostró bajo su orden"
+# The notifications the desktop refused are told on the console.
+grep -qF 'Local notification: Borrador Encolado' "$work/err" || fail "no se dijo la notificación que el escritorio no tomó"
 
 # The end of the input ends the application, and velko with it.
 exec 3>&-

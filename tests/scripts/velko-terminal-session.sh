@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# velko at a terminal (a pseudo-terminal of script(1)), as a person types: what the application
-# prints while a command line is half typed goes above it, and the typed text stands again below;
-# Ctrl-C and Ctrl-D on an empty line end velko and leave the terminal as it was (reading lines,
-# echoing them); scripts/run puts it back when velko could not.
+# velko at a terminal (a pseudo-terminal of script(1)), as a person types: a prompt stands before
+# the line when the console is ready for it; keys typed while a command runs show at once; what the
+# application prints while a command line is half typed goes above it, and the typed text stands
+# again below; Up brings back the line entered before; Ctrl-C and Ctrl-D on an empty line end velko
+# and leave the terminal as it was (reading lines, echoing them); scripts/run puts it back when
+# velko could not.
 # Usage: velko-terminal-session.sh VELKO (the server is the devserver of VELKO's build folder)
 source "$(dirname "$0")/session-helpers.sh" "$1"
 
@@ -49,13 +51,22 @@ start_devserver "$devserver" --port 0 --fail loginURL=delay:12000x1 ||
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
 
 open_terminal
-printf 'type emailTextField demo@velko.test\rtype passwordTextField equivocada\rtap loginButton\rsho' >&3
+wait_for 60 shown "velko> " || fail "no se vio el indicador de que la consola espera una orden"
+# The login returns at once at a terminal; wait holds the console until the reply has come, and
+# what is typed meanwhile shows before it ends.
+printf 'type emailTextField demo@velko.test\rtype passwordTextField equivocada\rtap loginButton\rwait 30\rsho' >&3
+wait_for 60 shown $'wait 30\r\nsho' || fail "lo tecleado mientras corría la orden no se mostró"
+shown "Alerta «" && fail "la orden terminó antes de lo esperado: la prueba no vio teclear durante ella"
 wait_for 120 shown "Alerta «" || fail "la alerta que abrió la respuesta no se mostró"
 wait_for 10 shown $'sho\r\e[JAlerta «' || fail "lo escrito no se apartó para mostrar la alerta"
 # The typed text stands again below the alert's last line.
 wait_for 10 shown $'[cancelar]\r\nsho' || fail "lo escrito no volvió debajo de la alerta"
 printf 'w\r' >&3
 wait_for 60 shown_twice "Pantalla LoginViewController" || fail "la orden terminada tras la alerta no se cumplió"
+# Up brings back «show», which runs again.
+printf '\033[A\r' >&3
+shown_thrice() { [[ $(grep -caF -- "Pantalla LoginViewController" "$work/screen") -ge 3 ]]; }
+wait_for 60 shown_thrice || fail "la flecha arriba no trajo la orden anterior"
 printf '\003' >&3
 wait_for 60 shown "velko terminó con 130" || fail "Ctrl-C no terminó velko"
 close_terminal

@@ -121,6 +121,7 @@ int main(int argc, char** argv)
     std::optional<std::filesystem::path> config = foundation::Bundle::main().pathForResource("NetworkConfiguration", "plist");
     DevServerOptions options;
     std::vector<DevServerFailure> failures;
+    std::string failuresInForce;   // as given, to tell at the start
 
     for (int index = 1; index < argc; ++index) {
         const std::string option = argv[index];
@@ -154,6 +155,7 @@ int main(int argc, char** argv)
             if (!failure)
                 return usage("--fail lleva CLAVE=RESPUESTA[xVECES], no " + value);
             failures.push_back(std::move(*failure));
+            failuresInForce += (failuresInForce.empty() ? "--fail " : ", --fail ") + value;
         } else if (option == "--fixture") {
             const std::size_t equals = value.find('=');
             const std::string name = value.substr(0, equals);
@@ -208,6 +210,9 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // Before the port, so that whoever waits for the port finds it in the log.
+    if (!failuresInForce.empty())
+        std::fprintf(stderr, "devserver: respuestas forzadas en vigor: %s\n", failuresInForce.c_str());
     std::printf("%d\n", *bound);
     std::fflush(stdout);
     std::string listening = "devserver: escucha en " + server.baseURL() + " con los datos de " + data.string();

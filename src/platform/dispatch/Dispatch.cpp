@@ -72,7 +72,10 @@ public:
         return count;
     }
 
-    bool backgroundBusyLocked() const { return runningJobs > 0 || pendingJobsLocked() > 0 || externalWork > 0; }
+    bool backgroundBusyLocked(bool countExternalWork = true) const
+    {
+        return runningJobs > 0 || pendingJobsLocked() > 0 || (countExternalWork && externalWork > 0);
+    }
 
     void pushJobLocked(QualityOfService quality, Task job)
     {
@@ -437,7 +440,7 @@ enum class Step { ranTask, idle, waited, timedOut };
 // One step of the main loop: runs a ready main task, or moves a manual clock to the next
 // delayed task when nothing else can happen, or waits for the other threads: a little, when
 // `lookAgain` (a condition nobody tells of its change), else until they tell the loop of work.
-Step runStep(Clock::time_point deadline, bool stopWhenIdle, bool lookAgain = true)
+Step runStep(Clock::time_point deadline, bool stopWhenIdle, bool lookAgain = true, bool countExternalWork = true)
 {
     auto& runtime = Runtime::shared();
     std::unique_lock lock(runtime.mutex);
@@ -449,7 +452,7 @@ Step runStep(Clock::time_point deadline, bool stopWhenIdle, bool lookAgain = tru
         task();
         return Step::ranTask;
     }
-    if (!runtime.backgroundBusyLocked()) {
+    if (!runtime.backgroundBusyLocked(countExternalWork)) {
         auto manual = std::dynamic_pointer_cast<ManualClock>(runtime.source);
         if (manual && !runtime.delayed.empty()) {
             const TimePoint when = runtime.delayed.begin()->first.first;
@@ -470,10 +473,17 @@ Step runStep(Clock::time_point deadline, bool stopWhenIdle, bool lookAgain = tru
 
 bool runUntilIdle(Duration timeout)
 {
+    return runUntilIdleUnless({}, timeout, true);
+}
+
+bool runUntilIdleUnless(const std::function<bool()>& interrupt, Duration timeout, bool waitForExternalWork)
+{
     claimMainThread();
     const auto deadline = Clock::now() + timeout;
     for (;;) {
-        switch (runStep(deadline, true)) {
+        if (interrupt && interrupt())
+            return true;
+        switch (runStep(deadline, true, true, waitForExternalWork)) {
         case Step::idle:
             return true;
         case Step::timedOut:
@@ -482,20 +492,29 @@ bool runUntilIdle(Duration timeout)
         case Step::waited:
             if (Clock::now() >= deadline) {
                 // Work done in the last step may have made the loop idle just in time.
-                return runStep(Clock::time_point::min(), true) == Step::idle;
+                return runStep(Clock::time_point::min(), true, true, waitForExternalWork) == Step::idle;
             }
             break;
         }
     }
 }
 
-bool runUntilSettled(Duration timeout)
+bool hasExternalWork()
+{
+    auto& runtime = Runtime::shared();
+    std::lock_guard lock(runtime.mutex);
+    return runtime.externalWork > 0;
+}
+
+bool runUntilSettled(Duration timeout, const std::function<bool()>& interrupt)
 {
     const auto deadline = Clock::now() + timeout;
     auto& runtime = Runtime::shared();
     for (;;) {
-        if (!runUntilIdle(std::max(Duration::zero(), std::chrono::duration_cast<Duration>(deadline - Clock::now()))))
+        if (!runUntilIdleUnless(interrupt, std::max(Duration::zero(), std::chrono::duration_cast<Duration>(deadline - Clock::now())), true))
             return false;
+        if (interrupt && interrupt())
+            return true;
         TimePoint next;
         {
             std::lock_guard lock(runtime.mutex);
@@ -506,7 +525,7 @@ bool runUntilSettled(Duration timeout)
         }
         if (next > deadline)
             return true;
-        runUntil([next] { return Clock::now() >= next; }, deadline - Clock::now());
+        runUntil([&] { return Clock::now() >= next || (interrupt && interrupt()); }, deadline - Clock::now());
     }
 }
 

@@ -64,10 +64,16 @@ bool isMainThread();
 // registered with ExternalWork is pending; with a ManualClock, delayed tasks are then
 // brought forward. Returns false when `timeout` (real time) ran out first.
 bool runUntilIdle(Duration timeout = std::chrono::seconds(10));
+// As runUntilIdle, but `interrupt` (looked at before each step) ends the run early, answering true;
+// without `waitForExternalWork`, work marked with ExternalWork (a transfer on its way) does not
+// hold the loop: it is idle once the queues have nothing to do.
+bool runUntilIdleUnless(const std::function<bool()>& interrupt, Duration timeout, bool waitForExternalWork);
+// Whether work marked with ExternalWork is in flight.
+bool hasExternalWork();
 // As runUntilIdle, but a delayed task that falls due before `timeout` runs out is work still to
 // do: the loop waits for it and runs it, and what it starts. Returns false when `timeout` (real
-// time) ran out first.
-bool runUntilSettled(Duration timeout);
+// time) ran out first. `interrupt`, looked at between steps, ends it early (answering true).
+bool runUntilSettled(Duration timeout, const std::function<bool()>& interrupt = {});
 // Runs main-queue tasks until `condition` holds (checked after each task and while waiting).
 // Returns false when `timeout` (real time) ran out first.
 bool runUntil(const std::function<bool()>& condition, Duration timeout = std::chrono::seconds(10));

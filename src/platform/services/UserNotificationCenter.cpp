@@ -1,9 +1,11 @@
 #include "platform/services/UserNotificationCenter.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -39,28 +41,44 @@ std::optional<std::filesystem::path> findNotifySend()
     return std::nullopt;
 }
 
+void logNotification(const std::string& title, const std::string& body)
+{
+    std::clog << "Local notification: " << title << ": " << body << std::endl;
+}
+
 // The title and body are arguments of their own after "--": no shell sees them and a text
-// that starts with '-' is not taken for an option.
-bool showOnDesktop(const std::string& title, const std::string& body)
+// that starts with '-' is not taken for an option. Without notify-send, or when it did not take
+// the notification (no notification service on the session's bus, no bus at all), the
+// notification goes to the log instead, so that it is never lost.
+void showOnDesktop(const std::string& title, const std::string& body)
 {
     auto program = findNotifySend();
-    if (!program)
-        return false;
+    if (!program) {
+        logNotification(title, body);
+        return;
+    }
     dispatch::global(dispatch::QualityOfService::utility).async([program = *program, title, body] {
         std::vector<std::string> arguments = {program.string(), "--app-name=Velko", "--", title, body};
         std::vector<char*> argv;
         for (auto& argument : arguments)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
+        // Its own complaint (a missing service) would only repeat what the log line says.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         pid_t child = 0;
-        if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-            std::clog << "Could not run notify-send" << std::endl;
-            return;
-        }
+        const bool started = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
         int status = 0;
-        waitpid(child, &status, 0);
+        if (started) {
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        if (!started || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            logNotification(title, body);
     });
-    return true;
 }
 
 bool allowsNotifications(AuthorizationStatus status)
@@ -144,9 +162,10 @@ void UserNotificationCenter::State::show(const DeliveredNotification& notificati
         desktop = desktopEnabled;
     }
     const auto& content = notification.request.content;
-    if (desktop && showOnDesktop(content.title, content.body))
-        return;
-    std::clog << "Local notification: " << content.title << ": " << content.body << std::endl;
+    if (desktop)
+        showOnDesktop(content.title, content.body);
+    else
+        logNotification(content.title, content.body);
 }
 
 UserNotificationCenter::UserNotificationCenter() : state_(std::make_shared<State>()) {}

@@ -4,7 +4,8 @@
 // shows while the application is in front and hears the user's response.
 // Delivery waits on the dispatch clock, so a test with a ManualClock sees it at once.
 // A delivered notification that is to be shown goes to the desktop through `notify-send`
-// when that is enabled and installed, else to the log.
+// when that is enabled and installed, and to the log when it is not, or when notify-send did not
+// take it.
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -7,6 +7,7 @@
 #include "platform/ui/ConsoleLine.h"
 #include "platform/ui/ConsoleScene.h"
 
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -22,6 +23,7 @@ using namespace console;
 namespace {
 
 constexpr auto idleTimeout = std::chrono::seconds(10);
+constexpr auto endWaitBound = std::chrono::minutes(30);
 
 bool sameFile(int first, int second)
 {
@@ -55,17 +57,46 @@ private:
     std::weak_ptr<ViewController> owner_;
 };
 
+// The end of a session from a terminal or a pipe (quit, the end of the input, a signal): as a
+// phone goes to the background before it is closed, so that the editors keep what was typed; then
+// the requests on their way get their answers, or their time-out, unless the person will not wait.
+// Answers the signal that ended it, or 0.
+int endInteractive(ConsoleInput& input, const std::function<void()>& announceNewAlert)
+{
+    input.beginEnding();
+    Application::shared().enterBackground();
+    const auto tell = [&] {
+        announceNewAlert();
+        return false;
+    };
+    dispatch::runUntilIdleUnless(tell, idleTimeout, false);
+    if (dispatch::hasExternalWork()) {
+        std::cout << "Esperando a que termine lo que va camino del servidor (Ctrl-C para salir ya)" << std::endl;
+        // Each request ends by its own time-out; the bound only keeps a stuck one from holding the end.
+        dispatch::runUntilIdleUnless(tell, endWaitBound, true);
+    }
+    Application::shared().terminate();
+    dispatch::runUntilIdleUnless(tell, idleTimeout, false);
+    std::cout << std::flush;
+    return input.endingSignal();
+}
+
 }
 
 ConsoleDriver::Result ConsoleDriver::execute(const std::string& rawLine)
 {
-    auto text = trim(rawLine);
-    if (text.empty() || text.front() == '#')
-        return {};
-    auto result = run(words(text), text);
+    auto result = carryOut(rawLine);
     if (!result.quit)
         dispatch::runUntilIdle(idleTimeout);
     return result;
+}
+
+ConsoleDriver::Result ConsoleDriver::carryOut(const std::string& rawLine)
+{
+    auto text = trim(rawLine);
+    if (text.empty() || text.front() == '#')
+        return {};
+    return run(words(text), text);
 }
 
 std::string ConsoleDriver::transcript(const std::string& rawLine) const
@@ -214,6 +245,13 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
     if (!scripted)
         std::cout << "velko: escribe una orden (help o ? las muestra todas; quit cierra)\n";
     std::cout << std::flush;
+    // Which alert was told last: the one shown with the screen, and from then on each that opens.
+    AlertSeen seen;
+    seen.takeNew();
+    const auto announceNewAlert = [&] {
+        if (seen.takeNew())
+            std::cout << driver.showAlert() << std::flush;
+    };
     // Carries out one line of input; the exit status when it ends the run.
     int lineNumber = 0;
     const auto carryOut = [&](const std::string& line) -> std::optional<int> {
@@ -224,9 +262,29 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
         const std::string shown = driver.transcript(command);
         if (echo)
             std::cout << "> " << shown << std::endl;
-        auto result = driver.execute(command);
+        ConsoleDriver::Result result;
+        if (scripted) {
+            result = driver.execute(command);
+        } else {
+            ConsoleDriver::whileWaiting = [&] {
+                input->takeTypedKeys();
+                return input->endingSignal() != 0;
+            };
+            result = driver.carryOut(command);
+            // At a terminal a command holds the console only for its own work: what it waits for
+            // from the server is told when it comes, while the person goes on. A program at the
+            // other end of a pipe gets the time a script gets, so that its next line finds the
+            // command's effect.
+            if (!result.quit)
+                dispatch::runUntilIdleUnless(ConsoleDriver::whileWaiting, idleTimeout, !input->edits());
+            ConsoleDriver::whileWaiting = nullptr;
+        }
         if (!result.output.empty() && result.ok)
             std::cout << result.output << (result.output.back() == '\n' ? "" : "\n");
+        // An alert the command opened is told once, unless what it printed showed it already. A
+        // script shows only what it asks for, so that its runs read alike.
+        if (!scripted && seen.takeNew() && !(result.ok && result.output.starts_with(driver.showAlert())))
+            std::cout << driver.showAlert();
         std::cout << std::flush;
         if (!result.ok) {
             const std::string report = scripted
@@ -237,10 +295,8 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
             if (echo && !errorsReachTheTranscript)
                 std::cout << report << '\n' << std::flush;
             std::cerr << report << '\n';
-            if (scripted) {
-                Application::shared().terminate();
+            if (scripted)
                 return 1;
-            }
         }
         if (result.quit)
             return 0;
@@ -250,27 +306,27 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
     if (scripted) {
         // A script runs the application during its commands only, so that each run goes the same way.
         for (std::string line; std::getline(script, line);) {
-            if (const auto status = carryOut(line))
+            if (const auto status = carryOut(line)) {
+                Application::shared().terminate();
                 return *status;
+            }
         }
-    } else {
-        // Between commands the application goes on: replies, due tasks and notifications come as
-        // they come, and an alert that opens meanwhile is shown, since nobody asked for it.
-        AlertSeen seen;
-        seen.takeNew();   // shown with the screen
-        const auto announceNewAlert = [&] {
-            if (seen.takeNew())
-                std::cout << driver.showAlert() << std::flush;
-        };
-        while (const auto line = input->nextLine(announceNewAlert)) {
-            if (const auto status = carryOut(*line))
-                return *status;
-            // What the command opened is the command's to show.
-            seen.takeNew();
-        }
+        Application::shared().terminate();
+        dispatch::runUntilIdle(idleTimeout);
+        return 0;
     }
-    Application::shared().terminate();
-    dispatch::runUntilIdle(idleTimeout);
+    // Between commands the application goes on: replies, due tasks and notifications come as
+    // they come, and an alert that opens meanwhile is shown, since nobody asked for it.
+    while (const auto line = input->nextLine(announceNewAlert)) {
+        if (const auto status = carryOut(*line); status && *status == 0)
+            break;
+    }
+    const int signal = endInteractive(*input, announceNewAlert);
+    // The terminal as it was and the signals' own actions back: a signal ends the process as it
+    // would have, once its end is done.
+    input.reset();
+    if (signal != 0)
+        ::raise(signal);
     return 0;
 }
 

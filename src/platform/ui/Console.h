@@ -12,10 +12,13 @@
 // should-change call with an empty replacement. `carousel` also turns the pages of a page
 // controller. `drag` moves a finger by (DX, DY) points over the view: the first view from it up
 // that has a pan gesture hears the pan begin, pass halfway and end. `open-url` delivers an
-// address as the system does for the application's URL scheme. After each command the main queue
-// runs until idle (10 s at most); from a terminal or a pipe it goes on running while the console
-// waits for the next line (ConsoleInput), and an alert that opens meanwhile is shown. Every command that works a view first asks the kit's hit test (touchRefusal)
-// whether a finger reaches it. Token values in the addresses the console prints are shown as dots.
+// address as the system does for the application's URL scheme. After each command of a script or a
+// pipe the main queue runs until idle (10 s at most); at a terminal only until the command's own
+// work is done, not for the server's answers. From a terminal or a pipe the main queue goes on
+// running while the console waits for the next line (ConsoleInput), and every alert that opens,
+// during a command or between two, is shown once. Every command that works a view first asks the
+// kit's hit test (touchRefusal) whether a finger reaches it. Token values in the addresses the
+// console prints are shown as dots; control characters in any text it shows are escaped.
 //
 // The driver's files: ConsoleLine (reading a command line), ConsoleScene (the screen on top and
 // finding a view by ID), ConsoleOutline (printing the screen), ConsoleCommands (the command table
@@ -40,10 +43,12 @@ using ApplicationDelegateFactory = std::function<std::shared_ptr<ApplicationDele
 // Parses the options (`--help` describes them), sets the device home, launches the delegate's
 // application and runs the script (or standard input, while the application goes on between its
 // lines; what does not come from a terminal is echoed, secure text as dots, and a command's error
-// is then written under it too) after printing the screen. In a script, a command that cannot be carried out prints why
-// and ends the run with exit status 1; `quit` (or the end of the input) terminates the
-// application and returns 0. Bad options return 2. Addresses the application opens are told
-// on standard output.
+// is then written under it too) after printing the screen. In a script, a command that cannot be
+// carried out prints why and ends the run with exit status 1; `quit` (or the end of the input)
+// terminates the application and returns 0. From a terminal or a pipe, `quit`, the end of the
+// input, an interrupt, a termination or a hang-up first sends the application to the background,
+// then waits for the requests on their way (saying so; a second signal ends at once), then
+// terminates it. Bad options return 2. Addresses the application opens are told on standard output.
 int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDelegate);
 
 class ConsoleDriver {
@@ -57,6 +62,8 @@ public:
     // Runs one command line against the key window's top screen, then runs the main queue
     // until idle. Blank lines and lines starting with # do nothing.
     Result execute(const std::string& line);
+    // The same without running the main queue after it: the caller runs it as it waits.
+    Result carryOut(const std::string& line);
     // The line as a transcript shows it: text typed into a secure field becomes dots.
     std::string transcript(const std::string& line) const;
     // Every command and check with its arguments and meaning.
@@ -66,8 +73,12 @@ public:
     // What `no-route` and `route` call: the route to the server goes, or comes back as a change of
     // the device's network.
     static inline std::function<void(bool withoutRoute)> routeSwitch;
+    // Looked at while `wait` lets the application work: true ends the wait (the console ends).
+    static inline std::function<bool()> whileWaiting;
     // The outline `show` prints.
     std::string show() const;
+    // The outline of one view and what it holds, as `show ID` prints it.
+    static std::string outline(const View& view);
     // Its first part: the open alert with its message, fields and numbered buttons; empty without one.
     std::string showAlert() const;
     // The view with the console ID on the top screen (or in the open keyboard's input views),

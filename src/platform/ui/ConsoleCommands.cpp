@@ -42,7 +42,7 @@ struct Command {
 
 const Command commands[] = {
     {"help", "", "esta lista (también ?)", 0, 0},
-    {"show", "", "muestra la alerta abierta, primero, y la pantalla: las vistas con identificador y las filas de las tablas", 0, 0},
+    {"show", "[ID]", "muestra la alerta abierta, primero, y la pantalla: las vistas con identificador, las filas de las tablas y de las ruedas, los elementos de los carruseles; con ID, solo esa vista y lo que contiene", 0, 1},
     {"tap", "ID", "toca la vista: un botón, una celda, un interruptor o un campo de texto", 1, 1},
     {"type", "ID TEXTO", "escribe TEXTO al final del campo, letra a letra; \\n al final pulsa Intro. El teclado numérico solo tiene las cifras, el decimal también la coma y el punto, el telefónico también + * # , ;", 2, restOfLine},
     {"clear", "ID", "borra el texto del campo", 1, 1},
@@ -66,7 +66,7 @@ const Command commands[] = {
     {"background", "", "manda la aplicación al segundo plano, como al salir de ella en el teléfono", 0, 0},
     {"foreground", "", "devuelve la aplicación al primer plano", 0, 0},
     {"wait", "[SEGUNDOS]", "deja trabajar a la aplicación hasta que no le quede nada pendiente, tampoco lo que tenga previsto hacer en ese tiempo, como mucho SEGUNDOS (de 0 a 3600; 10 si se omite)", 0, 1},
-    {"quit", "", "cierra la aplicación", 0, 0},
+    {"quit", "", "cierra la aplicación; desde el terminal o una tubería, antes la pasa a segundo plano (guarda lo escrito) y espera lo que va camino del servidor", 0, 0},
 };
 
 const Command checks[] = {
@@ -112,11 +112,12 @@ std::string ConsoleDriver::help()
     };
     std::ostringstream out;
     out << "Órdenes. ID es el identificador que muestra show; la vista ID de la fila FILA de la sección SECCIÓN\n"
-           "de una tabla o colección es ID@SECCIÓN.FILA (por ejemplo deleteButton@0.1). Tras cada orden la\n"
-           "aplicación trabaja hasta quedar ociosa (10 segundos como mucho). Desde el terminal o una tubería\n"
-           "sigue trabajando mientras espera la orden siguiente: las respuestas, las tareas previstas y los\n"
-           "avisos llegan cuando llegan, y una alerta que se abre entonces se muestra sola. Un guion\n"
-           "(--script) solo la deja trabajar durante sus órdenes.\n";
+           "de una tabla o colección es ID@SECCIÓN.FILA (por ejemplo deleteButton@0.1). Tras cada orden de un\n"
+           "guion o una tubería la aplicación trabaja hasta quedar ociosa (10 segundos como mucho); en el\n"
+           "terminal, solo hasta acabar lo suyo, y las respuestas del servidor llegan cuando llegan. Desde el\n"
+           "terminal o una tubería sigue trabajando mientras espera la orden siguiente, y cada alerta que se\n"
+           "abre se muestra una vez, sola. Un guion (--script) solo la deja trabajar durante sus órdenes.\n"
+           "En el terminal, las flechas arriba y abajo traen las órdenes anteriores.\n";
     list(out, commands);
     out << "Comprobaciones (en un guion, la primera que no se cumple lo detiene):\n";
     list(out, checks);
@@ -143,12 +144,17 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
 
     if (command == "help")
         return {true, false, help()};
-    if (command == "show")
-        return {true, false, show()};
-    if (command == "quit") {
-        Application::shared().terminate();
-        return {true, true, {}};
+    if (command == "show") {
+        if (given == 0)
+            return {true, false, show()};
+        View* view = find(args[1], why);
+        if (!view)
+            return failure(why);
+        return {true, false, outline(*view)};
     }
+    // Whoever runs the console ends the application: a script at once, a session as a phone closes it.
+    if (command == "quit")
+        return {true, true, {}};
     if (command == "wait") {
         double seconds = 10;
         if (given == 1) {
@@ -158,7 +164,7 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
                 return usage(*spec);
         }
         auto timeout = std::chrono::duration_cast<dispatch::Duration>(std::chrono::duration<double>(seconds));
-        if (!dispatch::runUntilSettled(timeout))
+        if (!dispatch::runUntilSettled(timeout, whileWaiting))
             return {true, false, "la espera terminó con trabajo pendiente"};
         return {};
     }
@@ -255,7 +261,7 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
     if (command == "back") {
         auto scene = currentScene();
         if (scene.alert)
-            return failure("hay una alerta abierta; respóndela con alert");
+            return failure(alertInTheWay(*scene.alert));
         if (auto* picker = dynamic_cast<ImagePickerController*>(scene.screen)) {
             picker->userCancel();
             return {};

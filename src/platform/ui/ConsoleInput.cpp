@@ -3,12 +3,13 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/LogWriter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <csignal>
-#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,7 +27,12 @@ termios originalSettings {};
 termios editingSettings {};
 std::atomic<int> editedTerminal { -1 };   // the descriptor whose settings are the editing ones
 
-const int leavingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals that ask the console to end, and the one that ends it at once.
+const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signal that asked the console to end; -1 once it ends without one.
+std::atomic<int> endSignal { 0 };
+// Written by the handler, so that the watch wakes the main loop.
+std::atomic<int> signalWrite { -1 };
 
 void restoreTerminal()
 {
@@ -59,6 +65,22 @@ void leaveOnSignal(int signal)
     errno = savedErrno;
 }
 
+// The first asks the console to end as its own end does; one that comes while it ends ends it now.
+// Only atomics, write, tcsetattr, signal and raise here.
+void askToEnd(int signal)
+{
+    int none = 0;
+    if (!endSignal.compare_exchange_strong(none, signal)) {
+        leaveOnSignal(signal);
+        return;
+    }
+    const int savedErrno = errno;
+    const char byte = 0;
+    if (const int descriptor = signalWrite.load(); descriptor >= 0)
+        [[maybe_unused]] const ssize_t written = ::write(descriptor, &byte, 1);
+    errno = savedErrno;
+}
+
 // A stop (Ctrl-Z) leaves the terminal as the shell expects it; going on takes the editing back.
 void suspendOnSignal(int)
 {
@@ -84,13 +106,18 @@ void resumeOnSignal(int)
 }
 
 // Only where the signal does its default: one ignored (Ctrl-C under a script that runs the
-// console in the background) stays ignored.
-void handleIfDefault(int signal, void (*handler)(int))
+// console in the background) stays ignored. The action it had is kept in `previous`.
+void handleIfDefault(int signal, void (*handler)(int), std::vector<std::pair<int, struct sigaction>>& previous)
 {
     struct sigaction current {};
-    if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+    if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+        previous.emplace_back(signal, current);
         installHandler(signal, handler);
+    }
 }
+
+// The actions the console replaced, given back when its input goes.
+std::vector<std::pair<int, struct sigaction>> replacedActions;
 
 bool startEditing(int descriptor)
 {
@@ -102,10 +129,9 @@ bool startEditing(int descriptor)
     editingSettings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     editingSettings.c_cc[VMIN] = 1;
     editingSettings.c_cc[VTIME] = 0;
-    for (const int signal : leavingSignals)
-        handleIfDefault(signal, leaveOnSignal);
-    handleIfDefault(SIGTSTP, suspendOnSignal);
-    handleIfDefault(SIGCONT, resumeOnSignal);
+    handleIfDefault(SIGQUIT, leaveOnSignal, replacedActions);
+    handleIfDefault(SIGTSTP, suspendOnSignal, replacedActions);
+    handleIfDefault(SIGCONT, resumeOnSignal, replacedActions);
     editedTerminal = descriptor;
     if (::tcsetattr(descriptor, TCSANOW, &editingSettings) != 0) {
         editedTerminal = -1;
@@ -120,6 +146,8 @@ void stopEditing()
     editedTerminal = -1;
 }
 
+constexpr const char* prompt = "velko> ";
+
 }
 
 // --- LineEditor ---------------------------------------------------------------------------------
@@ -127,17 +155,24 @@ void stopEditing()
 LineEditor::Step LineEditor::take(char byte)
 {
     const auto code = static_cast<unsigned char>(byte);
-    // Escape sequences (arrows, function keys) move nothing here.
     switch (escape_) {
     case Escape::started:
-        escape_ = code == '[' ? Escape::controlSequence : code == 'O' ? Escape::singleShift : Escape::none;
-        return Step::editing;
+        if (code == '[' || code == 'O') {
+            escape_ = code == '[' ? Escape::controlSequence : Escape::singleShift;
+            return Step::editing;
+        }
+        // An Escape before another key (Alt with it) leaves the key as it is.
+        escape_ = Escape::none;
+        break;
     case Escape::controlSequence:
-        if (code >= 0x40 && code <= 0x7E)
+        if (code >= 0x40 && code <= 0x7E) {
             escape_ = Escape::none;
+            key(code);
+        }
         return Step::editing;
     case Escape::singleShift:
         escape_ = Escape::none;
+        key(code);
         return Step::editing;
     case Escape::none:
         break;
@@ -145,6 +180,10 @@ LineEditor::Step LineEditor::take(char byte)
     switch (code) {
     case '\n':
     case '\r':
+        if (!text_.empty() && (history_.empty() || history_.back() != text_))
+            history_.push_back(text_);
+        recalled_ = history_.size();
+        typed_.clear();
         return Step::entered;
     case 0x04:   // Ctrl-D
         return text_.empty() ? Step::endOfInput : Step::editing;
@@ -175,41 +214,88 @@ LineEditor::Step LineEditor::take(char byte)
     }
 }
 
+void LineEditor::endOfKeys()
+{
+    if (escape_ == Escape::started)
+        escape_ = Escape::none;
+}
+
+// The arrows Up and Down recall; other sequences (Left, Right, function keys) move nothing here.
+void LineEditor::key(unsigned char finalByte)
+{
+    if (finalByte == 'A')
+        recall(-1);
+    else if (finalByte == 'B')
+        recall(+1);
+}
+
+void LineEditor::recall(int step)
+{
+    if (step < 0) {
+        if (recalled_ == 0)
+            return;
+        if (recalled_ == history_.size())
+            typed_ = text_;
+        text_ = history_[--recalled_];
+    } else {
+        if (recalled_ >= history_.size())
+            return;
+        ++recalled_;
+        text_ = recalled_ == history_.size() ? typed_ : history_[recalled_];
+    }
+}
+
 // --- ConsoleInput -------------------------------------------------------------------------------
 
-// A thread that waits for the descriptor to have something to read and then wakes the main loop
-// with a task, so that the loop sleeps while nothing happens. It looks only when asked.
+// A thread that waits for the descriptor to have something to read, or for a signal asking the
+// console to end, and then wakes the main loop with a task, so that the loop sleeps while nothing
+// happens. It looks at the descriptor only when asked.
 struct ConsoleInput::Watch {
     int descriptor = -1;
     int wakeRead = -1;
     int wakeWrite = -1;
-    std::mutex mutex;
-    std::condition_variable asked;
-    bool wanted = false;
-    bool stopping = false;
+    int signalRead = -1;
+    std::atomic<bool> wanted = false;
+    std::atomic<bool> stopping = false;
     std::atomic<bool> readable = false;
     std::thread thread;
+
+    void wake()
+    {
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t written = ::write(wakeWrite, &byte, 1);
+    }
+
+    static void drain(int descriptor)
+    {
+        char bytes[64];
+        while (::read(descriptor, bytes, sizeof bytes) > 0) {
+        }
+    }
 
     void run()
     {
         for (;;) {
-            {
-                std::unique_lock lock(mutex);
-                asked.wait(lock, [this] { return wanted || stopping; });
-                if (stopping)
-                    return;
-                wanted = false;
-            }
-            pollfd descriptors[2] = {{descriptor, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+            pollfd descriptors[3] = {{wanted ? descriptor : -1, POLLIN, 0}, {wakeRead, POLLIN, 0}, {signalRead, POLLIN, 0}};
             int ready = 0;
             do
-                ready = ::poll(descriptors, 2, -1);
+                ready = ::poll(descriptors, 3, -1);
             while (ready < 0 && errno == EINTR);
-            if (descriptors[1].revents != 0)
-                return;
+            if (descriptors[1].revents != 0) {
+                drain(wakeRead);
+                if (stopping)
+                    return;
+            }
+            if (descriptors[2].revents != 0) {
+                drain(signalRead);
+                dispatch::main().async([] { });
+            }
             // Readable, at its end, or failed: in each case the reader has something to learn.
-            readable = true;
-            dispatch::main().async([] { });
+            if (descriptors[0].revents != 0) {
+                wanted = false;
+                readable = true;
+                dispatch::main().async([] { });
+            }
         }
     }
 };
@@ -219,26 +305,35 @@ ConsoleInput::ConsoleInput(int descriptor)
     , editing_(startEditing(descriptor))
     , watch_(std::make_shared<Watch>())
 {
+    endSignal = 0;
     int wake[2] = {-1, -1};
-    if (::pipe2(wake, O_CLOEXEC) != 0)
+    int signals[2] = {-1, -1};
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
+    if (::pipe2(signals, O_CLOEXEC | O_NONBLOCK) != 0) {
+        ::close(wake[0]);
+        ::close(wake[1]);
+        return;
+    }
+    signalWrite = signals[1];
+    for (const int signal : endingSignals)
+        handleIfDefault(signal, askToEnd, replacedActions);
     watch_->descriptor = descriptor;
     watch_->wakeRead = wake[0];
     watch_->wakeWrite = wake[1];
+    watch_->signalRead = signals[0];
     watch_->thread = std::thread([watch = watch_] { watch->run(); });
 }
 
 ConsoleInput::~ConsoleInput()
 {
     if (watch_->thread.joinable()) {
-        {
-            std::lock_guard lock(watch_->mutex);
-            watch_->stopping = true;
-        }
-        watch_->asked.notify_all();
-        const char stop = 0;
-        [[maybe_unused]] const ssize_t written = ::write(watch_->wakeWrite, &stop, 1);
+        watch_->stopping = true;
+        watch_->wake();
         watch_->thread.join();
+        const int signalDescriptor = signalWrite.exchange(-1);
+        ::close(signalDescriptor);
+        ::close(watch_->signalRead);
         ::close(watch_->wakeRead);
         ::close(watch_->wakeWrite);
     }
@@ -246,26 +341,39 @@ ConsoleInput::~ConsoleInput()
         foundation::endTypedLine();
         stopEditing();
     }
+    for (const auto& [signal, action] : replacedActions)
+        ::sigaction(signal, &action, nullptr);
+    replacedActions.clear();
 }
 
-std::optional<std::string> ConsoleInput::lineInHand()
+int ConsoleInput::endingSignal() const
 {
-    if (!editing_) {
-        const std::size_t end = pending_.find('\n');
-        if (end == std::string::npos)
-            return std::nullopt;
-        std::string line = pending_.substr(0, end);
-        pending_.erase(0, end + 1);
-        return line;
-    }
+    return std::max(endSignal.load(), 0);
+}
+
+void ConsoleInput::beginEnding()
+{
+    int none = 0;
+    endSignal.compare_exchange_strong(none, -1);
+}
+
+void ConsoleInput::showLine()
+{
+    if (editing_)
+        foundation::showTypedLine((ready_ ? prompt : "") + editor_.text());
+}
+
+void ConsoleInput::edit()
+{
+    if (!editing_)
+        return;
     std::size_t used = 0;
-    std::optional<std::string> line;
-    while (used < pending_.size() && !line && !ended_) {
+    while (used < pending_.size() && !ended_) {
         switch (editor_.take(pending_[used++])) {
         case LineEditor::Step::entered:
-            foundation::showTypedLine(editor_.text());
+            showLine();
             foundation::endTypedLine();
-            line = editor_.text();
+            entered_.push_back(editor_.text());
             editor_.clear();
             break;
         case LineEditor::Step::endOfInput:
@@ -275,7 +383,26 @@ std::optional<std::string> ConsoleInput::lineInHand()
             break;
         }
     }
+    // What came in one read ends here.
+    editor_.endOfKeys();
     pending_.erase(0, used);
+}
+
+std::optional<std::string> ConsoleInput::lineInHand()
+{
+    if (editing_) {
+        edit();
+        if (entered_.empty())
+            return std::nullopt;
+        std::string line = std::move(entered_.front());
+        entered_.pop_front();
+        return line;
+    }
+    const std::size_t end = pending_.find('\n');
+    if (end == std::string::npos)
+        return std::nullopt;
+    std::string line = pending_.substr(0, end);
+    pending_.erase(0, end + 1);
     return line;
 }
 
@@ -297,6 +424,17 @@ bool ConsoleInput::readAvailable()
     return true;
 }
 
+void ConsoleInput::takeTypedKeys()
+{
+    if (!editing_ || ended_)
+        return;
+    while (!ended_ && readAvailable()) {
+    }
+    // Keys that came with the command's own line are shown too.
+    edit();
+    showLine();
+}
+
 void ConsoleInput::waitUntilReadable(const std::function<void()>& afterWork)
 {
     if (!watch_->thread.joinable()) {
@@ -310,15 +448,12 @@ void ConsoleInput::waitUntilReadable(const std::function<void()>& afterWork)
         return;
     }
     watch_->readable = false;
-    {
-        std::lock_guard lock(watch_->mutex);
-        watch_->wanted = true;
-    }
-    watch_->asked.notify_all();
+    watch_->wanted = true;
+    watch_->wake();
     while (!dispatch::runUntilTaskMakes([&] {
         if (afterWork)
             afterWork();
-        return watch_->readable.load();
+        return watch_->readable.load() || endingSignal() != 0;
     }, std::chrono::hours(1))) {
     }
 }
@@ -326,9 +461,18 @@ void ConsoleInput::waitUntilReadable(const std::function<void()>& afterWork)
 std::optional<std::string> ConsoleInput::nextLine(const std::function<void()>& afterWork)
 {
     for (;;) {
-        if (auto line = lineInHand())
+        if (endingSignal() != 0) {
+            ready_ = false;
+            if (editing_)
+                foundation::endTypedLine();
+            return std::nullopt;
+        }
+        if (auto line = lineInHand()) {
+            ready_ = false;
             return line;
+        }
         if (ended_) {
+            ready_ = false;
             if (editing_) {
                 foundation::endTypedLine();
                 return std::nullopt;
@@ -338,8 +482,8 @@ std::optional<std::string> ConsoleInput::nextLine(const std::function<void()>& a
                 return std::nullopt;
             return std::exchange(pending_, std::string());
         }
-        if (editing_)
-            foundation::showTypedLine(editor_.text());
+        ready_ = true;
+        showLine();
         if (!readAvailable()) {
             waitUntilReadable(afterWork);
             readAvailable();

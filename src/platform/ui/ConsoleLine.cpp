@@ -8,9 +8,36 @@
 
 namespace ui::console {
 
+std::string withoutControls(std::string_view text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\t') {
+            shown += "\\t";
+        } else if (byte == '\r') {
+            shown += "\\r";
+        } else if (byte == 0x1B) {
+            shown += "\\e";
+        } else if ((byte < 0x20 && byte != '\n') || byte == 0x7F) {
+            shown += std::string("\\x") + hex[byte >> 4] + hex[byte & 0xF];
+        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80
+                   && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // The C1 controls (U+0080 to U+009F), which some terminals obey as escape sequences.
+            const auto code = static_cast<unsigned char>(text[++i]);
+            shown += std::string("\\u00") + hex[code >> 4] + hex[code & 0xF];
+        } else {
+            shown += static_cast<char>(byte);
+        }
+    }
+    return shown;
+}
+
 std::string inQuotes(const std::string& text)
 {
-    return "«" + text + "»";
+    return "«" + withoutControls(text) + "»";
 }
 
 namespace {

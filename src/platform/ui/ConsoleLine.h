@@ -10,7 +10,13 @@
 
 namespace ui::console {
 
+// The text between « and », with its control characters escaped (see withoutControls).
 std::string inQuotes(const std::string& text);
+// The text as the console may print it: a control character other than the line break (a tab, a
+// carriage return, an escape that would colour the terminal or move its cursor, the C1 controls)
+// becomes a visible escape (\t, \r, \e, \x07, \u009B), so that no text from the server or typed
+// into a field acts on the terminal.
+std::string withoutControls(std::string_view text);
 // The address with the values of its token parameters (`token=`, `t=`) shown as a secure field
 // shows its text, so that what the console prints of an address (an opened one, the argument of
 // open-url, a loaded page) never carries a credential. Each value is what the application's URL

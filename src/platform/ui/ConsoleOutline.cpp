@@ -33,7 +33,7 @@ std::string header(const View& view)
     if (!state.empty()) {
         text += " [";
         for (std::size_t i = 0; i < state.size(); ++i)
-            text += (i ? ", " : "") + state[i];
+            text += (i ? ", " : "") + withoutControls(state[i]);
         text += "]";
     }
     return text;
@@ -69,7 +69,7 @@ void describeTable(TableView& table, int depth, std::ostringstream& out)
                 text += " " + inQuotes(value);
             auto state = cell->consoleState();
             for (std::size_t i = 0; i < state.size(); ++i)
-                text += (i ? ", " : " [") + state[i] + (i + 1 == state.size() ? "]" : "");
+                text += (i ? ", " : " [") + withoutControls(state[i]) + (i + 1 == state.size() ? "]" : "");
             line(out, depth + 2, text);
             describeChildren(*cell, depth + 3, out);
         }
@@ -114,16 +114,36 @@ void describe(const View& view, int depth, std::ostringstream& out)
         return;
     }
     if (auto* carousel = dynamic_cast<Carousel*>(&mutableView)) {
+        // Every item, as a table shows every row: what `carousel ID ÍNDICE` brings, and what it holds.
         line(out, depth, header(*carousel));
-        if (auto* current = carousel->currentItemView())
-            describe(*current, depth + 1, out);
+        for (int index = 0; index < carousel->numberOfItems(); ++index) {
+            View* item = carousel->itemView(index);
+            // An item with an identifier says what it shows on its own line, under its number.
+            const bool named = item && !item->identifier().empty();
+            std::string text = std::to_string(index);
+            if (item && !named && !item->consoleValue().empty())
+                text += " " + inQuotes(item->consoleValue());
+            line(out, depth + 1, text + (index == carousel->currentItemIndex() ? " [actual]" : ""));
+            if (item)
+                describe(*item, depth + 2, out);
+        }
         return;
     }
     bool named = !view.identifier().empty();
     if (named)
         line(out, depth, header(view));
-    if (dynamic_cast<const PickerView*>(&view) || dynamic_cast<const TableViewCell*>(&view))
-        return describeChildren(view, depth + (named ? 1 : 0), out);
+    if (auto* picker = dynamic_cast<PickerView*>(&mutableView)) {
+        // The rows `pick` chooses from, each with what it shows.
+        const int components = picker->numberOfComponents();
+        for (int component = 0; component < components; ++component) {
+            const int selected = picker->selectedRow(component);
+            for (int row = 0; row < picker->numberOfRows(component); ++row)
+                line(out, depth + (named ? 1 : 0),
+                    (components > 1 ? "rueda " + std::to_string(component) + " " : std::string()) + "fila " + std::to_string(row) + " "
+                        + inQuotes(picker->rowTitle(row, component)) + (row == selected ? " [elegida]" : ""));
+        }
+        return;
+    }
     describeChildren(view, depth + (named ? 1 : 0), out);
 }
 
@@ -155,6 +175,16 @@ std::string ConsoleDriver::showAlert() const
             out << '\n';
         }
     }
+    return out.str();
+}
+
+std::string ConsoleDriver::outline(const View& view)
+{
+    std::ostringstream out;
+    describe(view, 0, out);
+    // A hidden view still answers for itself.
+    if (out.str().empty())
+        return header(view) + "\n";
     return out.str();
 }
 

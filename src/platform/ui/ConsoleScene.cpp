@@ -64,6 +64,11 @@ std::vector<View*> keyboardViews()
     return views;
 }
 
+std::string alertInTheWay(const AlertController& alert)
+{
+    return "hay una alerta abierta (" + inQuotes(alert.alertTitle().value_or("")) + "); respóndela con alert";
+}
+
 }
 
 using namespace console;
@@ -126,7 +131,7 @@ View* ConsoleDriver::find(const std::string& id, std::string& why) const
         return nullptr;
     }
     if (scene.alert) {
-        why = "hay una alerta abierta (" + inQuotes(scene.alert->alertTitle().value_or("")) + "); respóndela con alert";
+        why = alertInTheWay(*scene.alert);
         return nullptr;
     }
     bool hidden = false;

@@ -3,6 +3,7 @@
 // the keyboard shows.
 #include "platform/ui/ViewController.h"
 
+#include <string>
 #include <vector>
 
 namespace ui {
@@ -20,6 +21,8 @@ struct Scene {
 Scene currentScene();
 // The views a keyboard shows for the field being edited (a date picker with its toolbar).
 std::vector<View*> keyboardViews();
+// Why a command other than alert cannot be carried out while the alert is open.
+std::string alertInTheWay(const AlertController& alert);
 
 }
 

@@ -6,13 +6,21 @@ namespace ui {
 
 namespace {
 
-// Replaces the range of `text` when it lies in the text; false otherwise.
-bool applyReplacement(std::string& text, text::Range range, const std::string& replacement)
+// Replaces the range of `text` (`length16` UTF-16 units long, kept up to date) when it lies in the
+// text; false otherwise. A key typed at the end, the usual case, is added without going through
+// the text.
+bool applyReplacement(std::string& text, std::size_t& length16, text::Range range, const std::string& replacement)
 {
+    if (range.length == 0 && range.location == length16) {
+        text += replacement;
+        length16 += text::utf16Length(replacement);
+        return true;
+    }
     auto replaced = text::replacingRange(text, range, replacement);
     if (!replaced)
         return false;
     text = std::move(*replaced);
+    length16 = text::utf16Length(text);
     return true;
 }
 
@@ -81,7 +89,7 @@ bool TextField::shouldBeginEditing()
 void TextField::didBeginEditing()
 {
     if (clearsOnBegin_)
-        text_.clear();
+        setText({});
     if (delegate_)
         delegate_->textFieldDidBeginEditing(*this);
     sendActions(ControlEvent::editingDidBegin);
@@ -103,7 +111,7 @@ bool TextField::userReplace(text::Range range, const std::string& replacement)
 {
     if (delegate_ && !delegate_->textFieldShouldChangeCharacters(*this, range, replacement))
         return false;
-    if (!applyReplacement(text_, range, replacement))
+    if (!applyReplacement(text_, length16_, range, replacement))
         return false;
     sendActions(ControlEvent::editingChanged);
     foundation::Notification notification;
@@ -125,7 +133,7 @@ bool TextField::userClear()
 {
     if (delegate_ && !delegate_->textFieldShouldClear(*this))
         return false;
-    text_.clear();
+    setText({});
     sendActions(ControlEvent::editingChanged);
     return true;
 }
@@ -166,7 +174,7 @@ bool TextView::userReplace(text::Range range, const std::string& replacement)
 {
     if (delegate_ && !delegate_->textViewShouldChangeText(*this, range, replacement))
         return false;
-    if (!applyReplacement(text_, range, replacement))
+    if (!applyReplacement(text_, length16_, range, replacement))
         return false;
     if (delegate_)
         delegate_->textViewDidChange(*this);
@@ -209,7 +217,7 @@ bool SearchBar::userReplace(text::Range range, const std::string& replacement)
 {
     if (delegate_ && !delegate_->searchBarShouldChangeText(*this, range, replacement))
         return false;
-    if (!applyReplacement(text_, range, replacement))
+    if (!applyReplacement(text_, length16_, range, replacement))
         return false;
     if (delegate_)
         delegate_->searchBarTextDidChange(*this, text_);
@@ -228,6 +236,7 @@ namespace {
 
 struct InputAccess {
     std::function<const std::string&()> text;
+    std::function<std::size_t()> length;   // in UTF-16 units
     std::function<bool(text::Range, const std::string&)> replace;
     std::function<void()> pressReturn;
 };
@@ -235,20 +244,17 @@ struct InputAccess {
 std::optional<InputAccess> accessOf(View& input)
 {
     if (auto* field = dynamic_cast<TextField*>(&input)) {
-        return InputAccess{[field]() -> const std::string& { return field->text(); },
+        return InputAccess{[field]() -> const std::string& { return field->text(); }, [field] { return field->utf16Length(); },
             [field](text::Range r, const std::string& s) { return field->userReplace(r, s); },
             [field] { field->userPressReturn(); }};
     }
     if (auto* textView = dynamic_cast<TextView*>(&input)) {
-        return InputAccess{[textView]() -> const std::string& { return textView->text(); },
+        return InputAccess{[textView]() -> const std::string& { return textView->text(); }, [textView] { return textView->utf16Length(); },
             [textView](text::Range r, const std::string& s) { return textView->userReplace(r, s); },
-            [textView] {
-                text::Range end{text::utf16Length(textView->text()), 0};
-                textView->userReplace(end, "\n");
-            }};
+            [textView] { textView->userReplace({textView->utf16Length(), 0}, "\n"); }};
     }
     if (auto* search = dynamic_cast<SearchBar*>(&input)) {
-        return InputAccess{[search]() -> const std::string& { return search->text(); },
+        return InputAccess{[search]() -> const std::string& { return search->text(); }, [search] { return search->utf16Length(); },
             [search](text::Range r, const std::string& s) { return search->userReplace(r, s); },
             [search] { search->userPressSearch(); }};
     }
@@ -327,8 +333,7 @@ std::optional<std::string> userType(View& input, const std::string& text, KeySou
     for (const auto& character : characters) {
         if (keep.expired())
             return std::nullopt;
-        text::Range end{text::utf16Length(access->text()), 0};
-        access->replace(end, character);
+        access->replace({access->length(), 0}, character);
     }
     if (pressReturn && !keep.expired())
         access->pressReturn();
@@ -340,9 +345,8 @@ std::optional<std::string> userClearText(View& input)
     std::optional<InputAccess> access;
     if (auto why = beginTyping(input, access))
         return why;
-    const std::string& current = access->text();
-    if (!current.empty())
-        access->replace({0, text::utf16Length(current)}, "");
+    if (!access->text().empty())
+        access->replace({0, access->length()}, "");
     return std::nullopt;
 }
 

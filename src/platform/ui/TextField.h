@@ -70,8 +70,15 @@ public:
     std::vector<std::string> consoleState() const override;
 
     const std::string& text() const { return text_; }
+    // Its length in UTF-16 code units, the unit of the ranges the delegate gets; kept as the text
+    // changes, so that typing at the end costs the same however long the text is.
+    std::size_t utf16Length() const { return length16_; }
     // Programmatic: no delegate call and no action, as on the platform.
-    void setText(std::string text) { text_ = std::move(text); }
+    void setText(std::string text)
+    {
+        text_ = std::move(text);
+        length16_ = text::utf16Length(text_);
+    }
     // The placeholder; its colour lives with it and is absent until set on a placeholder.
     const std::optional<std::string>& placeholder() const { return placeholder_; }
     void setPlaceholder(std::optional<std::string> placeholder);
@@ -105,6 +112,7 @@ public:
 
 private:
     std::string text_;
+    std::size_t length16_ = 0;
     std::optional<std::string> placeholder_;
     std::optional<Color> placeholderColor_;
     TextAlignment alignment_ = TextAlignment::natural;
@@ -135,7 +143,12 @@ public:
     std::vector<std::string> consoleState() const override;
 
     const std::string& text() const { return text_; }
-    void setText(std::string text) { text_ = std::move(text); }
+    std::size_t utf16Length() const { return length16_; }
+    void setText(std::string text)
+    {
+        text_ = std::move(text);
+        length16_ = text::utf16Length(text_);
+    }
     bool isEditable() const { return editable_; }
     void setEditable(bool editable) { editable_ = editable; }
 
@@ -155,6 +168,7 @@ public:
 
 private:
     std::string text_;
+    std::size_t length16_ = 0;
     bool editable_ = true;
     TextViewDelegate* delegate_ = nullptr;
 };
@@ -183,7 +197,12 @@ public:
     std::vector<std::string> consoleState() const override;
 
     const std::string& text() const { return text_; }
-    void setText(std::string text) { text_ = std::move(text); }
+    std::size_t utf16Length() const { return length16_; }
+    void setText(std::string text)
+    {
+        text_ = std::move(text);
+        length16_ = text::utf16Length(text_);
+    }
     const std::optional<std::string>& placeholder() const { return placeholder_; }
     void setPlaceholder(std::optional<std::string> placeholder) { placeholder_ = std::move(placeholder); }
     bool showsCancelButton() const { return showsCancel_; }
@@ -207,6 +226,7 @@ public:
 
 private:
     std::string text_;
+    std::size_t length16_ = 0;
     std::optional<std::string> placeholder_;
     bool showsCancel_ = false;
     SearchBarDelegate* delegate_ = nullptr;

@@ -214,6 +214,31 @@ TEST_F(UserNotificationCenterTest, ATriggerMustBePositive)
     EXPECT_TRUE(center().deliveredNotifications().empty());
 }
 
+// A notify-send that does not take the notification (no notification service on the bus) leaves
+// it to the log, which the console prints: it is never lost.
+TEST_F(UserNotificationCenterTest, ANotificationTheDesktopRefusedGoesToTheLog)
+{
+    testsupport::TemporaryFolder folder;
+    auto program = folder.path() / "notify-send";
+    std::ofstream(program) << "#!/bin/sh\necho 'GDBus.Error: ServiceUnknown' >&2\nexit 1\n";
+    chmod(program.c_str(), 0700);
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (folder.path().string() + ":" + oldPath).c_str(), 1);
+
+    center().setAuthorizationStatus(AuthorizationStatus::authorized);
+    center().setDesktopNotificationsEnabled(true);
+    auto request = makeRequest("queued", "Borrador Encolado");
+    request.content.body = "Su pedido Cierre se sincronizará.";
+    testing::internal::CaptureStderr();
+    center().addNotificationRequest(request);
+    const bool finished = dispatch::runUntilIdle();
+    std::clog.flush();
+    const std::string logged = testing::internal::GetCapturedStderr();
+    setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(logged, "Local notification: Borrador Encolado: Su pedido Cierre se sincronizará.\n");
+}
+
 TEST_F(UserNotificationCenterTest, DesktopGetsTitleAndBodyAsPlainArguments)
 {
     // A stand-in notify-send first on the PATH writes the arguments it got, one per line.

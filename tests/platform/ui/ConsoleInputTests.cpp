@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,6 +48,63 @@ TEST(LineEditorTest, KeysMakeTheLineAsATerminalWould)
             EXPECT_EQ(step, LineEditor::Step::endOfInput) << test.keys;
         }
     }
+}
+
+// Keys that come apart end what came before them: a lone Escape is the key alone, and the key
+// after it is itself (it once took that key with it); an arrow's bytes come together.
+TEST(LineEditorTest, ALoneEscapeLeavesTheNextKey)
+{
+    const struct {
+        std::vector<std::string> reads;
+        const char* line;
+    } cases[] = {
+        {{"\x1b", "show\n"}, "show"},
+        {{"\x1bshow\n"}, "show"},
+        {{"sh", "\x1b", "\x1b[C", "ow\n"}, "show"},
+        {{"\x1b", "O", "k\n"}, "Ok"},
+    };
+    for (const auto& test : cases) {
+        LineEditor editor;
+        LineEditor::Step step = LineEditor::Step::editing;
+        for (const std::string& read : test.reads) {
+            for (const char key : read)
+                step = editor.take(key);
+            editor.endOfKeys();
+        }
+        EXPECT_EQ(step, LineEditor::Step::entered) << test.line;
+        EXPECT_EQ(editor.text(), test.line);
+    }
+}
+
+// Up and Down bring back the lines entered earlier in the session, the newest first, and Down past
+// the newest gives back what was being typed.
+TEST(LineEditorTest, UpAndDownRecallEarlierLines)
+{
+    LineEditor editor;
+    const auto enter = [&](const std::string& keys) {
+        LineEditor::Step step = LineEditor::Step::editing;
+        for (const char key : keys)
+            step = editor.take(key);
+        editor.endOfKeys();
+        const std::string line = editor.text();
+        if (step == LineEditor::Step::entered)
+            editor.clear();
+        return line;
+    };
+    const std::string up = "\x1b[A";
+    const std::string down = "\x1b[B";
+    enter("tap loginButton\n");
+    enter("show\n");
+    enter("show\n");
+    enter("\n");
+    EXPECT_EQ(enter(up + "\n"), "show");
+    // Repeated lines and empty ones are kept once, or not at all.
+    EXPECT_EQ(enter(up + up + "\n"), "tap loginButton");
+    EXPECT_EQ(enter(up + up + up + up + "\n"), "tap loginButton");
+    EXPECT_EQ(enter("wa" + up + down + "it\n"), "wait");
+    // A recalled line is edited as a typed one; the application's cursor keys (ESC O A) recall too.
+    EXPECT_EQ(enter("\x1bOA\x7f\x7f 5\n"), "wa 5");
+    EXPECT_EQ(enter(down + "\n"), "");
 }
 
 class ConsoleInputTest : public testing::Test {

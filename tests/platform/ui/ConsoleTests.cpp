@@ -8,9 +8,14 @@
 #include "platform/ui/TableView.h"
 #include "support/TestSupport.h"
 
+#include <atomic>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -304,7 +309,7 @@ TEST_F(ConsoleTest, MissingExtraOrMalformedArgumentsAnswerWithTheCommandsOwnUsag
     EXPECT_EQ(run("?"), help);
     EXPECT_NE(help.find("ID@SECCIÓN.FILA"), std::string::npos);
     for (auto& [line, form] : std::vector<Case>{{"tap", "tap ID"}, {"tap sendButton now", "tap ID"},
-             {"show all", "show"}, {"help me", "help"}, {"wait 5000", "wait [SEGUNDOS]"}, {"wait soon", "wait [SEGUNDOS]"},
+             {"show all now", "show [ID]"}, {"help me", "help"}, {"wait 5000", "wait [SEGUNDOS]"}, {"wait soon", "wait [SEGUNDOS]"},
              {"pick sizePicker x", "pick ID [COMPONENTE] FILA"}, {"pick sizePicker 0 1 2", "pick ID [COMPONENTE] FILA"},
              {"select cartTable 0", "select ID SECCIÓN FILA"}, {"select cartTable 0 one", "select ID SECCIÓN FILA"},
              {"move cartTable 0 0 1", "move ID SECCIÓN FILA SECCIÓN FILA"}, {"carousel cartTable x", "carousel ID ÍNDICE"},
@@ -610,4 +615,195 @@ TEST_F(ConsoleTest, ImagePickerAnswersWithTheFileAsPng)
     EXPECT_EQ(form->presentedViewController(), nullptr);
 }
 
+}
+
+namespace {
+
+class Photos : public ui::CarouselDataSource {
+public:
+    int numberOfItems(ui::Carousel&) override { return 3; }
+    std::shared_ptr<ui::View> viewForItem(ui::Carousel&, int index, std::shared_ptr<ui::View>) override
+    {
+        auto item = std::make_shared<ui::View>();
+        item->add<ui::Label>("styleName")->setText(std::vector<std::string>{"Clásico", "Moderno", "Pizarra"}[static_cast<std::size_t>(index)]);
+        return item;
+    }
+};
+
+}
+
+// The rows a picker offers and the items of a carousel are listed, and `show ID` shows one view.
+TEST_F(ConsoleTest, ShowListsPickerRowsAndCarouselItemsAndShowsOneView)
+{
+    Photos photos;
+    auto styles = form->view().add<ui::Carousel>("styleCarousel");
+    styles->setDataSource(&photos);
+    styles->reloadData();
+    run("carousel styleCarousel 1");
+    EXPECT_EQ(run("show styleCarousel"), "Carousel styleCarousel «elemento 2 de 3»\n"
+                                         "  0\n"
+                                         "    Label styleName «Clásico»\n"
+                                         "  1 [actual]\n"
+                                         "    Label styleName «Moderno»\n"
+                                         "  2\n"
+                                         "    Label styleName «Pizarra»\n");
+    run("tap sizeField");
+    run("pick sizePicker 1");
+    const std::string picker = run("show sizePicker");
+    EXPECT_NE(picker.find("sizePicker «M»\n  fila 0 «S»\n  fila 1 «M» [elegida]\n  fila 2 «L»\n"), std::string::npos) << picker;
+    EXPECT_NE(run("show").find("  fila 2 «L»\n"), std::string::npos);
+    EXPECT_NE(refuse("show nothing").find("no hay ninguna vista «nothing»"), std::string::npos);
+}
+
+// Text from outside (the server, a field) never acts on the terminal: its control characters are
+// shown escaped, wherever the console shows it.
+TEST_F(ConsoleTest, ControlCharactersInShownTextAreEscaped)
+{
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"Bar \x1b[31mRojo\x1b[0m", "«Bar \\e[31mRojo\\e[0m»"},
+        {"a\tb\rc\a\x7f", "«a\\tb\\rc\\x07\\x7F»"},
+        {"CSI \xc2\x9b" "2J y ñ", "«CSI \\u009B2J y ñ»"},
+        {"dos\nlíneas", "«dos\nlíneas»"},
+    };
+    for (const auto& test : cases) {
+        form->nameField->setText(test.text);
+        EXPECT_EQ(run("show nameField"), "TextField nameField " + test.shown + "\n") << test.text;
+    }
+    ui::AlertPresenter::show(*form, "Aviso\x1b]0;título\a", "Hola\x1b[2J", "Aceptar", std::nullopt, {}, nullptr);
+    const std::string shown = run("show");
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Alerta «Aviso\\e]0;título\\x07»\n  mensaje «Hola\\e[2J»"), std::string::npos) << shown;
+    // Every command but alert names the alert in the way, back as well.
+    EXPECT_NE(refuse("back").find("hay una alerta abierta («Aviso\\e]0;título\\x07»)"), std::string::npos);
+}
+
+namespace {
+
+// Standard input as a pipe that holds `lines` and then ends, for a session run in this process.
+class PipedInput {
+public:
+    explicit PipedInput(const std::string& lines)
+    {
+        int ends[2] = {-1, -1};
+        EXPECT_EQ(::pipe(ends), 0);
+        EXPECT_EQ(::write(ends[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+        ::close(ends[1]);
+        saved_ = ::dup(STDIN_FILENO);
+        ::dup2(ends[0], STDIN_FILENO);
+        ::close(ends[0]);
+    }
+    ~PipedInput()
+    {
+        ::dup2(saved_, STDIN_FILENO);
+        ::close(saved_);
+    }
+
+private:
+    int saved_ = -1;
+};
+
+// Output that does something once a text has been written to it.
+class WatchedOutput : public std::stringbuf {
+public:
+    WatchedOutput(std::string awaited, std::function<void()> then) : awaited_(std::move(awaited)), then_(std::move(then)) {}
+
+protected:
+    int sync() override
+    {
+        if (then_ && str().find(awaited_) != std::string::npos)
+            std::exchange(then_, nullptr)();
+        return 0;
+    }
+
+private:
+    std::string awaited_;
+    std::function<void()> then_;
+};
+
+// An application whose buttons open alerts: at once, or when a reply comes from another thread
+// after the command; going to the background starts a request that is still on its way when the
+// console ends, and whose reply waits for the console to say it waits.
+class Shop : public ui::ApplicationDelegate {
+public:
+    Log log;
+    std::atomic<bool> replyMayCome = false;
+    std::thread reply;
+
+    ~Shop() override
+    {
+        if (reply.joinable())
+            reply.join();
+    }
+    bool didFinishLaunching() override
+    {
+        auto screen = std::make_shared<ui::ViewController>();
+        auto* host = screen.get();
+        auto order = screen->view().add<ui::Button>("makeOrderButton");
+        order->addTarget(ui::ControlEvent::touchUpInside, [host](ui::Control&) {
+            ui::AlertPresenter::show(*host, "Éxito", "Pedido realizado correctamente.", "Aceptar", std::nullopt, {}, nullptr);
+        });
+        auto save = screen->view().add<ui::Button>("saveOrderButton");
+        save->addTarget(ui::ControlEvent::touchUpInside, [host](ui::Control&) {
+            dispatch::global().async([host] {
+                dispatch::main().async([host] {
+                    ui::AlertPresenter::show(*host, "Pedido guardado", "Sincronizado", "Aceptar", std::nullopt, {}, nullptr);
+                });
+            });
+        });
+        window->setRootViewController(screen);
+        return true;
+    }
+    void didEnterBackground() override
+    {
+        log.push_back("background");
+        auto inFlight = std::make_shared<dispatch::ExternalWork>();
+        reply = std::thread([this, inFlight]() mutable {
+            while (!replyMayCome)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            dispatch::main().async([this] { log.push_back("reply"); });
+            inFlight.reset();
+        });
+    }
+    void willTerminate() override { log.push_back("terminate"); }
+};
+
+}
+
+// From a pipe every alert that opens is printed once under its command, whether the command
+// opened it or a reply did; the end of the input goes to the background first, as a phone is
+// closed, and waits, saying so, for what is on its way.
+TEST_F(ConsoleTest, ASessionShowsEachAlertAndEndsAsAPhoneIsClosed)
+{
+    testsupport::TemporaryFolder folder;
+    auto shop = std::make_shared<Shop>();
+    WatchedOutput out("Esperando a que termine", [&] { shop->replyMayCome = true; });
+    auto* savedOut = std::cout.rdbuf(&out);
+    std::ostringstream error;
+    auto* savedError = std::cerr.rdbuf(error.rdbuf());
+    int status = -1;
+    {
+        PipedInput input("tap makeOrderButton\nalert Aceptar\ntap saveOrderButton\nshow\nalert Aceptar\n");
+        std::vector<std::string> arguments = {"velko", "--home", folder.path().string()};
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        status = ui::runConsole(static_cast<int>(argv.size()), argv.data(), [&](const ui::ConsoleOptions&) { return shop; });
+    }
+    std::cout.rdbuf(savedOut);
+    std::cerr.rdbuf(savedError);
+    const std::string transcript = out.str();
+    EXPECT_EQ(status, 0) << error.str();
+    EXPECT_NE(transcript.find("> tap makeOrderButton\nAlerta «Éxito»\n  mensaje «Pedido realizado correctamente.»\n"), std::string::npos)
+        << transcript;
+    EXPECT_NE(transcript.find("> tap saveOrderButton\nAlerta «Pedido guardado»\n"), std::string::npos) << transcript;
+    // What show printed is not printed again.
+    const std::size_t shown = transcript.find("> show\nAlerta «Pedido guardado»");
+    EXPECT_NE(shown, std::string::npos) << transcript;
+    EXPECT_EQ(transcript.find("Alerta «Pedido guardado»", shown + 30), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("Esperando a que termine lo que va camino del servidor (Ctrl-C para salir ya)\n"), std::string::npos)
+        << transcript;
+    EXPECT_EQ(shop->log, (Log{"background", "reply", "terminate"}));
 }

@@ -58,6 +58,29 @@ TEST_F(TextInputTest, TypingGoesThroughTheDelegateOneCharacterAtATimeInUtf16Rang
     EXPECT_EQ(field->text(), "");
 }
 
+// Typing keeps the field's length in UTF-16 units as it goes, so that a long paste costs as many
+// steps as it has characters: the ranges stay right when an action rewrites the text as it is typed
+// (a formatter), and a long text of characters of every width arrives whole.
+TEST_F(TextInputTest, TypingAtTheEndFollowsTextRewrittenMeanwhile)
+{
+    field->addTarget(ui::ControlEvent::editingChanged, [this](ui::Control&) {
+        if (field->text() == "12")
+            field->setText("1.2😀");
+    });
+    EXPECT_FALSE(ui::userType(*field, "123"));
+    EXPECT_EQ(field->text(), "1.2😀3");
+    EXPECT_EQ(recorder.log.back(), "change 5+0 «3»");
+
+    std::string paste;
+    for (int i = 0; i < 20000; ++i)
+        paste += "añ😀b";
+    EXPECT_FALSE(ui::userType(*other, paste));
+    EXPECT_EQ(other->text(), paste);
+    EXPECT_EQ(other->utf16Length(), 20000u * 5);
+    EXPECT_FALSE(ui::userClearText(*other));
+    EXPECT_EQ(other->utf16Length(), 0u);
+}
+
 TEST_F(TextInputTest, AVetoedBeginKeepsTheFieldOutOfEditing)
 {
     recorder.allowBegin = false;
