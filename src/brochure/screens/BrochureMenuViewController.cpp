@@ -342,7 +342,8 @@ void BrochureMenuViewController::saveActiveSection()
 void BrochureMenuViewController::applicationDidEnterBackground()
 {
     // The application may be stopped from the background: it saves as leaving the editor does, the
-    // text being typed included. The summary keeps no autosave, so a menu sent from it is not
+    // text being typed included. Leaving the summary writes no autosave (its send to print writes
+    // one before the request leaves, and a placed order deletes it), so a placed menu is not
     // brought back.
     saveActiveSection();
 }

@@ -834,7 +834,9 @@ void DraftCloudLinks::writeOwedNumbers()
     core_->ensureDeviceLocked();
     bool noteChanged = false;
     std::vector<Link*> refused;
-    for (auto& [key, link] : core_->links) {
+    for (auto& entry : core_->links) {
+        // Not a structured binding: the lambdas below capture it, which clang before 16 refuses.
+        Link& link = entry.second;
         if (!link.owed)
             continue;
         const OwedNumber owed = *link.owed;

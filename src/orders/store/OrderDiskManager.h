@@ -84,8 +84,11 @@ public:
     struct StoredOrderFileInfo {
         std::string fileName;        // with its extension, as listed
         DirectoryName directory;     // the folder that was listed
-        std::chrono::system_clock::time_point creationDate;      // the modification date where the file system keeps none
-        std::chrono::system_clock::time_point modificationDate;
+        // When the file was first written under its identity, which later writes keep (each one
+        // replaces the file, and the file system's dates with it). A file written before that time
+        // was kept has the file system's creation date, or its modification date where it keeps none.
+        std::chrono::system_clock::time_point creationDate;
+        std::chrono::system_clock::time_point modificationDate;   // of the last write
 
         friend bool operator==(const StoredOrderFileInfo&, const StoredOrderFileInfo&) = default;
     };
@@ -253,7 +256,8 @@ public:
     }
 
     // Every regular file of the kind's folder whose extension is exactly "vdo", in the file
-    // system's order (no folder, link or device). Nothing when the folder cannot be read.
+    // system's order (no folder, link or device), each read for the time it was first written.
+    // Nothing when the folder cannot be read.
     template <class Document>
     std::optional<std::vector<StoredOrderFileInfo>> listFiles(DirectoryName folder) const
     {

@@ -162,10 +162,18 @@ TEST_F(OrderDiskManagerTest, AnUpdateNeverUndoesASaveMadeWhileItIsWritten)
 }
 
 // Every write replaces the file, and the file system's creation date with it: the store keeps the
-// time the file was first written, which later saves and numbers leave as it is. A file written
-// before that time was kept keeps the date the file system gave it.
+// time the file was first written, which later saves and numbers leave as it is, and lists it. A
+// file written before that time was kept keeps the date the file system gave it.
 TEST_F(OrderDiskManagerTest, AFileKeepsTheTimeItWasFirstWritten)
 {
+    const auto listedCreation = [&](const std::string& fileName) {
+        std::optional<std::chrono::system_clock::time_point> date;
+        for (const StoredOrderFileInfo& file : store.listFiles<HeldOrder>(Folder::draft).value_or(std::vector<StoredOrderFileInfo> {})) {
+            if (file.fileName == fileName)
+                date = file.creationDate;
+        }
+        return date;
+    };
     const auto before = std::chrono::system_clock::now();
     ASSERT_TRUE(store.saveNew("Alfa", HeldOrder { "primera", std::nullopt }, Folder::draft));
     const auto created = store.loadWithIdentity<HeldOrder>("Alfa.vdo", Folder::draft)->created;
@@ -174,20 +182,16 @@ TEST_F(OrderDiskManagerTest, AFileKeepsTheTimeItWasFirstWritten)
     EXPECT_LE(*created, std::chrono::system_clock::now());
     ASSERT_TRUE(store.overwrite(HeldOrder { "segunda", std::nullopt }, "Alfa.vdo", Folder::draft));
     EXPECT_EQ(store.loadWithIdentity<HeldOrder>("Alfa.vdo", Folder::draft)->created, created);
+    EXPECT_EQ(listedCreation("Alfa.vdo"), created);
 
     const fs::path old = store.ordersDirectoryURL() / "draft_orders" / "SaveTextileOrder" / "Vieja.vdo";
     writeText(old, R"({"title":"vieja"})");
-    const auto listed = store.listFiles<HeldOrder>(Folder::draft);
-    ASSERT_TRUE(listed);
-    std::optional<std::chrono::system_clock::time_point> fileSystemDate;
-    for (const StoredOrderFileInfo& file : *listed) {
-        if (file.fileName == "Vieja.vdo")
-            fileSystemDate = file.creationDate;
-    }
+    const auto fileSystemDate = listedCreation("Vieja.vdo");
     ASSERT_TRUE(fileSystemDate);
     EXPECT_EQ(store.loadWithIdentity<HeldOrder>("Vieja.vdo", Folder::draft)->created, std::nullopt);
     ASSERT_TRUE(store.overwrite(HeldOrder { "nueva", std::nullopt }, "Vieja.vdo", Folder::draft));
     EXPECT_EQ(store.loadWithIdentity<HeldOrder>("Vieja.vdo", Folder::draft)->created, fileSystemDate);
+    EXPECT_EQ(listedCreation("Vieja.vdo"), fileSystemDate);
 }
 
 TEST_F(OrderDiskManagerTest, AFailedWriteIsToldWithItsCause)

@@ -2,12 +2,19 @@
 
 #include <fstream>
 
+#include "brochure/BrochureOrderResponses.h"
+#include "brochure/EditorTestSupport.h"
 #include "brochure/SaveBrochuresOrder.h"
+#include "network/AuthManager.h"
+#include "network/GenericOrderResponse.h"
 #include "orders/sendstates/OrderSendStates.h"
-#include "network/RequestBody.h"
 #include "orders/store/DeviceHome.h"
 #include "orders/store/UnsentOrders.h"
 #include "platform/foundation/DeviceFolders.h"
+#include "platform/keychain/InMemoryKeychain.h"
+#include "sellingsheet/SellingSheetModel.h"
+#include "textile/data/SaveTextileOrder.h"
+#include "textile/data/TextileOrderResponses.h"
 
 namespace {
 
@@ -38,8 +45,36 @@ protected:
         return store.load<SaveBrochuresOrder>(fileName, Folder::outbox)->menu.customer.contact.value_or("");
     }
 
+    ~UnsentOrdersTest() override { keychain::setCurrent(nullptr); }
+
+    // Stores `order` in the outbox, reads it back with its key, and sends what was read through
+    // `send` (the order, then its success and failure completions) to the local server, logged in.
+    // The body the server received on `endpoint`.
+    template <class Document, class Send>
+    std::string sentAsStored(const Document& order, const std::string& endpoint, Send send)
+    {
+        keychain::setCurrent(keychainStore);
+        DevServer& server = editor_test::SharedDevServer::instance();
+        const NetworkConfiguration configuration = std::get<NetworkConfiguration>(parseNetworkConfiguration(server.propertyList()));
+        AuthManager auth { [&] { return configuration.activeBaseURL(); } };
+        NetworkManager network(configuration, auth);
+        if (!editor_test::logInAsDemoUser(network) || !store.saveNew("Enviado", order, Folder::outbox))
+            return "<not logged in, or not stored>";
+        const std::optional<Document> stored = store.load<Document>("Enviado.vdo", Folder::outbox);
+        if (!stored || orderKeyOf(*stored) != orderKeyOf(order))
+            return "<not read back with its key>";
+        const std::size_t before = server.received().size();
+        bool ended = false;
+        send(network, *stored, [&](const auto&) { ended = true; }, [&](const NetworkError&, const ServerMessages&) { ended = true; });
+        EXPECT_TRUE(dispatch::runUntil([&] { return ended; })) << endpoint;
+        dispatch::runUntilIdle();
+        const std::vector<std::string> bodies = editor_test::receivedMembers(server, before, endpoint, "json");
+        return bodies.size() == 1 ? bodies.front() : "<" + std::to_string(bodies.size()) + " requests>";
+    }
+
     testsupport::DeviceHome home;
     OrderDiskManager store;
+    std::shared_ptr<keychain::InMemoryKeychain> keychainStore = std::make_shared<keychain::InMemoryKeychain>();
 };
 
 // Kept twice without network from one editor, an order is one outbox file. Another order, or
@@ -88,15 +123,42 @@ TEST_F(UnsentOrdersTest, APlacedCopyLeavesTheOutboxAndOnlyIt)
     EXPECT_FALSE(store.fileExists<SaveBrochuresOrder>("Anterior", Folder::outbox));
 }
 
-// The key stays on the device, and a file written before keys reads with the same key every time.
+// The key stays on the device: an order of every kind, stored and read back with it, reaches the
+// local server without it. A file written before keys reads with the same key every time.
 TEST_F(UnsentOrdersTest, EveryStoredOrderHasAKeyThatNeverTravels)
 {
-    SaveBrochuresOrder order = menuOf(OrderIdentity{}, "Bar Sol");
-    ASSERT_TRUE(store.saveNew("Sin enviar", order, Folder::outbox));
-    const std::optional<SaveBrochuresOrder> stored = store.load<SaveBrochuresOrder>("Sin enviar.vdo", Folder::outbox);
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(orderKeyOf(*stored), orderKeyOf(order));
-    EXPECT_EQ(toJSONData(*stored)->find("device"), std::string::npos);
+    const SaveBrochuresOrder order = menuOf(OrderIdentity{}, "Bar Sol");
+    SaveTextileOrder textile;
+    textile.customer = SaveTextileOrder::Customer {};
+    textile.customer->name = "Bar Sol";
+    setOrderIdentity(textile, OrderIdentity {});
+    SellingSheetOrder sheet = SellingSheetOrder::emptySheet();
+    sheet.title = "Bar Sol";
+
+    const auto sendMenu = [](NetworkManager& network, const SaveBrochuresOrder& stored, auto placed, auto failed) {
+        network.saveBrochureOrder<SaveBrochuresOrderResponse>(stored, placed, failed);
+    };
+    const auto sendTextile = [](NetworkManager& network, const SaveTextileOrder& stored, auto placed, auto failed) {
+        network.saveTextileOrder<SaveTextileOrderResponse>(stored, placed, failed);
+    };
+    const auto sendSheet = [](NetworkManager& network, const SellingSheetOrder& stored, auto placed, auto failed) {
+        network.saveSellingSheetOrder(stored, placed, failed);
+    };
+    const struct {
+        const char* kind;
+        std::optional<OrderKey> key;
+        std::string body;
+    } sent[] = {
+        { "drink menu", orderKeyOf(order), sentAsStored(order, "saveOrderURL", sendMenu) },
+        { "textile order", orderKeyOf(textile), sentAsStored(textile, "createTextileOrder", sendTextile) },
+        { "selling sheet", orderKeyOf(sheet), sentAsStored(sheet, "sellingSheetOrderSendURL", sendSheet) },
+    };
+    for (const auto& each : sent) {
+        ASSERT_TRUE(each.key) << each.kind;
+        EXPECT_NE(each.body.find("Bar Sol"), std::string::npos) << each.kind << ": " << each.body;
+        EXPECT_EQ(each.body.find("\"device\""), std::string::npos) << each.kind << ": " << each.body;
+        EXPECT_EQ(each.body.find(*each.key), std::string::npos) << each.kind << ": " << each.body;
+    }
 
     SaveBrochuresOrder old = order;
     old.deviceOnly.reset();
