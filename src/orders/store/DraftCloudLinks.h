@@ -34,21 +34,12 @@
 
 class NetworkManager;
 
-enum class DraftKind { brochure, textile };
-
 // A reply's number for an upload of a stored draft, and where it left the draft.
 struct ReplyRecorded {
     StoreResult written;      // no_such_file_or_directory when the draft is gone
     DraftSyncState state = DraftSyncState::synchronised;
     bool keptAside = false;   // the disk refused the number, and the device keeps it aside across restarts
 };
-
-// What a send screen says once a save-and-sync reached the server: synchronised; or, when the disk
-// refused the number, that the device could not record it.
-std::string orderSavedMessage(const ReplyRecorded& recorded);
-// How an order the server took is told when the disk refused its number, after "El pedido " or
-// "Su pedido NAME ": what happened, why, and what the device does with the number.
-std::string numberNotRecordedText(const ReplyRecorded& recorded);
 
 class DraftCloudLinks {
 public:
@@ -151,7 +142,6 @@ public:
     struct RecordProblem {
         std::error_code error;           // cannot be read; or, damaged, why it could not be kept aside
         std::filesystem::path setAside;  // damaged: where it was kept
-        std::string message() const;     // what the user is told, in Spanish
     };
     std::optional<RecordProblem> recordProblem() const;
     // The same, the first time it is asked for only: the user is told once.

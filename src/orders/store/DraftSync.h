@@ -8,6 +8,9 @@
 
 #include "network/NetworkError.h"
 
+// The kinds of stored draft that have a cloud draft.
+enum class DraftKind { brochure, textile };
+
 enum class DraftSyncState {
     pending,              // the server holds no version of it, or an older one: a run takes it
     sending,              // an upload of the saved version is on its way

@@ -84,3 +84,12 @@ std::optional<services::NotificationRequest> makeBrochureReplyNotification(std::
         return std::nullopt;
     }
 }
+
+std::string numberNotRecordedText(const ReplyRecorded& recorded)
+{
+    const std::string told = "ha llegado al servidor, pero el dispositivo no ha podido anotar su número (" + recorded.written.cause() + ")";
+    if (recorded.keptAside)
+        return told + "; lo anotará en cuanto pueda.";
+    return told + "; lo anotará en cuanto pueda mientras la aplicación siga abierta: si se cierra antes, el pedido se subirá de "
+                  "nuevo como otro borrador en la nube.";
+}

@@ -33,6 +33,9 @@ services::NotificationRequest makeBrochureQueuedNotification(const std::optional
 // the user info when the order has no name.
 services::NotificationRequest makeBrochureSyncedNotification(std::int64_t orderId, const std::optional<std::string>& orderName,
     std::optional<std::string> categoryIdentifier);
+// How an order the server took is told when the disk refused its number, after "El pedido " or
+// "Su pedido NAME ": what happened, why, and what the device does with the number.
+std::string numberNotRecordedText(const ReplyRecorded& recorded);
 // What a reply's number tells the user, given where it left the stored draft: "Pedido guardado",
 // synchronised when the server holds the version saved; the same title, saying that the number
 // could not be written, why, and what becomes of it, when the disk refused it; nothing while a

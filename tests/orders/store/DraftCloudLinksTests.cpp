@@ -70,7 +70,7 @@ TEST_F(DraftCloudLinksTest, ACloudDeleteOwedIsKeptAcrossRestartsUntilTheServerAn
 
 // A note that cannot serve never fails open: one that cannot be decoded is kept aside (and a new
 // one starts beside it), and one that cannot be read is never written over, whatever is owed
-// meanwhile. Either way the owner says why, for the user to be told.
+// meanwhile. Either way the owner says why, for the user to be told (on the orders screen).
 TEST_F(DraftCloudLinksTest, ANoteThatCannotServeIsKeptAndToldNeverWrittenOver)
 {
     std::ofstream(note()) << R"({"numbers":[)";
@@ -81,9 +81,6 @@ TEST_F(DraftCloudLinksTest, ANoteThatCannotServeIsKeptAndToldNeverWrittenOver)
         ASSERT_TRUE(problem);
         EXPECT_EQ(problem->setAside, fs::path(note().string() + ".ilegible"));
         EXPECT_EQ(testsupport::readFile(problem->setAside), R"({"numbers":[)");
-        EXPECT_EQ(problem->message(), "El registro de lo que queda por sincronizar (números por anotar, borradores por borrar en la nube) "
-                                      "estaba dañado. Se conserva aparte como «Documents/draftCloudLinks.ilegible»; lo que anotaba no se hará "
-                                      "por sí solo: revise en Pedidos los borradores que siguen en la nube.");
     }
 
     server.reply("DELETE", deleteOrderPath, 500, "{}");
@@ -97,9 +94,6 @@ TEST_F(DraftCloudLinksTest, ANoteThatCannotServeIsKeptAndToldNeverWrittenOver)
     ASSERT_TRUE(problem);
     EXPECT_TRUE(problem->setAside.empty());
     EXPECT_EQ(problem->error, std::errc::io_error);
-    EXPECT_EQ(problem->message(), "El registro de lo que queda por sincronizar (números por anotar, borradores por borrar en la nube) "
-                                  "no se puede leer (" + foundation::readFailureCause(problem->error)
-            + "). Se deja como está, y lo que anota no se hará hasta que se pueda leer.");
     storeDraft("Beta");
     auto upload = unreadable.beginUpload({ DraftKind::brochure, "Beta.vdo",
         restartedStore.loadWithIdentity<SaveBrochuresOrder>("Beta.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } });

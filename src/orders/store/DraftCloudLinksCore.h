@@ -1,0 +1,182 @@
+#pragma once
+// Inside DraftCloudLinks: what it remembers of each draft and what it owes, behind one lock. Its
+// parts live apart: the memory of the drafts and what the store tells (DraftCloudLinksMemory.cpp),
+// the uploads (DraftCloudLinksUploads.cpp), and what is owed (DraftCloudLinksOwed.cpp); the note on
+// the device is DraftCloudLinksNote. A write whose outcome moves a draft (its number into the file,
+// the note) is made under the lock, so that the draft and what the owner remembers of it never part;
+// so is a read that decides whether the owner remembers a draft at all, since the store tells of a
+// delete under no lock of ours. The note's file work itself is DraftCloudLinksNote's.
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "orders/store/DraftCloudLinks.h"
+#include "orders/store/DraftCloudLinksNote.h"
+
+namespace draftcloud {
+
+using Folder = OrderDiskManager::DirectoryName;
+using State = DraftSyncState;
+using Event = DraftSyncEvent;
+using FileIdentity = DraftCloudLinks::FileIdentity;
+
+DraftKind kindOf(const SectionIdentifier& section);
+template <class Document>
+constexpr DraftKind kindOfDocument()
+{
+    return std::is_same_v<Document, SaveTextileOrder> ? DraftKind::textile : DraftKind::brochure;
+}
+
+// The document type of a kind, for what reads and writes the file.
+template <class Function>
+auto withDocumentType(DraftKind kind, Function&& function)
+{
+    if (kind == DraftKind::textile)
+        return function(std::type_identity<SaveTextileOrder> {});
+    return function(std::type_identity<SaveBrochuresOrder> {});
+}
+
+// A draft's file as the links need it.
+struct DraftHeader {
+    FileIdentity identity;
+    std::int64_t revision = 0;
+    std::optional<std::int64_t> serverRevision;
+    std::optional<std::int64_t> number;
+};
+
+template <class Document>
+DraftHeader headerOf(const OrderDiskManager::StoredDocument<Document>& stored)
+{
+    return { stored.fileIdentity, stored.revision, stored.serverRevision, stored.document.orderIdentifier };
+}
+
+// Reads the file; none when it is gone or cannot be read.
+std::optional<DraftHeader> readHeader(const OrderDiskManager& store, DraftKind kind, std::string_view fileName);
+
+// A file written before identities is told apart by its place.
+std::string keyOf(DraftKind kind, std::string_view fileName, const FileIdentity& identity);
+
+// A number the disk refused: it goes into the file once the disk takes it.
+struct OwedNumber {
+    std::int64_t number = 0;
+    std::int64_t serverRevision = 0;   // the version the server holds with it
+    bool keptAside = false;            // in the device's note, which outlives the process
+};
+
+struct InFlight {
+    std::uint64_t id = 0;
+    OrderDiskManager::FileVersion version;
+};
+
+struct Waiting {
+    DraftCloudLinks::UploadOf draft;
+    std::function<void(DraftCloudLinks::UploadHandle)> start;
+};
+
+struct Link {
+    DraftKind kind = DraftKind::brochure;
+    std::string fileName;
+    FileIdentity identity;
+    State state = State::pending;
+    std::int64_t revision = 0;   // the newest version saved that the links know of
+    std::optional<InFlight> uploading;
+    std::deque<Waiting> waiting;
+    std::uint64_t lastTried = 0;   // when its upload last began, counted in uploads; 0: never
+    std::optional<OwedNumber> owed;
+};
+
+struct OwedDeletion {
+    std::int64_t number = 0;
+    SectionIdentifier section = SectionIdentifier::Brochure { BrochureType::beer };
+    bool sending = false;
+};
+
+}
+
+struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
+    using Link = draftcloud::Link;
+    using DraftHeader = draftcloud::DraftHeader;
+    // Steps that run once the lock is given up: starting uploads, telling listeners, sending.
+    using After = std::vector<std::function<void()>>;
+
+    Core(NetworkManager& networkManager, const OrderDiskManager& orderStore)
+        : network(networkManager)
+        , store(orderStore)
+    {
+    }
+
+    NetworkManager& network;
+    const OrderDiskManager& store;
+
+    mutable std::mutex mutex;
+    // The device folder whose drafts the memory stands for (tests change it between cases).
+    std::filesystem::path device;
+    bool loaded = false;
+    std::map<std::string, Link> links;
+    // Numbers the note kept, until their drafts are read.
+    std::map<std::string, std::pair<DraftKind, draftcloud::OwedNumber>> owedFromNote;
+    std::vector<draftcloud::OwedDeletion> deletions;
+    // Cloud drafts an update replaced, by the number they had.
+    std::map<std::int64_t, std::int64_t> replacedBy;
+    // Cloud drafts the user deleted, by kind.
+    std::set<std::pair<DraftKind, std::int64_t>> gone;
+    std::optional<RecordProblem> problem;
+    bool problemTold = false;
+    std::function<void()> owedListener;
+    std::uint64_t uploadsMade = 0;
+    std::uint64_t uploadsBegun = 0;
+    std::uint64_t changes = 0;
+
+    std::filesystem::path notePath() const { return device / recordFileName; }
+
+    // ---- Memory (DraftCloudLinksMemory.cpp) ----
+
+    // Forgets what it held of another device folder, and reads this one's note the first time.
+    void ensureDeviceLocked();
+    void readNoteLocked();
+    // Writes the note; true when the device holds every owed number in it now. A note that cannot
+    // be read is never written over.
+    bool writeNoteLocked();
+    // The link of the file of that name as it is now, read from it the first time; none when the
+    // file is gone. `header`: the file as the caller just read it; none reads it now.
+    Link* adoptLocked(DraftKind kind, const std::string& fileName, std::optional<DraftHeader> header);
+    Link* linkOf(const UploadOf& draft);
+    void move(Link& link, draftcloud::Event event) { link.state = nextDraftSyncState(link.state, event); }
+    // The number the draft carries as the device knows it.
+    static std::optional<std::int64_t> knownNumber(const std::optional<std::int64_t>& inFile, const Link& link);
+    void dropOwedNumber(Link& link, bool& noteChanged);
+    // What the store tells of a draft saved over or deleted.
+    void changed(const OrderDiskManager::Change& change);
+    void finish(After& after);
+
+    // ---- Uploads (DraftCloudLinksUploads.cpp) ----
+
+    UploadHandle beginLocked(Link& link, const UploadOf& draft);
+    // The upload of the link is over: the next one waiting for its turn begins, on the main loop.
+    void endUploadLocked(const std::string& key, After& after);
+    UploadHandle beginUpload(const UploadOf& draft);
+    void queueUpload(const UploadOf& draft, std::function<void(UploadHandle)> start);
+    ReplyRecorded replied(Upload& upload, std::int64_t number);
+    // The number into the file as it is now; moves the link by the reply and by what the disk did.
+    ReplyRecorded writeReplyLocked(Link& link, const Upload& upload, std::int64_t number, After& after);
+    draftcloud::State failed(Upload& upload, draftcloud::Event event);
+    std::optional<std::int64_t> numberToSendWith(Upload& upload);
+
+    // ---- What is owed (DraftCloudLinksOwed.cpp) ----
+
+    void tellOwedLocked(After& after);
+    void oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, After& after);
+    // Sends one owed deletion; `done` says whether it went and whether the server answered at all.
+    void sendDeletion(std::int64_t number, const SectionIdentifier& section, std::function<void(bool deleted, bool answered)> done);
+    void deletionAnswered(std::int64_t number, bool settled);
+};
