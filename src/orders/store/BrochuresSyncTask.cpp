@@ -235,6 +235,9 @@ void BrochuresSyncTask::runEnded(const Run& run)
         askedMeanwhile = requestsAsked_ != run.requestsAskedAtStart;
         delay = run.progress ? dispatch::Duration(std::chrono::seconds(1)) : dispatch::Duration(retryDelay(std::max(runsWithoutProgress_, 1)));
     }
+    // Deletions the server refused for the session go with the next one.
+    if (links_.deletionsWaitForLogin())
+        launchWhenLoggedIn(networkManager_.accessTokenGeneration());
     services::BackgroundTaskScheduler& scheduler = services::BackgroundTaskScheduler::shared();
     if (!left || run.waitsForLogin) {
         // Nothing left, or the login launches the next: no run waits, unless one was asked for.
@@ -265,7 +268,7 @@ void BrochuresSyncTask::workOwed()
     submitRequest(retryDelay(std::max(runsWithoutProgress, 1)));
 }
 
-void BrochuresSyncTask::launchWhenLoggedIn()
+void BrochuresSyncTask::launchWhenLoggedIn(std::uint64_t newerThan)
 {
     {
         std::lock_guard lock(mutex_);
@@ -282,11 +285,16 @@ void BrochuresSyncTask::launchWhenLoggedIn()
                 services::BackgroundTaskScheduler::shared().launchWhenDue();
             }
         },
-        // A logout: the next run that finds no token waits for the next login.
+        // A logout: the next run that finds no token waits for the next login. Deletions the server
+        // refused for the session wait for it at once: no run may come before it.
         [weak] {
-            if (auto task = weak.lock())
+            if (auto task = weak.lock()) {
                 (*task)->stopWaitingForToken();
-        });
+                if ((*task)->links_.deletionsWaitForLogin())
+                    (*task)->launchWhenLoggedIn();
+            }
+        },
+        newerThan);
 }
 
 void BrochuresSyncTask::stopWaitingForToken()

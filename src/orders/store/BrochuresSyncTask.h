@@ -6,7 +6,7 @@
 // has been answered; then the next one is due in a second when it got something through and more
 // is left, in a growing delay (one minute, doubling, at most fifteen) when it got nothing through,
 // and not at all when nothing is left. A run before the login sends nothing; the login launches
-// the next. The application delegate registers it at start-up and asks for it when the application
+// the next, as it does when a deletion's session was refused. The application delegate registers it at start-up and asks for it when the application
 // starts, comes back to the foreground, goes to the background or finds the network again; the
 // sync manager and the all-orders screen ask for it too.
 #include <cstddef>
@@ -79,9 +79,9 @@ private:
     void submitRequest(dispatch::Duration delay);
     // Something new is owed (a deletion that failed, a number the disk refused): a run comes for it.
     void workOwed();
-    // Once there is an access token the scheduler launches a run; one wait at a time, which a
-    // logout drops.
-    void launchWhenLoggedIn();
+    // Once there is an access token (newer than the `newerThan`th) the scheduler launches a run;
+    // one wait at a time, which a logout drops.
+    void launchWhenLoggedIn(std::uint64_t newerThan = 0);
     void stopWaitingForToken();
 
     NetworkManager& networkManager_;

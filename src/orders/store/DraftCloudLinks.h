@@ -125,10 +125,16 @@ public:
 
     // Writes the numbers the disk refused earlier into their files, where the disk takes them now.
     void writeOwedNumbers();
-    // Numbers still to write, or cloud drafts still to delete.
+    // Numbers still to write, or cloud drafts still to delete that may go now (or are on their way).
     bool owesWork() const;
-    // Main loop: sends again the deletions owed that are not on their way; `done` runs once every
-    // one has been answered, saying whether any went through and whether any was sent.
+    // Cloud drafts still to delete whose delete the server refused for the session (401): they go
+    // once another token is set (the next login).
+    bool deletionsWaitForLogin() const;
+    // Main loop: sends again the deletions owed that are not on their way and may go with the
+    // session there is; `done` runs once every one has been answered, saying whether any was
+    // settled and whether any was sent. Only the server deleting the draft, or having no such draft
+    // (404), settles a deletion; a refused session waits for the next login; anything else leaves it
+    // owed.
     void retryOwedDeletions(std::function<void(bool anyDeleted, bool anySent)> done);
     // Told (on the main loop) whenever something new is owed, so that a run comes for it.
     void whenWorkIsOwed(std::function<void()> listener);

@@ -99,6 +99,8 @@ struct OwedDeletion {
     std::int64_t number = 0;
     SectionIdentifier section = SectionIdentifier::Brochure { BrochureType::beer };
     bool sending = false;
+    // The server refused the session of the token this one counted (401): it waits for a newer.
+    std::optional<std::uint64_t> refusedWithToken;
 };
 
 }
@@ -176,7 +178,9 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
 
     void tellOwedLocked(After& after);
     void oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, After& after);
-    // Sends one owed deletion; `done` says whether it went and whether the server answered at all.
-    void sendDeletion(std::int64_t number, const SectionIdentifier& section, std::function<void(bool deleted, bool answered)> done);
-    void deletionAnswered(std::int64_t number, bool settled);
+    // Whether the deletion may be sent with the session there is now.
+    bool maySendLocked(const draftcloud::OwedDeletion& deletion) const;
+    // Sends one owed deletion; `done` says whether it was settled.
+    void sendDeletion(std::int64_t number, const SectionIdentifier& section, std::function<void(bool settled)> done);
+    void deletionAnswered(std::int64_t number, DeletionOutcome outcome);
 };

@@ -65,7 +65,7 @@ void DraftCloudLinks::Core::readNoteLocked()
         adoptLocked(number.kind, number.file, std::nullopt);
     }
     for (const DraftCloudLinksNote::Deletion& deletion : read.note.deletions)
-        deletions.push_back({ deletion.number, deletion.section, false });
+        deletions.push_back({ deletion.number, deletion.section, false, std::nullopt });
     // What the note held for files that are gone or took numbers of their own is owed no more.
     if (!owedFromNote.empty()) {
         owedFromNote.clear();

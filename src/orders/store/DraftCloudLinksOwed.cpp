@@ -17,32 +17,36 @@ void DraftCloudLinks::Core::tellOwedLocked(After& after)
 
 void DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, After& after)
 {
-    deletions.push_back({ number, section, true });
+    deletions.push_back({ number, section, true, std::nullopt });
     writeNoteLocked();
     after.push_back([self = shared_from_this(), number, section] {
-        self->sendDeletion(number, section, [](bool, bool) {});
+        self->sendDeletion(number, section, [](bool) {});
     });
 }
 
-void DraftCloudLinks::Core::sendDeletion(std::int64_t number, const SectionIdentifier& section, std::function<void(bool deleted, bool answered)> done)
+bool DraftCloudLinks::Core::maySendLocked(const OwedDeletion& deletion) const
+{
+    return !deletion.sending && (!deletion.refusedWithToken || network.accessTokenGeneration() > *deletion.refusedWithToken);
+}
+
+void DraftCloudLinks::Core::sendDeletion(std::int64_t number, const SectionIdentifier& section, std::function<void(bool settled)> done)
 {
     std::weak_ptr<Core> weak = shared_from_this();
     network.deleteOrder(number, section,
         [weak, number, done] {
             if (auto self = weak.lock())
-                self->deletionAnswered(number, true);
-            done(true, true);
+                self->deletionAnswered(number, DeletionOutcome::settled);
+            done(true);
         },
         [weak, number, done](const NetworkError& error, const ServerMessages&) {
-            // A server that answered no (no such draft) has nothing to delete.
-            const bool answered = uploadFailureEvent(error) == Event::refused;
+            const DeletionOutcome outcome = deletionOutcome(&error);
             if (auto self = weak.lock())
-                self->deletionAnswered(number, answered);
-            done(false, answered);
+                self->deletionAnswered(number, outcome);
+            done(outcome == DeletionOutcome::settled);
         });
 }
 
-void DraftCloudLinks::Core::deletionAnswered(std::int64_t number, bool settled)
+void DraftCloudLinks::Core::deletionAnswered(std::int64_t number, DeletionOutcome outcome)
 {
     After after;
     {
@@ -50,12 +54,20 @@ void DraftCloudLinks::Core::deletionAnswered(std::int64_t number, bool settled)
         const auto found = std::ranges::find(deletions, number, &OwedDeletion::number);
         if (found == deletions.end())
             return;
-        if (settled) {
+        switch (outcome) {
+        case DeletionOutcome::settled:
             deletions.erase(found);
             writeNoteLocked();
-        } else {
+            break;
+        case DeletionOutcome::waitsForLogin:
+            found->sending = false;
+            found->refusedWithToken = network.accessTokenGeneration();
+            tellOwedLocked(after);
+            break;
+        case DeletionOutcome::stillOwed:
             found->sending = false;
             tellOwedLocked(after);
+            break;
         }
     }
     finish(after);
@@ -112,9 +124,17 @@ bool DraftCloudLinks::owesWork() const
 {
     std::lock_guard lock(core_->mutex);
     core_->ensureDeviceLocked();
-    if (!core_->deletions.empty())
+    // One on its way counts: it may fail.
+    if (std::ranges::any_of(core_->deletions, [&](const OwedDeletion& deletion) { return deletion.sending || core_->maySendLocked(deletion); }))
         return true;
     return std::ranges::any_of(core_->links, [](const auto& entry) { return entry.second.owed.has_value(); });
+}
+
+bool DraftCloudLinks::deletionsWaitForLogin() const
+{
+    std::lock_guard lock(core_->mutex);
+    core_->ensureDeviceLocked();
+    return std::ranges::any_of(core_->deletions, [&](const OwedDeletion& deletion) { return !deletion.sending && !core_->maySendLocked(deletion); });
 }
 
 void DraftCloudLinks::retryOwedDeletions(std::function<void(bool anyDeleted, bool anySent)> done)
@@ -124,7 +144,7 @@ void DraftCloudLinks::retryOwedDeletions(std::function<void(bool anyDeleted, boo
         std::lock_guard lock(core_->mutex);
         core_->ensureDeviceLocked();
         for (OwedDeletion& deletion : core_->deletions) {
-            if (deletion.sending)
+            if (!core_->maySendLocked(deletion))
                 continue;
             deletion.sending = true;
             sending.emplace_back(deletion.number, deletion.section);
@@ -141,8 +161,8 @@ void DraftCloudLinks::retryOwedDeletions(std::function<void(bool anyDeleted, boo
     };
     auto answers = std::make_shared<Answers>(Answers { sending.size(), false, std::move(done) });
     for (const auto& [number, section] : sending) {
-        core_->sendDeletion(number, section, [answers](bool deleted, bool) {
-            answers->anyDeleted = answers->anyDeleted || deleted;
+        core_->sendDeletion(number, section, [answers](bool settled) {
+            answers->anyDeleted = answers->anyDeleted || settled;
             if (--answers->remaining == 0)
                 answers->done(answers->anyDeleted, true);
         });

@@ -68,6 +68,101 @@ TEST_F(DraftCloudLinksTest, ACloudDeleteOwedIsKeptAcrossRestartsUntilTheServerAn
         EXPECT_NE(deletion.body.find("\"id\":61"), std::string::npos) << deletion.body;
 }
 
+// How a cloud-draft delete the device owes ends, by the server's answer: only a success or "no such
+// draft" settles it; a refused session (401, the password not remembered) sends it again only after
+// the next login; anything else leaves it on the device, and the next run of the background task
+// sends it again.
+struct DeleteAnswer {
+    const char* what;
+    int status;
+    const char* body;
+    bool settled;
+    bool waitsForLogin;
+};
+
+const DeleteAnswer deleteAnswers[] = {
+    { "done", 200, "{}", true, false },
+    { "no such draft", 404, R"({"msg":"El borrador no existe o ya se eliminó."})", true, false },
+    { "session refused", 401, R"({"msg":"No autorizado"})", false, true },
+    { "refused", 422, R"({"msg":"Petición no válida","errors":{"id":["Falta el pedido."]}})", false, false },
+    { "too many requests", 429, R"({"msg":"Demasiadas peticiones"})", false, false },
+    { "server error", 500, R"({"msg":"Error"})", false, false },
+    { "no answer from behind the gateway", 504, "", false, false },
+    { "a reply that cannot be read", 200, "<html>", false, false },
+    { "no answer in time", 0, "", false, false },
+};
+
+class DeleteAnswerTest : public DraftCloudLinksTest, public ::testing::WithParamInterface<DeleteAnswer> { };
+
+TEST_P(DeleteAnswerTest, OnlyASuccessOrNoSuchDraftSettlesADeleteOwed)
+{
+    const DeleteAnswer& answer = GetParam();
+    EXPECT_TRUE(syncTask.registerBackgroundTasks());
+    // The first delete gets the answer; every later one is done. Each records whether the device
+    // held the delete in its note when it came.
+    std::mutex mutex;
+    std::vector<bool> heldInNote;
+    testsupport::Gate stalled;
+    server.on("DELETE", deleteOrderPath, [&](const httplib::Request&, httplib::Response& response) {
+        std::size_t count = 0;
+        {
+            std::lock_guard lock(mutex);
+            heldInNote.push_back(fs::exists(note()));
+            count = heldInNote.size();
+        }
+        if (count == 1 && answer.status == 0)
+            stalled.waitUntilOpen();
+        response.status = count == 1 && answer.status ? answer.status : 200;
+        response.set_content(count == 1 ? answer.body : "{}", "application/json");
+    });
+    if (answer.status == 0) {
+        net::SessionConfiguration shortWait = NetworkManager::defaultSessionConfiguration();
+        shortWait.timeoutIntervalForRequest = std::chrono::seconds(1);
+        network.setupSession(shortWait);
+    }
+    const auto deletes = [&] {
+        std::lock_guard lock(mutex);
+        return heldInNote.size();
+    };
+
+    // The delete goes as the reply comes; the runs that follow are over once idle.
+    deleteWhileUploading("Alfa", 61);
+    stalled.open();
+    if (answer.settled) {
+        EXPECT_EQ(deletes(), 1u);
+        EXPECT_FALSE(links.owesWork());
+        EXPECT_FALSE(fs::exists(note()));
+        return;
+    }
+    if (answer.waitsForLogin) {
+        // Runs come and go (the network back, the foreground): none sends it with the refused session.
+        syncTask.resumeBrochuresSync();
+        scheduler().launchWhenDue();
+        ASSERT_TRUE(dispatch::runUntilIdle());
+        EXPECT_EQ(deletes(), 1u);
+        EXPECT_TRUE(links.deletionsWaitForLogin());
+        EXPECT_TRUE(fs::exists(note()));
+        // A logout and the next login.
+        network.clearAccessToken();
+        ASSERT_TRUE(dispatch::runUntilIdle());
+        network.setAccessToken("token-nuevo", "ana@velko.test");
+        ASSERT_TRUE(dispatch::runUntilIdle());
+    }
+    ASSERT_EQ(deletes(), 2u);
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(heldInNote[1]);
+    EXPECT_FALSE(links.owesWork());
+    EXPECT_FALSE(fs::exists(note()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DeleteAnswerTest, ::testing::ValuesIn(deleteAnswers),
+    [](const ::testing::TestParamInfo<DeleteAnswer>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
 // A note that cannot serve never fails open: one that cannot be decoded is kept aside (and a new
 // one starts beside it), and one that cannot be read is never written over, whatever is owed
 // meanwhile. Either way the owner says why, for the user to be told (on the orders screen).
