@@ -101,6 +101,9 @@ struct OwedDeletion {
     bool sending = false;
     // The server refused the session of the token this one counted (401): it waits for a newer.
     std::optional<std::uint64_t> refusedWithToken;
+    bool kept = false;       // in the device's note, which outlives the process
+    std::string fileName;    // of the draft whose delete it is, when known: what the user is told
+    bool told = false;       // that the device could not note it
 };
 
 }
@@ -134,6 +137,8 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     std::set<std::pair<DraftKind, std::int64_t>> gone;
     std::optional<RecordProblem> problem;
     bool problemTold = false;
+    // Why the note could not be written last.
+    std::string noteNotWrittenCause;
     std::function<void()> owedListener;
     std::uint64_t uploadsMade = 0;
     std::uint64_t uploadsBegun = 0;
@@ -177,7 +182,8 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // ---- What is owed (DraftCloudLinksOwed.cpp) ----
 
     void tellOwedLocked(After& after);
-    void oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, After& after);
+    // Owes the delete of the cloud draft `number` and sends it; true when the note holds it.
+    bool oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::string& fileName, After& after);
     // Whether the deletion may be sent with the session there is now.
     bool maySendLocked(const draftcloud::OwedDeletion& deletion) const;
     // Sends one owed deletion; `done` says whether it was settled.

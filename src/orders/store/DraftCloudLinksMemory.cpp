@@ -65,7 +65,7 @@ void DraftCloudLinks::Core::readNoteLocked()
         adoptLocked(number.kind, number.file, std::nullopt);
     }
     for (const DraftCloudLinksNote::Deletion& deletion : read.note.deletions)
-        deletions.push_back({ deletion.number, deletion.section, false, std::nullopt });
+        deletions.push_back({ deletion.number, deletion.section, false, std::nullopt, true, {}, false });
     // What the note held for files that are gone or took numbers of their own is owed no more.
     if (!owedFromNote.empty()) {
         owedFromNote.clear();
@@ -75,8 +75,10 @@ void DraftCloudLinks::Core::readNoteLocked()
 
 bool DraftCloudLinks::Core::writeNoteLocked()
 {
-    if (problem && problem->setAside.empty())
+    if (problem && problem->setAside.empty()) {
+        noteNotWrittenCause = "no se puede leer el registro de lo que queda por sincronizar";
         return false;
+    }
     DraftCloudLinksNote note;
     for (const auto& [key, link] : links) {
         if (link.owed)
@@ -84,12 +86,16 @@ bool DraftCloudLinks::Core::writeNoteLocked()
     }
     for (const OwedDeletion& deletion : deletions)
         note.deletions.push_back({ deletion.number, deletion.section });
-    if (!writeDraftCloudLinksNote(notePath(), note))
+    if (const foundation::WriteResult written = writeDraftCloudLinksNote(notePath(), note); !written) {
+        noteNotWrittenCause = written.cause();
         return false;
+    }
     for (auto& [key, link] : links) {
         if (link.owed)
             link.owed->keptAside = true;
     }
+    for (OwedDeletion& deletion : deletions)
+        deletion.kept = true;
     return true;
 }
 

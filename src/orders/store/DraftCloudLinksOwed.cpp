@@ -5,6 +5,7 @@
 
 #include "network/NetworkManager.h"
 #include "orders/store/DraftCloudLinksCore.h"
+#include "orders/store/LocalOrderNotifications.h"
 #include "platform/dispatch/Dispatch.h"
 
 using namespace draftcloud;
@@ -15,13 +16,15 @@ void DraftCloudLinks::Core::tellOwedLocked(After& after)
         after.push_back([listener = owedListener] { dispatch::main().async(listener); });
 }
 
-void DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, After& after)
+bool DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::string& fileName,
+    After& after)
 {
-    deletions.push_back({ number, section, true, std::nullopt });
-    writeNoteLocked();
+    deletions.push_back({ number, section, true, std::nullopt, false, fileName, false });
+    const bool kept = writeNoteLocked();
     after.push_back([self = shared_from_this(), number, section] {
         self->sendDeletion(number, section, [](bool) {});
     });
+    return kept;
 }
 
 bool DraftCloudLinks::Core::maySendLocked(const OwedDeletion& deletion) const
@@ -60,13 +63,18 @@ void DraftCloudLinks::Core::deletionAnswered(std::int64_t number, DeletionOutcom
             writeNoteLocked();
             break;
         case DeletionOutcome::waitsForLogin:
-            found->sending = false;
             found->refusedWithToken = network.accessTokenGeneration();
-            tellOwedLocked(after);
-            break;
+            [[fallthrough]];
         case DeletionOutcome::stillOwed:
             found->sending = false;
             tellOwedLocked(after);
+            // The delete stays owed where a stop would forget it: the user is told, once.
+            if (!found->kept && !found->told) {
+                found->told = true;
+                after.push_back([notice = makeCloudDeleteNotKeptNotification(found->fileName, noteNotWrittenCause)]() mutable {
+                    postLocalNotificationIfAuthorized(services::UserNotificationCenter::current(), std::move(notice));
+                });
+            }
             break;
         }
     }

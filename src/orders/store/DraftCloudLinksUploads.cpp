@@ -93,7 +93,7 @@ ReplyRecorded DraftCloudLinks::Core::replied(Upload& upload, std::int64_t number
             recorded.state = link->state;
             const bool made = !upload.sentWith_ || gone.contains({ upload.draft_.kind, *upload.sentWith_ });
             if (made)
-                oweDeletionLocked(number, upload.draft_.section, after);
+                oweDeletionLocked(number, upload.draft_.section, upload.draft_.fileName, after);
         }
         endUploadLocked(keyOf(upload.draft_.kind, upload.draft_.fileName, upload.draft_.version.identity), after);
     }

@@ -68,6 +68,37 @@ TEST_F(DraftCloudLinksTest, ACloudDeleteOwedIsKeptAcrossRestartsUntilTheServerAn
         EXPECT_NE(deletion.body.find("\"id\":61"), std::string::npos) << deletion.body;
 }
 
+// A cloud-draft delete the device owes but cannot note (a full disk) would be forgotten at a stop:
+// once the server has answered it with anything but done, the user is told so, once, with why. One
+// done at once tells nothing. Told or not, it stays owed while the application runs.
+TEST_F(DraftCloudLinksTest, ADeleteOwedThatTheDiskCannotNoteIsTold)
+{
+    {
+        testsupport::FileSizeLimit full(16);
+        deleteWhileUploading("Alfa", 61);
+    }
+    EXPECT_TRUE(shownTitles().empty());
+
+    server.reply("DELETE", deleteOrderPath, 500, "{}");
+    {
+        testsupport::FileSizeLimit full(16);
+        deleteWhileUploading("Beta", 62);
+        retry(links);
+        ASSERT_TRUE(dispatch::runUntilIdle());
+    }
+    EXPECT_FALSE(fs::exists(note()));
+    ASSERT_EQ(shownTitles(), std::vector<std::string> { "Borrador no borrado en la nube" });
+    EXPECT_EQ(notifications().deliveredNotifications()[0].request.content.body,
+        "El borrador Beta se ha borrado del dispositivo, pero no se ha podido borrar todavía en la nube, y el dispositivo no ha podido "
+        "anotar que falta hacerlo (sin espacio en el dispositivo): lo intentará de nuevo mientras la aplicación siga abierta; si se "
+        "cierra antes, seguirá en la nube y habrá que borrarlo en Pedidos.");
+
+    server.reply("DELETE", deleteOrderPath, 200, "{}");
+    retry(links);
+    EXPECT_FALSE(links.owesWork());
+    EXPECT_EQ(server.requestsTo(deleteOrderPath).size(), 4u);
+}
+
 // How a cloud-draft delete the device owes ends, by the server's answer: only a success or "no such
 // draft" settles it; a refused session (401, the password not remembered) sends it again only after
 // the next login; anything else leaves it on the device, and the next run of the background task
