@@ -52,13 +52,17 @@ struct DraftHeader {
     std::int64_t revision = 0;
     std::optional<std::int64_t> serverRevision;
     std::optional<std::int64_t> number;
+    std::optional<OrderKey> key;
 };
 
 template <class Document>
 DraftHeader headerOf(const OrderDiskManager::StoredDocument<Document>& stored)
 {
-    return { stored.fileIdentity, stored.revision, stored.serverRevision, stored.document.orderIdentifier };
+    return { stored.fileIdentity, stored.revision, stored.serverRevision, stored.document.orderIdentifier, orderKeyOf(stored.document) };
 }
+
+// The kind of the server's orders of a draft kind, as the send states link them.
+std::string_view serverKindOf(DraftKind kind);
 
 // Reads the file; none when it is gone or cannot be read.
 std::optional<DraftHeader> readHeader(const OrderDiskManager& store, DraftKind kind, std::string_view fileName);
@@ -93,6 +97,7 @@ struct Link {
     std::deque<Waiting> waiting;
     std::uint64_t lastTried = 0;   // when its upload last began, counted in uploads; 0: never
     std::optional<OwedNumber> owed;
+    std::optional<OrderKey> key;   // the order the draft is, as last read
 };
 
 struct OwedDeletion {

@@ -2,7 +2,9 @@
 // asked for, with what the device's note kept, and moved by what the store tells of saves and
 // deletes.
 #include <algorithm>
+#include <iostream>
 
+#include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/DraftCloudLinksCore.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DeviceFolders.h"
@@ -12,6 +14,11 @@ namespace draftcloud {
 DraftKind kindOf(const SectionIdentifier& section)
 {
     return section.is<SectionIdentifier::Textile>() ? DraftKind::textile : DraftKind::brochure;
+}
+
+std::string_view serverKindOf(DraftKind kind)
+{
+    return kind == DraftKind::textile ? StoredOrderKind<SaveTextileOrder>::serverKind : StoredOrderKind<SaveBrochuresOrder>::serverKind;
 }
 
 std::optional<DraftHeader> readHeader(const OrderDiskManager& store, DraftKind kind, std::string_view fileName)
@@ -64,10 +71,21 @@ void DraftCloudLinks::Core::readNoteLocked()
         // Read now, so that a run finds it among the links.
         adoptLocked(number.kind, number.file, std::nullopt);
     }
-    for (const DraftCloudLinksNote::Deletion& deletion : read.note.deletions)
+    // Only a cloud draft that an upload of one of the device's drafts made is the device's to delete:
+    // a note that names another number (a placed order) is not obeyed.
+    bool notOwed = false;
+    for (const DraftCloudLinksNote::Deletion& deletion : read.note.deletions) {
+        const std::string_view kind = serverKindOf(kindOf(deletion.section));
+        if (OrderSendStates::shared().orderKeyOfServerOrder(kind, deletion.number) == serverOrderKey(kind, deletion.number)) {
+            std::clog << "The draft cloud links' record names a cloud draft no upload of this device made: " << deletion.number
+                      << " is not deleted" << std::endl;
+            notOwed = true;
+            continue;
+        }
         deletions.push_back({ deletion.number, deletion.section, false, std::nullopt, true, {}, false });
+    }
     // What the note held for files that are gone or took numbers of their own is owed no more.
-    if (!owedFromNote.empty()) {
+    if (!owedFromNote.empty() || notOwed) {
         owedFromNote.clear();
         writeNoteLocked();
     }
@@ -108,9 +126,11 @@ DraftCloudLinks::Core::Link* DraftCloudLinks::Core::adoptLocked(DraftKind kind, 
     const std::string key = keyOf(kind, fileName, header->identity);
     if (const auto found = links.find(key); found != links.end()) {
         found->second.revision = std::max(found->second.revision, header->revision);
+        found->second.key = header->key;
         return &found->second;
     }
     Link link;
+    link.key = header->key;
     link.kind = kind;
     link.fileName = fileName;
     link.identity = header->identity;

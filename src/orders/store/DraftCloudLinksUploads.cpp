@@ -92,8 +92,12 @@ ReplyRecorded DraftCloudLinks::Core::replied(Upload& upload, std::int64_t number
             move(*link, Event::replyWithNumber);
             recorded.state = link->state;
             const bool made = !upload.sentWith_ || gone.contains({ upload.draft_.kind, *upload.sentWith_ });
-            if (made)
+            if (made) {
+                // The device's own, which a delete owed across a stop must show.
+                if (link->key)
+                    OrderSendStates::shared().linkServerOrder(serverKindOf(link->kind), number, *link->key);
                 oweDeletionLocked(number, upload.draft_.section, upload.draft_.fileName, after);
+            }
         }
         endUploadLocked(keyOf(upload.draft_.kind, upload.draft_.fileName, upload.draft_.version.identity), after);
     }

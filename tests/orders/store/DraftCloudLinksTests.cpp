@@ -194,6 +194,31 @@ INSTANTIATE_TEST_SUITE_P(Answers, DeleteAnswerTest, ::testing::ValuesIn(deleteAn
         return name;
     });
 
+// The note is obeyed only for cloud drafts that uploads of the device's own drafts made: one that
+// names another number as well (7001, a placed menu) sends no delete of it, and keeps it no more.
+TEST_F(DraftCloudLinksTest, ANoteDeletesOnlyCloudDraftsTheDevicesUploadsMade)
+{
+    server.reply("DELETE", deleteOrderPath, 500, "{}");
+    deleteWhileUploading("Alfa", 61);
+    std::string noted = testsupport::readFile(note());
+    const std::size_t entry = noted.find(R"({"id":61)");
+    ASSERT_NE(entry, std::string::npos) << noted;
+    const std::size_t end = noted.find('}', entry);
+    noted.insert(entry, R"({"id":7001)" + noted.substr(entry + 8, end - entry - 7) + ",");
+    std::ofstream(note()) << noted;
+
+    OrderDiskManager restartedStore;
+    DraftCloudLinks restarted(network, restartedStore);
+    server.reply("DELETE", deleteOrderPath, 200, "{}");
+    retry(restarted);
+    EXPECT_FALSE(restarted.owesWork());
+    const auto deletions = server.requestsTo(deleteOrderPath);
+    ASSERT_EQ(deletions.size(), 2u);
+    for (const auto& deletion : deletions)
+        EXPECT_NE(deletion.body.find("\"id\":61"), std::string::npos) << deletion.body;
+    EXPECT_FALSE(fs::exists(note()));
+}
+
 // A note that cannot serve never fails open: one that cannot be decoded is kept aside (and a new
 // one starts beside it), and one that cannot be read is never written over, whatever is owed
 // meanwhile. Either way the owner says why, for the user to be told (on the orders screen).
