@@ -72,7 +72,10 @@ void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row
         order.save = NetworkManager::OrderRequestType::sendToPrint;
         setVeilHidden(false);
         networkManager_.saveTextileOrder<SaveTextileOrderResponse>(order,
-            placing.settling<SaveTextileOrderResponse>([self, row](const SaveTextileOrderResponse&) { self->sendSucceeded(row); }),
+            placing.settling<SaveTextileOrderResponse>([self, row, order](const SaveTextileOrderResponse&) {
+                self->links_.orderPlaced(order);
+                self->sendSucceeded(row);
+            }),
             failed);
     } else {
         SaveBrochuresOrder order = *row.brochureOrder;
@@ -80,7 +83,10 @@ void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row
         clearLocalIdentifiers(order);
         setVeilHidden(false);
         networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(order,
-            placing.settling<SaveBrochuresOrderResponse>([self, row](const SaveBrochuresOrderResponse&) { self->sendSucceeded(row); }),
+            placing.settling<SaveBrochuresOrderResponse>([self, row, order](const SaveBrochuresOrderResponse&) {
+                self->links_.orderPlaced(order);
+                self->sendSucceeded(row);
+            }),
             failed);
     }
 }

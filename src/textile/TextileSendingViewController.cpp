@@ -57,6 +57,8 @@ ReplyRecorded storeAnswer(OrderRequestType mode, const SaveTextileOrder& request
     switch (mode) {
     case OrderRequestType::sendToPrint:
         removeSentOrderFiles(OrderDiskManager::shared(), request);
+        // A cloud copy sent from here used its cloud draft up: the server placed it.
+        DraftCloudLinks::shared().orderPlaced(request);
         return {};
     case OrderRequestType::sendPreview:
         return {};

@@ -40,11 +40,12 @@ std::string storedFileName(const std::string& name)
 // then; `draft` is the one the order was made from, `upload` the stored draft's upload of a
 // save-and-sync. Says where the server's number of a save-and-sync left the stored file.
 ReplyRecorded storeAnswer(const SaveBrochuresOrderResponse& response, RequestType requestType, const SaveBrochuresOrder& order,
-    DraftCloudLinks::Upload* upload, BrochureIntermediateData& draft)
+    DraftCloudLinks& links, DraftCloudLinks::Upload* upload, BrochureIntermediateData& draft)
 {
     switch (requestType) {
     case RequestType::sendToPrint:
         removeSentOrderFiles(OrderDiskManager::shared(), order);
+        links.orderPlaced(order);
         // The sent menu is not restored the next time the editor opens.
         if (response.urlOrder)
             deleteDocumentsFile(temporalBrochureFileName);
@@ -213,8 +214,9 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
     auto weak = weakSelf();
     networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
         *order,
-        placing.settling<SaveBrochuresOrderResponse>([weak, order, requestType, draft, upload](const SaveBrochuresOrderResponse& response) {
-            const ReplyRecorded recorded = storeAnswer(response, requestType, *order, upload.get(), *draft);
+        placing.settling<SaveBrochuresOrderResponse>([weak, order, requestType, draft, upload, links = &links_](
+                                                         const SaveBrochuresOrderResponse& response) {
+            const ReplyRecorded recorded = storeAnswer(response, requestType, *order, *links, upload.get(), *draft);
             if (auto self = weak.lock())
                 self->orderSent(response, requestType, recorded);
             else

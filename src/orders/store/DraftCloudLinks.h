@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "brochure/SaveBrochuresOrder.h"
@@ -142,6 +143,22 @@ public:
     // The user deleted the cloud draft `number` (the orders screen): a draft whose number names it
     // is linked to nothing in the cloud any more.
     void cloudDraftDeleted(std::int64_t number, const SectionIdentifier& section);
+    // The server placed `sent`, a send to print. When it carried a cloud draft's number (a cloud
+    // copy sent from its editor, or kept in the outbox from there), that cloud draft is the placed
+    // order now: as for a deleted one, its number leaves every stored draft that names it, each of
+    // them a local draft from then on; and no delete ever goes for it.
+    template <class Document>
+    void orderPlaced(const Document& sent);
+    // The user deleted, without network, the stored draft `fileName` whose cloud draft `number` the
+    // server holds: the delete of that cloud draft is owed, and the runs send it once the network
+    // is back. True when the device's note holds it; else it lives only while the process does.
+    struct OwedDelete {
+        bool kept = false;
+        std::string cause;   // why the note could not hold it, as the user is told it
+    };
+    OwedDelete oweCloudDelete(std::int64_t number, const SectionIdentifier& section, const std::string& fileName);
+    // The cloud draft `number` became a placed order: it is never deleted.
+    bool wasPlaced(std::int64_t number, const SectionIdentifier& section) const;
 
     // Why the device's note of what is owed could not serve: it cannot be read (it stays as it is,
     // and nothing is written over it), or it could not be decoded (kept aside). None when it serves.
@@ -156,9 +173,22 @@ public:
     struct Core;
 
 private:
+    void cloudDraftGone(std::int64_t number, const SectionIdentifier& section, bool placed);
+
     std::shared_ptr<Core> core_;
     int observer_ = -1;
 };
+
+template <class Document>
+void DraftCloudLinks::orderPlaced(const Document& sent)
+{
+    if (!sent.orderIdentifier)
+        return;
+    if constexpr (std::is_same_v<Document, SaveTextileOrder>)
+        cloudDraftGone(*sent.orderIdentifier, SectionIdentifier::Textile { sent.orderInformation.applicationType }, true);
+    else
+        cloudDraftGone(*sent.orderIdentifier, SectionIdentifier::Brochure { sent.menu.orderType }, true);
+}
 
 // One upload of a stored draft. Its outcome ends it; a handle dropped without one ends it as an
 // upload that never left. Either way the next upload of the file waiting for its turn starts.

@@ -138,8 +138,10 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     std::vector<draftcloud::OwedDeletion> deletions;
     // Cloud drafts an update replaced, by the number they had.
     std::map<std::int64_t, std::int64_t> replacedBy;
-    // Cloud drafts the user deleted, by kind.
+    // Cloud drafts the user deleted, or a send to print made placed orders, by kind.
     std::set<std::pair<DraftKind, std::int64_t>> gone;
+    // Those a send to print made placed orders: never deleted.
+    std::set<std::pair<DraftKind, std::int64_t>> placed;
     std::optional<RecordProblem> problem;
     bool problemTold = false;
     // Why the note could not be written last.
@@ -187,8 +189,10 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // ---- What is owed (DraftCloudLinksOwed.cpp) ----
 
     void tellOwedLocked(After& after);
-    // Owes the delete of the cloud draft `number` and sends it; true when the note holds it.
-    bool oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::string& fileName, After& after);
+    // Owes the delete of the cloud draft `number` (never of one a send placed), and sends it now or
+    // leaves it to the next run; true when the note holds it.
+    bool oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::string& fileName, bool sendNow,
+        After& after);
     // Whether the deletion may be sent with the session there is now.
     bool maySendLocked(const draftcloud::OwedDeletion& deletion) const;
     // Sends one owed deletion; `done` says whether it was settled.

@@ -51,6 +51,7 @@ void DraftCloudLinks::Core::ensureDeviceLocked()
     deletions.clear();
     replacedBy.clear();
     gone.clear();
+    placed.clear();
     problem.reset();
     problemTold = false;
     device = documents;

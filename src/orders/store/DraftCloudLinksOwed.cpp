@@ -17,13 +17,16 @@ void DraftCloudLinks::Core::tellOwedLocked(After& after)
 }
 
 bool DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::string& fileName,
-    After& after)
+    bool sendNow, After& after)
 {
-    deletions.push_back({ number, section, true, std::nullopt, false, fileName, false });
+    if (placed.contains({ kindOf(section), number }))
+        return true;
+    deletions.push_back({ number, section, sendNow, std::nullopt, false, fileName, false });
     const bool kept = writeNoteLocked();
-    after.push_back([self = shared_from_this(), number, section] {
-        self->sendDeletion(number, section, [](bool) {});
-    });
+    if (sendNow)
+        after.push_back([self = shared_from_this(), number, section] { self->sendDeletion(number, section, [](bool) {}); });
+    else
+        tellOwedLocked(after);
     return kept;
 }
 
@@ -185,6 +188,37 @@ void DraftCloudLinks::whenWorkIsOwed(std::function<void()> listener)
 
 void DraftCloudLinks::cloudDraftDeleted(std::int64_t number, const SectionIdentifier& section)
 {
+    cloudDraftGone(number, section, false);
+}
+
+DraftCloudLinks::OwedDelete DraftCloudLinks::oweCloudDelete(std::int64_t number, const SectionIdentifier& section,
+    const std::string& fileName)
+{
+    Core::After after;
+    OwedDelete owed;
+    {
+        std::lock_guard lock(core_->mutex);
+        core_->ensureDeviceLocked();
+        owed.kept = core_->oweDeletionLocked(number, section, fileName, false, after);
+        if (!owed.kept) {
+            owed.cause = core_->noteNotWrittenCause;
+            // The caller tells the user.
+            core_->deletions.back().told = true;
+        }
+    }
+    core_->finish(after);
+    return owed;
+}
+
+bool DraftCloudLinks::wasPlaced(std::int64_t number, const SectionIdentifier& section) const
+{
+    std::lock_guard lock(core_->mutex);
+    core_->ensureDeviceLocked();
+    return core_->placed.contains({ kindOf(section), number });
+}
+
+void DraftCloudLinks::cloudDraftGone(std::int64_t number, const SectionIdentifier& section, bool placed)
+{
     const DraftKind kind = kindOf(section);
     const OrderDiskManager& store = core_->store;
     std::vector<std::string> fileNames;
@@ -197,9 +231,13 @@ void DraftCloudLinks::cloudDraftDeleted(std::int64_t number, const SectionIdenti
         std::lock_guard lock(core_->mutex);
         core_->ensureDeviceLocked();
         core_->gone.insert({ kind, number });
+        if (placed)
+            core_->placed.insert({ kind, number });
         ++core_->changes;
         bool noteChanged = false;
-        if (std::erase_if(core_->deletions, [&](const OwedDeletion& deletion) { return deletion.number == number && !deletion.sending; }))
+        if (std::erase_if(core_->deletions, [&](const OwedDeletion& deletion) {
+                return deletion.number == number && kindOf(deletion.section) == kind && !deletion.sending;
+            }))
             noteChanged = true;
         for (const std::string& fileName : fileNames) {
             const std::optional<DraftHeader> header = readHeader(store, kind, fileName);
@@ -221,8 +259,8 @@ void DraftCloudLinks::cloudDraftDeleted(std::int64_t number, const SectionIdenti
                         std::nullopt);
                 });
                 if (update.changed && !update.written)
-                    std::clog << "The number of a deleted cloud draft stays in " << fileName << ": " << update.written.error.message()
-                              << std::endl;
+                    std::clog << "The number of a cloud draft that is no more stays in " << fileName << ": "
+                              << update.written.error.message() << std::endl;
             }
             core_->move(*link, Event::cloudDraftDeleted);
         }

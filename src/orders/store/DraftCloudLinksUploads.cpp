@@ -96,7 +96,7 @@ ReplyRecorded DraftCloudLinks::Core::replied(Upload& upload, std::int64_t number
                 // The device's own, which a delete owed across a stop must show.
                 if (link->key)
                     OrderSendStates::shared().linkServerOrder(serverKindOf(link->kind), number, *link->key);
-                oweDeletionLocked(number, upload.draft_.section, upload.draft_.fileName, after);
+                oweDeletionLocked(number, upload.draft_.section, upload.draft_.fileName, true, after);
             }
         }
         endUploadLocked(keyOf(upload.draft_.kind, upload.draft_.fileName, upload.draft_.version.identity), after);
