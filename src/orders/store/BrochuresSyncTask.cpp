@@ -4,7 +4,6 @@
 #include <iostream>
 #include <utility>
 
-#include "brochure/BrochureIntermediateData.h"
 #include "brochure/BrochureOrderResponses.h"
 #include "brochure/SaveBrochuresOrder.h"
 #include "network/NetworkManager.h"
@@ -173,7 +172,6 @@ void BrochuresSyncTask::backgroundBrochureOrderSynced(const SaveBrochuresOrderRe
         SaveBrochuresOrder& order = *upload.order;
         order.orderIdentifier = reply.orderId;
         const ReplyRecorded recorded = upload.handle->replied(*reply.orderId);
-        giveNumberToEditorDraft(links_, upload.handle->draft(), *reply.orderId);
         if (runTakes(recorded.state))
             run->left = true;
         if (auto notice = makeBrochureReplyNotification(*reply.orderId, order.filename, std::nullopt, recorded)) {
@@ -301,14 +299,4 @@ void BrochuresSyncTask::stopWaitingForToken()
 {
     std::lock_guard lock(mutex_);
     waitingForToken_ = false;
-}
-
-void BrochuresSyncTask::giveNumberToEditorDraft(const DraftCloudLinks& links, const DraftCloudLinks::UploadOf& uploaded, std::int64_t number)
-{
-    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
-    if (!draft->fileName || *draft->fileName + "." + std::string(OrderDiskManager::fileExtension) != uploaded.fileName)
-        return;
-    const auto linked = links.load<SaveBrochuresOrder>(uploaded.fileName);
-    if (linked && linked->stored.fileIdentity == uploaded.version.identity && linked->stored.document.orderIdentifier == number)
-        draft->orderIdentifier = number;
 }

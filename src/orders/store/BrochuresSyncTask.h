@@ -65,10 +65,6 @@ public:
     void backgroundBrochureOrderFailed(const NetworkError& error, const Upload& upload, const Batch& batch,
         const std::shared_ptr<Run>& run);
 
-    // Main loop, after a reply's number went into a stored drink menu: the editor's draft takes it
-    // only while it stands for the file the upload was made from and that file carries the number.
-    // A draft deleted and saved afresh under the name is another order.
-    static void giveNumberToEditorDraft(const DraftCloudLinks& links, const DraftCloudLinks::UploadOf& uploaded, std::int64_t number);
 
 private:
     void startWork(const Batch& batch, const std::shared_ptr<Run>& run);

@@ -187,3 +187,17 @@ std::optional<DraftCloudLinks::RecordProblem> DraftCloudLinks::recordProblemToTe
     core_->problemTold = true;
     return core_->problem;
 }
+
+bool DraftCloudLinks::takes(const NumberChange& change, DraftKind kind, const std::optional<std::string>& name,
+    const std::optional<std::int64_t>& number)
+{
+    if (change.kind != kind || number != change.from)
+        return false;
+    return change.fileName.empty() || (name && *name + "." + std::string(OrderDiskManager::fileExtension) == change.fileName);
+}
+
+void DraftCloudLinks::listenToNumbers(const std::string& who, std::function<void(const NumberChange&)> listener)
+{
+    std::lock_guard lock(core_->mutex);
+    core_->numberListeners[who] = std::move(listener);
+}

@@ -122,6 +122,26 @@ public:
     };
     Batch takeBrochureDrafts(std::size_t most);
 
+    // ---- What the editors hear ----
+
+    // A stored draft's number as the owner has just set it: a reply's number went into the draft
+    // `fileName` (or waits to, when the disk refused it) in place of `from`; or a cloud draft that
+    // is no more (deleted, or placed by a send) left every draft that named it (`fileName` empty,
+    // `to` none). An editor's draft stands for one stored draft by its file name: it takes the
+    // change when it is that draft (any, for an empty name) and carries `from`.
+    struct NumberChange {
+        DraftKind kind = DraftKind::brochure;
+        std::string fileName;   // with its extension
+        std::optional<std::int64_t> from;
+        std::optional<std::int64_t> to;
+    };
+    // Whether an editor's draft, stored as `name` (without extension) and carrying `number`, takes it.
+    static bool takes(const NumberChange& change, DraftKind kind, const std::optional<std::string>& name,
+        const std::optional<std::int64_t>& number);
+    // Told each change, on the main loop, after the draft's file has it. One listener per `who`:
+    // a second one of the same name takes the place of the first.
+    void listenToNumbers(const std::string& who, std::function<void(const NumberChange&)> listener);
+
     // ---- What is owed ----
 
     // Writes the numbers the disk refused earlier into their files, where the disk takes them now.

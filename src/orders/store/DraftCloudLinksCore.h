@@ -147,6 +147,7 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // Why the note could not be written last.
     std::string noteNotWrittenCause;
     std::function<void()> owedListener;
+    std::map<std::string, std::function<void(const NumberChange&)>> numberListeners;
     std::uint64_t uploadsMade = 0;
     std::uint64_t uploadsBegun = 0;
     std::uint64_t changes = 0;
@@ -172,6 +173,8 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // What the store tells of a draft saved over or deleted.
     void changed(const OrderDiskManager::Change& change);
     void finish(After& after);
+    // Tells the listeners of `change` once the lock is given up.
+    void tellNumberLocked(NumberChange change, After& after);
 
     // ---- Uploads (DraftCloudLinksUploads.cpp) ----
 

@@ -208,6 +208,22 @@ void DraftCloudLinks::Core::changed(const OrderDiskManager::Change& change)
     finish(after);
 }
 
+void DraftCloudLinks::Core::tellNumberLocked(NumberChange change, After& after)
+{
+    if (numberListeners.empty())
+        return;
+    after.push_back([listeners = numberListeners, change = std::move(change)] {
+        auto tell = [listeners, change] {
+            for (const auto& [who, listener] : listeners)
+                listener(change);
+        };
+        if (dispatch::isMainThread())
+            tell();
+        else
+            dispatch::main().async(tell);
+    });
+}
+
 void DraftCloudLinks::Core::finish(After& after)
 {
     for (const std::function<void()>& step : after)

@@ -227,6 +227,7 @@ void DraftCloudLinks::cloudDraftGone(std::int64_t number, const SectionIdentifie
             fileNames.push_back(file.fileName);
         return 0;
     });
+    Core::After after;
     {
         std::lock_guard lock(core_->mutex);
         core_->ensureDeviceLocked();
@@ -266,5 +267,7 @@ void DraftCloudLinks::cloudDraftGone(std::int64_t number, const SectionIdentifie
         }
         if (noteChanged)
             core_->writeNoteLocked();
+        core_->tellNumberLocked({ kind, {}, number, std::nullopt }, after);
     }
+    core_->finish(after);
 }

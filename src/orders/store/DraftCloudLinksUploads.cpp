@@ -138,6 +138,7 @@ ReplyRecorded DraftCloudLinks::Core::writeReplyLocked(Link& link, const Upload& 
     move(link, Event::replyWithNumber);
     if (!linked)
         return { {}, link.state, false };
+    tellNumberLocked({ link.kind, link.fileName, upload.sentWith_, number }, after);
     bool noteChanged = false;
     if (update.written) {
         dropOwedNumber(link, noteChanged);

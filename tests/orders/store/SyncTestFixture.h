@@ -101,6 +101,11 @@ protected:
         AppSingleton::shared().actualSection = SectionIdentifier { SectionIdentifier::Brochure { BrochureType::beer } };
         BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
 
+        // The editor follows the numbers of its draft, and a save-and-sync takes the menu from it.
+        BrochureIntermediateData::followNumbersOf(links);
+        syncManager->setEditorOrder(
+            [] { return BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false); });
+
         // One request first: the server only stops cleanly once it is listening.
         httplib::Client(server.baseURL()).Get("/ready");
 
