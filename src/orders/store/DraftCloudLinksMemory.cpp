@@ -139,11 +139,8 @@ DraftCloudLinks::Core::Link* DraftCloudLinks::Core::adoptLocked(DraftKind kind, 
     // A number the note kept counts while the file has taken none of its own.
     if (auto noted = owedFromNote.extract(key); noted && !header->number)
         link.owed = noted.mapped().second;
-    // What a start reads of the draft: the table's state after a stop.
-    if (link.owed)
-        link.state = link.owed->serverRevision == header->revision ? State::unrecorded : State::pending;
-    else
-        link.state = header->number && header->serverRevision == header->revision ? State::synchronised : State::pending;
+    link.state = stateAtStart(!link.owed && header->number && header->serverRevision == header->revision,
+        link.owed && link.owed->serverRevision == header->revision);
     return &links.emplace(key, std::move(link)).first->second;
 }
 
@@ -199,7 +196,8 @@ void DraftCloudLinks::Core::changed(const OrderDiskManager::Change& change)
             for (Waiting& waiting : link.waiting)
                 after.push_back([start = std::move(waiting.start)] { dispatch::main().async([start] { start(nullptr); }); });
             link.waiting.clear();
-            if (!link.uploading)
+            // Forgotten, unless an upload of it is on its way: its reply still has work to do.
+            if (link.state == State::deleted)
                 links.erase(found);
         }
         if (noteChanged)
