@@ -20,14 +20,17 @@ protected:
     static fs::path note() { return foundation::documentsDirectory() / DraftCloudLinks::recordFileName; }
 
     // A drink menu deleted while its upload was on its way: the reply that comes then has the
-    // links delete the cloud draft `number` it made.
-    void deleteWhileUploading(const std::string& name, std::int64_t number)
+    // links delete the cloud draft `number` it made. `fileSizeLimit`: the disk's room meanwhile.
+    void deleteWhileUploading(const std::string& name, std::int64_t number, std::optional<std::uintmax_t> fileSizeLimit = std::nullopt)
     {
         storeDraft(name);
         DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, name + ".vdo",
             store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } });
         ASSERT_TRUE(upload);
         ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>(name + ".vdo", Folder::draft));
+        std::optional<testsupport::FileSizeLimit> full;
+        if (fileSizeLimit)
+            full.emplace(*fileSizeLimit);
         EXPECT_EQ(upload->replied(number).state, DraftSyncState::deleted);
         ASSERT_TRUE(dispatch::runUntilIdle());
     }
@@ -73,16 +76,13 @@ TEST_F(DraftCloudLinksTest, ACloudDeleteOwedIsKeptAcrossRestartsUntilTheServerAn
 // done at once tells nothing. Told or not, it stays owed while the application runs.
 TEST_F(DraftCloudLinksTest, ADeleteOwedThatTheDiskCannotNoteIsTold)
 {
-    {
-        testsupport::FileSizeLimit full(16);
-        deleteWhileUploading("Alfa", 61);
-    }
+    deleteWhileUploading("Alfa", 61, 16);
     EXPECT_TRUE(shownTitles().empty());
 
     server.reply("DELETE", deleteOrderPath, 500, "{}");
+    deleteWhileUploading("Beta", 62, 16);
     {
         testsupport::FileSizeLimit full(16);
-        deleteWhileUploading("Beta", 62);
         retry(links);
         ASSERT_TRUE(dispatch::runUntilIdle());
     }
@@ -258,7 +258,8 @@ TEST_F(DraftCloudLinksTest, ANoteThatCannotServeIsKeptAndToldNeverWrittenOver)
 
 // Every number the uploads of a stored draft received is the draft's order: a cloud draft a later
 // save left behind too, also when the disk refused the number. The number of an upload whose draft
-// was deleted and saved afresh under its name is no order of the new one.
+// was deleted and saved afresh under its name is the deleted draft's (whose cloud draft the device
+// then deletes), no order of the new one.
 TEST_F(DraftCloudLinksTest, EveryNumberADraftsUploadsReceivedIsThatDraftsOrder)
 {
     const auto keyOfServerOrder = [](std::int64_t number) { return OrderSendStates::shared().orderKeyOfServerOrder(brochureServerKind, number); };
@@ -294,7 +295,8 @@ TEST_F(DraftCloudLinksTest, EveryNumberADraftsUploadsReceivedIsThatDraftsOrder)
     ASSERT_TRUE(store.saveNew("Uno", SaveBrochuresOrder {}, Folder::draft));
     third->replied(63);
     ASSERT_TRUE(dispatch::runUntilIdle());
-    EXPECT_EQ(keyOfServerOrder(63), serverOrderKey(brochureServerKind, 63));
+    EXPECT_EQ(keyOfServerOrder(63), key);
+    EXPECT_NE(keyOfServerOrder(63), orderKeyOf(*store.load<SaveBrochuresOrder>("Uno.vdo", Folder::draft)));
 }
 
 }
