@@ -14,17 +14,17 @@
 #include <utility>
 #include <vector>
 
-#include "brochure/Customer.h"
-#include "brochure/PriceType.h"
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/Customer.h"
+#include "brochure/document/PriceType.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "brochure/SelectHighlightCheckerDelegate.h"
+#include "brochure/document/BrochureAutosaveFile.h"
 #include "models/Brochures.h"
 #include "models/Product.h"
 #include "network/NetworkManager.h"
 #include "models/OrderKey.h"
 #include "platform/foundation/FileIO.h"
 
-inline constexpr std::string_view temporalBrochureFileName = "temporalBrochure";
 inline constexpr std::string_view netPricesFileName = "netPrices";
 
 class DraftCloudLinks;

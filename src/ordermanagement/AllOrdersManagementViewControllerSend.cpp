@@ -1,10 +1,10 @@
 // Sending a stored order to print: once the server has it, its file goes and both lists reload.
 #include "ordermanagement/AllOrdersManagementViewController.h"
 
-#include "brochure/BrochureOrderResponses.h"
+#include "brochure/document/BrochureOrderResponses.h"
 #include "network/NetworkManager.h"
 #include "ordermanagement/OrdersPresentation.h"
-#include "textile/data/TextileOrderResponses.h"
+#include "textile/document/TextileOrderResponses.h"
 #include "ui/OrderPlacement.h"
 #include "ui/Presenters.h"
 

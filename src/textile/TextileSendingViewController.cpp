@@ -11,7 +11,7 @@
 #include "platform/services/ImageCache.h"
 #include "platform/ui/Alert.h"
 #include "textile/TextileCartItemTableViewCell.h"
-#include "textile/data/TextileOrderResponses.h"
+#include "textile/document/TextileOrderResponses.h"
 #include "orders/store/DraftCloudLinks.h"
 #include "orders/store/UnsentOrders.h"
 #include "ui/OrderPlacement.h"

@@ -3,7 +3,7 @@
 #include "brochure/screens/BrochureSendViewController.h"
 
 #include "brochure/BrochureIntermediateData.h"
-#include "brochure/BrochureOrderResponses.h"
+#include "brochure/document/BrochureOrderResponses.h"
 #include "brochure/BrochureVeil.h"
 #include "brochure/SerializeAutoSave.h"
 #include "common/TextInputFilters.h"

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <utility>
 
-#include "brochure/BrochureOrderResponses.h"
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/BrochureOrderResponses.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "network/NetworkManager.h"
 #include "orders/store/LocalOrderNotifications.h"
 

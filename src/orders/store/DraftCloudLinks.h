@@ -26,12 +26,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "common/Enumerations.h"
 #include "network/NetworkError.h"
 #include "orders/store/DraftSync.h"
 #include "orders/store/OrderDiskManager.h"
-#include "textile/data/SaveTextileOrder.h"
+#include "textile/document/SaveTextileOrder.h"
 
 class NetworkManager;
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "common/NotificationNames.h"
-#include "brochure/BrochureOrderResponses.h"
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/BrochureOrderResponses.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "network/NetworkManager.h"
 #include "orders/store/BrochuresSyncTask.h"
 #include "orders/store/LocalOrderNotifications.h"

@@ -18,7 +18,7 @@
 #include "models/Textile.h"
 #include "network/NetworkManager.h"
 #include "models/OrderKey.h"
-#include "textile/data/SaveTextileOrder.h"
+#include "textile/document/SaveTextileOrder.h"
 #include "ui/TripleTuple.h"
 
 class DraftCloudLinks;

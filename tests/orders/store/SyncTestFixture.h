@@ -17,7 +17,7 @@
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "network/AuthManager.h"
 #include "orders/store/DeviceHome.h"
 #include "network/LoopbackServer.h"

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "orders/sendstates/OrderSendStates.h"
 #include "network/RequestBody.h"
 #include "orders/store/DeviceHome.h"
