@@ -3,8 +3,10 @@
 // orders alike, keyed by the identity of each draft's file. It holds where each draft stands with
 // the server and moves it only by the table of DraftSync.h; it owns the uploads of the drafts, on
 // their way and waiting, so that one draft never goes twice at once; it writes every reply's number
-// into its draft; and it keeps what it still owes: numbers the disk refused and cloud drafts to
-// delete, on the device (Documents/"draftCloudLinks", owner-only) so that a restart keeps them.
+// into its draft, and is the one way a number reaches the editors' drafts, which listen to it; it
+// hears of the cloud drafts that are no more (deleted, or placed by a send to print); and it keeps
+// what it still owes: numbers the disk refused and cloud drafts to delete, on the device
+// (Documents/"draftCloudLinks", owner-only) so that a restart keeps them.
 //
 // Every path that uploads a stored draft (the background task, the sync manager, the send screens)
 // gets a handle from it; the handle's outcome (or dropping the handle) ends the upload. The store
