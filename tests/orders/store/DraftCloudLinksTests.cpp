@@ -123,6 +123,11 @@ const DeleteAnswer deleteAnswers[] = {
     { "no answer in time", 0, "", false, false },
 };
 
+std::ostream& operator<<(std::ostream& out, const DeleteAnswer& answer)
+{
+    return out << answer.what;
+}
+
 class DeleteAnswerTest : public DraftCloudLinksTest, public ::testing::WithParamInterface<DeleteAnswer> { };
 
 TEST_P(DeleteAnswerTest, OnlyASuccessOrNoSuchDraftSettlesADeleteOwed)
