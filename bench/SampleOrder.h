@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 
 // A menu of ordinary size: a customer with its contact data, six brands of three formats with two
 // prices each, and two categories of other drinks.

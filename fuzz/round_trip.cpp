@@ -1,7 +1,7 @@
 // The documents the application stores: whatever decodes is written and reads back the same. The
 // first byte chooses the document.
 #include "DecodeRoundTrip.h"
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "models/ApplicationInformation.h"
 #include "models/LoginResult.h"
 

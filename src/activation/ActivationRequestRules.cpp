@@ -4,7 +4,7 @@
 #include <iostream>
 #include <mutex>
 
-#include "brochure/BrochureOrderResponses.h"
+#include "brochure/document/BrochureOrderResponses.h"
 #include "common/AppFormatter.h"
 #include "platform/text/RegularExpression.h"
 #include "platform/ui/PickerView.h"

@@ -2,7 +2,7 @@
 #include "activation/ActivationsSendViewController.h"
 
 #include "activation/ActivationScreens.h"
-#include "brochure/BrochureOrderResponses.h"
+#include "brochure/document/BrochureOrderResponses.h"
 #include "common/AppFormatter.h"
 #include "network/NetworkManager.h"
 #include "platform/ui/Alert.h"

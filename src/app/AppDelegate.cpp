@@ -4,7 +4,7 @@
 
 #include "app/AppSingleton.h"
 #include "app/URLParser.h"
-#include "brochure/SerializeAutoSave.h"
+#include "brochure/document/BrochureAutosaveFile.h"
 #include "common/NotificationNames.h"
 #include "network/AuthManager.h"
 #include "network/NetworkManager.h"

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "app/AppSingleton.h"
+#include "orders/store/DraftCloudLinks.h"
 #include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
@@ -211,6 +212,15 @@ std::shared_ptr<BrochureIntermediateData> BrochureIntermediateData::shared()
     if (!slot)
         slot = std::make_shared<BrochureIntermediateData>();
     return slot;
+}
+
+void BrochureIntermediateData::followNumbersOf(DraftCloudLinks& links)
+{
+    links.listenToNumbers("brochure editor", [](const DraftCloudLinks::NumberChange& change) {
+        const std::shared_ptr<BrochureIntermediateData> draft = shared();
+        if (DraftCloudLinks::takes(change, DraftKind::brochure, draft->fileName, draft->orderIdentifier))
+            draft->orderIdentifier = change.to;
+    });
 }
 
 void BrochureIntermediateData::setShared(std::shared_ptr<BrochureIntermediateData> draft)

@@ -14,18 +14,20 @@
 #include <utility>
 #include <vector>
 
-#include "brochure/Customer.h"
-#include "brochure/PriceType.h"
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/Customer.h"
+#include "brochure/document/PriceType.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "brochure/SelectHighlightCheckerDelegate.h"
+#include "brochure/document/BrochureAutosaveFile.h"
 #include "models/Brochures.h"
 #include "models/Product.h"
 #include "network/NetworkManager.h"
 #include "models/OrderKey.h"
 #include "platform/foundation/FileIO.h"
 
-inline constexpr std::string_view temporalBrochureFileName = "temporalBrochure";
 inline constexpr std::string_view netPricesFileName = "netPrices";
+
+class DraftCloudLinks;
 
 class BrochureIntermediateData : public SelectHighlightCheckerDelegate {
 public:
@@ -117,6 +119,10 @@ public:
     static std::shared_ptr<BrochureIntermediateData> shared();
     // Makes `draft` the current one; a screen that kept the old one goes on working on it.
     static void setShared(std::shared_ptr<BrochureIntermediateData> draft);
+    // The current draft takes the numbers the owner of the stored drafts' cloud links gives the
+    // stored draft it stands for: a reply's number, and none once its cloud draft is no more. The
+    // one way a server's number reaches it.
+    static void followNumbersOf(DraftCloudLinks& links);
 
     // Every field at its default; net prices from the Documents file "netPrices".
     BrochureIntermediateData();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "brochure/NewBrandFormat.h"
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "models/Brochures.h"
 #include "models/Product.h"
 

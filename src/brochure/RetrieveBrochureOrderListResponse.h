@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/Enumerations.h"
-#include "brochure/Customer.h"
-#include "brochure/PriceType.h"
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/Customer.h"
+#include "brochure/document/PriceType.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "models/Brochures.h"
 #include "models/HashedResource.h"
 #include "models/Product.h"

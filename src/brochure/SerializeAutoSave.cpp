@@ -25,12 +25,6 @@ foundation::WriteResult saveAutosaveDraft()
     return written;
 }
 
-std::optional<json::Date> earlierUnansweredSendOfAutosave()
-{
-    const std::optional<std::string> contents = foundation::readRegularFile(foundation::documentsDirectory() / temporalBrochureFileName);
-    return contents ? earlierUnansweredSendIn(*contents) : std::nullopt;
-}
-
 AutosaveRead readAutosaveDraft()
 {
     const std::filesystem::path file = foundation::documentsDirectory() / temporalBrochureFileName;

@@ -4,7 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/BrochureAutosaveFile.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "platform/foundation/FileIO.h"
 
 // A section screen that can copy its pending input into the shared draft.
@@ -29,6 +30,3 @@ struct AutosaveRead {
 };
 AutosaveRead readAutosaveDraft();
 
-// The unanswered send an autosave without an order key recorded, if there is one; the menu
-// restored from it is the order of earlierUnansweredSendKey of that time.
-std::optional<json::Date> earlierUnansweredSendOfAutosave();

@@ -232,12 +232,18 @@ bool NetworkManager::hasAccessToken() const
     return !accessToken_.empty();
 }
 
-void NetworkManager::whenAccessTokenIsSet(std::function<void()> action, std::function<void()> dropped)
+std::uint64_t NetworkManager::accessTokenGeneration() const
+{
+    std::lock_guard lock(accessTokenMutex_);
+    return accessTokenGeneration_;
+}
+
+void NetworkManager::whenAccessTokenIsSet(std::function<void()> action, std::function<void()> dropped, std::uint64_t newerThan)
 {
     {
         std::lock_guard lock(accessTokenMutex_);
-        if (accessToken_.empty()) {
-            accessTokenWaiters_.push_back(TokenWaiter{std::move(action), std::move(dropped)});
+        if (accessToken_.empty() || accessTokenGeneration_ <= newerThan) {
+            accessTokenWaiters_.push_back(TokenWaiter{std::move(action), std::move(dropped), newerThan});
             return;
         }
     }
@@ -249,7 +255,13 @@ std::vector<NetworkManager::TokenWaiter> NetworkManager::storeAccessToken(std::s
     accessToken_ = std::move(token);
     if (accessToken_.empty())
         return {};
-    return std::exchange(accessTokenWaiters_, {});
+    ++accessTokenGeneration_;
+    std::vector<TokenWaiter> ready;
+    std::vector<TokenWaiter> waiting;
+    for (TokenWaiter& waiter : accessTokenWaiters_)
+        (waiter.newerThan < accessTokenGeneration_ ? ready : waiting).push_back(std::move(waiter));
+    accessTokenWaiters_ = std::move(waiting);
+    return ready;
 }
 
 void NetworkManager::startTokenWaiters(std::vector<TokenWaiter> waiters)

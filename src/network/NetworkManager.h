@@ -116,11 +116,14 @@ public:
     void setAccessToken(std::string token, std::string account);
     void clearAccessToken();
     bool hasAccessToken() const;
-    // Runs `action` on the main loop once there is a token: soon when there is one already, else
-    // as soon as one is set (a login, a renewal). Uploads wait here: the server refuses them
-    // without a token. A logout (clearAccessToken) drops what waits, so that nothing waiting for
-    // one user goes with the token of whoever logs in next: `dropped` runs instead, on the main loop.
-    void whenAccessTokenIsSet(std::function<void()> action, std::function<void()> dropped = {});
+    // Counts the tokens set (logins and renewals): 0 before the first.
+    std::uint64_t accessTokenGeneration() const;
+    // Runs `action` on the main loop once there is a token newer than the `newerThan`th: soon when
+    // there is one already, else as soon as one is set (a login, a renewal). Uploads wait here: the
+    // server refuses them without a token; what the server refused with a token waits for the next.
+    // A logout (clearAccessToken) drops what waits, so that nothing waiting for one user goes with
+    // the token of whoever logs in next: `dropped` runs instead, on the main loop.
+    void whenAccessTokenIsSet(std::function<void()> action, std::function<void()> dropped = {}, std::uint64_t newerThan = 0);
 
     void setApplicationState(ApplicationState state);
 
@@ -338,6 +341,7 @@ private:
     struct TokenWaiter {
         std::function<void()> action;
         std::function<void()> dropped;
+        std::uint64_t newerThan = 0;
     };
     // Takes the token under accessTokenMutex_; returns the waiters it lets go, to be started
     // once the lock is released.
@@ -373,6 +377,7 @@ private:
     mutable std::mutex accessTokenMutex_;
     std::string accessToken_;
     std::optional<std::string> accessTokenAccount_;
+    std::uint64_t accessTokenGeneration_ = 0;
     std::vector<TokenWaiter> accessTokenWaiters_;
 
     mutable std::mutex applicationStateMutex_;

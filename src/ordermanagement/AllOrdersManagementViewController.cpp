@@ -285,7 +285,7 @@ void AllOrdersManagementViewController::loadLocalOrders()
     reportedUnreadableOrders_ = std::move(unreadable);
     // What the device owes the cloud could not be read: the user looks at the drafts here.
     if (const auto problem = links_.recordProblemToTell())
-        showPlainAlert("Registro de sincronización", problem->message());
+        showPlainAlert("Registro de sincronización", recordProblemMessage(*problem));
 }
 
 void AllOrdersManagementViewController::retrieveServerOrders()

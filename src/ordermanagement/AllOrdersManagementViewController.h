@@ -161,6 +161,9 @@ private:
     // The row's draft as it is now: a stored draft the server has come to hold is a synchronised
     // one, and a cloud draft an update replaced is the one that took its place.
     DraftOrderRow draftAsItIsNow(const DraftOrderRow& row) const;
+    // `draft` as it is now, `listed` the row the user chose: listed as a local draft, the server
+    // took it since, and there is no network.
+    void deleteMovedOnDraftOffline(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed);
     // `draft` as it is now, `listed` the row the user chose.
     void deleteServerDraft(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed);
     void showCloudDraftDeleted(const std::function<void()>& success);

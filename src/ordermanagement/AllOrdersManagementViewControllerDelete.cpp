@@ -3,8 +3,8 @@
 #include "ordermanagement/AllOrdersManagementViewController.h"
 
 #include "network/NetworkManager.h"
-#include "orders/sendstates/OrderSendStates.h"
 #include "ordermanagement/OrdersPresentation.h"
+#include "orders/store/LocalOrderNotifications.h"
 #include "platform/ui/Alert.h"
 #include "ui/Presenters.h"
 
@@ -29,6 +29,16 @@ std::optional<std::int64_t> serverIdentifier(const DraftOrderRow& row)
     if (row.textileServerOrder)
         return row.textileServerOrder->id;
     return std::nullopt;
+}
+
+// The section a delete of the row's cloud draft names: its server record's kind.
+SectionIdentifier cloudSection(const DraftOrderRow& row)
+{
+    if (row.brochureServerOrder)
+        return SectionIdentifier::Brochure{row.brochureServerOrder->typeId};
+    if (row.textileServerOrder)
+        return SectionIdentifier::Textile{row.textileServerOrder->applicationType};
+    return row.sectionIdentifier;
 }
 
 // The row standing for the cloud draft `id` too, as a synchronised one does.
@@ -97,8 +107,25 @@ void AllOrdersManagementViewController::confirmDraftDeletion(ui::AlertController
     // Textile drafts go the same way as drink menus, each from its own folder and kind.
     if (draft.syncState == OrderSyncState::savedLocally || draft.syncState == OrderSyncState::pendingToSend)
         removeDraftRow(deleteStoredFile(draft), position, row, draft.syncState);
+    else if (row.syncState == OrderSyncState::savedLocally && !NetworkManager::isConnectedToNetwork())
+        deleteMovedOnDraftOffline(draft, position, row);
     else
         deleteServerDraft(draft, position, row);
+}
+
+void AllOrdersManagementViewController::deleteMovedOnDraftOffline(const DraftOrderRow& draft, std::size_t position,
+    const DraftOrderRow& listed)
+{
+    // Listed as a local draft, it is deleted as one: its file goes, and its cloud draft, which the
+    // server took since, is deleted by the background task once the network is back.
+    const bool deleted = deleteStoredFile(draft);
+    if (const std::optional<std::int64_t> id = serverIdentifier(draft); deleted && id) {
+        const DraftCloudLinks::OwedDelete owed = links_.oweCloudDelete(*id, cloudSection(draft), draft.filename);
+        if (!owed.kept)
+            showPlainAlert("Borrador no borrado en la nube",
+                "El pedido se ha borrado del dispositivo, pero " + cloudDeleteNotKeptText(owed.cause));
+    }
+    removeDraftRow(deleted, position, listed, listed.syncState);
 }
 
 void AllOrdersManagementViewController::deleteServerDraft(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed)
@@ -106,11 +133,13 @@ void AllOrdersManagementViewController::deleteServerDraft(const DraftOrderRow& d
     const std::optional<std::int64_t> id = serverIdentifier(draft);
     if (!id)
         return;
-    SectionIdentifier section = draft.sectionIdentifier;
-    if (draft.brochureServerOrder)
-        section = SectionIdentifier::Brochure{draft.brochureServerOrder->typeId};
-    else if (draft.textileServerOrder)
-        section = SectionIdentifier::Textile{draft.textileServerOrder->applicationType};
+    const SectionIdentifier section = cloudSection(draft);
+    // A send to print made that cloud draft the order it placed: nothing is left to delete there,
+    // and no delete ever goes for a placed order.
+    if (links_.wasPlaced(*id, section)) {
+        finishServerDraftDeletion(draft, position, listed);
+        return;
+    }
     auto self = strongSelf();
     deleteCloudDraft(*id, section,
         [self, draft, position, listed, id = *id, section] {
@@ -132,10 +161,7 @@ void AllOrdersManagementViewController::deleteCloudDraft(std::int64_t id, const 
     setVeilHidden(false);
     auto self = strongSelf();
     networkManager_.deleteOrder(id, section,
-        [self, id, section, success] {
-            OrderSendStates::shared().forgetServerOrder(serverKindOf(section), id);
-            self->showCloudDraftDeleted(success);
-        },
+        [self, success] { self->showCloudDraftDeleted(success); },
         [self, id, section, success, failure](const NetworkError& error, const ServerMessages& messages) {
             self->showCloudDraftDeleteError(error, messages, id, section, success, failure);
         });
@@ -153,6 +179,11 @@ void AllOrdersManagementViewController::showCloudDraftDeleteError(const NetworkE
 {
     if (isOutdatedVersionError(error)) {
         handleServerError(alertHost(*this), veloView.lock(), error, messages, false, "Incidencia");
+        return;
+    }
+    // No such draft: nothing is left to delete on the server.
+    if (deletionOutcome(&error) == DeletionOutcome::settled) {
+        showCloudDraftDeleted(success);
         return;
     }
     auto alert = std::make_shared<ui::AlertController>("Error", joinedMessages(messages), ui::AlertStyle::alert);

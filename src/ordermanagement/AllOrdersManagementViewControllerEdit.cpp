@@ -12,7 +12,7 @@
 #include "ordermanagement/OrdersPresentation.h"
 #include "platform/ui/Alert.h"
 #include "textile/data/TextileIntermediateData.h"
-#include "textile/data/TextileOrderResponses.h"
+#include "textile/document/TextileOrderResponses.h"
 #include "ui/Presenters.h"
 
 namespace {

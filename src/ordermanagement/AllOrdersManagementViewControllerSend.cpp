@@ -1,10 +1,10 @@
 // Sending a stored order to print: once the server has it, its file goes and both lists reload.
 #include "ordermanagement/AllOrdersManagementViewController.h"
 
-#include "brochure/BrochureOrderResponses.h"
+#include "brochure/document/BrochureOrderResponses.h"
 #include "network/NetworkManager.h"
 #include "ordermanagement/OrdersPresentation.h"
-#include "textile/data/TextileOrderResponses.h"
+#include "textile/document/TextileOrderResponses.h"
 #include "ui/OrderPlacement.h"
 #include "ui/Presenters.h"
 
@@ -72,7 +72,10 @@ void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row
         order.save = NetworkManager::OrderRequestType::sendToPrint;
         setVeilHidden(false);
         networkManager_.saveTextileOrder<SaveTextileOrderResponse>(order,
-            placing.settling<SaveTextileOrderResponse>([self, row](const SaveTextileOrderResponse&) { self->sendSucceeded(row); }),
+            placing.settling<SaveTextileOrderResponse>([self, row, order](const SaveTextileOrderResponse&) {
+                self->links_.orderPlaced(order);
+                self->sendSucceeded(row);
+            }),
             failed);
     } else {
         SaveBrochuresOrder order = *row.brochureOrder;
@@ -80,7 +83,10 @@ void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row
         clearLocalIdentifiers(order);
         setVeilHidden(false);
         networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(order,
-            placing.settling<SaveBrochuresOrderResponse>([self, row](const SaveBrochuresOrderResponse&) { self->sendSucceeded(row); }),
+            placing.settling<SaveBrochuresOrderResponse>([self, row, order](const SaveBrochuresOrderResponse&) {
+                self->links_.orderPlaced(order);
+                self->sendSucceeded(row);
+            }),
             failed);
     }
 }

@@ -9,13 +9,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "common/Enumerations.h"
 #include "ordermanagement/HeapOptional.h"
 #include "ordermanagement/OrderList.h"
 #include "orders/store/DraftCloudLinks.h"
 #include "orders/store/OrderDiskManager.h"
-#include "textile/data/SaveTextileOrder.h"
+#include "textile/document/SaveTextileOrder.h"
 
 // A plain value: its documents are copies, and changing it changes neither a file nor the server.
 // A row made from a file carries its stored document and its folder; a cloud row carries the

@@ -3,6 +3,8 @@
 #include "app/AppSingleton.h"
 #include "common/AppFormatter.h"
 #include "common/TextInputFilters.h"
+#include "platform/foundation/DeviceFolders.h"
+#include "platform/foundation/FileIO.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ViewController.h"
 #include "ui/Presenters.h"
@@ -130,4 +132,15 @@ std::chrono::system_clock::time_point orderTime(const json::Date& date)
 std::string nameBeforeFirstDot(const std::string& filename)
 {
     return filename.substr(0, filename.find('.'));
+}
+
+std::string recordProblemMessage(const DraftCloudLinks::RecordProblem& problem)
+{
+    if (!problem.setAside.empty())
+        return "El registro de lo que queda por sincronizar (números por anotar, borradores por borrar en la nube) estaba dañado. "
+               "Se conserva aparte como «"
+            + foundation::nameInDeviceFolder(problem.setAside)
+            + "»; lo que anotaba no se hará por sí solo: revise en Pedidos los borradores que siguen en la nube.";
+    return "El registro de lo que queda por sincronizar (números por anotar, borradores por borrar en la nube) no se puede leer ("
+        + foundation::readFailureCause(problem.error) + "). Se deja como está, y lo que anota no se hará hasta que se pueda leer.";
 }

@@ -10,6 +10,7 @@
 
 #include "common/Enumerations.h"
 #include "network/NetworkError.h"
+#include "orders/store/DraftCloudLinks.h"
 #include "platform/json/Date.h"
 #include "platform/ui/Color.h"
 
@@ -39,6 +40,9 @@ ui::Color statusColor(OrderSyncState state);
 std::string_view statusIcon(OrderSyncState state);
 // The colour of a sent order's state: amber without confirmation, red when cancelled, else green.
 ui::Color sentStateColor(OrderState state);
+
+// Why the device's note of what the drafts owe the cloud could not serve, as the user is told it.
+std::string recordProblemMessage(const DraftCloudLinks::RecordProblem& problem);
 
 // The catalogue's name of the brochure kind; empty without a catalogue that knows it.
 std::string brochureKindName(BrochureType kind);

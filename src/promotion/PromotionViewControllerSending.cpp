@@ -1,7 +1,7 @@
 // The poster form's action side: the bar's lookup by code, the checks, the order and its sending.
 
 #include "app/AppSingleton.h"
-#include "brochure/Customer.h"
+#include "brochure/document/Customer.h"
 #include "platform/ui/Alert.h"
 #include "promotion/PromotionViewController.h"
 #include "ui/CustomerLookup.h"

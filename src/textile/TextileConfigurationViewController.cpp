@@ -5,7 +5,7 @@
 #include <map>
 
 #include "app/AppSingleton.h"
-#include "brochure/Customer.h"
+#include "brochure/document/Customer.h"
 #include "network/NetworkManager.h"
 #include "platform/ui/Alert.h"
 #include "textile/SelectableTextCollectionViewCell.h"

@@ -11,7 +11,7 @@
 #include "platform/services/ImageCache.h"
 #include "platform/ui/Alert.h"
 #include "textile/TextileCartItemTableViewCell.h"
-#include "textile/data/TextileOrderResponses.h"
+#include "textile/document/TextileOrderResponses.h"
 #include "orders/store/DraftCloudLinks.h"
 #include "orders/store/UnsentOrders.h"
 #include "ui/OrderPlacement.h"
@@ -49,14 +49,17 @@ std::optional<foundation::URL> webAddress(const std::optional<foundation::URL>& 
 constexpr const char* orderUnavailable = "El carrito contiene artículos que ya no están disponibles. Revise el carrito.";
 
 // What an answer writes to the device. It does not wait for the screen, which may have gone by
-// then; `draft` is the one the request was made from, `upload` the stored draft's upload of a
-// save-and-sync. Says where the server's number of a save-and-sync left the stored file.
+// then; `upload` is the stored draft's upload of a save-and-sync, whose owner gives the number to
+// the stored draft and the editor's. Says where the server's number of a save-and-sync left the
+// stored file.
 ReplyRecorded storeAnswer(OrderRequestType mode, const SaveTextileOrder& request, const SaveTextileOrderResponse& answer,
-    DraftCloudLinks::Upload* upload, TextileIntermediateData& draft)
+    DraftCloudLinks::Upload* upload)
 {
     switch (mode) {
     case OrderRequestType::sendToPrint:
         removeSentOrderFiles(OrderDiskManager::shared(), request);
+        // A cloud copy sent from here used its cloud draft up: the server placed it.
+        DraftCloudLinks::shared().orderPlaced(request);
         return {};
     case OrderRequestType::sendPreview:
         return {};
@@ -66,7 +69,6 @@ ReplyRecorded storeAnswer(OrderRequestType mode, const SaveTextileOrder& request
                 upload->endedWithoutNumber();
             return {};
         }
-        draft.orderIdentifier = answer.orderId;
         // The stored copy learns the server's number; a newer version saved there keeps its content.
         return upload ? upload->replied(*answer.orderId) : ReplyRecorded {};
     }
@@ -366,8 +368,8 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
     // needs the screen.
     networkManager_.saveTextileOrder<SaveTextileOrderResponse>(
         *request,
-        placing.settling<SaveTextileOrderResponse>([weak, mode, sent = *request, draft, upload](const SaveTextileOrderResponse& answer) {
-            const ReplyRecorded recorded = storeAnswer(mode, sent, answer, upload.get(), *draft);
+        placing.settling<SaveTextileOrderResponse>([weak, mode, sent = *request, upload](const SaveTextileOrderResponse& answer) {
+            const ReplyRecorded recorded = storeAnswer(mode, sent, answer, upload.get());
             if (auto self = weak.lock()) {
                 self->veilView->setHidden(true);
                 self->handleOrderAnswer(mode, answer, recorded);

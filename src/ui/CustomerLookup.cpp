@@ -1,6 +1,6 @@
 #include "ui/CustomerLookup.h"
 
-#include "brochure/Customer.h"
+#include "brochure/document/Customer.h"
 #include "common/NotificationNames.h"
 #include "network/NetworkManager.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "common/AppFormatter.h"
+#include "orders/store/LocalOrderNotifications.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/Alert.h"
@@ -109,6 +110,14 @@ void showTwoActionAlert(ui::ViewController& screen, const std::string& title, co
                 defaultHandler();
         }});
     screen.present(alert, true);
+}
+
+std::string orderSavedMessage(const ReplyRecorded& recorded)
+{
+    // A draft deleted meanwhile is not brought back; the server has the order all the same.
+    if (recorded.written || recorded.written.error == std::errc::no_such_file_or_directory)
+        return "El pedido se encuentra guardado en local y sincronizado";
+    return "El pedido " + numberNotRecordedText(recorded);
 }
 
 std::string unreadableStoredOrdersMessage(const std::vector<std::string>& names)

@@ -12,6 +12,7 @@
 #include "network/NetworkError.h"
 
 enum class AmountRefusal;
+struct ReplyRecorded;
 
 namespace foundation {
 class URL;
@@ -40,6 +41,10 @@ bool isOutdatedVersionError(const NetworkError& error);
 // connection refused) is handled as one made without network: the alert says the order is kept
 // only on the device, and the veil is hidden. False, and nothing shown, for any other failure.
 bool showSavedOnlyLocallyIfNotSent(ui::ViewController& screen, const std::shared_ptr<ui::View>& veil, const NetworkError& error);
+
+// What a send screen says once a save-and-sync reached the server: synchronised; or, when the disk
+// refused the number, that the device could not record it.
+std::string orderSavedMessage(const ReplyRecorded& recorded);
 
 // "Importe no válido": why the typed amount was refused and that the earlier one stays.
 // `maximumText` is the field's maximum as the user reads it.

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "activation/ActivationRequestRules.h"
-#include "brochure/BrochureOrderResponses.h"
+#include "brochure/document/BrochureOrderResponses.h"
 #include "platform/ui/PickerView.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "common/JSONCoders.h"
-#include "brochure/BrochureOrderResponses.h"
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/BrochureOrderResponses.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "network/NetworkTestFixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "brochure/Customer.h"
+#include "brochure/document/Customer.h"
 #include "common/JSONCoders.h"
 #include "network/NetworkTestFixture.h"
 

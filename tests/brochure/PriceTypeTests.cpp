@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "brochure/PriceType.h"
+#include "brochure/document/PriceType.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/JSONCoders.h"
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/foundation/FileIO.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "common/TextInputFilters.h"
+#include "ordermanagement/OrdersPresentation.h"
 #include "orders/store/BrochuresSyncTask.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/BackgroundTaskScheduler.h"
@@ -163,6 +164,20 @@ TEST_F(AllOrdersTest, ADamagedNoteOfWhatIsOwedIsToldOnce)
     run("tap searchButton");
     open();
     EXPECT_TRUE(alerts().empty());
+}
+
+// What the user reads of a note that could not be decoded (where it was kept) or cannot be read (why).
+TEST_F(AllOrdersTest, ANoteThatCannotServeIsToldWhereItWasKeptOrWhyItCannotBeRead)
+{
+    const std::filesystem::path kept = foundation::documentsDirectory() / "draftCloudLinks.ilegible";
+    EXPECT_EQ(recordProblemMessage({ {}, kept }),
+        "El registro de lo que queda por sincronizar (números por anotar, borradores por borrar en la nube) estaba dañado. Se conserva "
+        "aparte como «Documents/draftCloudLinks.ilegible»; lo que anotaba no se hará por sí solo: revise en Pedidos los borradores que "
+        "siguen en la nube.");
+    const std::error_code error = std::make_error_code(std::errc::io_error);
+    EXPECT_EQ(recordProblemMessage({ error, {} }),
+        "El registro de lo que queda por sincronizar (números por anotar, borradores por borrar en la nube) no se puede leer ("
+            + foundation::readFailureCause(error) + "). Se deja como está, y lo que anota no se hará hasta que se pueda leer.");
 }
 
 // Every request cancels the background upload's pending request before it is submitted again.

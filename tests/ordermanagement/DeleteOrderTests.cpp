@@ -137,6 +137,30 @@ TEST_F(DeleteOrderTest, WithoutNetworkTheCloudDraftStaysAndTheUserIsToldTwice)
     EXPECT_TRUE(server.requestsTo(deletePath).empty());
 }
 
+// A synchronised draft whose cloud draft the server has no more (404): nothing is left to delete
+// there, and its file goes. One whose cloud draft a send to print made the placed order asks the
+// server nothing: no delete ever names a placed order.
+TEST_F(DeleteOrderTest, ACloudDraftThatIsNoMoreLeavesOnlyTheFileToDelete)
+{
+    storeOrder("Puerto", brochureDocument("Taberna", 1002), Folder::draft);
+    storeOrder("Camisetas", textileDocument("Bar", 41), Folder::draft);
+    replyWithList({brochureRecord(1002, 12, R"(,"name_archive_tablet":"Puerto")")},
+        {textileRecord(41, 12, R"(,"name_archive_tablet":"Camisetas")")});
+    open();
+    server.reply("DELETE", deletePath, 404, R"({"msg":"El borrador no existe o ya se eliminó."})");
+    confirmDeletion("Puerto.vdo");
+    EXPECT_EQ(alerts().back(), "Éxito | El borrador se ha eliminado en cloud. | Aceptar");
+    run("alert Aceptar");
+    EXPECT_FALSE(stored(Folder::draft, "SaveBrochuresOrder", "Puerto.vdo"));
+
+    // Sent to print since the list was shown: its cloud draft is the order placed.
+    links->orderPlaced(textileDocument("Bar", 41));
+    confirmDeletion("Camisetas.vdo");
+    EXPECT_FALSE(stored(Folder::draft, "SaveTextileOrder", "Camisetas.vdo"));
+    EXPECT_TRUE(screen->draftsOrderList.empty());
+    EXPECT_EQ(deletions(), std::vector<std::string> { R"({"id":1002,"application_type_id":1})" });
+}
+
 TEST_F(DeleteOrderTest, AServerFailureOffersToWorkLocallyOrToTryAgain)
 {
     replyWithList({brochureRecord(1003, 12, R"(,"name_archive_tablet":"Luna")")});

@@ -5,7 +5,7 @@
 
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/net/Reachability.h"
-#include "textile/data/TextileOrderResponses.h"
+#include "textile/document/TextileOrderResponses.h"
 
 namespace {
 

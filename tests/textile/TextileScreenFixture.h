@@ -9,6 +9,7 @@
 #include "app/HomeScreenFixture.h"
 #include "app/ConsoleUser.h"
 #include "app/LoginServerFixture.h"
+#include "orders/store/DraftCloudLinks.h"
 #include "platform/services/ImageCache.h"
 #include "textile/TextileConfigurationViewController.h"
 #include "textile/data/TextileFixture.h"
@@ -34,6 +35,7 @@ protected:
         AppSingleton::shared().loginResult = login;
         openSection(ApplicationType::textil);
         replaceDrafts();
+        TextileIntermediateData::followNumbersOf(DraftCloudLinks::shared());
     }
 
     void TearDown() override

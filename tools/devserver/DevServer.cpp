@@ -317,6 +317,15 @@ void DevServer::stop()
     server_->stop();
 }
 
+void DevServer::releaseHeldRequests()
+{
+    {
+        std::lock_guard lock(mutex_);
+        ++releases_;
+    }
+    delayEnds_.notify_all();
+}
+
 std::size_t DevServer::heldRequests() const
 {
     std::lock_guard lock(mutex_);
@@ -514,7 +523,9 @@ std::optional<DevServer::Reply> DevServer::injectedFailure(const std::string& en
     case DevServerFailure::Kind::delay: {
         std::unique_lock lock(mutex_);
         ++heldRequests_;
-        delayEnds_.wait_for(lock, std::chrono::milliseconds(failure.delayMilliseconds), [this] { return stopping_; });
+        const std::uint64_t release = releases_;
+        delayEnds_.wait_for(lock, std::chrono::milliseconds(failure.delayMilliseconds),
+            [this, release] { return stopping_ || releases_ != release; });
         --heldRequests_;
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 // of every other request as the real server does.
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -76,6 +77,9 @@ public:
     bool isRunning() const;
     // How many requests a delay holds right now, for tests.
     std::size_t heldRequests() const;
+    // Ends the delays of the requests held now, which are answered at once as usual, for tests
+    // that decide when an answer comes.
+    void releaseHeldRequests();
 
     // Takes the records of the state file, when there is one, in place of the fixtures', and
     // makes sure its folder takes writes; called once bound, before run(). The file is this
@@ -138,6 +142,7 @@ private:
     std::condition_variable delayEnds_;
     bool stopping_ = false;
     std::size_t heldRequests_ = 0;
+    std::uint64_t releases_ = 0;
     std::vector<DevServerFailure> failures_;
     std::map<std::string, std::string> passwords_;   // login → password, from users.json
     struct Session {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "brochure/PriceType.h"
+#include "brochure/document/PriceType.h"
 #include "brochure/SerializeAutoSave.h"
 #include "brochure/VolumeEditing.h"
 #include "brochure/prices/PriceRecommendationResponse.h"

@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "brochure/BrochureIntermediateData.h"
-#include "brochure/Customer.h"
+#include "brochure/document/Customer.h"
 #include "brochure/BrochureVeil.h"
 #include "ui/ImageDataAddress.h"
 #include "network/NetworkManager.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "models/Brochures.h"
 #include "models/Validations.h"
 #include "network/NetworkError.h"

@@ -3,7 +3,7 @@
 #include "brochure/screens/BrochureSendViewController.h"
 
 #include "brochure/BrochureIntermediateData.h"
-#include "brochure/BrochureOrderResponses.h"
+#include "brochure/document/BrochureOrderResponses.h"
 #include "brochure/BrochureVeil.h"
 #include "brochure/SerializeAutoSave.h"
 #include "common/TextInputFilters.h"
@@ -37,14 +37,16 @@ std::string storedFileName(const std::string& name)
 }
 
 // What an answer writes to the device. It does not wait for the screen, which may have gone by
-// then; `draft` is the one the order was made from, `upload` the stored draft's upload of a
-// save-and-sync. Says where the server's number of a save-and-sync left the stored file.
+// then; `upload` is the stored draft's upload of a save-and-sync, whose owner gives the number to
+// the stored draft and the editor's. Says where the server's number of a save-and-sync left the
+// stored file.
 ReplyRecorded storeAnswer(const SaveBrochuresOrderResponse& response, RequestType requestType, const SaveBrochuresOrder& order,
-    DraftCloudLinks::Upload* upload, BrochureIntermediateData& draft)
+    DraftCloudLinks& links, DraftCloudLinks::Upload* upload)
 {
     switch (requestType) {
     case RequestType::sendToPrint:
         removeSentOrderFiles(OrderDiskManager::shared(), order);
+        links.orderPlaced(order);
         // The sent menu is not restored the next time the editor opens.
         if (response.urlOrder)
             deleteDocumentsFile(temporalBrochureFileName);
@@ -57,7 +59,6 @@ ReplyRecorded storeAnswer(const SaveBrochuresOrderResponse& response, RequestTyp
                 upload->endedWithoutNumber();
             return {};
         }
-        draft.orderIdentifier = response.orderId;
         // The number goes into the file as it is now, never the order as it was sent over a newer one.
         return upload ? upload->replied(*response.orderId) : ReplyRecorded {};
     }
@@ -213,8 +214,9 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
     auto weak = weakSelf();
     networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
         *order,
-        placing.settling<SaveBrochuresOrderResponse>([weak, order, requestType, draft, upload](const SaveBrochuresOrderResponse& response) {
-            const ReplyRecorded recorded = storeAnswer(response, requestType, *order, upload.get(), *draft);
+        placing.settling<SaveBrochuresOrderResponse>([weak, order, requestType, upload, links = &links_](
+                                                         const SaveBrochuresOrderResponse& response) {
+            const ReplyRecorded recorded = storeAnswer(response, requestType, *order, *links, upload.get());
             if (auto self = weak.lock())
                 self->orderSent(response, requestType, recorded);
             else

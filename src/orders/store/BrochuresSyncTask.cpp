@@ -4,9 +4,8 @@
 #include <iostream>
 #include <utility>
 
-#include "brochure/BrochureIntermediateData.h"
-#include "brochure/BrochureOrderResponses.h"
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/BrochureOrderResponses.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "network/NetworkManager.h"
 #include "orders/store/LocalOrderNotifications.h"
 
@@ -173,7 +172,6 @@ void BrochuresSyncTask::backgroundBrochureOrderSynced(const SaveBrochuresOrderRe
         SaveBrochuresOrder& order = *upload.order;
         order.orderIdentifier = reply.orderId;
         const ReplyRecorded recorded = upload.handle->replied(*reply.orderId);
-        giveNumberToEditorDraft(links_, upload.handle->draft(), *reply.orderId);
         if (runTakes(recorded.state))
             run->left = true;
         if (auto notice = makeBrochureReplyNotification(*reply.orderId, order.filename, std::nullopt, recorded)) {
@@ -235,6 +233,9 @@ void BrochuresSyncTask::runEnded(const Run& run)
         askedMeanwhile = requestsAsked_ != run.requestsAskedAtStart;
         delay = run.progress ? dispatch::Duration(std::chrono::seconds(1)) : dispatch::Duration(retryDelay(std::max(runsWithoutProgress_, 1)));
     }
+    // Deletions the server refused for the session go with the next one.
+    if (links_.deletionsWaitForLogin())
+        launchWhenLoggedIn(networkManager_.accessTokenGeneration());
     services::BackgroundTaskScheduler& scheduler = services::BackgroundTaskScheduler::shared();
     if (!left || run.waitsForLogin) {
         // Nothing left, or the login launches the next: no run waits, unless one was asked for.
@@ -265,7 +266,7 @@ void BrochuresSyncTask::workOwed()
     submitRequest(retryDelay(std::max(runsWithoutProgress, 1)));
 }
 
-void BrochuresSyncTask::launchWhenLoggedIn()
+void BrochuresSyncTask::launchWhenLoggedIn(std::uint64_t newerThan)
 {
     {
         std::lock_guard lock(mutex_);
@@ -282,25 +283,20 @@ void BrochuresSyncTask::launchWhenLoggedIn()
                 services::BackgroundTaskScheduler::shared().launchWhenDue();
             }
         },
-        // A logout: the next run that finds no token waits for the next login.
+        // A logout: the next run that finds no token waits for the next login. Deletions the server
+        // refused for the session wait for it at once: no run may come before it.
         [weak] {
-            if (auto task = weak.lock())
+            if (auto task = weak.lock()) {
                 (*task)->stopWaitingForToken();
-        });
+                if ((*task)->links_.deletionsWaitForLogin())
+                    (*task)->launchWhenLoggedIn();
+            }
+        },
+        newerThan);
 }
 
 void BrochuresSyncTask::stopWaitingForToken()
 {
     std::lock_guard lock(mutex_);
     waitingForToken_ = false;
-}
-
-void BrochuresSyncTask::giveNumberToEditorDraft(const DraftCloudLinks& links, const DraftCloudLinks::UploadOf& uploaded, std::int64_t number)
-{
-    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
-    if (!draft->fileName || *draft->fileName + "." + std::string(OrderDiskManager::fileExtension) != uploaded.fileName)
-        return;
-    const auto linked = links.load<SaveBrochuresOrder>(uploaded.fileName);
-    if (linked && linked->stored.fileIdentity == uploaded.version.identity && linked->stored.document.orderIdentifier == number)
-        draft->orderIdentifier = number;
 }

@@ -6,7 +6,7 @@
 // has been answered; then the next one is due in a second when it got something through and more
 // is left, in a growing delay (one minute, doubling, at most fifteen) when it got nothing through,
 // and not at all when nothing is left. A run before the login sends nothing; the login launches
-// the next. The application delegate registers it at start-up and asks for it when the application
+// the next, as it does when a deletion's session was refused. The application delegate registers it at start-up and asks for it when the application
 // starts, comes back to the foreground, goes to the background or finds the network again; the
 // sync manager and the all-orders screen ask for it too.
 #include <cstddef>
@@ -65,10 +65,6 @@ public:
     void backgroundBrochureOrderFailed(const NetworkError& error, const Upload& upload, const Batch& batch,
         const std::shared_ptr<Run>& run);
 
-    // Main loop, after a reply's number went into a stored drink menu: the editor's draft takes it
-    // only while it stands for the file the upload was made from and that file carries the number.
-    // A draft deleted and saved afresh under the name is another order.
-    static void giveNumberToEditorDraft(const DraftCloudLinks& links, const DraftCloudLinks::UploadOf& uploaded, std::int64_t number);
 
 private:
     void startWork(const Batch& batch, const std::shared_ptr<Run>& run);
@@ -79,9 +75,9 @@ private:
     void submitRequest(dispatch::Duration delay);
     // Something new is owed (a deletion that failed, a number the disk refused): a run comes for it.
     void workOwed();
-    // Once there is an access token the scheduler launches a run; one wait at a time, which a
-    // logout drops.
-    void launchWhenLoggedIn();
+    // Once there is an access token (newer than the `newerThan`th) the scheduler launches a run;
+    // one wait at a time, which a logout drops.
+    void launchWhenLoggedIn(std::uint64_t newerThan = 0);
     void stopWaitingForToken();
 
     NetworkManager& networkManager_;

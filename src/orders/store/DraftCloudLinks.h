@@ -3,8 +3,10 @@
 // orders alike, keyed by the identity of each draft's file. It holds where each draft stands with
 // the server and moves it only by the table of DraftSync.h; it owns the uploads of the drafts, on
 // their way and waiting, so that one draft never goes twice at once; it writes every reply's number
-// into its draft; and it keeps what it still owes: numbers the disk refused and cloud drafts to
-// delete, on the device (Documents/"draftCloudLinks", owner-only) so that a restart keeps them.
+// into its draft, and is the one way a number reaches the editors' drafts, which listen to it; it
+// hears of the cloud drafts that are no more (deleted, or placed by a send to print); and it keeps
+// what it still owes: numbers the disk refused and cloud drafts to delete, on the device
+// (Documents/"draftCloudLinks", owner-only) so that a restart keeps them.
 //
 // Every path that uploads a stored draft (the background task, the sync manager, the send screens)
 // gets a handle from it; the handle's outcome (or dropping the handle) ends the upload. The store
@@ -23,18 +25,17 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "common/Enumerations.h"
 #include "network/NetworkError.h"
 #include "orders/store/DraftSync.h"
 #include "orders/store/OrderDiskManager.h"
-#include "textile/data/SaveTextileOrder.h"
+#include "textile/document/SaveTextileOrder.h"
 
 class NetworkManager;
-
-enum class DraftKind { brochure, textile };
 
 // A reply's number for an upload of a stored draft, and where it left the draft.
 struct ReplyRecorded {
@@ -42,13 +43,6 @@ struct ReplyRecorded {
     DraftSyncState state = DraftSyncState::synchronised;
     bool keptAside = false;   // the disk refused the number, and the device keeps it aside across restarts
 };
-
-// What a send screen says once a save-and-sync reached the server: synchronised; or, when the disk
-// refused the number, that the device could not record it.
-std::string orderSavedMessage(const ReplyRecorded& recorded);
-// How an order the server took is told when the disk refused its number, after "El pedido " or
-// "Su pedido NAME ": what happened, why, and what the device does with the number.
-std::string numberNotRecordedText(const ReplyRecorded& recorded);
 
 class DraftCloudLinks {
 public:
@@ -130,14 +124,40 @@ public:
     };
     Batch takeBrochureDrafts(std::size_t most);
 
+    // ---- What the editors hear ----
+
+    // A stored draft's number as the owner has just set it: a reply's number went into the draft
+    // `fileName` (or waits to, when the disk refused it) in place of `from`; or a cloud draft that
+    // is no more (deleted, or placed by a send) left every draft that named it (`fileName` empty,
+    // `to` none). An editor's draft stands for one stored draft by its file name: it takes the
+    // change when it is that draft (any, for an empty name) and carries `from`.
+    struct NumberChange {
+        DraftKind kind = DraftKind::brochure;
+        std::string fileName;   // with its extension
+        std::optional<std::int64_t> from;
+        std::optional<std::int64_t> to;
+    };
+    // Whether an editor's draft, stored as `name` (without extension) and carrying `number`, takes it.
+    static bool takes(const NumberChange& change, DraftKind kind, const std::optional<std::string>& name,
+        const std::optional<std::int64_t>& number);
+    // Told each change, on the main loop, after the draft's file has it. One listener per `who`:
+    // a second one of the same name takes the place of the first.
+    void listenToNumbers(const std::string& who, std::function<void(const NumberChange&)> listener);
+
     // ---- What is owed ----
 
     // Writes the numbers the disk refused earlier into their files, where the disk takes them now.
     void writeOwedNumbers();
-    // Numbers still to write, or cloud drafts still to delete.
+    // Numbers still to write, or cloud drafts still to delete that may go now (or are on their way).
     bool owesWork() const;
-    // Main loop: sends again the deletions owed that are not on their way; `done` runs once every
-    // one has been answered, saying whether any went through and whether any was sent.
+    // Cloud drafts still to delete whose delete the server refused for the session (401): they go
+    // once another token is set (the next login).
+    bool deletionsWaitForLogin() const;
+    // Main loop: sends again the deletions owed that are not on their way and may go with the
+    // session there is; `done` runs once every one has been answered, saying whether any was
+    // settled and whether any was sent. Only the server deleting the draft, or having no such draft
+    // (404), settles a deletion; a refused session waits for the next login; anything else leaves it
+    // owed.
     void retryOwedDeletions(std::function<void(bool anyDeleted, bool anySent)> done);
     // Told (on the main loop) whenever something new is owed, so that a run comes for it.
     void whenWorkIsOwed(std::function<void()> listener);
@@ -145,13 +165,28 @@ public:
     // The user deleted the cloud draft `number` (the orders screen): a draft whose number names it
     // is linked to nothing in the cloud any more.
     void cloudDraftDeleted(std::int64_t number, const SectionIdentifier& section);
+    // The server placed `sent`, a send to print. When it carried a cloud draft's number (a cloud
+    // copy sent from its editor, or kept in the outbox from there), that cloud draft is the placed
+    // order now: as for a deleted one, its number leaves every stored draft that names it, each of
+    // them a local draft from then on; and no delete ever goes for it.
+    template <class Document>
+    void orderPlaced(const Document& sent);
+    // The user deleted, without network, the stored draft `fileName` whose cloud draft `number` the
+    // server holds: the delete of that cloud draft is owed, and the runs send it once the network
+    // is back. True when the device's note holds it; else it lives only while the process does.
+    struct OwedDelete {
+        bool kept = false;
+        std::string cause;   // why the note could not hold it, as the user is told it
+    };
+    OwedDelete oweCloudDelete(std::int64_t number, const SectionIdentifier& section, const std::string& fileName);
+    // The cloud draft `number` became a placed order: it is never deleted.
+    bool wasPlaced(std::int64_t number, const SectionIdentifier& section) const;
 
     // Why the device's note of what is owed could not serve: it cannot be read (it stays as it is,
     // and nothing is written over it), or it could not be decoded (kept aside). None when it serves.
     struct RecordProblem {
         std::error_code error;           // cannot be read; or, damaged, why it could not be kept aside
         std::filesystem::path setAside;  // damaged: where it was kept
-        std::string message() const;     // what the user is told, in Spanish
     };
     std::optional<RecordProblem> recordProblem() const;
     // The same, the first time it is asked for only: the user is told once.
@@ -160,9 +195,22 @@ public:
     struct Core;
 
 private:
+    void cloudDraftGone(std::int64_t number, const SectionIdentifier& section, bool placed);
+
     std::shared_ptr<Core> core_;
     int observer_ = -1;
 };
+
+template <class Document>
+void DraftCloudLinks::orderPlaced(const Document& sent)
+{
+    if (!sent.orderIdentifier)
+        return;
+    if constexpr (std::is_same_v<Document, SaveTextileOrder>)
+        cloudDraftGone(*sent.orderIdentifier, SectionIdentifier::Textile { sent.orderInformation.applicationType }, true);
+    else
+        cloudDraftGone(*sent.orderIdentifier, SectionIdentifier::Brochure { sent.menu.orderType }, true);
+}
 
 // One upload of a stored draft. Its outcome ends it; a handle dropped without one ends it as an
 // upload that never left. Either way the next upload of the file waiting for its turn starts.

@@ -19,28 +19,35 @@ constexpr State V = State::unrecordedUntilStop;
 constexpr State D = State::deleted;
 constexpr State W = State::deletedWhileSending;
 
-// One row per state, one column per event, in the orders of the enumerations. An event that
-// cannot reach a state (an answer with no upload on its way) leaves it as it is.
-constexpr std::array<std::array<State, draftSyncEventCount>, draftSyncStateCount> transitions { {
-    //          saved upload reply refused failed noReply deleted notWritten notKept written stopped cloudDeleted
-    /* P */ { { P, S, P, P, P, P, D, P, P, P, P, P } },
+// One row per state that moves, one column per event, in the orders of the enumerations. An event
+// that cannot reach a state (an answer with no upload on its way) leaves it as it is.
+constexpr std::array<std::array<State, draftSyncEventCount>, movingDraftSyncStateCount> transitions { {
+    //          saved upload reply refused failed noReply deleted notWritten notKept written cloudDeleted
+    /* P */ { { P, S, P, P, P, P, D, P, P, P, P } },
     // The upload on its way brings the number of the cloud draft that replaces a deleted one.
-    /* S */ { { O, S, Y, P, P, P, W, S, S, S, P, S } },
-    /* O */ { { O, O, P, P, P, P, W, O, O, O, P, O } },
-    /* Y */ { { P, Y, Y, Y, Y, Y, D, U, V, Y, Y, P } },
-    /* U */ { { P, U, U, U, U, U, D, U, U, Y, U, P } },
-    // A stop forgets the number: the next upload makes a second cloud draft.
-    /* V */ { { P, V, V, V, V, V, D, U, V, Y, P, P } },
-    /* D */ { { D, D, D, D, D, D, D, D, D, D, D, D } },
-    // The number of a gone file's upload is never written; a stop forgets the cloud draft it made.
-    /* W */ { { W, W, D, D, D, D, W, W, W, W, D, W } },
+    /* S */ { { O, S, Y, P, P, P, W, S, S, S, S } },
+    /* O */ { { O, O, P, P, P, P, W, O, O, O, O } },
+    /* Y */ { { P, Y, Y, Y, Y, Y, D, U, V, Y, P } },
+    /* U */ { { P, U, U, U, U, U, D, U, U, Y, P } },
+    /* V */ { { P, V, V, V, V, V, D, U, V, Y, P } },
+    // The number of a gone file's upload is never written.
+    /* W */ { { W, W, D, D, D, D, W, W, W, W, W } },
 } };
 
 }
 
 DraftSyncState nextDraftSyncState(DraftSyncState state, DraftSyncEvent event)
 {
+    if (state == State::deleted)
+        return state;
     return transitions[static_cast<std::size_t>(state)][static_cast<std::size_t>(event)];
+}
+
+DraftSyncState stateAtStart(bool numberForSavedVersion, bool notedNumberForSavedVersion)
+{
+    if (notedNumberForSavedVersion)
+        return State::unrecorded;
+    return numberForSavedVersion ? State::synchronised : State::pending;
 }
 
 bool runTakes(DraftSyncState state)
@@ -73,18 +80,31 @@ DraftSyncEvent uploadFailureEvent(const NetworkError& error)
     return isRefusal(error) || clientError ? Event::refused : Event::failed;
 }
 
+DeletionOutcome deletionOutcome(const NetworkError* error)
+{
+    if (!error)
+        return DeletionOutcome::settled;
+    const auto* request = std::get_if<RequestError>(error);
+    if (request && request->kind == RequestError::Kind::status) {
+        if (request->code == 404)
+            return DeletionOutcome::settled;
+        if (request->code == 401)
+            return DeletionOutcome::waitsForLogin;
+    }
+    return DeletionOutcome::stillOwed;
+}
+
 std::string_view describe(DraftSyncState state)
 {
     constexpr std::array<std::string_view, draftSyncStateCount> names { "pending", "sending", "sendingOutdated", "synchronised",
-        "unrecorded", "unrecordedUntilStop", "deleted", "deletedWhileSending" };
+        "unrecorded", "unrecordedUntilStop", "deletedWhileSending", "deleted" };
     return names[static_cast<std::size_t>(state)];
 }
 
 std::string_view describe(DraftSyncEvent event)
 {
     constexpr std::array<std::string_view, draftSyncEventCount> names { "saved", "uploadBegan", "replyWithNumber", "refused",
-        "failed", "noReply", "fileDeleted", "numberNotWritten", "numberNotKept", "numberWritten", "processStopped",
-        "cloudDraftDeleted" };
+        "failed", "noReply", "fileDeleted", "numberNotWritten", "numberNotKept", "numberWritten", "cloudDraftDeleted" };
     return names[static_cast<std::size_t>(event)];
 }
 

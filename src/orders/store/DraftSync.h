@@ -1,12 +1,17 @@
 #pragma once
 // How far the server is with a stored draft, and what moves that: one table, (state, event) ->
 // next state, which the one owner of the drafts' cloud links (DraftCloudLinks) follows for every
-// draft it knows. The owner holds each draft's state; nothing else works one out.
+// draft it knows. The owner holds each draft's state; nothing else works one out. Two things are no
+// events of the table: a stop, since a start reads each draft afresh from what the device holds
+// (stateAtStart), and what happens to a deleted draft, which the owner forgets.
 #include <chrono>
 #include <cstddef>
 #include <string_view>
 
 #include "network/NetworkError.h"
+
+// The kinds of stored draft that have a cloud draft.
+enum class DraftKind { brochure, textile };
 
 enum class DraftSyncState {
     pending,              // the server holds no version of it, or an older one: a run takes it
@@ -17,8 +22,9 @@ enum class DraftSyncState {
                           // the device keeps aside (across restarts) until a write succeeds
     unrecordedUntilStop,  // the same, but the disk refused the note kept aside too: the number lives
                           // in memory, and a stop forgets it
-    deleted,              // the file is gone (another order saved afresh under its name is another draft)
     deletedWhileSending,  // gone while an upload was on its way: the cloud draft it makes goes too
+    deleted,              // the file is gone (another order saved afresh under its name is another
+                          // draft); the owner forgets it, and nothing moves it
 };
 
 enum class DraftSyncEvent {
@@ -32,14 +38,22 @@ enum class DraftSyncEvent {
     numberNotWritten,    // the disk refused a number; the device keeps it aside
     numberNotKept,       // the disk refused a number and the note kept aside too
     numberWritten,       // a number the disk refused earlier went in
-    processStopped,      // the application stopped: the next start reads what the device holds
-    cloudDraftDeleted,   // the user deleted the cloud draft the draft's number names
+    cloudDraftDeleted,   // the cloud draft the draft's number names is no more: the user deleted
+                         // it, or a send to print made it the order it placed
 };
 
 inline constexpr std::size_t draftSyncStateCount = 8;
-inline constexpr std::size_t draftSyncEventCount = 12;
+// The states the table moves: all but deleted, which is where a draft ends.
+inline constexpr std::size_t movingDraftSyncStateCount = 7;
+inline constexpr std::size_t draftSyncEventCount = 11;
 
+// `state` is not deleted.
 DraftSyncState nextDraftSyncState(DraftSyncState state, DraftSyncEvent event);
+// Where a draft stands when a start reads it: the server holds its saved version when the file
+// carries a number given for that version (synchronised), or the device's note keeps one the disk
+// refused (unrecorded); else it is behind. A stop forgets what only memory held: an upload on its
+// way, a number nothing could keep.
+DraftSyncState stateAtStart(bool numberForSavedVersion, bool notedNumberForSavedVersion);
 
 // A run takes the draft: the server is behind on it and no upload of it is on its way.
 bool runTakes(DraftSyncState state);
@@ -50,6 +64,13 @@ bool isSending(DraftSyncState state);
 
 // The event of an upload that ended with `error`.
 DraftSyncEvent uploadFailureEvent(const NetworkError& error);
+
+// How a cloud draft's delete that the device owes ended: settled by the server deleting it or having
+// no such draft (404); waiting for the next login when the server refused the session (401); else
+// still owed, sent again with the runs' growing wait (another refusal, 429, 5xx, a reply that could
+// not be read, no answer, no way to the server). `error` is none for a success.
+enum class DeletionOutcome { settled, waitsForLogin, stillOwed };
+DeletionOutcome deletionOutcome(const NetworkError* error);
 
 std::string_view describe(DraftSyncState state);
 std::string_view describe(DraftSyncEvent event);

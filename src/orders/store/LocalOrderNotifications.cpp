@@ -84,3 +84,26 @@ std::optional<services::NotificationRequest> makeBrochureReplyNotification(std::
         return std::nullopt;
     }
 }
+
+std::string numberNotRecordedText(const ReplyRecorded& recorded)
+{
+    const std::string told = "ha llegado al servidor, pero el dispositivo no ha podido anotar su número (" + recorded.written.cause() + ")";
+    if (recorded.keptAside)
+        return told + "; lo anotará en cuanto pueda.";
+    return told + "; lo anotará en cuanto pueda mientras la aplicación siga abierta: si se cierra antes, el pedido se subirá de "
+                  "nuevo como otro borrador en la nube.";
+}
+
+std::string cloudDeleteNotKeptText(const std::string& cause)
+{
+    return "no se ha podido borrar todavía en la nube, y el dispositivo no ha podido anotar que falta hacerlo (" + cause
+        + "): lo intentará de nuevo mientras la aplicación siga abierta; si se cierra antes, seguirá en la nube y habrá que "
+          "borrarlo en Pedidos.";
+}
+
+services::NotificationRequest makeCloudDeleteNotKeptNotification(const std::string& fileName, const std::string& cause)
+{
+    const std::string name = fileName.substr(0, fileName.find('.'));
+    return makeLocalNotificationRequest("Borrador no borrado en la nube",
+        "El borrador " + displayName(name) + " se ha borrado del dispositivo, pero " + cloudDeleteNotKeptText(cause), {}, std::nullopt);
+}

@@ -33,6 +33,15 @@ services::NotificationRequest makeBrochureQueuedNotification(const std::optional
 // the user info when the order has no name.
 services::NotificationRequest makeBrochureSyncedNotification(std::int64_t orderId, const std::optional<std::string>& orderName,
     std::optional<std::string> categoryIdentifier);
+// How an order the server took is told when the disk refused its number, after "El pedido " or
+// "Su pedido NAME ": what happened, why, and what the device does with the number.
+std::string numberNotRecordedText(const ReplyRecorded& recorded);
+// How a cloud draft still to delete is told when the device could not note it, after "..., pero ":
+// why, and what becomes of it if the application stops first.
+std::string cloudDeleteNotKeptText(const std::string& cause);
+// "Borrador no borrado en la nube": the draft `fileName` left the device, its cloud draft did not,
+// and the device could not note that it owes that delete (`cause`).
+services::NotificationRequest makeCloudDeleteNotKeptNotification(const std::string& fileName, const std::string& cause);
 // What a reply's number tells the user, given where it left the stored draft: "Pedido guardado",
 // synchronised when the server holds the version saved; the same title, saying that the number
 // could not be written, why, and what becomes of it, when the disk refused it; nothing while a

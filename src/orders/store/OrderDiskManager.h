@@ -85,8 +85,8 @@ public:
         std::string fileName;        // with its extension, as listed
         DirectoryName directory;     // the folder that was listed
         // When the file was first written under its identity, which later writes keep (each one
-        // replaces the file, and the file system's dates with it). A file written before that time
-        // was kept has the file system's creation date, or its modification date where it keeps none.
+        // replaces the file, and the file system's dates with it). A file that does not record that time
+        // has the file system's creation date, or its modification date where it keeps none.
         std::chrono::system_clock::time_point creationDate;
         std::chrono::system_clock::time_point modificationDate;   // of the last write
 

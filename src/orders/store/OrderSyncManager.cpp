@@ -5,9 +5,8 @@
 #include <utility>
 
 #include "common/NotificationNames.h"
-#include "brochure/BrochureIntermediateData.h"
-#include "brochure/BrochureOrderResponses.h"
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/BrochureOrderResponses.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "network/NetworkManager.h"
 #include "orders/store/BrochuresSyncTask.h"
 #include "orders/store/LocalOrderNotifications.h"
@@ -48,6 +47,12 @@ std::optional<services::BackgroundTaskIdentifier> OrderSyncManager::backgroundTa
     return backgroundTaskID_;
 }
 
+void OrderSyncManager::setEditorOrder(std::function<std::optional<SaveBrochuresOrder>()> order)
+{
+    std::lock_guard lock(mutex_);
+    editorOrder_ = std::move(order);
+}
+
 void OrderSyncManager::setShowAllOrdersScreen(std::function<void()> show)
 {
     std::lock_guard lock(mutex_);
@@ -60,8 +65,12 @@ void OrderSyncManager::startBrochureSync()
     syncTask_.scheduleBrochuresSync();
 
     // Built here, on the main loop where the screens change the draft, and handed over as a value.
-    std::optional<SaveBrochuresOrder> order =
-        BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false);
+    std::function<std::optional<SaveBrochuresOrder>()> editorOrder;
+    {
+        std::lock_guard lock(mutex_);
+        editorOrder = editorOrder_;
+    }
+    std::optional<SaveBrochuresOrder> order = editorOrder ? editorOrder() : std::nullopt;
     if (!order)
         return;
     auto sync = std::make_shared<Sync>();
@@ -198,7 +207,6 @@ void OrderSyncManager::brochureSynced(const std::shared_ptr<Sync>& sync, const S
         std::optional<services::NotificationRequest> notice;
         if (sync->upload) {
             const ReplyRecorded recorded = sync->upload->replied(*reply.orderId);
-            BrochuresSyncTask::giveNumberToEditorDraft(links_, sync->upload->draft(), *reply.orderId);
             notice = makeBrochureReplyNotification(*reply.orderId, order.filename, std::string(orderBrochureResponseCategory), recorded);
         } else {
             notice = makeBrochureSyncedNotification(*reply.orderId, order.filename, std::string(orderBrochureResponseCategory));

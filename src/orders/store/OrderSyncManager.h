@@ -46,6 +46,9 @@ public:
     // is one; a logout ends it as a failed upload.
     void startBrochureSync();
 
+    // The order of the brochure editor's shared draft, as a save-and-sync builds it (none without an
+    // open drink-menu kind); the editor installs it.
+    void setEditorOrder(std::function<std::optional<SaveBrochuresOrder>()> order);
     // How the all-orders screen is shown in a new window; the shell installs it.
     void setShowAllOrdersScreen(std::function<void()> show);
 
@@ -78,4 +81,5 @@ private:
     std::optional<services::BackgroundTaskIdentifier> backgroundTaskID_;
     int runningSyncs_ = 0;   // the background configuration stays while any sync runs
     std::function<void()> showAllOrdersScreen_;
+    std::function<std::optional<SaveBrochuresOrder>()> editorOrder_;
 };

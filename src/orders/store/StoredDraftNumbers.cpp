@@ -1,7 +1,7 @@
 #include "orders/store/StoredDraftNumbers.h"
 
-#include "brochure/SaveBrochuresOrder.h"
-#include "textile/data/SaveTextileOrder.h"
+#include "brochure/document/SaveBrochuresOrder.h"
+#include "textile/document/SaveTextileOrder.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "app/AppSingleton.h"
 #include "orders/sendstates/OrderSendStates.h"
+#include "orders/store/DraftCloudLinks.h"
 #include "platform/text/Text.h"
 
 namespace {
@@ -102,11 +103,21 @@ std::uint64_t totalUnits(const std::vector<TextileIntermediateData::CartEntry>& 
 
 // The wine textiles keep a draft of their own: an order begun in one textile section is never
 // shown, or sent, as the other's.
+struct SharedDrafts {
+    std::shared_ptr<TextileIntermediateData> textile;
+    std::shared_ptr<TextileIntermediateData> wine;
+};
+
+SharedDrafts& sharedDrafts()
+{
+    static SharedDrafts drafts;
+    return drafts;
+}
+
 std::shared_ptr<TextileIntermediateData>& sharedSlot()
 {
-    static std::shared_ptr<TextileIntermediateData> textile;
-    static std::shared_ptr<TextileIntermediateData> wine;
-    return AppSingleton::shared().actualApplicationType == ApplicationType::textilWine ? wine : textile;
+    SharedDrafts& drafts = sharedDrafts();
+    return AppSingleton::shared().actualApplicationType == ApplicationType::textilWine ? drafts.wine : drafts.textile;
 }
 
 }
@@ -123,6 +134,17 @@ void TextileIntermediateData::setShared(std::shared_ptr<TextileIntermediateData>
 {
     if (draft)
         sharedSlot() = std::move(draft);
+}
+
+void TextileIntermediateData::followNumbersOf(DraftCloudLinks& links)
+{
+    links.listenToNumbers("textile editor", [](const DraftCloudLinks::NumberChange& change) {
+        SharedDrafts& drafts = sharedDrafts();
+        for (const std::shared_ptr<TextileIntermediateData>& draft : { drafts.textile, drafts.wine }) {
+            if (draft && DraftCloudLinks::takes(change, DraftKind::textile, draft->filename, draft->orderIdentifier))
+                draft->orderIdentifier = change.to;
+        }
+    });
 }
 
 void TextileIntermediateData::openForEditing(const SaveTextileOrder& document)

@@ -18,8 +18,10 @@
 #include "models/Textile.h"
 #include "network/NetworkManager.h"
 #include "models/OrderKey.h"
-#include "textile/data/SaveTextileOrder.h"
+#include "textile/document/SaveTextileOrder.h"
 #include "ui/TripleTuple.h"
+
+class DraftCloudLinks;
 
 class TextileIntermediateData {
 public:
@@ -69,6 +71,10 @@ public:
     // document, and the open section set to the order's own textile kind (the module opened last
     // may be the other one). The caller then shows the textile menu.
     static void openForEditing(const SaveTextileOrder& document);
+    // The drafts of both sections take the numbers the owner of the stored drafts' cloud links
+    // gives the stored draft each stands for: a reply's number, and none once its cloud draft is no
+    // more. The one way a server's number reaches them.
+    static void followNumbersOf(DraftCloudLinks& links);
 
     std::optional<std::int64_t> selectedBrandIdentifier;
     std::optional<FormatAndGender> selectedFormatAndGenderIdentifier;

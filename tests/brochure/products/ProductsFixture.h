@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/AppSingleton.h"
-#include "brochure/PriceType.h"
+#include "brochure/document/PriceType.h"
 #include "models/ApplicationInformation.h"
 
 namespace products_fixture {

@@ -22,6 +22,7 @@
 #include "devserver/DevServer.h"
 #include "network/AuthManager.h"
 #include "network/NetworkManager.h"
+#include "orders/store/DraftCloudLinks.h"
 #include "orders/store/OrderDiskManager.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
@@ -220,6 +221,7 @@ protected:
         singleton.resettingBrochure = false;
         openMenu(BrochureType::beer);
         BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+        BrochureIntermediateData::followNumbersOf(DraftCloudLinks::shared());
         registerScenes();
         foundation::NotificationCenter::defaultCenter().addObserver(this, NotificationName::VisibilityVeilView,
             [this](const foundation::Notification& notification) {

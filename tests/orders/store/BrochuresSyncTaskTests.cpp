@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "orders/store/SyncTestFixture.h"
-#include "textile/data/SaveTextileOrder.h"
+#include "textile/document/SaveTextileOrder.h"
 
 namespace {
 

@@ -20,14 +20,17 @@ protected:
     static fs::path note() { return foundation::documentsDirectory() / DraftCloudLinks::recordFileName; }
 
     // A drink menu deleted while its upload was on its way: the reply that comes then has the
-    // links delete the cloud draft `number` it made.
-    void deleteWhileUploading(const std::string& name, std::int64_t number)
+    // links delete the cloud draft `number` it made. `fileSizeLimit`: the disk's room meanwhile.
+    void deleteWhileUploading(const std::string& name, std::int64_t number, std::optional<std::uintmax_t> fileSizeLimit = std::nullopt)
     {
         storeDraft(name);
         DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, name + ".vdo",
             store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } });
         ASSERT_TRUE(upload);
         ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>(name + ".vdo", Folder::draft));
+        std::optional<testsupport::FileSizeLimit> full;
+        if (fileSizeLimit)
+            full.emplace(*fileSizeLimit);
         EXPECT_EQ(upload->replied(number).state, DraftSyncState::deleted);
         ASSERT_TRUE(dispatch::runUntilIdle());
     }
@@ -68,9 +71,162 @@ TEST_F(DraftCloudLinksTest, ACloudDeleteOwedIsKeptAcrossRestartsUntilTheServerAn
         EXPECT_NE(deletion.body.find("\"id\":61"), std::string::npos) << deletion.body;
 }
 
+// A cloud-draft delete the device owes but cannot note (a full disk) would be forgotten at a stop:
+// once the server has answered it with anything but done, the user is told so, once, with why. One
+// done at once tells nothing. Told or not, it stays owed while the application runs.
+TEST_F(DraftCloudLinksTest, ADeleteOwedThatTheDiskCannotNoteIsTold)
+{
+    deleteWhileUploading("Alfa", 61, 16);
+    EXPECT_TRUE(shownTitles().empty());
+
+    server.reply("DELETE", deleteOrderPath, 500, "{}");
+    deleteWhileUploading("Beta", 62, 16);
+    {
+        testsupport::FileSizeLimit full(16);
+        retry(links);
+        ASSERT_TRUE(dispatch::runUntilIdle());
+    }
+    EXPECT_FALSE(fs::exists(note()));
+    ASSERT_EQ(shownTitles(), std::vector<std::string> { "Borrador no borrado en la nube" });
+    EXPECT_EQ(notifications().deliveredNotifications()[0].request.content.body,
+        "El borrador Beta se ha borrado del dispositivo, pero no se ha podido borrar todavía en la nube, y el dispositivo no ha podido "
+        "anotar que falta hacerlo (sin espacio en el dispositivo): lo intentará de nuevo mientras la aplicación siga abierta; si se "
+        "cierra antes, seguirá en la nube y habrá que borrarlo en Pedidos.");
+
+    server.reply("DELETE", deleteOrderPath, 200, "{}");
+    retry(links);
+    EXPECT_FALSE(links.owesWork());
+    EXPECT_EQ(server.requestsTo(deleteOrderPath).size(), 4u);
+}
+
+// How a cloud-draft delete the device owes ends, by the server's answer: only a success or "no such
+// draft" settles it; a refused session (401, the password not remembered) sends it again only after
+// the next login; anything else leaves it on the device, and the next run of the background task
+// sends it again.
+struct DeleteAnswer {
+    const char* what;
+    int status;
+    const char* body;
+    bool settled;
+    bool waitsForLogin;
+};
+
+const DeleteAnswer deleteAnswers[] = {
+    { "done", 200, "{}", true, false },
+    { "no such draft", 404, R"({"msg":"El borrador no existe o ya se eliminó."})", true, false },
+    { "session refused", 401, R"({"msg":"No autorizado"})", false, true },
+    { "refused", 422, R"({"msg":"Petición no válida","errors":{"id":["Falta el pedido."]}})", false, false },
+    { "too many requests", 429, R"({"msg":"Demasiadas peticiones"})", false, false },
+    { "server error", 500, R"({"msg":"Error"})", false, false },
+    { "no answer from behind the gateway", 504, "", false, false },
+    { "a reply that cannot be read", 200, "<html>", false, false },
+    { "no answer in time", 0, "", false, false },
+};
+
+std::ostream& operator<<(std::ostream& out, const DeleteAnswer& answer)
+{
+    return out << answer.what;
+}
+
+class DeleteAnswerTest : public DraftCloudLinksTest, public ::testing::WithParamInterface<DeleteAnswer> { };
+
+TEST_P(DeleteAnswerTest, OnlyASuccessOrNoSuchDraftSettlesADeleteOwed)
+{
+    const DeleteAnswer& answer = GetParam();
+    EXPECT_TRUE(syncTask.registerBackgroundTasks());
+    // The first delete gets the answer; every later one is done. Each records whether the device
+    // held the delete in its note when it came.
+    std::mutex mutex;
+    std::vector<bool> heldInNote;
+    testsupport::Gate stalled;
+    server.on("DELETE", deleteOrderPath, [&](const httplib::Request&, httplib::Response& response) {
+        std::size_t count = 0;
+        {
+            std::lock_guard lock(mutex);
+            heldInNote.push_back(fs::exists(note()));
+            count = heldInNote.size();
+        }
+        if (count == 1 && answer.status == 0)
+            stalled.waitUntilOpen();
+        response.status = count == 1 && answer.status ? answer.status : 200;
+        response.set_content(count == 1 ? answer.body : "{}", "application/json");
+    });
+    if (answer.status == 0) {
+        net::SessionConfiguration shortWait = NetworkManager::defaultSessionConfiguration();
+        shortWait.timeoutIntervalForRequest = std::chrono::seconds(1);
+        network.setupSession(shortWait);
+    }
+    const auto deletes = [&] {
+        std::lock_guard lock(mutex);
+        return heldInNote.size();
+    };
+
+    // The delete goes as the reply comes; the runs that follow are over once idle.
+    deleteWhileUploading("Alfa", 61);
+    stalled.open();
+    if (answer.settled) {
+        EXPECT_EQ(deletes(), 1u);
+        EXPECT_FALSE(links.owesWork());
+        EXPECT_FALSE(fs::exists(note()));
+        return;
+    }
+    if (answer.waitsForLogin) {
+        // Runs come and go (the network back, the foreground): none sends it with the refused session.
+        syncTask.resumeBrochuresSync();
+        scheduler().launchWhenDue();
+        ASSERT_TRUE(dispatch::runUntilIdle());
+        EXPECT_EQ(deletes(), 1u);
+        EXPECT_TRUE(links.deletionsWaitForLogin());
+        EXPECT_TRUE(fs::exists(note()));
+        // A logout and the next login.
+        network.clearAccessToken();
+        ASSERT_TRUE(dispatch::runUntilIdle());
+        network.setAccessToken("token-nuevo", "ana@velko.test");
+        ASSERT_TRUE(dispatch::runUntilIdle());
+    }
+    ASSERT_EQ(deletes(), 2u);
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(heldInNote[1]);
+    EXPECT_FALSE(links.owesWork());
+    EXPECT_FALSE(fs::exists(note()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DeleteAnswerTest, ::testing::ValuesIn(deleteAnswers),
+    [](const ::testing::TestParamInfo<DeleteAnswer>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+// The note is obeyed only for cloud drafts that uploads of the device's own drafts made: one that
+// names another number as well (7001, a placed menu) sends no delete of it, and keeps it no more.
+TEST_F(DraftCloudLinksTest, ANoteDeletesOnlyCloudDraftsTheDevicesUploadsMade)
+{
+    server.reply("DELETE", deleteOrderPath, 500, "{}");
+    deleteWhileUploading("Alfa", 61);
+    std::string noted = testsupport::readFile(note());
+    const std::size_t entry = noted.find(R"({"id":61)");
+    ASSERT_NE(entry, std::string::npos) << noted;
+    const std::size_t end = noted.find('}', entry);
+    noted.insert(entry, R"({"id":7001)" + noted.substr(entry + 8, end - entry - 7) + ",");
+    std::ofstream(note()) << noted;
+
+    OrderDiskManager restartedStore;
+    DraftCloudLinks restarted(network, restartedStore);
+    server.reply("DELETE", deleteOrderPath, 200, "{}");
+    retry(restarted);
+    EXPECT_FALSE(restarted.owesWork());
+    const auto deletions = server.requestsTo(deleteOrderPath);
+    ASSERT_EQ(deletions.size(), 2u);
+    for (const auto& deletion : deletions)
+        EXPECT_NE(deletion.body.find("\"id\":61"), std::string::npos) << deletion.body;
+    EXPECT_FALSE(fs::exists(note()));
+}
+
 // A note that cannot serve never fails open: one that cannot be decoded is kept aside (and a new
 // one starts beside it), and one that cannot be read is never written over, whatever is owed
-// meanwhile. Either way the owner says why, for the user to be told.
+// meanwhile. Either way the owner says why, for the user to be told (on the orders screen).
 TEST_F(DraftCloudLinksTest, ANoteThatCannotServeIsKeptAndToldNeverWrittenOver)
 {
     std::ofstream(note()) << R"({"numbers":[)";
@@ -81,9 +237,6 @@ TEST_F(DraftCloudLinksTest, ANoteThatCannotServeIsKeptAndToldNeverWrittenOver)
         ASSERT_TRUE(problem);
         EXPECT_EQ(problem->setAside, fs::path(note().string() + ".ilegible"));
         EXPECT_EQ(testsupport::readFile(problem->setAside), R"({"numbers":[)");
-        EXPECT_EQ(problem->message(), "El registro de lo que queda por sincronizar (números por anotar, borradores por borrar en la nube) "
-                                      "estaba dañado. Se conserva aparte como «Documents/draftCloudLinks.ilegible»; lo que anotaba no se hará "
-                                      "por sí solo: revise en Pedidos los borradores que siguen en la nube.");
     }
 
     server.reply("DELETE", deleteOrderPath, 500, "{}");
@@ -97,9 +250,6 @@ TEST_F(DraftCloudLinksTest, ANoteThatCannotServeIsKeptAndToldNeverWrittenOver)
     ASSERT_TRUE(problem);
     EXPECT_TRUE(problem->setAside.empty());
     EXPECT_EQ(problem->error, std::errc::io_error);
-    EXPECT_EQ(problem->message(), "El registro de lo que queda por sincronizar (números por anotar, borradores por borrar en la nube) "
-                                  "no se puede leer (" + foundation::readFailureCause(problem->error)
-            + "). Se deja como está, y lo que anota no se hará hasta que se pueda leer.");
     storeDraft("Beta");
     auto upload = unreadable.beginUpload({ DraftKind::brochure, "Beta.vdo",
         restartedStore.loadWithIdentity<SaveBrochuresOrder>("Beta.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } });
@@ -113,7 +263,8 @@ TEST_F(DraftCloudLinksTest, ANoteThatCannotServeIsKeptAndToldNeverWrittenOver)
 
 // Every number the uploads of a stored draft received is the draft's order: a cloud draft a later
 // save left behind too, also when the disk refused the number. The number of an upload whose draft
-// was deleted and saved afresh under its name is no order of the new one.
+// was deleted and saved afresh under its name is the deleted draft's while the device owes its
+// delete, no order of the new one; deleted, it is nobody's.
 TEST_F(DraftCloudLinksTest, EveryNumberADraftsUploadsReceivedIsThatDraftsOrder)
 {
     const auto keyOfServerOrder = [](std::int64_t number) { return OrderSendStates::shared().orderKeyOfServerOrder(brochureServerKind, number); };
@@ -147,7 +298,14 @@ TEST_F(DraftCloudLinksTest, EveryNumberADraftsUploadsReceivedIsThatDraftsOrder)
     ASSERT_TRUE(third);
     ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Uno.vdo", Folder::draft));
     ASSERT_TRUE(store.saveNew("Uno", SaveBrochuresOrder {}, Folder::draft));
+    server.reply("DELETE", deleteOrderPath, 500, "{}");
     third->replied(63);
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(keyOfServerOrder(63), key);
+    EXPECT_NE(keyOfServerOrder(63), orderKeyOf(*store.load<SaveBrochuresOrder>("Uno.vdo", Folder::draft)));
+    // Once the server deleted it, that cloud draft is nobody's order.
+    server.reply("DELETE", deleteOrderPath, 200, "{}");
+    links.retryOwedDeletions([](bool, bool) {});
     ASSERT_TRUE(dispatch::runUntilIdle());
     EXPECT_EQ(keyOfServerOrder(63), serverOrderKey(brochureServerKind, 63));
 }

@@ -23,8 +23,8 @@ using Step = std::variant<Event, ReplyOnAFullDisk>;
 
 // One walk through the table: the draft "Uno" is brought to `from` by the steps the application
 // takes, then each step happens to it as it happens in the application, through the cloud links;
-// after each, where the links say the draft stands is what the rules say. processStopped ends a
-// walk: what a new start (a store and links of its own on the same device) reads.
+// after each, where the links say the draft stands is what the rules say. A stop is no event of the
+// table (see the sync's consequences tests and the restarts of the background task's).
 struct Walk {
     State from;
     std::vector<Step> steps;
@@ -49,12 +49,11 @@ const Walk walks[] = {
     { State::pending, { Event::saved } },
     { State::pending, { Event::uploadBegan } },
     { State::pending, { Event::fileDeleted } },
-    { State::pending, { Event::processStopped } },
     // A draft whose newer version took the number of an older upload's reply.
     { State::sendingOutdated, { Event::replyWithNumber, Event::cloudDraftDeleted } },
     // A draft whose newer version owes the number of an older upload's reply.
     { State::sendingOutdated, { draftRefused, Event::numberNotWritten, Event::numberWritten } },
-    { State::sendingOutdated, { nothingFits, Event::numberNotKept, Event::processStopped } },
+    { State::sendingOutdated, { nothingFits, Event::numberNotKept } },
     { State::sendingOutdated, { draftRefused, Event::uploadBegan, Event::numberNotWritten, Event::numberWritten } },
     { State::sendingOutdated, { nothingFits, Event::uploadBegan, Event::numberNotKept } },
     { State::sendingOutdated, { Event::replyWithNumber, Event::uploadBegan, Event::cloudDraftDeleted, Event::replyWithNumber } },
@@ -64,7 +63,6 @@ const Walk walks[] = {
     { State::sending, { Event::failed } },
     { State::sending, { Event::noReply } },
     { State::sending, { Event::fileDeleted } },
-    { State::sending, { Event::processStopped } },
     { State::sending, { draftRefused } },
     { State::sending, { nothingFits } },
     { State::sendingOutdated, { Event::saved } },
@@ -73,38 +71,32 @@ const Walk walks[] = {
     { State::sendingOutdated, { Event::failed } },
     { State::sendingOutdated, { Event::noReply } },
     { State::sendingOutdated, { Event::fileDeleted } },
-    { State::sendingOutdated, { Event::processStopped } },
     { State::sendingOutdated, { Event::replyWithNumber, Event::uploadBegan, Event::saved, Event::cloudDraftDeleted } },
     { State::synchronised, { Event::saved } },
     { State::synchronised, { Event::fileDeleted } },
     { State::synchronised, { Event::cloudDraftDeleted } },
-    { State::synchronised, { Event::processStopped } },
     { State::unrecorded, { Event::saved } },
     { State::unrecorded, { Event::fileDeleted } },
     { State::unrecorded, { Event::numberNotWritten } },
     { State::unrecorded, { Event::numberWritten } },
     { State::unrecorded, { Event::cloudDraftDeleted } },
-    { State::unrecorded, { Event::processStopped } },
     { State::unrecordedUntilStop, { Event::saved } },
     { State::unrecordedUntilStop, { Event::fileDeleted } },
     { State::unrecordedUntilStop, { Event::numberNotKept } },
     { State::unrecordedUntilStop, { Event::numberNotWritten } },
     { State::unrecordedUntilStop, { Event::numberWritten } },
     { State::unrecordedUntilStop, { Event::cloudDraftDeleted } },
-    { State::unrecordedUntilStop, { Event::processStopped } },
-    { State::deleted, { Event::processStopped } },
     { State::deletedWhileSending, { Event::replyWithNumber } },
     { State::deletedWhileSending, { Event::refused } },
     { State::deletedWhileSending, { Event::failed } },
     { State::deletedWhileSending, { Event::noReply } },
-    { State::deletedWhileSending, { Event::processStopped } },
 };
 
 // What cannot happen to a draft in the state: an answer with no upload on its way; a second upload
 // of a draft that has one, or an upload of a draft the server holds (the links refuse it); a number
 // to write where none is owed (a new version drops the one owed, and the server holding the saved
-// version with its number in the file owes none); a note to keep for a number already kept; anything
-// but a new start for a file that is gone. The table leaves the state as it is.
+// version with its number in the file owes none); a note to keep for a number already kept. The table
+// leaves the state as it is.
 const std::pair<State, std::vector<Event>> cannotHappen[] = {
     { State::pending, { Event::replyWithNumber, Event::refused, Event::failed, Event::noReply } },
     { State::sending, { Event::uploadBegan } },
@@ -114,9 +106,6 @@ const std::pair<State, std::vector<Event>> cannotHappen[] = {
     { State::unrecorded, { Event::uploadBegan, Event::replyWithNumber, Event::refused, Event::failed, Event::noReply,
                              Event::numberNotKept } },
     { State::unrecordedUntilStop, { Event::uploadBegan, Event::replyWithNumber, Event::refused, Event::failed, Event::noReply } },
-    { State::deleted, { Event::saved, Event::uploadBegan, Event::replyWithNumber, Event::refused, Event::failed, Event::noReply,
-                          Event::fileDeleted, Event::numberNotWritten, Event::numberNotKept, Event::numberWritten,
-                          Event::cloudDraftDeleted } },
     { State::deletedWhileSending, { Event::saved, Event::uploadBegan, Event::fileDeleted, Event::numberNotWritten,
                                       Event::numberNotKept, Event::numberWritten, Event::cloudDraftDeleted } },
 };
@@ -128,11 +117,9 @@ State ruleFor(State from, Event event)
     const bool uploading = from == State::sending || from == State::sendingOutdated;
     const bool serverHolds = from == State::synchronised || from == State::unrecorded || from == State::unrecordedUntilStop;
     const bool uploadEnds = event == Event::replyWithNumber || event == Event::refused || event == Event::failed || event == Event::noReply;
-    // A deleted draft stays deleted; the upload of one deleted on its way ends, or a stop forgets it.
-    if (from == State::deleted)
-        return State::deleted;
+    // The upload of a draft deleted on its way ends.
     if (from == State::deletedWhileSending)
-        return uploadEnds || event == Event::processStopped ? State::deleted : from;
+        return uploadEnds ? State::deleted : from;
     switch (event) {
     case Event::fileDeleted:
         return uploading ? State::deletedWhileSending : State::deleted;
@@ -158,9 +145,6 @@ State ruleFor(State from, Event event)
         return from == State::synchronised ? State::unrecordedUntilStop : from;
     case Event::numberWritten:
         return serverHolds ? State::synchronised : from;
-    // A stop forgets what only memory held: an upload on its way, a number kept nowhere else.
-    case Event::processStopped:
-        return uploading || from == State::unrecordedUntilStop ? State::pending : from;
     // The server holds the draft no more; an upload on its way brings the number of the cloud draft
     // that takes its place.
     case Event::cloudDraftDeleted:
@@ -180,7 +164,7 @@ std::vector<Event> eventsOf(const Step& step)
 
 TEST(DraftSyncTable, EveryCellFollowsTheRules)
 {
-    for (std::size_t state = 0; state < draftSyncStateCount; ++state) {
+    for (std::size_t state = 0; state < movingDraftSyncStateCount; ++state) {
         for (std::size_t event = 0; event < draftSyncEventCount; ++event) {
             const State from = static_cast<State>(state);
             const Event happened = static_cast<Event>(event);
@@ -210,7 +194,7 @@ TEST(DraftSyncTable, EveryTransitionIsWalkedOrCannotHappen)
             walked.insert({ state, event });
         }
     }
-    EXPECT_EQ(walked.size(), draftSyncStateCount * draftSyncEventCount);
+    EXPECT_EQ(walked.size(), movingDraftSyncStateCount * draftSyncEventCount);
 }
 
 class DraftSyncWalk : public testsupport::OrderSyncTest, public ::testing::WithParamInterface<Walk> {
@@ -304,11 +288,6 @@ protected:
         case Event::numberWritten:
             links.writeOwedNumbers();
             break;
-        case Event::processStopped:
-            // A new start: a store and links of their own read the same device folder.
-            restartedStore = std::make_unique<OrderDiskManager>();
-            restartedLinks = std::make_unique<DraftCloudLinks>(network, *restartedStore);
-            break;
         case Event::cloudDraftDeleted:
             links.cloudDraftDeleted(nextNumber - 1, SectionIdentifier::Brochure { BrochureType::beer });
             break;
@@ -344,15 +323,12 @@ protected:
 
     State observed() const
     {
-        const DraftCloudLinks& current = restartedLinks ? *restartedLinks : links;
-        return current.state({ DraftKind::brochure, fileName }, identity);
+        return links.state({ DraftKind::brochure, fileName }, identity);
     }
 
     OrderDiskManager::FileIdentity identity;
     std::int64_t nextNumber = firstNumber;
     int versions = 0;
-    std::unique_ptr<OrderDiskManager> restartedStore;
-    std::unique_ptr<DraftCloudLinks> restartedLinks;
 };
 
 TEST_P(DraftSyncWalk, WhereTheDraftStandsIsWhatTheRulesSay)

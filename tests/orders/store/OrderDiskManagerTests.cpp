@@ -11,7 +11,7 @@
 
 #include <sys/stat.h>
 
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "network/RequestBody.h"
 #include "orders/store/DeviceHome.h"
 #include "orders/store/OrderDiskManager.h"

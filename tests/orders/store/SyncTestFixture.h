@@ -17,7 +17,7 @@
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "network/AuthManager.h"
 #include "orders/store/DeviceHome.h"
 #include "network/LoopbackServer.h"
@@ -100,6 +100,11 @@ protected:
         network.setAccessToken(accessToken, "ana@velko.test");
         AppSingleton::shared().actualSection = SectionIdentifier { SectionIdentifier::Brochure { BrochureType::beer } };
         BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+
+        // The editor follows the numbers of its draft, and a save-and-sync takes the menu from it.
+        BrochureIntermediateData::followNumbersOf(links);
+        syncManager->setEditorOrder(
+            [] { return BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false); });
 
         // One request first: the server only stops cleanly once it is listening.
         httplib::Client(server.baseURL()).Get("/ready");

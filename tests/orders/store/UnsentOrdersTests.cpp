@@ -2,9 +2,9 @@
 
 #include <fstream>
 
-#include "brochure/BrochureOrderResponses.h"
 #include "brochure/EditorTestSupport.h"
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/BrochureOrderResponses.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "network/AuthManager.h"
 #include "network/GenericOrderResponse.h"
 #include "orders/sendstates/OrderSendStates.h"
@@ -13,8 +13,8 @@
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/keychain/InMemoryKeychain.h"
 #include "sellingsheet/SellingSheetModel.h"
-#include "textile/data/SaveTextileOrder.h"
-#include "textile/data/TextileOrderResponses.h"
+#include "textile/document/SaveTextileOrder.h"
+#include "textile/document/TextileOrderResponses.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "support/TestSupport.h"
 #include "app/AppSingleton.h"
 #include "textile/data/TextileIntermediateData.h"
-#include "textile/data/TextileOrderResponses.h"
+#include "textile/document/TextileOrderResponses.h"
 
 namespace {
 

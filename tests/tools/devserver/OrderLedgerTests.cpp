@@ -3,12 +3,12 @@
 #include "tools/devserver/DevServerFixture.h"
 
 #include "brochure/RetrieveBrochureOrderListResponse.h"
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "devserver/OrderLedger.h"
 #include "ordermanagement/OrderList.h"
 #include "platform/foundation/FileIO.h"
-#include "textile/data/SaveTextileOrder.h"
-#include "textile/data/TextileOrderResponses.h"
+#include "textile/document/SaveTextileOrder.h"
+#include "textile/document/TextileOrderResponses.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "textile/data/TextileOrderResponses.h"
+#include "textile/document/TextileOrderResponses.h"
 
 #include "platform/json/JsonCoding.h"
 

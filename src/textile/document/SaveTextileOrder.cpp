@@ -1,4 +1,4 @@
-#include "textile/data/SaveTextileOrder.h"
+#include "textile/document/SaveTextileOrder.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "brochure/Customer.h"
+#include "brochure/document/Customer.h"
 
 #include "platform/json/JsonCoding.h"
 

@@ -9,7 +9,7 @@
 #include "common/Enumerations.h"
 #include "platform/foundation/URL.h"
 #include "platform/json/Json.h"
-#include "textile/data/SaveTextileOrder.h"
+#include "textile/document/SaveTextileOrder.h"
 
 // An address that is present but not a valid absolute address fails the decoding.
 struct SaveTextileOrderResponse {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "common/Enumerations.h"
-#include "brochure/Customer.h"
-#include "brochure/PriceType.h"
+#include "brochure/document/Customer.h"
+#include "brochure/document/PriceType.h"
 #include "network/NetworkManager.h"
 #include "models/OrderKey.h"
 #include "platform/json/Json.h"

@@ -1,4 +1,4 @@
-#include "brochure/BrochureOrderResponses.h"
+#include "brochure/document/BrochureOrderResponses.h"
 
 #include "platform/json/JsonCoding.h"
 

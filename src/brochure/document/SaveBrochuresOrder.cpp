@@ -1,4 +1,4 @@
-#include "brochure/SaveBrochuresOrder.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 
 #include "common/JSONCoders.h"
 #include "network/OrderRequestTypeCoder.h"

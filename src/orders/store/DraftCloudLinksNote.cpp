@@ -1,0 +1,136 @@
+#include "orders/store/DraftCloudLinksNote.h"
+
+#include <iostream>
+
+#include "orders/store/OrderDiskManager.h"
+#include "platform/foundation/DeviceFolders.h"
+#include "platform/json/JsonCoding.h"
+
+namespace {
+
+// The note as it stands in the file.
+struct StoredOwedNumber {
+    std::string kind;
+    std::string file;
+    std::optional<std::string> identity;
+    std::int64_t number = 0;
+    std::int64_t serverRevision = 0;
+};
+
+struct StoredDeletion {
+    std::int64_t id = 0;
+    std::optional<BrochureType> brochureType;
+    std::optional<ApplicationType> applicationType;
+};
+
+struct RecordFile {
+    std::vector<StoredOwedNumber> numbers;
+    std::vector<StoredDeletion> deletions;
+};
+
+}
+
+template <>
+struct json::Codable<StoredOwedNumber> {
+    static void describe(json::Table<StoredOwedNumber>& t)
+    {
+        t.required("kind", &StoredOwedNumber::kind);
+        t.required("file", &StoredOwedNumber::file);
+        t.optional("identity", &StoredOwedNumber::identity);
+        t.required("number", &StoredOwedNumber::number);
+        t.required("server_revision", &StoredOwedNumber::serverRevision);
+    }
+};
+
+template <>
+struct json::Codable<StoredDeletion> {
+    static void describe(json::Table<StoredDeletion>& t)
+    {
+        t.required("id", &StoredDeletion::id);
+        t.optional("brochure_type", &StoredDeletion::brochureType);
+        t.optional("application_type", &StoredDeletion::applicationType);
+    }
+};
+
+template <>
+struct json::Codable<RecordFile> {
+    static void describe(json::Table<RecordFile>& t)
+    {
+        t.required("numbers", &RecordFile::numbers);
+        t.required("deletions", &RecordFile::deletions);
+    }
+};
+
+std::string_view draftKindName(DraftKind kind)
+{
+    return kind == DraftKind::textile ? StoredOrderKind<SaveTextileOrder>::typeName : StoredOrderKind<SaveBrochuresOrder>::typeName;
+}
+
+std::optional<DraftKind> draftKindNamed(std::string_view name)
+{
+    for (const DraftKind kind : { DraftKind::brochure, DraftKind::textile }) {
+        if (draftKindName(kind) == name)
+            return kind;
+    }
+    return std::nullopt;
+}
+
+DraftCloudLinksNoteRead readDraftCloudLinksNote(const std::filesystem::path& path)
+{
+    DraftCloudLinksNoteRead read;
+    const foundation::ReadResult file = foundation::readRegularFileReporting(path);
+    if (!file.contents) {
+        if (file.error != std::errc::no_such_file_or_directory) {
+            std::clog << "The draft cloud links' record cannot be read: " << file.error.message() << std::endl;
+            read.error = file.error;
+        }
+        return read;
+    }
+    json::Result<RecordFile> decoded = json::decode<RecordFile>(*file.contents);
+    if (!decoded) {
+        // Kept for whoever looks into it, never written over; a new note starts beside it.
+        std::clog << "The draft cloud links' record cannot be decoded: " << decoded.error().describe() << std::endl;
+        const foundation::SetAsideResult aside = foundation::setAsideUnreadable(path);
+        read.error = aside.error;
+        read.setAside = aside.path;
+        return read;
+    }
+    for (const StoredOwedNumber& number : decoded->numbers) {
+        const std::optional<DraftKind> kind = draftKindNamed(number.kind);
+        if (kind && foundation::isSafePathComponent(number.file))
+            read.note.numbers.push_back({ *kind, number.file, number.identity, number.number, number.serverRevision });
+    }
+    for (const StoredDeletion& deletion : decoded->deletions) {
+        if (deletion.brochureType)
+            read.note.deletions.push_back({ deletion.id, SectionIdentifier::Brochure { *deletion.brochureType } });
+        else if (deletion.applicationType)
+            read.note.deletions.push_back({ deletion.id, SectionIdentifier::Textile { *deletion.applicationType } });
+    }
+    return read;
+}
+
+foundation::WriteResult writeDraftCloudLinksNote(const std::filesystem::path& path, const DraftCloudLinksNote& note)
+{
+    if (note.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        return {};
+    }
+    RecordFile file;
+    for (const DraftCloudLinksNote::OwedNumber& number : note.numbers)
+        file.numbers.push_back({ std::string(draftKindName(number.kind)), number.file, number.identity, number.number, number.serverRevision });
+    for (const DraftCloudLinksNote::Deletion& deletion : note.deletions) {
+        StoredDeletion stored { deletion.number, std::nullopt, std::nullopt };
+        if (const auto* brochure = deletion.section.as<SectionIdentifier::Brochure>())
+            stored.brochureType = brochure->type;
+        else if (const auto* textile = deletion.section.as<SectionIdentifier::Textile>())
+            stored.applicationType = textile->type;
+        file.deletions.push_back(stored);
+    }
+    const std::optional<std::string> encoded = json::encode(file, json::Output::compact);
+    const foundation::WriteResult written
+        = encoded ? foundation::writeFileAtomically(path, *encoded) : foundation::WriteResult { std::make_error_code(std::errc::invalid_argument) };
+    if (!written)
+        std::clog << "The draft cloud links' record cannot be written: " << written.description() << std::endl;
+    return written;
+}

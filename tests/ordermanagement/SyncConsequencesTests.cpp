@@ -1,0 +1,399 @@
+// What the user meets after each way an upload of a stored drink menu, or a delete of a cloud draft
+// the device owes, can end: what the next run of the background task sends, and what «Pedidos»
+// lists. Against the local server, which keeps the cloud drafts and lists them as the real one does.
+#include "ordermanagement/OrdersScreenFixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "brochure/EditorTestSupport.h"
+#include "devserver/DevServer.h"
+#include "devserver/OrderLedger.h"
+#include "network/AuthManager.h"
+#include "ordermanagement/OrdersPresentation.h"
+#include "orders/store/BrochuresSyncTask.h"
+#include "platform/services/BackgroundTaskScheduler.h"
+
+namespace {
+
+using namespace orderstest;
+using Listed = std::vector<std::string>;
+
+enum class Ending { success, noSuchDraft, sessionRefused, refused, tooManyRequests, serverError, gatewayTimeout, unreadable, noAnswer,
+    processStopped };
+
+// What the next run sends, and, when it sends nothing, what the next login has sent.
+enum class Next { nothing, upload, remove, removeAfterLogin };
+
+struct Consequence {
+    const char* name;   // the draft's, and the test's
+    Ending ending;
+    Listed listed;      // the states «Pedidos» shows for the draft's rows, sorted
+    Next next;
+};
+
+// The application type a delete of a beer menu's cloud draft names.
+long long beerMenu()
+{
+    return NetworkManager::applicationTypeIdentifier(SectionIdentifier::Brochure { BrochureType::beer });
+}
+
+std::ostream& operator<<(std::ostream& out, const Consequence& consequence)
+{
+    return out << consequence.name;
+}
+
+// A process of the application on the device: its order store, the owner of the drafts' cloud
+// links and the background task. A restart is a new one; the old one stays, idle: nothing asks it
+// anything any more.
+struct Process {
+    Process(NetworkManager& network)
+        : links(network, store)
+        , task(network, links)
+    {
+    }
+    OrderDiskManager store;
+    DraftCloudLinks links;
+    BrochuresSyncTask task;
+};
+
+class SyncConsequencesTest : public OrdersScreenTest {
+protected:
+    void SetUp() override
+    {
+        OrdersScreenTest::SetUp();
+        auto paths = loadNetworkConfiguration(editor_test::sourceDirectory() / "resources" / "NetworkConfiguration.plist");
+        DevServerOptions options;
+        options.dataDirectory = editor_test::sourceDirectory() / "tools" / "devserver" / "data";
+        localServer = std::make_unique<DevServer>(std::get<NetworkConfiguration>(paths), options);
+        ASSERT_TRUE(localServer->bind(0));
+        serving = std::thread([this] { localServer->run(); });
+        ASSERT_TRUE(dispatch::runUntil([&] { return localServer->isRunning(); }));
+        network.emplace(std::get<NetworkConfiguration>(parseNetworkConfiguration(localServer->propertyList())), localAuth);
+        // Logged in without the password remembered: a refused session cannot be renewed.
+        ASSERT_TRUE(editor_test::logInAsDemoUser(*network));
+        services::BackgroundTaskScheduler::shared().setNetworkCheck([] { return true; });
+        start();
+    }
+
+    void TearDown() override
+    {
+        localServer->releaseHeldRequests();
+        dispatch::runUntilIdle();
+        OrdersScreenTest::TearDown();
+        processes.clear();
+        localServer->stop();
+        serving.join();
+    }
+
+    // A start of the application: a scheduler as a new process finds it, empty.
+    void start()
+    {
+        services::BackgroundTaskScheduler::shared().resetForTesting();
+        services::BackgroundTaskScheduler::shared().setNetworkCheck([] { return true; });
+        processes.push_back(std::make_unique<Process>(*network));
+        ASSERT_TRUE(now().task.registerBackgroundTasks());
+        registerOrdersManagementScenes(*network, now().links, [] {});
+    }
+
+    Process& now() { return *processes.back(); }
+
+    void failNext(const std::string& endpoint, Ending ending)
+    {
+        DevServerFailure failure;
+        failure.endpoint = endpoint;
+        failure.times = 1;
+        switch (ending) {
+        case Ending::success:
+            return;
+        case Ending::noSuchDraft:
+            failure.status = 404;
+            break;
+        case Ending::sessionRefused:
+            failure.status = 401;
+            break;
+        case Ending::refused:
+            failure.status = 422;
+            break;
+        case Ending::tooManyRequests:
+            failure.status = 429;
+            break;
+        case Ending::serverError:
+            failure.status = 500;
+            break;
+        case Ending::gatewayTimeout:
+            failure.status = 504;
+            break;
+        case Ending::unreadable:
+            failure.kind = DevServerFailure::Kind::badBody;
+            break;
+        case Ending::noAnswer:
+        case Ending::processStopped:
+            // Held until the test lets it go.
+            failure.kind = DevServerFailure::Kind::delay;
+            failure.delayMilliseconds = 60'000;
+            break;
+        }
+        ASSERT_TRUE(localServer->addFailure(failure));
+    }
+
+    // The requests the server received on the endpoint.
+    std::size_t received(const std::string& endpoint) const
+    {
+        const std::vector<std::string> all = localServer->received();
+        return static_cast<std::size_t>(std::count_if(all.begin(), all.end(),
+            [&](const std::string& line) { return line.find("\"endpoint\":\"" + endpoint + "\"") != std::string::npos; }));
+    }
+
+    // The background task runs now, as the network's return or the foreground launch it.
+    void run()
+    {
+        now().task.resumeBrochuresSync();
+        services::BackgroundTaskScheduler::shared().launchWhenDue();
+    }
+
+    void runToItsEnd()
+    {
+        run();
+        ASSERT_TRUE(dispatch::runUntilIdle(std::chrono::seconds(20)));
+    }
+
+    // The client gives up on an answer after a second.
+    void waitBriefly()
+    {
+        net::SessionConfiguration brief = NetworkManager::defaultSessionConfiguration();
+        brief.timeoutIntervalForRequest = std::chrono::seconds(1);
+        network->setupSession(brief);
+    }
+
+    // The client gave up on the held request; the server goes on with it all the same.
+    void answerTooLate(const std::string& endpoint)
+    {
+        const std::size_t before = received(endpoint);
+        ASSERT_TRUE(dispatch::runUntil([&] { return localServer->heldRequests() == 1; }));
+        ASSERT_TRUE(dispatch::runUntilIdle(std::chrono::seconds(20)));
+        localServer->releaseHeldRequests();
+        ASSERT_TRUE(dispatch::runUntil([&] { return received(endpoint) > before; }));
+        network->setupSession(NetworkManager::defaultSessionConfiguration());
+    }
+
+    void storeDraft(const std::string& name)
+    {
+        SaveBrochuresOrder order = brochureDocument("Bar " + name);
+        order.filename = name;
+        ASSERT_TRUE(now().store.saveNew(name, order, Folder::draft));
+    }
+
+    // The states «Pedidos» shows for the rows of the draft, sorted.
+    Listed listed(const std::string& name)
+    {
+        registerOrdersManagementScenes(*network, now().links, [] {});
+        open();
+        alerts();
+        Listed states;
+        for (const std::string& row : drafts()) {
+            if (row.starts_with(name + " | ")) {
+                const std::size_t state = row.find(" | ", row.find(" | ", row.find(" | ") + 3) + 3) + 3;
+                states.push_back(row.substr(state, row.find(" | ", state) - state));
+            }
+        }
+        std::sort(states.begin(), states.end());
+        return states;
+    }
+
+    // The number of the draft's cloud draft, as «Pedidos» lists it.
+    std::int64_t cloudDraftNumber(const std::string& name)
+    {
+        listed(name);
+        for (const DraftOrderRow& row : screen->draftsOrderList) {
+            if (nameBeforeFirstDot(row.filename) == name && row.brochureServerOrder)
+                return row.brochureServerOrder->id;
+        }
+        ADD_FAILURE() << "no cloud draft " << name;
+        return 0;
+    }
+
+    // What the next run sends; for a delete it sends nothing, what the next login sends.
+    Next nextRun()
+    {
+        const std::size_t uploads = received("saveOrderURL");
+        const std::size_t deletes = received("deleteOrder");
+        runToItsEnd();
+        if (received("saveOrderURL") > uploads)
+            return Next::upload;
+        if (received("deleteOrder") > deletes)
+            return Next::remove;
+        // A logout and a login.
+        network->clearAccessToken();
+        dispatch::runUntilIdle();
+        EXPECT_TRUE(editor_test::logInAsDemoUser(*network));
+        dispatch::runUntilIdle(std::chrono::seconds(20));
+        return received("deleteOrder") > deletes ? Next::removeAfterLogin : Next::nothing;
+    }
+
+    AuthManager localAuth { [this] { return network ? network->networkConfiguration().activeBaseURL() : std::string(); } };
+    std::unique_ptr<DevServer> localServer;
+    std::thread serving;
+    std::optional<NetworkManager> network;
+    std::vector<std::unique_ptr<Process>> processes;
+};
+
+// ---- How an upload of a new drink menu ends ----
+
+class UploadEnds : public SyncConsequencesTest, public ::testing::WithParamInterface<Consequence> { };
+
+TEST_P(UploadEnds, WhatTheNextRunSendsAndWhatPedidosLists)
+{
+    const Consequence& consequence = GetParam();
+    storeDraft(consequence.name);
+    failNext("saveOrderURL", consequence.ending);
+    if (consequence.ending == Ending::noAnswer || consequence.ending == Ending::processStopped) {
+        waitBriefly();
+        run();
+        answerTooLate("saveOrderURL");
+        // A stop while the upload was on its way: what the process knew of it goes with it.
+        if (consequence.ending == Ending::processStopped)
+            start();
+    } else {
+        runToItsEnd();
+    }
+    EXPECT_EQ(listed(consequence.name), consequence.listed);
+    EXPECT_EQ(nextRun(), consequence.next);
+}
+
+const Consequence uploadEndings[] = {
+    { "Exito", Ending::success, { "Sincronizado" }, Next::nothing },
+    { "NoExiste", Ending::noSuchDraft, { "Guardado local" }, Next::upload },
+    { "SinSesion", Ending::sessionRefused, { "Guardado local" }, Next::upload },
+    { "Rechazado", Ending::refused, { "Guardado local" }, Next::upload },
+    { "Saturado", Ending::tooManyRequests, { "Guardado local" }, Next::upload },
+    { "Caido", Ending::serverError, { "Guardado local" }, Next::upload },
+    { "Pasarela", Ending::gatewayTimeout, { "Guardado local" }, Next::upload },
+    { "Ilegible", Ending::unreadable, { "Guardado local" }, Next::upload },
+    // The server made the cloud draft after the device stopped waiting: it shows apart, and the
+    // device, which never learnt its number, uploads the draft again.
+    { "SinRespuesta", Ending::noAnswer, { "En la nube", "Guardado local" }, Next::upload },
+    // The application stopped while the upload was on its way: the next start sends it again.
+    { "Parada", Ending::processStopped, { "En la nube", "Guardado local" }, Next::upload },
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, UploadEnds, ::testing::ValuesIn(uploadEndings),
+    [](const ::testing::TestParamInfo<Consequence>& info) { return std::string(info.param.name); });
+
+// ---- How a delete the device owes ends ----
+
+// A drink menu deleted while its upload was on its way: the reply's cloud draft is deleted at once,
+// which the server answers 500, so the device owes it. Then the delete the next run sends ends as
+// the case says (no such draft: someone else deleted the cloud draft meanwhile); or the
+// application stops before it goes.
+class DeleteEnds : public SyncConsequencesTest, public ::testing::WithParamInterface<Consequence> { };
+
+TEST_P(DeleteEnds, WhatTheNextRunSendsAndWhatPedidosLists)
+{
+    const Consequence& consequence = GetParam();
+    const std::string fileName = std::string(consequence.name) + ".vdo";
+    storeDraft(consequence.name);
+    failNext("saveOrderURL", Ending::processStopped);
+    run();
+    ASSERT_TRUE(dispatch::runUntil([&] { return localServer->heldRequests() == 1; }));
+    ASSERT_TRUE(now().store.deleteStoredOrderFile<SaveBrochuresOrder>(fileName, Folder::draft));
+    failNext("deleteOrder", Ending::serverError);
+    localServer->releaseHeldRequests();
+    ASSERT_TRUE(dispatch::runUntil([&] { return received("deleteOrder") == 1; }));
+    ASSERT_TRUE(dispatch::runUntilIdle(std::chrono::seconds(20)));
+
+    if (consequence.ending == Ending::processStopped) {
+        start();
+    } else {
+        if (consequence.ending == Ending::noSuchDraft) {
+            const std::int64_t number = cloudDraftNumber(consequence.name);
+            ASSERT_TRUE(localServer->orders().deleteCloudDraft(number, beerMenu()));
+        }
+        failNext("deleteOrder", consequence.ending);
+        if (consequence.ending == Ending::noAnswer) {
+            waitBriefly();
+            run();
+            answerTooLate("deleteOrder");
+        } else {
+            runToItsEnd();
+        }
+    }
+    EXPECT_EQ(listed(consequence.name), consequence.listed);
+    EXPECT_EQ(nextRun(), consequence.next);
+}
+
+const Consequence deleteEndings[] = {
+    { "BorradoExito", Ending::success, {}, Next::nothing },
+    { "BorradoNoExiste", Ending::noSuchDraft, {}, Next::nothing },
+    // The session the server refused is never used again for it: the next login sends it.
+    { "BorradoSinSesion", Ending::sessionRefused, { "En la nube" }, Next::removeAfterLogin },
+    { "BorradoRechazado", Ending::refused, { "En la nube" }, Next::remove },
+    { "BorradoSaturado", Ending::tooManyRequests, { "En la nube" }, Next::remove },
+    { "BorradoCaido", Ending::serverError, { "En la nube" }, Next::remove },
+    { "BorradoPasarela", Ending::gatewayTimeout, { "En la nube" }, Next::remove },
+    { "BorradoIlegible", Ending::unreadable, { "En la nube" }, Next::remove },
+    // The server deleted it after the device stopped waiting: the next delete finds no such draft.
+    { "BorradoSinRespuesta", Ending::noAnswer, {}, Next::remove },
+    // The application stopped with the delete owed: the next start sends it from the device's note.
+    { "BorradoParada", Ending::processStopped, { "En la nube" }, Next::remove },
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, DeleteEnds, ::testing::ValuesIn(deleteEndings),
+    [](const ::testing::TestParamInfo<Consequence>& info) { return std::string(info.param.name); });
+
+// ---- What follows an upload the server took ----
+
+// The server holds the saved version (its number written, or kept aside by a full disk): a new
+// version saved over it, or its cloud draft deleted by the user, puts the server behind again, and
+// the next run uploads the draft.
+struct AfterSuccess {
+    const char* name;
+    bool diskRefusesTheNumber;
+    bool cloudDraftDeleted;   // else a new version is saved
+};
+
+std::ostream& operator<<(std::ostream& out, const AfterSuccess& after)
+{
+    return out << after.name;
+}
+
+class AfterSuccessTest : public SyncConsequencesTest, public ::testing::WithParamInterface<AfterSuccess> { };
+
+TEST_P(AfterSuccessTest, TheNextRunUploadsTheDraftAgain)
+{
+    const AfterSuccess& after = GetParam();
+    const std::string fileName = std::string(after.name) + ".vdo";
+    storeDraft(after.name);
+    {
+        // Smaller than the draft with its number, larger than the note of it.
+        std::optional<testsupport::FileSizeLimit> full;
+        if (after.diskRefusesTheNumber)
+            full.emplace(std::filesystem::file_size(now().store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder" / fileName));
+        runToItsEnd();
+    }
+    const std::int64_t number = cloudDraftNumber(after.name);
+    // A number the disk refused counts all the same: the device keeps it aside.
+    EXPECT_EQ(listed(after.name), Listed { "Sincronizado" });
+    if (after.cloudDraftDeleted) {
+        ASSERT_TRUE(localServer->orders().deleteCloudDraft(number, beerMenu()));
+        now().links.cloudDraftDeleted(number, SectionIdentifier::Brochure { BrochureType::beer });
+    } else {
+        SaveBrochuresOrder newer = brochureDocument("Bar " + std::string(after.name) + " reformado");
+        newer.filename = after.name;
+        ASSERT_TRUE(now().store.overwrite(newer, fileName, Folder::draft));
+    }
+    EXPECT_EQ(nextRun(), Next::upload);
+}
+
+const AfterSuccess afterSuccess[] = {
+    { "GuardadoOtraVez", false, false },
+    { "GuardadoOtraVezSinNumero", true, false },
+    { "NubeBorrada", false, true },
+    { "NubeBorradaSinNumero", true, true },
+};
+
+INSTANTIATE_TEST_SUITE_P(Events, AfterSuccessTest, ::testing::ValuesIn(afterSuccess),
+    [](const ::testing::TestParamInfo<AfterSuccess>& info) { return std::string(info.param.name); });
+
+}
