@@ -2,32 +2,38 @@
 # Shell helpers sourced by the scripts beside this file (not run on its own).
 
 # Runs a command as this script's child, with this script's standard input, and waits for it; its
-# exit status goes to child_status. While it runs, an interrupt, hang-up or termination of this
-# script stops it (by its process id) and exits, so that the script's EXIT trap runs after it.
-# A child started in the background of a script ignores Ctrl-C, hence the forwarding.
+# exit status goes to child_status. While it runs, each interrupt, hang-up or termination of this
+# script is passed on to it as a termination (by its process id), and once it has ended the script
+# exits, so that its EXIT trap runs after it. A child started in the background of a script ignores
+# Ctrl-C, hence the passing on; each Ctrl-C is passed on, since velko ends in its own way (waiting
+# for what is on its way to the server) and a second one ends it at once.
 child_pid=
 child_status=0
+stop_status=
 run_child() {
   "$@" 0<&0 &
   child_pid=$!
   child_status=0
-  wait "$child_pid" || child_status=$?
+  # A signal this script traps ends the wait early: the child may still be ending.
+  while :; do
+    child_status=0
+    wait "$child_pid" || child_status=$?
+    kill -0 "$child_pid" 2>/dev/null || break
+  done
   child_pid=
+  [[ -z $stop_status ]] || exit "$stop_status"
 }
 
-stop_child_and_exit() {
-  if [[ -n $child_pid ]]; then
-    kill -TERM "$child_pid" 2>/dev/null || true
-    wait "$child_pid" 2>/dev/null || true
-    child_pid=
-  fi
-  exit "$1"
+stop_child() {
+  stop_status=$1
+  [[ -n $child_pid ]] || exit "$stop_status"
+  kill -TERM "$child_pid" 2>/dev/null || true
 }
 
 trap_stop_signals() {
-  trap 'stop_child_and_exit 130' INT
-  trap 'stop_child_and_exit 129' HUP
-  trap 'stop_child_and_exit 143' TERM
+  trap 'stop_child 130' INT
+  trap 'stop_child 129' HUP
+  trap 'stop_child 143' TERM
 }
 
 # Runs a build (COMMAND...) with its whole output in the file LOG, and once it builds something

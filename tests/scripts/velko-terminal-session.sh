@@ -4,7 +4,7 @@
 # application prints while a command line is half typed goes above it, and the typed text stands
 # again below; Up brings back the line entered before; Ctrl-C and Ctrl-D on an empty line end velko
 # and leave the terminal as it was (reading lines, echoing them); scripts/run puts it back when
-# velko could not.
+# velko could not, and passes each Ctrl-C on to velko, whose first waits for what is on its way.
 # Usage: velko-terminal-session.sh VELKO (the server is the devserver of VELKO's build folder)
 source "$(dirname "$0")/session-helpers.sh" "$1"
 
@@ -82,4 +82,26 @@ VELKO_RUN_BUILT=1 VELKO_BUILD_DIR=$(cd "$(dirname "$velko")/../.." && pwd) VELKO
 velko_pid=$(pgrep -f -- "^$velko .*--home $work/home") || fail "no se encontró velko bajo scripts/run"
 kill -KILL "$velko_pid"
 wait_for 60 shown "velko terminó con 137" || fail "scripts/run no terminó con velko"
+close_terminal
+
+# Under scripts/run, Ctrl-C ends velko as it ends by itself: it waits for what is on its way (the
+# local server, which the same Ctrl-C reaches, answers it still); a second Ctrl-C ends it at once.
+run_with_held_login() {
+  VELKO_RUN_BUILT=1 VELKO_BUILD_DIR=$(cd "$(dirname "$velko")/../.." && pwd) VELKO_PORT=0 \
+    VELKO_SERVER_OPTIONS="--fail loginURL=delay:$1x1" open_terminal "$root/scripts/run --home $work/home"
+  printf 'type emailTextField demo@velko.test\rtype passwordTextField velko-demo\rtap loginButton\r' >&3
+  # The prompt after the tap: the login has left, and the console is ready again.
+  prompts_after_tap() { [[ $(grep -aoF "velko> " "$work/screen" | wc -l) -ge 4 ]]; }
+  wait_for 60 prompts_after_tap || fail "no se pidió el inicio de sesión"
+  printf '\003' >&3
+  wait_for 60 shown "Esperando a que termine lo que va camino del servidor" ||
+    fail "Ctrl-C bajo scripts/run no esperó a lo que iba camino del servidor"
+}
+run_with_held_login 8000
+wait_for 60 shown "velko terminó con 130" || fail "velko no terminó tras la respuesta"
+shown "Error de conexión" && fail "Ctrl-C detuvo el servidor local antes que velko"
+close_terminal
+run_with_held_login 120000
+printf '\003' >&3
+wait_for 20 shown "velko terminó con 130" || fail "un segundo Ctrl-C no terminó velko en el acto"
 close_terminal

@@ -178,10 +178,15 @@ int main(int argc, char** argv)
         return usage(*reason);
     options.dataDirectory = data;
 
-    // Stop cleanly on Ctrl-C or a polite kill: the signals are taken by one waiting thread.
+    // Stop cleanly on Ctrl-C or a polite kill: the signals are taken by one waiting thread. A
+    // Ctrl-C ignored from the start (the server started in the background of scripts/run, which
+    // stops it once the application has ended) stays ignored: a blocked signal would reach the
+    // waiting thread all the same.
     sigset_t signals;
     sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
+    struct sigaction interrupt {};
+    if (::sigaction(SIGINT, nullptr, &interrupt) != 0 || interrupt.sa_handler != SIG_IGN)
+        sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
