@@ -49,7 +49,8 @@ void appendStoredRows(const DraftCloudLinks& links, Folder folder, std::vector<D
         // A cloud draft holds a stored draft's version only once a reply said so. An outbox order is
         // no cloud draft's copy: it pairs by its number alone.
         row.serverHoldsStoredVersion = folder == Folder::outbox || serverHoldsSavedVersion(held);
-        row.date = file.creationDate;
+        // The day the draft was made: every write replaces the file, and with it the file's own date.
+        row.date = stored->created.value_or(file.creationDate);
         row.syncState = folderState(folder);
         document->syncState = row.syncState;
         if constexpr (std::is_same_v<Document, SaveBrochuresOrder>) {

@@ -376,10 +376,7 @@ std::optional<std::vector<StoredOrderFileInfo>> OrderDiskManager::listFiles(std:
         if (!S_ISREG(status.stx_mode))
             continue;
         const auto modification = timePoint(status.stx_mtime);
-        const auto onDisk = (status.stx_mask & STATX_BTIME) ? timePoint(status.stx_btime) : modification;
-        // Every write replaces the file, and the file system's date with it: the record keeps the first.
-        const std::optional<std::string> contents = read(StoreKey { kind, name, folder });
-        const auto creation = (contents ? fileRecordIn(*contents).created : std::nullopt).value_or(onDisk);
+        const auto creation = (status.stx_mask & STATX_BTIME) ? timePoint(status.stx_btime) : modification;
         files.push_back(StoredOrderFileInfo { std::string(name), folder, creation, modification });
     }
     ::closedir(directory);

@@ -84,9 +84,9 @@ public:
     struct StoredOrderFileInfo {
         std::string fileName;        // with its extension, as listed
         DirectoryName directory;     // the folder that was listed
-        // When the file was first written under its identity, which later writes keep (each one
-        // replaces the file, and the file system's dates with it). A file that does not record that time
-        // has the file system's creation date, or its modification date where it keeps none.
+        // The file system's creation date, or its modification date where it keeps none: each write
+        // replaces the file, so this is the last write's time. When the file was first written is
+        // its record's `created` (loadWithIdentity); a listing reads no file.
         std::chrono::system_clock::time_point creationDate;
         std::chrono::system_clock::time_point modificationDate;   // of the last write
 
@@ -256,8 +256,7 @@ public:
     }
 
     // Every regular file of the kind's folder whose extension is exactly "vdo", in the file
-    // system's order (no folder, link or device), each read for the time it was first written.
-    // Nothing when the folder cannot be read.
+    // system's order (no folder, link or device). Nothing when the folder cannot be read.
     template <class Document>
     std::optional<std::vector<StoredOrderFileInfo>> listFiles(DirectoryName folder) const
     {

@@ -162,8 +162,8 @@ TEST_F(OrderDiskManagerTest, AnUpdateNeverUndoesASaveMadeWhileItIsWritten)
 }
 
 // Every write replaces the file, and the file system's creation date with it: the store keeps the
-// time the file was first written, which later saves and numbers leave as it is, and lists it. A
-// file written before that time was kept keeps the date the file system gave it.
+// time the file was first written, which later saves and numbers leave as it is. A file written
+// before that time was kept keeps the date the file system gave it.
 TEST_F(OrderDiskManagerTest, AFileKeepsTheTimeItWasFirstWritten)
 {
     const auto listedCreation = [&](const std::string& fileName) {
@@ -182,7 +182,6 @@ TEST_F(OrderDiskManagerTest, AFileKeepsTheTimeItWasFirstWritten)
     EXPECT_LE(*created, std::chrono::system_clock::now());
     ASSERT_TRUE(store.overwrite(HeldOrder { "segunda", std::nullopt }, "Alfa.vdo", Folder::draft));
     EXPECT_EQ(store.loadWithIdentity<HeldOrder>("Alfa.vdo", Folder::draft)->created, created);
-    EXPECT_EQ(listedCreation("Alfa.vdo"), created);
 
     const fs::path old = store.ordersDirectoryURL() / "draft_orders" / "SaveTextileOrder" / "Vieja.vdo";
     writeText(old, R"({"title":"vieja"})");
@@ -191,7 +190,6 @@ TEST_F(OrderDiskManagerTest, AFileKeepsTheTimeItWasFirstWritten)
     EXPECT_EQ(store.loadWithIdentity<HeldOrder>("Vieja.vdo", Folder::draft)->created, std::nullopt);
     ASSERT_TRUE(store.overwrite(HeldOrder { "nueva", std::nullopt }, "Vieja.vdo", Folder::draft));
     EXPECT_EQ(store.loadWithIdentity<HeldOrder>("Vieja.vdo", Folder::draft)->created, fileSystemDate);
-    EXPECT_EQ(listedCreation("Vieja.vdo"), fileSystemDate);
 }
 
 TEST_F(OrderDiskManagerTest, AFailedWriteIsToldWithItsCause)
