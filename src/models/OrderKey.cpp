@@ -217,6 +217,14 @@ void OrderIdentity::setBar(const OrderedBar& next, const OrderedBar& named)
     otherBars.erase(earlier);
 }
 
+bool OrderIdentity::standFor(const OrderKey& other)
+{
+    const auto earlier = std::ranges::find(otherBars, other, &BarOrderKey::key);
+    if (bar && earlier != otherBars.end())
+        setBar(OrderedBar(earlier->bar));
+    return key == other;
+}
+
 void OrderIdentity::placedHolding(std::string content)
 {
     placedContent = std::move(content);

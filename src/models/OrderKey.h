@@ -108,6 +108,9 @@ struct OrderIdentity {
     // kept for this bar. An identity that knows no bar of its own (a record without "bar") is
     // for the bar the draft named.
     void setBar(const OrderedBar& bar, const OrderedBar& named = {});
+    // The draft as it stood for `key`, one of its keys: for the bar that key is for. False, and
+    // nothing changed, when `key` is none of the draft's.
+    bool standFor(const OrderKey& key);
 
     // The user saw the order placed holding `content` (the document as the editor writes it, the
     // identity aside).

@@ -10,6 +10,7 @@
 #include "brochure/RetrieveBrochureOrderListResponse.h"
 #include "network/NetworkManager.h"
 #include "ordermanagement/OrdersPresentation.h"
+#include "orders/sendstates/OrderSendStates.h"
 #include "platform/ui/Alert.h"
 #include "textile/data/TextileIntermediateData.h"
 #include "textile/document/TextileOrderResponses.h"
@@ -28,6 +29,34 @@ Document openedFromRow(Document document, const DraftOrderRow& row)
     if (row.state != OrderDiskManager::DirectoryName::outbox)
         makeNewCopy(document);
     return document;
+}
+
+// The server's copy of a stored draft is that draft's order, in a copy of its own: it takes the whole
+// identity of the draft (the keys of the other bars it was for too), from the row's own file, else
+// from the stored draft whose upload the copy's number answered, standing for the bar the copy is for.
+template <class Document>
+void handOverStoredIdentity(Document& copy, const DraftOrderRow& row, const std::vector<DraftOrderRow>& rows,
+    HeapOptional<Document> DraftOrderRow::*stored, std::string_view serverKind)
+{
+    if (const HeapOptional<Document>& own = row.*stored; own && orderKeyOf(*own)) {
+        copy.deviceOnly = own->deviceOnly;
+        makeNewCopy(copy);
+        return;
+    }
+    if (copy.deviceOnly || !copy.orderIdentifier)
+        return;
+    const OrderKey linked = OrderSendStates::shared().orderKeyOfServerOrder(serverKind, *copy.orderIdentifier);
+    for (const DraftOrderRow& each : rows) {
+        const HeapOptional<Document>& draft = each.*stored;
+        if (!each.state || !draft || !orderKeyOf(*draft))
+            continue;
+        OrderIdentity identity = loadedOrderIdentity(*draft, serverKind);
+        if (identity.standFor(linked)) {
+            setOrderIdentity(copy, identity);
+            makeNewCopy(copy);
+            return;
+        }
+    }
 }
 
 // The hand-added brands the stored drink menu uses; none for any other row.
@@ -135,6 +164,7 @@ void AllOrdersManagementViewController::editDownloadedBrochure(const RetrieveBro
         showPlainAlert(downloadFailureTitle, "El pedido no se puede abrir con el catálogo de la aplicación.");
         return;
     }
+    handOverStoredIdentity(*document, row, draftsOrderList, &DraftOrderRow::brochureOrder, brochureServerKind);
     BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
     draft.load(*document);
     draft.sourceIdentifier = document->sourceIdentifier;
@@ -172,12 +202,7 @@ void AllOrdersManagementViewController::editDownloadedTextile(const RetrieveText
     // The row's own textile kind, never the module opened last.
     if (const auto* textile = row.sectionIdentifier.as<SectionIdentifier::Textile>())
         document.orderInformation.applicationType = textile->type;
-    // The server's copy of a stored order is that order, in a copy of its own: it takes the whole
-    // identity the file holds, the keys of the other bars it was for too.
-    if (row.textileOrder && orderKeyOf(*row.textileOrder)) {
-        document.deviceOnly = row.textileOrder->deviceOnly;
-        makeNewCopy(document);
-    }
+    handOverStoredIdentity(document, row, draftsOrderList, &DraftOrderRow::textileOrder, textileServerKind);
     openStoredTextile(document);
 }
 

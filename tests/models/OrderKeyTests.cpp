@@ -32,17 +32,21 @@ TEST(OrderedBar, OnlyTwoCodesMakeTwoBars)
 
 // One step of a road through a draft's identity.
 struct Step {
-    enum Kind { bar, placed, holds, reopened } kind;
+    enum Kind { bar, placed, holds, reopened, standsFor } kind;
     OrderedBar barGiven{};
     std::string content{};
+    std::size_t keyAfterStep = 0;
 };
 Step barStep(OrderedBar given) { return {Step::bar, std::move(given), {}}; }
 Step placedStep(std::string content) { return {Step::placed, {}, std::move(content)}; }
 Step holdsStep(std::string content) { return {Step::holds, {}, std::move(content)}; }
 // The copy opened from a stored file or the server: what the file's record holds, a copy of its own.
 const Step reopenedStep{Step::reopened, {}, {}};
+// The server's copy opened for a number an upload got after step `step`: the draft, however it
+// moved on since, as it stood for the key it had then.
+Step standsForStep(std::size_t step) { return {Step::standsFor, {}, {}, step}; }
 
-void take(OrderIdentity& identity, const Step& step)
+void take(OrderIdentity& identity, const Step& step, const std::vector<OrderKey>& keys)
 {
     switch (step.kind) {
     case Step::bar:
@@ -64,6 +68,9 @@ void take(OrderIdentity& identity, const Step& step)
             *document.deviceOnly->copy, std::nullopt};
         return;
     }
+    case Step::standsFor:
+        EXPECT_TRUE(identity.standFor(keys.at(step.keyAfterStep)));
+        return;
     }
 }
 
@@ -99,13 +106,15 @@ TEST(OrderIdentity, TheRoadsOfOneDraft)
         {"a success, another bar and back", {barStep(sol), placedStep("carta"), barStep(luna), barStep(sol)}, 1},
         {"opened again, back to the bar it was for", {barStep(sol), barStep(luna), reopenedStep, barStep(sol)}, 1},
         {"opened again, then another bar", {barStep(sol), reopenedStep, barStep(luna)}, aNewKey},
+        {"the server's copy of a draft moved on since", {barStep(sol), barStep(luna), barStep(sol), standsForStep(2)}, 2},
+        {"the server's copy, back to the draft's first bar", {barStep(sol), barStep(luna), barStep(sol), standsForStep(2), barStep(sol)}, 1},
     };
     for (const auto& road : roads) {
         SCOPED_TRACE(road.road);
         OrderIdentity identity;
         std::vector<OrderKey> keys{identity.key};
         for (const Step& step : road.steps) {
-            take(identity, step);
+            take(identity, step, keys);
             keys.push_back(identity.key);
         }
         if (road.sameAs == aNewKey) {
