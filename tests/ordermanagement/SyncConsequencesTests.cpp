@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <thread>
 
 #include "brochure/EditorTestSupport.h"
 #include "devserver/DevServer.h"
@@ -63,13 +62,7 @@ protected:
     void SetUp() override
     {
         OrdersScreenTest::SetUp();
-        auto paths = loadNetworkConfiguration(editor_test::sourceDirectory() / "resources" / "NetworkConfiguration.plist");
-        DevServerOptions options;
-        options.dataDirectory = editor_test::sourceDirectory() / "tools" / "devserver" / "data";
-        localServer = std::make_unique<DevServer>(std::get<NetworkConfiguration>(paths), options);
-        ASSERT_TRUE(localServer->bind(0));
-        serving = std::thread([this] { localServer->run(); });
-        ASSERT_TRUE(dispatch::runUntil([&] { return localServer->isRunning(); }));
+        ASSERT_TRUE(localServer->isRunning());
         network.emplace(std::get<NetworkConfiguration>(parseNetworkConfiguration(localServer->propertyList())), localAuth);
         // Logged in without the password remembered: a refused session cannot be renewed.
         ASSERT_TRUE(editor_test::logInAsDemoUser(*network));
@@ -83,8 +76,6 @@ protected:
         dispatch::runUntilIdle();
         OrdersScreenTest::TearDown();
         processes.clear();
-        localServer->stop();
-        serving.join();
     }
 
     // A start of the application: a scheduler as a new process finds it, empty.
@@ -233,8 +224,9 @@ protected:
     }
 
     AuthManager localAuth { [this] { return network ? network->networkConfiguration().activeBaseURL() : std::string(); } };
-    std::unique_ptr<DevServer> localServer;
-    std::thread serving;
+    // One server for every case, which each tells apart by its draft's name and by what the
+    // server received since it began: stopping a server waits a second for its idle connections.
+    DevServer* localServer = &editor_test::SharedDevServer::instance();
     std::optional<NetworkManager> network;
     std::vector<std::unique_ptr<Process>> processes;
 };
@@ -299,8 +291,9 @@ TEST_P(DeleteEnds, WhatTheNextRunSendsAndWhatPedidosLists)
     ASSERT_TRUE(dispatch::runUntil([&] { return localServer->heldRequests() == 1; }));
     ASSERT_TRUE(now().store.deleteStoredOrderFile<SaveBrochuresOrder>(fileName, Folder::draft));
     failNext("deleteOrder", Ending::serverError);
+    const std::size_t deletes = received("deleteOrder");
     localServer->releaseHeldRequests();
-    ASSERT_TRUE(dispatch::runUntil([&] { return received("deleteOrder") == 1; }));
+    ASSERT_TRUE(dispatch::runUntil([&] { return received("deleteOrder") == deletes + 1; }));
     ASSERT_TRUE(dispatch::runUntilIdle(std::chrono::seconds(20)));
 
     if (consequence.ending == Ending::processStopped) {
