@@ -3,7 +3,8 @@
 // turned into the order document by makeOrder and filled back from one by load. Its fields name
 // catalogue objects by identifier; the operations look them up in the catalogue of AppSingleton
 // afresh on every call, so a choice the catalogue no longer lists is refused or read as absent.
-// Main thread only; makeOrder only reads and may run elsewhere while nobody edits the draft.
+// Main thread only, makeOrder too: building the order settles whether the draft is still the order
+// the user saw placed (orderKey).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -253,6 +254,8 @@ private:
     bool isSelected(std::int64_t formatId, std::int64_t productId) const;
     std::int64_t brandSelectionLimit(bool minimum, std::int64_t defaultValue) const;
     std::int64_t largestSelectedPosition(bool categories);
+    // The order document with the key the draft has, whatever changed since a success.
+    std::optional<SaveBrochuresOrder> buildOrder(NetworkManager::OrderRequestType requestType, bool validate);
     // What the draft holds as an order.
     std::string orderContent();
 };

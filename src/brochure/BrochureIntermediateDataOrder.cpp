@@ -2,7 +2,6 @@
 #include "brochure/BrochureIntermediateData.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "orders/sendstates/OrderSendStates.h"
@@ -173,10 +172,7 @@ std::vector<Menu::OtherDrinkCategory> otherDrinks(const BrochureIntermediateData
 
 std::string BrochureIntermediateData::orderContent()
 {
-    // Built without the mark of the placed order, which building looks at.
-    const std::optional<std::string> placed = std::exchange(orderIdentity.placedContent, std::nullopt);
-    const std::optional<SaveBrochuresOrder> order = makeOrder(RequestType::saveCloud, false);
-    orderIdentity.placedContent = placed;
+    const std::optional<SaveBrochuresOrder> order = buildOrder(RequestType::saveCloud, false);
     return order ? orderContentOf(*order) : std::string();
 }
 
@@ -195,6 +191,11 @@ void BrochureIntermediateData::orderPlacedShown()
 std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestType requestType, bool validate)
 {
     orderKey();
+    return buildOrder(requestType, validate);
+}
+
+std::optional<SaveBrochuresOrder> BrochureIntermediateData::buildOrder(RequestType requestType, bool validate)
+{
     const auto kind = currentKind();
     if (!kind)
         return std::nullopt;
