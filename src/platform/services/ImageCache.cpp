@@ -1,7 +1,6 @@
 #include "platform/services/ImageCache.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iostream>
 #include <list>
 #include <map>
@@ -10,6 +9,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
+#include "platform/foundation/StableHash.h"
 #include "platform/net/Download.h"
 #include "platform/ui/Controls.h"
 
@@ -19,18 +19,11 @@ namespace {
 
 using Completion = std::function<void(ImageRetrieveResult)>;
 
-// FNV-1a: a stable name for the key's file. The file also holds the key, so two keys
+// A stable name for the key's file. The file also holds the key, so two keys
 // that share a hash never see each other's image.
 std::string fileNameForKey(const std::string& key)
 {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (unsigned char byte : key) {
-        hash ^= byte;
-        hash *= 0x100000001b3ULL;
-    }
-    char name[17];
-    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
-    return name;
+    return foundation::stableHashText(key);
 }
 
 // The disk file: the key's length in decimal, a line feed, the key, then the image's bytes.
