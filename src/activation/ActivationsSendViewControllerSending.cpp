@@ -77,10 +77,11 @@ void ActivationsSendViewController::validateAndSend()
         showAcceptAlert(*this, "Atención", errors);
         return;
     }
-    placeOrder(*this, PlacedOrderKind::activation, orderToSend->orderIdentity.key, NetworkManager::OrderRequestType::sendToPrint, [weak = weakSelf()](const PlacingSend& placing) {
-        if (auto self = weak.lock())
-            self->sendToServer(placing);
-    });
+    placeOrder(*this, PlacedOrderKind::activation, orderToSend->orderIdentity, orderDigestOf(*orderToSend),
+        NetworkManager::OrderRequestType::sendToPrint, [weak = weakSelf()](const PlacingSend& placing) {
+            if (auto self = weak.lock())
+                self->sendToServer(placing);
+        });
 }
 
 void ActivationsSendViewController::sendToServer(const PlacingSend& placing)
@@ -88,9 +89,14 @@ void ActivationsSendViewController::sendToServer(const PlacingSend& placing)
     setVeilHidden(false);
     std::weak_ptr<ActivationsSendViewController> weak = weakSelf();
     networkManager_.saveActivationOrder<SaveBrochuresOrderActivationResponse>(*orderToSend,
-        placing.settling<SaveBrochuresOrderActivationResponse>([weak](const SaveBrochuresOrderActivationResponse& reply) {
-            if (auto self = weak.lock())
-                self->handleActivationResponse(reply);
+        placing.settling<SaveBrochuresOrderActivationResponse>([weak, placing](const SaveBrochuresOrderActivationResponse& reply) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            // The reply tells the success, with or without the question of a related request.
+            if (self->selectedActivation)
+                placing.successShown();
+            self->handleActivationResponse(reply);
         }),
         placing.settling([weak](const NetworkError& error, const ServerMessages& messages) {
             if (auto self = weak.lock())

@@ -3,8 +3,7 @@
 // turned into the order document by makeOrder and filled back from one by load. Its fields name
 // catalogue objects by identifier; the operations look them up in the catalogue of AppSingleton
 // afresh on every call, so a choice the catalogue no longer lists is refused or read as absent.
-// Main thread only, makeOrder too: building the order settles whether the draft is still the order
-// the user saw placed (orderKey).
+// Main thread only.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -155,8 +154,8 @@ public:
     bool defaultHighlightedElementVisited = false;
     std::optional<std::string> fileName;
     // The order's identity on the device, which its autosave and stored files carry: new with the
-    // draft, taken from a document loaded, another when the draft is switched to another bar (see
-    // models/OrderKey.h).
+    // draft, taken from a document loaded, another when the draft is switched to another bar or the
+    // record of sends settles that it holds a new order (see models/OrderKey.h).
     OrderIdentity orderIdentity;
     std::optional<std::int64_t> orderIdentifier;
     bool includeDigitalBrochure = true;
@@ -180,11 +179,6 @@ public:
 
     // The customer, and with another bar's customer another order (a new key).
     void setCustomer(Customer customer);
-    // The key of the order the draft stands for now: once the user saw it placed, the draft changed
-    // since is a new order.
-    const OrderKey& orderKey();
-    // The user saw the draft's order placed.
-    void orderPlacedShown();
     // Fills a fresh draft from a stored order; deletes the autosave first. What the catalogue no
     // longer offers is dropped.
     void load(const SaveBrochuresOrder& order);
@@ -192,8 +186,8 @@ public:
     std::vector<std::string> validate();
     CurrentTypeSelection selectionOfCurrentType() const;
     BrandFormats highlightedOfCurrentType(const BrandFormats& highlighted) const;
-    // The order document, with the key of orderKey. Nothing when no drink-menu section is open, or when `validate` is true
-    // and the draft does not pass validation.
+    // The order document, with the draft's identity. Nothing when no drink-menu section is open, or when `validate` is
+    // true and the draft does not pass validation.
     std::optional<SaveBrochuresOrder> makeOrder(NetworkManager::OrderRequestType requestType, bool validate);
 
     // Choices kept only while the catalogue lists them.
@@ -254,10 +248,6 @@ private:
     bool isSelected(std::int64_t formatId, std::int64_t productId) const;
     std::int64_t brandSelectionLimit(bool minimum, std::int64_t defaultValue) const;
     std::int64_t largestSelectedPosition(bool categories);
-    // The order document with the key the draft has, whatever changed since a success.
-    std::optional<SaveBrochuresOrder> buildOrder(NetworkManager::OrderRequestType requestType, bool validate);
-    // What the draft holds as an order.
-    std::string orderContent();
 };
 
 // Removes a file of the Documents folder; false (and a console line) when it could not.

@@ -13,11 +13,6 @@ namespace {
 using Menu = SaveBrochuresOrder::Menu;
 using RequestType = NetworkManager::OrderRequestType;
 
-OrderedBar barOf(const Customer& customer)
-{
-    return {customer.pold, customer.name};
-}
-
 // Catalogue identifiers ascending, then the user's own from -1 downwards: the order in which
 // load numbers the user's own entries again, so that a stored draft reads back into the same
 // document.
@@ -170,31 +165,7 @@ std::vector<Menu::OtherDrinkCategory> otherDrinks(const BrochureIntermediateData
 
 }
 
-std::string BrochureIntermediateData::orderContent()
-{
-    const std::optional<SaveBrochuresOrder> order = buildOrder(RequestType::saveCloud, false);
-    return order ? orderContentOf(*order) : std::string();
-}
-
-const OrderKey& BrochureIntermediateData::orderKey()
-{
-    if (orderIdentity.placedContent)
-        orderIdentity.nowHolds(orderContent());
-    return orderIdentity.key;
-}
-
-void BrochureIntermediateData::orderPlacedShown()
-{
-    orderIdentity.placedHolding(orderContent());
-}
-
 std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestType requestType, bool validate)
-{
-    orderKey();
-    return buildOrder(requestType, validate);
-}
-
-std::optional<SaveBrochuresOrder> BrochureIntermediateData::buildOrder(RequestType requestType, bool validate)
 {
     const auto kind = currentKind();
     if (!kind)
@@ -278,7 +249,7 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::buildOrder(RequestTy
 
 void BrochureIntermediateData::setCustomer(Customer customer)
 {
-    orderIdentity.setBar(barOf(customer), customerInformation ? barOf(*customerInformation) : OrderedBar{});
+    orderIdentity.setBar(orderedBarOf(customer), customerInformation ? orderedBarOf(*customerInformation) : OrderedBar{});
     customerInformation = std::move(customer);
 }
 

@@ -201,12 +201,11 @@ void OrderIdentity::setBar(const OrderedBar& next, const OrderedBar& named)
         bar = bar ? merged(*bar, next) : next;
         return;
     }
-    // Only a code tells bars apart: both have one here.
-    const auto withCode = [](std::string_view code) { return [code](const BarOrderKey& each) { return codeOf(each.bar) == code; }; };
-    std::erase_if(otherBars, withCode(codeOf(*bar)));
+    // Both have a code here, and the codes differ.
+    const auto sameBarAs = [](const OrderedBar& given) { return [&given](const BarOrderKey& each) { return isSameBar(each.bar, given); }; };
+    std::erase_if(otherBars, sameBarAs(*bar));
     otherBars.push_back({*bar, key});
-    placedContent.reset();
-    const auto earlier = std::find_if(otherBars.begin(), otherBars.end(), withCode(codeOf(next)));
+    const auto earlier = std::find_if(otherBars.begin(), otherBars.end(), sameBarAs(next));
     if (earlier == otherBars.end()) {
         key = barOrderKey(draftKeyOf(key), codeOf(next));
         bar = next;
@@ -225,18 +224,9 @@ bool OrderIdentity::standFor(const OrderKey& other)
     return key == other;
 }
 
-void OrderIdentity::placedHolding(std::string content)
+void OrderIdentity::startNewOrder()
 {
-    placedContent = std::move(content);
-}
-
-void OrderIdentity::nowHolds(const std::string& content)
-{
-    if (!placedContent || *placedContent == content)
-        return;
-    // What the other bars' keys say stays: only the placed order is over.
     key = makeOrderKey();
-    placedContent.reset();
 }
 
 std::optional<json::Date> earlierUnansweredSendIn(std::string_view contents)

@@ -1,7 +1,25 @@
 #pragma once
 // An order's identity on the device: which copies of an order, and which roads through the
-// screens, are the same order. The rule, once:
+// screens, are the same order. What became of an order's sends is kept apart, once, in the record
+// of sends (orders/sendstates/OrderSendStates.h); the copies carry only their identity. The rule,
+// as the user meets it at a send to print:
 //
+// - The same order whose send got no answer, or whose success the user was not shown (the screen
+//   was gone, the reply named no order), asks first: «Envío sin respuesta», «Pedido ya realizado».
+// - An order that holds what a send placed or left unanswered asks too, whatever its key and
+//   whichever screen it comes from: the editor, its autosave, a file kept with "Guardar como", a
+//   row of "Pedidos", another poster or activation form, a "Copiar" of an order this device placed.
+//   What an order holds is what the server receives, without the device's identity, the file name,
+//   the server's numbers, the kind of request, who prints it (which send button) and the editor's
+//   memory of its switches (orderDigestOf).
+// - A success the user saw ends the order: the same draft or form, now holding something else, is a
+//   new order, sent without a question under a key of its own, wherever it was opened from (the
+//   same editor, reopened, after a restart, a "Guardar como" copy, a "Pedidos" row).
+// - Anything else goes at once. The record decides all of this when the send is about to leave, or
+//   is kept without network (OrderSendStates::settleOrder); no editor or form keeps anything of an
+//   order's fate.
+//
+// Which order a draft stands for:
 // - An order begins as a new draft or form, or as a deliberate copy (a copied order or selling
 //   sheet, a related activation request): each begins with a key of its own.
 // - An order is for one bar. Only two different codes make two bars: a bar corrected (its name
@@ -10,21 +28,16 @@
 //   else the key that follows from the draft's first key and the bar's code, so that two copies of
 //   one draft moved to the same bar agree; cleared and set again, or changed and changed back, the
 //   draft is the order it was for that bar (OrderIdentity::setBar).
-// - A send that got no answer leaves the order open: every change after it is the same order, and
-//   its next send asks. A success the user saw ends the order: sent again unchanged it asks, and the
-//   next change to the draft or form begins a new order (OrderIdentity::placedHolding).
 // - Every copy of an order carries its identity unchanged: the draft, its autosave, the stored
 //   files, the rows of the orders screen, the forms. Every road that opens a copy hands the whole
 //   identity over (key, bar, the keys of the other bars), the server's copy of a stored draft too.
-//   What must agree between the copies (how the order's sends ended) is kept once, by key, in the
-//   send states.
 // - The server's copy of a draft the device uploaded (a cloud draft) is that draft's order: every
 //   number a reply gives a stored draft is linked to the draft's identity in the send states, and
 //   the server's copy opened later takes it. A server order the device holds no link for is one
 //   order at every opening (serverOrderKey).
 // - Copies of one order may stand apart (an outbox file kept from one editor, the cloud copy
 //   opened again in another): each editing copy has a name of its own, and a send placed from it
-//   removes only the outbox file of that copy. What another copy holds stays, and its send asks.
+//   removes only the outbox file of that copy. What another copy holds stays.
 // - A key says how many records of sends the device had lost when it was made: after a record is
 //   lost, every order made before the loss may have been in it. The device counts its losses
 //   itself; the clock, which may jump, says nothing of it.
@@ -99,8 +112,6 @@ struct OrderIdentity {
     std::optional<OrderedBar> bar;   // the bar `key` is for; none while the order has had none
     BarOrderKeys otherBars;          // the keys it had for the other bars it was for
     OrderCopy copy = makeOrderCopy();
-    // What the order held when the user saw it placed; kept in memory only, by the editor.
-    std::optional<std::string> placedContent;
 
     // The order once the draft's bar is `bar`, where it named `named` until now: a blank one changes
     // nothing; the first bar, or the same bar, is the same order; another bar is that bar's order,
@@ -112,11 +123,9 @@ struct OrderIdentity {
     // nothing changed, when `key` is none of the draft's.
     bool standFor(const OrderKey& key);
 
-    // The user saw the order placed holding `content` (the document as the editor writes it, the
-    // identity aside).
-    void placedHolding(std::string content);
-    // The draft holds `content` now: after a success the user saw, anything else is a new order.
-    void nowHolds(const std::string& content);
+    // A success the user saw ended the order the draft stood for: what it holds now is a new order,
+    // for the same bar. The keys of the other bars stay.
+    void startNewOrder();
 
     friend bool operator==(const OrderIdentity&, const OrderIdentity&) = default;
 };

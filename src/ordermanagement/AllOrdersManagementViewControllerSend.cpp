@@ -26,6 +26,23 @@ void clearLocalIdentifiers(SaveBrochuresOrder& order)
     }
 }
 
+// The documents a row's send carries: its stored order, to print, without the identifiers of the
+// drinks the user made on the device.
+SaveTextileOrder sentTextileOrder(const DraftOrderRow& row)
+{
+    SaveTextileOrder order = *row.textileOrder;
+    order.save = NetworkManager::OrderRequestType::sendToPrint;
+    return order;
+}
+
+SaveBrochuresOrder sentBrochureOrder(const DraftOrderRow& row)
+{
+    SaveBrochuresOrder order = *row.brochureOrder;
+    order.save = NetworkManager::OrderRequestType::sendToPrint;
+    clearLocalIdentifiers(order);
+    return order;
+}
+
 // The key of the stored order a row can send (the store gives every order it reads one); none for
 // a row without a stored order of its section.
 std::optional<OrderKey> orderKeyOfRow(const DraftOrderRow& row)
@@ -53,11 +70,13 @@ void AllOrdersManagementViewController::sendAction(const ui::Button& sender)
     const std::optional<OrderKey> key = orderKeyOfRow(row);
     if (!row.state || !key)
         return;
-    const PlacedOrderKind kind = row.sectionIdentifier.is<SectionIdentifier::Textile>() ? PlacedOrderKind::textile : PlacedOrderKind::drinkMenu;
-    placeOrder(alertHost(*this), kind, *key, NetworkManager::OrderRequestType::sendToPrint, [weak = weakSelf(), row](const PlacingSend& placing) {
-        if (auto self = weak.lock())
-            self->sendStoredOrder(row, placing);
-    });
+    const bool textile = row.sectionIdentifier.is<SectionIdentifier::Textile>();
+    const OrderDigest holding = textile ? orderDigestOf(sentTextileOrder(row)) : orderDigestOf(sentBrochureOrder(row));
+    placeOrder(alertHost(*this), textile ? PlacedOrderKind::textile : PlacedOrderKind::drinkMenu, *key, holding,
+        NetworkManager::OrderRequestType::sendToPrint, [weak = weakSelf(), row](const PlacingSend& placing) {
+            if (auto self = weak.lock())
+                self->sendStoredOrder(row, placing);
+        });
 }
 
 void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row, const PlacingSend& placing)
@@ -67,24 +86,24 @@ void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row
         self->sendFailed(error, messages, row);
     });
     // The row has the stored order of its section (orderKeyOfRow).
+    // The success alert follows every placed send here.
     if (row.sectionIdentifier.is<SectionIdentifier::Textile>()) {
-        SaveTextileOrder order = *row.textileOrder;
-        order.save = NetworkManager::OrderRequestType::sendToPrint;
+        const SaveTextileOrder order = sentTextileOrder(row);
         setVeilHidden(false);
         networkManager_.saveTextileOrder<SaveTextileOrderResponse>(order,
-            placing.settling<SaveTextileOrderResponse>([self, row, order](const SaveTextileOrderResponse&) {
+            placing.settling<SaveTextileOrderResponse>([self, row, order, placing](const SaveTextileOrderResponse&) {
                 self->links_.orderPlaced(order);
+                placing.successShown();
                 self->sendSucceeded(row);
             }),
             failed);
     } else {
-        SaveBrochuresOrder order = *row.brochureOrder;
-        order.save = NetworkManager::OrderRequestType::sendToPrint;
-        clearLocalIdentifiers(order);
+        const SaveBrochuresOrder order = sentBrochureOrder(row);
         setVeilHidden(false);
         networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(order,
-            placing.settling<SaveBrochuresOrderResponse>([self, row, order](const SaveBrochuresOrderResponse&) {
+            placing.settling<SaveBrochuresOrderResponse>([self, row, order, placing](const SaveBrochuresOrderResponse&) {
                 self->links_.orderPlaced(order);
+                placing.successShown();
                 self->sendSucceeded(row);
             }),
             failed);

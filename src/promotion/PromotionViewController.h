@@ -57,8 +57,9 @@ public:
     std::map<std::int64_t, std::string> attributesToSend;
     std::optional<foundation::URL> previewUrl;
     std::optional<NetworkManager::OrderRequestType> requestType;
-    // The poster the form stands for, as it was last sent: new with the form and after each poster
-    // ordered; another when the form is sent for another bar (see models/OrderKey.h).
+    // The poster the form stands for, as it was last sent: new with the form; another when the form
+    // is sent for another bar, and when the record of sends settles that a changed poster is the next
+    // one (see models/OrderKey.h).
     OrderIdentity orderIdentity;
     std::optional<std::int64_t> customerId;
     std::optional<Validations> validations;

@@ -13,13 +13,6 @@ namespace {
 
 using OrderRequestType = NetworkManager::OrderRequestType;
 
-// What a poster holds as an order, whether it goes for a preview or to print.
-std::string posterContent(PromotionOrder order)
-{
-    order.save = true;
-    return toJSONData(order).value_or(std::string());
-}
-
 constexpr const char* offlineMessage = "No hay conexión a internet.";
 
 std::string joinedLines(const std::vector<std::string>& lines)
@@ -161,13 +154,10 @@ void PromotionViewController::sendOrder(const PromotionOrder& order)
         return;
     }
     const OrderRequestType request = order.save ? OrderRequestType::sendToPrint : OrderRequestType::sendPreview;
-    if (request == OrderRequestType::sendToPrint) {
-        // The form may have been filled for another bar since the poster last went, or changed
-        // since the user saw it placed.
+    // The form may have been filled for another bar since the poster last went.
+    if (request == OrderRequestType::sendToPrint)
         orderIdentity.setBar({order.customer.codPold, order.customer.name.value_or(std::string())});
-        orderIdentity.nowHolds(posterContent(order));
-    }
-    placeOrder(*this, PlacedOrderKind::poster, orderIdentity.key, request, [weak = weakSelf(), order](const PlacingSend& placing) {
+    placeOrder(*this, PlacedOrderKind::poster, orderIdentity, orderDigestOf(order), request, [weak = weakSelf(), order](const PlacingSend& placing) {
         if (auto self = weak.lock())
             self->sendToServer(order, placing);
     });
@@ -181,7 +171,7 @@ void PromotionViewController::sendToServer(const PromotionOrder& order, const Pl
     auto weak = weakSelf();
     networkManager_.savePromotionOrder(
         order,
-        placing.settling<GenericOrderResponse>([weak, mode, order](const GenericOrderResponse& answer) {
+        placing.settling<GenericOrderResponse>([weak, mode, placing](const GenericOrderResponse& answer) {
             auto self = weak.lock();
             if (!self)
                 return;
@@ -197,7 +187,7 @@ void PromotionViewController::sendToServer(const PromotionOrder& order, const Pl
                 return;
             }
             // The form stays open: changed, it is the next poster, another order.
-            self->orderIdentity.placedHolding(posterContent(order));
+            placing.successShown();
             self->showMessage(std::nullopt, "Pedido realizado correctamente", "Ok");
         }),
         placing.settling([weak, mode](const NetworkError& error, const ServerMessages& messages) {

@@ -333,10 +333,11 @@ void SellingSheetOrderListManagerViewController::uploadDraft(const UIButtonIndex
     if (!key)
         return;
     const auto request = toPrint ? NetworkManager::OrderRequestType::sendToPrint : NetworkManager::OrderRequestType::sendPreview;
-    placeOrder(*this, PlacedOrderKind::sellingSheet, *key, request, [weak = weakSelf(), filename = ordersFromDisk[row].filename, toPrint](const PlacingSend& placing) {
-        if (auto self = weak.lock())
-            self->uploadStoredSheet(filename, toPrint, placing);
-    });
+    placeOrder(*this, PlacedOrderKind::sellingSheet, *key, orderDigestOf(ordersFromDisk[row].order), request,
+        [weak = weakSelf(), filename = ordersFromDisk[row].filename, toPrint](const PlacingSend& placing) {
+            if (auto self = weak.lock())
+                self->uploadStoredSheet(filename, toPrint, placing);
+        });
 }
 
 void SellingSheetOrderListManagerViewController::uploadStoredSheet(const std::string& filename, bool toPrint, const PlacingSend& placing)
@@ -354,7 +355,7 @@ void SellingSheetOrderListManagerViewController::uploadStoredSheet(const std::st
     auto weak = weakSelf();
     networkManager_.saveSellingSheetOrder(
         sheet,
-        placing.settling<GenericOrderResponse>([weak, store, filename, toPrint](const GenericOrderResponse& reply) {
+        placing.settling<GenericOrderResponse>([weak, store, filename, toPrint, placing](const GenericOrderResponse& reply) {
             // A sent sheet's draft goes whether or not the screen is still there: it must not be sent again.
             const bool deleted = toPrint && store->deleteStoredOrderFile<SellingSheetOrder>(filename, Folder::draft);
             auto self = weak.lock();
@@ -365,6 +366,7 @@ void SellingSheetOrderListManagerViewController::uploadStoredSheet(const std::st
                 self->showPreview(reply.PDFURL);
                 return;
             }
+            placing.successShown();
             self->draftSent(filename, deleted);
         }),
         placing.settling([weak](const NetworkError& error, const ServerMessages& messages) {

@@ -327,10 +327,12 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
         return;
     }
 
-    placeOrder(*this, PlacedOrderKind::textile, draft->orderKey(), mode, [weak = weakSelf(), mode](const PlacingSend& placing) {
-        if (auto self = weak.lock())
-            self->sendToServer(mode, placing);
-    });
+    const std::optional<SaveTextileOrder> holding = draft->makeSaveRequest(mode, mode != OrderRequestType::saveCloud);
+    placeOrder(*this, PlacedOrderKind::textile, draft->orderIdentity, holding ? orderDigestOf(*holding) : OrderDigest(), mode,
+        [weak = weakSelf(), mode](const PlacingSend& placing) {
+            if (auto self = weak.lock())
+                self->sendToServer(mode, placing);
+        });
 }
 
 void TextileSendingViewController::sendToServer(OrderRequestType mode, const PlacingSend& placing)
@@ -368,11 +370,11 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
     // needs the screen.
     networkManager_.saveTextileOrder<SaveTextileOrderResponse>(
         *request,
-        placing.settling<SaveTextileOrderResponse>([weak, mode, sent = *request, upload](const SaveTextileOrderResponse& answer) {
+        placing.settling<SaveTextileOrderResponse>([weak, mode, sent = *request, upload, placing](const SaveTextileOrderResponse& answer) {
             const ReplyRecorded recorded = storeAnswer(mode, sent, answer, upload.get());
             if (auto self = weak.lock()) {
                 self->veilView->setHidden(true);
-                self->handleOrderAnswer(mode, answer, recorded);
+                self->handleOrderAnswer(mode, answer, recorded, placing);
             }
         }),
         placing.settling([weak, mode, sent = *request, upload](const NetworkError& error, const ServerMessages& messages) {
@@ -392,7 +394,7 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
 }
 
 void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, const SaveTextileOrderResponse& answer,
-    const ReplyRecorded& recorded)
+    const ReplyRecorded& recorded, const PlacingSend& placing)
 {
     switch (mode) {
     case OrderRequestType::sendToPrint:
@@ -400,7 +402,7 @@ void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, cons
         if (const auto address = webAddress(answer.urlOrder)) {
             orderURL = address;
             makeOrderButton->setTitle("Ver pedido", ui::ControlState::normal);
-            TextileIntermediateData::shared()->orderPlacedShown();
+            placing.successShown();
             showMessage("Éxito", "Pedido realizado correctamente.");
         } else {
             showMessage("Error", "No hay url para ver el pedido realizado. Contacte con soporte.");
@@ -441,7 +443,7 @@ void TextileSendingViewController::storeUnsentOrder(OrderRequestType mode, Folde
     veilView->setHidden(false);
     TextileIntermediateData& draft = *TextileIntermediateData::shared();
     const OrderDiskManager::NamedStoreResult stored
-        = keepUnsentOrder(OrderDiskManager::shared(), draft.makeSaveRequest(mode, true), folder);
+        = keepUnsentDraft(OrderDiskManager::shared(), draft.orderIdentity, draft.makeSaveRequest(mode, true), folder);
     veilView->setHidden(true);
     if (stored.result)
         success(stored.name);

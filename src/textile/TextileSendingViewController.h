@@ -63,8 +63,9 @@ public:
         std::function<void(const std::string& fileName)> success, std::function<void(const StoreResult& why)> failure);
     void showOrderSummary();
     // What an answer shows. What it writes to the device has happened before, with or without
-    // the screen.
-    void handleOrderAnswer(NetworkManager::OrderRequestType mode, const SaveTextileOrderResponse& answer, const ReplyRecorded& recorded);
+    // the screen; the success of a send to print shown tells `placing`.
+    void handleOrderAnswer(NetworkManager::OrderRequestType mode, const SaveTextileOrderResponse& answer, const ReplyRecorded& recorded,
+        const PlacingSend& placing);
     void handleOrderFailure(NetworkManager::OrderRequestType mode, const NetworkError& error, const ServerMessages& messages);
     void storeOrderNamed(SaveTextileOrder request, const std::string& name);
     void confirmOverwrite(const SaveTextileOrder& request, const std::string& name);

@@ -203,6 +203,12 @@ void PlacingSend::abandon() const
         send_->end(SendEnd::neverLeft);
 }
 
+void PlacingSend::successShown() const
+{
+    if (send_)
+        OrderSendStates::shared().successShown(send_->key, send_->id);
+}
+
 FailureCompletion PlacingSend::settling(FailureCompletion failure) const
 {
     madeRequest();
@@ -223,12 +229,12 @@ struct PlacingStep {
     }
 
     static void begin(const std::weak_ptr<ui::ViewController>& screen, PlacedOrderKind kind, const OrderKey& key,
-        const std::function<void(const PlacingSend&)>& send)
+        const OrderDigest& holding, const std::function<void(const PlacingSend&)>& send)
     {
         auto placing = std::make_shared<PlacingSend::Send>();
         placing->key = key;
         placing->kind = kind;
-        if (std::optional<SendRecordProblem> problem = OrderSendStates::shared().beginSend(key, placing->id, placing->time)) {
+        if (std::optional<SendRecordProblem> problem = OrderSendStates::shared().beginSend(key, placing->id, placing->time, holding)) {
             placing->settled = true;   // nothing was noted
             refuse(screen, *problem, kind);
             return;
@@ -238,8 +244,8 @@ struct PlacingStep {
     }
 };
 
-void placeOrder(ui::ViewController& screen, PlacedOrderKind kind, const OrderKey& key, NetworkManager::OrderRequestType request,
-    std::function<void(const PlacingSend&)> send)
+void placeOrder(ui::ViewController& screen, PlacedOrderKind kind, OrderIdentity& order, const OrderDigest& holding,
+    NetworkManager::OrderRequestType request, std::function<void(const PlacingSend&)> send)
 {
     if (request != NetworkManager::OrderRequestType::sendToPrint) {
         if (send)
@@ -247,16 +253,24 @@ void placeOrder(ui::ViewController& screen, PlacedOrderKind kind, const OrderKey
         return;
     }
     const std::weak_ptr<ui::ViewController> weak = screen.weak_from_this();
-    const OrderSendStates::Reading reading = OrderSendStates::shared().stateOf(key);
+    const OrderSendStates::Reading reading = OrderSendStates::shared().settleOrder(order, holding);
     if (reading.problem) {
         PlacingStep::refuse(weak, *reading.problem, kind);
         return;
     }
     if (!reading.state) {
-        PlacingStep::begin(weak, kind, key, send);
+        PlacingStep::begin(weak, kind, order.key, holding, send);
         return;
     }
     auto [title, message] = question(*reading.state, kind);
     showTwoActionAlert(screen, title, message, "Enviar de todos modos", "Cancelar",
-        [weak, kind, key, send = std::move(send)] { PlacingStep::begin(weak, kind, key, send); }, {});
+        [weak, kind, key = order.key, holding, send = std::move(send)] { PlacingStep::begin(weak, kind, key, holding, send); }, {});
+}
+
+void placeOrder(ui::ViewController& screen, PlacedOrderKind kind, const OrderKey& key, const OrderDigest& holding,
+    NetworkManager::OrderRequestType request, std::function<void(const PlacingSend&)> send)
+{
+    OrderIdentity stored;
+    stored.key = key;
+    placeOrder(screen, kind, stored, holding, request, std::move(send));
 }

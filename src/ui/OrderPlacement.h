@@ -1,14 +1,15 @@
 #pragma once
 // The one way a screen sends an order: a send to print (the only request that may place an order,
-// a poster and an activation request included) is asked about first when the order was placed or a
-// send of it may have placed it, noted in the send states before its request leaves, and settled
-// there by how it ended. Previews and saves go at once, placing nothing.
+// a poster and an activation request included) is settled by the record of sends first (which order
+// it is, and whether the user is asked: see models/OrderKey.h), noted there before its request
+// leaves, and settled there by how it ended. Previews and saves go at once, placing nothing.
 #include <functional>
 #include <memory>
 
 #include "models/OrderKey.h"
 #include "network/NetworkError.h"
 #include "network/NetworkManager.h"
+#include "orders/sendstates/OrderSendStates.h"
 
 namespace ui {
 class ViewController;
@@ -29,6 +30,9 @@ public:
     void settle(const NetworkError* failure) const;
     // Settles a send whose request never left (there was nothing to send after all).
     void abandon() const;
+    // The user was shown that this send placed the order ("Éxito"): from now on the draft or form,
+    // changed, is a new order. Call it where the success is shown, after the send settled as placed.
+    void successShown() const;
 
     // The completions of the request, each settling the send before it runs. Asking for them says
     // the request is made: from then on only its outcome settles the send.
@@ -56,11 +60,18 @@ private:
 // What kind of order a screen places: it says where the user can see the orders already placed.
 enum class PlacedOrderKind { drinkMenu, textile, poster, activation, sellingSheet };
 
-// Sends the order `key` by `request` through `send`, which gets the placing send to settle. A send
-// to print of an order that was placed, or that a send of may have placed (one that got no answer,
-// one older than a record of sends that was lost), asks the user first and goes only for "Enviar de
-// todos modos". When the device's record of sends cannot serve (it cannot be read, it was found
-// damaged as the send was noted, the send cannot be noted) nothing leaves and the user is told why
-// and what would let orders go again.
-void placeOrder(ui::ViewController& screen, PlacedOrderKind kind, const OrderKey& key, NetworkManager::OrderRequestType request,
-    std::function<void(const PlacingSend&)> send);
+// Sends the order `order`, holding `holding` (orderDigestOf the document the send carries), by
+// `request` through `send`, which gets the placing send to settle. A send to print first settles
+// the order in the record of sends (OrderSendStates::settleOrder): `order` may take a new key there,
+// at once, before anything is asked, and the document the send carries takes the order's identity
+// as it is then. When the record says the order was placed, or a send of it or of the same content
+// may have placed it (one that got no answer, one older than a record of sends that was lost), the
+// user is asked first and the send goes only for "Enviar de todos modos". When the device's record
+// of sends cannot serve (it cannot be read, it was found damaged as the send was noted, the send
+// cannot be noted) nothing leaves and the user is told why and what would let orders go again.
+void placeOrder(ui::ViewController& screen, PlacedOrderKind kind, OrderIdentity& order, const OrderDigest& holding,
+    NetworkManager::OrderRequestType request, std::function<void(const PlacingSend&)> send);
+// The same for a stored order that keeps its identity (a row of "Pedidos", a stored sheet): a new
+// key the record gives it is the send's alone.
+void placeOrder(ui::ViewController& screen, PlacedOrderKind kind, const OrderKey& key, const OrderDigest& holding,
+    NetworkManager::OrderRequestType request, std::function<void(const PlacingSend&)> send);

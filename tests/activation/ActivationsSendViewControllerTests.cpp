@@ -283,6 +283,8 @@ TEST_F(RequestFormTest, RepliesWithoutQuestionEndInSuccessAndThePreview)
             chosen.numberMade = 1;
         replyToRequests(c.reply);
         ActivationsSendViewController& form = filledForm(chosen);
+        // A request of its own: one that holds what a placed request held asks first.
+        form.commentaryTextView->setText("Solicitud " + std::to_string(&c - cases));
         run("tap sendButton");
         dispatch::runUntilIdle();
         if (c.answer)

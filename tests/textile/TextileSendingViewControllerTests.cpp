@@ -160,8 +160,10 @@ TEST_F(SendingTest, AnswersWithoutAWebAddressAreReportedNotOpened)
     };
     for (const auto& [members, alert] : cases) {
         server.reply("POST", uploadPath, 200, answer(members));
-        // The server took the order even without an address: another send of it asks first.
+        // The server took the order even without an address: another send of it, or of what it
+        // held, asks first.
         draft().orderIdentity.key = makeOrderKey();
+        draft().orderComment = members;
         run("tap makeOrderButton");
         EXPECT_EQ(alerts(), std::vector<std::string>{alert}) << members;
         run("alert Aceptar");

@@ -35,7 +35,7 @@ protected:
     // The request of a send to print, made and ended at once as `failure` says.
     void sendToPrint(const OrderKey& key, const NetworkError* failure)
     {
-        placeOrder(*screen, PlacedOrderKind::drinkMenu, key, Request::sendToPrint, [failure](const PlacingSend& placing) {
+        placeOrder(*screen, PlacedOrderKind::drinkMenu, key, OrderDigest(), Request::sendToPrint, [failure](const PlacingSend& placing) {
             placing.settling(FailureCompletion());
             placing.settle(failure);
         });
@@ -63,15 +63,54 @@ TEST_F(OrderPlacementTest, OnlyASendToPrintPlaces)
     const OrderKey key = makeOrderKey();
     for (const Request request : {Request::sendPreview, Request::saveCloud}) {
         bool placing = true;
-        placeOrder(*screen, PlacedOrderKind::drinkMenu, key, request, [&](const PlacingSend& send) { placing = send.places(); });
+        placeOrder(*screen, PlacedOrderKind::drinkMenu, key, OrderDigest(), request, [&](const PlacingSend& send) { placing = send.places(); });
         EXPECT_FALSE(placing);
     }
     EXPECT_FALSE(stateOf(key));
     sendToPrint(key, &timedOut);
-    placeOrder(*screen, PlacedOrderKind::drinkMenu, key, Request::sendPreview, [](const PlacingSend&) {});
+    placeOrder(*screen, PlacedOrderKind::drinkMenu, key, OrderDigest(), Request::sendPreview, [](const PlacingSend&) {});
     EXPECT_TRUE(ui::AlertController::history().empty());
     sendToPrint(key, nullptr);
     EXPECT_TRUE(lastAlert().starts_with("Envío sin respuesta | ")) << lastAlert();
+}
+
+// The record settles the order before a send to print leaves: once the user was shown its success,
+// the screen's order holding something else takes a new key at once, and its send goes as that
+// order; the same content asks under any key. A success the screen did not show leaves the order
+// asking.
+TEST_F(OrderPlacementTest, ASuccessTheUserSawEndsTheOrderItsScreenStandsFor)
+{
+    const auto placeHolding = [&](OrderIdentity& order, const std::string& holding, bool shown) {
+        OrderKey sentAs;
+        placeOrder(*screen, PlacedOrderKind::poster, order, contentDigest(holding), Request::sendToPrint, [&](const PlacingSend& placing) {
+            placing.settling(FailureCompletion());
+            placing.settle(nullptr);
+            if (shown)
+                placing.successShown();
+            sentAs = order.key;
+        });
+        return sentAs;
+    };
+    OrderIdentity form;
+    const OrderKey first = form.key;
+    EXPECT_EQ(placeHolding(form, "Bar Pepe", true), first);
+    EXPECT_EQ(placeHolding(form, "Bar PepeTerraza", false), form.key);
+    EXPECT_NE(form.key, first);
+    EXPECT_EQ(stateOf(first)->question, SendQuestion::placed);
+    EXPECT_EQ(stateOf(form.key)->question, SendQuestion::placed);
+    EXPECT_TRUE(ui::AlertController::history().empty());
+
+    // Not shown: the next send of that order asks, whatever it holds.
+    const OrderKey second = form.key;
+    EXPECT_EQ(placeHolding(form, "Bar Pepe, Terraza", true), OrderKey());
+    EXPECT_EQ(form.key, second);
+    EXPECT_TRUE(lastAlert().starts_with("Pedido ya realizado | ")) << lastAlert();
+    answer("Cancelar");
+
+    OrderIdentity another;
+    EXPECT_EQ(placeHolding(another, "Bar Pepe", true), OrderKey());
+    EXPECT_TRUE(lastAlert().starts_with("Pedido ya realizado | ")) << lastAlert();
+    answer("Cancelar");
 }
 
 // A placing send dropped before its request is made (the screen gone when the answer to the question
@@ -79,12 +118,12 @@ TEST_F(OrderPlacementTest, OnlyASendToPrintPlaces)
 TEST_F(OrderPlacementTest, ASendDroppedBeforeItsRequestNeverLeft)
 {
     const OrderKey key = makeOrderKey();
-    placeOrder(*screen, PlacedOrderKind::drinkMenu, key, Request::sendToPrint, [](const PlacingSend&) {});
+    placeOrder(*screen, PlacedOrderKind::drinkMenu, key, OrderDigest(), Request::sendToPrint, [](const PlacingSend&) {});
     EXPECT_FALSE(stateOf(key));
 
     sendToPrint(key, &timedOut);
     const std::optional<SendState> unanswered = stateOf(key);
-    placeOrder(*screen, PlacedOrderKind::drinkMenu, key, Request::sendToPrint, [](const PlacingSend&) {});
+    placeOrder(*screen, PlacedOrderKind::drinkMenu, key, OrderDigest(), Request::sendToPrint, [](const PlacingSend&) {});
     answer("Enviar de todos modos");
     EXPECT_EQ(stateOf(key), unanswered);
 }
@@ -121,7 +160,7 @@ TEST_F(OrderPlacementTest, TheQuestionNamesEverySendAndWhatAnswered)
             time = second;
         }
         bool sent = false;
-        placeOrder(*screen, PlacedOrderKind::drinkMenu, key, Request::sendToPrint, [&](const PlacingSend&) { sent = true; });
+        placeOrder(*screen, PlacedOrderKind::drinkMenu, key, OrderDigest(), Request::sendToPrint, [&](const PlacingSend&) { sent = true; });
         EXPECT_NE(lastAlert().find(item.asked), std::string::npos) << lastAlert();
         answer("Cancelar");
         EXPECT_FALSE(sent);
@@ -162,7 +201,7 @@ TEST_F(OrderPlacementTest, ARecordThatCannotServeStopsOrAsks)
     const auto count = [&](const PlacingSend&) { ++sends; };
 
     foundation::simulateReadFailure(std::make_error_code(std::errc::permission_denied));
-    placeOrder(*screen, PlacedOrderKind::drinkMenu, key, Request::sendToPrint, count);
+    placeOrder(*screen, PlacedOrderKind::drinkMenu, key, OrderDigest(), Request::sendToPrint, count);
     foundation::simulateReadFailure({});
     EXPECT_EQ(lastAlert(), "El pedido no se ha enviado | No se ha podido leer el registro de envíos del dispositivo "
                            "(«Documents/orderSendStates»): sin permiso de lectura, así que el pedido no ha salido. Los pedidos volverán "
@@ -184,7 +223,7 @@ TEST_F(OrderPlacementTest, ARecordThatCannotServeStopsOrAsks)
         {PlacedOrderKind::activation, noList},
     };
     for (const auto& item : kinds) {
-        placeOrder(*screen, item.kind, key, Request::sendToPrint, count);
+        placeOrder(*screen, item.kind, key, OrderDigest(), Request::sendToPrint, count);
         EXPECT_TRUE(lastAlert().starts_with("Registro de envíos perdido | El registro de los envíos de este dispositivo estaba dañado y se "
                                             "ha guardado aparte, como «Documents/orderSendStates.ilegible» en la carpeta del dispositivo, el "))
             << lastAlert();
@@ -195,10 +234,10 @@ TEST_F(OrderPlacementTest, ARecordThatCannotServeStopsOrAsks)
     EXPECT_EQ(sends, 0);
     // An order made since goes without a question; the one asked about goes when the user says so.
     const std::size_t alerts = ui::AlertController::history().size();
-    placeOrder(*screen, PlacedOrderKind::drinkMenu, makeOrderKey(), Request::sendToPrint, count);
+    placeOrder(*screen, PlacedOrderKind::drinkMenu, makeOrderKey(), OrderDigest(), Request::sendToPrint, count);
     EXPECT_EQ(sends, 1);
     EXPECT_EQ(ui::AlertController::history().size(), alerts);
-    placeOrder(*screen, PlacedOrderKind::drinkMenu, key, Request::sendToPrint, count);
+    placeOrder(*screen, PlacedOrderKind::drinkMenu, key, OrderDigest(), Request::sendToPrint, count);
     answer("Enviar de todos modos");
     EXPECT_EQ(sends, 2);
 }
@@ -207,7 +246,7 @@ TEST_F(OrderPlacementTest, ARecordThatCannotServeStopsOrAsks)
 TEST_F(OrderPlacementTest, ASuccessThatCannotBeNotedIsTold)
 {
     const OrderKey key = makeOrderKey();
-    placeOrder(*screen, PlacedOrderKind::drinkMenu, key, Request::sendToPrint, [](const PlacingSend& placing) {
+    placeOrder(*screen, PlacedOrderKind::drinkMenu, key, OrderDigest(), Request::sendToPrint, [](const PlacingSend& placing) {
         placing.settling(FailureCompletion());
         foundation::simulateWriteFailure(std::make_error_code(std::errc::no_space_on_device));
         placing.settle(nullptr);

@@ -212,3 +212,13 @@ void json::Codable<Menu::MenuStyleAttribute>::describe(json::Table<Menu::MenuSty
 }
 
 JSON_INSTANTIATE(SaveBrochuresOrder)
+
+OrderedBar orderedBarOf(const Customer& customer)
+{
+    return {customer.pold, customer.name};
+}
+
+OrderedBar orderedBarOf(const SaveBrochuresOrder& order)
+{
+    return orderedBarOf(order.menu.customer);
+}

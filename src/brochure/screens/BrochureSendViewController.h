@@ -100,8 +100,9 @@ public:
     // ---- Operations ----
     void sendOrder(bool printedMyself);
     // What an answer shows. What it writes to the device has happened before, with or without
-    // the screen.
-    void orderSent(const SaveBrochuresOrderResponse& response, RequestType requestType, const ReplyRecorded& recorded);
+    // the screen; the success of a send to print shown tells `placing`.
+    void orderSent(const SaveBrochuresOrderResponse& response, RequestType requestType, const ReplyRecorded& recorded,
+        const PlacingSend& placing);
     void orderFailed(const NetworkError& error, const ServerMessages& messages, const SaveBrochuresOrder& order,
         RequestType requestType);
     void saveOfflineDraft(RequestType requestType, OrderDiskManager::DirectoryName folder,

@@ -167,10 +167,12 @@ void BrochureSendViewController::performOrder(RequestType requestType)
         return;
     }
 
-    placeOrder(*this, PlacedOrderKind::drinkMenu, draft->orderKey(), requestType, [weak = weakSelf(), requestType](const PlacingSend& placing) {
-        if (auto self = weak.lock())
-            self->sendToServer(requestType, placing);
-    });
+    const std::optional<SaveBrochuresOrder> holding = draft->makeOrder(requestType, requestType != RequestType::saveCloud);
+    placeOrder(*this, PlacedOrderKind::drinkMenu, draft->orderIdentity, holding ? orderDigestOf(*holding) : OrderDigest(), requestType,
+        [weak = weakSelf(), requestType](const PlacingSend& placing) {
+            if (auto self = weak.lock())
+                self->sendToServer(requestType, placing);
+        });
 }
 
 void BrochureSendViewController::sendToServer(RequestType requestType, const PlacingSend& placing)
@@ -214,11 +216,11 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
     auto weak = weakSelf();
     networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
         *order,
-        placing.settling<SaveBrochuresOrderResponse>([weak, order, requestType, upload, links = &links_](
+        placing.settling<SaveBrochuresOrderResponse>([weak, order, requestType, upload, links = &links_, placing](
                                                          const SaveBrochuresOrderResponse& response) {
             const ReplyRecorded recorded = storeAnswer(response, requestType, *order, *links, upload.get());
             if (auto self = weak.lock())
-                self->orderSent(response, requestType, recorded);
+                self->orderSent(response, requestType, recorded, placing);
             else
                 postVisibilityVeil(false);
         }),
@@ -254,7 +256,7 @@ void BrochureSendViewController::handOverToBackgroundSync(bool behindAnUploadInF
 }
 
 void BrochureSendViewController::orderSent(const SaveBrochuresOrderResponse& response, RequestType requestType,
-    const ReplyRecorded& recorded)
+    const ReplyRecorded& recorded, const PlacingSend& placing)
 {
     postVisibilityVeil(false);
     switch (requestType) {
@@ -269,7 +271,7 @@ void BrochureSendViewController::orderSent(const SaveBrochuresOrderResponse& res
         printedVelkoCenterConstraint->setConstant(0);
         orderURL = response.urlOrder;
         makeOrderButton->setTitle("Ver pedido", ui::ControlState::normal);
-        BrochureIntermediateData::shared()->orderPlacedShown();
+        placing.successShown();
         showMessage("Éxito", "Pedido realizado correctamente.");
         return;
     case RequestType::sendPreview:
@@ -304,7 +306,7 @@ void BrochureSendViewController::saveOfflineDraft(RequestType requestType, Folde
     postVisibilityVeil(true);
     BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
     const OrderDiskManager::NamedStoreResult saved
-        = keepUnsentOrder(OrderDiskManager::shared(), draft.makeOrder(requestType, true), folder);
+        = keepUnsentDraft(OrderDiskManager::shared(), draft.orderIdentity, draft.makeOrder(requestType, true), folder);
     postVisibilityVeil(false);
     if (saved.result)
         stored(saved.name);

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
+#include "platform/foundation/StableHash.h"
 #include "platform/foundation/UUID.h"
 #include "platform/json/JsonCoding.h"
 
@@ -49,6 +50,7 @@ std::string_view nameOf(SendQuestion state)
 struct StoredSend {
     std::optional<std::string> send;
     json::Date time;
+    std::optional<OrderDigest> holding;
 };
 struct StoredEarlierState {
     std::string state;
@@ -61,6 +63,8 @@ struct StoredEntry {
     std::optional<std::int64_t> sequence;
     std::optional<std::vector<StoredSend>> inFlight;
     std::optional<StoredEarlierState> before;
+    std::optional<std::vector<OrderDigest>> held;
+    std::optional<bool> shown;
 };
 struct StoredLink {
     std::string serverOrder;
@@ -93,27 +97,34 @@ Entry entryFrom(StoredEntry stored)
         } else {
             entry.first = entry.last = stored.time;
         }
-        entry.inFlight.push_back({SendId(), stored.time});
+        entry.inFlight.push_back({SendId(), stored.time, {}});
         return entry;
     }
     entry.state = stateNamed(stored.state);
     entry.first = stored.time;
     entry.last = stored.last.value_or(stored.time);
     for (StoredSend& send : stored.inFlight.value_or(std::vector<StoredSend>{}))
-        entry.inFlight.push_back({send.send.value_or(SendId()), send.time});
+        entry.inFlight.push_back({send.send.value_or(SendId()), send.time, send.holding.value_or(OrderDigest())});
+    entry.held = std::move(stored.held).value_or(std::vector<OrderDigest>{});
+    entry.successShown = stored.shown.value_or(false);
     return entry;
 }
 
 StoredEntry storedFrom(const Entry& entry)
 {
-    StoredEntry stored{std::string(nameOf(entry.state)), entry.first, std::nullopt, entry.sequence, std::nullopt, std::nullopt};
+    StoredEntry stored{std::string(nameOf(entry.state)), entry.first, std::nullopt, entry.sequence, std::nullopt, std::nullopt,
+        std::nullopt, std::nullopt};
     if (entry.last != entry.first)
         stored.last = entry.last;
     if (!entry.inFlight.empty()) {
         stored.inFlight.emplace();
         for (const OrderSendStates::InFlight& send : entry.inFlight)
-            stored.inFlight->push_back({send.send, send.time});
+            stored.inFlight->push_back({send.send, send.time, send.holding.empty() ? std::nullopt : std::optional(send.holding)});
     }
+    if (!entry.held.empty())
+        stored.held = entry.held;
+    if (entry.successShown)
+        stored.shown = true;
     return stored;
 }
 
@@ -154,6 +165,13 @@ bool saysNothing(const Entry& entry)
     return entry.state == SendQuestion::none && entry.inFlight.empty();
 }
 
+// Whether a send that ended so may have placed the order: only an answered refusal and a request
+// that never left are known not to have.
+bool mayHavePlaced(SendEnd end)
+{
+    return end != SendEnd::refused && end != SendEnd::neverLeft;
+}
+
 void applyEnd(Entry& entry, SendEnd end, const json::Date& time)
 {
     const SendTransition& row = sendTransition(entry.state, end);
@@ -188,7 +206,42 @@ Entry entryOfUnknownOrder(const Record& record, const OrderKey& key)
     if (!record.loss || !madeBefore(key, *record.loss))
         return {};
     const json::Date lost = json::Date::fromTimePoint(record.loss->time);
-    return Entry{SendQuestion::recordLost, lost, lost, 0, {}};
+    return Entry{SendQuestion::recordLost, lost, lost, 0, {}, {}, false};
+}
+
+// The send `send`, taken out of the order's sends in flight, ended as `end`: what it held is kept
+// when it may have placed the order, and a success is not yet one the user saw.
+void endSend(Entry& entry, const OrderSendStates::InFlight& send, SendEnd end)
+{
+    applyEnd(entry, end, send.time);
+    if (!mayHavePlaced(end))
+        return;
+    entry.successShown = false;
+    if (!send.holding.empty() && std::ranges::find(entry.held, send.holding) == entry.held.end())
+        entry.held.push_back(send.holding);
+}
+
+// Whether a send of the order that may have placed it held `holding`, ended or in flight.
+bool holds(const Entry& entry, const OrderDigest& holding)
+{
+    return std::ranges::find(entry.held, holding) != entry.held.end()
+        || std::ranges::any_of(entry.inFlight, [&](const OrderSendStates::InFlight& send) { return send.holding == holding; });
+}
+
+// What the user is asked about an order by what its sends left; none when nothing.
+std::optional<SendState> questionOf(const Entry& entry, const Record& record)
+{
+    if (!entry.inFlight.empty()) {
+        // Every send still in flight is this run's: the others were ended on reading.
+        const auto [earliest, latest] = std::ranges::minmax(entry.inFlight, {}, &OrderSendStates::InFlight::time);
+        const bool sentBefore = entry.state != SendQuestion::none && entry.state != SendQuestion::recordLost;
+        const json::Date first = sentBefore ? std::min(entry.first, earliest.time) : earliest.time;
+        return SendState{SendQuestion::inFlight, first, std::max(entry.last, latest.time), {}};
+    }
+    if (entry.state == SendQuestion::none)
+        return std::nullopt;
+    const std::string lostRecord = entry.state == SendQuestion::recordLost && record.loss ? record.loss->setAside : std::string();
+    return SendState{entry.state, entry.first, entry.last, lostRecord};
 }
 
 std::string serverOrderName(std::string_view kind, std::int64_t number)
@@ -204,6 +257,7 @@ struct json::Codable<StoredSend> {
     {
         t.optional("send", &StoredSend::send);
         t.required("time", &StoredSend::time);
+        t.optional("holding", &StoredSend::holding);
     }
 };
 
@@ -226,6 +280,8 @@ struct json::Codable<StoredEntry> {
         t.optional("sequence", &StoredEntry::sequence);
         t.optional("in_flight", &StoredEntry::inFlight);
         t.optional("before", &StoredEntry::before);
+        t.optional("held", &StoredEntry::held);
+        t.optional("shown", &StoredEntry::shown);
     }
 };
 
@@ -262,6 +318,11 @@ struct json::Codable<StatesFile> {
 SendId makeSendId()
 {
     return foundation::makeUUIDString();
+}
+
+OrderDigest contentDigest(std::string_view content)
+{
+    return std::to_string(content.size()) + ":" + foundation::stableHashText(content);
 }
 
 const SendTransition& sendTransition(SendQuestion from, SendEnd end)
@@ -327,7 +388,7 @@ void OrderSendStates::endStoppedSends(Entry& entry) const
     });
     std::ranges::sort(stopped, {}, &InFlight::time);
     for (const InFlight& send : stopped)
-        applyEnd(entry, SendEnd::processStopped, send.time);
+        endSend(entry, send, SendEnd::processStopped);
 }
 
 OrderSendStates::Loaded OrderSendStates::load(const std::filesystem::path& file)
@@ -451,22 +512,38 @@ OrderSendStates::Reading OrderSendStates::stateOf(const OrderKey& key)
         return {std::nullopt, loaded.problem};
     const Record& record = loaded.record;
     const auto found = record.entries.find(key);
-    const Entry entry = found != record.entries.end() ? found->second : entryOfUnknownOrder(record, key);
-    const std::string lostRecord = record.loss ? record.loss->setAside : std::string();
-    if (!entry.inFlight.empty()) {
-        // Every send still in flight is this run's: the others were ended on reading.
-        const auto [earliest, latest] = std::ranges::minmax(entry.inFlight, {}, &InFlight::time);
-        const bool sentBefore = entry.state != SendQuestion::none && entry.state != SendQuestion::recordLost;
-        const json::Date first = sentBefore ? std::min(entry.first, earliest.time) : earliest.time;
-        return {SendState{SendQuestion::inFlight, first, std::max(entry.last, latest.time), {}}, std::nullopt};
-    }
-    if (entry.state == SendQuestion::none)
-        return {};
-    return {SendState{entry.state, entry.first, entry.last, entry.state == SendQuestion::recordLost ? lostRecord : std::string()},
-        std::nullopt};
+    return {questionOf(found != record.entries.end() ? found->second : entryOfUnknownOrder(record, key), record), std::nullopt};
 }
 
-std::optional<SendRecordProblem> OrderSendStates::beginSend(const OrderKey& key, const SendId& send, const json::Date& time)
+OrderSendStates::Reading OrderSendStates::settleOrder(OrderIdentity& order, const OrderDigest& holding)
+{
+    const std::lock_guard lock(mutex_);
+    Loaded loaded = load(path());
+    if (loaded.problem && !loaded.problem->mayWrite())
+        return {std::nullopt, loaded.problem};
+    const Record& record = loaded.record;
+    const auto found = record.entries.find(order.key);
+    const Entry own = found != record.entries.end() ? found->second : entryOfUnknownOrder(record, order.key);
+    const bool successSeen = own.state == SendQuestion::placed && own.successShown && own.inFlight.empty();
+    // The order's own sends: one unanswered, or a success the user was not shown.
+    if (!successSeen) {
+        if (std::optional<SendState> asked = questionOf(own, record))
+            return {asked, std::nullopt};
+    }
+    // What a send placed or left unanswered, whichever order it was.
+    if (!holding.empty()) {
+        for (const auto& [key, entry] : record.entries) {
+            if (holds(entry, holding))
+                return {questionOf(entry, record), std::nullopt};
+        }
+    }
+    if (successSeen && !holding.empty())
+        order.startNewOrder();
+    return {};
+}
+
+std::optional<SendRecordProblem> OrderSendStates::beginSend(const OrderKey& key, const SendId& send, const json::Date& time,
+    const OrderDigest& holding)
 {
     const std::lock_guard lock(mutex_);
     const std::filesystem::path file = path();
@@ -475,7 +552,7 @@ std::optional<SendRecordProblem> OrderSendStates::beginSend(const OrderKey& key,
     if (loaded.problem)
         return loaded.problem;
     auto [found, added] = loaded.record.entries.try_emplace(key, entryOfUnknownOrder(loaded.record, key));
-    found->second.inFlight.push_back({send, time});
+    found->second.inFlight.push_back({send, time, holding});
     // A send that cannot be noted does not leave: nothing of it is kept.
     if (std::optional<SendRecordProblem> problem = store(file, std::move(loaded.record), {key}))
         return problem;
@@ -493,8 +570,17 @@ std::optional<SendRecordProblem> OrderSendStates::settleSend(const OrderKey& key
     inFlightHere_.erase(send);
     auto [found, added] = loaded.record.entries.try_emplace(key, entryOfUnknownOrder(loaded.record, key));
     Entry& entry = found->second;
-    std::erase_if(entry.inFlight, [&](const InFlight& each) { return each.send == send; });
-    applyEnd(entry, end, time);
+    InFlight ended{send, time, {}};
+    if (const auto noted = std::ranges::find(entry.inFlight, send, &InFlight::send); noted != entry.inFlight.end()) {
+        ended = *noted;
+        entry.inFlight.erase(noted);
+    }
+    ended.time = time;
+    endSend(entry, ended, end);
+    if (end == SendEnd::placed)
+        placedHere_[key] = send;
+    else if (mayHavePlaced(end))
+        placedHere_.erase(key);
 
     if (loaded.problem && !loaded.problem->mayWrite()) {
         // Never written over a file that cannot be read: kept until it can.
@@ -509,6 +595,27 @@ std::optional<SendRecordProblem> OrderSendStates::settleSend(const OrderKey& key
         return problem;
     }
     return loaded.problem;
+}
+
+void OrderSendStates::successShown(const OrderKey& key, const SendId& send)
+{
+    const std::lock_guard lock(mutex_);
+    if (const auto placed = placedHere_.find(key); placed == placedHere_.end() || placed->second != send)
+        return;
+    const std::filesystem::path file = path();
+    Loaded loaded = load(file);
+    const auto found = loaded.record.entries.find(key);
+    if (found == loaded.record.entries.end() || found->second.state != SendQuestion::placed || found->second.successShown)
+        return;
+    found->second.successShown = true;
+    if (loaded.problem && !loaded.problem->mayWrite()) {
+        keepUnwritten(file, loaded.record, {key});
+        return;
+    }
+    if (std::optional<SendRecordProblem> problem = store(file, loaded.record, {key})) {
+        keepUnwritten(file, loaded.record, {key});
+        std::clog << "That the user saw an order's success is kept in memory: " << problem->error.message() << std::endl;
+    }
 }
 
 void OrderSendStates::adoptUnansweredSend(const OrderKey& key, const json::Date& time)

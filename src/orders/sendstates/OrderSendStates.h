@@ -1,10 +1,13 @@
 #pragma once
-// The one home of how an order's sends ended, by order key, for the whole device. It lives in the
-// Documents file "orderSendStates", owner-only, written atomically before a request leaves and again
-// when it ends, so that a process stopped mid-send leaves its send in flight, which the next start
-// reads as unanswered. Every screen that places orders goes through it (placeOrder, in the shell);
-// copies of an order carry only its identity. Beside the sends it keeps which server orders are the
-// device's own drafts (see models/OrderKey.h) and when a damaged record was lost.
+// The one home of an order's fate, by order key, for the whole device: how its sends ended, what
+// they held (a digest of the order as the server received it) and whether the user was shown its
+// success. It lives in the Documents file "orderSendStates", owner-only, written atomically before a
+// request leaves and again when it ends, so that a process stopped mid-send leaves its send in
+// flight, which the next start reads as unanswered. Every screen that places orders goes through it
+// (placeOrder, in the shell), and it alone decides, as a send to print is about to leave, which
+// order the send is and what the user is asked first (settleOrder; the rule is in
+// models/OrderKey.h); copies of an order carry only its identity. Beside the sends it keeps which
+// server orders are the device's own drafts and when a damaged record was lost.
 //
 // What an order's ended sends leave it asked moves by the table `sendTransitions`; the sends of this
 // run still in flight stand beside it. Nothing here fails open: a record that cannot be read stops
@@ -25,13 +28,46 @@
 #include <system_error>
 #include <vector>
 
-#include "common/JSONCoders.h"
 #include "models/OrderKey.h"
 #include "platform/json/Date.h"
+#include "platform/json/Json.h"
 
 // One send of an order, told apart from every other (two sends begun in the same second too).
 using SendId = std::string;
 SendId makeSendId();
+
+// What an order holds, as the record compares it: a digest of its document (orderDigestOf). Empty
+// for an order that could not be made into one, which holds nothing to compare.
+using OrderDigest = std::string;
+OrderDigest contentDigest(std::string_view content);
+
+// What a document holds as an order: the document as the server receives it, without what says
+// nothing of the order: the device's identity, the file name, the server's numbers (its own, and
+// that of the server's order it was copied or downloaded from), the kind of request, who prints it
+// (the send button) and the editor's memory of its switches (the "Tmp" flags, which the server does
+// not keep: its copy gives them back from what they chose). The same for every kind of order.
+template <class Document>
+OrderDigest orderDigestOf(Document document)
+{
+    if constexpr (requires { document.deviceOnly.reset(); })
+        document.deviceOnly.reset();
+    if constexpr (requires { document.filename.reset(); })
+        document.filename.reset();
+    if constexpr (requires { document.orderIdentifier.reset(); })
+        document.orderIdentifier.reset();
+    if constexpr (requires { document.sourceIdentifier.reset(); })
+        document.sourceIdentifier.reset();
+    if constexpr (requires { document.printedMyself = {}; })
+        document.printedMyself = {};
+    if constexpr (requires { document.includePaperBrochureTmp = {}; }) {
+        document.includeDigitalBrochureTmp = {};
+        document.printDigitalBrochureTmp = {};
+        document.includePaperBrochureTmp = {};
+    }
+    if constexpr (requires { document.save = {}; })
+        document.save = {};
+    return contentDigest(json::encode(document).value_or(std::string()));
+}
 
 // How one send ended, or how a send in flight is found after its process stopped.
 enum class SendEnd {
@@ -170,15 +206,28 @@ public:
         std::optional<SendState> state;            // none when nothing is to be asked
         std::optional<SendRecordProblem> problem;  // the record cannot serve: nothing may be placed now
     };
+    // What the order's own sends leave it asked, whatever it holds.
     Reading stateOf(const OrderKey& key);
 
-    // Notes a send of the order as in flight, on the disk, before its request leaves; with a problem
-    // the request must not leave, and the order stays as it was.
-    std::optional<SendRecordProblem> beginSend(const OrderKey& key, const SendId& send, const json::Date& time);
+    // The one step before a send to print of `order`, holding `holding`, leaves: by the record alone,
+    // what the user is asked first (the order's own send unanswered, or its success not shown; then
+    // any order, of any key, whose send that may have placed it held the same) and, when nothing is
+    // to be asked and the user saw the order's success, a new key for it: it holds something else,
+    // and is a new order (see models/OrderKey.h).
+    Reading settleOrder(OrderIdentity& order, const OrderDigest& holding);
+
+    // Notes a send of the order, holding `holding`, as in flight, on the disk, before its request
+    // leaves; with a problem the request must not leave, and the order stays as it was.
+    std::optional<SendRecordProblem> beginSend(const OrderKey& key, const SendId& send, const json::Date& time,
+        const OrderDigest& holding = {});
 
     // The send begun at `time` has ended as `end`. A problem says the outcome is kept in memory only
     // (unwritten), or that the record was found damaged and set aside.
     std::optional<SendRecordProblem> settleSend(const OrderKey& key, const SendId& send, const json::Date& time, SendEnd end);
+
+    // The user was shown the success of `send`, which just placed the order: a change to it now is a
+    // new order. Nothing unless that send is the order's latest end in this process, and a success.
+    void successShown(const OrderKey& key, const SendId& send);
 
     // An unanswered send that a file without a key recorded in itself: for an order the record does not
     // know, a send that got no answer at `time`.
@@ -207,6 +256,7 @@ public:
     struct InFlight {
         SendId send;   // empty for a send noted without its own id
         json::Date time;
+        OrderDigest holding;   // what it holds; empty when it was noted without
 
         friend bool operator==(const InFlight&, const InFlight&) = default;
     };
@@ -216,6 +266,10 @@ public:
         json::Date last;
         std::int64_t sequence = 0;        // orders the entries by their last change
         std::vector<InFlight> inFlight;   // sends begun and not ended
+        // What its sends that may have placed it held (placed, unanswered, stopped), oldest first.
+        std::vector<OrderDigest> held;
+        // Its latest send that may have placed it was a success the user was shown.
+        bool successShown = false;
 
         friend bool operator==(const Entry&, const Entry&) = default;
     };
@@ -266,6 +320,8 @@ private:
     std::mutex mutex_;
     // Sends of this process in flight; any other send in flight was left by a process that stopped.
     std::set<SendId> inFlightHere_;
+    // By order: the latest send of this process that may have placed it, when that was a success.
+    std::map<OrderKey, SendId> placedHere_;
     // By file: what this run changed and could not write, newer than what the file holds.
     std::map<std::filesystem::path, Record> unwritten_;
     // By file: what it held when last read, for an outcome that ends while it cannot be read.
@@ -295,16 +351,4 @@ OrderIdentity loadedOrderIdentity(const Document& document, std::string_view ser
     else if (record.orderKey)
         identity.copy = OrderCopy();
     return identity;
-}
-
-// What a draft's document holds as an order (OrderIdentity::placedHolding, nowHolds): the document
-// without its identity, its file name, its server number and the kind of request it goes with.
-template <class Document>
-std::string orderContentOf(Document document)
-{
-    document.deviceOnly.reset();
-    document.filename.reset();
-    document.orderIdentifier.reset();
-    document.save = {};
-    return makeJSONEncoder().encode(document).value_or(std::string());
 }

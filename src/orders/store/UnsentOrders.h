@@ -7,6 +7,7 @@
 
 #include "network/NetworkError.h"
 #include "models/OrderKey.h"
+#include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/OrderDiskManager.h"
 
 // The files of the kind in `folder` that hold the same copy of the same order as `order` (see
@@ -39,6 +40,21 @@ OrderDiskManager::NamedStoreResult keepUnsentOrder(const OrderDiskManager& store
         }
     }
     return store.saveNewUnsent(order, folder);
+}
+
+// Keeps a draft's send to print that found no network, as the order it would have been sent as: the
+// record of sends settles the draft's order first, as it does before a send leaves (a success the
+// user saw ended the order, and a changed draft is a new one), without a question: the send of the
+// file kept asks. `order` is the draft's document, which takes the identity settled.
+template <class Document>
+OrderDiskManager::NamedStoreResult keepUnsentDraft(const OrderDiskManager& store, OrderIdentity& identity, std::optional<Document> order,
+    OrderDiskManager::DirectoryName folder)
+{
+    if (order) {
+        OrderSendStates::shared().settleOrder(identity, orderDigestOf(*order));
+        setOrderIdentity(*order, identity);
+    }
+    return keepUnsentOrder(store, order, folder);
 }
 
 // A send to print whose request found no way to the server waits in the outbox, as one made

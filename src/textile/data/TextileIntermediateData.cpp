@@ -29,11 +29,6 @@ const std::vector<Item>& catalogueItems()
     return textile ? textile->items : none;
 }
 
-OrderedBar barOf(const SaveTextileOrder::Customer& customer)
-{
-    return {customer.pold, customer.name.value_or(std::string())};
-}
-
 UniqueItem keyOf(const Item& item)
 {
     return {item.brandIdentifier, item.typeIdentifier, item.genderIdentifier, item.colorIdentifier};
@@ -200,31 +195,7 @@ std::vector<std::string> TextileIntermediateData::validate() const
     return messages;
 }
 
-const OrderKey& TextileIntermediateData::orderKey()
-{
-    if (orderIdentity.placedContent)
-        orderIdentity.nowHolds(orderContent());
-    return orderIdentity.key;
-}
-
-void TextileIntermediateData::orderPlacedShown()
-{
-    orderIdentity.placedHolding(orderContent());
-}
-
-std::string TextileIntermediateData::orderContent() const
-{
-    const std::optional<SaveTextileOrder> document = makeDocument(NetworkManager::OrderRequestType::saveCloud, false);
-    return document ? orderContentOf(*document) : std::string();
-}
-
-std::optional<SaveTextileOrder> TextileIntermediateData::makeSaveRequest(NetworkManager::OrderRequestType save, bool validating)
-{
-    orderKey();
-    return makeDocument(save, validating);
-}
-
-std::optional<SaveTextileOrder> TextileIntermediateData::makeDocument(NetworkManager::OrderRequestType save, bool validating) const
+std::optional<SaveTextileOrder> TextileIntermediateData::makeSaveRequest(NetworkManager::OrderRequestType save, bool validating) const
 {
     if (validating && !validate().empty())
         return std::nullopt;
@@ -286,7 +257,7 @@ void TextileIntermediateData::load(const SaveTextileOrder& document)
 
 void TextileIntermediateData::setCustomer(SaveTextileOrder::Customer newCustomer)
 {
-    orderIdentity.setBar(barOf(newCustomer), customer ? barOf(*customer) : OrderedBar{});
+    orderIdentity.setBar(orderedBarOf(newCustomer), customer ? orderedBarOf(*customer) : OrderedBar{});
     customer = std::move(newCustomer);
 }
 

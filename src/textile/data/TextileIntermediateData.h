@@ -89,8 +89,8 @@ public:
     std::optional<SaveTextileOrder::Customer> customer;
     std::optional<std::string> filename;
     // The order's identity on the device, which its stored files carry: new with the draft, taken
-    // from a document loaded, another when the draft is switched to another bar (see
-    // models/OrderKey.h).
+    // from a document loaded, another when the draft is switched to another bar or the record of
+    // sends settles that it holds a new order (see models/OrderKey.h).
     OrderIdentity orderIdentity;
     std::optional<std::int64_t> orderIdentifier;
 
@@ -98,13 +98,8 @@ public:
     std::vector<std::string> validate() const;
     // The order document. Nothing when `validating` and the draft is not valid, when no module is
     // open (no application type) or when the catalogue lacks an article for a size in the cart.
-    // It carries the key of orderKey.
-    std::optional<SaveTextileOrder> makeSaveRequest(NetworkManager::OrderRequestType save, bool validating);
-    // The key of the order the draft stands for now: once the user saw it placed, the draft changed
-    // since is a new order.
-    const OrderKey& orderKey();
-    // The user saw the draft's order placed.
-    void orderPlacedShown();
+    // It carries the draft's identity.
+    std::optional<SaveTextileOrder> makeSaveRequest(NetworkManager::OrderRequestType save, bool validating) const;
     // Fills the cart, comment, typography, text, customer, file name and the server's order number
     // from the document (so that a send updates the cloud draft it came from); lines whose article
     // the catalogue lacks are dropped. The choice stays.
@@ -137,9 +132,4 @@ public:
     std::optional<std::int64_t> storedColor(std::int64_t brand, std::int64_t format, std::int64_t gender) const;
     bool selectTypography(std::int64_t typography);
     std::optional<std::int64_t> validSelectedTypography() const;
-
-private:
-    std::optional<SaveTextileOrder> makeDocument(NetworkManager::OrderRequestType save, bool validating) const;
-    // What the draft holds as an order.
-    std::string orderContent() const;
 };

@@ -75,3 +75,13 @@ void json::Codable<SaveTextileOrder::Customer>::describe(json::Table<SaveTextile
 }
 
 JSON_INSTANTIATE(SaveTextileOrder)
+
+OrderedBar orderedBarOf(const SaveTextileOrder::Customer& customer)
+{
+    return {customer.pold, customer.name.value_or(std::string())};
+}
+
+OrderedBar orderedBarOf(const SaveTextileOrder& order)
+{
+    return order.customer ? orderedBarOf(*order.customer) : OrderedBar{};
+}

@@ -59,6 +59,10 @@ struct SaveTextileOrder {
     friend bool operator==(const SaveTextileOrder&, const SaveTextileOrder&) = default;
 };
 
+// The bar an order is for, as its customer names it.
+OrderedBar orderedBarOf(const SaveTextileOrder::Customer& customer);
+OrderedBar orderedBarOf(const SaveTextileOrder& order);
+
 template <> struct json::Codable<SaveTextileOrder> { static void describe(json::Table<SaveTextileOrder>& table); };
 template <> struct json::Codable<SaveTextileOrder::Order> { static void describe(json::Table<SaveTextileOrder::Order>& table); };
 template <> struct json::Codable<SaveTextileOrder::Order::OrderLine> { static void describe(json::Table<SaveTextileOrder::Order::OrderLine>& table); };

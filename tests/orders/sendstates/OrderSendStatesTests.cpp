@@ -344,6 +344,14 @@ TEST_F(OrderSendStatesTest, EarlierRecordsReadAsTheyMeant)
     EXPECT_EQ(states.stateOf("placed").state, (SendState{Q::placed, firstSend, secondSend, {}}));
     EXPECT_EQ(states.stateOf("fresh").state, (SendState{Q::noReply, secondSend, secondSend, {}}));
     EXPECT_EQ(states.stateOf("unread").state, (SendState{Q::unreadableReply, firstSend, firstSend, {}}));
+
+    // A placed order of the earlier form says neither what it held nor that the user saw it: changed,
+    // it asks.
+    damage(R"({"orders":{"placed":{"state":"placed","time":"13-12-2026 10:15:00"}}})");
+    OrderIdentity placed;
+    placed.key = "placed";
+    EXPECT_EQ(states.settleOrder(placed, contentDigest("otra carta")).state, (SendState{Q::placed, firstSend, firstSend, {}}));
+    EXPECT_EQ(placed.key, "placed");
 }
 
 // The record keeps the latest placed orders, by their last send, whatever the clock says; an
@@ -366,6 +374,68 @@ TEST_F(OrderSendStatesTest, ForgettingKeepsTheLatestSendsWhateverTheClock)
     EXPECT_FALSE(states.stateOf(middle).state);
     EXPECT_EQ(states.stateOf(resent).state->question, Q::placed);
     EXPECT_EQ(states.stateOf(unanswered).state->question, Q::noReply);
+}
+
+// What an order's sends held, and whether the user saw its success, are on the disk: another
+// process (a restart) asks about the same content under any key, and takes a changed order whose
+// success the user saw for a new one. A refusal holds nothing; a stopped send holds what it carried.
+TEST_F(OrderSendStatesTest, WhatSendsHeldAndTheSuccessSeenOutliveTheProcess)
+{
+    const auto sendHolding = [](OrderSendStates& states, const OrderKey& key, const std::string& holding, SendEnd end) {
+        const SendId id = makeSendId();
+        EXPECT_FALSE(states.beginSend(key, id, firstSend, contentDigest(holding)));
+        EXPECT_FALSE(states.settleSend(key, id, firstSend, end));
+        return id;
+    };
+    using Settled = std::pair<std::optional<Q>, bool>;   // what is asked, and whether the key stays
+    const auto settled = [](const OrderKey& key, const std::string& holding) {
+        OrderIdentity order;
+        order.key = key;
+        const OrderSendStates::Reading reading = OrderSendStates().settleOrder(order, contentDigest(holding));
+        return Settled{reading.state ? std::optional(reading.state->question) : std::nullopt, order.key == key};
+    };
+    const OrderKey seen = makeOrderKey();
+    const OrderKey unseen = makeOrderKey();
+    {
+        OrderSendStates earlierRun;
+        const SendId placed = sendHolding(earlierRun, seen, "carta", SendEnd::placed);
+        earlierRun.successShown(seen, placed);
+        sendHolding(earlierRun, unseen, "pizarra", SendEnd::placed);
+        // Told of a send that did not end as this process's latest success, the record keeps its say.
+        earlierRun.successShown(unseen, makeSendId());
+        sendHolding(earlierRun, makeOrderKey(), "cartel", SendEnd::refused);
+        sendHolding(earlierRun, makeOrderKey(), "camisetas", SendEnd::noReply);
+        EXPECT_FALSE(earlierRun.beginSend(makeOrderKey(), makeSendId(), firstSend, contentDigest("concierto")));
+    }
+    EXPECT_EQ(settled(seen, "carta"), Settled(Q::placed, true));
+    EXPECT_EQ(settled(seen, "carta de vinos"), Settled(std::nullopt, false));
+    EXPECT_EQ(settled(unseen, "pizarra de vinos"), Settled(Q::placed, true));
+    EXPECT_EQ(settled(makeOrderKey(), "carta"), Settled(Q::placed, true));
+    EXPECT_EQ(settled(makeOrderKey(), "cartel"), Settled(std::nullopt, true));
+    EXPECT_EQ(settled(makeOrderKey(), "camisetas"), Settled(Q::noReply, true));
+    EXPECT_EQ(settled(makeOrderKey(), "concierto"), Settled(Q::noReply, true));
+
+    // Sent again and unanswered, the order is asked about, changed or not, until a success is seen.
+    OrderSendStates states;
+    const SendId resent = sendHolding(states, seen, "carta", SendEnd::noReply);
+    states.successShown(seen, resent);
+    EXPECT_EQ(settled(seen, "carta de vinos"), Settled(Q::placed, true));
+}
+
+// The record keeps what the latest placed orders held, and forgets it with them.
+TEST_F(OrderSendStatesTest, AForgottenPlacedOrderTakesWhatItHeld)
+{
+    OrderSendStates states(2);
+    for (const char* holding : {"uno", "dos", "tres"}) {
+        const OrderKey key = makeOrderKey();
+        const SendId id = makeSendId();
+        ASSERT_FALSE(states.beginSend(key, id, firstSend, contentDigest(holding)));
+        ASSERT_FALSE(states.settleSend(key, id, firstSend, SendEnd::placed));
+    }
+    for (const auto& [holding, asked] : {std::pair{"uno", false}, std::pair{"dos", true}, std::pair{"tres", true}}) {
+        OrderIdentity order;
+        EXPECT_EQ(OrderSendStates().settleOrder(order, contentDigest(holding)).state.has_value(), asked) << holding;
+    }
 }
 
 // A server order is the draft it is linked to, for every process, until linked again; the record
