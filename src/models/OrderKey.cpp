@@ -7,6 +7,7 @@
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/json/JsonCoding.h"
+#include "platform/text/Text.h"
 
 namespace {
 
@@ -87,6 +88,19 @@ std::string_view trimmed(std::string_view text)
 std::string_view codeOf(const OrderedBar& bar)
 {
     return bar.pold ? trimmed(*bar.pold) : std::string_view();
+}
+
+// A name as written, for comparing: case folded, runs of white space one blank, none around.
+std::string writtenName(std::string_view name)
+{
+    std::string collapsed;
+    for (const char each : trimmed(name)) {
+        const bool space = each == ' ' || each == '\t' || each == '\r' || each == '\n';
+        if (space && !collapsed.empty() && collapsed.back() == ' ')
+            continue;
+        collapsed += space ? ' ' : each;
+    }
+    return text::caseFolded(text::normalizedNFC(collapsed));
 }
 
 // `later` over `earlier`, field by field: a blank field keeps what the bar said before.
@@ -189,6 +203,15 @@ bool isSameBar(const OrderedBar& a, const OrderedBar& b)
     const std::string_view codeA = codeOf(a);
     const std::string_view codeB = codeOf(b);
     return codeA.empty() || codeB.empty() || codeA == codeB;
+}
+
+bool writesSameBar(const OrderedBar& a, const OrderedBar& b)
+{
+    const std::string_view codeA = codeOf(a);
+    const std::string_view codeB = codeOf(b);
+    if (!codeA.empty() || !codeB.empty())
+        return codeA == codeB;
+    return writtenName(a.name) == writtenName(b.name);
 }
 
 void OrderIdentity::setBar(const OrderedBar& next, const OrderedBar& named)

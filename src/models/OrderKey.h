@@ -36,8 +36,10 @@
 //   the server's copy opened later takes it. A server order the device holds no link for is one
 //   order at every opening (serverOrderKey).
 // - Copies of one order may stand apart (an outbox file kept from one editor, the cloud copy
-//   opened again in another): each editing copy has a name of its own, and a send placed from it
-//   removes only the outbox file of that copy. What another copy holds stays.
+//   opened again in another): each editing copy has a name of its own. A file kept without network
+//   takes the place of, and a send placed from its copy removes, only the outbox file of the same
+//   copy for the same bar as written (writesSameBar): a name that says nothing of a bar for the
+//   questions still keeps another bar's order apart on the disk.
 // - A key says how many records of sends the device had lost when it was made: after a record is
 //   lost, every order made before the loss may have been in it. The device counts its losses
 //   itself; the clock, which may jump, says nothing of it.
@@ -94,8 +96,11 @@ struct OrderedBar {
 // No code and no name (white space aside): no bar at all.
 bool namesNoBar(const OrderedBar& bar);
 // One bar unless two codes differ (white space around aside): a name says nothing, since a name is
-// corrected and a code given later.
+// corrected and a code given later. The rule of an order's identity, and of its questions.
 bool isSameBar(const OrderedBar& a, const OrderedBar& b);
+// The same bar as written: the same code; or, when neither has one, the same name, case and runs of
+// white space aside. The rule of which stored file an order may take the place of: unsure is two bars.
+bool writesSameBar(const OrderedBar& a, const OrderedBar& b);
 
 // The key a draft had while it was for another bar.
 struct BarOrderKey {

@@ -30,6 +30,31 @@ TEST(OrderedBar, OnlyTwoCodesMakeTwoBars)
     }
 }
 
+// Which stored file an order may take the place of: a bar as written, where unsure is two bars.
+TEST(OrderedBar, WrittenTheSameByTheCodeOrElseByTheName)
+{
+    const struct {
+        OrderedBar a;
+        OrderedBar b;
+        bool same;
+    } cases[] = {
+        {{std::nullopt, "Bar Pepe"}, {std::nullopt, "Casa Luis"}, false},   // one bar for the questions
+        {{std::nullopt, "Bar Pepe"}, {"", "  bar   PEPE "}, true},
+        {{std::nullopt, "Bar Pepe"}, {std::nullopt, "Bar Pepa"}, false},
+        {{std::nullopt, "Café Sol"}, {std::nullopt, "CAFÉ SOL"}, true},
+        {{std::nullopt, "Bar Pepe"}, {std::nullopt, "BarPepe"}, false},
+        {{std::nullopt, "Taberna Puerto"}, {"100400", "Taberna Puerto"}, false},   // a code given: unsure
+        {{"100400", "Taberna Puerto"}, {" 100400", "Taberna del Puerto"}, true},
+        {{"100400", "Bar Sol"}, {"100300", "Bar Sol"}, false},
+        {{std::nullopt, ""}, {"", " "}, true},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.a.name + " / " + item.b.name);
+        EXPECT_EQ(writesSameBar(item.a, item.b), item.same);
+        EXPECT_EQ(writesSameBar(item.b, item.a), item.same);
+    }
+}
+
 // Copies of one draft that do not share their lists (one opened before the other moved) agree on
 // the order of a bar new to both, and a draft is another order for that bar than any other draft.
 TEST(OrderIdentity, CopiesMovedToTheSameBarAgree)

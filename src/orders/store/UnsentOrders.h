@@ -1,6 +1,8 @@
 #pragma once
-// The stored files that hold one copy of an order: an editor's order has at most one outbox file,
-// however often it is kept without network, and once placed it leaves the outbox.
+// The stored files that hold one copy of an order: an editor's order has at most one outbox file
+// for each bar as written, however often it is kept without network, and once placed it leaves the
+// outbox. A file kept for another bar as written stays, even one the questions take for the same
+// bar (a bar typed by its name alone): what the user kept is never overwritten by another bar's order.
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,15 +12,15 @@
 #include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/OrderDiskManager.h"
 
-// The files of the kind in `folder` that hold the same copy of the same order as `order` (see
-// models/OrderKey.h), in listing order.
+// The files of the kind in `folder` that hold the same copy of the same order as `order`, for the
+// same bar as written (see models/OrderKey.h), in listing order.
 template <class Document>
 std::vector<std::string> filesHoldingCopy(const OrderDiskManager& store, OrderDiskManager::DirectoryName folder, const Document& order)
 {
     std::vector<std::string> found;
     for (const OrderDiskManager::StoredOrderFileInfo& file : store.listFiles<Document>(folder).value_or(std::vector<OrderDiskManager::StoredOrderFileInfo>{})) {
         const std::optional<Document> stored = store.load<Document>(file.fileName, folder);
-        if (stored && isSameCopy(*stored, order))
+        if (stored && isSameCopy(*stored, order) && writesSameBar(orderedBarOf(*stored), orderedBarOf(order)))
             found.push_back(file.fileName);
     }
     return found;

@@ -123,6 +123,31 @@ TEST_F(UnsentOrdersTest, APlacedCopyLeavesTheOutboxAndOnlyIt)
     EXPECT_FALSE(store.fileExists<SaveBrochuresOrder>("Anterior", Folder::outbox));
 }
 
+// A bar typed by its name alone is the same bar for the questions, not on the disk: one editor's
+// order kept for "Bar Pepe" and then for "Casa Luis" is two outbox files, and the success of one
+// leaves the other. The same name written otherwise (case, blanks) is the same file.
+TEST_F(UnsentOrdersTest, AFileKeptForAnotherBarAsWrittenStays)
+{
+    const OrderIdentity draft;
+    const auto byName = [&](std::string name, std::string contact) {
+        SaveBrochuresOrder order = menuOf(draft, std::move(name), std::move(contact));
+        order.menu.customer.pold.reset();
+        return order;
+    };
+    ASSERT_TRUE(keepUnsentOrder(store, std::optional(byName("Bar Pepe", "Lucía")), Folder::outbox).result);
+    EXPECT_EQ(keepUnsentOrder(store, std::optional(byName("Casa Luis", "Luis")), Folder::outbox).name, "Sin enviar(1)");
+    EXPECT_EQ(keepUnsentOrder(store, std::optional(byName(" bar  PEPE", "Marta")), Folder::outbox).name, "Sin enviar");
+    SaveBrochuresOrder withCode = byName("Bar Pepe", "Ana");
+    withCode.menu.customer.pold = "100200";
+    EXPECT_EQ(keepUnsentOrder(store, std::optional(withCode), Folder::outbox).name, "Sin enviar(2)");
+    EXPECT_EQ(contactIn("Sin enviar.vdo"), "Marta");
+
+    removeSentOrderFiles(store, byName("Casa Luis", "Luis"));
+    EXPECT_FALSE(store.fileExists<SaveBrochuresOrder>("Sin enviar(1)", Folder::outbox));
+    EXPECT_EQ(contactIn("Sin enviar.vdo"), "Marta");
+    EXPECT_EQ(contactIn("Sin enviar(2).vdo"), "Ana");
+}
+
 // The key stays on the device: an order of every kind, stored and read back with it, reaches the
 // local server without it. A file written before keys reads with the same key every time.
 TEST_F(UnsentOrdersTest, EveryStoredOrderHasAKeyThatNeverTravels)
