@@ -62,13 +62,14 @@ enum class PlacedOrderKind { drinkMenu, textile, poster, activation, sellingShee
 
 // Sends the order `order`, holding `holding` (orderDigestOf the document the send carries), by
 // `request` through `send`, which gets the placing send to settle. A send to print first settles
-// the order in the record of sends (OrderSendStates::settleOrder): `order` may take a new key there,
-// at once, before anything is asked, and the document the send carries takes the order's identity
-// as it is then. When the record says the order was placed, or a send of it or of the same content
-// may have placed it (one that got no answer, one older than a record of sends that was lost), the
-// user is asked first and the send goes only for "Enviar de todos modos". When the device's record
-// of sends cannot serve (it cannot be read, it was found damaged as the send was noted, the send
-// cannot be noted) nothing leaves and the user is told why and what would let orders go again.
+// the order in the record of sends (OrderSendStates::settleOrder): when the user saw its success and
+// it holds something else now, `order` takes a new key there and goes without a question; `send`
+// builds its document from the order as it is then. When the record says the order was placed, or
+// a send of it or of the same content may have placed it (one that got no answer, one older than a
+// record of sends that was lost), the user is asked first and the send goes only for "Enviar de
+// todos modos". When the device's record of sends cannot serve (it cannot be read, it was found
+// damaged as the send was noted, the send cannot be noted) nothing leaves and the user is told why
+// and what would let orders go again.
 void placeOrder(ui::ViewController& screen, PlacedOrderKind kind, OrderIdentity& order, const OrderDigest& holding,
     NetworkManager::OrderRequestType request, std::function<void(const PlacingSend&)> send);
 // The same for a stored order that keeps its identity (a row of "Pedidos", a stored sheet): a new
