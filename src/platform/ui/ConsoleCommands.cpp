@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <limits>
 #include <set>
 #include <span>
@@ -67,6 +68,7 @@ const Command commands[] = {
     {"foreground", "", "devuelve la aplicación al primer plano", 0, 0},
     {"wait", "[SEGUNDOS]", "deja trabajar a la aplicación hasta que no le quede nada pendiente, tampoco lo que tenga previsto hacer en ese tiempo, como mucho SEGUNDOS (de 0 a 3600; 10 si se omite)", 0, 1},
     {"quit", "", "cierra la aplicación; desde el terminal o una tubería, antes la pasa a segundo plano (guarda lo escrito) y espera lo que va camino del servidor", 0, 0},
+    {"kill", "", "mata la aplicación en el acto, como el sistema: no pasa a segundo plano ni guarda nada, y lo que va camino del servidor se queda sin respuesta (un guion sigue con el siguiente, como un nuevo arranque)", 0, 0},
 };
 
 const Command checks[] = {
@@ -155,6 +157,13 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
     // Whoever runs the console ends the application: a script at once, a session as a phone closes it.
     if (command == "quit")
         return {true, true, {}};
+    // Nothing of the application runs after it, as after the system's kill: no background, no
+    // termination, no answer, no destructor. What is printed so far is kept.
+    if (command == "kill") {
+        std::cout << std::flush;
+        std::cerr << std::flush;
+        std::_Exit(0);
+    }
     if (command == "wait") {
         double seconds = 10;
         if (given == 1) {
