@@ -62,31 +62,40 @@ void AllOrdersManagementViewController::sendAction(const ui::Button& sender)
 
 void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row, const PlacingSend& placing)
 {
-    auto self = strongSelf();
-    const auto failed = placing.settling([self, row](const NetworkError& error, const ServerMessages& messages) {
-        self->sendFailed(error, messages, row);
-    });
     // The row has the stored order of its section (orderKeyOfRow).
+    std::optional<SaveTextileOrder> textileOrder;
+    std::optional<SaveBrochuresOrder> brochureOrder;
     if (row.sectionIdentifier.is<SectionIdentifier::Textile>()) {
-        SaveTextileOrder order = *row.textileOrder;
-        order.save = NetworkManager::OrderRequestType::sendToPrint;
-        setVeilHidden(false);
-        networkManager_.saveTextileOrder<SaveTextileOrderResponse>(order,
-            placing.settling<SaveTextileOrderResponse>([self, row, order](const SaveTextileOrderResponse&) {
-                self->links_.orderPlaced(order);
-                self->sendSucceeded(row);
-            }),
+        textileOrder = *row.textileOrder;
+        textileOrder->save = NetworkManager::OrderRequestType::sendToPrint;
+    } else {
+        brochureOrder = *row.brochureOrder;
+        brochureOrder->save = NetworkManager::OrderRequestType::sendToPrint;
+        clearLocalIdentifiers(*brochureOrder);
+    }
+    // An outbox copy of a cloud copy names its cloud draft, which the send may use up: the device
+    // notes it first.
+    DraftCloudLinks::PrintSendNoted noted = textileOrder ? links_.printSendLeaves(*textileOrder) : links_.printSendLeaves(*brochureOrder);
+    if (noted.notNoted) {
+        placing.abandon();
+        showPlainAlert("El pedido no se ha enviado", *noted.notNoted);
+        return;
+    }
+    const DraftCloudLinks::PrintSend& printing = noted.send;
+    auto self = strongSelf();
+    const auto failed = placing.settling(printing.settling([self, row](const NetworkError& error, const ServerMessages& messages) {
+        self->sendFailed(error, messages, row);
+    }));
+    setVeilHidden(false);
+    if (textileOrder) {
+        networkManager_.saveTextileOrder<SaveTextileOrderResponse>(*textileOrder,
+            placing.settling<SaveTextileOrderResponse>(
+                printing.settling<SaveTextileOrderResponse>([self, row](const SaveTextileOrderResponse&) { self->sendSucceeded(row); })),
             failed);
     } else {
-        SaveBrochuresOrder order = *row.brochureOrder;
-        order.save = NetworkManager::OrderRequestType::sendToPrint;
-        clearLocalIdentifiers(order);
-        setVeilHidden(false);
-        networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(order,
-            placing.settling<SaveBrochuresOrderResponse>([self, row, order](const SaveBrochuresOrderResponse&) {
-                self->links_.orderPlaced(order);
-                self->sendSucceeded(row);
-            }),
+        networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(*brochureOrder,
+            placing.settling<SaveBrochuresOrderResponse>(
+                printing.settling<SaveBrochuresOrderResponse>([self, row](const SaveBrochuresOrderResponse&) { self->sendSucceeded(row); })),
             failed);
     }
 }

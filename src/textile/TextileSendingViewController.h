@@ -67,7 +67,7 @@ public:
     void handleOrderAnswer(NetworkManager::OrderRequestType mode, const SaveTextileOrderResponse& answer, const ReplyRecorded& recorded);
     void handleOrderFailure(NetworkManager::OrderRequestType mode, const NetworkError& error, const ServerMessages& messages);
     void storeOrderNamed(SaveTextileOrder request, const std::string& name);
-    void confirmOverwrite(const SaveTextileOrder& request, const std::string& name);
+    void confirmOverwrite(SaveTextileOrder request, const std::string& name);
     void removeCartRow(int row);
 
     void loadView() override;

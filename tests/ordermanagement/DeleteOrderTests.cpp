@@ -154,7 +154,7 @@ TEST_F(DeleteOrderTest, ACloudDraftThatIsNoMoreLeavesOnlyTheFileToDelete)
     EXPECT_FALSE(stored(Folder::draft, "SaveBrochuresOrder", "Puerto.vdo"));
 
     // Sent to print since the list was shown: its cloud draft is the order placed.
-    links->orderPlaced(textileDocument("Bar", 41));
+    links->printSendLeaves(textileDocument("Bar", 41)).send.ended(nullptr);
     confirmDeletion("Camisetas.vdo");
     EXPECT_FALSE(stored(Folder::draft, "SaveTextileOrder", "Camisetas.vdo"));
     EXPECT_TRUE(screen->draftsOrderList.empty());

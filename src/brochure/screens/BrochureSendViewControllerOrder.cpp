@@ -41,12 +41,11 @@ std::string storedFileName(const std::string& name)
 // the stored draft and the editor's. Says where the server's number of a save-and-sync left the
 // stored file.
 ReplyRecorded storeAnswer(const SaveBrochuresOrderResponse& response, RequestType requestType, const SaveBrochuresOrder& order,
-    DraftCloudLinks& links, DraftCloudLinks::Upload* upload)
+    DraftCloudLinks::Upload* upload)
 {
     switch (requestType) {
     case RequestType::sendToPrint:
         removeSentOrderFiles(OrderDiskManager::shared(), order);
-        links.orderPlaced(order);
         // The sent menu is not restored the next time the editor opens.
         if (response.urlOrder)
             deleteDocumentsFile(temporalBrochureFileName);
@@ -192,14 +191,24 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
     if (requestType == RequestType::saveCloud && order->filename) {
         const std::string fileName = storedFileName(*order->filename);
         if (const auto linked = links_.load<SaveBrochuresOrder>(fileName)) {
-            upload = links_.beginUpload({ DraftKind::brochure, fileName, linked->stored.version(),
-                SectionIdentifier::Brochure { order->menu.orderType } });
+            upload = links_.beginUpload({ DraftKind::brochure, fileName, linked->stored.version(), cloudSectionOf(*order) });
             if (!upload) {
                 handOverToBackgroundSync(true);
                 return;
             }
             upload->sendsWith(order->orderIdentifier);
         }
+    }
+    // A send to print may use up the cloud draft the order names: the device notes it first.
+    DraftCloudLinks::PrintSend printing;
+    if (requestType == RequestType::sendToPrint) {
+        DraftCloudLinks::PrintSendNoted noted = links_.printSendLeaves(*order);
+        if (noted.notNoted) {
+            placing.abandon();
+            showMessage("El pedido no se ha enviado", *noted.notNoted);
+            return;
+        }
+        printing = std::move(noted.send);
     }
     // Should the process stop before the answer, the editor comes back with the order as it went.
     if (placing.places())
@@ -214,16 +223,16 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
     auto weak = weakSelf();
     networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
         *order,
-        placing.settling<SaveBrochuresOrderResponse>([weak, order, requestType, upload, links = &links_](
-                                                         const SaveBrochuresOrderResponse& response) {
-            const ReplyRecorded recorded = storeAnswer(response, requestType, *order, *links, upload.get());
-            if (auto self = weak.lock())
-                self->orderSent(response, requestType, recorded);
-            else
-                postVisibilityVeil(false);
-        }),
-        placing.settling([weak, order, requestType, upload, startBrochureSync = startBrochureSync_](const NetworkError& error,
-            const ServerMessages& messages) {
+        placing.settling<SaveBrochuresOrderResponse>(printing.settling<SaveBrochuresOrderResponse>(
+            [weak, order, requestType, upload](const SaveBrochuresOrderResponse& response) {
+                const ReplyRecorded recorded = storeAnswer(response, requestType, *order, upload.get());
+                if (auto self = weak.lock())
+                    self->orderSent(response, requestType, recorded);
+                else
+                    postVisibilityVeil(false);
+            })),
+        placing.settling(printing.settling([weak, order, requestType, upload, startBrochureSync = startBrochureSync_](
+                                               const NetworkError& error, const ServerMessages& messages) {
             if (upload)
                 upload->failed(error);
             std::optional<OrderDiskManager::NamedStoreResult> kept;
@@ -239,7 +248,7 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
             // The background sync takes over a failed save-and-sync.
             if (requestType == RequestType::saveCloud && startBrochureSync)
                 startBrochureSync();
-        }));
+        })));
 }
 
 void BrochureSendViewController::handOverToBackgroundSync(bool behindAnUploadInFlight)
@@ -377,7 +386,8 @@ void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order
         if (!self)
             return;
         postVisibilityVeil(true);
-        if (const StoreResult written = OrderDiskManager::shared().overwrite(order, storedFileName(*order.filename), Folder::draft)) {
+        const std::string fileName = storedFileName(*order.filename);
+        if (const StoreResult written = OrderDiskManager::shared().overwrite(order, fileName, Folder::draft)) {
             self->performOrder(RequestType::saveCloud);
             postVisibilityVeil(false);
         } else {
