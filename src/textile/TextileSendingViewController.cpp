@@ -342,7 +342,8 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
     }
     DraftCloudLinks& links = DraftCloudLinks::shared();
     // The server's number of a save-and-sync goes only into the file just saved, not one saved
-    // afresh under its name meanwhile, and holds this version of it.
+    // afresh under its name meanwhile, and holds this version of it. It goes with the number of the
+    // cloud draft that file names, which the editor's draft then carries.
     DraftCloudLinks::UploadHandle upload;
     if (mode == OrderRequestType::saveCloud && request->filename) {
         const std::string fileName = *request->filename + "." + std::string(OrderDiskManager::fileExtension);
@@ -353,7 +354,8 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
                 showMessage("Guardado sólo localmente", "Su pedido se encuentra guardado en local, pero no se ha podido sincronizar.");
                 return;
             }
-            upload->sendsWith(request->orderIdentifier);
+            request->orderIdentifier = upload->numberToSendWith();
+            draft->orderIdentifier = request->orderIdentifier;
         }
     }
     // A send to print may use up the cloud draft the order names: the device notes it first.
@@ -512,6 +514,8 @@ void TextileSendingViewController::confirmOverwrite(SaveTextileOrder request, co
 {
     veilView->setHidden(false);
     const std::string fileName = name + "." + std::string(OrderDiskManager::fileExtension);
+    // Kept again under its own name, the order updates its cloud draft.
+    request.orderIdentifier = DraftCloudLinks::shared().numberKeptBySaveOver(fileName, request);
     if (const StoreResult written = OrderDiskManager::shared().overwrite(request, fileName, Folder::draft))
         performOrder(OrderRequestType::saveCloud);
     else

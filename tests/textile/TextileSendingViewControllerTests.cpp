@@ -276,7 +276,23 @@ TEST_F(SendingTest, SaveAsStoresTheDraftAndWritesTheServersNumberBack)
     run("alert Aceptar");
     EXPECT_EQ(OrderDiskManager::shared().load<SaveTextileOrder>("Pedido Sevilla 2.vdo", Folder::draft)->orderInformation.message,
         "Otro texto");
-    EXPECT_EQ(uploads().size(), 2u);
+    ASSERT_EQ(uploads().size(), 2u);
+    // Kept again under its own name, the order updates its own cloud draft.
+    EXPECT_EQ(uploads()[1].orderIdentifier, 4242);
+
+    // Over the file of another order, it is a new cloud draft; the other's stays its own.
+    std::optional<SaveTextileOrder> other = draft().makeSaveRequest(NetworkManager::OrderRequestType::saveCloud, false);
+    ASSERT_TRUE(other);
+    setOrderIdentity(*other, OrderIdentity {});
+    other->orderIdentifier = 77;
+    ASSERT_TRUE(OrderDiskManager::shared().saveNew("Otro", *other, Folder::draft));
+    run("tap storeOrderButton");
+    run("alert-type Otro");
+    run("alert Guardar");
+    run("alert Sí");
+    run("alert Aceptar");
+    ASSERT_EQ(uploads().size(), 3u);
+    EXPECT_EQ(uploads()[2].orderIdentifier, std::nullopt);
 }
 
 // The order reaches the server, but its number does not fit on the disk: that is what is said.

@@ -186,7 +186,8 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
     // One upload of a stored draft at a time: while another is on its way (an earlier sync, the
     // background task) this one waits for it with the sync manager, and then goes with its number.
     // The server's number goes only into this same file, not one saved afresh under its name, and
-    // holds this version of it.
+    // holds this version of it. It goes with the number of the cloud draft that file names, which
+    // the editor's draft then carries.
     DraftCloudLinks::UploadHandle upload;
     if (requestType == RequestType::saveCloud && order->filename) {
         const std::string fileName = storedFileName(*order->filename);
@@ -196,7 +197,8 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
                 handOverToBackgroundSync(true);
                 return;
             }
-            upload->sendsWith(order->orderIdentifier);
+            order->orderIdentifier = upload->numberToSendWith();
+            draft->orderIdentifier = order->orderIdentifier;
         }
     }
     // A send to print may use up the cloud draft the order names: the device notes it first.
@@ -387,7 +389,10 @@ void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order
             return;
         postVisibilityVeil(true);
         const std::string fileName = storedFileName(*order.filename);
-        if (const StoreResult written = OrderDiskManager::shared().overwrite(order, fileName, Folder::draft)) {
+        // Kept again under its own name, the menu updates its cloud draft.
+        SaveBrochuresOrder kept = order;
+        kept.orderIdentifier = self->links_.numberKeptBySaveOver(fileName, kept);
+        if (const StoreResult written = OrderDiskManager::shared().overwrite(kept, fileName, Folder::draft)) {
             self->performOrder(RequestType::saveCloud);
             postVisibilityVeil(false);
         } else {

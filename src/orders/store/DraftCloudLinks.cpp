@@ -82,6 +82,18 @@ std::optional<std::int64_t> DraftCloudLinks::heldCloudDraft(const DraftFile& dra
     return core_->liveNumber(header->number, *link);
 }
 
+std::optional<std::int64_t> DraftCloudLinks::numberKeptBySaveOver(DraftKind kind, std::string_view fileName,
+    const std::optional<OrderKey>& saved) const
+{
+    std::lock_guard lock(core_->mutex);
+    core_->ensureDeviceLocked();
+    const std::optional<DraftHeader> header = readHeader(core_->store, kind, fileName);
+    if (!header || !saved || header->key != saved)
+        return std::nullopt;
+    const Link* link = core_->adoptLocked(kind, std::string(fileName), header);
+    return link ? core_->liveNumber(header->number, *link) : std::nullopt;
+}
+
 std::uint64_t DraftCloudLinks::changes() const
 {
     std::lock_guard lock(core_->mutex);

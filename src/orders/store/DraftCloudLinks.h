@@ -91,6 +91,12 @@ public:
 
     // The number of the cloud draft that holds the version saved in the file, when the server holds it.
     std::optional<std::int64_t> heldCloudDraft(const DraftFile& draft) const;
+    // The number a save of `saved` over the stored draft `fileName` keeps: the cloud draft that file
+    // names, when `saved` is the same order (a draft kept again under its own name updates its cloud
+    // draft); none for another order's file, whose cloud draft stays apart, or one a send to print
+    // may have used up.
+    template <class Document>
+    std::optional<std::int64_t> numberKeptBySaveOver(std::string_view fileName, const Document& saved) const;
     // The cloud draft that `number` is now: updates replace a cloud draft with another.
     std::int64_t currentCloudDraft(std::int64_t number) const;
 
@@ -210,6 +216,7 @@ public:
 
 private:
     PrintSendNoted printSendLeaves(DraftKind kind, std::int64_t number);
+    std::optional<std::int64_t> numberKeptBySaveOver(DraftKind kind, std::string_view fileName, const std::optional<OrderKey>& saved) const;
 
     std::shared_ptr<Core> core_;
     int observer_ = -1;
@@ -259,6 +266,12 @@ DraftCloudLinks::PrintSendNoted DraftCloudLinks::printSendLeaves(const Document&
     if (!sent.orderIdentifier)
         return {};
     return printSendLeaves(draftKindOf<Document>(), *sent.orderIdentifier);
+}
+
+template <class Document>
+std::optional<std::int64_t> DraftCloudLinks::numberKeptBySaveOver(std::string_view fileName, const Document& saved) const
+{
+    return numberKeptBySaveOver(draftKindOf<Document>(), fileName, orderKeyOf(saved));
 }
 
 // One upload of a stored draft. Its outcome ends it; a handle dropped without one ends it as an
