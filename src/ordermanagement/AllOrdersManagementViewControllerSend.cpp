@@ -78,7 +78,7 @@ void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row
     DraftCloudLinks::PrintSendNoted noted = textileOrder ? links_.printSendLeaves(*textileOrder) : links_.printSendLeaves(*brochureOrder);
     if (noted.notNoted) {
         placing.abandon();
-        showPlainAlert("El pedido no se ha enviado", *noted.notNoted);
+        showPlainAlert(noted.notNotedTitle, *noted.notNoted);
         return;
     }
     const DraftCloudLinks::PrintSend& printing = noted.send;

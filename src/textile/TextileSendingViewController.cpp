@@ -364,7 +364,7 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
         DraftCloudLinks::PrintSendNoted noted = links.printSendLeaves(*request);
         if (noted.notNoted) {
             placing.abandon();
-            showMessage("El pedido no se ha enviado", *noted.notNoted);
+            showMessage(noted.notNotedTitle, *noted.notNoted);
             return;
         }
         printing = std::move(noted.send);

@@ -150,6 +150,34 @@ TEST_F(SendingTest, ASendPostsTheDocumentAndThenOpensThePlacedOrder)
     EXPECT_EQ(review().makeOrderButton->currentTitle(), "Realizar pedido");
 }
 
+// A cloud copy sent to print goes only once the device has noted that the send may use its cloud
+// draft up. When it cannot (a folder stands where the note goes), nothing leaves, the user reads
+// why, and the send counts as never made: once the note can be written it goes without a question.
+TEST_F(SendingTest, ASendThatMayUseACloudDraftUpGoesOnlyOnceNoted)
+{
+    server.reply("POST", uploadPath, 200, answer(R"("url_order":"https://velko.test/pedidos/1002","order_id":1002)"));
+    fillDraft();
+    draft().orderIdentifier = 1001;
+    // Read as it is, with nothing owed; then the note's place is taken.
+    ASSERT_FALSE(DraftCloudLinks::shared().recordProblem());
+    const std::filesystem::path note = foundation::documentsDirectory() / DraftCloudLinks::recordFileName;
+    std::filesystem::create_directories(note);
+    openReview();
+    run("tap makeOrderButton");
+    EXPECT_EQ(alerts(), std::vector<std::string> { "El pedido no se ha enviado | No se ha podido anotar en el dispositivo que este envío "
+                                                   "puede gastar el borrador en la nube del pedido (error de escritura en el dispositivo "
+                                                   "(Is a directory)), así que el pedido no ha salido. | Aceptar" });
+    run("alert Aceptar");
+    EXPECT_TRUE(server.requestsTo(uploadPath).empty());
+    EXPECT_TRUE(review().veilView->isHidden());
+
+    std::filesystem::remove(note);
+    run("tap makeOrderButton");
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Éxito | Pedido realizado correctamente. | Aceptar"});
+    ASSERT_EQ(uploads().size(), 1u);
+    EXPECT_EQ(uploads()[0].orderIdentifier, 1001);
+}
+
 TEST_F(SendingTest, AnswersWithoutAWebAddressAreReportedNotOpened)
 {
     fillDraft();

@@ -207,7 +207,7 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
         DraftCloudLinks::PrintSendNoted noted = links_.printSendLeaves(*order);
         if (noted.notNoted) {
             placing.abandon();
-            showMessage("El pedido no se ha enviado", *noted.notNoted);
+            showMessage(noted.notNotedTitle, *noted.notNoted);
             return;
         }
         printing = std::move(noted.send);

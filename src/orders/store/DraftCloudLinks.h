@@ -256,6 +256,9 @@ private:
 };
 
 struct DraftCloudLinks::PrintSendNoted {
+    // The title the user reads it under.
+    static constexpr const char* notNotedTitle = "El pedido no se ha enviado";
+
     PrintSend send;
     std::optional<std::string> notNoted;   // why the note could not say so, as the user is told it
 };

@@ -347,6 +347,14 @@ TEST_F(DevServerTest, InjectedFailuresAnswerTheirEndpointAndRequestsAreRecorded)
         std::nullopt);
 }
 
+// Waits, bounded, until the server holds a request.
+void waitUntilHeld(const DevServer& server)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server.heldRequests() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // A stop answers a request that a delay holds at once, rather than wait the delay out.
 TEST_F(DevServerTest, AStopDoesNotWaitOutADelay)
 {
@@ -355,9 +363,7 @@ TEST_F(DevServerTest, AStopDoesNotWaitOutADelay)
     logIn();
     Outcome<std::string> claim;
     manager->claimOrder(7001, "Tarde", claim.success(), claim.failure());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (server->heldRequests() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waitUntilHeld(*server);
     ASSERT_EQ(server->heldRequests(), 1u);
     server->stop();
     thread.join();
@@ -372,9 +378,7 @@ TEST_F(DevServerTest, ALateAnswerComesAfterTheRequestIsDone)
     logIn();
     Outcome<std::string> claim;
     manager->claimOrder(7001, "Tarde", claim.success(), claim.failure());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (server->heldRequests() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waitUntilHeld(*server);
     ASSERT_EQ(server->heldRequests(), 1u);
     EXPECT_EQ(server->orders().claims().count(7001), 1u);
     EXPECT_NE(server->received().back().find(R"("status":200)"), std::string::npos) << server->received().back();
