@@ -70,7 +70,7 @@ DraftOrderRow AllOrdersManagementViewController::draftAsItIsNow(const DraftOrder
     if (row.state == OrderDiskManager::DirectoryName::draft) {
         // A reply may have landed since the row was listed: a draft the server now holds goes from
         // there first, as a synchronised one does, whatever the row said.
-        const DraftKind kind = row.sectionIdentifier.is<SectionIdentifier::Textile>() ? DraftKind::textile : DraftKind::brochure;
+        const DraftKind kind = draftKindOf(row.sectionIdentifier);
         if (const std::optional<std::int64_t> held = links_.heldCloudDraft({ kind, row.filename }))
             pairWithCloudDraft(now, *held);
         else if (row.syncState == OrderSyncState::synced && listedId)
