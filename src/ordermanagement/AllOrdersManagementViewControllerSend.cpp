@@ -89,13 +89,13 @@ void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row
     setVeilHidden(false);
     if (textileOrder) {
         networkManager_.saveTextileOrder<SaveTextileOrderResponse>(*textileOrder,
-            placing.settling<SaveTextileOrderResponse>(
-                printing.settling<SaveTextileOrderResponse>([self, row](const SaveTextileOrderResponse&) { self->sendSucceeded(row); })),
+            placing.settling<SaveTextileOrderResponse>(printing.settling<SaveTextileOrderResponse>(
+                [self, row](const SaveTextileOrderResponse&) { self->sendSucceeded(row); })),
             failed);
     } else {
         networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(*brochureOrder,
-            placing.settling<SaveBrochuresOrderResponse>(
-                printing.settling<SaveBrochuresOrderResponse>([self, row](const SaveBrochuresOrderResponse&) { self->sendSucceeded(row); })),
+            placing.settling<SaveBrochuresOrderResponse>(printing.settling<SaveBrochuresOrderResponse>(
+                [self, row](const SaveBrochuresOrderResponse&) { self->sendSucceeded(row); })),
             failed);
     }
 }

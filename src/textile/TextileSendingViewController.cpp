@@ -386,7 +386,8 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
                     self->handleOrderAnswer(mode, answer, recorded);
                 }
             })),
-        placing.settling(printing.settling([weak, mode, sent = *request, upload](const NetworkError& error, const ServerMessages& messages) {
+        placing.settling(printing.settling([weak, mode, sent = *request, upload](
+                                               const NetworkError& error, const ServerMessages& messages) {
             if (upload)
                 upload->failed(error);
             std::optional<OrderDiskManager::NamedStoreResult> kept;

@@ -138,8 +138,8 @@ public:
     // A stored draft's number as the owner has just set it: a reply's number went into the draft
     // `fileName` (or waits to, when the disk refused it) in place of `from`; or a cloud draft that
     // is no more (deleted, or used up by a send to print) left every draft that named it
-    // (`fileName` empty, `to` none). An editor's draft stands for one stored draft by its file name: it takes the
-    // change when it is that draft (any, for an empty name) and carries `from`.
+    // (`fileName` empty, `to` none). An editor's draft stands for one stored draft by its file
+    // name: it takes the change when it is that draft (any, for an empty name) and carries `from`.
     struct NumberChange {
         DraftKind kind = DraftKind::brochure;
         std::string fileName;   // with its extension

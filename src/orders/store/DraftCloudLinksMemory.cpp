@@ -80,8 +80,9 @@ void DraftCloudLinks::Core::readNoteLocked()
     for (const DraftCloudLinksNote::Deletion& deletion : read.note.deletions) {
         const CloudDraft cloudDraft { draftKindOf(deletion.section), deletion.number };
         const std::string_view serverKind = serverKindOf(cloudDraft.first);
+        const auto madeByAnUpload = [&](const DraftCloudLinksNote::Made& entry) { return CloudDraft { entry.kind, entry.number } == cloudDraft; };
         const bool madeHere = read.note.made
-            ? std::ranges::any_of(*read.note.made, [&](const DraftCloudLinksNote::Made& entry) { return CloudDraft { entry.kind, entry.number } == cloudDraft; })
+            ? std::ranges::any_of(*read.note.made, madeByAnUpload)
             : OrderSendStates::shared().orderKeyOfServerOrder(serverKind, deletion.number) != serverOrderKey(serverKind, deletion.number);
         if (!madeHere || spent.contains(cloudDraft)) {
             std::clog << "The draft cloud links' record names a cloud draft that is not the device's to delete: " << deletion.number
@@ -273,7 +274,8 @@ void DraftCloudLinks::Core::apply(Link& link, Event event, EventContext& context
 void DraftCloudLinks::Core::applyToDraftsNaming(DraftKind kind, std::int64_t number, Event event, EventContext& context, After& after,
     bool& noteChanged)
 {
-    const auto files = withDraftDocument(kind, [&]<class Document>(std::type_identity<Document>) { return store.listFiles<Document>(Folder::draft); });
+    const auto files
+        = withDraftDocument(kind, [&]<class Document>(std::type_identity<Document>) { return store.listFiles<Document>(Folder::draft); });
     for (const StoredOrderFileInfo& file : files.value_or(std::vector<StoredOrderFileInfo> {})) {
         const std::optional<DraftHeader> header = readHeader(store, kind, file.fileName);
         Link* link = header ? adoptLocked(kind, file.fileName, header) : nullptr;
