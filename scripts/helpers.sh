@@ -2,16 +2,18 @@
 # Shell helpers sourced by the scripts beside this file (not run on its own).
 
 # Runs a command as this script's child, with this script's standard input, and waits for it; its
-# exit status goes to child_status. While it runs, each interrupt, hang-up or termination of this
-# script is passed on to it as a termination (by its process id), and once it has ended the script
-# exits, so that its EXIT trap runs after it. A child started in the background of a script ignores
-# Ctrl-C, hence the passing on; each Ctrl-C is passed on, since velko ends in its own way (waiting
-# for what is on its way to the server) and a second one ends it at once.
+# exit status goes to child_status. The child hears Ctrl-C and Ctrl-\ as a program run in the
+# foreground does (a child started in the background of a script would ignore them): at a terminal
+# it gets them from the terminal itself, so they are not passed on, since velko ends in its own way
+# on a Ctrl-C (waiting for what is on its way to the server) and at once on a second one or a
+# Ctrl-\. Otherwise an interrupt or quit signal of this script is passed on to it as it came, and
+# so are a hang-up and a termination (by its process id) in every case; once the child has ended the
+# script exits, so that its EXIT trap runs after it.
 child_pid=
 child_status=0
 stop_status=
 run_child() {
-  "$@" 0<&0 &
+  env --default-signal=INT,QUIT "$@" 0<&0 &
   child_pid=$!
   child_status=0
   # A signal this script traps ends the wait early: the child may still be ending.
@@ -24,16 +26,27 @@ run_child() {
   [[ -z $stop_status ]] || exit "$stop_status"
 }
 
+# stop_child STATUS SIGNAL: the script ends with STATUS once its child, told SIGNAL, has ended.
 stop_child() {
   stop_status=$1
   [[ -n $child_pid ]] || exit "$stop_status"
-  kill -TERM "$child_pid" 2>/dev/null || true
+  kill -"$2" "$child_pid" 2>/dev/null || true
+}
+
+# The same for a signal a terminal sends: at a terminal the child has it already.
+stop_child_from_terminal() {
+  if [[ -t 0 && -n $child_pid ]]; then
+    stop_status=$1
+  else
+    stop_child "$@"
+  fi
 }
 
 trap_stop_signals() {
-  trap 'stop_child 130' INT
-  trap 'stop_child 129' HUP
-  trap 'stop_child 143' TERM
+  trap 'stop_child_from_terminal 130 INT' INT
+  trap 'stop_child_from_terminal 131 QUIT' QUIT
+  trap 'stop_child 129 HUP' HUP
+  trap 'stop_child 143 TERM' TERM
 }
 
 # Runs a build (COMMAND...) with its whole output in the file LOG, and once it builds something
@@ -76,11 +89,15 @@ stop_process() {
 # property list to $work/NetworkConfiguration.plist and its log to $work/devserver.log, and waits
 # until it listens. Sets server_pid; answers false, with server_pid empty, when it did not start,
 # and server_status then holds its exit status (3: the port was taken; 4: another server keeps its
-# records in the same --state file).
+# records in the same --state file). Neither Ctrl-C, Ctrl-\ nor a hang-up stops the server: it is
+# stopped by its process id once the application has ended, which may still wait for its answers.
 server_pid=
 server_status=0
 start_devserver() {
-  "$1" --plist "$work/NetworkConfiguration.plist" "${@:2}" </dev/null >"$work/port" 2>"$work/devserver.log" &
+  (
+    trap '' INT QUIT HUP
+    exec "$1" --plist "$work/NetworkConfiguration.plist" "${@:2}" </dev/null >"$work/port" 2>"$work/devserver.log"
+  ) &
   server_pid=$!
   server_status=0
   # The server prints its port alone on its first line once it listens; anything else there is

@@ -6,7 +6,6 @@
 #include "activation/ActivationScenes.h"
 #include "app/AppDelegate.h"
 #include "app/Storyboards.h"
-#include "brochure/BrochureIntermediateData.h"
 #include "brochure/prices/BrochurePricesScenes.h"
 #include "brochure/products/BrochureProductsScenes.h"
 #include "brochure/screens/BrochureScreens.h"
@@ -16,7 +15,6 @@
 #include "network/NetworkManager.h"
 #include "ordermanagement/OrdersManagementScenes.h"
 #include "orders/store/BrochuresSyncTask.h"
-#include "orders/store/DraftCloudLinks.h"
 #include "orders/store/OrderSyncManager.h"
 #include "platform/foundation/FileIO.h"
 #include "platform/foundation/LogWriter.h"
@@ -26,7 +24,6 @@
 #include "promotion/PromotionScenes.h"
 #include "sellingsheet/SellingSheetScenes.h"
 #include "textile/TextileScenes.h"
-#include "textile/data/TextileIntermediateData.h"
 #include "ui/SharedNibs.h"
 
 namespace {
@@ -73,12 +70,6 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
             application->networkMonitor().interfacesChanged();
     };
     BrochuresSyncTask::shared().setApplicationNotificationDelegate(delegate);
-    // The editors hear the numbers of the drafts they stand for from the owner of their cloud
-    // links; the sync manager takes the drink menu being edited from its editor.
-    BrochureIntermediateData::followNumbersOf(DraftCloudLinks::shared());
-    TextileIntermediateData::followNumbersOf(DraftCloudLinks::shared());
-    OrderSyncManager::shared().setEditorOrder(
-        [] { return BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false); });
     OrderSyncManager::shared().setShowAllOrdersScreen([] {
         if (AppDelegate* application = AppDelegate::current())
             application->showScreen(AppDelegate::allOrders);

@@ -3,7 +3,7 @@
 #include <pugixml.hpp>
 
 #include <array>
-#include <cstdio>
+#include <iostream>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -106,7 +106,7 @@ std::mutex configurationFileMutex;
 std::optional<std::filesystem::path> configurationFile;
 
 [[noreturn]] void fatal(const std::string& reason) {
-    std::fprintf(stderr, "Fatal error: NetworkConfiguration: %s\n", reason.c_str());
+    std::clog << "Fatal error: NetworkConfiguration: " << reason << std::endl;
     std::abort();
 }
 

@@ -1,7 +1,7 @@
 #include "network/NetworkManager.h"
 
 #include <charconv>
-#include <cstdio>
+#include <iostream>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
@@ -91,7 +91,7 @@ constexpr double tooManyRequestsDelay = 10.0;
 
 void logLine(const std::string& line)
 {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    std::clog << line << std::endl;
 }
 
 // Each request is tagged so the retry decision can tell its attempts apart from other requests'.

@@ -70,7 +70,7 @@ DraftOrderRow AllOrdersManagementViewController::draftAsItIsNow(const DraftOrder
     if (row.state == OrderDiskManager::DirectoryName::draft) {
         // A reply may have landed since the row was listed: a draft the server now holds goes from
         // there first, as a synchronised one does, whatever the row said.
-        const DraftKind kind = row.sectionIdentifier.is<SectionIdentifier::Textile>() ? DraftKind::textile : DraftKind::brochure;
+        const DraftKind kind = draftKindOf(row.sectionIdentifier);
         if (const std::optional<std::int64_t> held = links_.heldCloudDraft({ kind, row.filename }))
             pairWithCloudDraft(now, *held);
         else if (row.syncState == OrderSyncState::synced && listedId)
@@ -134,10 +134,15 @@ void AllOrdersManagementViewController::deleteServerDraft(const DraftOrderRow& d
     if (!id)
         return;
     const SectionIdentifier section = cloudSection(draft);
-    // A send to print made that cloud draft the order it placed: nothing is left to delete there,
-    // and no delete ever goes for a placed order.
-    if (links_.wasPlaced(*id, section)) {
-        finishServerDraftDeletion(draft, position, listed);
+    // A send to print may have made that cloud draft the order it placed, or may be doing it now:
+    // no delete ever goes for it. A draft kept on the device is a local one, and only its file goes.
+    if (links_.mayBeUsedUp(*id, section)) {
+        if (draft.state) {
+            finishServerDraftDeletion(draft, position, listed);
+            return;
+        }
+        showPlainAlert("Borrador no borrado en la nube",
+            "Este borrador se ha enviado a imprimir y puede que ya sea el pedido realizado, así que no se borra en la nube.");
         return;
     }
     auto self = strongSelf();

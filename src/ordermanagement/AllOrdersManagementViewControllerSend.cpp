@@ -81,31 +81,41 @@ void AllOrdersManagementViewController::sendAction(const ui::Button& sender)
 
 void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row, const PlacingSend& placing)
 {
-    auto self = strongSelf();
-    const auto failed = placing.settling([self, row](const NetworkError& error, const ServerMessages& messages) {
-        self->sendFailed(error, messages, row);
-    });
     // The row has the stored order of its section (orderKeyOfRow).
+    std::optional<SaveTextileOrder> textileOrder;
+    std::optional<SaveBrochuresOrder> brochureOrder;
+    if (row.sectionIdentifier.is<SectionIdentifier::Textile>())
+        textileOrder = sentTextileOrder(row);
+    else
+        brochureOrder = sentBrochureOrder(row);
+    // An outbox copy of a cloud copy names its cloud draft, which the send may use up: the device
+    // notes it first.
+    DraftCloudLinks::PrintSendNoted noted = textileOrder ? links_.printSendLeaves(*textileOrder) : links_.printSendLeaves(*brochureOrder);
+    if (noted.notNoted) {
+        placing.abandon();
+        showPlainAlert(noted.notNotedTitle, *noted.notNoted);
+        return;
+    }
+    const DraftCloudLinks::PrintSend& printing = noted.send;
+    auto self = strongSelf();
+    const auto failed = placing.settling(printing.settling([self, row](const NetworkError& error, const ServerMessages& messages) {
+        self->sendFailed(error, messages, row);
+    }));
     // The success alert follows every placed send here.
-    if (row.sectionIdentifier.is<SectionIdentifier::Textile>()) {
-        const SaveTextileOrder order = sentTextileOrder(row);
-        setVeilHidden(false);
-        networkManager_.saveTextileOrder<SaveTextileOrderResponse>(order,
-            placing.settling<SaveTextileOrderResponse>([self, row, order, placing](const SaveTextileOrderResponse&) {
-                self->links_.orderPlaced(order);
-                placing.successShown();
-                self->sendSucceeded(row);
-            }),
+    const auto succeeded = [self, row, placing] {
+        placing.successShown();
+        self->sendSucceeded(row);
+    };
+    setVeilHidden(false);
+    if (textileOrder) {
+        networkManager_.saveTextileOrder<SaveTextileOrderResponse>(*textileOrder,
+            placing.settling<SaveTextileOrderResponse>(printing.settling<SaveTextileOrderResponse>(
+                [succeeded](const SaveTextileOrderResponse&) { succeeded(); })),
             failed);
     } else {
-        const SaveBrochuresOrder order = sentBrochureOrder(row);
-        setVeilHidden(false);
-        networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(order,
-            placing.settling<SaveBrochuresOrderResponse>([self, row, order, placing](const SaveBrochuresOrderResponse&) {
-                self->links_.orderPlaced(order);
-                placing.successShown();
-                self->sendSucceeded(row);
-            }),
+        networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(*brochureOrder,
+            placing.settling<SaveBrochuresOrderResponse>(printing.settling<SaveBrochuresOrderResponse>(
+                [succeeded](const SaveBrochuresOrderResponse&) { succeeded(); })),
             failed);
     }
 }

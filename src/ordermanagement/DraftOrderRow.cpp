@@ -46,9 +46,8 @@ void appendStoredRows(const DraftCloudLinks& links, Folder folder, std::vector<D
         DraftOrderRow row;
         row.filename = file.fileName;
         row.state = folder;
-        // A cloud draft holds a stored draft's version only once a reply said so. An outbox order is
-        // no cloud draft's copy: it pairs by its number alone.
-        row.serverHoldsStoredVersion = folder == Folder::outbox || serverHoldsSavedVersion(held);
+        // A cloud draft holds a stored draft's version only once a reply said so.
+        row.serverHoldsStoredVersion = serverHoldsSavedVersion(held);
         // The day the draft was made: every write replaces the file, and with it the file's own date.
         row.date = stored->created.value_or(file.creationDate);
         row.syncState = folderState(folder);
@@ -200,13 +199,16 @@ const SaveTextileOrder* DraftLookupLists::storedTextileOrder(std::int64_t orderI
 
 void reconcileDraftRowInPlace(DraftOrderRow& row, const DraftLookupLists& lists)
 {
+    // An outbox order is a send waiting for the network, never a cloud draft: the number it carries
+    // names the cloud draft its send may use up, and it pairs with none.
+    const bool mayPair = row.serverHoldsStoredVersion && row.state != Folder::outbox;
     if (row.brochureOrder) {
         const auto& number = row.brochureOrder->orderIdentifier;
-        const bool pairs = number && row.serverHoldsStoredVersion;
+        const bool pairs = number && mayPair;
         pairStored(row, *row.brochureOrder, row.brochureServerOrder, pairs ? lists.cloudBrochureOrder(*number) : nullptr);
     } else if (row.textileOrder) {
         const auto& number = row.textileOrder->orderIdentifier;
-        const bool pairs = number && row.serverHoldsStoredVersion;
+        const bool pairs = number && mayPair;
         pairStored(row, *row.textileOrder, row.textileServerOrder, pairs ? lists.cloudTextileOrder(*number) : nullptr);
     } else if (row.brochureServerOrder) {
         pairCloud(row, *row.brochureServerOrder, row.brochureOrder, lists.storedBrochureOrder(row.brochureServerOrder->id));

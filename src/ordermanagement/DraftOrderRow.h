@@ -35,7 +35,8 @@ struct DraftOrderRow {
     SectionIdentifier sectionIdentifier = SectionIdentifier::Brochure{BrochureType::beer};
     // For a row made from a file of the drafts folder: the server holds the version saved in it. A
     // draft saved since the server last took it pairs with no cloud draft, whatever number it
-    // carries: the cloud draft holds another version, and shows as its own row.
+    // carries: the cloud draft holds another version, and shows as its own row. An outbox order
+    // never pairs: it is a send waiting for the network, not a draft.
     bool serverHoldsStoredVersion = true;
 };
 
@@ -77,10 +78,10 @@ private:
     std::unordered_map<std::int64_t, const SaveTextileOrder*> storedTextileOrders_;
 };
 
-// The row completed with its counterpart and marked `synced` when it pairs: a stored order whose
+// The row completed with its counterpart and marked `synced` when it pairs: a stored draft whose
 // version the server holds with the cloud draft whose id is its `orderIdentifier`, a cloud row with
-// the stored order that carries its id. A row that does not pair only passes its state on to its
-// order.
+// the stored draft that carries its id. An order of the outbox never pairs. A row that does not
+// pair only passes its state on to its order.
 DraftOrderRow reconcileDraftRow(const DraftOrderRow& row, const DraftLookupLists& lists);
 void reconcileDraftRowInPlace(DraftOrderRow& row, const DraftLookupLists& lists);
 

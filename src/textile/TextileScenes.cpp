@@ -1,11 +1,13 @@
 #include "textile/TextileScenes.h"
 
 #include "network/NetworkManager.h"
+#include "orders/store/DraftCloudLinks.h"
 #include "platform/ui/ViewController.h"
 #include "textile/TextileConfigurationViewController.h"
 #include "textile/TextileMenuViewController.h"
 #include "textile/TextileProductsViewController.h"
 #include "textile/TextileSendingViewController.h"
+#include "textile/data/TextileIntermediateData.h"
 
 namespace {
 
@@ -13,6 +15,8 @@ namespace {
 void registerScenes(NetworkManager* networkManager)
 {
     const auto client = [networkManager]() -> NetworkManager& { return networkManager ? *networkManager : NetworkManager::shared(); };
+    // The editor hears the numbers of the draft it stands for from the owner of the cloud links.
+    TextileIntermediateData::followNumbersOf(DraftCloudLinks::shared());
     const std::string storyboard = TextileMenuViewController::storyboardName;
     ui::Storyboard::registerScene<TextileMenuViewController>(storyboard, TextileMenuViewController::storyboardIdentifier);
     ui::Storyboard::registerScene(storyboard, TextileConfigurationViewController::storyboardIdentifier,

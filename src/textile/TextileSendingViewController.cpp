@@ -58,8 +58,6 @@ ReplyRecorded storeAnswer(OrderRequestType mode, const SaveTextileOrder& request
     switch (mode) {
     case OrderRequestType::sendToPrint:
         removeSentOrderFiles(OrderDiskManager::shared(), request);
-        // A cloud copy sent from here used its cloud draft up: the server placed it.
-        DraftCloudLinks::shared().orderPlaced(request);
         return {};
     case OrderRequestType::sendPreview:
         return {};
@@ -338,28 +336,40 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
 void TextileSendingViewController::sendToServer(OrderRequestType mode, const PlacingSend& placing)
 {
     const auto draft = TextileIntermediateData::shared();
-    const std::optional<SaveTextileOrder> request = draft->makeSaveRequest(mode, mode != OrderRequestType::saveCloud);
+    std::optional<SaveTextileOrder> request = draft->makeSaveRequest(mode, mode != OrderRequestType::saveCloud);
     if (!request) {
         placing.abandon();
         showMessage("Error", orderUnavailable);
         return;
     }
+    DraftCloudLinks& links = DraftCloudLinks::shared();
     // The server's number of a save-and-sync goes only into the file just saved, not one saved
-    // afresh under its name meanwhile, and holds this version of it.
+    // afresh under its name meanwhile, and holds this version of it. It goes with the number of the
+    // cloud draft that file names, which the editor's draft then carries.
     DraftCloudLinks::UploadHandle upload;
     if (mode == OrderRequestType::saveCloud && request->filename) {
-        DraftCloudLinks& links = DraftCloudLinks::shared();
         const std::string fileName = *request->filename + "." + std::string(OrderDiskManager::fileExtension);
         if (const auto linked = links.load<SaveTextileOrder>(fileName)) {
-            upload = links.beginUpload({ DraftKind::textile, fileName, linked->stored.version(),
-                SectionIdentifier::Textile { request->orderInformation.applicationType } });
+            upload = links.beginUpload({ DraftKind::textile, fileName, linked->stored.version(), cloudSectionOf(*request) });
             // Another upload of the file is still on its way: this version stays on the device.
             if (!upload) {
                 showMessage("Guardado sólo localmente", "Su pedido se encuentra guardado en local, pero no se ha podido sincronizar.");
                 return;
             }
-            upload->sendsWith(request->orderIdentifier);
+            request->orderIdentifier = upload->numberToSendWith();
+            draft->orderIdentifier = request->orderIdentifier;
         }
+    }
+    // A send to print may use up the cloud draft the order names: the device notes it first.
+    DraftCloudLinks::PrintSend printing;
+    if (mode == OrderRequestType::sendToPrint) {
+        DraftCloudLinks::PrintSendNoted noted = links.printSendLeaves(*request);
+        if (noted.notNoted) {
+            placing.abandon();
+            showMessage(noted.notNotedTitle, *noted.notNoted);
+            return;
+        }
+        printing = std::move(noted.send);
     }
     std::weak_ptr<TextileSendingViewController> weak = weakSelf();
     dispatch::main().async([weak] {
@@ -370,14 +380,16 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
     // needs the screen.
     networkManager_.saveTextileOrder<SaveTextileOrderResponse>(
         *request,
-        placing.settling<SaveTextileOrderResponse>([weak, mode, sent = *request, upload, placing](const SaveTextileOrderResponse& answer) {
-            const ReplyRecorded recorded = storeAnswer(mode, sent, answer, upload.get());
-            if (auto self = weak.lock()) {
-                self->veilView->setHidden(true);
-                self->handleOrderAnswer(mode, answer, recorded, placing);
-            }
-        }),
-        placing.settling([weak, mode, sent = *request, upload](const NetworkError& error, const ServerMessages& messages) {
+        placing.settling<SaveTextileOrderResponse>(printing.settling<SaveTextileOrderResponse>(
+            [weak, mode, sent = *request, upload, placing](const SaveTextileOrderResponse& answer) {
+                const ReplyRecorded recorded = storeAnswer(mode, sent, answer, upload.get());
+                if (auto self = weak.lock()) {
+                    self->veilView->setHidden(true);
+                    self->handleOrderAnswer(mode, answer, recorded, placing);
+                }
+            })),
+        placing.settling(printing.settling([weak, mode, sent = *request, upload](
+                                               const NetworkError& error, const ServerMessages& messages) {
             if (upload)
                 upload->failed(error);
             std::optional<OrderDiskManager::NamedStoreResult> kept;
@@ -390,7 +402,7 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
             } else if (self) {
                 self->handleOrderFailure(mode, error, messages);
             }
-        }));
+        })));
 }
 
 void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, const SaveTextileOrderResponse& answer,
@@ -501,10 +513,13 @@ void TextileSendingViewController::storeOrderNamed(SaveTextileOrder request, con
     veilView->setHidden(true);
 }
 
-void TextileSendingViewController::confirmOverwrite(const SaveTextileOrder& request, const std::string& name)
+void TextileSendingViewController::confirmOverwrite(SaveTextileOrder request, const std::string& name)
 {
     veilView->setHidden(false);
-    if (const StoreResult written = OrderDiskManager::shared().overwrite(request, name + "." + std::string(OrderDiskManager::fileExtension), Folder::draft))
+    const std::string fileName = name + "." + std::string(OrderDiskManager::fileExtension);
+    // Kept again under its own name, the order updates its cloud draft.
+    request.orderIdentifier = DraftCloudLinks::shared().numberKeptBySaveOver(fileName, request);
+    if (const StoreResult written = OrderDiskManager::shared().overwrite(request, fileName, Folder::draft))
         performOrder(OrderRequestType::saveCloud);
     else
         showMessage("Sobrescribir pedido.", notStoredMessage("No se ha podido actualizar el pedido guardado.", written));

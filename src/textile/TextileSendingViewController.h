@@ -68,7 +68,7 @@ public:
         const PlacingSend& placing);
     void handleOrderFailure(NetworkManager::OrderRequestType mode, const NetworkError& error, const ServerMessages& messages);
     void storeOrderNamed(SaveTextileOrder request, const std::string& name);
-    void confirmOverwrite(const SaveTextileOrder& request, const std::string& name);
+    void confirmOverwrite(SaveTextileOrder request, const std::string& name);
     void removeCartRow(int row);
 
     void loadView() override;

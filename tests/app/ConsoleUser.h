@@ -1,6 +1,9 @@
 #pragma once
-// What a screen test does as a person at the console: runs a line (the test fails when it cannot
-// be carried out), reads the screen, and takes the alerts shown since it last looked.
+// What a screen test does as a person at the console: runs a line, reads the screen, and takes the
+// alerts shown since it last looked. A line that cannot be carried out ends the test there, saying
+// which and why: what came after it would act on a screen the test did not mean, and could take the
+// whole test program down with it, hiding the tests after it.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,10 +16,16 @@ namespace apptest {
 
 class ConsoleUser {
 protected:
+    // GoogleTest reports it, with what it says, as the failure of the test that threw it.
+    struct Refused : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+
     void run(const std::string& line)
     {
         const auto result = console.execute(line);
-        EXPECT_TRUE(result.ok) << line << ": " << result.output;
+        if (!result.ok)
+            throw Refused("la orden «" + line + "» no se pudo cumplir: " + result.output);
     }
 
     std::string shown() const { return console.show(); }

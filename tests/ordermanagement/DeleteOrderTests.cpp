@@ -139,13 +139,14 @@ TEST_F(DeleteOrderTest, WithoutNetworkTheCloudDraftStaysAndTheUserIsToldTwice)
 
 // A synchronised draft whose cloud draft the server has no more (404): nothing is left to delete
 // there, and its file goes. One whose cloud draft a send to print made the placed order asks the
-// server nothing: no delete ever names a placed order.
+// server nothing: no delete ever names a placed order, nor one a send may be making it, even while
+// the list still shows it as a cloud draft.
 TEST_F(DeleteOrderTest, ACloudDraftThatIsNoMoreLeavesOnlyTheFileToDelete)
 {
     storeOrder("Puerto", brochureDocument("Taberna", 1002), Folder::draft);
     storeOrder("Camisetas", textileDocument("Bar", 41), Folder::draft);
     replyWithList({brochureRecord(1002, 12, R"(,"name_archive_tablet":"Puerto")")},
-        {textileRecord(41, 12, R"(,"name_archive_tablet":"Camisetas")")});
+        {textileRecord(41, 12, R"(,"name_archive_tablet":"Camisetas")"), textileRecord(42, 12, R"(,"name_archive_tablet":"Feria")")});
     open();
     server.reply("DELETE", deletePath, 404, R"({"msg":"El borrador no existe o ya se eliminó."})");
     confirmDeletion("Puerto.vdo");
@@ -154,10 +155,18 @@ TEST_F(DeleteOrderTest, ACloudDraftThatIsNoMoreLeavesOnlyTheFileToDelete)
     EXPECT_FALSE(stored(Folder::draft, "SaveBrochuresOrder", "Puerto.vdo"));
 
     // Sent to print since the list was shown: its cloud draft is the order placed.
-    links->orderPlaced(textileDocument("Bar", 41));
+    links->printSendLeaves(textileDocument("Bar", 41)).send.ended(nullptr);
     confirmDeletion("Camisetas.vdo");
     EXPECT_FALSE(stored(Folder::draft, "SaveTextileOrder", "Camisetas.vdo"));
-    EXPECT_TRUE(screen->draftsOrderList.empty());
+    EXPECT_EQ(names(), std::vector<std::string> { "Feria" });
+
+    // A send to print of that cloud draft is on its way.
+    const DraftCloudLinks::PrintSendNoted printing = links->printSendLeaves(textileDocument("Bar", 42));
+    ASSERT_FALSE(printing.notNoted);
+    confirmDeletion("Feria");
+    EXPECT_EQ(alerts().back(), "Borrador no borrado en la nube | Este borrador se ha enviado a imprimir y puede que ya sea el pedido "
+                               "realizado, así que no se borra en la nube. | Aceptar");
+    EXPECT_EQ(names(), std::vector<std::string> { "Feria" });
     EXPECT_EQ(deletions(), std::vector<std::string> { R"({"id":1002,"application_type_id":1})" });
 }
 

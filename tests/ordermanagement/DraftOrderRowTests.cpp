@@ -111,7 +111,8 @@ TEST(DraftRowsTest, ReconcilePairsByNumberWithinOneKind)
         {"a draft with the number of a cloud draft", storedRow(brochureDocument("a", 77), "a.vdo", Folder::draft), OrderSyncState::synced, true},
         {"a draft without number", storedRow(brochureDocument("a"), "a.vdo", Folder::draft), OrderSyncState::savedLocally, false},
         {"a draft whose number was sent since", storedRow(brochureDocument("a", 78), "a.vdo", Folder::draft), OrderSyncState::savedLocally, false},
-        {"an outbox order with the number of a cloud draft", storedRow(brochureDocument("a", 79), "a.vdo", Folder::outbox), OrderSyncState::synced, true},
+        // A send waiting for the network, never a cloud draft: the number names what its send may use up.
+        {"an outbox order with the number of a cloud draft", storedRow(brochureDocument("a", 79), "a.vdo", Folder::outbox), OrderSyncState::pendingToSend, false},
         {"a brochure with a textile draft's number", storedRow(brochureDocument("a", 90), "a.vdo", Folder::draft), OrderSyncState::savedLocally, false},
         {"a textile draft with its number", storedRow(textileDocument("a", 90), "a.vdo", Folder::draft), OrderSyncState::synced, true},
         {"a textile draft with a brochure's number", storedRow(textileDocument("a", 77), "a.vdo", Folder::draft), OrderSyncState::savedLocally, false},

@@ -69,9 +69,14 @@ TEST(OrderListMergeTest, APairedDraftIsListedOnceAsItsStoredRow)
     EXPECT_EQ(single.draftsOrderList[0].state, Folder::draft);
     EXPECT_EQ(single.draftsOrderList[0].brochureServerOrder->id, 77);
 
-    // Outbox: the outbox row pairs, the cloud row finds nothing to borrow, both stay.
+    // Outbox: an order waiting to be sent is no draft and pairs with nothing; the cloud row stays its own.
     const MergedOrderList outbox = mergeOrderList({storedRow(brochureDocument("a", 77), "a.vdo", Folder::outbox, 1)}, answer({cloud()}));
-    EXPECT_EQ(shown(outbox.draftsOrderList), (std::vector<std::string>{"Servidor Nube", "a.vdo Sincronizado"}));
+    EXPECT_EQ(shown(outbox.draftsOrderList), (std::vector<std::string>{"Servidor Nube", "a.vdo Pendiente de envío"}));
+    // Beside the draft it was kept from: the draft pairs with its cloud draft, and the order waits.
+    const MergedOrderList beside = mergeOrderList({storedRow(brochureDocument("a", 77), "a.vdo", Folder::draft, 1),
+                                                       storedRow(brochureDocument("b", 77), "b.vdo", Folder::outbox, 2)},
+        answer({cloud()}));
+    EXPECT_EQ(shown(beside.draftsOrderList), (std::vector<std::string>{"b.vdo Pendiente de envío", "a.vdo Sincronizado"}));
 
     // A copy of a synchronised draft: the first of the three rows stays.
     const MergedOrderList copies = mergeOrderList({storedRow(brochureDocument("a", 77), "a.vdo", Folder::draft, 2),

@@ -1,6 +1,7 @@
-// What the user meets after each way an upload of a stored drink menu, or a delete of a cloud draft
-// the device owes, can end: what the next run of the background task sends, and what «Pedidos»
-// lists. Against the local server, which keeps the cloud drafts and lists them as the real one does.
+// What the user meets after each way an upload of a stored drink menu, a delete of a cloud draft the
+// device owes, or a send to print of a cloud draft can end: what the next run of the background task
+// sends, and what «Pedidos» lists. Against the local server, which keeps the cloud drafts and lists
+// them as the real one does.
 #include "ordermanagement/OrdersScreenFixture.h"
 
 #include <algorithm>
@@ -388,5 +389,97 @@ const AfterSuccess afterSuccess[] = {
 
 INSTANTIATE_TEST_SUITE_P(Events, AfterSuccessTest, ::testing::ValuesIn(afterSuccess),
     [](const ::testing::TestParamInfo<AfterSuccess>& info) { return std::string(info.param.name); });
+
+// ---- How a send to print of a cloud draft ends ----
+
+// A drink menu kept in the cloud, and the same order waiting in the outbox with its cloud draft's
+// number, as a cloud copy sent without network leaves it. Sent to print from «Pedidos», the send
+// may make that cloud draft the order it places (this server does so). Only a refusal leaves the
+// kept draft as it was; after any other end it is a local draft, and the next run uploads it as a
+// new cloud draft, never with that number. `diskFull`: the disk refuses every write from the moment
+// the request has left until its answer, and the application then starts again.
+struct PrintEnd {
+    const char* name;
+    Ending ending;
+    bool diskFull;
+    Listed listed;
+    Next next;
+};
+
+std::ostream& operator<<(std::ostream& out, const PrintEnd& end)
+{
+    return out << end.name;
+}
+
+class PrintSendEnds : public SyncConsequencesTest, public ::testing::WithParamInterface<PrintEnd> { };
+
+TEST_P(PrintSendEnds, WhatTheNextRunSendsAndWhatPedidosLists)
+{
+    const PrintEnd& end = GetParam();
+    const std::string fileName = std::string(end.name) + ".vdo";
+    storeDraft(end.name);
+    runToItsEnd();
+    const std::int64_t number = cloudDraftNumber(end.name);
+    const std::optional<SaveBrochuresOrder> kept = now().store.load<SaveBrochuresOrder>(fileName, Folder::draft);
+    ASSERT_TRUE(kept && kept->orderIdentifier == number);
+    ASSERT_TRUE(now().store.saveNew(end.name + std::string(" copia"), *kept, Folder::outbox));
+
+    registerOrdersManagementScenes(*network, now().links, [] {});
+    open();
+    alerts();
+    const auto row = std::ranges::find_if(screen->draftsOrderList, [&](const DraftOrderRow& each) { return each.state == Folder::outbox; });
+    ASSERT_NE(row, screen->draftsOrderList.end());
+    const std::string send = "tap sendButton@0." + std::to_string(row - screen->draftsOrderList.begin());
+    failNext("saveOrderURL", end.diskFull ? Ending::processStopped : end.ending);
+    if (end.ending == Ending::noAnswer) {
+        waitBriefly();
+        apptest::ConsoleUser::run(send);
+        answerTooLate("saveOrderURL");
+    } else if (end.ending == Ending::processStopped || end.diskFull) {
+        // The stopped process gives up on its request a second later; the server holds it until the
+        // test is over.
+        if (!end.diskFull)
+            waitBriefly();
+        ASSERT_TRUE(console.carryOut(send).ok);
+        ASSERT_TRUE(dispatch::runUntil([&] { return localServer->heldRequests() == 1; }));
+        if (end.diskFull) {
+            testsupport::FileSizeLimit full(16);
+            localServer->releaseHeldRequests();
+            ASSERT_TRUE(dispatch::runUntil([&] { return localServer->heldRequests() == 0; }));
+            ASSERT_TRUE(dispatch::runUntilIdle(std::chrono::seconds(20)));
+        }
+        // The application stops: the next start reads what the device holds.
+        start();
+    } else {
+        apptest::ConsoleUser::run(send);
+        ASSERT_TRUE(dispatch::runUntilIdle(std::chrono::seconds(20)));
+    }
+    EXPECT_EQ(listed(end.name), end.listed);
+    const std::size_t uploadsBefore = received("saveOrderURL");
+    EXPECT_EQ(nextRun(), end.next);
+    // No upload after the send carries the number it carried, but for a refused one's.
+    const std::vector<std::string> all = localServer->received();
+    std::size_t uploads = 0;
+    for (const std::string& line : all) {
+        if (line.find(R"("endpoint":"saveOrderURL")") == std::string::npos || ++uploads <= uploadsBefore)
+            continue;
+        EXPECT_EQ(line.find(R"("id":)" + std::to_string(number)), std::string::npos) << line;
+    }
+}
+
+const PrintEnd printEndings[] = {
+    { "ImpresoExito", Ending::success, false, { "Guardado local" }, Next::upload },
+    { "ImpresoRechazado", Ending::refused, false, { "Sincronizado" }, Next::nothing },
+    // The server placed it once the device had stopped waiting.
+    { "ImpresoSinRespuesta", Ending::noAnswer, false, { "Guardado local" }, Next::upload },
+    // The application stopped with the send on its way; the server has not placed it yet, and
+    // still lists the cloud draft, apart.
+    { "ImpresoParada", Ending::processStopped, false, { "En la nube", "Guardado local" }, Next::upload },
+    // Placed while the disk refused to take the number out of the kept draft, or to note it.
+    { "ImpresoDiscoLleno", Ending::success, true, { "Guardado local" }, Next::upload },
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, PrintSendEnds, ::testing::ValuesIn(printEndings),
+    [](const ::testing::TestParamInfo<PrintEnd>& info) { return std::string(info.param.name); });
 
 }

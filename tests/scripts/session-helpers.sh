@@ -12,6 +12,7 @@ work=$(mktemp -d)
 session_pid=
 cleanup() {
   stop_process "$session_pid"
+  close_terminal_window
   stop_process "$server_pid"
   rm -rf "$work"
 }
@@ -41,4 +42,24 @@ fail_showing_output() {
   echo "--- errores de velko:" >&2
   cat "$work/err" >&2 || true
   exit 1
+}
+
+# A terminal window as a person's, for what it shows rather than what was written to it: tmux on a
+# socket of its own in $work, 100 columns by 50 rows, started by open_terminal_window COMMAND (a
+# shell line). terminal_keys types TEXT (each byte a key: $'\r' is Return, $'\e[D' Left);
+# terminal_screen prints its rows as they show, the scrolled-off ones first; $work/raw gets every
+# byte the program writes to it. close_terminal_window closes it as a window is closed: the
+# program's terminal hangs up.
+terminal() { tmux -S "$work/tmux" "$@"; }
+open_terminal_window() {
+  printf 'set -g history-limit 20000\n' >"$work/tmux.conf"
+  terminal -f "$work/tmux.conf" new-session -d -x 100 -y 50 "$1"
+  terminal pipe-pane -o "cat >>'$work/raw'"
+}
+terminal_keys() { terminal send-keys -l -- "$1"; }
+terminal_screen() { terminal capture-pane -p -S - 2>/dev/null; }
+close_terminal_window() {
+  [[ -S $work/tmux ]] || return 0
+  terminal kill-server 2>/dev/null || true
+  rm -f "$work/tmux"
 }

@@ -150,6 +150,34 @@ TEST_F(SendingTest, ASendPostsTheDocumentAndThenOpensThePlacedOrder)
     EXPECT_EQ(review().makeOrderButton->currentTitle(), "Realizar pedido");
 }
 
+// A cloud copy sent to print goes only once the device has noted that the send may use its cloud
+// draft up. When it cannot (a folder stands where the note goes), nothing leaves, the user reads
+// why, and the send counts as never made: once the note can be written it goes without a question.
+TEST_F(SendingTest, ASendThatMayUseACloudDraftUpGoesOnlyOnceNoted)
+{
+    server.reply("POST", uploadPath, 200, answer(R"("url_order":"https://velko.test/pedidos/1002","order_id":1002)"));
+    fillDraft();
+    draft().orderIdentifier = 1001;
+    // Read as it is, with nothing owed; then the note's place is taken.
+    ASSERT_FALSE(DraftCloudLinks::shared().recordProblem());
+    const std::filesystem::path note = foundation::documentsDirectory() / DraftCloudLinks::recordFileName;
+    std::filesystem::create_directories(note);
+    openReview();
+    run("tap makeOrderButton");
+    EXPECT_EQ(alerts(), std::vector<std::string> { "El pedido no se ha enviado | No se ha podido anotar en el dispositivo que este envío "
+                                                   "puede gastar el borrador en la nube del pedido (error de escritura en el dispositivo "
+                                                   "(Is a directory)), así que el pedido no ha salido. | Aceptar" });
+    run("alert Aceptar");
+    EXPECT_TRUE(server.requestsTo(uploadPath).empty());
+    EXPECT_TRUE(review().veilView->isHidden());
+
+    std::filesystem::remove(note);
+    run("tap makeOrderButton");
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Éxito | Pedido realizado correctamente. | Aceptar"});
+    ASSERT_EQ(uploads().size(), 1u);
+    EXPECT_EQ(uploads()[0].orderIdentifier, 1001);
+}
+
 TEST_F(SendingTest, AnswersWithoutAWebAddressAreReportedNotOpened)
 {
     fillDraft();
@@ -278,7 +306,23 @@ TEST_F(SendingTest, SaveAsStoresTheDraftAndWritesTheServersNumberBack)
     run("alert Aceptar");
     EXPECT_EQ(OrderDiskManager::shared().load<SaveTextileOrder>("Pedido Sevilla 2.vdo", Folder::draft)->orderInformation.message,
         "Otro texto");
-    EXPECT_EQ(uploads().size(), 2u);
+    ASSERT_EQ(uploads().size(), 2u);
+    // Kept again under its own name, the order updates its own cloud draft.
+    EXPECT_EQ(uploads()[1].orderIdentifier, 4242);
+
+    // Over the file of another order, it is a new cloud draft; the other's stays its own.
+    std::optional<SaveTextileOrder> other = draft().makeSaveRequest(NetworkManager::OrderRequestType::saveCloud, false);
+    ASSERT_TRUE(other);
+    setOrderIdentity(*other, OrderIdentity {});
+    other->orderIdentifier = 77;
+    ASSERT_TRUE(OrderDiskManager::shared().saveNew("Otro", *other, Folder::draft));
+    run("tap storeOrderButton");
+    run("alert-type Otro");
+    run("alert Guardar");
+    run("alert Sí");
+    run("alert Aceptar");
+    ASSERT_EQ(uploads().size(), 3u);
+    EXPECT_EQ(uploads()[2].orderIdentifier, std::nullopt);
 }
 
 // The order reaches the server, but its number does not fit on the disk: that is what is said.

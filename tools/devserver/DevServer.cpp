@@ -265,11 +265,15 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
 
     auto route = [this](const httplib::Request& request, httplib::Response& response) {
         const std::string endpoint = endpointName(request.path);
-        std::optional<Reply> failure = injectedFailure(endpoint);
+        std::optional<int> lateAnswer;
+        std::optional<Reply> failure = injectedFailure(endpoint, lateAnswer);
         Reply reply = failure ? std::move(*failure) : handle(request);
         if (!failure && reply.status == 200 && changesRecords(endpoint))
             saveState();
         record(request, endpoint, reply.status);
+        // Done, and recorded as done: only the answer is late.
+        if (lateAnswer)
+            hold(*lateAnswer);
         response.status = reply.status;
         response.set_content(reply.body, reply.contentType.c_str());
         std::fprintf(stderr, "devserver: %s %s -> %d\n", request.method.c_str(), request.path.c_str(), reply.status);
@@ -452,11 +456,12 @@ std::optional<DevServerFailure> DevServerFailure::parse(const std::string& text)
         failure.kind = DevServerFailure::Kind::errors;
         if (spec.size() > 7)
             failure.field = spec.substr(7);
-    } else if (spec.starts_with("delay:")) {
-        auto milliseconds = number(spec.substr(6));
+    } else if (spec.starts_with("delay:") || spec.starts_with("late:")) {
+        const bool late = spec.starts_with("late:");
+        auto milliseconds = number(spec.substr(late ? 5 : 6));
         if (!milliseconds)
             return std::nullopt;
-        failure.kind = DevServerFailure::Kind::delay;
+        failure.kind = late ? DevServerFailure::Kind::lateAnswer : DevServerFailure::Kind::delay;
         failure.delayMilliseconds = *milliseconds;
     } else if (auto status = number(spec); status && *status >= 100 && *status <= 599) {
         failure.status = *status;
@@ -500,7 +505,7 @@ std::string DevServer::endpointName(const std::string& path) const
     return {};
 }
 
-std::optional<DevServer::Reply> DevServer::injectedFailure(const std::string& endpoint)
+std::optional<DevServer::Reply> DevServer::injectedFailure(const std::string& endpoint, std::optional<int>& lateAnswer)
 {
     DevServerFailure failure;
     {
@@ -520,17 +525,23 @@ std::optional<DevServer::Reply> DevServer::injectedFailure(const std::string& en
         return Reply{200, "<html>Esto no es JSON</html>", "text/html"};
     case DevServerFailure::Kind::errors:
         return fieldErrors(failure.field, "El campo " + failure.field + " no es válido.");
-    case DevServerFailure::Kind::delay: {
-        std::unique_lock lock(mutex_);
-        ++heldRequests_;
-        const std::uint64_t release = releases_;
-        delayEnds_.wait_for(lock, std::chrono::milliseconds(failure.delayMilliseconds),
-            [this, release] { return stopping_ || releases_ != release; });
-        --heldRequests_;
+    case DevServerFailure::Kind::delay:
+        hold(failure.delayMilliseconds);
+        return std::nullopt;
+    case DevServerFailure::Kind::lateAnswer:
+        lateAnswer = failure.delayMilliseconds;
         return std::nullopt;
     }
-    }
     return std::nullopt;
+}
+
+void DevServer::hold(int milliseconds)
+{
+    std::unique_lock lock(mutex_);
+    ++heldRequests_;
+    const std::uint64_t release = releases_;
+    delayEnds_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this, release] { return stopping_ || releases_ != release; });
+    --heldRequests_;
 }
 
 void DevServer::record(const httplib::Request& request, const std::string& endpoint, int status)

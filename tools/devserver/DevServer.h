@@ -27,15 +27,16 @@ struct Response;
 
 // A failure the server is told to answer on one endpoint instead of its normal reply.
 struct DevServerFailure {
-    enum class Kind { status, badBody, errors, delay };
+    enum class Kind { status, badBody, errors, delay, lateAnswer };
     std::string endpoint;          // a ServerURLs key, e.g. "saveOrderURL"
     Kind kind = Kind::status;
     int status = 500;              // Kind::status
     std::string field = "pedido";  // Kind::errors: the field the "errors" map names
-    int delayMilliseconds = 0;     // Kind::delay: then the normal reply
+    int delayMilliseconds = 0;     // Kind::delay: then the normal reply; Kind::lateAnswer: the
+                                   // request is done at once, and its reply waits that long
     int times = -1;                // how many requests it answers; -1: all of them
 
-    // "KEY=SPEC[xTIMES]", SPEC one of: a status code | badjson | errors[:FIELD] | delay:MS, and
+    // "KEY=SPEC[xTIMES]", SPEC one of: a status code | badjson | errors[:FIELD] | delay:MS | late:MS, and
     // TIMES from 1 to 999999; nothing for anything else ("errors:" with no field among it).
     static std::optional<DevServerFailure> parse(const std::string& text);
 };
@@ -129,7 +130,11 @@ private:
     // A number this server gave (previews included) or an order of its records has.
     bool knowsOrder(long long number);
     std::string endpointName(const std::string& path) const;
-    std::optional<Reply> injectedFailure(const std::string& endpoint);
+    // A failure's reply; or none, to handle the request as usual, after the failure's delay, and
+    // with `lateAnswer` set to how long its reply then waits.
+    std::optional<Reply> injectedFailure(const std::string& endpoint, std::optional<int>& lateAnswer);
+    // Holds the request that long, or until it is released or the server stops.
+    void hold(int milliseconds);
     void record(const httplib::Request& request, const std::string& endpoint, int status);
     void saveState();
 

@@ -1,12 +1,20 @@
 #include "brochure/screens/BrochureScreens.h"
 
+#include "brochure/BrochureIntermediateData.h"
 #include "brochure/SelectableFormat.h"
 #include "brochure/screens/BrochureConfigurationViewController.h"
 #include "brochure/screens/BrochureMenuViewController.h"
 #include "brochure/screens/BrochureSendViewController.h"
+#include "orders/store/DraftCloudLinks.h"
+#include "orders/store/OrderSyncManager.h"
 
 void registerBrochureScreensScenes()
 {
+    // The editor hears the numbers of the draft it stands for from the owner of the cloud links;
+    // the sync manager takes the drink menu being edited from it.
+    BrochureIntermediateData::followNumbersOf(DraftCloudLinks::shared());
+    OrderSyncManager::shared().setEditorOrder(
+        [] { return BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false); });
     registerSelectableElementNibs();
     ui::Storyboard::registerScene<BrochureMenuViewController>(
         BrochureMenuViewController::storyboardName, BrochureMenuViewController::storyboardIdentifier);

@@ -41,12 +41,11 @@ std::string storedFileName(const std::string& name)
 // the stored draft and the editor's. Says where the server's number of a save-and-sync left the
 // stored file.
 ReplyRecorded storeAnswer(const SaveBrochuresOrderResponse& response, RequestType requestType, const SaveBrochuresOrder& order,
-    DraftCloudLinks& links, DraftCloudLinks::Upload* upload)
+    DraftCloudLinks::Upload* upload)
 {
     switch (requestType) {
     case RequestType::sendToPrint:
         removeSentOrderFiles(OrderDiskManager::shared(), order);
-        links.orderPlaced(order);
         // The sent menu is not restored the next time the editor opens.
         if (response.urlOrder)
             deleteDocumentsFile(temporalBrochureFileName);
@@ -189,19 +188,31 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
     // One upload of a stored draft at a time: while another is on its way (an earlier sync, the
     // background task) this one waits for it with the sync manager, and then goes with its number.
     // The server's number goes only into this same file, not one saved afresh under its name, and
-    // holds this version of it.
+    // holds this version of it. It goes with the number of the cloud draft that file names, which
+    // the editor's draft then carries.
     DraftCloudLinks::UploadHandle upload;
     if (requestType == RequestType::saveCloud && order->filename) {
         const std::string fileName = storedFileName(*order->filename);
         if (const auto linked = links_.load<SaveBrochuresOrder>(fileName)) {
-            upload = links_.beginUpload({ DraftKind::brochure, fileName, linked->stored.version(),
-                SectionIdentifier::Brochure { order->menu.orderType } });
+            upload = links_.beginUpload({ DraftKind::brochure, fileName, linked->stored.version(), cloudSectionOf(*order) });
             if (!upload) {
                 handOverToBackgroundSync(true);
                 return;
             }
-            upload->sendsWith(order->orderIdentifier);
+            order->orderIdentifier = upload->numberToSendWith();
+            draft->orderIdentifier = order->orderIdentifier;
         }
+    }
+    // A send to print may use up the cloud draft the order names: the device notes it first.
+    DraftCloudLinks::PrintSend printing;
+    if (requestType == RequestType::sendToPrint) {
+        DraftCloudLinks::PrintSendNoted noted = links_.printSendLeaves(*order);
+        if (noted.notNoted) {
+            placing.abandon();
+            showMessage(noted.notNotedTitle, *noted.notNoted);
+            return;
+        }
+        printing = std::move(noted.send);
     }
     // Should the process stop before the answer, the editor comes back with the order as it went.
     if (placing.places())
@@ -216,16 +227,16 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
     auto weak = weakSelf();
     networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
         *order,
-        placing.settling<SaveBrochuresOrderResponse>([weak, order, requestType, upload, links = &links_, placing](
-                                                         const SaveBrochuresOrderResponse& response) {
-            const ReplyRecorded recorded = storeAnswer(response, requestType, *order, *links, upload.get());
-            if (auto self = weak.lock())
-                self->orderSent(response, requestType, recorded, placing);
-            else
-                postVisibilityVeil(false);
-        }),
-        placing.settling([weak, order, requestType, upload, startBrochureSync = startBrochureSync_](const NetworkError& error,
-            const ServerMessages& messages) {
+        placing.settling<SaveBrochuresOrderResponse>(printing.settling<SaveBrochuresOrderResponse>(
+            [weak, order, requestType, upload, placing](const SaveBrochuresOrderResponse& response) {
+                const ReplyRecorded recorded = storeAnswer(response, requestType, *order, upload.get());
+                if (auto self = weak.lock())
+                    self->orderSent(response, requestType, recorded, placing);
+                else
+                    postVisibilityVeil(false);
+            })),
+        placing.settling(printing.settling([weak, order, requestType, upload, startBrochureSync = startBrochureSync_](
+                                               const NetworkError& error, const ServerMessages& messages) {
             if (upload)
                 upload->failed(error);
             std::optional<OrderDiskManager::NamedStoreResult> kept;
@@ -241,7 +252,7 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
             // The background sync takes over a failed save-and-sync.
             if (requestType == RequestType::saveCloud && startBrochureSync)
                 startBrochureSync();
-        }));
+        })));
 }
 
 void BrochureSendViewController::handOverToBackgroundSync(bool behindAnUploadInFlight)
@@ -379,7 +390,11 @@ void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order
         if (!self)
             return;
         postVisibilityVeil(true);
-        if (const StoreResult written = OrderDiskManager::shared().overwrite(order, storedFileName(*order.filename), Folder::draft)) {
+        const std::string fileName = storedFileName(*order.filename);
+        // Kept again under its own name, the menu updates its cloud draft.
+        SaveBrochuresOrder kept = order;
+        kept.orderIdentifier = self->links_.numberKeptBySaveOver(fileName, kept);
+        if (const StoreResult written = OrderDiskManager::shared().overwrite(kept, fileName, Folder::draft)) {
             self->performOrder(RequestType::saveCloud);
             postVisibilityVeil(false);
         } else {

@@ -63,9 +63,8 @@ std::optional<DraftCloudLinks::Linked<Document>> DraftCloudLinks::load(std::stri
         return std::nullopt;
     std::lock_guard lock(core_->mutex);
     core_->ensureDeviceLocked();
-    const DraftKind kind = std::is_same_v<Document, SaveTextileOrder> ? DraftKind::textile : DraftKind::brochure;
-    const Link* link = core_->adoptLocked(kind, std::string(fileName), headerOf(*stored));
-    stored->document.orderIdentifier = Core::knownNumber(stored->document.orderIdentifier, *link);
+    const Link* link = core_->adoptLocked(draftKindOf<Document>(), std::string(fileName), headerOf(*stored));
+    stored->document.orderIdentifier = core_->liveNumber(stored->document.orderIdentifier, *link);
     return Linked<Document> { std::move(*stored), link->state };
 }
 
@@ -80,7 +79,19 @@ std::optional<std::int64_t> DraftCloudLinks::heldCloudDraft(const DraftFile& dra
     const Link* link = header ? core_->adoptLocked(draft.kind, draft.fileName, header) : nullptr;
     if (!link || !serverHoldsSavedVersion(link->state))
         return std::nullopt;
-    return Core::knownNumber(header->number, *link);
+    return core_->liveNumber(header->number, *link);
+}
+
+std::optional<std::int64_t> DraftCloudLinks::numberKeptBySaveOver(DraftKind kind, std::string_view fileName,
+    const std::optional<OrderKey>& saved) const
+{
+    std::lock_guard lock(core_->mutex);
+    core_->ensureDeviceLocked();
+    const std::optional<DraftHeader> header = readHeader(core_->store, kind, fileName);
+    if (!header || !saved || header->key != saved)
+        return std::nullopt;
+    const Link* link = core_->adoptLocked(kind, std::string(fileName), header);
+    return link ? core_->liveNumber(header->number, *link) : std::nullopt;
 }
 
 std::uint64_t DraftCloudLinks::changes() const
@@ -149,6 +160,7 @@ DraftCloudLinks::Batch DraftCloudLinks::takeBrochureDrafts(std::size_t most)
     // A draft the server keeps refusing goes after the others, not first every time.
     std::ranges::stable_sort(candidates, {}, &Candidate::lastTried);
 
+    Core::After after;
     for (const Candidate& candidate : candidates) {
         if (batch.drafts.size() == most) {
             batch.moreLeft = true;
@@ -161,13 +173,13 @@ DraftCloudLinks::Batch DraftCloudLinks::takeBrochureDrafts(std::size_t most)
         if (!link || !runTakes(link->state) || link->uploading)
             continue;
         SaveBrochuresOrder order = std::move(stored->document);
-        order.orderIdentifier = Core::knownNumber(order.orderIdentifier, *link);
-        const UploadOf draft { DraftKind::brochure, candidate.fileName, stored->version(),
-            SectionIdentifier::Brochure { order.menu.orderType } };
-        UploadHandle handle = core_->beginLocked(*link, draft);
+        order.orderIdentifier = core_->liveNumber(order.orderIdentifier, *link);
+        const UploadOf draft { DraftKind::brochure, candidate.fileName, stored->version(), cloudSectionOf(order) };
+        UploadHandle handle = core_->beginLocked(*link, draft, after);
         handle->sendsWith(order.orderIdentifier);
         batch.drafts.push_back({ std::move(handle), std::move(order) });
     }
+    core_->finish(after);
     return batch;
 }
 

@@ -1,17 +1,19 @@
 #pragma once
-// The one owner of the stored drafts' links to their cloud drafts, for drink menus and textile
-// orders alike, keyed by the identity of each draft's file. It holds where each draft stands with
-// the server and moves it only by the table of DraftSync.h; it owns the uploads of the drafts, on
-// their way and waiting, so that one draft never goes twice at once; it writes every reply's number
-// into its draft, and is the one way a number reaches the editors' drafts, which listen to it; it
-// hears of the cloud drafts that are no more (deleted, or placed by a send to print); and it keeps
-// what it still owes: numbers the disk refused and cloud drafts to delete, on the device
-// (Documents/"draftCloudLinks", owner-only) so that a restart keeps them.
+// The one owner of what the device knows of the stored drafts' cloud drafts, for drink menus and
+// textile orders alike, keyed by the identity of each draft's file. It holds where each draft stands
+// with the server and moves it only by the table of DraftSync.h, doing what each cell says; it owns
+// the uploads of the drafts, on their way and waiting, so that one draft never goes twice at once;
+// it writes every reply's number into its draft, and is the one way a number reaches the editors'
+// drafts, which listen to it; it hears of the cloud drafts that are no more (deleted) or that a send
+// to print may have used up; and it keeps, on the device (Documents/"draftCloudLinks",
+// owner-only), what outlives a stop: numbers the disk refused, cloud drafts to delete, and cloud
+// drafts a send to print used up or may be using, the last written before the send's request
+// leaves. Memory holds only what is on its way in this run.
 //
 // Every path that uploads a stored draft (the background task, the sync manager, the send screens)
-// gets a handle from it; the handle's outcome (or dropping the handle) ends the upload. The store
-// tells it of every save and delete of a draft, so a delete drops the uploads of that file that
-// wait for their turn.
+// gets a handle from it; the handle's outcome (or dropping the handle) ends the upload. Every send
+// to print of a stored or edited order goes through printSendLeaves. The store tells it of every
+// save and delete of a draft, so a delete drops the uploads of that file that wait for their turn.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -31,6 +33,7 @@
 #include "brochure/document/SaveBrochuresOrder.h"
 #include "common/Enumerations.h"
 #include "network/NetworkError.h"
+#include "orders/store/DraftKinds.h"
 #include "orders/store/DraftSync.h"
 #include "orders/store/OrderDiskManager.h"
 #include "textile/document/SaveTextileOrder.h"
@@ -88,6 +91,12 @@ public:
 
     // The number of the cloud draft that holds the version saved in the file, when the server holds it.
     std::optional<std::int64_t> heldCloudDraft(const DraftFile& draft) const;
+    // The number a save of `saved` over the stored draft `fileName` keeps: the cloud draft that file
+    // names, when `saved` is the same order (a draft kept again under its own name updates its cloud
+    // draft); none for another order's file, whose cloud draft stays apart, or one a send to print
+    // may have used up.
+    template <class Document>
+    std::optional<std::int64_t> numberKeptBySaveOver(std::string_view fileName, const Document& saved) const;
     // The cloud draft that `number` is now: updates replace a cloud draft with another.
     std::int64_t currentCloudDraft(std::int64_t number) const;
 
@@ -128,9 +137,9 @@ public:
 
     // A stored draft's number as the owner has just set it: a reply's number went into the draft
     // `fileName` (or waits to, when the disk refused it) in place of `from`; or a cloud draft that
-    // is no more (deleted, or placed by a send) left every draft that named it (`fileName` empty,
-    // `to` none). An editor's draft stands for one stored draft by its file name: it takes the
-    // change when it is that draft (any, for an empty name) and carries `from`.
+    // is no more (deleted, or used up by a send to print) left every draft that named it
+    // (`fileName` empty, `to` none). An editor's draft stands for one stored draft by its file
+    // name: it takes the change when it is that draft (any, for an empty name) and carries `from`.
     struct NumberChange {
         DraftKind kind = DraftKind::brochure;
         std::string fileName;   // with its extension
@@ -165,22 +174,33 @@ public:
     // The user deleted the cloud draft `number` (the orders screen): a draft whose number names it
     // is linked to nothing in the cloud any more.
     void cloudDraftDeleted(std::int64_t number, const SectionIdentifier& section);
-    // The server placed `sent`, a send to print. When it carried a cloud draft's number (a cloud
-    // copy sent from its editor, or kept in the outbox from there), that cloud draft is the placed
-    // order now: as for a deleted one, its number leaves every stored draft that names it, each of
-    // them a local draft from then on; and no delete ever goes for it.
-    template <class Document>
-    void orderPlaced(const Document& sent);
     // The user deleted, without network, the stored draft `fileName` whose cloud draft `number` the
-    // server holds: the delete of that cloud draft is owed, and the runs send it once the network
-    // is back. True when the device's note holds it; else it lives only while the process does.
+    // server holds: the delete of that cloud draft is owed, with the session of the user logged in
+    // now, and the runs send it once the network is back. True when the device's note holds it;
+    // else it lives only while the process does.
     struct OwedDelete {
         bool kept = false;
         std::string cause;   // why the note could not hold it, as the user is told it
     };
     OwedDelete oweCloudDelete(std::int64_t number, const SectionIdentifier& section, const std::string& fileName);
-    // The cloud draft `number` became a placed order: it is never deleted.
-    bool wasPlaced(std::int64_t number, const SectionIdentifier& section) const;
+
+    // ---- Sends to print ----
+
+    // A send to print of an order that names a cloud draft (a cloud copy sent from its editor, or
+    // kept in the outbox from there) may make that cloud draft the order it places. From before its
+    // request leaves the device's note says so; from then on no delete names that number and no
+    // upload carries it, unless the send is answered with a refusal (or never left): the order is
+    // as it was. Any other end, a stop on the way included, uses the cloud draft up: its number
+    // leaves every stored draft that names it and the editors, each a local draft from then on.
+    class PrintSend;
+    struct PrintSendNoted;
+    // Main loop, before the request leaves. An order that names no cloud draft gets a send that does
+    // nothing. When the note cannot say so the request must not leave: `notNoted` says why.
+    template <class Document>
+    PrintSendNoted printSendLeaves(const Document& sent);
+    // A send to print may have used the cloud draft `number` up, or may be using it now: nothing
+    // deletes it.
+    bool mayBeUsedUp(std::int64_t number, const SectionIdentifier& section) const;
 
     // Why the device's note of what is owed could not serve: it cannot be read (it stays as it is,
     // and nothing is written over it), or it could not be decoded (kept aside). None when it serves.
@@ -195,21 +215,66 @@ public:
     struct Core;
 
 private:
-    void cloudDraftGone(std::int64_t number, const SectionIdentifier& section, bool placed);
+    PrintSendNoted printSendLeaves(DraftKind kind, std::int64_t number);
+    std::optional<std::int64_t> numberKeptBySaveOver(DraftKind kind, std::string_view fileName, const std::optional<OrderKey>& saved) const;
 
     std::shared_ptr<Core> core_;
     int observer_ = -1;
 };
 
+// One send to print, from before its request leaves to its end. A default one names no cloud draft:
+// ending it does nothing. Copies end the same send, once. One dropped before its request was made
+// ends as one that never left; one whose completions never ran (the process ending) stays on its
+// way in the note, which the next start reads as stopped.
+class DraftCloudLinks::PrintSend {
+public:
+    PrintSend() = default;
+
+    // The end: placed when `failure` is none, else by how the request ended.
+    void ended(const NetworkError* failure) const;
+    // The request's completions, each ending the send before it runs. Asking for them says the
+    // request is made: from then on only its outcome ends the send.
+    template <class Reply>
+    SuccessCompletion<Reply> settling(SuccessCompletion<Reply> success) const
+    {
+        madeRequest();
+        return [send = *this, success = std::move(success)](const Reply& reply) {
+            send.ended(nullptr);
+            if (success)
+                success(reply);
+        };
+    }
+    FailureCompletion settling(FailureCompletion failure) const;
+
+private:
+    friend class DraftCloudLinks;
+    struct Send;
+    explicit PrintSend(std::shared_ptr<Send> send);
+    void madeRequest() const;
+
+    std::shared_ptr<Send> send_;
+};
+
+struct DraftCloudLinks::PrintSendNoted {
+    // The title the user reads it under.
+    static constexpr const char* notNotedTitle = "El pedido no se ha enviado";
+
+    PrintSend send;
+    std::optional<std::string> notNoted;   // why the note could not say so, as the user is told it
+};
+
 template <class Document>
-void DraftCloudLinks::orderPlaced(const Document& sent)
+DraftCloudLinks::PrintSendNoted DraftCloudLinks::printSendLeaves(const Document& sent)
 {
     if (!sent.orderIdentifier)
-        return;
-    if constexpr (std::is_same_v<Document, SaveTextileOrder>)
-        cloudDraftGone(*sent.orderIdentifier, SectionIdentifier::Textile { sent.orderInformation.applicationType }, true);
-    else
-        cloudDraftGone(*sent.orderIdentifier, SectionIdentifier::Brochure { sent.menu.orderType }, true);
+        return {};
+    return printSendLeaves(draftKindOf<Document>(), *sent.orderIdentifier);
+}
+
+template <class Document>
+std::optional<std::int64_t> DraftCloudLinks::numberKeptBySaveOver(std::string_view fileName, const Document& saved) const
+{
+    return numberKeptBySaveOver(draftKindOf<Document>(), fileName, orderKeyOf(saved));
 }
 
 // One upload of a stored draft. Its outcome ends it; a handle dropped without one ends it as an

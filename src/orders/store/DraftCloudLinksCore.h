@@ -1,11 +1,17 @@
 #pragma once
-// Inside DraftCloudLinks: what it remembers of each draft and what it owes, behind one lock. Its
-// parts live apart: the memory of the drafts and what the store tells (DraftCloudLinksMemory.cpp),
-// the uploads (DraftCloudLinksUploads.cpp), and what is owed (DraftCloudLinksOwed.cpp); the note on
-// the device is DraftCloudLinksNote. A write whose outcome moves a draft (its number into the file,
-// the note) is made under the lock, so that the draft and what the owner remembers of it never part;
-// so is a read that decides whether the owner remembers a draft at all, since the store tells of a
-// delete under no lock of ours. The note's file work itself is DraftCloudLinksNote's.
+// Inside DraftCloudLinks: what it knows of each draft and of the cloud drafts, behind one lock. Its
+// parts live apart: the memory of the drafts, the table's consequences and what the store tells
+// (DraftCloudLinksMemory.cpp), the uploads (DraftCloudLinksUploads.cpp), what is owed
+// (DraftCloudLinksOwed.cpp) and the sends to print (DraftCloudLinksPrints.cpp); the note on the
+// device is DraftCloudLinksNote. A write whose outcome moves a draft (its number into the file, the
+// note) is made under the lock, so that the draft and what the owner knows of it never part; so is
+// a read that decides whether the owner knows a draft at all, since the store tells of a delete under
+// no lock of ours. The note's file work itself is DraftCloudLinksNote's.
+//
+// What outlives a stop is in the note, written before the request that may change it leaves (a send
+// to print) or as soon as it is known (a number the disk refused, a delete owed); memory holds only
+// what is on its way in this run: uploads, the cloud drafts this run saw deleted or replaced (which
+// only an upload or a list of this run can still name), and this run's sends to print on their way.
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -29,22 +35,8 @@ using Folder = OrderDiskManager::DirectoryName;
 using State = DraftSyncState;
 using Event = DraftSyncEvent;
 using FileIdentity = DraftCloudLinks::FileIdentity;
-
-DraftKind kindOf(const SectionIdentifier& section);
-template <class Document>
-constexpr DraftKind kindOfDocument()
-{
-    return std::is_same_v<Document, SaveTextileOrder> ? DraftKind::textile : DraftKind::brochure;
-}
-
-// The document type of a kind, for what reads and writes the file.
-template <class Function>
-auto withDocumentType(DraftKind kind, Function&& function)
-{
-    if (kind == DraftKind::textile)
-        return function(std::type_identity<SaveTextileOrder> {});
-    return function(std::type_identity<SaveBrochuresOrder> {});
-}
+// A cloud draft, by the kind of draft it is of and its number.
+using CloudDraft = std::pair<DraftKind, std::int64_t>;
 
 // A draft's file as the links need it.
 struct DraftHeader {
@@ -60,9 +52,6 @@ DraftHeader headerOf(const OrderDiskManager::StoredDocument<Document>& stored)
 {
     return { stored.fileIdentity, stored.revision, stored.serverRevision, stored.document.orderIdentifier, orderKeyOf(stored.document) };
 }
-
-// The kind of the server's orders of a draft kind, as the send states link them.
-std::string_view serverKindOf(DraftKind kind);
 
 // Reads the file; none when it is gone or cannot be read.
 std::optional<DraftHeader> readHeader(const OrderDiskManager& store, DraftKind kind, std::string_view fileName);
@@ -106,9 +95,38 @@ struct OwedDeletion {
     bool sending = false;
     // The server refused the session of the token this one counted (401): it waits for a newer.
     std::optional<std::uint64_t> refusedWithToken;
+    // The user whose session may delete it: another user's login leaves it owed.
+    std::optional<std::string> account;
     bool kept = false;       // in the device's note, which outlives the process
     std::string fileName;    // of the draft whose delete it is, when known: what the user is told
     bool told = false;       // that the device could not note it
+};
+
+// A cloud draft a send to print carried.
+struct Spent {
+    int onItsWay = 0;        // this run's sends of it on their way
+    bool usedUp = false;     // a send ended, or stopped, in a way that may have placed it
+    bool inDrafts = false;   // a stored draft may still name it: the disk refused to clear it
+    std::uint64_t since = 0; // orders the used-up ones, to keep the newest
+};
+
+// What an event is about, beyond the draft it happens to.
+struct EventContext {
+    explicit EventContext(std::optional<std::int64_t> cloudDraft = std::nullopt, const DraftCloudLinks::Upload* reply = nullptr)
+        : number(cloudDraft)
+        , upload(reply)
+    {
+    }
+
+    // The cloud draft: the reply's number, the one deleted or a send to print carried.
+    std::optional<std::int64_t> number;
+    // The upload a reply answers.
+    const DraftCloudLinks::Upload* upload = nullptr;
+    // What the editors hear when the cell says they do: the reply's number, or `number` no more.
+    std::optional<DraftCloudLinks::NumberChange> heard;
+    bool editorsTold = false;
+    // The disk refused to clear `number` from a draft that names it.
+    bool numberStays = false;
 };
 
 }
@@ -116,8 +134,12 @@ struct OwedDeletion {
 struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     using Link = draftcloud::Link;
     using DraftHeader = draftcloud::DraftHeader;
+    using CloudDraft = draftcloud::CloudDraft;
     // Steps that run once the lock is given up: starting uploads, telling listeners, sending.
     using After = std::vector<std::function<void()>>;
+
+    // Used-up cloud drafts kept once no stored draft names them, the newest first.
+    static constexpr std::size_t usedUpMemory = 1000;
 
     Core(NetworkManager& networkManager, const OrderDiskManager& orderStore)
         : network(networkManager)
@@ -136,12 +158,15 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // Numbers the note kept, until their drafts are read.
     std::map<std::string, std::pair<DraftKind, draftcloud::OwedNumber>> owedFromNote;
     std::vector<draftcloud::OwedDeletion> deletions;
-    // Cloud drafts an update replaced, by the number they had.
+    // The cloud drafts to delete that the device's uploads made, as the note says; none when the
+    // note was of an earlier version, which did not say (its deletions were checked at the start).
+    std::set<CloudDraft> made;
+    std::map<CloudDraft, draftcloud::Spent> spent;
+    std::uint64_t spentCount = 0;
+    // This run: cloud drafts an update replaced, by the number they had; cloud drafts the user
+    // deleted or a send to print used up, which an upload on its way may still name.
     std::map<std::int64_t, std::int64_t> replacedBy;
-    // Cloud drafts the user deleted, or a send to print made placed orders, by kind.
-    std::set<std::pair<DraftKind, std::int64_t>> gone;
-    // Those a send to print made placed orders: never deleted.
-    std::set<std::pair<DraftKind, std::int64_t>> placed;
+    std::set<CloudDraft> gone;
     std::optional<RecordProblem> problem;
     bool problemTold = false;
     // Why the note could not be written last.
@@ -159,16 +184,27 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // Forgets what it held of another device folder, and reads this one's note the first time.
     void ensureDeviceLocked();
     void readNoteLocked();
-    // Writes the note; true when the device holds every owed number in it now. A note that cannot
-    // be read is never written over.
+    // Writes the note; true when the device holds all of it now. A note that cannot be read is
+    // never written over.
     bool writeNoteLocked();
     // The link of the file of that name as it is now, read from it the first time; none when the
     // file is gone. `header`: the file as the caller just read it; none reads it now.
     Link* adoptLocked(DraftKind kind, const std::string& fileName, std::optional<DraftHeader> header);
     Link* linkOf(const UploadOf& draft);
-    void move(Link& link, draftcloud::Event event) { link.state = nextDraftSyncState(link.state, event); }
-    // The number the draft carries as the device knows it.
+    // The number the draft carries as the device knows it: the file's, else one kept aside.
     static std::optional<std::int64_t> knownNumber(const std::optional<std::int64_t>& inFile, const Link& link);
+    // The same, unless a send to print may have used it up: the number an upload carries, a row
+    // pairs by and a delete names.
+    std::optional<std::int64_t> liveNumber(const std::optional<std::int64_t>& inFile, const Link& link) const;
+    bool spentLocked(DraftKind kind, std::int64_t number) const;
+    // The event happens to the draft: its state moves by the table, and what its cell says follows.
+    // A cell no road leads to is logged, and leaves the draft as it is.
+    void apply(Link& link, draftcloud::Event event, draftcloud::EventContext& context, After& after, bool& noteChanged);
+    // The event happens to every stored draft of the kind whose number is `number`.
+    void applyToDraftsNaming(DraftKind kind, std::int64_t number, draftcloud::Event event, draftcloud::EventContext& context,
+        After& after, bool& noteChanged);
+    // The number leaves the draft's file, when the file still names it; false when the disk refused.
+    bool clearNumberLocked(Link& link, std::int64_t number);
     void dropOwedNumber(Link& link, bool& noteChanged);
     // What the store tells of a draft saved over or deleted.
     void changed(const OrderDiskManager::Change& change);
@@ -178,22 +214,23 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
 
     // ---- Uploads (DraftCloudLinksUploads.cpp) ----
 
-    UploadHandle beginLocked(Link& link, const UploadOf& draft);
+    UploadHandle beginLocked(Link& link, const UploadOf& draft, After& after);
     // The upload of the link is over: the next one waiting for its turn begins, on the main loop.
     void endUploadLocked(const std::string& key, After& after);
     UploadHandle beginUpload(const UploadOf& draft);
     void queueUpload(const UploadOf& draft, std::function<void(UploadHandle)> start);
     ReplyRecorded replied(Upload& upload, std::int64_t number);
     // The number into the file as it is now; moves the link by the reply and by what the disk did.
-    ReplyRecorded writeReplyLocked(Link& link, const Upload& upload, std::int64_t number, After& after);
+    ReplyRecorded writeReplyLocked(Link& link, Upload& upload, std::int64_t number, After& after);
     draftcloud::State failed(Upload& upload, draftcloud::Event event);
     std::optional<std::int64_t> numberToSendWith(Upload& upload);
 
     // ---- What is owed (DraftCloudLinksOwed.cpp) ----
 
     void tellOwedLocked(After& after);
-    // Owes the delete of the cloud draft `number` (never of one a send placed), and sends it now or
-    // leaves it to the next run; true when the note holds it.
+    // Owes the delete of the cloud draft `number`, which an upload of the device's made (never of
+    // one a send to print may have used up), with the session of the user logged in now; sends it
+    // now or leaves it to the next run. True when the note holds it.
     bool oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::string& fileName, bool sendNow,
         After& after);
     // Whether the deletion may be sent with the session there is now.
@@ -201,4 +238,17 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // Sends one owed deletion; `done` says whether it was settled.
     void sendDeletion(std::int64_t number, const SectionIdentifier& section, std::function<void(bool settled)> done);
     void deletionAnswered(std::int64_t number, DeletionOutcome outcome);
+    // The deletions owed of the cloud draft go no more (one on its way excepted).
+    bool dropDeletionsLocked(const CloudDraft& cloudDraft);
+
+    // ---- Sends to print (DraftCloudLinksPrints.cpp) ----
+
+    // A send of the cloud draft leaves; the cause when the note cannot say so.
+    std::optional<std::string> printSendLeaves(const CloudDraft& cloudDraft);
+    void printSendEnded(const CloudDraft& cloudDraft, draftcloud::Event event);
+    // A used-up cloud draft: it leaves every stored draft that names it, and the editors.
+    void usedUpLocked(const CloudDraft& cloudDraft, draftcloud::Event event, After& after);
+    // At a start: what a stop left on its way is used up, and the used-up numbers that stored drafts
+    // may still name leave them. A fresh process's editors hold none of them.
+    void settleSpentAtStartLocked(const std::set<CloudDraft>& stopped);
 };

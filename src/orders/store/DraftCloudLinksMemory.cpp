@@ -1,6 +1,6 @@
-// What DraftCloudLinks remembers of each stored draft: read from its file the first time it is
-// asked for, with what the device's note kept, and moved by what the store tells of saves and
-// deletes.
+// What DraftCloudLinks knows of each stored draft: read from its file the first time it is asked
+// for, with what the device's note kept, and moved by the table's events, whose cells' consequences
+// are carried out here.
 #include <algorithm>
 #include <iostream>
 
@@ -11,19 +11,9 @@
 
 namespace draftcloud {
 
-DraftKind kindOf(const SectionIdentifier& section)
-{
-    return section.is<SectionIdentifier::Textile>() ? DraftKind::textile : DraftKind::brochure;
-}
-
-std::string_view serverKindOf(DraftKind kind)
-{
-    return kind == DraftKind::textile ? StoredOrderKind<SaveTextileOrder>::serverKind : StoredOrderKind<SaveBrochuresOrder>::serverKind;
-}
-
 std::optional<DraftHeader> readHeader(const OrderDiskManager& store, DraftKind kind, std::string_view fileName)
 {
-    return withDocumentType(kind, [&]<class Document>(std::type_identity<Document>) -> std::optional<DraftHeader> {
+    return withDraftDocument(kind, [&]<class Document>(std::type_identity<Document>) -> std::optional<DraftHeader> {
         if (auto stored = store.loadWithIdentity<Document>(fileName, Folder::draft))
             return headerOf(*stored);
         return std::nullopt;
@@ -49,9 +39,11 @@ void DraftCloudLinks::Core::ensureDeviceLocked()
     links.clear();
     owedFromNote.clear();
     deletions.clear();
+    made.clear();
+    spent.clear();
+    spentCount = 0;
     replacedBy.clear();
     gone.clear();
-    placed.clear();
     problem.reset();
     problemTold = false;
     device = documents;
@@ -66,27 +58,45 @@ void DraftCloudLinks::Core::readNoteLocked()
         problem = RecordProblem { read.error, read.setAside };
         return;
     }
+    // A send to print the note says was on its way was stopped with the process: it may have
+    // placed the order.
+    std::set<CloudDraft> stopped;
+    for (const DraftCloudLinksNote::Spent& entry : read.note.spent) {
+        spent[{ entry.kind, entry.number }] = Spent { 0, true, entry.inDrafts || entry.onItsWay, ++spentCount };
+        if (entry.onItsWay)
+            stopped.insert({ entry.kind, entry.number });
+    }
     for (const DraftCloudLinksNote::OwedNumber& number : read.note.numbers) {
         owedFromNote[keyOf(number.kind, number.file, number.identity)]
             = { number.kind, OwedNumber { number.number, number.serverRevision, true } };
         // Read now, so that a run finds it among the links.
         adoptLocked(number.kind, number.file, std::nullopt);
     }
-    // Only a cloud draft that an upload of one of the device's drafts made is the device's to delete:
-    // a note that names another number (a placed order) is not obeyed.
+    // Only a cloud draft that an upload of one of the device's drafts made is the device's to
+    // delete, and never one a send to print may have used up: a note that names another number (a
+    // placed order) is not obeyed. The note says which it made; one of an earlier version did not,
+    // and the record of sends does.
     bool notOwed = false;
     for (const DraftCloudLinksNote::Deletion& deletion : read.note.deletions) {
-        const std::string_view kind = serverKindOf(kindOf(deletion.section));
-        if (OrderSendStates::shared().orderKeyOfServerOrder(kind, deletion.number) == serverOrderKey(kind, deletion.number)) {
-            std::clog << "The draft cloud links' record names a cloud draft no upload of this device made: " << deletion.number
+        const CloudDraft cloudDraft { draftKindOf(deletion.section), deletion.number };
+        const std::string_view serverKind = serverKindOf(cloudDraft.first);
+        const auto madeByAnUpload = [&](const DraftCloudLinksNote::Made& entry) { return CloudDraft { entry.kind, entry.number } == cloudDraft; };
+        const bool madeHere = read.note.made
+            ? std::ranges::any_of(*read.note.made, madeByAnUpload)
+            : OrderSendStates::shared().orderKeyOfServerOrder(serverKind, deletion.number) != serverOrderKey(serverKind, deletion.number);
+        if (!madeHere || spent.contains(cloudDraft)) {
+            std::clog << "The draft cloud links' record names a cloud draft that is not the device's to delete: " << deletion.number
                       << " is not deleted" << std::endl;
             notOwed = true;
             continue;
         }
-        deletions.push_back({ deletion.number, deletion.section, false, std::nullopt, true, {}, false });
+        made.insert(cloudDraft);
+        deletions.push_back({ deletion.number, deletion.section, false, std::nullopt, deletion.account, true, {}, false });
     }
-    // What the note held for files that are gone or took numbers of their own is owed no more.
-    if (!owedFromNote.empty() || notOwed) {
+    settleSpentAtStartLocked(stopped);
+    // What the note held for files that are gone or took numbers of their own is owed no more; an
+    // earlier note's deletions are said to be the device's own from now on.
+    if (!owedFromNote.empty() || notOwed || !stopped.empty() || (!read.note.made && !deletions.empty())) {
         owedFromNote.clear();
         writeNoteLocked();
     }
@@ -103,8 +113,24 @@ bool DraftCloudLinks::Core::writeNoteLocked()
         if (link.owed)
             note.numbers.push_back({ link.kind, link.fileName, link.identity, link.owed->number, link.owed->serverRevision });
     }
-    for (const OwedDeletion& deletion : deletions)
-        note.deletions.push_back({ deletion.number, deletion.section });
+    note.made.emplace();
+    for (const OwedDeletion& deletion : deletions) {
+        note.deletions.push_back({ deletion.number, deletion.section, deletion.account });
+        const CloudDraft cloudDraft { draftKindOf(deletion.section), deletion.number };
+        if (made.contains(cloudDraft))
+            note.made->push_back({ cloudDraft.first, cloudDraft.second });
+    }
+    // The used-up cloud drafts no stored draft names any more are kept as far as the memory goes, the
+    // newest; the others all.
+    std::vector<std::pair<CloudDraft, Spent>> kept(spent.begin(), spent.end());
+    std::ranges::sort(kept, [](const auto& a, const auto& b) { return a.second.since > b.second.since; });
+    std::size_t settled = 0;
+    for (const auto& [cloudDraft, entry] : kept) {
+        const bool onItsWay = entry.onItsWay > 0 && !entry.usedUp;
+        if (!onItsWay && !entry.inDrafts && entry.usedUp && ++settled > usedUpMemory)
+            continue;
+        note.spent.push_back({ cloudDraft.first, cloudDraft.second, entry.onItsWay > 0, entry.inDrafts });
+    }
     if (const foundation::WriteResult written = writeDraftCloudLinksNote(notePath(), note); !written) {
         noteNotWrittenCause = written.cause();
         return false;
@@ -139,8 +165,13 @@ DraftCloudLinks::Core::Link* DraftCloudLinks::Core::adoptLocked(DraftKind kind, 
     // A number the note kept counts while the file has taken none of its own.
     if (auto noted = owedFromNote.extract(key); noted && !header->number)
         link.owed = noted.mapped().second;
-    link.state = stateAtStart(!link.owed && header->number && header->serverRevision == header->revision,
-        link.owed && link.owed->serverRevision == header->revision);
+    // A number a send to print used up counts for nothing, whatever the file still says.
+    const auto usedUp = [&](std::int64_t number) {
+        const auto found = spent.find({ kind, number });
+        return found != spent.end() && found->second.usedUp;
+    };
+    link.state = stateAtStart(!link.owed && header->number && !usedUp(*header->number) && header->serverRevision == header->revision,
+        link.owed && !usedUp(link.owed->number) && link.owed->serverRevision == header->revision);
     return &links.emplace(key, std::move(link)).first->second;
 }
 
@@ -157,12 +188,100 @@ std::optional<std::int64_t> DraftCloudLinks::Core::knownNumber(const std::option
     return link.owed ? std::optional(link.owed->number) : std::nullopt;
 }
 
+std::optional<std::int64_t> DraftCloudLinks::Core::liveNumber(const std::optional<std::int64_t>& inFile, const Link& link) const
+{
+    const std::optional<std::int64_t> number = knownNumber(inFile, link);
+    if (number && spentLocked(link.kind, *number))
+        return std::nullopt;
+    return number;
+}
+
+bool DraftCloudLinks::Core::spentLocked(DraftKind kind, std::int64_t number) const
+{
+    const auto found = spent.find({ kind, number });
+    return found != spent.end() && (found->second.usedUp || found->second.onItsWay > 0);
+}
+
 void DraftCloudLinks::Core::dropOwedNumber(Link& link, bool& noteChanged)
 {
     if (!link.owed)
         return;
     noteChanged = noteChanged || link.owed->keptAside;
     link.owed.reset();
+}
+
+bool DraftCloudLinks::Core::clearNumberLocked(Link& link, std::int64_t number)
+{
+    const OrderDiskManager::Update update = withDraftDocument(link.kind, [&]<class Document>(std::type_identity<Document>) {
+        return store.updateKeepingVersion<Document>(link.fileName, Folder::draft,
+            [&](OrderDiskManager::StoredDocument<Document>& current) {
+                if (current.fileIdentity != link.identity || current.document.orderIdentifier != number)
+                    return false;
+                current.document.orderIdentifier.reset();
+                return true;
+            },
+            std::nullopt);
+    });
+    if (update.changed && !update.written) {
+        std::clog << "The number of a cloud draft that is no more stays in " << link.fileName << ": " << update.written.error.message()
+                  << std::endl;
+        return false;
+    }
+    return true;
+}
+
+void DraftCloudLinks::Core::apply(Link& link, Event event, EventContext& context, After& after, bool& noteChanged)
+{
+    const DraftSyncCell& cell = draftSyncCell(link.state, event);
+    if (cell.has(draftsync::cannotHappen)) {
+        std::clog << "The draft " << link.fileName << " met " << describe(event) << " while " << describe(link.state)
+                  << ", which no road leads to: it stays as it is" << std::endl;
+        return;
+    }
+    link.state = cell.next;
+    if (cell.has(draftsync::dropOwedNumber))
+        dropOwedNumber(link, noteChanged);
+    if (cell.has(draftsync::clearNumber) && context.number) {
+        if (link.owed && link.owed->number == *context.number)
+            dropOwedNumber(link, noteChanged);
+        if (!clearNumberLocked(link, *context.number))
+            context.numberStays = true;
+    }
+    if (cell.has(draftsync::tellEditors) && context.heard && !context.editorsTold) {
+        tellNumberLocked(*context.heard, after);
+        context.editorsTold = true;
+    }
+    if (cell.has(draftsync::deleteRepliedCloudDraft) && context.upload && context.number) {
+        // One that an update replaced is the user's, as the orders screen lists it, unless the
+        // user deleted the one it replaced.
+        const std::optional<std::int64_t>& sentWith = context.upload->sentWith_;
+        if (!sentWith || gone.contains({ link.kind, *sentWith })) {
+            // The device's own, which a delete owed across a stop must show.
+            if (link.key)
+                OrderSendStates::shared().linkServerOrder(serverKindOf(link.kind), *context.number, *link.key);
+            oweDeletionLocked(*context.number, context.upload->draft().section, link.fileName, true, after);
+        }
+    }
+    if (cell.has(draftsync::dropWaitingUploads)) {
+        for (Waiting& waiting : link.waiting)
+            after.push_back([start = std::move(waiting.start)] { dispatch::main().async([start] { start(nullptr); }); });
+        link.waiting.clear();
+    }
+    // `forget`: whoever holds the link lets it go once its state is deleted and no upload of it is
+    // on its way (changed, endUploadLocked).
+}
+
+void DraftCloudLinks::Core::applyToDraftsNaming(DraftKind kind, std::int64_t number, Event event, EventContext& context, After& after,
+    bool& noteChanged)
+{
+    const auto files
+        = withDraftDocument(kind, [&]<class Document>(std::type_identity<Document>) { return store.listFiles<Document>(Folder::draft); });
+    for (const StoredOrderFileInfo& file : files.value_or(std::vector<StoredOrderFileInfo> {})) {
+        const std::optional<DraftHeader> header = readHeader(store, kind, file.fileName);
+        Link* link = header ? adoptLocked(kind, file.fileName, header) : nullptr;
+        if (link && knownNumber(header->number, *link) == number)
+            apply(*link, event, context, after, noteChanged);
+    }
 }
 
 void DraftCloudLinks::Core::changed(const OrderDiskManager::Change& change)
@@ -182,20 +301,15 @@ void DraftCloudLinks::Core::changed(const OrderDiskManager::Change& change)
             return;
         Link& link = found->second;
         bool noteChanged = false;
+        EventContext context;
         if (change.kind == OrderDiskManager::Change::Kind::saved) {
             if (change.revision <= link.revision)
                 return;
             link.revision = change.revision;
-            move(link, Event::saved);
             // A new version goes with the number it carries: one the disk refused is not its.
-            dropOwedNumber(link, noteChanged);
+            apply(link, Event::saved, context, after, noteChanged);
         } else {
-            move(link, Event::fileDeleted);
-            dropOwedNumber(link, noteChanged);
-            // The uploads of the file waiting for their turn go no more.
-            for (Waiting& waiting : link.waiting)
-                after.push_back([start = std::move(waiting.start)] { dispatch::main().async([start] { start(nullptr); }); });
-            link.waiting.clear();
+            apply(link, Event::fileDeleted, context, after, noteChanged);
             // Forgotten, unless an upload of it is on its way: its reply still has work to do.
             if (link.state == State::deleted)
                 links.erase(found);

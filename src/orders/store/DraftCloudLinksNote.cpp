@@ -21,11 +21,26 @@ struct StoredDeletion {
     std::int64_t id = 0;
     std::optional<BrochureType> brochureType;
     std::optional<ApplicationType> applicationType;
+    std::optional<std::string> account;
+};
+
+struct StoredCloudDraft {
+    std::string kind;
+    std::int64_t id = 0;
+};
+
+struct StoredSpent {
+    std::string kind;
+    std::int64_t id = 0;
+    bool onItsWay = false;
+    bool inDrafts = false;
 };
 
 struct RecordFile {
     std::vector<StoredOwedNumber> numbers;
     std::vector<StoredDeletion> deletions;
+    std::optional<std::vector<StoredCloudDraft>> made;
+    std::optional<std::vector<StoredSpent>> spent;
 };
 
 }
@@ -49,6 +64,27 @@ struct json::Codable<StoredDeletion> {
         t.required("id", &StoredDeletion::id);
         t.optional("brochure_type", &StoredDeletion::brochureType);
         t.optional("application_type", &StoredDeletion::applicationType);
+        t.optional("account", &StoredDeletion::account);
+    }
+};
+
+template <>
+struct json::Codable<StoredCloudDraft> {
+    static void describe(json::Table<StoredCloudDraft>& t)
+    {
+        t.required("kind", &StoredCloudDraft::kind);
+        t.required("id", &StoredCloudDraft::id);
+    }
+};
+
+template <>
+struct json::Codable<StoredSpent> {
+    static void describe(json::Table<StoredSpent>& t)
+    {
+        t.required("kind", &StoredSpent::kind);
+        t.required("id", &StoredSpent::id);
+        t.required("on_its_way", &StoredSpent::onItsWay);
+        t.required("in_drafts", &StoredSpent::inDrafts);
     }
 };
 
@@ -58,22 +94,10 @@ struct json::Codable<RecordFile> {
     {
         t.required("numbers", &RecordFile::numbers);
         t.required("deletions", &RecordFile::deletions);
+        t.optional("made", &RecordFile::made);
+        t.optional("spent", &RecordFile::spent);
     }
 };
-
-std::string_view draftKindName(DraftKind kind)
-{
-    return kind == DraftKind::textile ? StoredOrderKind<SaveTextileOrder>::typeName : StoredOrderKind<SaveBrochuresOrder>::typeName;
-}
-
-std::optional<DraftKind> draftKindNamed(std::string_view name)
-{
-    for (const DraftKind kind : { DraftKind::brochure, DraftKind::textile }) {
-        if (draftKindName(kind) == name)
-            return kind;
-    }
-    return std::nullopt;
-}
 
 DraftCloudLinksNoteRead readDraftCloudLinksNote(const std::filesystem::path& path)
 {
@@ -102,9 +126,20 @@ DraftCloudLinksNoteRead readDraftCloudLinksNote(const std::filesystem::path& pat
     }
     for (const StoredDeletion& deletion : decoded->deletions) {
         if (deletion.brochureType)
-            read.note.deletions.push_back({ deletion.id, SectionIdentifier::Brochure { *deletion.brochureType } });
+            read.note.deletions.push_back({ deletion.id, SectionIdentifier::Brochure { *deletion.brochureType }, deletion.account });
         else if (deletion.applicationType)
-            read.note.deletions.push_back({ deletion.id, SectionIdentifier::Textile { *deletion.applicationType } });
+            read.note.deletions.push_back({ deletion.id, SectionIdentifier::Textile { *deletion.applicationType }, deletion.account });
+    }
+    if (decoded->made) {
+        read.note.made.emplace();
+        for (const StoredCloudDraft& made : *decoded->made) {
+            if (const std::optional<DraftKind> kind = draftKindNamed(made.kind))
+                read.note.made->push_back({ *kind, made.id });
+        }
+    }
+    for (const StoredSpent& spent : decoded->spent.value_or(std::vector<StoredSpent> {})) {
+        if (const std::optional<DraftKind> kind = draftKindNamed(spent.kind))
+            read.note.spent.push_back({ *kind, spent.id, spent.onItsWay, spent.inDrafts });
     }
     return read;
 }
@@ -120,12 +155,22 @@ foundation::WriteResult writeDraftCloudLinksNote(const std::filesystem::path& pa
     for (const DraftCloudLinksNote::OwedNumber& number : note.numbers)
         file.numbers.push_back({ std::string(draftKindName(number.kind)), number.file, number.identity, number.number, number.serverRevision });
     for (const DraftCloudLinksNote::Deletion& deletion : note.deletions) {
-        StoredDeletion stored { deletion.number, std::nullopt, std::nullopt };
+        StoredDeletion stored { deletion.number, std::nullopt, std::nullopt, deletion.account };
         if (const auto* brochure = deletion.section.as<SectionIdentifier::Brochure>())
             stored.brochureType = brochure->type;
         else if (const auto* textile = deletion.section.as<SectionIdentifier::Textile>())
             stored.applicationType = textile->type;
         file.deletions.push_back(stored);
+    }
+    if (note.made) {
+        file.made.emplace();
+        for (const DraftCloudLinksNote::Made& made : *note.made)
+            file.made->push_back({ std::string(draftKindName(made.kind)), made.number });
+    }
+    if (!note.spent.empty()) {
+        file.spent.emplace();
+        for (const DraftCloudLinksNote::Spent& spent : note.spent)
+            file.spent->push_back({ std::string(draftKindName(spent.kind)), spent.number, spent.onItsWay, spent.inDrafts });
     }
     const std::optional<std::string> encoded = json::encode(file, json::Output::compact);
     const foundation::WriteResult written

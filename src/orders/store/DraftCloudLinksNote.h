@@ -1,7 +1,9 @@
 #pragma once
-// The device's note of what the stored drafts still owe the cloud (Documents/"draftCloudLinks",
-// owner-only): numbers the disk refused, and cloud drafts to delete. It is there only while
-// something is owed. This is its file and nothing else: what is owed is decided by DraftCloudLinks.
+// The device's note of what it knows of the cloud drafts beyond the drafts' own files
+// (Documents/"draftCloudLinks", owner-only): numbers the disk refused, cloud drafts to delete (with
+// the user whose session may delete them, and which of them the device's own uploads made), and
+// cloud drafts a send to print used up or may be using. It is there only while it holds something.
+// This is its file and nothing else: what it holds is decided by DraftCloudLinks.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -11,12 +13,8 @@
 #include <vector>
 
 #include "common/Enumerations.h"
-#include "orders/store/DraftSync.h"
+#include "orders/store/DraftKinds.h"
 #include "platform/foundation/FileIO.h"
-
-// A kind by the name of its documents' folder, as the note and the store's changes name it.
-std::string_view draftKindName(DraftKind kind);
-std::optional<DraftKind> draftKindNamed(std::string_view name);
 
 struct DraftCloudLinksNote {
     // A reply's number that its draft's file could not take.
@@ -31,12 +29,30 @@ struct DraftCloudLinksNote {
     struct Deletion {
         std::int64_t number = 0;
         SectionIdentifier section = SectionIdentifier::Brochure { BrochureType::beer };
+        // The user whose session may delete it; none in a note of an earlier version.
+        std::optional<std::string> account;
+    };
+    // A cloud draft that an upload of one of the device's drafts made.
+    struct Made {
+        DraftKind kind = DraftKind::brochure;
+        std::int64_t number = 0;
+    };
+    // A cloud draft a send to print carried: used up, or maybe, while the send is on its way.
+    struct Spent {
+        DraftKind kind = DraftKind::brochure;
+        std::int64_t number = 0;
+        bool onItsWay = false;     // a send of it was on its way when the note was written
+        bool inDrafts = false;     // a stored draft may still name it
     };
 
     std::vector<OwedNumber> numbers;
     std::vector<Deletion> deletions;
+    // The cloud drafts to delete that the device's uploads made; none in a note of an earlier
+    // version, which did not say.
+    std::optional<std::vector<Made>> made;
+    std::vector<Spent> spent;
 
-    bool empty() const { return numbers.empty() && deletions.empty(); }
+    bool empty() const { return numbers.empty() && deletions.empty() && spent.empty(); }
 };
 
 // What reading the note found: nothing owed when there is no note. `error` when it cannot be read
@@ -52,5 +68,5 @@ struct DraftCloudLinksNoteRead {
 };
 DraftCloudLinksNoteRead readDraftCloudLinksNote(const std::filesystem::path& path);
 
-// Writes the note whole, atomically and owner-only; with nothing owed, removes it.
+// Writes the note whole, atomically and owner-only; with nothing in it, removes it.
 foundation::WriteResult writeDraftCloudLinksNote(const std::filesystem::path& path, const DraftCloudLinksNote& note);

@@ -20,9 +20,11 @@ void DraftCloudLinks::Core::tellOwedLocked(After& after)
 bool DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::string& fileName,
     bool sendNow, After& after)
 {
-    if (placed.contains({ kindOf(section), number }))
+    const CloudDraft cloudDraft { draftKindOf(section), number };
+    if (spent.contains(cloudDraft))
         return true;
-    deletions.push_back({ number, section, sendNow, std::nullopt, false, fileName, false });
+    made.insert(cloudDraft);
+    deletions.push_back({ number, section, sendNow, std::nullopt, network.accessTokenAccount(), false, fileName, false });
     const bool kept = writeNoteLocked();
     if (sendNow)
         after.push_back([self = shared_from_this(), number, section] { self->sendDeletion(number, section, [](bool) {}); });
@@ -33,7 +35,25 @@ bool DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const Section
 
 bool DraftCloudLinks::Core::maySendLocked(const OwedDeletion& deletion) const
 {
-    return !deletion.sending && (!deletion.refusedWithToken || network.accessTokenGeneration() > *deletion.refusedWithToken);
+    // Only with the session of the user whose draft it was; never while a send to print may be
+    // making it the order it places.
+    if (deletion.sending || spentLocked(draftKindOf(deletion.section), deletion.number))
+        return false;
+    if (deletion.account && network.accessTokenAccount() != deletion.account)
+        return false;
+    return !deletion.refusedWithToken || network.accessTokenGeneration() > *deletion.refusedWithToken;
+}
+
+bool DraftCloudLinks::Core::dropDeletionsLocked(const CloudDraft& cloudDraft)
+{
+    const bool dropped = std::erase_if(deletions, [&](const OwedDeletion& deletion) {
+        return deletion.number == cloudDraft.second && draftKindOf(deletion.section) == cloudDraft.first && !deletion.sending;
+    }) > 0;
+    if (std::ranges::none_of(deletions, [&](const OwedDeletion& deletion) {
+            return deletion.number == cloudDraft.second && draftKindOf(deletion.section) == cloudDraft.first;
+        }))
+        made.erase(cloudDraft);
+    return dropped;
 }
 
 void DraftCloudLinks::Core::sendDeletion(std::int64_t number, const SectionIdentifier& section, std::function<void(bool settled)> done)
@@ -62,11 +82,14 @@ void DraftCloudLinks::Core::deletionAnswered(std::int64_t number, DeletionOutcom
         if (found == deletions.end())
             return;
         switch (outcome) {
-        case DeletionOutcome::settled:
-            OrderSendStates::shared().forgetServerOrder(serverKindOf(found->section), number);
+        case DeletionOutcome::settled: {
+            const CloudDraft cloudDraft { draftKindOf(found->section), number };
+            OrderSendStates::shared().forgetServerOrder(serverKindOf(cloudDraft.first), number);
             deletions.erase(found);
+            dropDeletionsLocked(cloudDraft);
             writeNoteLocked();
             break;
+        }
         case DeletionOutcome::waitsForLogin:
             found->refusedWithToken = network.accessTokenGeneration();
             [[fallthrough]];
@@ -90,47 +113,51 @@ void DraftCloudLinks::Core::deletionAnswered(std::int64_t number, DeletionOutcom
 
 void DraftCloudLinks::writeOwedNumbers()
 {
-    std::lock_guard lock(core_->mutex);
-    core_->ensureDeviceLocked();
-    bool noteChanged = false;
-    std::vector<Link*> refused;
-    for (auto& entry : core_->links) {
-        // Named, not a structured binding: the lambda below captures it.
-        Link& link = entry.second;
-        if (!link.owed)
-            continue;
-        const OwedNumber owed = *link.owed;
-        bool ownNumber = false;
-        const OrderDiskManager::Update update = withDocumentType(link.kind, [&]<class Document>(std::type_identity<Document>) {
-            return core_->store.updateKeepingVersion<Document>(link.fileName, Folder::draft,
-                [&](OrderDiskManager::StoredDocument<Document>& current) {
-                    if (current.fileIdentity != link.identity)
-                        return false;
-                    // A file that took a number of its own owes nothing.
-                    ownNumber = current.document.orderIdentifier && *current.document.orderIdentifier != owed.number;
-                    if (ownNumber)
-                        return false;
-                    current.document.orderIdentifier = owed.number;
-                    return true;
-                },
-                owed.serverRevision);
-        });
-        if (!update.changed || update.written) {
-            core_->dropOwedNumber(link, noteChanged);
-            if (update.written) {
-                core_->move(link, Event::numberWritten);
-                ++core_->changes;
+    Core::After after;
+    {
+        std::lock_guard lock(core_->mutex);
+        core_->ensureDeviceLocked();
+        bool noteChanged = false;
+        std::vector<Link*> refused;
+        for (auto& entry : core_->links) {
+            // Named, not a structured binding: the lambda below captures it.
+            Link& link = entry.second;
+            if (!link.owed)
+                continue;
+            const OwedNumber owed = *link.owed;
+            const OrderDiskManager::Update update = withDraftDocument(link.kind, [&]<class Document>(std::type_identity<Document>) {
+                return core_->store.updateKeepingVersion<Document>(link.fileName, Folder::draft,
+                    [&](OrderDiskManager::StoredDocument<Document>& current) {
+                        // A file that took a number of its own owes nothing.
+                        if (current.fileIdentity != link.identity
+                            || (current.document.orderIdentifier && *current.document.orderIdentifier != owed.number))
+                            return false;
+                        current.document.orderIdentifier = owed.number;
+                        return true;
+                    },
+                    owed.serverRevision);
+            });
+            if (!update.changed || update.written) {
+                core_->dropOwedNumber(link, noteChanged);
+                if (update.written) {
+                    EventContext context;
+                    core_->apply(link, Event::numberWritten, context, after, noteChanged);
+                    ++core_->changes;
+                }
+                continue;
             }
-            continue;
+            refused.push_back(&link);
         }
-        refused.push_back(&link);
+        // A number the note does not hold yet may go into it now.
+        const bool unkept = std::ranges::any_of(refused, [](const Link* link) { return !link->owed->keptAside; });
+        if (unkept || noteChanged)
+            core_->writeNoteLocked();
+        for (Link* link : refused) {
+            EventContext context;
+            core_->apply(*link, link->owed->keptAside ? Event::numberNotWritten : Event::numberNotKept, context, after, noteChanged);
+        }
     }
-    // A number the note does not hold yet may go into it now.
-    const bool unkept = std::ranges::any_of(refused, [](const Link* link) { return !link->owed->keptAside; });
-    if (unkept || noteChanged)
-        core_->writeNoteLocked();
-    for (Link* link : refused)
-        core_->move(*link, link->owed->keptAside ? Event::numberNotWritten : Event::numberNotKept);
+    core_->finish(after);
 }
 
 bool DraftCloudLinks::owesWork() const
@@ -190,7 +217,26 @@ void DraftCloudLinks::whenWorkIsOwed(std::function<void()> listener)
 
 void DraftCloudLinks::cloudDraftDeleted(std::int64_t number, const SectionIdentifier& section)
 {
-    cloudDraftGone(number, section, false);
+    // A deleted cloud draft is no order of the device's any more.
+    const DraftKind kind = draftKindOf(section);
+    OrderSendStates::shared().forgetServerOrder(serverKindOf(kind), number);
+    Core::After after;
+    {
+        std::lock_guard lock(core_->mutex);
+        core_->ensureDeviceLocked();
+        core_->gone.insert({ kind, number });
+        ++core_->changes;
+        bool noteChanged = core_->dropDeletionsLocked({ kind, number });
+        EventContext context { number };
+        context.heard = NumberChange { kind, {}, number, std::nullopt };
+        core_->applyToDraftsNaming(kind, number, Event::cloudDraftDeleted, context, after, noteChanged);
+        // An editor's draft may name it with no stored draft that does (a cloud copy opened).
+        if (!context.editorsTold)
+            core_->tellNumberLocked(*context.heard, after);
+        if (noteChanged)
+            core_->writeNoteLocked();
+    }
+    core_->finish(after);
 }
 
 DraftCloudLinks::OwedDelete DraftCloudLinks::oweCloudDelete(std::int64_t number, const SectionIdentifier& section,
@@ -212,68 +258,3 @@ DraftCloudLinks::OwedDelete DraftCloudLinks::oweCloudDelete(std::int64_t number,
     return owed;
 }
 
-bool DraftCloudLinks::wasPlaced(std::int64_t number, const SectionIdentifier& section) const
-{
-    std::lock_guard lock(core_->mutex);
-    core_->ensureDeviceLocked();
-    return core_->placed.contains({ kindOf(section), number });
-}
-
-void DraftCloudLinks::cloudDraftGone(std::int64_t number, const SectionIdentifier& section, bool placed)
-{
-    // A deleted cloud draft is no order of the device's any more; a placed one stays the order of
-    // the draft it was, which a stale list may still offer to edit.
-    if (!placed)
-        OrderSendStates::shared().forgetServerOrder(serverKindOf(section), number);
-    const DraftKind kind = kindOf(section);
-    const OrderDiskManager& store = core_->store;
-    std::vector<std::string> fileNames;
-    withDocumentType(kind, [&]<class Document>(std::type_identity<Document>) {
-        for (const StoredOrderFileInfo& file : store.listFiles<Document>(Folder::draft).value_or(std::vector<StoredOrderFileInfo> {}))
-            fileNames.push_back(file.fileName);
-        return 0;
-    });
-    Core::After after;
-    {
-        std::lock_guard lock(core_->mutex);
-        core_->ensureDeviceLocked();
-        core_->gone.insert({ kind, number });
-        if (placed)
-            core_->placed.insert({ kind, number });
-        ++core_->changes;
-        bool noteChanged = false;
-        if (std::erase_if(core_->deletions, [&](const OwedDeletion& deletion) {
-                return deletion.number == number && kindOf(deletion.section) == kind && !deletion.sending;
-            }))
-            noteChanged = true;
-        for (const std::string& fileName : fileNames) {
-            const std::optional<DraftHeader> header = readHeader(store, kind, fileName);
-            Link* link = header ? core_->adoptLocked(kind, fileName, header) : nullptr;
-            if (!link || Core::knownNumber(header->number, *link) != number)
-                continue;
-            // An upload on its way brings the number of the cloud draft that takes its place.
-            if (!isSending(link->state)) {
-                if (link->owed && link->owed->number == number)
-                    core_->dropOwedNumber(*link, noteChanged);
-                const OrderDiskManager::Update update = withDocumentType(kind, [&]<class Document>(std::type_identity<Document>) {
-                    return store.updateKeepingVersion<Document>(fileName, Folder::draft,
-                        [&](OrderDiskManager::StoredDocument<Document>& current) {
-                            if (current.fileIdentity != link->identity || current.document.orderIdentifier != number)
-                                return false;
-                            current.document.orderIdentifier.reset();
-                            return true;
-                        },
-                        std::nullopt);
-                });
-                if (update.changed && !update.written)
-                    std::clog << "The number of a cloud draft that is no more stays in " << fileName << ": "
-                              << update.written.error.message() << std::endl;
-            }
-            core_->move(*link, Event::cloudDraftDeleted);
-        }
-        if (noteChanged)
-            core_->writeNoteLocked();
-        core_->tellNumberLocked({ kind, {}, number, std::nullopt }, after);
-    }
-    core_->finish(after);
-}

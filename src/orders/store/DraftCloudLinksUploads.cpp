@@ -8,15 +8,19 @@
 
 using namespace draftcloud;
 
-DraftCloudLinks::UploadHandle DraftCloudLinks::Core::beginLocked(Link& link, const UploadOf& draft)
+DraftCloudLinks::UploadHandle DraftCloudLinks::Core::beginLocked(Link& link, const UploadOf& draft, After& after)
 {
     link.uploading = InFlight { ++uploadsMade, draft.version };
     link.lastTried = ++uploadsBegun;
-    move(link, Event::uploadBegan);
+    EventContext context;
+    bool noteChanged = false;
+    apply(link, Event::uploadBegan, context, after, noteChanged);
     // An order taken before the newest save is an outdated version from the start.
     if (draft.version.revision < link.revision)
-        move(link, Event::saved);
+        apply(link, Event::saved, context, after, noteChanged);
     link.revision = std::max(link.revision, draft.version.revision);
+    if (noteChanged)
+        writeNoteLocked();
     return UploadHandle(new Upload(weak_from_this(), draft, link.uploading->id));
 }
 
@@ -34,7 +38,7 @@ void DraftCloudLinks::Core::endUploadLocked(const std::string& key, After& after
             after.push_back([start = std::move(next.start)] { dispatch::main().async([start] { start(nullptr); }); });
             continue;
         }
-        UploadHandle handle = beginLocked(link, next.draft);
+        UploadHandle handle = beginLocked(link, next.draft, after);
         after.push_back([start = std::move(next.start), handle] { dispatch::main().async([start, handle] { start(handle); }); });
         return;
     }
@@ -44,17 +48,24 @@ void DraftCloudLinks::Core::endUploadLocked(const std::string& key, After& after
 
 DraftCloudLinks::UploadHandle DraftCloudLinks::Core::beginUpload(const UploadOf& draft)
 {
-    std::lock_guard lock(mutex);
-    ensureDeviceLocked();
-    Link* link = adoptLocked(draft.kind, draft.fileName, std::nullopt);
-    if (!link || link->identity != draft.version.identity || link->uploading || serverHoldsSavedVersion(link->state))
-        return nullptr;
-    return beginLocked(*link, draft);
+    After after;
+    UploadHandle handle;
+    {
+        std::lock_guard lock(mutex);
+        ensureDeviceLocked();
+        Link* link = adoptLocked(draft.kind, draft.fileName, std::nullopt);
+        if (!link || link->identity != draft.version.identity || link->uploading || serverHoldsSavedVersion(link->state))
+            return nullptr;
+        handle = beginLocked(*link, draft, after);
+    }
+    finish(after);
+    return handle;
 }
 
 void DraftCloudLinks::Core::queueUpload(const UploadOf& draft, std::function<void(UploadHandle)> start)
 {
     UploadHandle handle;
+    After after;
     {
         std::lock_guard lock(mutex);
         ensureDeviceLocked();
@@ -65,9 +76,10 @@ void DraftCloudLinks::Core::queueUpload(const UploadOf& draft, std::function<voi
                 return;
             }
             if (!serverHoldsSavedVersion(link->state))
-                handle = beginLocked(*link, draft);
+                handle = beginLocked(*link, draft, after);
         }
     }
+    finish(after);
     start(handle);
 }
 
@@ -83,21 +95,15 @@ ReplyRecorded DraftCloudLinks::Core::replied(Upload& upload, std::int64_t number
         ++changes;
         if (upload.sentWith_ && *upload.sentWith_ != number)
             replacedBy[*upload.sentWith_] = number;
-        if (link->state != State::deletedWhileSending)
+        // Whether the file is still there to take the number decides the event: the write is tried
+        // first, and a file found gone was deleted on the way.
+        if (draftSyncCell(link->state, Event::replyWithNumber).has(draftsync::writeNumber))
             recorded = writeReplyLocked(*link, upload, number, after);
         if (link->state == State::deletedWhileSending) {
-            // Its draft was deleted on the way: the cloud draft this upload made goes too. One
-            // that an update replaced is the user's, as the orders screen lists it, unless the
-            // user deleted the one it replaced.
-            move(*link, Event::replyWithNumber);
+            EventContext context { number, &upload };
+            bool noteChanged = false;
+            apply(*link, Event::replyWithNumber, context, after, noteChanged);
             recorded.state = link->state;
-            const bool made = !upload.sentWith_ || gone.contains({ upload.draft_.kind, *upload.sentWith_ });
-            if (made) {
-                // The device's own, which a delete owed across a stop must show.
-                if (link->key)
-                    OrderSendStates::shared().linkServerOrder(serverKindOf(link->kind), number, *link->key);
-                oweDeletionLocked(number, upload.draft_.section, upload.draft_.fileName, true, after);
-            }
         }
         endUploadLocked(keyOf(upload.draft_.kind, upload.draft_.fileName, upload.draft_.version.identity), after);
     }
@@ -105,12 +111,12 @@ ReplyRecorded DraftCloudLinks::Core::replied(Upload& upload, std::int64_t number
     return recorded;
 }
 
-ReplyRecorded DraftCloudLinks::Core::writeReplyLocked(Link& link, const Upload& upload, std::int64_t number, After& after)
+ReplyRecorded DraftCloudLinks::Core::writeReplyLocked(Link& link, Upload& upload, std::int64_t number, After& after)
 {
     bool sameFile = false;
     bool linked = false;
     std::optional<std::pair<std::string_view, OrderKey>> serverOrderOf;
-    const OrderDiskManager::Update update = withDocumentType(link.kind, [&]<class Document>(std::type_identity<Document>) {
+    const OrderDiskManager::Update update = withDraftDocument(link.kind, [&]<class Document>(std::type_identity<Document>) {
         return store.updateKeepingVersion<Document>(link.fileName, Folder::draft,
             [&](OrderDiskManager::StoredDocument<Document>& current) {
                 sameFile = current.fileIdentity == link.identity;
@@ -126,29 +132,33 @@ ReplyRecorded DraftCloudLinks::Core::writeReplyLocked(Link& link, const Upload& 
             },
             upload.draft_.version.revision);
     });
+    bool noteChanged = false;
+    EventContext context { number, &upload };
     if (!update.found || !sameFile) {
         // Deleted (and perhaps saved afresh) before the store could tell.
-        move(link, Event::fileDeleted);
+        apply(link, Event::fileDeleted, context, after, noteChanged);
+        if (noteChanged)
+            writeNoteLocked();
         return { { std::make_error_code(std::errc::no_such_file_or_directory) }, link.state, false };
     }
     // Whatever the file keeps, the server's order this upload made or updated is the draft's
     // order from now on.
     if (serverOrderOf)
         OrderSendStates::shared().linkServerOrder(serverOrderOf->first, number, serverOrderOf->second, upload.sentWith_);
-    move(link, Event::replyWithNumber);
-    if (!linked)
-        return { {}, link.state, false };
-    tellNumberLocked({ link.kind, link.fileName, upload.sentWith_, number }, after);
-    bool noteChanged = false;
-    if (update.written) {
-        dropOwedNumber(link, noteChanged);
+    if (linked)
+        context.heard = NumberChange { link.kind, link.fileName, upload.sentWith_, number };
+    apply(link, Event::replyWithNumber, context, after, noteChanged);
+    if (!linked || update.written) {
+        // The number went in: one kept aside for the draft is owed no more.
+        if (linked)
+            dropOwedNumber(link, noteChanged);
         if (noteChanged)
             writeNoteLocked();
         return { {}, link.state, false };
     }
     link.owed = OwedNumber { number, upload.draft_.version.revision, false };
     const bool kept = writeNoteLocked();
-    move(link, kept ? Event::numberNotWritten : Event::numberNotKept);
+    apply(link, kept ? Event::numberNotWritten : Event::numberNotKept, context, after, noteChanged);
     tellOwedLocked(after);
     return { update.written, link.state, kept };
 }
@@ -162,7 +172,11 @@ State DraftCloudLinks::Core::failed(Upload& upload, Event event)
         Link* link = linkOf(upload.draft_);
         if (!link || !link->uploading || link->uploading->id != upload.id_)
             return state;
-        move(*link, event);
+        EventContext context;
+        bool noteChanged = false;
+        apply(*link, event, context, after, noteChanged);
+        if (noteChanged)
+            writeNoteLocked();
         state = link->state;
         endUploadLocked(keyOf(upload.draft_.kind, upload.draft_.fileName, upload.draft_.version.identity), after);
     }
@@ -175,8 +189,9 @@ std::optional<std::int64_t> DraftCloudLinks::Core::numberToSendWith(Upload& uplo
     std::lock_guard lock(mutex);
     Link* link = linkOf(upload.draft_);
     const std::optional<DraftHeader> header = readHeader(store, upload.draft_.kind, upload.draft_.fileName);
+    // Never one a send to print may have used up: the order goes as a new cloud draft.
     if (link && header && header->identity == link->identity)
-        upload.sentWith_ = knownNumber(header->number, *link);
+        upload.sentWith_ = liveNumber(header->number, *link);
     return upload.sentWith_;
 }
 

@@ -7,8 +7,10 @@
 
 namespace {
 
+using namespace draftsync;
 using State = DraftSyncState;
 using Event = DraftSyncEvent;
+using Cell = DraftSyncCell;
 
 constexpr State P = State::pending;
 constexpr State S = State::sending;
@@ -19,28 +21,77 @@ constexpr State V = State::unrecordedUntilStop;
 constexpr State D = State::deleted;
 constexpr State W = State::deletedWhileSending;
 
-// One row per state that moves, one column per event, in the orders of the enumerations. An event
-// that cannot reach a state (an answer with no upload on its way) leaves it as it is.
-constexpr std::array<std::array<State, draftSyncEventCount>, movingDraftSyncStateCount> transitions { {
-    //          saved upload reply refused failed noReply deleted notWritten notKept written cloudDeleted
-    /* P */ { { P, S, P, P, P, P, D, P, P, P, P } },
-    // The upload on its way brings the number of the cloud draft that replaces a deleted one.
-    /* S */ { { O, S, Y, P, P, P, W, S, S, S, S } },
-    /* O */ { { O, O, P, P, P, P, W, O, O, O, O } },
-    /* Y */ { { P, Y, Y, Y, Y, Y, D, U, V, Y, P } },
-    /* U */ { { P, U, U, U, U, U, D, U, U, Y, P } },
-    /* V */ { { P, V, V, V, V, V, D, U, V, Y, P } },
-    // The number of a gone file's upload is never written.
-    /* W */ { { W, W, D, D, D, D, W, W, W, W, W } },
-} };
+constexpr unsigned X = cannotHappen;
+constexpr unsigned WN = writeNumber;
+constexpr unsigned TE = tellEditors;
+constexpr unsigned CN = clearNumber;
+constexpr unsigned DO = dropOwedNumber;
+constexpr unsigned DR = deleteRepliedCloudDraft;
+constexpr unsigned DW = dropWaitingUploads;
+constexpr unsigned F = forget;
 
+// One row per state that moves, one column per event, in the orders of the enumerations.
+constexpr Cell transitions[movingDraftSyncStateCount][draftSyncEventCount] = {
+    // Columns: saved, uploadBegan, replyWithNumber, refused, failed, noReply, fileDeleted,
+    // numberNotWritten, numberNotKept, numberWritten, cloudDraftDeleted, printSendLeft,
+    // printSendRefused, printSendPlaced, printSendUnanswered, printSendStopped.
+    // A number kept aside for an older version may go in, or be refused again; it counts for nothing now.
+    /* P */ { { P, DO }, { S }, { P, X }, { P, X }, { P, X }, { P, X }, { D, DO | DW | F }, { P }, { P }, { P, DO },
+        { P, CN | TE }, { P }, { P }, { P, CN | TE }, { P, CN | TE }, { P, CN | TE } },
+    // The upload on its way brings the number of the cloud draft that replaces one deleted or used up.
+    /* S */ { { O, DO }, { S, X }, { Y, WN | TE }, { P }, { P }, { P }, { W, DO | DW }, { S }, { S }, { S, DO },
+        { S }, { S }, { S }, { S }, { S }, { S, X } },
+    /* O */ { { O, DO }, { O, X }, { P, WN | TE }, { P }, { P }, { P }, { W, DO | DW }, { O, X }, { O, X }, { O, X },
+        { O }, { O }, { O }, { O }, { O }, { O, X } },
+    /* Y */ { { P }, { Y, X }, { Y, X }, { Y, X }, { Y, X }, { Y, X }, { D, DW | F }, { U }, { V }, { Y, X },
+        { P, CN | TE }, { Y }, { Y }, { P, CN | TE }, { P, CN | TE }, { P, CN | TE } },
+    /* U */ { { P, DO }, { U, X }, { U, X }, { U, X }, { U, X }, { U, X }, { D, DO | DW | F }, { U }, { U, X }, { Y, DO },
+        { P, CN | TE }, { U }, { U }, { P, CN | TE }, { P, CN | TE }, { P, CN | TE } },
+    // A start never finds a number that only memory held.
+    /* V */ { { P, DO }, { V, X }, { V, X }, { V, X }, { V, X }, { V, X }, { D, DO | DW | F }, { U }, { V }, { Y, DO },
+        { P, CN | TE }, { V }, { V }, { P, CN | TE }, { P, CN | TE }, { V, X } },
+    // The number of a gone file's upload is never written; the cloud draft it made goes too. No
+    // stored draft names anything any more.
+    /* W */ { { W, X }, { W, X }, { D, DR | F }, { D, F }, { D, F }, { D, F }, { W, X }, { W, X }, { W, X }, { W, X },
+        { W, X }, { W, X }, { W, X }, { W, X }, { W, X }, { W, X } },
+};
+
+// A cell left out of the table reads as { deleted, none }, which no cell is: every way to deleted
+// forgets the draft.
+constexpr bool everyCellIsWritten()
+{
+    for (const auto& row : transitions) {
+        for (const Cell& cell : row) {
+            if (cell.next == D && cell.consequences == none)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(std::size(transitions) == movingDraftSyncStateCount && std::size(transitions[0]) == draftSyncEventCount);
+static_assert(everyCellIsWritten(), "every state meets every event in the table");
+
+constexpr std::string_view stateNames[] = { "pending", "sending", "sendingOutdated", "synchronised", "unrecorded",
+    "unrecordedUntilStop", "deletedWhileSending", "deleted" };
+constexpr std::string_view eventNames[] = { "saved", "uploadBegan", "replyWithNumber", "refused", "failed", "noReply",
+    "fileDeleted", "numberNotWritten", "numberNotKept", "numberWritten", "cloudDraftDeleted", "printSendLeft",
+    "printSendRefused", "printSendPlaced", "printSendUnanswered", "printSendStopped" };
+static_assert(std::size(stateNames) == draftSyncStateCount && std::size(eventNames) == draftSyncEventCount);
+
+}
+
+const DraftSyncCell& draftSyncCell(DraftSyncState state, DraftSyncEvent event)
+{
+    // Where a draft ends nothing moves it: its own cell says so.
+    static constexpr Cell ended { D, X };
+    if (state == D)
+        return ended;
+    return transitions[static_cast<std::size_t>(state)][static_cast<std::size_t>(event)];
 }
 
 DraftSyncState nextDraftSyncState(DraftSyncState state, DraftSyncEvent event)
 {
-    if (state == State::deleted)
-        return state;
-    return transitions[static_cast<std::size_t>(state)][static_cast<std::size_t>(event)];
+    return draftSyncCell(state, event).next;
 }
 
 DraftSyncState stateAtStart(bool numberForSavedVersion, bool notedNumberForSavedVersion)
@@ -80,6 +131,13 @@ DraftSyncEvent uploadFailureEvent(const NetworkError& error)
     return isRefusal(error) || clientError ? Event::refused : Event::failed;
 }
 
+DraftSyncEvent printSendEndEvent(const NetworkError* error)
+{
+    if (!error)
+        return Event::printSendPlaced;
+    return sendOutcome(*error) == SendOutcome::unanswered ? Event::printSendUnanswered : Event::printSendRefused;
+}
+
 DeletionOutcome deletionOutcome(const NetworkError* error)
 {
     if (!error)
@@ -96,16 +154,12 @@ DeletionOutcome deletionOutcome(const NetworkError* error)
 
 std::string_view describe(DraftSyncState state)
 {
-    constexpr std::array<std::string_view, draftSyncStateCount> names { "pending", "sending", "sendingOutdated", "synchronised",
-        "unrecorded", "unrecordedUntilStop", "deletedWhileSending", "deleted" };
-    return names[static_cast<std::size_t>(state)];
+    return stateNames[static_cast<std::size_t>(state)];
 }
 
 std::string_view describe(DraftSyncEvent event)
 {
-    constexpr std::array<std::string_view, draftSyncEventCount> names { "saved", "uploadBegan", "replyWithNumber", "refused",
-        "failed", "noReply", "fileDeleted", "numberNotWritten", "numberNotKept", "numberWritten", "cloudDraftDeleted" };
-    return names[static_cast<std::size_t>(event)];
+    return eventNames[static_cast<std::size_t>(event)];
 }
 
 std::chrono::milliseconds firstRetryDelay()

@@ -1,17 +1,17 @@
 #pragma once
 // How far the server is with a stored draft, and what moves that: one table, (state, event) ->
-// next state, which the one owner of the drafts' cloud links (DraftCloudLinks) follows for every
-// draft it knows. The owner holds each draft's state; nothing else works one out. Two things are no
-// events of the table: a stop, since a start reads each draft afresh from what the device holds
-// (stateAtStart), and what happens to a deleted draft, which the owner forgets.
+// next state and what follows from it, which the one owner of the drafts' cloud links
+// (DraftCloudLinks) carries out for every draft it knows. The owner holds each draft's state and
+// does, for each event, what its cell says and nothing else; nothing else works a state out. A
+// stop is no event of the table for an upload: a start reads each draft afresh from what the
+// device holds (stateAtStart). A send to print that a stop left on its way is one: the start reads
+// it from the device's note, and it ends the way that cell says.
 #include <chrono>
 #include <cstddef>
 #include <string_view>
 
 #include "network/NetworkError.h"
-
-// The kinds of stored draft that have a cloud draft.
-enum class DraftKind { brochure, textile };
+#include "orders/store/DraftKinds.h"
 
 enum class DraftSyncState {
     pending,              // the server holds no version of it, or an older one: a run takes it
@@ -38,21 +38,61 @@ enum class DraftSyncEvent {
     numberNotWritten,    // the disk refused a number; the device keeps it aside
     numberNotKept,       // the disk refused a number and the note kept aside too
     numberWritten,       // a number the disk refused earlier went in
-    cloudDraftDeleted,   // the cloud draft the draft's number names is no more: the user deleted
-                         // it, or a send to print made it the order it placed
+    cloudDraftDeleted,   // the user deleted the cloud draft the draft's number names
+    // A send to print that carries the cloud draft's number (a cloud copy sent from its editor, or
+    // kept in the outbox from there) may make that cloud draft the order it places.
+    printSendLeft,       // its request is about to leave: the device's note says so first
+    printSendRefused,    // answered with a refusal, or it never left: the order is as it was
+    printSendPlaced,     // the server placed it
+    printSendUnanswered, // it left and no answer came, or one that could not be read
+    printSendStopped,    // the process stopped with it on its way (read at the next start)
 };
 
-inline constexpr std::size_t draftSyncStateCount = 8;
+inline constexpr std::size_t draftSyncStateCount = static_cast<std::size_t>(DraftSyncState::deleted) + 1;
 // The states the table moves: all but deleted, which is where a draft ends.
-inline constexpr std::size_t movingDraftSyncStateCount = 7;
-inline constexpr std::size_t draftSyncEventCount = 11;
+inline constexpr std::size_t movingDraftSyncStateCount = draftSyncStateCount - 1;
+inline constexpr std::size_t draftSyncEventCount = static_cast<std::size_t>(DraftSyncEvent::printSendStopped) + 1;
+
+// What follows from an event, besides the draft's next state, in the order the owner does it.
+namespace draftsync {
+enum Consequence : unsigned {
+    none = 0,
+    // The reply's number goes into the file as it is now (only while the file still names the
+    // number the upload went with); a refusal of the disk keeps it aside, which is the next event.
+    writeNumber = 1u << 0,
+    // The editors hear that the draft's number changed, the reply's or none.
+    tellEditors = 1u << 1,
+    // The cloud draft the draft's number names is no more, or may be the placed order: the number
+    // leaves the file, and what is kept aside of it.
+    clearNumber = 1u << 2,
+    // A number kept aside for the draft is owed no more (it was for an earlier version, or is in).
+    dropOwedNumber = 1u << 3,
+    // The cloud draft the reply made goes: its draft was deleted on the way. A delete the device
+    // owes, noted and sent at once.
+    deleteRepliedCloudDraft = 1u << 4,
+    // The uploads of the file waiting for their turn go no more.
+    dropWaitingUploads = 1u << 5,
+    // The owner forgets the draft, once no upload of it is on its way.
+    forget = 1u << 6,
+    // No road leads here: it is logged, and the draft stays as it is.
+    cannotHappen = 1u << 7,
+};
+}
+
+struct DraftSyncCell {
+    DraftSyncState next = DraftSyncState::deleted;
+    unsigned consequences = draftsync::none;
+
+    bool has(draftsync::Consequence consequence) const { return (consequences & consequence) != 0; }
+};
 
 // `state` is not deleted.
+const DraftSyncCell& draftSyncCell(DraftSyncState state, DraftSyncEvent event);
 DraftSyncState nextDraftSyncState(DraftSyncState state, DraftSyncEvent event);
 // Where a draft stands when a start reads it: the server holds its saved version when the file
 // carries a number given for that version (synchronised), or the device's note keeps one the disk
-// refused (unrecorded); else it is behind. A stop forgets what only memory held: an upload on its
-// way, a number nothing could keep.
+// refused (unrecorded); else it is behind. A number a send to print may have used up counts for
+// neither. A stop forgets what only memory held: an upload on its way, a number nothing could keep.
 DraftSyncState stateAtStart(bool numberForSavedVersion, bool notedNumberForSavedVersion);
 
 // A run takes the draft: the server is behind on it and no upload of it is on its way.
@@ -64,6 +104,8 @@ bool isSending(DraftSyncState state);
 
 // The event of an upload that ended with `error`.
 DraftSyncEvent uploadFailureEvent(const NetworkError& error);
+// The event of a send to print that ended with `error`, or placed (none).
+DraftSyncEvent printSendEndEvent(const NetworkError* error);
 
 // How a cloud draft's delete that the device owes ended: settled by the server deleting it or having
 // no such draft (404); waiting for the next login when the server refused the session (401); else

@@ -40,12 +40,6 @@ struct StoredOrderKind<SaveTextileOrder> {
     static constexpr std::string_view serverKind = textileServerKind;
 };
 
-// The kind of server order a cloud draft of `section` is.
-inline std::string_view serverKindOf(const SectionIdentifier& section)
-{
-    return section.is<SectionIdentifier::Textile>() ? textileServerKind : brochureServerKind;
-}
-
 // The outcome of a write of the store: true when written, else why not: the name is taken
 // (file_exists), there is no file to replace (no_such_file_or_directory), the name or the document
 // is refused (invalid_argument), or the disk's own error. It reads as a plain Boolean.

@@ -85,8 +85,7 @@ void OrderSyncManager::startBrochureSync()
         if (!linked)
             return;
         sync->order->orderIdentifier = linked->stored.document.orderIdentifier;
-        sync->draft = DraftCloudLinks::UploadOf { DraftKind::brochure, fileName, linked->stored.version(),
-            SectionIdentifier::Brochure { sync->order->menu.orderType } };
+        sync->draft = DraftCloudLinks::UploadOf { DraftKind::brochure, fileName, linked->stored.version(), cloudSectionOf(*sync->order) };
     }
 
     dispatch::global(dispatch::QualityOfService::utility).async([weak = weak_from_this(), sync] {

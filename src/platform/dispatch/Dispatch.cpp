@@ -60,6 +60,7 @@ public:
     std::size_t idleWorkers = 0;
     std::size_t runningJobs = 0;
     std::size_t externalWork = 0;
+    std::size_t dueBeforeEnd = 0;
     bool timerStarted = false;
 
     TimePoint nowLocked() const { return source ? source->now() : Clock::now(); }
@@ -568,6 +569,28 @@ ExternalWork::~ExternalWork()
     std::lock_guard lock(runtime.mutex);
     --runtime.externalWork;
     runtime.mainChanged.notify_all();
+}
+
+DueBeforeEnd::DueBeforeEnd()
+{
+    auto& runtime = Runtime::shared();
+    std::lock_guard lock(runtime.mutex);
+    ++runtime.dueBeforeEnd;
+}
+
+DueBeforeEnd::~DueBeforeEnd()
+{
+    auto& runtime = Runtime::shared();
+    std::lock_guard lock(runtime.mutex);
+    --runtime.dueBeforeEnd;
+    runtime.mainChanged.notify_all();
+}
+
+bool hasWorkDueBeforeEnd()
+{
+    auto& runtime = Runtime::shared();
+    std::lock_guard lock(runtime.mutex);
+    return runtime.dueBeforeEnd > 0;
 }
 
 struct Group::State {

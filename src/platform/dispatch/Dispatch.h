@@ -92,6 +92,18 @@ public:
     ExternalWork& operator=(const ExternalWork&) = delete;
 };
 
+// Marks work that falls due soon and that a person must not miss (a notification to be shown a
+// second from now), so that the end of an interactive session waits for it (hasWorkDueBeforeEnd).
+// Unlike ExternalWork it holds no runUntilIdle. Released when the value dies.
+class DueBeforeEnd {
+public:
+    DueBeforeEnd();
+    ~DueBeforeEnd();
+    DueBeforeEnd(const DueBeforeEnd&) = delete;
+    DueBeforeEnd& operator=(const DueBeforeEnd&) = delete;
+};
+bool hasWorkDueBeforeEnd();
+
 // Counts entered work; notify runs its task on the queue once every enter has been left.
 class Group {
 public:

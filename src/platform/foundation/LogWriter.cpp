@@ -1,16 +1,16 @@
 #include "platform/foundation/LogWriter.h"
 
+#include "platform/foundation/TerminalText.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstddef>
 #include <cstring>
 #include <iostream>
 #include <mutex>
 #include <streambuf>
 #include <string>
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace foundation {
@@ -30,27 +30,60 @@ void writeAll(int descriptor, std::string_view text)
     }
 }
 
+std::string controlSequence(std::size_t count, char final)
+{
+    return count == 0 ? std::string() : "\x1b[" + std::to_string(count) + final;
+}
+
+// Set from a signal handler: the typed line is off the screen.
+std::atomic<bool> typedLineGone = false;
+
 // The command line being typed at the terminal (showTypedLine). Every write of the writers below
-// takes its lock, so that a line and the typed text are never written into each other.
+// takes its lock, so that a line and the typed line are never written into each other.
 struct TypedLine {
     std::mutex mutex;
     bool active = false;
-    std::string text;      // what has been typed
-    bool wiped = false;    // written over by a line that has not ended yet
+    std::string text;        // what stands on it, prompt included
+    std::size_t cursor = 0;  // where the cursor stands in it
+    bool onScreen = false;   // drawn, with the cursor at `cursor`
 
-    // Back to the start of the row where the typed text began, and everything from there cleared.
-    // Characters are counted as one column each (their lead bytes), which holds for the commands'
-    // letters, accented ones included.
+    void forgetIfGone()
+    {
+        if (typedLineGone.exchange(false))
+            onScreen = false;
+    }
+
+    // The row of the terminal, counted from the typed line's first, where the cursor stands after
+    // `columns` columns of it. A row filled to its last column keeps the cursor there until the
+    // next character, when nothing is written after it.
+    static std::size_t rowAfter(std::size_t columns, bool atTheEnd, std::size_t width)
+    {
+        if (columns == 0)
+            return 0;
+        if (atTheEnd && columns % width == 0)
+            return columns / width - 1;
+        return columns / width;
+    }
+
+    // Back to the start of the row where the typed line began, and everything from there cleared.
     std::string wipe() const
     {
-        std::size_t characters = 0;
-        for (const char byte : text)
-            characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-        winsize size {};
-        const std::size_t columns = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
-        // A row filled to its last column keeps the cursor there until the next character.
-        const std::size_t rowsUp = characters > 0 ? (characters - 1) / columns : 0;
-        return "\r" + (rowsUp > 0 ? "\x1b[" + std::to_string(rowsUp) + "A" : std::string()) + "\x1b[J";
+        const std::size_t width = terminalWidth(STDOUT_FILENO);
+        const std::size_t row = rowAfter(terminalColumns(std::string_view(text).substr(0, cursor)), cursor == text.size(), width);
+        return "\r" + controlSequence(row, 'A') + "\x1b[J";
+    }
+
+    // The whole line from where the cursor stands (a row's start), then the cursor back to its place.
+    std::string draw() const
+    {
+        std::string drawn = text;
+        if (cursor < text.size()) {
+            const std::size_t width = terminalWidth(STDOUT_FILENO);
+            const std::size_t before = terminalColumns(std::string_view(text).substr(0, cursor));
+            const std::size_t endRow = rowAfter(terminalColumns(text), true, width);
+            drawn += "\r" + controlSequence(endRow - before / width, 'A') + controlSequence(before % width, 'C');
+        }
+        return drawn;
     }
 };
 
@@ -120,32 +153,39 @@ private:
         return true;
     }
 
-    void writeOut(PendingText& text)
+    void writeOut(PendingText& pendingText)
     {
-        if (text.size == 0)
+        if (pendingText.size == 0)
             return;
         const int savedErrno = errno;   // a caller may log between a failure and reading its cause
+        std::string_view text(pendingText.bytes, pendingText.size);
+        std::string escaped;
+        if (hasControls(text)) {
+            escaped = withoutControls(text);
+            text = escaped;
+        }
         TypedLine& typed = typedLine();
         std::lock_guard lock(typed.mutex);
+        typed.forgetIfGone();
         const bool aboveTypedLine = terminal_ && typed.active && !typed.text.empty();
-        if (aboveTypedLine && !typed.wiped) {
+        if (aboveTypedLine && typed.onScreen) {
             writeAll(descriptor_, typed.wipe());
-            typed.wiped = true;
+            typed.onScreen = false;
         }
         bool written = true;
         if (lineCutShort_.exchange(false))
             written = writeSome("\n", 1);
         if (written)
-            written = writeSome(text.bytes, text.size);
+            written = writeSome(text.data(), text.size());
         // A refused line is dropped, and the stream never hears of it.
         if (!written && lineOpen_)
             lineCutShort_ = true;
-        // The typed text comes back below a whole line, not after a piece of one.
-        if (aboveTypedLine && text.bytes[text.size - 1] == '\n') {
-            writeAll(descriptor_, typed.text);
-            typed.wiped = false;
+        // The typed line comes back below a whole line, not after a piece of one.
+        if (aboveTypedLine && text.back() == '\n') {
+            writeAll(descriptor_, typed.draw());
+            typed.onScreen = true;
         }
-        text.size = 0;
+        pendingText.size = 0;
         errno = savedErrno;
     }
 
@@ -205,20 +245,30 @@ void installOutputWriter()
     (void)writer;
 }
 
-void showTypedLine(std::string_view text)
+void showTypedLine(std::string_view text, std::size_t cursor)
 {
+    cursor = std::min(cursor, text.size());
     TypedLine& typed = typedLine();
     std::lock_guard lock(typed.mutex);
-    if (typed.active && !typed.wiped && text.starts_with(typed.text)) {
-        writeAll(STDOUT_FILENO, text.substr(typed.text.size()));
+    typed.forgetIfGone();
+    const bool typedOn = typed.active && typed.onScreen && typed.cursor == typed.text.size() && cursor == text.size()
+        && text.starts_with(typed.text);
+    std::string drawn;
+    if (typedOn) {
+        // Keys added at the end: only they are written.
+        drawn = text.substr(typed.text.size());
     } else {
-        if (typed.active && !typed.wiped && !typed.text.empty())
-            writeAll(STDOUT_FILENO, typed.wipe());
-        writeAll(STDOUT_FILENO, text);
+        if (typed.active && typed.onScreen)
+            drawn = typed.wipe();
+        typed.text = text;
+        typed.cursor = cursor;
+        drawn += typed.draw();
     }
     typed.active = true;
-    typed.wiped = false;
+    typed.onScreen = true;
     typed.text = text;
+    typed.cursor = cursor;
+    writeAll(STDOUT_FILENO, drawn);
 }
 
 void endTypedLine()
@@ -227,12 +277,23 @@ void endTypedLine()
     std::lock_guard lock(typed.mutex);
     if (!typed.active)
         return;
-    if (typed.wiped)
-        writeAll(STDOUT_FILENO, typed.text);
-    writeAll(STDOUT_FILENO, "\n");
+    typed.forgetIfGone();
+    std::string drawn;
+    // The whole line stands, and the cursor leaves it from its end.
+    if (typed.onScreen && typed.cursor < typed.text.size())
+        drawn = typed.wipe();
+    if (!typed.onScreen || typed.cursor < typed.text.size())
+        drawn += typed.text;
+    writeAll(STDOUT_FILENO, drawn + "\n");
     typed.active = false;
-    typed.wiped = false;
+    typed.onScreen = false;
     typed.text.clear();
+    typed.cursor = 0;
+}
+
+void typedLineLost()
+{
+    typedLineGone = true;
 }
 
 }

@@ -1,11 +1,15 @@
 #pragma once
-// The process's log lines (std::clog, and std::cerr beside it) go to standard error through one
-// writer that never fails its stream: a line the system refuses (a full disk, a file-size limit)
-// is dropped alone, and the next one is written once there is room again. Each thread gathers its
-// own line, which goes out in one write at its end (or at a flush), so lines of two threads never
-// mix. The console's output (std::cout) can go to standard output the same way. Lines written to a
-// terminal while a person types a command there go above the typed text, never into it.
+// The one writer of every line the process writes: its log lines (std::clog, and std::cerr beside
+// it) go to standard error, and the console's output (std::cout) to standard output, through it.
+// It never fails its stream: a line the system refuses (a full disk, a file-size limit) is dropped
+// alone, and the next one is written once there is room again. Each thread gathers its own line,
+// which goes out in one write at its end (or at a flush), so lines of two threads never mix.
+// Control characters in a line (an escape sequence in a text from the server) are written escaped
+// (see withoutControls), so that no line acts on the terminal. Lines written to a terminal while a
+// person types a command there go above the typed line, never into it, and the typed line stands
+// whole again below them.
 
+#include <cstddef>
 #include <string_view>
 
 namespace foundation {
@@ -18,12 +22,18 @@ void installLogWriter();
 // console): a refused line is lost alone, not every line after it.
 void installOutputWriter();
 
-// The line a person is typing at the terminal, echoed by the console itself: `text` is what has
-// been typed so far (what it adds to what stands there is written). Until endTypedLine, a line
-// written to a terminal wipes the typed text, takes its place, and shows it again below itself.
-void showTypedLine(std::string_view text);
-// The typed line was entered (or given up): the cursor goes to the start of the next line, and no
-// typed text is kept below what is written from then on. Nothing when no line is being typed.
+// The line a person is typing at the terminal, echoed by the console itself: `text` is what stands
+// on it (the prompt and what has been typed, without control characters) and `cursor` the place
+// of the cursor in it, in bytes. Until endTypedLine, a line written to a terminal wipes the typed
+// line, takes its place, and shows it again below itself, the cursor where it was.
+void showTypedLine(std::string_view text, std::size_t cursor);
+// The typed line was entered (or given up): it stands whole, the cursor goes to the start of the
+// next row, and no typed line is kept below what is written from then on. Nothing when no line is
+// being typed.
 void endTypedLine();
+// The typed line is no longer on the screen (the terminal went to the shell, whose lines took its
+// place): the next line or showTypedLine draws it anew where the cursor is. Safe in a signal
+// handler.
+void typedLineLost();
 
 }

@@ -3,7 +3,7 @@
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
 
-#include <cstdio>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <variant>
@@ -125,7 +125,7 @@ struct UserDefaults::State {
         if (path.has_parent_path())
             createOwnerOnlyDirectories(path.parent_path());
         if (!writeFileAtomically(path, serialise(values)))
-            std::fprintf(stderr, "No se pudieron guardar las preferencias en %s\n", loadedPath.c_str());
+            std::clog << "No se pudieron guardar las preferencias en " << loadedPath << std::endl;
     }
 };
 

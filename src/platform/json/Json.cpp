@@ -1,7 +1,7 @@
 #include "platform/json/JsonCoding.h"
 
-#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 namespace json {
 
@@ -41,7 +41,7 @@ bool fail(Error& error, std::string message)
 
 void tableTooLarge(std::size_t fields)
 {
-    std::fprintf(stderr, "json: a key table of %zu fields exceeds the limit\n", fields);
+    std::clog << "json: a key table of " << fields << " fields exceeds the limit" << std::endl;
     std::abort();
 }
 

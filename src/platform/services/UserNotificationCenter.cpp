@@ -20,6 +20,8 @@ namespace {
 struct PendingEntry {
     NotificationRequest request;
     std::uint64_t serial = 0;
+    // A notification shown once is due before the application may end: none is lost by quitting.
+    std::shared_ptr<dispatch::DueBeforeEnd> due;
 };
 
 std::optional<std::filesystem::path> findNotifySend()
@@ -122,6 +124,7 @@ void UserNotificationCenter::State::deliver(const std::string& identifier, std::
 {
     DeliveredNotification notification;
     std::shared_ptr<UserNotificationCenterDelegate> currentDelegate;
+    std::shared_ptr<dispatch::DueBeforeEnd> due;   // held until the delegate has answered
     {
         std::lock_guard lock(mutex);
         auto entry = std::find_if(pending.begin(), pending.end(), [&](const PendingEntry& candidate) {
@@ -132,6 +135,7 @@ void UserNotificationCenter::State::deliver(const std::string& identifier, std::
             return;
         notification = {entry->request, dispatch::now()};
         bool repeats = entry->request.trigger && entry->request.trigger->repeats;
+        due = entry->due;
         if (repeats)
             scheduleDelivery(self, identifier, serial, entry->request.trigger->interval);
         else
@@ -146,7 +150,7 @@ void UserNotificationCenter::State::deliver(const std::string& identifier, std::
     }
     std::weak_ptr<State> weak = self;
     currentDelegate->willPresentNotification(UserNotificationCenter::current(), notification,
-                                             [weak, notification](unsigned options) {
+                                             [weak, notification, due](unsigned options) {
                                                  auto state = weak.lock();
                                                  if (state && (options & presentationAlert))
                                                      state->show(notification);
@@ -230,7 +234,8 @@ void UserNotificationCenter::addNotificationRequest(NotificationRequest request,
             std::uint64_t serial = state_->nextSerial++;
             auto delay = request.trigger ? request.trigger->interval : dispatch::Duration::zero();
             state_->scheduleDelivery(state_, request.identifier, serial, delay);
-            state_->pending.push_back({std::move(request), serial});
+            const bool repeats = request.trigger && request.trigger->repeats;
+            state_->pending.push_back({std::move(request), serial, repeats ? nullptr : std::make_shared<dispatch::DueBeforeEnd>()});
         }
     }
     if (completion)

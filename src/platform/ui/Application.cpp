@@ -5,7 +5,7 @@
 #include "platform/ui/TextField.h"
 
 #include <cctype>
-#include <cstdio>
+#include <iostream>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -237,7 +237,7 @@ void Application::openURL(const std::string& url, const std::function<void(bool)
     };
     bool opened = false;
     if (!canOpenURL(url)) {
-        std::fprintf(stderr, "ui: no se abre la dirección (esquema no admitido)\n");
+        std::clog << "ui: no se abre la dirección (esquema no admitido)" << std::endl;
     } else if (recordOnly_) {
         openedURLs_.push_back(url);
         report("Se abre la dirección " + url + " (en un guion solo se anota)");

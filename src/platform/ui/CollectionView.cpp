@@ -2,7 +2,7 @@
 
 #include "platform/ui/ListUpdates.h"
 
-#include <cstdio>
+#include <iostream>
 
 namespace ui {
 
@@ -49,8 +49,7 @@ std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const st
 {
     if (auto cell = pool_.take(reuseIdentifier))
         return cell;
-    std::fprintf(stderr, "ui: la colección «%s» no tiene celda registrada para «%s»\n", identifier().c_str(),
-        reuseIdentifier.c_str());
+    std::clog << "ui: la colección «" << identifier() << "» no tiene celda registrada para «" << reuseIdentifier << "»" << std::endl;
     return detail::CellPool::plainCell(reuseIdentifier);
 }
 
@@ -83,7 +82,7 @@ std::shared_ptr<CollectionViewCell> CollectionView::makeCell(IndexPath indexPath
 {
     auto cell = dataSource_->cellForItem(*this, indexPath);
     if (!cell) {
-        std::fprintf(stderr, "ui: la colección «%s» recibió una celda vacía\n", identifier().c_str());
+        std::clog << "ui: la colección «" << identifier() << "» recibió una celda vacía" << std::endl;
         cell = std::make_shared<CollectionViewCell>();
     }
     cell->setSelected(std::find(selected_.begin(), selected_.end(), indexPath) != selected_.end());
@@ -147,8 +146,8 @@ void CollectionView::applyUpdates(const detail::ListUpdates& updates)
         [this](Section& section) { pool_.recycleView(section.header); },
         [this](const std::shared_ptr<CollectionViewCell>& cell) { pool_.recycle(cell); });
     if (!fresh) {
-        std::fprintf(stderr, "ui: la colección «%s» recibió una actualización que no cuadra con su fuente de datos; "
-                             "se recarga entera\n", identifier().c_str());
+        std::clog << "ui: la colección «" << identifier() << "» recibió una actualización que no cuadra con su fuente de datos; "
+                     "se recarga entera" << std::endl;
         loading_ = false;
         reloadData();
         return;

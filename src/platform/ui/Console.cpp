@@ -2,16 +2,20 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DeviceFolders.h"
+#include "platform/foundation/TerminalText.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ConsoleInput.h"
 #include "platform/ui/ConsoleLine.h"
 #include "platform/ui/ConsoleScene.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,51 +36,48 @@ bool sameFile(int first, int second)
     return ::fstat(first, &one) == 0 && ::fstat(second, &other) == 0 && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
-// Which open alert the console has seen last, so that it tells each new one once.
-class AlertSeen {
-public:
-    // Whether the alert open now (if any) is another than the one seen last; it is seen from now on.
-    bool takeNew()
-    {
-        AlertController* alert = currentScene().alert;
-        if (!alert) {
-            address_ = nullptr;
-            owner_.reset();
-            return false;
-        }
-        std::weak_ptr<ViewController> owner = alert->weak_from_this();
-        // The same address may be a new alert once the old one is gone.
-        const bool same = alert == address_ && !owner.owner_before(owner_) && !owner_.owner_before(owner);
-        address_ = alert;
-        owner_ = std::move(owner);
-        return !same;
-    }
-
-private:
-    const AlertController* address_ = nullptr;
-    std::weak_ptr<ViewController> owner_;
-};
-
 // The end of a session from a terminal or a pipe (quit, the end of the input, a signal): as a
 // phone goes to the background before it is closed, so that the editors keep what was typed; then
-// the requests on their way get their answers, or their time-out, unless the person will not wait.
-// Answers the signal that ended it, or 0.
+// the requests on their way get their answers, or their time-out, unless the person will not wait,
+// and the notifications due meanwhile are shown, as the phone shows them after the application
+// has gone. What is typed meanwhile is shown and left unrun. Answers the signal that ended it, or 0.
 int endInteractive(ConsoleInput& input, const std::function<void()>& announceNewAlert)
 {
     input.beginEnding();
     Application::shared().enterBackground();
     const auto tell = [&] {
+        input.takeTypedKeys();
         announceNewAlert();
         return false;
     };
-    dispatch::runUntilIdleUnless(tell, idleTimeout, false);
-    if (dispatch::hasExternalWork()) {
-        std::cout << "Esperando a que termine lo que va camino del servidor (Ctrl-C para salir ya)" << std::endl;
-        // Each request ends by its own time-out; the bound only keeps a stuck one from holding the end.
-        dispatch::runUntilIdleUnless(tell, endWaitBound, true);
+    bool toldWaiting = false;
+    // Each request ends by its own time-out; the bound only keeps a stuck one from holding the end.
+    const auto deadline = std::chrono::steady_clock::now() + endWaitBound;
+    const auto left = [&] {
+        return std::max(dispatch::Duration::zero(),
+            std::chrono::duration_cast<dispatch::Duration>(deadline - std::chrono::steady_clock::now()));
+    };
+    // An answer may bring a notification, and a notification's answer more work: until neither is left.
+    for (;;) {
+        dispatch::runUntilIdleUnless(tell, idleTimeout, false);
+        if (left() == dispatch::Duration::zero())
+            break;
+        if (dispatch::hasExternalWork()) {
+            if (!std::exchange(toldWaiting, true))
+                std::cout << "Esperando a que termine lo que va camino del servidor (Ctrl-C para salir ya; si sale, lo que "
+                             "se guardaba en la nube puede quedar allí dos veces, y un envío sin respuesta se le preguntará "
+                             "al abrir la aplicación)"
+                          << std::endl;
+            dispatch::runUntilIdleUnless(tell, left(), true);
+        } else if (dispatch::hasWorkDueBeforeEnd()) {
+            dispatch::runUntil([&] { return tell() || !dispatch::hasWorkDueBeforeEnd() || dispatch::hasExternalWork(); }, left());
+        } else {
+            break;
+        }
     }
     Application::shared().terminate();
     dispatch::runUntilIdleUnless(tell, idleTimeout, false);
+    input.dropWhatIsLeft();
     std::cout << std::flush;
     return input.endingSignal();
 }
@@ -97,6 +98,27 @@ ConsoleDriver::Result ConsoleDriver::carryOut(const std::string& rawLine)
     if (text.empty() || text.front() == '#')
         return {};
     return run(words(text), text);
+}
+
+bool ConsoleDriver::takeAlert()
+{
+    AlertController* alert = currentScene().alert;
+    if (!alert) {
+        printedAlert_ = nullptr;
+        printedAlertOwner_.reset();
+        return false;
+    }
+    std::weak_ptr<ViewController> owner = alert->weak_from_this();
+    // The same address may be a new alert once the old one is gone.
+    const bool same = alert == printedAlert_ && !owner.owner_before(printedAlertOwner_) && !printedAlertOwner_.owner_before(owner);
+    printedAlert_ = alert;
+    printedAlertOwner_ = std::move(owner);
+    return !same;
+}
+
+std::string ConsoleDriver::newAlert()
+{
+    return takeAlert() ? showAlert() : std::string();
 }
 
 std::string ConsoleDriver::transcript(const std::string& rawLine) const
@@ -163,7 +185,7 @@ std::string optionsHelp(const std::string& program)
         << "Abre la aplicación en la consola: muestra su pantalla y lee órdenes del terminal, de una tubería o de un\n"
            "guion (help o ? las muestra todas).\n";
     for (const Option& option : optionTable)
-        listEntry(out, std::string(option.name) + (*option.value ? " " : "") + option.value, option.meaning, 22);
+        listEntry(out, std::string(option.name) + (*option.value ? " " : "") + option.value, option.meaning, 22, 100);
     return out.str();
 }
 
@@ -242,16 +264,19 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
     const bool errorsReachTheTranscript = sameFile(STDOUT_FILENO, STDERR_FILENO);
     ConsoleDriver driver;
     std::cout << driver.show();
+    // The alert shown with the screen is told; from then on each that opens.
+    driver.newAlert();
     if (!scripted)
         std::cout << "velko: escribe una orden (help o ? las muestra todas; quit cierra)\n";
     std::cout << std::flush;
-    // Which alert was told last: the one shown with the screen, and from then on each that opens.
-    AlertSeen seen;
-    seen.takeNew();
     const auto announceNewAlert = [&] {
-        if (seen.takeNew())
-            std::cout << driver.showAlert() << std::flush;
+        if (const std::string alert = driver.newAlert(); !alert.empty())
+            std::cout << alert << std::flush;
     };
+    if (input && input->edits()) {
+        input->setCompletion([&](const std::string& lineBeforeCursor) { return driver.completions(lineBeforeCursor); });
+        ConsoleDriver::outputWidth = [] { return foundation::terminalWidth(STDOUT_FILENO); };
+    }
     // Carries out one line of input; the exit status when it ends the run.
     int lineNumber = 0;
     const auto carryOut = [&](const std::string& line) -> std::optional<int> {
@@ -266,8 +291,10 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
         if (scripted) {
             result = driver.execute(command);
         } else {
+            // While it runs (a wait above all), keys typed show, and an alert shows when it opens.
             ConsoleDriver::whileWaiting = [&] {
                 input->takeTypedKeys();
+                announceNewAlert();
                 return input->endingSignal() != 0;
             };
             result = driver.carryOut(command);
@@ -281,10 +308,10 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
         }
         if (!result.output.empty() && result.ok)
             std::cout << result.output << (result.output.back() == '\n' ? "" : "\n");
-        // An alert the command opened is told once, unless what it printed showed it already. A
-        // script shows only what it asks for, so that its runs read alike.
-        if (!scripted && seen.takeNew() && !(result.ok && result.output.starts_with(driver.showAlert())))
-            std::cout << driver.showAlert();
+        // An alert the command opened is told once, unless it printed it already (show). A script
+        // shows only what it asks for, so that its runs read alike.
+        if (!scripted)
+            std::cout << driver.newAlert();
         std::cout << std::flush;
         if (!result.ok) {
             const std::string report = scripted
@@ -322,6 +349,7 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
             break;
     }
     const int signal = endInteractive(*input, announceNewAlert);
+    ConsoleDriver::outputWidth = nullptr;
     // The terminal as it was and the signals' own actions back: a signal ends the process as it
     // would have, once its end is done.
     input.reset();

@@ -31,6 +31,8 @@
 
 namespace ui {
 
+class AlertController;
+
 struct ConsoleOptions {
     std::filesystem::path home;
     std::string configPath;   // --config PLIST, for the shell to read
@@ -66,8 +68,12 @@ public:
     Result carryOut(const std::string& line);
     // The line as a transcript shows it: text typed into a secure field becomes dots.
     std::string transcript(const std::string& line) const;
-    // Every command and check with its arguments and meaning.
-    static std::string help();
+    // Every command and check with its arguments and meaning, laid out for lines of `width`
+    // columns.
+    static std::string help(std::size_t width = 100);
+    // The columns of the terminal the console writes to, for help; none: a pipe or a file, whose
+    // lines are as long as a script's, the same at every run.
+    static inline std::function<std::size_t()> outputWidth;
     // What `online` and `offline` call: the application's reachability switch.
     static inline std::function<void(bool offline)> networkSwitch;
     // What `no-route` and `route` call: the route to the server goes, or comes back as a change of
@@ -81,12 +87,26 @@ public:
     static std::string outline(const View& view);
     // Its first part: the open alert with its message, fields and numbered buttons; empty without one.
     std::string showAlert() const;
+    // The open alert as showAlert prints it, when it is another than the one printed last (by this
+    // call or by `show`); it counts as printed from now on. Empty otherwise.
+    std::string newAlert();
+    // The IDs a command takes for the views show prints (`ID@SECCIÓN.FILA` inside a row).
+    static std::vector<std::string> identifiersShown();
+    // What Tab offers for the last word of a line being typed: the commands for the first word,
+    // the IDs on the screen for a command's ID, the commands again after help.
+    std::vector<std::string> completions(const std::string& lineBeforeCursor) const;
     // The view with the console ID on the top screen (or in the open keyboard's input views),
     // or nullptr with the reason.
     View* find(const std::string& id, std::string& why) const;
 
 private:
     Result run(const std::vector<std::string>& words, const std::string& line);
+    // Whether the open alert (if any) is another than the one printed last; it is printed from now on.
+    bool takeAlert();
+
+    // The alert printed last; its address may be a new alert's once it has gone.
+    const AlertController* printedAlert_ = nullptr;
+    std::weak_ptr<ViewController> printedAlertOwner_;
 };
 
 }

@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DeviceFolders.h"
+#include "platform/foundation/TerminalText.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/CalendarView.h"
 #include "platform/ui/Carousel.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <limits>
 #include <set>
 #include <span>
@@ -41,7 +43,7 @@ struct Command {
 };
 
 const Command commands[] = {
-    {"help", "", "esta lista (también ?)", 0, 0},
+    {"help", "[ORDEN]", "esta lista (también ?); con ORDEN, solo lo que hace esa orden", 0, 1},
     {"show", "[ID]", "muestra la alerta abierta, primero, y la pantalla: las vistas con identificador, las filas de las tablas y de las ruedas, los elementos de los carruseles; con ID, solo esa vista y lo que contiene", 0, 1},
     {"tap", "ID", "toca la vista: un botón, una celda, un interruptor o un campo de texto", 1, 1},
     {"type", "ID TEXTO", "escribe TEXTO al final del campo, letra a letra; \\n al final pulsa Intro. El teclado numérico solo tiene las cifras, el decimal también la coma y el punto, el telefónico también + * # , ;", 2, restOfLine},
@@ -67,6 +69,7 @@ const Command commands[] = {
     {"foreground", "", "devuelve la aplicación al primer plano", 0, 0},
     {"wait", "[SEGUNDOS]", "deja trabajar a la aplicación hasta que no le quede nada pendiente, tampoco lo que tenga previsto hacer en ese tiempo, como mucho SEGUNDOS (de 0 a 3600; 10 si se omite)", 0, 1},
     {"quit", "", "cierra la aplicación; desde el terminal o una tubería, antes la pasa a segundo plano (guarda lo escrito) y espera lo que va camino del servidor", 0, 0},
+    {"kill", "", "mata la aplicación en el acto, como el sistema: no pasa a segundo plano ni guarda nada, y lo que va camino del servidor se queda sin respuesta (un guion sigue con el siguiente, como un nuevo arranque)", 0, 0},
 };
 
 const Command checks[] = {
@@ -98,31 +101,119 @@ ConsoleDriver::Result usage(const Command& command)
     return failure("uso: " + syntax(command) + " — " + command.meaning);
 }
 
+// The commands and checks nearest a word that is none: those that start with it, then those one or
+// two letters away (a letter wrong, missing, added or two swapped), the nearest first.
+std::vector<std::string> nearestCommands(const std::string& word)
+{
+    const auto distance = [](const std::string& from, const std::string& to) {
+        std::vector<std::vector<std::size_t>> cost(from.size() + 1, std::vector<std::size_t>(to.size() + 1));
+        for (std::size_t i = 0; i <= from.size(); ++i)
+            cost[i][0] = i;
+        for (std::size_t j = 0; j <= to.size(); ++j)
+            cost[0][j] = j;
+        for (std::size_t i = 1; i <= from.size(); ++i) {
+            for (std::size_t j = 1; j <= to.size(); ++j) {
+                const std::size_t change = from[i - 1] == to[j - 1] ? 0 : 1;
+                cost[i][j] = std::min({cost[i - 1][j] + 1, cost[i][j - 1] + 1, cost[i - 1][j - 1] + change});
+                if (i > 1 && j > 1 && from[i - 1] == to[j - 2] && from[i - 2] == to[j - 1])
+                    cost[i][j] = std::min(cost[i][j], cost[i - 2][j - 2] + 1);
+            }
+        }
+        return cost[from.size()][to.size()];
+    };
+    std::vector<std::pair<std::size_t, std::string>> near;
+    for (auto table : commandTables) {
+        for (const Command& command : table) {
+            const std::string name = command.name;
+            const std::size_t away = name.starts_with(word) && word.size() >= 2 ? 0 : distance(word, name);
+            if (away <= 2 && away < name.size())
+                near.emplace_back(away, name);
+        }
+    }
+    std::stable_sort(near.begin(), near.end(), [](const auto& one, const auto& other) { return one.first < other.first; });
+    std::vector<std::string> names;
+    for (const auto& [away, name] : near)
+        if (names.size() < 4 && (names.empty() || away == near.front().first))
+            names.push_back(name);
+    return names;
 }
 
-std::string ConsoleDriver::help()
+ConsoleDriver::Result unknownCommand(const std::string& word)
+{
+    const std::vector<std::string> near = nearestCommands(word);
+    std::string said = "orden desconocida " + inQuotes(word);
+    if (near.size() == 1)
+        said += "; ¿quería decir " + near.front() + "?";
+    else if (!near.empty()) {
+        said += "; ¿quería decir ";
+        for (std::size_t i = 0; i < near.size(); ++i)
+            said += (i == 0 ? "" : i + 1 == near.size() ? " o " : ", ") + near[i];
+        said += "?";
+    }
+    return failure(said + " (help las muestra todas)");
+}
+
+// The commands that take a view's ID as their first argument.
+bool takesAnId(const std::string& name)
+{
+    static const std::set<std::string> withId {"show", "tap", "type", "clear", "toggle", "pick", "select", "swipe", "move",
+        "carousel", "drag", "date"};
+    return withId.contains(name);
+}
+
+}
+
+std::string ConsoleDriver::help(std::size_t width)
 {
     std::size_t column = 0;
     for (auto table : commandTables)
         for (const Command& command : table)
-            column = std::max(column, characters(syntax(command)) + 4);
+            column = std::max(column, foundation::terminalColumns(syntax(command)) + 4);
     auto list = [&](std::ostringstream& out, std::span<const Command> table) {
         for (const Command& command : table)
-            listEntry(out, syntax(command), command.meaning, column);
+            listEntry(out, syntax(command), command.meaning, column, width);
     };
     std::ostringstream out;
-    out << "Órdenes. ID es el identificador que muestra show; la vista ID de la fila FILA de la sección SECCIÓN\n"
-           "de una tabla o colección es ID@SECCIÓN.FILA (por ejemplo deleteButton@0.1). Tras cada orden de un\n"
-           "guion o una tubería la aplicación trabaja hasta quedar ociosa (10 segundos como mucho); en el\n"
-           "terminal, solo hasta acabar lo suyo, y las respuestas del servidor llegan cuando llegan. Desde el\n"
-           "terminal o una tubería sigue trabajando mientras espera la orden siguiente, y cada alerta que se\n"
-           "abre se muestra una vez, sola. Un guion (--script) solo la deja trabajar durante sus órdenes.\n"
-           "En el terminal, las flechas arriba y abajo traen las órdenes anteriores.\n";
+    paragraph(out,
+        "Órdenes. ID es el identificador que muestra show; la vista ID de la fila FILA de la sección SECCIÓN "
+        "de una tabla o colección es ID@SECCIÓN.FILA (por ejemplo deleteButton@0.1). Tras cada orden de un "
+        "guion o una tubería la aplicación trabaja hasta quedar ociosa (10 segundos como mucho); en el "
+        "terminal, solo hasta acabar lo suyo, y las respuestas del servidor llegan cuando llegan. Desde el "
+        "terminal o una tubería sigue trabajando mientras espera la orden siguiente, y cada alerta que se "
+        "abre se muestra una vez, sola. Un guion (--script) solo la deja trabajar durante sus órdenes.",
+        width);
+    paragraph(out,
+        "En el terminal: las flechas izquierda y derecha mueven el cursor, Inicio y Fin (Ctrl-A, Ctrl-E) lo "
+        "llevan a los extremos, Ctrl-K borra hasta el final y Ctrl-U hasta el principio; las flechas arriba y "
+        "abajo traen las órdenes anteriores; el tabulador completa la orden y los ID de la pantalla.",
+        width);
     list(out, commands);
-    out << "Comprobaciones (en un guion, la primera que no se cumple lo detiene):\n";
+    paragraph(out, "Comprobaciones (en un guion, la primera que no se cumple lo detiene):", width);
     list(out, checks);
-    out << "Las líneas vacías y las que empiezan por # no hacen nada.\n";
+    paragraph(out, "Las líneas vacías y las que empiezan por # no hacen nada.", width);
     return out.str();
+}
+
+std::vector<std::string> ConsoleDriver::completions(const std::string& lineBeforeCursor) const
+{
+    const std::vector<std::string> typed = words(lineBeforeCursor);
+    const bool wordStarted = !lineBeforeCursor.empty() && lineBeforeCursor.back() != ' ' && lineBeforeCursor.back() != '\t';
+    // Which word the cursor is in: 0 the command, 1 its first argument.
+    const std::size_t word = typed.size() - (wordStarted ? 1 : 0);
+    std::vector<std::string> offered;
+    const auto allCommands = [&] {
+        for (auto table : commandTables)
+            for (const Command& command : table)
+                offered.push_back(command.name);
+    };
+    if (word == 0) {
+        allCommands();
+    } else if (word == 1 && typed.front() == "help") {
+        allCommands();
+    } else if (word == 1 && takesAnId(typed.front())) {
+        offered = identifiersShown();
+    }
+    return offered;
 }
 
 ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, const std::string& line)
@@ -130,7 +221,7 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
     const std::string& name = args.front() == "?" ? "help" : args.front();
     const Command* spec = commandNamed(name);
     if (!spec)
-        return failure("orden desconocida " + inQuotes(args.front()) + "; help las muestra todas");
+        return unknownCommand(args.front());
     const std::size_t given = args.size() - 1;
     if (given < spec->fewest || (spec->most != restOfLine && given > spec->most))
         return usage(*spec);
@@ -142,11 +233,23 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
     if (Application::shared().state() == Application::State::background && touches.contains(command))
         return failure("la aplicación está en segundo plano; foreground la devuelve al primer plano");
 
-    if (command == "help")
-        return {true, false, help()};
-    if (command == "show") {
+    if (command == "help") {
+        const std::size_t width = outputWidth ? outputWidth() : 100;
         if (given == 0)
+            return {true, false, help(width)};
+        const Command* asked = commandNamed(args[1] == "?" ? "help" : args[1]);
+        if (!asked)
+            return unknownCommand(args[1]);
+        std::ostringstream out;
+        paragraph(out, "uso: " + syntax(*asked) + " — " + asked->meaning, width);
+        return {true, false, out.str()};
+    }
+    if (command == "show") {
+        if (given == 0) {
+            // Printed with the screen, the open alert is told.
+            takeAlert();
             return {true, false, show()};
+        }
         View* view = find(args[1], why);
         if (!view)
             return failure(why);
@@ -155,6 +258,13 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
     // Whoever runs the console ends the application: a script at once, a session as a phone closes it.
     if (command == "quit")
         return {true, true, {}};
+    // Nothing of the application runs after it, as after the system's kill: no background, no
+    // termination, no answer, no destructor. What is printed so far is kept.
+    if (command == "kill") {
+        std::cout << std::flush;
+        std::cerr << std::flush;
+        std::_Exit(0);
+    }
     if (command == "wait") {
         double seconds = 10;
         if (given == 1) {

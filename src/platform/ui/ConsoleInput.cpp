@@ -2,11 +2,13 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/LogWriter.h"
+#include "platform/ui/ConsoleLine.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <iostream>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -21,7 +23,8 @@ namespace ui::console {
 namespace {
 
 // --- the terminal's settings ------------------------------------------------------------------
-// Kept where a signal handler reaches them: the handlers below only call tcsetattr, signal and raise.
+// Kept where a signal handler reaches them: the handlers below only call tcsetattr, write, signal
+// and raise.
 
 termios originalSettings {};
 termios editingSettings {};
@@ -31,19 +34,30 @@ std::atomic<int> editedTerminal { -1 };   // the descriptor whose settings are t
 const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // The signal that asked the console to end; -1 once it ends without one.
 std::atomic<int> endSignal { 0 };
-// Written by the handler, so that the watch wakes the main loop.
+// Written by the handlers, so that the watch wakes the main loop.
 std::atomic<int> signalWrite { -1 };
+// Set on going on after a stop: the typed line is drawn again.
+std::atomic<bool> redrawWanted { false };
 
+// The terminal as it was, and what was typed into it and not read yet dropped: it was typed for
+// the console, never for the shell that reads the terminal next.
 void restoreTerminal()
 {
     if (const int terminal = editedTerminal.load(); terminal >= 0)
-        ::tcsetattr(terminal, TCSANOW, &originalSettings);
+        ::tcsetattr(terminal, TCSAFLUSH, &originalSettings);
 }
 
 void applyEditing()
 {
     if (const int terminal = editedTerminal.load(); terminal >= 0)
         ::tcsetattr(terminal, TCSANOW, &editingSettings);
+}
+
+void wakeMainLoop()
+{
+    const char byte = 0;
+    if (const int descriptor = signalWrite.load(); descriptor >= 0)
+        [[maybe_unused]] const ssize_t written = ::write(descriptor, &byte, 1);
 }
 
 void installHandler(int signal, void (*handler)(int))
@@ -55,36 +69,41 @@ void installHandler(int signal, void (*handler)(int))
     ::sigaction(signal, &action, nullptr);
 }
 
-// The signal's own action, once the terminal is as it was.
+// The signal's own action, once the terminal is as it was and the shell's prompt has a row of its own.
 void leaveOnSignal(int signal)
 {
     const int savedErrno = errno;
+    if (editedTerminal.load() >= 0)
+        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, "\n", 1);
     restoreTerminal();
     installHandler(signal, SIG_DFL);
     ::raise(signal);
     errno = savedErrno;
 }
 
-// The first asks the console to end as its own end does; one that comes while it ends ends it now.
+// The first asks the console to end as its own end does. While it ends, an interrupt the person
+// typed ends it now; a termination or a hang-up does not (a closed terminal sends two, the
+// kernel's and the shell's, and neither is a person who will not wait).
 // Only atomics, write, tcsetattr, signal and raise here.
 void askToEnd(int signal)
 {
     int none = 0;
     if (!endSignal.compare_exchange_strong(none, signal)) {
-        leaveOnSignal(signal);
+        if (signal == SIGINT)
+            leaveOnSignal(signal);
         return;
     }
     const int savedErrno = errno;
-    const char byte = 0;
-    if (const int descriptor = signalWrite.load(); descriptor >= 0)
-        [[maybe_unused]] const ssize_t written = ::write(descriptor, &byte, 1);
+    wakeMainLoop();
     errno = savedErrno;
 }
 
-// A stop (Ctrl-Z) leaves the terminal as the shell expects it; going on takes the editing back.
+// A stop (Ctrl-Z) leaves the terminal as the shell expects it; going on takes the editing back and
+// draws the typed line again, where the shell left the cursor.
 void suspendOnSignal(int)
 {
     const int savedErrno = errno;
+    foundation::typedLineLost();
     restoreTerminal();
     installHandler(SIGTSTP, SIG_DFL);
     sigset_t stop;
@@ -94,7 +113,6 @@ void suspendOnSignal(int)
     ::raise(SIGTSTP);
     // Continued.
     installHandler(SIGTSTP, suspendOnSignal);
-    applyEditing();
     errno = savedErrno;
 }
 
@@ -102,6 +120,9 @@ void resumeOnSignal(int)
 {
     const int savedErrno = errno;
     applyEditing();
+    foundation::typedLineLost();
+    redrawWanted = true;
+    wakeMainLoop();
     errno = savedErrno;
 }
 
@@ -148,6 +169,11 @@ void stopEditing()
 
 constexpr const char* prompt = "velko> ";
 
+bool continuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
 }
 
 // --- LineEditor ---------------------------------------------------------------------------------
@@ -159,6 +185,7 @@ LineEditor::Step LineEditor::take(char byte)
     case Escape::started:
         if (code == '[' || code == 'O') {
             escape_ = code == '[' ? Escape::controlSequence : Escape::singleShift;
+            parameters_.clear();
             return Step::editing;
         }
         // An Escape before another key (Alt with it) leaves the key as it is.
@@ -168,10 +195,13 @@ LineEditor::Step LineEditor::take(char byte)
         if (code >= 0x40 && code <= 0x7E) {
             escape_ = Escape::none;
             key(code);
+        } else if (parameters_.size() < 16) {
+            parameters_ += byte;
         }
         return Step::editing;
     case Escape::singleShift:
         escape_ = Escape::none;
+        parameters_.clear();
         key(code);
         return Step::editing;
     case Escape::none:
@@ -184,32 +214,58 @@ LineEditor::Step LineEditor::take(char byte)
             history_.push_back(text_);
         recalled_ = history_.size();
         typed_.clear();
+        cursor_ = text_.size();
         return Step::entered;
-    case 0x04:   // Ctrl-D
-        return text_.empty() ? Step::endOfInput : Step::editing;
+    case '\t':
+        return Step::complete;
+    case 0x04:   // Ctrl-D: the end of the input on an empty line, else Delete
+        if (text_.empty())
+            return Step::endOfInput;
+        text_.erase(cursor_, nextCharacter() - cursor_);
+        return Step::editing;
     case 0x7F:   // Backspace
-    case 0x08:
+    case 0x08: {
         // The whole last character, however many bytes it takes.
-        while (!text_.empty() && (static_cast<unsigned char>(text_.back()) & 0xC0) == 0x80)
-            text_.pop_back();
-        if (!text_.empty())
-            text_.pop_back();
+        const std::size_t from = previousCharacter();
+        text_.erase(from, cursor_ - from);
+        cursor_ = from;
         return Step::editing;
-    case 0x15:   // Ctrl-U
-        text_.clear();
+    }
+    case 0x01:   // Ctrl-A
+        cursor_ = 0;
         return Step::editing;
-    case 0x17:   // Ctrl-W: the blanks before the cursor, then the word
-        while (!text_.empty() && text_.back() == ' ')
-            text_.pop_back();
-        while (!text_.empty() && text_.back() != ' ')
-            text_.pop_back();
+    case 0x05:   // Ctrl-E
+        cursor_ = text_.size();
         return Step::editing;
+    case 0x02:   // Ctrl-B
+        cursor_ = previousCharacter();
+        return Step::editing;
+    case 0x06:   // Ctrl-F
+        cursor_ = nextCharacter();
+        return Step::editing;
+    case 0x0B:   // Ctrl-K: to the end
+        text_.erase(cursor_);
+        return Step::editing;
+    case 0x15:   // Ctrl-U: to the start
+        text_.erase(0, cursor_);
+        cursor_ = 0;
+        return Step::editing;
+    case 0x17: { // Ctrl-W: the blanks before the cursor, then the word
+        std::size_t from = cursor_;
+        while (from > 0 && text_[from - 1] == ' ')
+            --from;
+        while (from > 0 && text_[from - 1] != ' ')
+            --from;
+        text_.erase(from, cursor_ - from);
+        cursor_ = from;
+        return Step::editing;
+    }
     case 0x1B:
         escape_ = Escape::started;
         return Step::editing;
     default:
         if (code >= 0x20)
-            text_ += byte;
+            insert(std::string_view(&byte, 1));
         return Step::editing;
     }
 }
@@ -220,13 +276,70 @@ void LineEditor::endOfKeys()
         escape_ = Escape::none;
 }
 
-// The arrows Up and Down recall; other sequences (Left, Right, function keys) move nothing here.
+void LineEditor::clear()
+{
+    text_.clear();
+    cursor_ = 0;
+}
+
+void LineEditor::insert(std::string_view bytes)
+{
+    text_.insert(cursor_, bytes);
+    cursor_ += bytes.size();
+}
+
+std::size_t LineEditor::previousCharacter() const
+{
+    std::size_t at = cursor_;
+    while (at > 0 && continuation(text_[at - 1]))
+        --at;
+    return at > 0 ? at - 1 : 0;
+}
+
+std::size_t LineEditor::nextCharacter() const
+{
+    std::size_t at = cursor_ < text_.size() ? cursor_ + 1 : cursor_;
+    while (at < text_.size() && continuation(text_[at]))
+        ++at;
+    return at;
+}
+
+// The arrows, Home, End and Delete, as xterm and the Linux console send them (ESC [ or ESC O, then
+// the key; Home, End and Delete also as ESC [ NUMBER ~). Other sequences (function keys) do nothing.
 void LineEditor::key(unsigned char finalByte)
 {
-    if (finalByte == 'A')
+    const std::string number = parameters_.substr(0, parameters_.find(';'));
+    parameters_.clear();
+    switch (finalByte) {
+    case 'A':
         recall(-1);
-    else if (finalByte == 'B')
+        break;
+    case 'B':
         recall(+1);
+        break;
+    case 'C':
+        cursor_ = nextCharacter();
+        break;
+    case 'D':
+        cursor_ = previousCharacter();
+        break;
+    case 'H':
+        cursor_ = 0;
+        break;
+    case 'F':
+        cursor_ = text_.size();
+        break;
+    case '~':
+        if (number == "1" || number == "7")
+            cursor_ = 0;
+        else if (number == "4" || number == "8")
+            cursor_ = text_.size();
+        else if (number == "3")
+            text_.erase(cursor_, nextCharacter() - cursor_);
+        break;
+    default:
+        break;
+    }
 }
 
 void LineEditor::recall(int step)
@@ -243,6 +356,39 @@ void LineEditor::recall(int step)
         ++recalled_;
         text_ = recalled_ == history_.size() ? typed_ : history_[recalled_];
     }
+    cursor_ = text_.size();
+}
+
+std::vector<std::string> LineEditor::complete(const std::vector<std::string>& candidates)
+{
+    std::size_t wordStart = cursor_;
+    while (wordStart > 0 && text_[wordStart - 1] != ' ')
+        --wordStart;
+    const std::string word = text_.substr(wordStart, cursor_ - wordStart);
+    std::vector<std::string> fitting;
+    for (const std::string& candidate : candidates)
+        if (candidate.starts_with(word) && std::find(fitting.begin(), fitting.end(), candidate) == fitting.end())
+            fitting.push_back(candidate);
+    if (fitting.empty())
+        return {};
+    if (fitting.size() == 1) {
+        const bool blankFollows = cursor_ < text_.size() && text_[cursor_] == ' ';
+        insert(fitting.front().substr(word.size()) + (blankFollows ? "" : " "));
+        return {};
+    }
+    // What they all start with, never half a character.
+    std::size_t common = word.size();
+    const std::string& first = fitting.front();
+    while (common < first.size()
+        && std::all_of(fitting.begin(), fitting.end(), [&](const std::string& other) { return common < other.size() && other[common] == first[common]; }))
+        ++common;
+    while (common > word.size() && common < first.size() && continuation(first[common]))
+        --common;
+    if (common > word.size()) {
+        insert(std::string_view(first).substr(word.size(), common - word.size()));
+        return {};
+    }
+    return fitting;
 }
 
 // --- ConsoleInput -------------------------------------------------------------------------------
@@ -355,12 +501,55 @@ void ConsoleInput::beginEnding()
 {
     int none = 0;
     endSignal.compare_exchange_strong(none, -1);
+    ending_ = true;
+    // A line entered and not yet run stays so.
+    if (entered_) {
+        leaveUnrun(*entered_);
+        entered_.reset();
+    }
+}
+
+void ConsoleInput::setCompletion(std::function<std::vector<std::string>(const std::string&)> completion)
+{
+    completion_ = std::move(completion);
 }
 
 void ConsoleInput::showLine()
 {
-    if (editing_)
-        foundation::showTypedLine((ready_ ? prompt : "") + editor_.text());
+    if (!editing_)
+        return;
+    std::string shown = ready_ ? prompt : "";
+    if (entered_) {
+        shown += withoutControls(*entered_);
+        foundation::showTypedLine(shown, shown.size());
+        return;
+    }
+    const std::string& text = editor_.text();
+    shown += withoutControls(std::string_view(text).substr(0, editor_.cursor()));
+    const std::size_t cursor = shown.size();
+    shown += withoutControls(std::string_view(text).substr(editor_.cursor()));
+    foundation::showTypedLine(shown, cursor);
+}
+
+void ConsoleInput::leaveUnrun(const std::string& line)
+{
+    if (line.empty())
+        return;
+    std::cout << inQuotes(line) << " no se ejecuta: la aplicación se está cerrando" << std::endl;
+}
+
+void ConsoleInput::complete()
+{
+    const std::vector<std::string> offered = completion_ ? completion_(editor_.text().substr(0, editor_.cursor())) : std::vector<std::string>();
+    const std::vector<std::string> listed = editor_.complete(offered);
+    if (listed.empty())
+        return;
+    // Shown above the line, which stays as it was.
+    showLine();
+    std::string line;
+    for (const std::string& candidate : listed)
+        line += (line.empty() ? "" : "  ") + withoutControls(candidate);
+    std::cout << line << std::endl;
 }
 
 void ConsoleInput::edit()
@@ -368,23 +557,33 @@ void ConsoleInput::edit()
     if (!editing_)
         return;
     std::size_t used = 0;
-    while (used < pending_.size() && !ended_) {
+    // One line at a time: the next waits, unshown, until this one has run.
+    while (used < pending_.size() && !ended_ && !entered_) {
         switch (editor_.take(pending_[used++])) {
         case LineEditor::Step::entered:
-            showLine();
-            foundation::endTypedLine();
-            entered_.push_back(editor_.text());
+            if (ending_) {
+                showLine();
+                foundation::endTypedLine();
+                leaveUnrun(editor_.text());
+            } else {
+                entered_ = editor_.text();
+            }
             editor_.clear();
             break;
+        case LineEditor::Step::complete:
+            complete();
+            break;
         case LineEditor::Step::endOfInput:
-            ended_ = true;
+            // The console ends already: what follows is shown, and left unrun as well.
+            ended_ = !ending_;
             break;
         case LineEditor::Step::editing:
             break;
         }
     }
     // What came in one read ends here.
-    editor_.endOfKeys();
+    if (used == pending_.size())
+        editor_.endOfKeys();
     pending_.erase(0, used);
 }
 
@@ -392,11 +591,13 @@ std::optional<std::string> ConsoleInput::lineInHand()
 {
     if (editing_) {
         edit();
-        if (entered_.empty())
+        if (!entered_)
             return std::nullopt;
-        std::string line = std::move(entered_.front());
-        entered_.pop_front();
-        return line;
+        // Its turn: it stands after the prompt, its answer below it.
+        ready_ = true;
+        showLine();
+        foundation::endTypedLine();
+        return std::exchange(entered_, std::nullopt);
     }
     const std::size_t end = pending_.find('\n');
     if (end == std::string::npos)
@@ -426,13 +627,28 @@ bool ConsoleInput::readAvailable()
 
 void ConsoleInput::takeTypedKeys()
 {
-    if (!editing_ || ended_)
+    if (!editing_)
         return;
     while (!ended_ && readAvailable()) {
     }
+    redrawWanted = false;
     // Keys that came with the command's own line are shown too.
     edit();
     showLine();
+}
+
+void ConsoleInput::dropWhatIsLeft()
+{
+    if (!editing_)
+        return;
+    takeTypedKeys();
+    // What was typed and not entered is not run either.
+    if (!editor_.text().empty()) {
+        foundation::endTypedLine();
+        leaveUnrun(editor_.text());
+        editor_.clear();
+    }
+    ::tcflush(descriptor_, TCIFLUSH);
 }
 
 void ConsoleInput::waitUntilReadable(const std::function<void()>& afterWork)
@@ -443,7 +659,7 @@ void ConsoleInput::waitUntilReadable(const std::function<void()>& afterWork)
             if (afterWork)
                 afterWork();
             pollfd descriptor = {descriptor_, POLLIN, 0};
-            return ::poll(&descriptor, 1, 0) > 0;
+            return ::poll(&descriptor, 1, 0) > 0 || redrawWanted.load();
         }, std::chrono::hours(1));
         return;
     }
@@ -453,7 +669,7 @@ void ConsoleInput::waitUntilReadable(const std::function<void()>& afterWork)
     while (!dispatch::runUntilTaskMakes([&] {
         if (afterWork)
             afterWork();
-        return watch_->readable.load() || endingSignal() != 0;
+        return watch_->readable.load() || endingSignal() != 0 || redrawWanted.load();
     }, std::chrono::hours(1))) {
     }
 }
@@ -483,6 +699,7 @@ std::optional<std::string> ConsoleInput::nextLine(const std::function<void()>& a
             return std::exchange(pending_, std::string());
         }
         ready_ = true;
+        redrawWanted = false;
         showLine();
         if (!readAvailable()) {
             waitUntilReadable(afterWork);

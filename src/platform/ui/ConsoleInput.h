@@ -4,15 +4,22 @@
 //
 // At a terminal (standard input and output both one) the console echoes and edits the line itself,
 // so that what the application prints meanwhile goes above the line being typed (see
-// foundation::showTypedLine), and keys typed while a command runs show at once: Backspace erases a
-// character, Ctrl-U the line, Ctrl-W a word, Up and Down bring back the lines entered earlier,
-// Ctrl-D on an empty line ends the input; other control keys and escape sequences are ignored. A
-// prompt stands before the line while the console is ready for it. Ctrl-Z acts as the terminal
-// makes it, and the terminal's own settings come back however the console ends.
+// foundation::showTypedLine), and keys typed while a command runs show at once. The keys are those
+// a terminal user expects: Left and Right (Ctrl-B, Ctrl-F) move the cursor, Home and End (Ctrl-A,
+// Ctrl-E) go to the line's ends, Backspace and Delete erase a character, Ctrl-K to the end, Ctrl-U
+// to the start, Ctrl-W a word, Up and Down bring back the lines entered earlier, Tab completes the
+// word (see setCompletion), Ctrl-D on an empty line ends the input; other control keys and escape
+// sequences are ignored. A prompt stands before the line while the console is ready for it. One
+// line is taken at a time: of several pasted at once, each is shown with its prompt when its turn
+// comes, after the answer to the one before. Ctrl-Z acts as the terminal makes it, and going on
+// (fg) draws the prompt and the typed line again. The terminal's own settings come back however
+// the console ends, with nothing typed left in it for the shell.
 //
 // An interrupt, a termination or a hang-up (Ctrl-C, a polite kill, a closed terminal) asks the
-// console to end as its own end does (endingSignal); once it is ending, the next one ends the
-// process at once. A quit signal (Ctrl-\) always ends it at once.
+// console to end as its own end does (endingSignal). Once it is ending, a second interrupt ends the
+// process at once; a termination or a hang-up changes nothing (a closed terminal brings two, the
+// kernel's and the shell's). A quit signal (Ctrl-\) always ends it at once.
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -25,23 +32,33 @@ namespace ui::console {
 // What the keys typed make of one line.
 class LineEditor {
 public:
-    enum class Step { editing, entered, endOfInput };
+    enum class Step { editing, entered, endOfInput, complete };
 
     Step take(char byte);
     // The keys that came together end here: an Escape that ends them is the key alone, not the start
     // of a sequence, so that it does not take the next key with it.
     void endOfKeys();
-    // The line as typed so far, or as entered.
+    // The line as typed so far, or as entered, and the cursor's place in it (in bytes).
     const std::string& text() const { return text_; }
-    void clear() { text_.clear(); }
+    std::size_t cursor() const { return cursor_; }
+    void clear();
+    // Tab: the word before the cursor grows to the one candidate that starts with it (and a blank
+    // after it), or to what all those that do start with. Answers them when it could add nothing
+    // and there are several, for the person to see.
+    std::vector<std::string> complete(const std::vector<std::string>& candidates);
 
 private:
     enum class Escape { none, started, controlSequence, singleShift };
     // Up (-1) or Down (+1) through the lines entered earlier.
     void recall(int step);
     void key(unsigned char finalByte);
+    void insert(std::string_view bytes);
+    std::size_t previousCharacter() const;
+    std::size_t nextCharacter() const;
     std::string text_;
+    std::size_t cursor_ = 0;
     Escape escape_ = Escape::none;
+    std::string parameters_;      // of the control sequence being read
     std::vector<std::string> history_;
     std::size_t recalled_ = 0;   // the entry shown; history_.size(): the line being typed
     std::string typed_;          // the line being typed, kept while an earlier one is shown
@@ -57,36 +74,47 @@ public:
 
     // Whether the console echoes and edits the line itself (a terminal).
     bool edits() const { return editing_; }
+    // What Tab offers for the word before the cursor, given the line up to the cursor.
+    void setCompletion(std::function<std::vector<std::string>(const std::string& lineBeforeCursor)> completion);
     // The next line, without its end; none at the end of the input or when a signal asked the
     // console to end. A line already there is taken at once; otherwise the main loop runs until one
     // comes, and `afterWork` is called after each piece of its work (to tell what changed).
     std::optional<std::string> nextLine(const std::function<void()>& afterWork);
     // While a command runs: reads the keys typed meanwhile and shows them on the line being edited;
-    // a line they enter waits for nextLine. Nothing for a pipe, whose lines wait where they are.
+    // a line they enter waits, shown, for nextLine. Nothing for a pipe, whose lines wait where they
+    // are. While the console ends, each line entered is said to be left unrun.
     void takeTypedKeys();
     // The signal that asked the console to end, or 0.
     int endingSignal() const;
-    // The console ends from now on: the next interrupt, termination or hang-up ends the process at
-    // once, the terminal given back first.
+    // The console ends from now on: what is typed is shown and left unrun, and the next interrupt
+    // ends the process at once, the terminal given back first.
     void beginEnding();
+    // The last of the end: what was typed and not run is said to be left unrun, and nothing typed
+    // is left in the terminal for the shell.
+    void dropWhatIsLeft();
 
 private:
     std::optional<std::string> lineInHand();
     // Reads what the descriptor has now; false when it has nothing yet.
     bool readAvailable();
-    // What was read, through the line editor; lines entered go to entered_.
+    // What was read, through the line editor, up to the first line entered; in full while ending.
     void edit();
     void waitUntilReadable(const std::function<void()>& afterWork);
     void showLine();
+    void complete();
+    // A line typed while the console ends: it stands, and is not run.
+    void leaveUnrun(const std::string& line);
 
     struct Watch;
     const int descriptor_;
     const bool editing_;
     std::string pending_;   // read, not yet taken
     bool ended_ = false;
+    bool ending_ = false;
     bool ready_ = false;    // waiting for a line: the prompt stands before it
     LineEditor editor_;
-    std::deque<std::string> entered_;
+    std::optional<std::string> entered_;   // entered, shown, waiting for its turn
+    std::function<std::vector<std::string>(const std::string&)> completion_;
     std::shared_ptr<Watch> watch_;
 };
 

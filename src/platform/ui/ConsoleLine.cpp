@@ -8,33 +8,6 @@
 
 namespace ui::console {
 
-std::string withoutControls(std::string_view text)
-{
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string shown;
-    shown.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == '\t') {
-            shown += "\\t";
-        } else if (byte == '\r') {
-            shown += "\\r";
-        } else if (byte == 0x1B) {
-            shown += "\\e";
-        } else if ((byte < 0x20 && byte != '\n') || byte == 0x7F) {
-            shown += std::string("\\x") + hex[byte >> 4] + hex[byte & 0xF];
-        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80
-                   && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-            // The C1 controls (U+0080 to U+009F), which some terminals obey as escape sequences.
-            const auto code = static_cast<unsigned char>(text[++i]);
-            shown += std::string("\\u00") + hex[code >> 4] + hex[code & 0xF];
-        } else {
-            shown += static_cast<char>(byte);
-        }
-    }
-    return shown;
-}
-
 std::string inQuotes(const std::string& text)
 {
     return "«" + withoutControls(text) + "»";
@@ -127,31 +100,47 @@ std::optional<int> number(const std::string& text)
     return static_cast<int>(value);
 }
 
-std::size_t characters(const std::string& text)
-{
-    auto lead = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), lead));
-}
+namespace {
 
-void listEntry(std::ostringstream& out, const std::string& form, const std::string& meaning, std::size_t column)
+// The words from `used` columns on, in lines of `width` columns that start `indent` columns in.
+void wrapWords(std::ostringstream& out, const std::string& text, std::size_t used, std::size_t indent, std::size_t width)
 {
-    constexpr std::size_t lineWidth = 100;
-    out << "  " << form << std::string(column - 2 - characters(form), ' ');
-    std::size_t used = column;
-    std::istringstream words(meaning);
+    std::istringstream words(text);
     bool first = true;
     for (std::string word; words >> word; first = false) {
-        if (!first && used + 1 + characters(word) > lineWidth) {
-            out << '\n' << std::string(column, ' ');
-            used = column;
+        const std::size_t columns = foundation::terminalColumns(word);
+        if (!first && used + 1 + columns > width) {
+            out << '\n' << std::string(indent, ' ');
+            used = indent;
         } else if (!first) {
             out << ' ';
             ++used;
         }
         out << word;
-        used += characters(word);
+        used += columns;
     }
     out << '\n';
+}
+
+}
+
+void listEntry(std::ostringstream& out, const std::string& form, const std::string& meaning, std::size_t column, std::size_t width)
+{
+    // The meaning keeps at least half the line.
+    column = std::min(column, std::max<std::size_t>(width / 2, 8));
+    const std::size_t formColumns = 2 + foundation::terminalColumns(form);
+    out << "  " << form;
+    if (formColumns + 1 > column) {
+        out << '\n' << std::string(column, ' ');
+    } else {
+        out << std::string(column - formColumns, ' ');
+    }
+    wrapWords(out, meaning, column, column, width);
+}
+
+void paragraph(std::ostringstream& out, const std::string& text, std::size_t width)
+{
+    wrapWords(out, text, 0, 0, width);
 }
 
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The text of console lines: reading a command line into words and numbers, quoting what it
 // names, hiding credentials, and laying out a reference in columns.
+#include "platform/foundation/TerminalText.h"
+
 #include <cstddef>
 #include <optional>
 #include <sstream>
@@ -10,13 +12,11 @@
 
 namespace ui::console {
 
-// The text between « and », with its control characters escaped (see withoutControls).
+// The text as the console may print it: its control characters escaped, as every line the process
+// writes has them.
+using foundation::withoutControls;
+// The text between « and », with its control characters escaped.
 std::string inQuotes(const std::string& text);
-// The text as the console may print it: a control character other than the line break (a tab, a
-// carriage return, an escape that would colour the terminal or move its cursor, the C1 controls)
-// becomes a visible escape (\t, \r, \e, \x07, \u009B), so that no text from the server or typed
-// into a field acts on the terminal.
-std::string withoutControls(std::string_view text);
 // The address with the values of its token parameters (`token=`, `t=`) shown as a secure field
 // shows its text, so that what the console prints of an address (an opened one, the argument of
 // open-url, a loaded page) never carries a credential. Each value is what the application's URL
@@ -29,9 +29,10 @@ std::vector<std::string> words(const std::string& line);
 std::string restAfter(const std::string& line, std::size_t count);
 // A whole number between -1,000,000 and 1,000,000, or nothing.
 std::optional<int> number(const std::string& text);
-// Characters of a UTF-8 text (its lead bytes), for columns.
-std::size_t characters(const std::string& text);
-// One entry of a reference: the form in a column, its meaning beside it, wrapped at 100.
-void listEntry(std::ostringstream& out, const std::string& form, const std::string& meaning, std::size_t column);
+// One entry of a reference: the form in a column, its meaning beside it, in lines of at most
+// `width` columns; a form too wide for its column stands on a line of its own.
+void listEntry(std::ostringstream& out, const std::string& form, const std::string& meaning, std::size_t column, std::size_t width);
+// The text in lines of at most `width` columns, broken between words.
+void paragraph(std::ostringstream& out, const std::string& text, std::size_t width);
 
 }

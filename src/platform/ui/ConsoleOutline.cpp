@@ -14,11 +14,30 @@ using namespace console;
 
 namespace {
 
-void describe(const View& view, int depth, std::ostringstream& out);
+// What the outline is written to, and, when asked, the IDs it names as a command takes them
+// (`ID@SECCIÓN.FILA` inside a row or item).
+struct Outline {
+    std::ostringstream text;
+    std::vector<std::string>* identifiers = nullptr;
+    std::string cell;   // "@S.R" inside a row or item
 
-void line(std::ostringstream& out, int depth, const std::string& text)
+    void name(const View& view)
+    {
+        if (identifiers && !view.identifier().empty())
+            identifiers->push_back(view.identifier() + cell);
+    }
+};
+
+void describe(const View& view, int depth, Outline& out);
+
+void line(Outline& out, int depth, const std::string& text)
 {
-    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << text << '\n';
+    out.text << std::string(static_cast<std::size_t>(depth) * 2, ' ') << text << '\n';
+}
+
+std::string cellSuffix(int section, int row)
+{
+    return "@" + std::to_string(section) + "." + std::to_string(row);
 }
 
 std::string header(const View& view)
@@ -39,15 +58,16 @@ std::string header(const View& view)
     return text;
 }
 
-void describeChildren(const View& view, int depth, std::ostringstream& out)
+void describeChildren(const View& view, int depth, Outline& out)
 {
     for (auto& subview : view.subviews())
         describe(*subview, depth, out);
 }
 
-void describeTable(TableView& table, int depth, std::ostringstream& out)
+void describeTable(TableView& table, int depth, Outline& out)
 {
     line(out, depth, header(table));
+    out.name(table);
     if (auto& top = table.tableHeaderView())
         describe(*top, depth + 1, out);
     int sections = table.numberOfSections();
@@ -71,16 +91,19 @@ void describeTable(TableView& table, int depth, std::ostringstream& out)
             for (std::size_t i = 0; i < state.size(); ++i)
                 text += (i ? ", " : " [") + withoutControls(state[i]) + (i + 1 == state.size() ? "]" : "");
             line(out, depth + 2, text);
+            out.cell = cellSuffix(s, r);
             describeChildren(*cell, depth + 3, out);
+            out.cell.clear();
         }
     }
     if (auto& bottom = table.tableFooterView())
         describe(*bottom, depth + 1, out);
 }
 
-void describeCollection(CollectionView& collection, int depth, std::ostringstream& out)
+void describeCollection(CollectionView& collection, int depth, Outline& out)
 {
     line(out, depth, header(collection));
+    out.name(collection);
     int sections = collection.numberOfSections();
     for (int s = 0; s < sections; ++s) {
         int items = collection.numberOfItems(s);
@@ -95,12 +118,14 @@ void describeCollection(CollectionView& collection, int depth, std::ostringstrea
             if (cell->isSelected())
                 text += " [seleccionado]";
             line(out, depth + 1, text);
+            out.cell = cellSuffix(s, i);
             describeChildren(*cell, depth + 2, out);
+            out.cell.clear();
         }
     }
 }
 
-void describe(const View& view, int depth, std::ostringstream& out)
+void describe(const View& view, int depth, Outline& out)
 {
     if (!view.isShown())
         return;
@@ -116,6 +141,7 @@ void describe(const View& view, int depth, std::ostringstream& out)
     if (auto* carousel = dynamic_cast<Carousel*>(&mutableView)) {
         // Every item, as a table shows every row: what `carousel ID ÍNDICE` brings, and what it holds.
         line(out, depth, header(*carousel));
+        out.name(*carousel);
         for (int index = 0; index < carousel->numberOfItems(); ++index) {
             View* item = carousel->itemView(index);
             // An item with an identifier says what it shows on its own line, under its number.
@@ -130,8 +156,10 @@ void describe(const View& view, int depth, std::ostringstream& out)
         return;
     }
     bool named = !view.identifier().empty();
-    if (named)
+    if (named) {
         line(out, depth, header(view));
+        out.name(view);
+    }
     if (auto* picker = dynamic_cast<PickerView*>(&mutableView)) {
         // The rows `pick` chooses from, each with what it shows.
         const int components = picker->numberOfComponents();
@@ -180,33 +208,51 @@ std::string ConsoleDriver::showAlert() const
 
 std::string ConsoleDriver::outline(const View& view)
 {
-    std::ostringstream out;
+    Outline out;
     describe(view, 0, out);
     // A hidden view still answers for itself.
-    if (out.str().empty())
+    if (out.text.str().empty())
         return header(view) + "\n";
-    return out.str();
+    return out.text.str();
+}
+
+namespace {
+
+void describeScene(Outline& out, const std::string& alert)
+{
+    auto scene = currentScene();
+    if (!scene.screen) {
+        out.text << "(no hay ninguna pantalla)\n";
+        return;
+    }
+    // The alert is in front of the screen, and what a person must answer first: it comes first,
+    // not after a screen of many lines.
+    out.text << alert;
+    out.text << "Pantalla " << scene.leaf->className() << '\n';
+    describeChildren(scene.screen->view(), 1, out);
+    if (const std::vector<View*> keyboard = keyboardViews(); !keyboard.empty()) {
+        out.text << "Teclado de " << inQuotes(currentFirstResponder()->identifier()) << '\n';
+        for (View* extra : keyboard)
+            describe(*extra, 1, out);
+    }
+}
+
 }
 
 std::string ConsoleDriver::show() const
 {
-    auto scene = currentScene();
-    std::ostringstream out;
-    if (!scene.screen) {
-        out << "(no hay ninguna pantalla)\n";
-        return out.str();
-    }
-    // The alert is in front of the screen, and what a person must answer first: it comes first,
-    // not after a screen of many lines.
-    out << showAlert();
-    out << "Pantalla " << scene.leaf->className() << '\n';
-    describeChildren(scene.screen->view(), 1, out);
-    if (const std::vector<View*> keyboard = keyboardViews(); !keyboard.empty()) {
-        out << "Teclado de " << inQuotes(currentFirstResponder()->identifier()) << '\n';
-        for (View* extra : keyboard)
-            describe(*extra, 1, out);
-    }
-    return out.str();
+    Outline out;
+    describeScene(out, showAlert());
+    return out.text.str();
+}
+
+std::vector<std::string> ConsoleDriver::identifiersShown()
+{
+    std::vector<std::string> identifiers;
+    Outline out;
+    out.identifiers = &identifiers;
+    describeScene(out, {});
+    return identifiers;
 }
 
 }

@@ -2,7 +2,7 @@
 
 #include "platform/ui/ListUpdates.h"
 
-#include <cstdio>
+#include <iostream>
 
 namespace ui {
 
@@ -118,8 +118,7 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
 {
     if (auto cell = dequeueReusableCell(reuseIdentifier))
         return cell;
-    std::fprintf(stderr, "ui: la tabla «%s» no tiene celda registrada para «%s»\n", identifier().c_str(),
-        reuseIdentifier.c_str());
+    std::clog << "ui: la tabla «" << identifier() << "» no tiene celda registrada para «" << reuseIdentifier << "»" << std::endl;
     return detail::CellPool::plainCell(reuseIdentifier);
 }
 
@@ -161,7 +160,7 @@ std::shared_ptr<TableViewCell> TableView::makeCell(IndexPath indexPath)
 {
     auto cell = dataSource_->cellForRow(*this, indexPath);
     if (!cell) {
-        std::fprintf(stderr, "ui: la tabla «%s» recibió una celda vacía\n", identifier().c_str());
+        std::clog << "ui: la tabla «" << identifier() << "» recibió una celda vacía" << std::endl;
         cell = std::make_shared<TableViewCell>();
     }
     cell->setEditing(editing_);
@@ -232,8 +231,8 @@ void TableView::applyUpdates(const detail::ListUpdates& updates)
         [this](Section& section) { recycleSection(section); },
         [this](const std::shared_ptr<TableViewCell>& cell) { pool_.recycle(cell); });
     if (!fresh) {
-        std::fprintf(stderr, "ui: la tabla «%s» recibió una actualización que no cuadra con su fuente de datos; "
-                             "se recarga entera\n", identifier().c_str());
+        std::clog << "ui: la tabla «" << identifier() << "» recibió una actualización que no cuadra con su fuente de datos; "
+                     "se recarga entera" << std::endl;
         loading_ = false;
         reloadData();
         return;

@@ -5,8 +5,8 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 
-#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 namespace ui {
 
@@ -65,7 +65,7 @@ int automaticAppearanceSuppressed = 0;
 
 void abortOnMissingOutlet()
 {
-    std::fputs("ui: se usó un outlet sin conectar\n", stderr);
+    std::clog << "ui: se usó un outlet sin conectar" << std::endl;
     std::abort();
 }
 

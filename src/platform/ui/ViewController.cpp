@@ -1,8 +1,12 @@
 #include "platform/ui/ViewController.h"
 
+#include "platform/dispatch/Dispatch.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 
-#include <cstdio>
+#include <deque>
+#include <iostream>
+
 #include <cxxabi.h>
 
 namespace ui {
@@ -28,12 +32,64 @@ ViewController* presentationRoot(const ViewController* screen)
 
 void warn(const std::string& message)
 {
-    std::fprintf(stderr, "ui: %s\n", message.c_str());
+    std::clog << "ui: " << message << std::endl;
 }
 
 std::shared_ptr<ViewController> keep(ViewController* screen)
 {
     return screen ? screen->weak_from_this().lock() : nullptr;
+}
+
+ViewController* topPresented(ViewController* screen)
+{
+    while (ViewController* presented = screen->presentedViewController())
+        screen = presented;
+    return screen;
+}
+
+// An alert that opens while another alert is open waits until that one is answered, so that
+// nothing an alert tells is lost; one at a time, in the order they opened.
+struct WaitingAlert {
+    std::weak_ptr<View> window;
+    std::weak_ptr<ViewController> presenter;
+    std::shared_ptr<ViewController> alert;
+    bool animated = false;
+    std::function<void()> completion;
+};
+
+std::deque<WaitingAlert>& waitingAlerts()
+{
+    static std::deque<WaitingAlert> waiting;
+    return waiting;
+}
+
+// The first waiting alert comes, over whatever stands on top of its screen's window, once no alert
+// is open there. A screen that went away leaves its alert to the window's root screen.
+void presentWaitingAlert()
+{
+    auto& waiting = waitingAlerts();
+    while (!waiting.empty()) {
+        auto window = std::dynamic_pointer_cast<Window>(waiting.front().window.lock());
+        if (!window) {
+            waiting.pop_front();
+            continue;
+        }
+        auto presenter = waiting.front().presenter.lock();
+        ViewController* from = presenter && presenter->isViewLoaded() && presenter->view().window() == window.get()
+            ? presenter.get()
+            : window->rootViewController();
+        if (!from) {
+            waiting.pop_front();
+            continue;
+        }
+        ViewController* top = topPresented(from);
+        if (!window->isVisible() || dynamic_cast<AlertController*>(top))
+            return;
+        WaitingAlert next = std::move(waiting.front());
+        waiting.pop_front();
+        top->present(std::move(next.alert), next.animated, next.completion);
+        return;
+    }
 }
 
 }
@@ -246,6 +302,11 @@ bool ViewController::present(std::shared_ptr<ViewController> screen, bool animat
         return false;
     auto* presenter = presentationRoot(this);
     if (presenter->presented_) {
+        Window* window = presenter->view_ ? presenter->view_->window() : nullptr;
+        if (window && dynamic_cast<AlertController*>(screen.get()) && dynamic_cast<AlertController*>(topPresented(presenter))) {
+            waitingAlerts().push_back({window->weak_from_this(), weak_from_this(), std::move(screen), animated, completion});
+            return true;
+        }
         warn(className() + " ya presenta " + presenter->presented_->className() + "; no se presenta "
             + screen->className());
         return false;
@@ -273,6 +334,15 @@ bool ViewController::present(std::shared_ptr<ViewController> screen, bool animat
 
 void ViewController::dismiss(bool animated, const std::function<void()>& completion)
 {
+    // An alert still waiting to be shown goes without ever being shown.
+    auto& waiting = waitingAlerts();
+    if (const auto found = std::find_if(waiting.begin(), waiting.end(), [&](const WaitingAlert& entry) { return entry.alert.get() == this; });
+        found != waiting.end()) {
+        waiting.erase(found);
+        if (completion)
+            completion();
+        return;
+    }
     auto* root = presentationRoot(this);
     ViewController* presenter = root->presented_ ? root : root->presenting_;
     if (!presenter || !presenter->presented_)
@@ -300,6 +370,9 @@ void ViewController::dismiss(bool animated, const std::function<void()>& complet
     presenter->presented_.reset();
     if (completion)
         completion();
+    // After what answering this one does (an answer may ask the next question at once).
+    if (!waiting.empty())
+        dispatch::main().async(presentWaitingAlert);
 }
 
 void ViewController::show(std::shared_ptr<ViewController> screen, const std::any&)

@@ -224,6 +224,64 @@ TEST_F(DraftCloudLinksTest, ANoteDeletesOnlyCloudDraftsTheDevicesUploadsMade)
     EXPECT_FALSE(fs::exists(note()));
 }
 
+// A delete owed while one user was logged in goes only with that user's session: another user's
+// login leaves it owed, across a restart too, and the first user's next login sends it.
+TEST_F(DraftCloudLinksTest, ADeleteOwedGoesOnlyWithTheSessionOfTheUserWhoseDraftItWas)
+{
+    server.reply("DELETE", deleteOrderPath, 500, "{}");
+    deleteWhileUploading("Alfa", 61);
+    server.reply("DELETE", deleteOrderPath, 200, "{}");
+    network.clearAccessToken();
+    network.setAccessToken("token-de-berta", "berta@velko.test");
+    retry(links);
+    EXPECT_TRUE(links.deletionsWaitForLogin());
+    OrderDiskManager restartedStore;
+    DraftCloudLinks restarted(network, restartedStore);
+    retry(restarted);
+    EXPECT_EQ(server.requestsTo(deleteOrderPath).size(), 1u);
+
+    network.clearAccessToken();
+    network.setAccessToken(testsupport::accessToken, "ana@velko.test");
+    retry(restarted);
+    EXPECT_FALSE(restarted.owesWork());
+    const auto deletions = server.requestsTo(deleteOrderPath);
+    ASSERT_EQ(deletions.size(), 2u);
+    EXPECT_EQ(deletions[1].header("Authorization"), std::string("Bearer ") + testsupport::accessToken);
+}
+
+// The note itself says which cloud drafts the device's uploads made: a delete owed outlives a record
+// of sends that is lost.
+TEST_F(DraftCloudLinksTest, ADeleteOwedOutlivesALostRecordOfSends)
+{
+    server.reply("DELETE", deleteOrderPath, 500, "{}");
+    deleteWhileUploading("Alfa", 61);
+    fs::remove(foundation::documentsDirectory() / OrderSendStates::fileName);
+    OrderDiskManager restartedStore;
+    DraftCloudLinks restarted(network, restartedStore);
+    EXPECT_TRUE(restarted.owesWork());
+    server.reply("DELETE", deleteOrderPath, 200, "{}");
+    retry(restarted);
+    EXPECT_FALSE(restarted.owesWork());
+    ASSERT_EQ(server.requestsTo(deleteOrderPath).size(), 2u);
+    EXPECT_NE(server.requestsTo(deleteOrderPath)[1].body.find("\"id\":61"), std::string::npos);
+}
+
+// A send to print that may use a cloud draft up is noted before it leaves: when the note cannot
+// be written (here it cannot even be read), the send must not leave, and the user is told why. One
+// that names no cloud draft needs no note.
+TEST_F(DraftCloudLinksTest, ASendToPrintThatCannotBeNotedMustNotLeave)
+{
+    fs::create_directories(note());
+    OrderDiskManager restartedStore;
+    DraftCloudLinks unreadable(network, restartedStore);
+    const DraftCloudLinks::PrintSendNoted noted = unreadable.printSendLeaves(draftDocument("Alfa", 61));
+    ASSERT_TRUE(noted.notNoted);
+    EXPECT_EQ(*noted.notNoted, "No se ha podido anotar en el dispositivo que este envío puede gastar el borrador en la nube del pedido "
+                               "(no se puede leer el registro de lo que queda por sincronizar), así que el pedido no ha salido.");
+    EXPECT_FALSE(unreadable.mayBeUsedUp(61, SectionIdentifier::Brochure { BrochureType::beer }));
+    EXPECT_FALSE(unreadable.printSendLeaves(draftDocument("Beta")).notNoted);
+}
+
 // A note that cannot serve never fails open: one that cannot be decoded is kept aside (and a new
 // one starts beside it), and one that cannot be read is never written over, whatever is owed
 // meanwhile. Either way the owner says why, for the user to be told (on the orders screen).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -90,13 +91,34 @@ const Walk walks[] = {
     { State::deletedWhileSending, { Event::refused } },
     { State::deletedWhileSending, { Event::failed } },
     { State::deletedWhileSending, { Event::noReply } },
+    // A send to print of the draft's cloud draft: refused, the draft is as it was; placed, or with no
+    // answer, or stopped on its way, the draft is a local one (the last step of a walk: a restart).
+    { State::synchronised, { Event::printSendLeft, Event::printSendRefused, Event::printSendLeft, Event::printSendUnanswered } },
+    { State::synchronised, { Event::printSendLeft, Event::printSendPlaced } },
+    { State::synchronised, { Event::printSendLeft, Event::printSendStopped } },
+    { State::unrecorded, { Event::printSendLeft, Event::printSendRefused, Event::printSendLeft, Event::printSendUnanswered } },
+    { State::unrecorded, { Event::printSendLeft, Event::printSendPlaced } },
+    { State::unrecorded, { Event::printSendLeft, Event::printSendStopped } },
+    { State::unrecordedUntilStop, { Event::printSendLeft, Event::printSendRefused, Event::printSendLeft, Event::printSendUnanswered } },
+    { State::unrecordedUntilStop, { Event::printSendLeft, Event::printSendPlaced } },
+    // A draft whose number is an older version's.
+    { State::sendingOutdated, { Event::replyWithNumber, Event::printSendLeft, Event::printSendRefused, Event::printSendLeft,
+                                  Event::printSendUnanswered } },
+    { State::sendingOutdated, { Event::replyWithNumber, Event::printSendLeft, Event::printSendPlaced } },
+    { State::sendingOutdated, { Event::replyWithNumber, Event::printSendLeft, Event::printSendStopped } },
+    // A draft whose upload carries the number of the cloud draft a send to print carries too.
+    { State::synchronised, { Event::saved, Event::uploadBegan, Event::printSendLeft, Event::printSendRefused, Event::printSendLeft,
+                               Event::printSendUnanswered, Event::replyWithNumber } },
+    { State::synchronised, { Event::saved, Event::uploadBegan, Event::printSendLeft, Event::saved, Event::printSendPlaced,
+                               Event::printSendLeft, Event::printSendRefused, Event::printSendLeft, Event::printSendUnanswered } },
+    { State::synchronised, { Event::saved, Event::uploadBegan, Event::printSendLeft, Event::printSendPlaced, Event::replyWithNumber } },
 };
 
 // What cannot happen to a draft in the state: an answer with no upload on its way; a second upload
 // of a draft that has one, or an upload of a draft the server holds (the links refuse it); a number
 // to write where none is owed (a new version drops the one owed, and the server holding the saved
-// version with its number in the file owes none); a note to keep for a number already kept. The table
-// leaves the state as it is.
+// version with its number in the file owes none); a note to keep for a number already kept; anything
+// but an upload's end to a file that is gone. The table says so, and leaves the state as it is.
 const std::pair<State, std::vector<Event>> cannotHappen[] = {
     { State::pending, { Event::replyWithNumber, Event::refused, Event::failed, Event::noReply } },
     { State::sending, { Event::uploadBegan } },
@@ -107,8 +129,14 @@ const std::pair<State, std::vector<Event>> cannotHappen[] = {
                              Event::numberNotKept } },
     { State::unrecordedUntilStop, { Event::uploadBegan, Event::replyWithNumber, Event::refused, Event::failed, Event::noReply } },
     { State::deletedWhileSending, { Event::saved, Event::uploadBegan, Event::fileDeleted, Event::numberNotWritten,
-                                      Event::numberNotKept, Event::numberWritten, Event::cloudDraftDeleted } },
+                                      Event::numberNotKept, Event::numberWritten, Event::cloudDraftDeleted, Event::printSendLeft,
+                                      Event::printSendRefused, Event::printSendPlaced, Event::printSendUnanswered,
+                                      Event::printSendStopped } },
 };
+// A stop is read at the next start, which finds no upload on its way and no number only memory held.
+const Event stopped = Event::printSendStopped;
+const std::pair<State, Event> cannotHappenAtAStart[] = {
+    { State::sending, stopped }, { State::sendingOutdated, stopped }, { State::unrecordedUntilStop, stopped } };
 
 // The rules of a draft's sync, stated apart from the table that carries them out. A cell that cannot
 // happen falls under them too: it changes nothing.
@@ -149,6 +177,17 @@ State ruleFor(State from, Event event)
     // that takes its place.
     case Event::cloudDraftDeleted:
         return serverHolds ? State::pending : from;
+    // A send to print of the cloud draft changes nothing while on its way, or when refused; placed, or
+    // perhaps, the server holds the draft no more, as when it is deleted.
+    case Event::printSendLeft:
+    case Event::printSendRefused:
+        return from;
+    case Event::printSendPlaced:
+    case Event::printSendUnanswered:
+        return serverHolds ? State::pending : from;
+    // Read at a start, which never finds a number that only memory held.
+    case Event::printSendStopped:
+        return serverHolds && from != State::unrecordedUntilStop ? State::pending : from;
     }
     return from;
 }
@@ -187,14 +226,25 @@ TEST(DraftSyncTable, EveryTransitionIsWalkedOrCannotHappen)
             }
         }
     }
+    std::set<std::pair<State, Event>> impossible(std::begin(cannotHappenAtAStart), std::end(cannotHappenAtAStart));
     for (const auto& [state, events] : cannotHappen) {
-        for (const Event event : events) {
-            EXPECT_FALSE(walked.contains({ state, event })) << describe(state) << " " << describe(event);
-            EXPECT_EQ(nextDraftSyncState(state, event), state) << describe(state) << " " << describe(event);
-            walked.insert({ state, event });
-        }
+        for (const Event event : events)
+            impossible.insert({ state, event });
+    }
+    for (const auto& [state, event] : impossible) {
+        EXPECT_FALSE(walked.contains({ state, event })) << describe(state) << " " << describe(event);
+        EXPECT_EQ(nextDraftSyncState(state, event), state) << describe(state) << " " << describe(event);
+        walked.insert({ state, event });
     }
     EXPECT_EQ(walked.size(), movingDraftSyncStateCount * draftSyncEventCount);
+    // The table says which cells cannot happen, and no other.
+    for (std::size_t state = 0; state < movingDraftSyncStateCount; ++state) {
+        for (std::size_t event = 0; event < draftSyncEventCount; ++event) {
+            const std::pair cell { static_cast<State>(state), static_cast<Event>(event) };
+            EXPECT_EQ(draftSyncCell(cell.first, cell.second).has(draftsync::cannotHappen), impossible.contains(cell))
+                << describe(cell.first) << " × " << describe(cell.second);
+        }
+    }
 }
 
 class DraftSyncWalk : public testsupport::OrderSyncTest, public ::testing::WithParamInterface<Walk> {
@@ -291,6 +341,31 @@ protected:
         case Event::cloudDraftDeleted:
             links.cloudDraftDeleted(nextNumber - 1, SectionIdentifier::Brochure { BrochureType::beer });
             break;
+        case Event::printSendLeft: {
+            // A send to print of the drink menu whose number is the draft's cloud draft's.
+            DraftCloudLinks::PrintSendNoted noted = links.printSendLeaves(draftDocument(name, nextNumber - 1));
+            ASSERT_FALSE(noted.notNoted);
+            // Its request is made: only its end ends it.
+            noted.send.settling(FailureCompletion {});
+            printing.push_back(std::move(noted.send));
+            break;
+        }
+        case Event::printSendRefused:
+            endPrintSend(RequestError { RequestError::Kind::refused, 200, {}, false });
+            break;
+        case Event::printSendPlaced:
+            ASSERT_FALSE(printing.empty());
+            printing.front().ended(nullptr);
+            printing.pop_front();
+            break;
+        case Event::printSendUnanswered:
+            endPrintSend(RequestError { RequestError::Kind::transport, -1001, {}, true });
+            break;
+        case Event::printSendStopped:
+            // The process stops with the send on its way; the next start reads the device.
+            restartedStore.emplace();
+            restarted.emplace(network, *restartedStore);
+            break;
         }
         // Each walk makes its own launches.
         scheduler().cancelAllTaskRequests();
@@ -321,14 +396,24 @@ protected:
         happen(Event::replyWithNumber);
     }
 
+    void endPrintSend(const NetworkError& error)
+    {
+        ASSERT_FALSE(printing.empty());
+        printing.front().ended(&error);
+        printing.pop_front();
+    }
+
     State observed() const
     {
-        return links.state({ DraftKind::brochure, fileName }, identity);
+        return (restarted ? *restarted : links).state({ DraftKind::brochure, fileName }, identity);
     }
 
     OrderDiskManager::FileIdentity identity;
     std::int64_t nextNumber = firstNumber;
     int versions = 0;
+    std::deque<DraftCloudLinks::PrintSend> printing;
+    std::optional<OrderDiskManager> restartedStore;
+    std::optional<DraftCloudLinks> restarted;
 };
 
 TEST_P(DraftSyncWalk, WhereTheDraftStandsIsWhatTheRulesSay)

@@ -147,3 +147,26 @@ TEST(LogWriter, TheConsoleOutputSurvivesARefusedWrite)
 }
 
 }
+
+namespace {
+
+// A line whose text came from outside (a font's name from the server) is written with its control
+// characters escaped, on either stream: none reaches the terminal as it is.
+TEST(LogWriter, ControlCharactersInALineAreWrittenEscaped)
+{
+    foundation::installLogWriter();
+    foundation::installOutputWriter();
+    testsupport::TemporaryFolder folder;
+    for (const int stream : {STDERR_FILENO, STDOUT_FILENO}) {
+        const auto file = folder.path() / "written.log";
+        {
+            StandardErrorInFile redirected(file, stream);
+            (stream == STDERR_FILENO ? std::clog : std::cout)
+                << "New fonts to download: [\"Lobster\x1b[2J\x1b]0;título\a\", \"Tab\tC1\xc2\x9b\"]." << std::endl;
+        }
+        EXPECT_EQ(testsupport::readFile(file), "New fonts to download: [\"Lobster\\e[2J\\e]0;título\\x07\", \"Tab\\tC1\\u009B\"].\n")
+            << stream;
+    }
+}
+
+}

@@ -202,6 +202,23 @@ TEST_F(UserNotificationCenterTest, RemovedOrReplacedRequestsAreNotDelivered)
     EXPECT_EQ(center().shownNotifications().size(), 1u);
 }
 
+// A notification to be shown is due before the application may end, so that quitting loses none;
+// one removed before its time is not.
+TEST_F(UserNotificationCenterTest, ANotificationToBeShownIsDueBeforeTheEnd)
+{
+    center().setAuthorizationStatus(AuthorizationStatus::authorized);
+    center().addNotificationRequest(makeRequest("a", "Borrador Encolado"));
+    EXPECT_TRUE(dispatch::hasWorkDueBeforeEnd());
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(center().shownNotifications().size(), 1u);
+    EXPECT_FALSE(dispatch::hasWorkDueBeforeEnd());
+
+    center().addNotificationRequest(makeRequest("b", "Pedido guardado"));
+    EXPECT_TRUE(dispatch::hasWorkDueBeforeEnd());
+    center().removeAllPendingNotificationRequests();
+    EXPECT_FALSE(dispatch::hasWorkDueBeforeEnd());
+}
+
 TEST_F(UserNotificationCenterTest, ATriggerMustBePositive)
 {
     center().setAuthorizationStatus(AuthorizationStatus::authorized);

@@ -109,3 +109,34 @@ TEST_F(AlertTest, TimePickerConfirmsTheTypedTimeAndCancelsToNothing)
 }
 
 }
+
+namespace {
+
+// An alert that opens while another is open waits for that one's answer, in the order they opened;
+// a question an answer asks comes first; one its screen took back before its turn never shows.
+TEST_F(AlertTest, AnAlertOpenedOverAnotherIsShownOnceThatOneIsAnswered)
+{
+    auto first = ui::AlertPresenter::show(*screen, "Primera", "Error de conexión", "Aceptar", std::nullopt, {},
+        [&](ui::AlertController&, const ui::AlertAction&, int) {
+            ui::AlertPresenter::show(*screen, "Pregunta", "¿Reintentar?", "No", std::nullopt, {});
+        });
+    auto second = ui::AlertPresenter::show(*screen, "Segunda", "Pedido guardado", "Aceptar", std::nullopt, {});
+    auto withdrawn = ui::AlertPresenter::show(*screen, "Retirada", "Enviando…", "Aceptar", std::nullopt, {});
+    auto third = ui::AlertPresenter::show(*screen, "Tercera", "Sin conexión", "Aceptar", std::nullopt, {});
+    ASSERT_TRUE(first && second && withdrawn && third);
+    EXPECT_EQ(topAlert(), first.get());
+    withdrawn->dismiss(false);
+
+    std::vector<std::string> shown;
+    for (const char* answer : {"Aceptar", "No", "Aceptar", "Aceptar"}) {
+        ASSERT_NE(topAlert(), nullptr) << answer;
+        shown.push_back(*topAlert()->alertTitle());
+        EXPECT_FALSE(topAlert()->userTap(answer));
+        ASSERT_TRUE(dispatch::runUntilIdle());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Primera", "Pregunta", "Segunda", "Tercera"}));
+    EXPECT_EQ(topAlert(), nullptr);
+    EXPECT_EQ(ui::AlertController::history().size(), 4u);
+}
+
+}

@@ -32,9 +32,25 @@ TEST(LineEditorTest, KeysMakeTheLineAsATerminalWould)
         {"tap loginB\x15show\n", "show"},
         {"type campo una palabra  \x17\n", "type campo una "},
         {"\x1b[A\x1b[1;5Cshow\x1bOP\n", "show"},
-        {"ta\tp\x01 x\n", "tap x"},
+        {"ta\x07p\x0f x\n", "tap x"},
         {"show\x04\n", "show"},
         {"\x7f\x04", nullptr},
+        // The cursor: Home, End and the arrows as xterm and the Linux console send them, and
+        // their Ctrl keys; what is typed goes in at the cursor, and is erased around it.
+        {"ow\x1b[Hsh\n", "show"},
+        {"ow\x01sh\n", "show"},
+        {"ow\x1b[1~sh\x1b[4~!\n", "show!"},
+        {"ow\x1bOHsh\x1bOFn\n", "shown"},
+        {"sh\x1b[Hx\x1b[Fow\n", "xshow"},
+        {"sh\x01\x05ow\n", "show"},
+        {"sow\x02\x02h\x06\x06\n", "show"},
+        {"shXXow\x1b[D\x1b[D\x7f\x7f\n", "show"},
+        {"shXXow\x01\x1b[C\x1b[C\x1b[3~\x04\n", "show"},
+        {"show versionLabelXY\x1b[D\x1b[D\x0b\n", "show versionLabel"},
+        {"tap show\x1b[D\x1b[D\x1b[D\x1b[D\x15\n", "show"},
+        {"tap uno dos\x1b[D\x1b[D\x1b[D\x17\n", "tap dos"},
+        {"niño\x1b[D\x1b[D\x1b[3~n\n", "nino"},
+        {"niño\x1b[D\x7f\x1b[C\x1b[C!\n", "nio!"},
     };
     for (const auto& test : cases) {
         LineEditor editor;
@@ -105,6 +121,40 @@ TEST(LineEditorTest, UpAndDownRecallEarlierLines)
     // A recalled line is edited as a typed one; the application's cursor keys (ESC O A) recall too.
     EXPECT_EQ(enter("\x1bOA\x7f\x7f 5\n"), "wa 5");
     EXPECT_EQ(enter(down + "\n"), "");
+}
+
+// Tab: the word before the cursor grows to the one candidate that starts with it, with a blank after
+// it, or to what all those that do start with; when that adds nothing, they are listed.
+TEST(LineEditorTest, TabCompletesTheWordBeforeTheCursor)
+{
+    const std::vector<std::string> commands = {"tap", "type", "toggle", "show"};
+    const std::vector<std::string> ids = {"openSection1", "openSection10", "openSection2", "niñoLabel", "nióLabel"};
+    const struct {
+        const char* typed;
+        const std::vector<std::string>* candidates;
+        const char* line;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"ta", &commands, "tap ", {}},
+        {"sh", &commands, "show ", {}},
+        {"t", &commands, "t", {"tap", "type", "toggle"}},
+        {"x", &commands, "x", {}},
+        {"tap open", &ids, "tap openSection", {}},
+        {"tap openSection", &ids, "tap openSection", {"openSection1", "openSection10", "openSection2"}},
+        {"tap openSection2", &ids, "tap openSection2 ", {}},
+        // «ñ» and «ó» share their first byte: never half a character.
+        {"tap n", &ids, "tap ni", {}},
+        {"tap ni", &ids, "tap ni", {"niñoLabel", "nióLabel"}},
+    };
+    for (const auto& test : cases) {
+        LineEditor editor;
+        for (const char* key = test.typed; *key; ++key)
+            editor.take(*key);
+        EXPECT_EQ(editor.take('\t'), LineEditor::Step::complete);
+        EXPECT_EQ(editor.complete(*test.candidates), test.listed) << test.typed;
+        EXPECT_EQ(editor.text(), test.line) << test.typed;
+        EXPECT_EQ(editor.cursor(), editor.text().size()) << test.typed;
+    }
 }
 
 class ConsoleInputTest : public testing::Test {

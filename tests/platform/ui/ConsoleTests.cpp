@@ -3,6 +3,7 @@
 #include "platform/ui/Carousel.h"
 #include "platform/ui/Console.h"
 #include "platform/foundation/DeviceFolders.h"
+#include "platform/foundation/TerminalText.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/TableView.h"
@@ -168,6 +169,77 @@ TEST_F(ConsoleTest, CommandsThatCannotBeCarriedOutSayWhy)
     }
 }
 
+// A command that is none names the nearest ones: those it starts, those a letter or two away.
+TEST_F(ConsoleTest, AnUnknownCommandNamesTheNearestOnes)
+{
+    const struct {
+        const char* line;
+        const char* said;
+    } cases[] = {
+        {"tpa x", "orden desconocida «tpa»; ¿quería decir tap? (help las muestra todas)"},
+        {"sho", "orden desconocida «sho»; ¿quería decir show? (help las muestra todas)"},
+        {"expct x", "orden desconocida «expct»; ¿quería decir expect? (help las muestra todas)"},
+        {"expect-fil x", "orden desconocida «expect-fil»; ¿quería decir expect-file? (help las muestra todas)"},
+        {"onlin", "orden desconocida «onlin»; ¿quería decir online? (help las muestra todas)"},
+        {"frobnicate x", "orden desconocida «frobnicate» (help las muestra todas)"},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(refuse(test.line), test.said) << test.line;
+    EXPECT_EQ(refuse("help tpa"), "orden desconocida «tpa»; ¿quería decir tap? (help las muestra todas)");
+}
+
+// help with a command describes that one; help is laid out for the terminal's width, no word broken.
+TEST_F(ConsoleTest, HelpDescribesOneCommandAndFitsTheTerminal)
+{
+    EXPECT_EQ(run("help tap"), "uso: tap ID — toca la vista: un botón, una celda, un interruptor o un campo de texto\n");
+    EXPECT_EQ(run("help ?"), run("help help"));
+    const std::string wide = ui::ConsoleDriver::help(100);
+    for (const std::size_t width : {40u, 60u, 80u, 100u}) {
+        const std::string help = ui::ConsoleDriver::help(width);
+        std::istringstream lines(help);
+        std::string words;
+        for (std::string line; std::getline(lines, line);) {
+            // Only a word longer than its room passes the edge, alone on its line.
+            const bool oneWord = line.find(' ', line.find_first_not_of(' ')) == std::string::npos;
+            EXPECT_TRUE(foundation::terminalColumns(line) <= width || oneWord) << width << ": " << line;
+            words += " " + line;
+        }
+        // The same words as at 100 columns, in the same order: only the breaks moved.
+        std::istringstream these(words);
+        std::istringstream those(wide);
+        std::vector<std::string> laid;
+        std::vector<std::string> reference;
+        for (std::string word; these >> word;)
+            laid.push_back(word);
+        for (std::string word; those >> word;)
+            reference.push_back(word);
+        EXPECT_EQ(laid, reference) << width;
+    }
+}
+
+// Tab offers the commands for the first word, then the IDs a command takes for the views on the
+// screen, those inside a row with the row's place; hidden views are not offered.
+TEST_F(ConsoleTest, TabOffersCommandsAndTheIdsOnTheScreen)
+{
+    const auto offered = [&](const std::string& line) { return driver.completions(line); };
+    const auto has = [](const std::vector<std::string>& list, const std::string& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
+    for (const std::string line : {"", "ta", "help ", "help s"}) {
+        EXPECT_TRUE(has(offered(line), "tap")) << line;
+        EXPECT_TRUE(has(offered(line), "expect-file")) << line;
+    }
+    for (const std::string line : {"tap ", "show na", "select cart"}) {
+        const auto ids = offered(line);
+        for (const char* id : {"nameField", "sendButton", "cartTable", "deleteButton@0.0", "deleteButton@0.1", "calendarView"})
+            EXPECT_TRUE(has(ids, id)) << line << " " << id;
+        EXPECT_FALSE(has(ids, "hiddenButton")) << line;
+        EXPECT_FALSE(has(ids, "deleteButton")) << line;
+    }
+    EXPECT_TRUE(offered("wait ").empty());
+    EXPECT_TRUE(offered("tap nameField ").empty());
+}
+
 class Pages : public ui::CarouselDataSource {
 public:
     int numberOfItems(ui::Carousel&) override { return 3; }
@@ -309,7 +381,7 @@ TEST_F(ConsoleTest, MissingExtraOrMalformedArgumentsAnswerWithTheCommandsOwnUsag
     EXPECT_EQ(run("?"), help);
     EXPECT_NE(help.find("ID@SECCIÓN.FILA"), std::string::npos);
     for (auto& [line, form] : std::vector<Case>{{"tap", "tap ID"}, {"tap sendButton now", "tap ID"},
-             {"show all now", "show [ID]"}, {"help me", "help"}, {"wait 5000", "wait [SEGUNDOS]"}, {"wait soon", "wait [SEGUNDOS]"},
+             {"show all now", "show [ID]"}, {"help tap now", "help [ORDEN]"}, {"wait 5000", "wait [SEGUNDOS]"}, {"wait soon", "wait [SEGUNDOS]"},
              {"pick sizePicker x", "pick ID [COMPONENTE] FILA"}, {"pick sizePicker 0 1 2", "pick ID [COMPONENTE] FILA"},
              {"select cartTable 0", "select ID SECCIÓN FILA"}, {"select cartTable 0 one", "select ID SECCIÓN FILA"},
              {"move cartTable 0 0 1", "move ID SECCIÓN FILA SECCIÓN FILA"}, {"carousel cartTable x", "carousel ID ÍNDICE"},
@@ -723,6 +795,38 @@ private:
     std::function<void()> then_;
 };
 
+// A session of the console in this process, on a pipe that holds `lines`, with the application
+// `delegate`; once `awaited` has been written to its output, `then` runs.
+struct PipedSession {
+    int status = -1;
+    std::string transcript;
+    std::string error;
+};
+
+PipedSession runPipedSession(const std::string& lines, const std::shared_ptr<ui::ApplicationDelegate>& delegate,
+    const std::string& awaited, std::function<void()> then)
+{
+    testsupport::TemporaryFolder folder;
+    WatchedOutput out(awaited, std::move(then));
+    auto* savedOut = std::cout.rdbuf(&out);
+    std::ostringstream error;
+    auto* savedError = std::cerr.rdbuf(error.rdbuf());
+    PipedSession session;
+    {
+        PipedInput input(lines);
+        std::vector<std::string> arguments = {"velko", "--home", folder.path().string()};
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        session.status = ui::runConsole(static_cast<int>(argv.size()), argv.data(), [&](const ui::ConsoleOptions&) { return delegate; });
+    }
+    std::cout.rdbuf(savedOut);
+    std::cerr.rdbuf(savedError);
+    session.transcript = out.str();
+    session.error = error.str();
+    return session;
+}
+
 // An application whose buttons open alerts: at once, or when a reply comes from another thread
 // after the command; going to the background starts a request that is still on its way when the
 // console ends, and whose reply waits for the console to say it waits.
@@ -777,25 +881,11 @@ public:
 // closed, and waits, saying so, for what is on its way.
 TEST_F(ConsoleTest, ASessionShowsEachAlertAndEndsAsAPhoneIsClosed)
 {
-    testsupport::TemporaryFolder folder;
     auto shop = std::make_shared<Shop>();
-    WatchedOutput out("Esperando a que termine", [&] { shop->replyMayCome = true; });
-    auto* savedOut = std::cout.rdbuf(&out);
-    std::ostringstream error;
-    auto* savedError = std::cerr.rdbuf(error.rdbuf());
-    int status = -1;
-    {
-        PipedInput input("tap makeOrderButton\nalert Aceptar\ntap saveOrderButton\nshow\nalert Aceptar\n");
-        std::vector<std::string> arguments = {"velko", "--home", folder.path().string()};
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        status = ui::runConsole(static_cast<int>(argv.size()), argv.data(), [&](const ui::ConsoleOptions&) { return shop; });
-    }
-    std::cout.rdbuf(savedOut);
-    std::cerr.rdbuf(savedError);
-    const std::string transcript = out.str();
-    EXPECT_EQ(status, 0) << error.str();
+    const PipedSession session = runPipedSession("tap makeOrderButton\nalert Aceptar\ntap saveOrderButton\nshow\nalert Aceptar\n",
+        shop, "Esperando a que termine", [&] { shop->replyMayCome = true; });
+    const std::string& transcript = session.transcript;
+    EXPECT_EQ(session.status, 0) << session.error;
     EXPECT_NE(transcript.find("> tap makeOrderButton\nAlerta «Éxito»\n  mensaje «Pedido realizado correctamente.»\n"), std::string::npos)
         << transcript;
     EXPECT_NE(transcript.find("> tap saveOrderButton\nAlerta «Pedido guardado»\n"), std::string::npos) << transcript;
@@ -803,7 +893,61 @@ TEST_F(ConsoleTest, ASessionShowsEachAlertAndEndsAsAPhoneIsClosed)
     const std::size_t shown = transcript.find("> show\nAlerta «Pedido guardado»");
     EXPECT_NE(shown, std::string::npos) << transcript;
     EXPECT_EQ(transcript.find("Alerta «Pedido guardado»", shown + 30), std::string::npos) << transcript;
-    EXPECT_NE(transcript.find("Esperando a que termine lo que va camino del servidor (Ctrl-C para salir ya)\n"), std::string::npos)
+    EXPECT_NE(transcript.find("Esperando a que termine lo que va camino del servidor (Ctrl-C para salir ya; si sale, lo que se "
+                              "guardaba en la nube puede quedar allí dos veces, y un envío sin respuesta se le preguntará al "
+                              "abrir la aplicación)\n"),
+        std::string::npos)
         << transcript;
     EXPECT_EQ(shop->log, (Log{"background", "reply", "terminate"}));
+}
+
+namespace {
+
+// An application whose button asks for something that is answered a moment later by an alert,
+// while another request stays on its way until the console has printed that alert.
+class Courier : public ui::ApplicationDelegate {
+public:
+    std::atomic<bool> alertPrinted = false;
+    std::thread otherRequest;
+
+    ~Courier() override
+    {
+        alertPrinted = true;
+        if (otherRequest.joinable())
+            otherRequest.join();
+    }
+    bool didFinishLaunching() override
+    {
+        auto screen = std::make_shared<ui::ViewController>();
+        auto* host = screen.get();
+        auto send = screen->view().add<ui::Button>("sendButton");
+        send->addTarget(ui::ControlEvent::touchUpInside, [this, host](ui::Control&) {
+            dispatch::main().asyncAfter(std::chrono::milliseconds(200), [this, host] {
+                auto inFlight = std::make_shared<dispatch::ExternalWork>();
+                otherRequest = std::thread([this, inFlight]() mutable {
+                    while (!alertPrinted)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    inFlight.reset();
+                });
+                ui::AlertPresenter::show(*host, "Respuesta", "Pedido realizado correctamente.", "Aceptar", std::nullopt, {}, nullptr);
+            });
+        });
+        window->setRootViewController(screen);
+        return true;
+    }
+};
+
+}
+
+// An alert that opens during wait, while another request is still on its way, is printed when it
+// opens, not when the wait ends.
+TEST_F(ConsoleTest, AnAlertThatOpensDuringWaitIsPrintedWhenItOpens)
+{
+    auto courier = std::make_shared<Courier>();
+    const PipedSession session = runPipedSession("tap sendButton\nwait 5\n", courier, "Alerta «Respuesta»",
+        [&] { courier->alertPrinted = true; });
+    const std::string& transcript = session.transcript;
+    EXPECT_EQ(session.status, 0) << session.error;
+    EXPECT_NE(transcript.find("> wait 5\nAlerta «Respuesta»\n"), std::string::npos) << transcript;
+    EXPECT_EQ(transcript.find("la espera terminó con trabajo pendiente"), std::string::npos) << transcript;
 }

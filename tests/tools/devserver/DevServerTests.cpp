@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include "devserver/OrderLedger.h"
 #include "platform/json/JsonCoding.h"
 
 namespace {
@@ -346,6 +347,14 @@ TEST_F(DevServerTest, InjectedFailuresAnswerTheirEndpointAndRequestsAreRecorded)
         std::nullopt);
 }
 
+// Waits, bounded, until the server holds a request.
+void waitUntilHeld(const DevServer& server)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server.heldRequests() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // A stop answers a request that a delay holds at once, rather than wait the delay out.
 TEST_F(DevServerTest, AStopDoesNotWaitOutADelay)
 {
@@ -354,12 +363,27 @@ TEST_F(DevServerTest, AStopDoesNotWaitOutADelay)
     logIn();
     Outcome<std::string> claim;
     manager->claimOrder(7001, "Tarde", claim.success(), claim.failure());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (server->heldRequests() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waitUntilHeld(*server);
     ASSERT_EQ(server->heldRequests(), 1u);
     server->stop();
     thread.join();
+    finish(claim);
+    EXPECT_TRUE(claim.reply);
+}
+
+// A late answer: the request is done, and recorded as done, at once; only its answer waits.
+TEST_F(DevServerTest, ALateAnswerComesAfterTheRequestIsDone)
+{
+    ASSERT_TRUE(server->addFailure(*DevServerFailure::parse("claimOrder=late:999999x1")));
+    logIn();
+    Outcome<std::string> claim;
+    manager->claimOrder(7001, "Tarde", claim.success(), claim.failure());
+    waitUntilHeld(*server);
+    ASSERT_EQ(server->heldRequests(), 1u);
+    EXPECT_EQ(server->orders().claims().count(7001), 1u);
+    EXPECT_NE(server->received().back().find(R"("status":200)"), std::string::npos) << server->received().back();
+    EXPECT_FALSE(claim.reply);
+    server->releaseHeldRequests();
     finish(claim);
     EXPECT_TRUE(claim.reply);
 }
@@ -460,10 +484,12 @@ TEST(DevServerFailureTest, ParsesEachKindAndRefusesTheRest)
     EXPECT_EQ(delayed->kind, DevServerFailure::Kind::delay);
     EXPECT_EQ(delayed->delayMilliseconds, 250);
     EXPECT_EQ(delayed->times, 2);
+    EXPECT_EQ(DevServerFailure::parse("saveOrderURL=late:9000")->kind, DevServerFailure::Kind::lateAnswer);
+    EXPECT_EQ(DevServerFailure::parse("saveOrderURL=late:9000")->delayMilliseconds, 9000);
     EXPECT_EQ(DevServerFailure::parse("saveOrderURL=badjson")->kind, DevServerFailure::Kind::badBody);
     EXPECT_EQ(DevServerFailure::parse("saveOrderURL=500x999999")->times, 999999);
     // A count that never fires, or one past the limit, is refused rather than taken or thrown on.
-    for (const char* bad : {"saveOrderURL", "=500", "saveOrderURL=99", "saveOrderURL=nada", "saveOrderURL=delay:", "saveOrderURL=500x0",
+    for (const char* bad : {"saveOrderURL", "=500", "saveOrderURL=99", "saveOrderURL=nada", "saveOrderURL=delay:", "saveOrderURL=late:", "saveOrderURL=500x0",
              "saveOrderURL=500x1000000", "saveOrderURL=500x99999999999", "saveOrderURL=errors:", "saveOrderURL=errors:x2"})
         EXPECT_FALSE(DevServerFailure::parse(bad)) << bad;
 }

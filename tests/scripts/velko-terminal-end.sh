@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# velko at a terminal window, started from an interactive shell as a person starts it, and the ways
+# its session stops and ends: Ctrl-Z stops it and fg draws the prompt and the typed line again;
+# quit while a «Guardar como» is on its way waits for it, and prints the notifications that fall due
+# meanwhile before it ends; what is typed during that wait is shown and left unrun, and the shell
+# runs none of it afterwards; a closed window (with and without scripts/run) still waits for the
+# held send's answer, which the device keeps; Ctrl-\ under scripts/run ends it at once.
+# Usage: velko-terminal-end.sh VELKO (the server is the devserver of VELKO's build folder)
+source "$(dirname "$0")/session-helpers.sh" "$1"
+build=$(cd "$(dirname "$velko")/../.." && pwd)
+# What scripts/run started (its server, the keychain's bus) is stopped by its process id, should
+# the test end before scripts/run did.
+stop_leftovers() {
+  local pid
+  for pid in $(pgrep -f -- "$work/home[0-9]*(\.servidor\.json|/Keychain)" || true); do
+    kill -TERM "$pid" 2>/dev/null || true
+  done
+  cleanup
+}
+trap stop_leftovers EXIT
+
+fail() {
+  echo "velko-terminal-end: $1" >&2
+  echo "--- lo que muestra el terminal:" >&2
+  terminal_screen >&2 || true
+  exit 1
+}
+
+screen_has() { terminal_screen | grep -qF -- "$1"; }
+# The rows from the last one that holds FROM on (all of them while none does).
+screen_since() { terminal_screen | awk -v from="$1" 'index($0, from) { rows = "" } { rows = rows $0 "\n" } END { printf "%s", rows }'; }
+velko_pid() { pgrep -f -- "^$velko .*--home $1( |\$)"; }
+velko_gone() { ! velko_pid "$1" >/dev/null; }
+shell_prompt_back() { [[ $(terminal_screen | grep -v '^$' | tail -n1) == '$' ]]; }
+
+# An interactive shell in a new window, with a plain prompt.
+open_shell() {
+  close_terminal_window
+  open_terminal_window "env PS1='$ ' bash --norc --noprofile -i"
+  wait_for 30 shell_prompt_back || fail "el intérprete de órdenes no arrancó"
+}
+
+login_and_open_menu() {
+  terminal_keys $'type emailTextField demo@velko.test\rtype passwordTextField velko-demo\rtap loginButton\rwait 20\r'
+  terminal_keys $'tap hideNotifications\rtap openSection1\rwait 5\r'
+  wait_for 120 screen_has 'velko> wait 5' || fail "no se abrió la carta"
+}
+
+# A «Guardar como» of the open menu, named NAME.
+save_as() {
+  terminal_keys $'tap sendButton\rtap saveOrderButton\ralert-type '"$1"$'\ralert Guardar\r'
+}
+
+# Whether the draft NAME of the device HOME holds the number the server gave it (the menu has no
+# products, whose own ids would read alike).
+numbered_draft() {
+  grep -qE '"id":[0-9]+' "$1/Documents/orders/draft_orders/SaveBrochuresOrder/$2.vdo" 2>/dev/null
+}
+
+# --- Ctrl-Z, fg, and quit while an upload is on its way ---
+# The first upload is refused: the sync manager takes the draft, says so, and uploads it again; the
+# server holds that upload 12 s.
+start_devserver "$devserver" --port 0 --fail saveOrderURL=500x1 --fail saveOrderURL=delay:12000x1 ||
+  { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
+mkdir -m 700 "$work/home"
+open_shell
+terminal_keys "$velko --home $work/home --config $work/NetworkConfiguration.plist"$'\r'
+wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+
+# Ctrl-Z gives the terminal to the shell; fg gives it back with the prompt and the line typed.
+terminal_keys 'sho'
+wait_for 30 screen_has 'velko> sho' || fail "no se vio lo tecleado"
+terminal send-keys C-z
+wait_for 30 screen_has 'Stopped' || fail "Ctrl-Z no detuvo velko"
+wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras Ctrl-Z"
+terminal_keys $'fg\r'
+redrawn() { screen_has '$ fg' && screen_since '$ fg' | grep -qxF 'velko> sho'; }
+wait_for 30 redrawn || fail "fg no volvió a mostrar el indicador y lo tecleado"
+terminal_keys $'w\r'
+shown_after_fg() { screen_has '$ fg' && screen_since '$ fg' | grep -qF 'Pantalla LoginViewController'; }
+wait_for 60 shown_after_fg || fail "la orden completada tras fg no se cumplió"
+
+login_and_open_menu
+save_as Cierre
+refused() { screen_has 'Alerta «El pedido no se puede sincronizar»'; }
+wait_for 60 refused || fail "el servidor no rechazó el primer envío"
+pid=$(velko_pid "$work/home") || fail "no se encontró velko"
+terminal_keys $'quit\r'
+wait_for 60 screen_has 'Esperando a que termine lo que va camino del servidor' ||
+  fail "velko no esperó a la subida en camino"
+# Typed while it waits: a whole line and half of one, each of which the shell would run.
+terminal_keys $'echo fuga-$((6*7))\r'
+terminal_keys 'echo medio-$((5*11))'
+wait_for 60 screen_has '«echo fuga-$((6*7))» no se ejecuta' || fail "lo tecleado durante la espera no se dijo sin ejecutar"
+wait_for 120 velko_gone "$work/home" || fail "velko no terminó tras la respuesta"
+# The notifications were printed by velko, before it ended.
+screen_has 'Local notification: Borrador Encolado: Su pedido Cierre' || fail "se perdió «Borrador Encolado»"
+screen_has 'Local notification: Pedido guardado: Su pedido Cierre se ha sincronizado.' || fail "se perdió «Pedido guardado»"
+screen_has '«echo medio-$((5*11))» no se ejecuta' || fail "la línea a medias no se dijo sin ejecutar"
+wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras velko"
+terminal_keys $'echo fin-$((1+1))\r'
+ended() { terminal_screen | grep -qx 'fin-2'; }
+wait_for 30 ended || fail "el intérprete no ejecutó lo tecleado después de velko como una línea propia"
+! screen_has 'fuga-42' || fail "el intérprete ejecutó una línea tecleada en velko"
+! screen_has 'medio-55' || fail "el intérprete ejecutó lo tecleado a medias en velko"
+numbered_draft "$work/home" Cierre || fail "el borrador no guardó el número del servidor"
+stop_process "$server_pid"
+server_pid=
+
+# --- A closed window: the held send is answered before velko ends, and its number kept ---
+closed_window_waits() { # HOME, then the command that starts velko on it
+  local home=$1
+  open_shell
+  terminal_keys "$2"$'\r'
+  wait_for 180 screen_has "velko: escribe una orden" || fail "velko no arrancó: $2"
+  login_and_open_menu
+  save_as Ventana
+  wait_for 60 screen_has 'velko> alert Guardar' || fail "no se pidió el «Guardar como»"
+  velko_pid "$home" >/dev/null || fail "no se encontró velko"
+  close_terminal_window
+  wait_for 120 velko_gone "$home" || fail "velko no terminó tras cerrarse la ventana"
+  numbered_draft "$home" Ventana || fail "al cerrarse la ventana velko terminó sin la respuesta del envío en camino: $2"
+}
+
+start_devserver "$devserver" --port 0 --fail saveOrderURL=delay:8000x1 ||
+  { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
+mkdir -m 700 "$work/home2"
+closed_window_waits "$work/home2" "$velko --home $work/home2 --config $work/NetworkConfiguration.plist"
+stop_process "$server_pid"
+server_pid=
+
+run=(env VELKO_RUN_BUILT=1 "VELKO_BUILD_DIR=$build" VELKO_PORT=0)
+closed_window_waits "$work/home3" \
+  "${run[*]} 'VELKO_SERVER_OPTIONS=--fail saveOrderURL=delay:8000x1' $root/scripts/run --home $work/home3"
+server_gone() { ! pgrep -f -- "--state $work/home3.servidor.json" >/dev/null; }
+wait_for 60 server_gone || fail "scripts/run no detuvo su servidor tras cerrarse la ventana"
+
+# --- Ctrl-\ under scripts/run: velko ends at once, and scripts/run stops what it started ---
+open_shell
+terminal_keys "${run[*]} $root/scripts/run --home $work/home4"$'\r'
+wait_for 180 screen_has "velko: escribe una orden" || fail "scripts/run no abrió velko"
+velko_pid "$work/home4" >/dev/null || fail "no se encontró velko bajo scripts/run"
+terminal send-keys 'C-\'
+wait_for 30 velko_gone "$work/home4" || fail "Ctrl-\\ no terminó velko bajo scripts/run"
+quit_server_gone() { ! pgrep -f -- "--state $work/home4.servidor.json" >/dev/null; }
+wait_for 30 quit_server_gone || fail "scripts/run no detuvo su servidor tras Ctrl-\\"
+wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras Ctrl-\\"
