@@ -81,7 +81,9 @@ run_build_showing_progress() {
 # Stops a process this script started, by its id, and reaps it.
 stop_process() {
   [[ -n ${1:-} ]] || return 0
-  kill -TERM "$1" 2>/dev/null || true
+  # One that is gone already was reaped: bash may have lost its status (it ended while a trap ran),
+  # and waiting for it would then wait for ever.
+  kill -TERM "$1" 2>/dev/null || return 0
   wait "$1" 2>/dev/null || true
 }
 
