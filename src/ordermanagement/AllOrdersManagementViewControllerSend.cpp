@@ -91,16 +91,12 @@ void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row
     // An outbox copy of a cloud copy names its cloud draft, which the send may use up: the device
     // notes it first.
     DraftCloudLinks::PrintSendNoted noted = textileOrder ? links_.printSendLeaves(*textileOrder) : links_.printSendLeaves(*brochureOrder);
-    if (noted.notNoted) {
-        placing.abandon();
-        showPlainAlert(noted.notNotedTitle, *noted.notNoted);
+    if (!placing.endsCloudDraftSend(alertHost(*this), std::move(noted)))
         return;
-    }
-    const DraftCloudLinks::PrintSend& printing = noted.send;
     auto self = strongSelf();
-    const auto failed = placing.settling(printing.settling([self, row](const NetworkError& error, const ServerMessages& messages) {
+    const auto failed = placing.settling([self, row](const NetworkError& error, const ServerMessages& messages) {
         self->sendFailed(error, messages, row);
-    }));
+    });
     // The success alert follows every placed send here.
     const auto succeeded = [self, row, placing] {
         placing.successShown();
@@ -109,13 +105,11 @@ void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row
     setVeilHidden(false);
     if (textileOrder) {
         networkManager_.saveTextileOrder<SaveTextileOrderResponse>(*textileOrder,
-            placing.settling<SaveTextileOrderResponse>(printing.settling<SaveTextileOrderResponse>(
-                [succeeded](const SaveTextileOrderResponse&) { succeeded(); })),
+            placing.settling<SaveTextileOrderResponse>([succeeded](const SaveTextileOrderResponse&) { succeeded(); }),
             failed);
     } else {
         networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(*brochureOrder,
-            placing.settling<SaveBrochuresOrderResponse>(printing.settling<SaveBrochuresOrderResponse>(
-                [succeeded](const SaveBrochuresOrderResponse&) { succeeded(); })),
+            placing.settling<SaveBrochuresOrderResponse>([succeeded](const SaveBrochuresOrderResponse&) { succeeded(); }),
             failed);
     }
 }

@@ -361,16 +361,8 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
         }
     }
     // A send to print may use up the cloud draft the order names: the device notes it first.
-    DraftCloudLinks::PrintSend printing;
-    if (mode == OrderRequestType::sendToPrint) {
-        DraftCloudLinks::PrintSendNoted noted = links.printSendLeaves(*request);
-        if (noted.notNoted) {
-            placing.abandon();
-            showMessage(noted.notNotedTitle, *noted.notNoted);
-            return;
-        }
-        printing = std::move(noted.send);
-    }
+    if (mode == OrderRequestType::sendToPrint && !placing.endsCloudDraftSend(*this, links.printSendLeaves(*request)))
+        return;
     std::weak_ptr<TextileSendingViewController> weak = weakSelf();
     dispatch::main().async([weak] {
         if (auto self = weak.lock())
@@ -380,16 +372,14 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
     // needs the screen.
     networkManager_.saveTextileOrder<SaveTextileOrderResponse>(
         *request,
-        placing.settling<SaveTextileOrderResponse>(printing.settling<SaveTextileOrderResponse>(
-            [weak, mode, sent = *request, upload, placing](const SaveTextileOrderResponse& answer) {
-                const ReplyRecorded recorded = storeAnswer(mode, sent, answer, upload.get());
-                if (auto self = weak.lock()) {
-                    self->veilView->setHidden(true);
-                    self->handleOrderAnswer(mode, answer, recorded, placing);
-                }
-            })),
-        placing.settling(printing.settling([weak, mode, sent = *request, upload](
-                                               const NetworkError& error, const ServerMessages& messages) {
+        placing.settling<SaveTextileOrderResponse>([weak, mode, sent = *request, upload, placing](const SaveTextileOrderResponse& answer) {
+            const ReplyRecorded recorded = storeAnswer(mode, sent, answer, upload.get());
+            if (auto self = weak.lock()) {
+                self->veilView->setHidden(true);
+                self->handleOrderAnswer(mode, answer, recorded, placing);
+            }
+        }),
+        placing.settling([weak, mode, sent = *request, upload](const NetworkError& error, const ServerMessages& messages) {
             if (upload)
                 upload->failed(error);
             std::optional<OrderDiskManager::NamedStoreResult> kept;
@@ -402,7 +392,7 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
             } else if (self) {
                 self->handleOrderFailure(mode, error, messages);
             }
-        })));
+        }));
 }
 
 void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, const SaveTextileOrderResponse& answer,

@@ -157,6 +157,8 @@ struct PlacingSend::Send {
     json::Date time = json::Date::fromTimePoint(std::chrono::system_clock::now());
     bool settled = false;
     bool requestMade = false;
+    // The cloud draft the order names, which this send may use up.
+    DraftCloudLinks::PrintSend cloudDraft;
 
     void end(SendEnd how)
     {
@@ -187,14 +189,18 @@ PlacingSend::PlacingSend(std::shared_ptr<Send> send)
 
 void PlacingSend::madeRequest() const
 {
-    if (send_)
-        send_->requestMade = true;
+    if (!send_)
+        return;
+    send_->requestMade = true;
+    send_->cloudDraft.madeRequest();
 }
 
 void PlacingSend::settle(const NetworkError* failure) const
 {
-    if (send_)
-        send_->end(failure ? sendEndOf(*failure) : SendEnd::placed);
+    if (!send_)
+        return;
+    send_->end(failure ? sendEndOf(*failure) : SendEnd::placed);
+    send_->cloudDraft.ended(failure);
 }
 
 void PlacingSend::abandon() const
@@ -207,6 +213,18 @@ void PlacingSend::successShown() const
 {
     if (send_)
         OrderSendStates::shared().successShown(send_->key, send_->id);
+}
+
+bool PlacingSend::endsCloudDraftSend(ui::ViewController& screen, DraftCloudLinks::PrintSendNoted noted) const
+{
+    if (noted.notNoted) {
+        abandon();
+        showAlertWithOptions(screen, noted.notNotedTitle, *noted.notNoted, "Aceptar", {});
+        return false;
+    }
+    if (send_)
+        send_->cloudDraft = std::move(noted.send);
+    return true;
 }
 
 FailureCompletion PlacingSend::settling(FailureCompletion failure) const

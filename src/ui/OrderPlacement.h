@@ -10,6 +10,7 @@
 #include "network/NetworkError.h"
 #include "network/NetworkManager.h"
 #include "orders/sendstates/OrderSendStates.h"
+#include "orders/store/DraftCloudLinks.h"
 
 namespace ui {
 class ViewController;
@@ -33,6 +34,10 @@ public:
     // The user was shown that this send placed the order ("Éxito"): from now on the draft or form,
     // changed, is a new order. Call it where the success is shown, after the send settled as placed.
     void successShown() const;
+    // The send may use up the cloud draft its order names: `noted` (DraftCloudLinks::printSendLeaves,
+    // made just before the request) ends with this send. When the device could not note it the
+    // request must not leave: the send is abandoned, the user is told on `screen`, and it is false.
+    bool endsCloudDraftSend(ui::ViewController& screen, DraftCloudLinks::PrintSendNoted noted) const;
 
     // The completions of the request, each settling the send before it runs. Asking for them says
     // the request is made: from then on only its outcome settles the send.

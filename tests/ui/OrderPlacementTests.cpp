@@ -128,6 +128,51 @@ TEST_F(OrderPlacementTest, ASendDroppedBeforeItsRequestNeverLeft)
     EXPECT_EQ(stateOf(key), unanswered);
 }
 
+// A send to print ends with it the cloud draft its order names: placed or unanswered, the cloud draft
+// may be the order and no delete may name it; refused, it is the drafts' again. When the device
+// cannot note that the send may use it up, nothing leaves: the user is told, and the order is as
+// it was.
+TEST_F(OrderPlacementTest, ASendEndsTheCloudDraftItMayUseUp)
+{
+    const auto sendNaming = [&](DraftCloudLinks& links, std::int64_t number, const NetworkError* failure) {
+        SaveBrochuresOrder sent;
+        sent.orderIdentifier = number;
+        const OrderKey key = makeOrderKey();
+        bool left = false;
+        placeOrder(*screen, PlacedOrderKind::drinkMenu, key, OrderDigest(), Request::sendToPrint, [&](const PlacingSend& placing) {
+            if (!placing.endsCloudDraftSend(*screen, links.printSendLeaves(sent)))
+                return;
+            left = true;
+            placing.settling(FailureCompletion());
+            placing.settle(failure);
+        });
+        return std::pair { left, stateOf(key) };
+    };
+    const SectionIdentifier menu = SectionIdentifier::Brochure { BrochureType::beer };
+    const NetworkError refused = RequestError { RequestError::Kind::refused, 200, "refused", false };
+    {
+        OrderDiskManager store;
+        DraftCloudLinks links(NetworkManager::shared(), store);
+        EXPECT_TRUE(sendNaming(links, 71, nullptr).first);
+        EXPECT_TRUE(sendNaming(links, 72, &timedOut).first);
+        EXPECT_TRUE(sendNaming(links, 73, &refused).first);
+        EXPECT_TRUE(links.mayBeUsedUp(71, menu));
+        EXPECT_TRUE(links.mayBeUsedUp(72, menu));
+        EXPECT_FALSE(links.mayBeUsedUp(73, menu));
+    }
+
+    std::filesystem::remove(foundation::documentsDirectory() / DraftCloudLinks::recordFileName);
+    std::filesystem::create_directories(foundation::documentsDirectory() / DraftCloudLinks::recordFileName);
+    OrderDiskManager store;
+    DraftCloudLinks unreadable(NetworkManager::shared(), store);
+    const auto [left, state] = sendNaming(unreadable, 74, nullptr);
+    EXPECT_FALSE(left);
+    EXPECT_FALSE(state);
+    EXPECT_TRUE(lastAlert().starts_with("El pedido no se ha enviado | No se ha podido anotar en el dispositivo que este envío puede "
+                                        "gastar el borrador en la nube del pedido"))
+        << lastAlert();
+}
+
 // The question names every send it is about, and what answered.
 TEST_F(OrderPlacementTest, TheQuestionNamesEverySendAndWhatAnswered)
 {

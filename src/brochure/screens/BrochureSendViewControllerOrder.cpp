@@ -204,16 +204,8 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
         }
     }
     // A send to print may use up the cloud draft the order names: the device notes it first.
-    DraftCloudLinks::PrintSend printing;
-    if (requestType == RequestType::sendToPrint) {
-        DraftCloudLinks::PrintSendNoted noted = links_.printSendLeaves(*order);
-        if (noted.notNoted) {
-            placing.abandon();
-            showMessage(noted.notNotedTitle, *noted.notNoted);
-            return;
-        }
-        printing = std::move(noted.send);
-    }
+    if (requestType == RequestType::sendToPrint && !placing.endsCloudDraftSend(*this, links_.printSendLeaves(*order)))
+        return;
     // Should the process stop before the answer, the editor comes back with the order as it went.
     if (placing.places())
         saveAutosaveDraft();
@@ -227,16 +219,16 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
     auto weak = weakSelf();
     networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
         *order,
-        placing.settling<SaveBrochuresOrderResponse>(printing.settling<SaveBrochuresOrderResponse>(
+        placing.settling<SaveBrochuresOrderResponse>(
             [weak, order, requestType, upload, placing](const SaveBrochuresOrderResponse& response) {
                 const ReplyRecorded recorded = storeAnswer(response, requestType, *order, upload.get());
                 if (auto self = weak.lock())
                     self->orderSent(response, requestType, recorded, placing);
                 else
                     postVisibilityVeil(false);
-            })),
-        placing.settling(printing.settling([weak, order, requestType, upload, startBrochureSync = startBrochureSync_](
-                                               const NetworkError& error, const ServerMessages& messages) {
+            }),
+        placing.settling([weak, order, requestType, upload, startBrochureSync = startBrochureSync_](
+                             const NetworkError& error, const ServerMessages& messages) {
             if (upload)
                 upload->failed(error);
             std::optional<OrderDiskManager::NamedStoreResult> kept;
@@ -252,7 +244,7 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
             // The background sync takes over a failed save-and-sync.
             if (requestType == RequestType::saveCloud && startBrochureSync)
                 startBrochureSync();
-        })));
+        }));
 }
 
 void BrochureSendViewController::handOverToBackgroundSync(bool behindAnUploadInFlight)

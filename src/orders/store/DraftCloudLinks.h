@@ -230,27 +230,15 @@ class DraftCloudLinks::PrintSend {
 public:
     PrintSend() = default;
 
+    // The request is made: from then on only its outcome ends the send.
+    void madeRequest() const;
     // The end: placed when `failure` is none, else by how the request ended.
     void ended(const NetworkError* failure) const;
-    // The request's completions, each ending the send before it runs. Asking for them says the
-    // request is made: from then on only its outcome ends the send.
-    template <class Reply>
-    SuccessCompletion<Reply> settling(SuccessCompletion<Reply> success) const
-    {
-        madeRequest();
-        return [send = *this, success = std::move(success)](const Reply& reply) {
-            send.ended(nullptr);
-            if (success)
-                success(reply);
-        };
-    }
-    FailureCompletion settling(FailureCompletion failure) const;
 
 private:
     friend class DraftCloudLinks;
     struct Send;
     explicit PrintSend(std::shared_ptr<Send> send);
-    void madeRequest() const;
 
     std::shared_ptr<Send> send_;
 };

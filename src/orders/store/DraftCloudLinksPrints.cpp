@@ -168,13 +168,3 @@ void DraftCloudLinks::PrintSend::madeRequest() const
     if (send_)
         send_->requestMade = true;
 }
-
-FailureCompletion DraftCloudLinks::PrintSend::settling(FailureCompletion failure) const
-{
-    madeRequest();
-    return [send = *this, failure = std::move(failure)](const NetworkError& error, const ServerMessages& messages) {
-        send.ended(&error);
-        if (failure)
-            failure(error, messages);
-    };
-}

@@ -346,7 +346,7 @@ protected:
             DraftCloudLinks::PrintSendNoted noted = links.printSendLeaves(draftDocument(name, nextNumber - 1));
             ASSERT_FALSE(noted.notNoted);
             // Its request is made: only its end ends it.
-            noted.send.settling(FailureCompletion {});
+            noted.send.madeRequest();
             printing.push_back(std::move(noted.send));
             break;
         }
