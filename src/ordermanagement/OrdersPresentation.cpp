@@ -27,10 +27,7 @@ ui::Color red()
 
 ui::ViewController& alertHost(ui::ViewController& screen)
 {
-    ui::ViewController* host = &screen;
-    while (ui::ViewController* presented = host->presentedViewController())
-        host = presented;
-    return *host;
+    return ui::topPresented(screen);
 }
 
 std::shared_ptr<ui::Button> addCloseButton(ui::View& root, std::function<void()> action)

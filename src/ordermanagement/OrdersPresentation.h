@@ -21,7 +21,7 @@ class ViewController;
 }
 
 // The screen on top of what `screen` presents (itself when it presents nothing): an alert shown
-// there is never refused because another one is open.
+// there comes over whatever the screen opened.
 ui::ViewController& alertHost(ui::ViewController& screen);
 
 // The screen's "Cerrar" button, at the top left.

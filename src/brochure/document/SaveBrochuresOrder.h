@@ -134,12 +134,12 @@ class Writer;
 template <class U> struct Coder;
 }
 
-// The document reads and writes through its own coder (the Boolean "save" fallback and the
-// defaulted print flags); the nested records through their key tables.
 // The bar an order is for, as its customer names it.
 OrderedBar orderedBarOf(const Customer& customer);
 OrderedBar orderedBarOf(const SaveBrochuresOrder& order);
 
+// The document reads and writes through its own coder (the Boolean "save" fallback and the
+// defaulted print flags); the nested records through their key tables.
 template <> struct json::Coder<SaveBrochuresOrder> {
     static bool decode(const json::Value& value, SaveBrochuresOrder& out, json::Error& error);
     static void encode(json::Writer& writer, const SaveBrochuresOrder& in);

@@ -533,8 +533,10 @@ OrderSendStates::Reading OrderSendStates::settleOrder(OrderIdentity& order, cons
     // What a send placed or left unanswered, whichever order it was.
     if (!holding.empty()) {
         for (const auto& [key, entry] : record.entries) {
-            if (holds(entry, holding))
-                return {questionOf(entry, record), std::nullopt};
+            if (!holds(entry, holding))
+                continue;
+            if (std::optional<SendState> asked = questionOf(entry, record))
+                return {asked, std::nullopt};
         }
     }
     if (successSeen && !holding.empty())

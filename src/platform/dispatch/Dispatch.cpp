@@ -556,34 +556,41 @@ bool runUntilTaskMakes(const std::function<bool()>& condition, Duration timeout)
     return runUntilHolds(condition, timeout, false);
 }
 
-ExternalWork::ExternalWork()
+namespace {
+
+// One more, or one fewer, of the work `counter` counts; the main loop's waits look again at a release.
+void countWork(std::size_t Runtime::*counter, bool begins)
 {
     auto& runtime = Runtime::shared();
     std::lock_guard lock(runtime.mutex);
-    ++runtime.externalWork;
+    if (begins) {
+        ++(runtime.*counter);
+        return;
+    }
+    --(runtime.*counter);
+    runtime.mainChanged.notify_all();
+}
+
+}
+
+ExternalWork::ExternalWork()
+{
+    countWork(&Runtime::externalWork, true);
 }
 
 ExternalWork::~ExternalWork()
 {
-    auto& runtime = Runtime::shared();
-    std::lock_guard lock(runtime.mutex);
-    --runtime.externalWork;
-    runtime.mainChanged.notify_all();
+    countWork(&Runtime::externalWork, false);
 }
 
 DueBeforeEnd::DueBeforeEnd()
 {
-    auto& runtime = Runtime::shared();
-    std::lock_guard lock(runtime.mutex);
-    ++runtime.dueBeforeEnd;
+    countWork(&Runtime::dueBeforeEnd, true);
 }
 
 DueBeforeEnd::~DueBeforeEnd()
 {
-    auto& runtime = Runtime::shared();
-    std::lock_guard lock(runtime.mutex);
-    --runtime.dueBeforeEnd;
-    runtime.mainChanged.notify_all();
+    countWork(&Runtime::dueBeforeEnd, false);
 }
 
 bool hasWorkDueBeforeEnd()

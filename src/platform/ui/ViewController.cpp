@@ -40,13 +40,6 @@ std::shared_ptr<ViewController> keep(ViewController* screen)
     return screen ? screen->weak_from_this().lock() : nullptr;
 }
 
-ViewController* topPresented(ViewController* screen)
-{
-    while (ViewController* presented = screen->presentedViewController())
-        screen = presented;
-    return screen;
-}
-
 // An alert that opens while another alert is open waits until that one is answered, so that
 // nothing an alert tells is lost; one at a time, in the order they opened.
 struct WaitingAlert {
@@ -82,7 +75,7 @@ void presentWaitingAlert()
             waiting.pop_front();
             continue;
         }
-        ViewController* top = topPresented(from);
+        ViewController* top = &topPresented(*from);
         if (!window->isVisible() || dynamic_cast<AlertController*>(top))
             return;
         WaitingAlert next = std::move(waiting.front());
@@ -92,6 +85,14 @@ void presentWaitingAlert()
     }
 }
 
+}
+
+ViewController& topPresented(ViewController& screen)
+{
+    ViewController* top = &screen;
+    while (ViewController* presented = top->presentedViewController())
+        top = presented;
+    return *top;
 }
 
 void transitionAppearance(ViewController* from, ViewController* to, bool animated, const std::function<void()>& swapViews)
@@ -303,7 +304,7 @@ bool ViewController::present(std::shared_ptr<ViewController> screen, bool animat
     auto* presenter = presentationRoot(this);
     if (presenter->presented_) {
         Window* window = presenter->view_ ? presenter->view_->window() : nullptr;
-        if (window && dynamic_cast<AlertController*>(screen.get()) && dynamic_cast<AlertController*>(topPresented(presenter))) {
+        if (window && dynamic_cast<AlertController*>(screen.get()) && dynamic_cast<AlertController*>(&topPresented(*presenter))) {
             waitingAlerts().push_back({window->weak_from_this(), weak_from_this(), std::move(screen), animated, completion});
             return true;
         }

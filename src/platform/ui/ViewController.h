@@ -217,6 +217,9 @@ private:
 
 // Runs a transition between two screens in the documented order; either may be null.
 void transitionAppearance(ViewController* from, ViewController* to, bool animated, const std::function<void()>& swapViews);
+// The screen on top of what `screen` presents, and what that presents in turn; `screen` itself when
+// it presents nothing.
+ViewController& topPresented(ViewController& screen);
 
 class NavigationController : public ViewController {
 public:
