@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "models/OrderContent.h"
 #include "models/OrderKey.h"
 #include "platform/json/Json.h"
 
@@ -66,3 +67,6 @@ template <> struct json::Codable<ActivationOrder::ActivationInfo::Item> { static
 template <> struct json::Codable<ActivationOrder::ActivationInfo::Attributes> { static void describe(json::Table<ActivationOrder::ActivationInfo::Attributes>& table); };
 template <> struct json::Codable<ActivationOrder::ActivationInfo> { static void describe(json::Table<ActivationOrder::ActivationInfo>& table); };
 template <> struct json::Codable<ActivationOrder> { static void describe(json::Table<ActivationOrder>& table); };
+
+// What an activation request holds (models/OrderContent.h); its table is beside the definition.
+template <> struct OrderContent<ActivationOrder> { static ActivationOrder canonical(ActivationOrder order); };

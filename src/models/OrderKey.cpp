@@ -207,11 +207,15 @@ bool isSameBar(const OrderedBar& a, const OrderedBar& b)
 
 bool writesSameBar(const OrderedBar& a, const OrderedBar& b)
 {
-    const std::string_view codeA = codeOf(a);
-    const std::string_view codeB = codeOf(b);
-    if (!codeA.empty() || !codeB.empty())
-        return codeA == codeB;
-    return writtenName(a.name) == writtenName(b.name);
+    return writtenBar(a) == writtenBar(b);
+}
+
+OrderedBar writtenBar(const OrderedBar& bar)
+{
+    const std::string_view code = codeOf(bar);
+    if (!code.empty())
+        return {std::string(code), std::string()};
+    return {std::nullopt, writtenName(bar.name)};
 }
 
 void OrderIdentity::setBar(const OrderedBar& next, const OrderedBar& named)

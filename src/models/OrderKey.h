@@ -9,9 +9,8 @@
 // - An order that holds what a send placed or left unanswered asks too, whatever its key and
 //   whichever screen it comes from: the editor, its autosave, a file kept with "Guardar como", a
 //   row of "Pedidos", another poster or activation form, a "Copiar" of an order this device placed.
-//   What an order holds is what the server receives, without the device's identity, the file name,
-//   the server's numbers, the kind of request, who prints it (which send button) and the editor's
-//   memory of its switches (orderDigestOf).
+//   What an order holds is what the server reads as the order, in the one form each kind declares
+//   beside its document (OrderContent, orderDigestOf).
 // - A success the user saw ends the order: the same draft or form, now holding something else, is a
 //   new order, sent without a question under a key of its own, wherever it was opened from (the
 //   same editor, reopened, after a restart, a "Guardar como" copy, a "Pedidos" row).
@@ -101,6 +100,9 @@ bool isSameBar(const OrderedBar& a, const OrderedBar& b);
 // The same bar as written: the same code; or, when neither has one, the same name, case and runs of
 // white space aside. The rule of which stored file an order may take the place of: unsure is two bars.
 bool writesSameBar(const OrderedBar& a, const OrderedBar& b);
+// The bar as that rule reads it: its code alone, white space around aside; without one, its name
+// as written, case and runs of white space aside. Equal exactly when writesSameBar holds.
+OrderedBar writtenBar(const OrderedBar& bar);
 
 // The key a draft had while it was for another bar.
 struct BarOrderKey {

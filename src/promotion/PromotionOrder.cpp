@@ -1,5 +1,6 @@
 #include "promotion/PromotionOrder.h"
 
+#include "models/OrderKey.h"
 #include "platform/json/JsonCoding.h"
 
 void json::Codable<PromotionOrder>::describe(json::Table<PromotionOrder>& t)
@@ -50,3 +51,36 @@ void json::Codable<PromotionOrder::Customer>::describe(json::Table<PromotionOrde
 }
 
 JSON_INSTANTIATE(PromotionOrder)
+
+// The poster order as the server reads it, field by field:
+//
+// | field                                | form          | why                                               |
+// |--------------------------------------|---------------|---------------------------------------------------|
+// | "save"                               | left out      | print or preview: what the request asks           |
+// | "promotion_id", "show_menu", the seven "show_promotion_day_N" | kept | the poster and when it shows       |
+// | "image_logo"                         | empty as none | a print without a logo sends an empty text        |
+// | "emails"                             | in one order  | who gets the result: a set of addresses; an empty |
+// |                                      |               | address names nobody                              |
+// | "supports"                           | in one order  | the formats switched on: their order means        |
+// |                                      |               | nothing to the server                             |
+// | "attributes"                         | in one order  | each names its attribute, in no meaningful order; |
+// |                                      |               | one with an empty value says nothing              |
+// | customer "cod_pold", "name"          | the bar       | by the rule of identity: its code; without one,   |
+// |                                      |               | its name as written (writtenBar)                  |
+// | customer "id"                        | left out      | set only by a look-up of the code, and dropped    |
+// |                                      |               | when the code is edited: the code says which bar  |
+// | "date_from", "date_to", "comment"    | empty as none | an empty field is sent as an empty text           |
+PromotionOrder OrderContent<PromotionOrder>::canonical(PromotionOrder order)
+{
+    using namespace orderContent;
+    order.save = false;
+    noEmptyTexts({&order.imageLogo, &order.dateFrom, &order.dateTo, &order.comment});
+    std::erase_if(order.emails, [](const PromotionOrder::Email& email) { return email.email.empty(); });
+    inOneOrder(order.emails);
+    inOneOrder(order.supports);
+    std::erase_if(order.attributes, [](const PromotionOrder::Attribute& attribute) { return attribute.value.empty(); });
+    inOneOrder(order.attributes);
+    const OrderedBar bar = writtenBar({order.customer.codPold, order.customer.name.value_or(std::string())});
+    order.customer = {std::nullopt, bar.pold, textOrNone(bar.name)};
+    return order;
+}

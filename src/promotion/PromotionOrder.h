@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "models/OrderContent.h"
 #include "network/GenericOrder.h"
 #include "platform/json/Json.h"
 
@@ -53,3 +54,6 @@ template <> struct json::Codable<PromotionOrder::Support> { static void describe
 template <> struct json::Codable<PromotionOrder::Attribute> { static void describe(json::Table<PromotionOrder::Attribute>& table); };
 template <> struct json::Codable<PromotionOrder::Customer> { static void describe(json::Table<PromotionOrder::Customer>& table); };
 template <> struct json::Codable<PromotionOrder> { static void describe(json::Table<PromotionOrder>& table); };
+
+// What a poster order holds (models/OrderContent.h); its table is beside the definition.
+template <> struct OrderContent<PromotionOrder> { static PromotionOrder canonical(PromotionOrder order); };

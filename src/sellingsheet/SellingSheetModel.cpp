@@ -145,5 +145,47 @@ void json::Codable<SellingSheetOrderListResponse>::describe(json::Table<SellingS
     t.required("orders", &SellingSheetOrderListResponse::orders);
 }
 
+// The selling sheet as the server reads it as an order, field by field:
+//
+// | field                                   | form          | why                                            |
+// |-----------------------------------------|---------------|------------------------------------------------|
+// | "save"                                  | left out      | print or preview: what the request asks        |
+// | "id", "token", "created_at", "url_pdf"  | left out      | the server's number, token, date and PDF of a  |
+// |                                         |               | sheet it made, which a copy keeps              |
+// | "name_order"                            | left out      | the sheet's name in the lists, a label that is |
+// |                                         |               | not printed: a copy's name gains " (copia)"    |
+// | "device"                                | left out      | the device's identity of the order, never sent |
+// | "style_id", "title", "taxes_included", "date_from", "date_to", "include_logo_zuz", | kept | printed |
+// | "show_one_module_per_page"              |               |                                                |
+// | "sub_title", "free_text", "distribution_logo", "distribution_logo_url" | empty as none | printed;  |
+// |                                         |               | the new sheet holds them as empty texts        |
+// | "email_to_send1" to "email_to_send3"    | empty as none | who gets the result                            |
+// | "items"                                 | by position   | the modules in the order they print; their     |
+// |                                         |               | numbers ("id", "position") as the module page  |
+// |                                         |               | gives them at each opening: 1 to n, 0 to n - 1 |
+// | an item's "code_promotion"              | empty as none | printed as the module's label                  |
+// | an item's products, boxes, price        | kept          | printed                                        |
+SellingSheetOrder OrderContent<SellingSheetOrder>::canonical(SellingSheetOrder sheet)
+{
+    using namespace orderContent;
+    sheet.identifier = 0;
+    sheet.save.reset();
+    sheet.orderToken.clear();
+    sheet.createdAt.clear();
+    sheet.PDFURL.reset();
+    sheet.orderName.clear();
+    sheet.deviceOnly.reset();
+    noEmptyTexts({&sheet.subtitle, &sheet.freeText, &sheet.distributionLogo, &sheet.distributionLogoURL,
+        &sheet.emailToSend1, &sheet.emailToSend2, &sheet.emailToSend3});
+    std::ranges::stable_sort(sheet.items, {}, &SellingSheetOrder::Item::position);
+    std::int64_t row = 0;
+    for (SellingSheetOrder::Item& item : sheet.items) {
+        item.identifier = row + 1;
+        item.position = row++;
+        noEmptyText(item.promotionCode);
+    }
+    return sheet;
+}
+
 JSON_INSTANTIATE(SellingSheetOrder)
 JSON_INSTANTIATE(SellingSheetOrderListResponse)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "models/OrderContent.h"
 #include "models/OrderKey.h"
 #include "orders/store/OrderDiskManager.h"
 #include "platform/foundation/URL.h"
@@ -80,6 +81,9 @@ public:
     // The draft file (with its extension) the edited sheet came from; none for a sheet without one.
     std::optional<std::string> orderFilename;
 };
+
+// What a selling sheet holds as an order (models/OrderContent.h); its table is beside the definition.
+template <> struct OrderContent<SellingSheetOrder> { static SellingSheetOrder canonical(SellingSheetOrder sheet); };
 
 template <>
 struct StoredOrderKind<SellingSheetOrder> {

@@ -287,8 +287,9 @@ TEST_F(SheetListTest, ASentDraftLeavesTheDeviceAndBothListsAreReadAgain)
 }
 
 // A sheet whose reply could not be read may have been placed: its next send asks first, and says
-// the answer could not be read. A copy of it is a new sheet and asks nothing.
-TEST_F(SheetListTest, AnUnansweredSendAsksBeforeTheSheetGoesAgainButItsCopyDoesNot)
+// the answer could not be read. A copy of it is an order of its own that holds the same sheet under
+// another name: it asks too, and goes when the user says so.
+TEST_F(SheetListTest, AnUnansweredSendAsksBeforeTheSheetOrItsCopyGoesAgain)
 {
     storeDraft("2024-05-01-10-00-00", validSheet("Bar Sol"));
     server.reply("POST", sendPath, 200, "<html>Mantenimiento</html>", "text/html");
@@ -313,7 +314,11 @@ TEST_F(SheetListTest, AnUnansweredSendAsksBeforeTheSheetGoesAgainButItsCopyDoesN
     server.reply("POST", sendPath, 200, R"({"url":"https://cdn.test/9.pdf","order_id":9})");
     ui::AlertController::clearHistory();
     run("tap sendButton@0.0");
-    EXPECT_EQ(alerts(), std::vector<std::string>{" | Pedido enviado correctamente | Aceptar"});
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_TRUE(alerts().front().starts_with("Envío sin respuesta | ")) << alerts().front();
+    EXPECT_EQ(uploads().size(), 1u);
+    run("alert Enviar de todos modos");
+    EXPECT_EQ(alerts().back(), " | Pedido enviado correctamente | Aceptar");
     EXPECT_EQ(uploads().size(), 2u);
 }
 

@@ -222,3 +222,103 @@ OrderedBar orderedBarOf(const SaveBrochuresOrder& order)
 {
     return orderedBarOf(order.menu.customer);
 }
+
+// The drink-menu order as the server reads it, field by field:
+//
+// | field                                        | form           | why                                                  |
+// |----------------------------------------------|----------------|------------------------------------------------------|
+// | "save"                                       | left out       | what the request asks (print, preview, keep)         |
+// | "order_copy", "id"                           | left out       | the server's numbers: of the order copied, of this   |
+// | "name_archive_tablet"                        | left out       | the name of the file on the device                   |
+// | "device"                                     | left out       | the device's identity of the order, never sent       |
+// | the three "...Tmp" flags                     | left out       | the editor's memory of its switches                  |
+// | "printed_myself"                             | left out       | who prints it: which send button was tapped          |
+// | "with_digital_menu", "with_digital_menu_print", "with_default_menu" | kept | the menus the order asks for            |
+// | "order_lines"                                | in one order   | copies per price list; each line names its list      |
+// | menu "order_type"                            | kept           | another kind of menu is another order                |
+// | menu styles, order sheet, layouts, featured product, chalkboard format, languages, QR brand and supports | kept | chosen by the user, printed |
+// | menu "show_qr_other_menu", "without_price_beer" | none as false | an order read without them is read as false         |
+// | menu "menu_style_attributes"                 | in one order   | each names its attribute and style; a value empty as |
+// |                                              |                | none, an attribute without any value left out, and   |
+// |                                              |                | an empty list as none                                |
+// | menu "items": brands, formats, prices        | in one order   | built in a map's order, which means nothing: each    |
+// |                                              |                | names its brand, format or price list; the name and  |
+// |                                              |                | description empty as none                            |
+// | menu "bottles"                               | by position    | each logo names its place; an empty list as none     |
+// | menu "other_drinks": categories, drinks, prices | in one order | built in a map's order; each names its position;    |
+// |                                              |                | texts empty as none; an empty list as none           |
+// | a category's "category_id" below 1           | left out       | the device's count of the user's own categories,     |
+// |                                              |                | sent with a kept draft only; its name says which     |
+// | customer "cod_pold", "name"                  | the bar        | by the rule of identity: its code; without one, its  |
+// |                                              |                | name as written (writtenBar)                         |
+// | customer "id", "placeLocalityId", "placeProvinceId" | left out | the server's numbers of the bar and its place: only  |
+// |                                              |                | a downloaded order has them; the form drops them     |
+// | customer "brands"                            | left out       | the bar's preferred brands: only a look-up of its    |
+// |                                              |                | code sets them, from the server's own record         |
+// | customer "comment_image_logo"                | empty as none  | the user's note on the bar's logo, typed on the send |
+// |                                              |                | screen, for whoever prints the menu: the server gets |
+// |                                              |                | it with the bar, so a copy without it holds less     |
+// | customer's other texts, "image_logo"         | empty as none  | printed or used to reach the bar; a blank field of   |
+// |                                              |                | the form is saved as an empty text                   |
+SaveBrochuresOrder OrderContent<SaveBrochuresOrder>::canonical(SaveBrochuresOrder order)
+{
+    using namespace orderContent;
+    order.save = NetworkManager::OrderRequestType::sendToPrint;
+    order.sourceIdentifier.reset();
+    order.orderIdentifier.reset();
+    order.filename.reset();
+    order.deviceOnly.reset();
+    order.syncState.reset();
+    order.includeDigitalBrochureTmp = order.printDigitalBrochureTmp = order.includePaperBrochureTmp = true;
+    order.printedMyself = false;
+    inOneOrder(order.orderLines);
+
+    Menu& menu = order.menu;
+    menu.showQrOtherMenu = menu.showQrOtherMenu.value_or(false);
+    menu.withoutPriceBeer = menu.withoutPriceBeer.value_or(false);
+    if (menu.menuStyleAttributes) {
+        for (Menu::MenuStyleAttribute& attribute : *menu.menuStyleAttributes)
+            noEmptyText(attribute.value);
+        std::erase_if(*menu.menuStyleAttributes, [](const Menu::MenuStyleAttribute& attribute) { return !attribute.value && !attribute.valueListId; });
+        inOneOrder(menu.menuStyleAttributes);
+        noEmptyList(menu.menuStyleAttributes);
+    }
+    for (Menu::BeerBrand& brand : menu.beerBrands) {
+        noEmptyTexts({&brand.name, &brand.description});
+        for (Menu::BeerBrand::Beer& beer : brand.beers)
+            inOneOrder(beer.prices);
+        inOneOrder(brand.beers);
+    }
+    inOneOrder(menu.beerBrands);
+    noEmptyList(menu.selectedLogoIdentifiersList);
+    if (menu.selectedLogoIdentifiersList)
+        std::ranges::stable_sort(*menu.selectedLogoIdentifiersList, {}, &Menu::SelectedLogoIdentifiers::position);
+    if (menu.otherDrinks) {
+        for (Menu::OtherDrinkCategory& category : *menu.otherDrinks) {
+            if (category.id && *category.id < 1)
+                category.id.reset();
+            noEmptyTexts({&category.name, &category.description});
+            for (Menu::OtherDrinkCategory::OtherDrink& drink : category.elements) {
+                noEmptyTexts({&drink.name, &drink.description});
+                inOneOrder(drink.prices);
+            }
+            inOneOrder(category.elements);
+        }
+        inOneOrder(menu.otherDrinks);
+        noEmptyList(menu.otherDrinks);
+    }
+
+    Customer& customer = menu.customer;
+    const OrderedBar bar = writtenBar(orderedBarOf(customer));
+    customer.pold = bar.pold;
+    customer.name = bar.name;
+    customer.id.reset();
+    customer.placeLocalityId.reset();
+    customer.placeProvinceId.reset();
+    customer.priorityBrandIdentifiers.reset();
+    noEmptyTexts({&customer.email, &customer.telephone, &customer.contact, &customer.localPhone, &customer.url,
+        &customer.facebook, &customer.twitter, &customer.instagram, &customer.freeText1, &customer.freeText2,
+        &customer.freeText3, &customer.placePostalCode, &customer.placeLocality, &customer.placeProvinceName,
+        &customer.imageLogo, &customer.commentImageLogo});
+    return order;
+}

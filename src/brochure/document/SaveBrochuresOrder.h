@@ -16,6 +16,7 @@
 #include "brochure/document/Customer.h"
 #include "brochure/document/PriceType.h"
 #include "network/NetworkManager.h"
+#include "models/OrderContent.h"
 #include "models/OrderKey.h"
 #include "platform/json/Json.h"
 
@@ -137,6 +138,9 @@ template <class U> struct Coder;
 // The bar an order is for, as its customer names it.
 OrderedBar orderedBarOf(const Customer& customer);
 OrderedBar orderedBarOf(const SaveBrochuresOrder& order);
+
+// What a drink-menu order holds (models/OrderContent.h); its table is beside the definition.
+template <> struct OrderContent<SaveBrochuresOrder> { static SaveBrochuresOrder canonical(SaveBrochuresOrder order); };
 
 // The document reads and writes through its own coder (the Boolean "save" fallback and the
 // defaulted print flags); the nested records through their key tables.

@@ -28,6 +28,7 @@
 #include <system_error>
 #include <vector>
 
+#include "models/OrderContent.h"
 #include "models/OrderKey.h"
 #include "platform/json/Date.h"
 #include "platform/json/Json.h"
@@ -41,32 +42,12 @@ SendId makeSendId();
 using OrderDigest = std::string;
 OrderDigest contentDigest(std::string_view content);
 
-// What a document holds as an order: the document as the server receives it, without what says
-// nothing of the order: the device's identity, the file name, the server's numbers (its own, and
-// that of the server's order it was copied or downloaded from), the kind of request, who prints it
-// (the send button) and the editor's memory of its switches (the "Tmp" flags, which the server does
-// not keep: its copy gives them back from what they chose). The same for every kind of order.
-template <class Document>
-OrderDigest orderDigestOf(Document document)
+// What a document holds as an order: the canonical form its kind declares beside the document
+// (OrderContent, models/OrderContent.h), digested. The one way every caller digests an order.
+template <DeclaresOrderContent Document>
+OrderDigest orderDigestOf(const Document& document)
 {
-    if constexpr (requires { document.deviceOnly.reset(); })
-        document.deviceOnly.reset();
-    if constexpr (requires { document.filename.reset(); })
-        document.filename.reset();
-    if constexpr (requires { document.orderIdentifier.reset(); })
-        document.orderIdentifier.reset();
-    if constexpr (requires { document.sourceIdentifier.reset(); })
-        document.sourceIdentifier.reset();
-    if constexpr (requires { document.printedMyself = {}; })
-        document.printedMyself = {};
-    if constexpr (requires { document.includePaperBrochureTmp = {}; }) {
-        document.includeDigitalBrochureTmp = {};
-        document.printDigitalBrochureTmp = {};
-        document.includePaperBrochureTmp = {};
-    }
-    if constexpr (requires { document.save = {}; })
-        document.save = {};
-    return contentDigest(json::encode(document).value_or(std::string()));
+    return contentDigest(json::encode(OrderContent<Document>::canonical(document)).value_or(std::string()));
 }
 
 // How one send ended, or how a send in flight is found after its process stopped.

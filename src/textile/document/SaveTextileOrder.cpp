@@ -85,3 +85,47 @@ OrderedBar orderedBarOf(const SaveTextileOrder& order)
 {
     return order.customer ? orderedBarOf(*order.customer) : OrderedBar{};
 }
+
+// The textile order as the server reads it, field by field:
+//
+// | field                                   | form          | why                                              |
+// |-----------------------------------------|---------------|--------------------------------------------------|
+// | "save"                                  | left out      | what the request asks (print, preview, keep)     |
+// | "id", "name_archive_tablet"             | left out      | the server's number; the file's name             |
+// | "device"                                | left out      | the device's identity of the order, never sent   |
+// | order "message", "application_type_id", "typography_id" | kept | the text printed, the module, its typography |
+// | order "orderComment"                    | empty as none | a blank comment says nothing                     |
+// | order "lines"                           | in one order  | one article in one size each, named by its       |
+// |                                         |               | "textil_id": the cart's sequence (colours in the |
+// |                                         |               | order they were added) means nothing             |
+// | customer "pold", "name"                 | the bar       | by the rule of identity: its code; without one,  |
+// |                                         |               | its name as written (writtenBar)                 |
+// | customer "id", "placeLocalityId", "placeProvinceId" | left out | set only by a look-up of the code, from   |
+// |                                         |               | the server's own record of the bar               |
+// | customer's other texts                  | empty as none | a blank field of the form is saved as empty      |
+// | "customer" with nothing left            | none          | what an order without a customer is sent with    |
+SaveTextileOrder OrderContent<SaveTextileOrder>::canonical(SaveTextileOrder order)
+{
+    using namespace orderContent;
+    order.save = NetworkManager::OrderRequestType::sendToPrint;
+    order.filename.reset();
+    order.orderIdentifier.reset();
+    order.deviceOnly.reset();
+    order.syncState.reset();
+    noEmptyText(order.orderInformation.orderComment);
+    inOneOrder(order.orderInformation.orderLines);
+    if (order.customer) {
+        SaveTextileOrder::Customer& customer = *order.customer;
+        const OrderedBar bar = writtenBar(orderedBarOf(customer));
+        customer.pold = bar.pold;
+        customer.name = textOrNone(bar.name);
+        customer.id.reset();
+        customer.placeLocalityId.reset();
+        customer.placeProvinceId.reset();
+        noEmptyTexts({&customer.contactName, &customer.email, &customer.telephone, &customer.placePostalCode,
+            &customer.placeLocality, &customer.placeProvinceName});
+        if (customer == SaveTextileOrder::Customer{})
+            order.customer.reset();
+    }
+    return order;
+}

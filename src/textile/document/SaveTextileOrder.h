@@ -10,6 +10,7 @@
 
 #include "common/Enumerations.h"
 #include "network/NetworkManager.h"
+#include "models/OrderContent.h"
 #include "models/OrderKey.h"
 #include "platform/json/Json.h"
 
@@ -62,6 +63,9 @@ struct SaveTextileOrder {
 // The bar an order is for, as its customer names it.
 OrderedBar orderedBarOf(const SaveTextileOrder::Customer& customer);
 OrderedBar orderedBarOf(const SaveTextileOrder& order);
+
+// What a textile order holds (models/OrderContent.h); its table is beside the definition.
+template <> struct OrderContent<SaveTextileOrder> { static SaveTextileOrder canonical(SaveTextileOrder order); };
 
 template <> struct json::Codable<SaveTextileOrder> { static void describe(json::Table<SaveTextileOrder>& table); };
 template <> struct json::Codable<SaveTextileOrder::Order> { static void describe(json::Table<SaveTextileOrder::Order>& table); };
