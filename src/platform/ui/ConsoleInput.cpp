@@ -264,8 +264,12 @@ LineEditor::Step LineEditor::take(char byte)
         escape_ = Escape::started;
         return Step::editing;
     default:
-        if (code >= 0x20)
-            insert(std::string_view(&byte, 1));
+        if (code >= 0x20) {
+            // As a count and a byte: a view of the parameter made GCC 12 warn that the copy might
+            // read past its one byte.
+            text_.insert(cursor_, 1, byte);
+            ++cursor_;
+        }
         return Step::editing;
     }
 }
