@@ -294,18 +294,12 @@ void LineEditor::insert(std::string_view bytes)
 
 std::size_t LineEditor::previousCharacter() const
 {
-    std::size_t at = cursor_;
-    while (at > 0 && continuation(text_[at - 1]))
-        --at;
-    return at > 0 ? at - 1 : 0;
+    return foundation::characterStart(text_, cursor_);
 }
 
 std::size_t LineEditor::nextCharacter() const
 {
-    std::size_t at = cursor_ < text_.size() ? cursor_ + 1 : cursor_;
-    while (at < text_.size() && continuation(text_[at]))
-        ++at;
-    return at;
+    return foundation::characterEnd(text_, cursor_);
 }
 
 // The arrows, Home, End and Delete, as xterm and the Linux console send them (ESC [ or ESC O, then
@@ -522,16 +516,15 @@ void ConsoleInput::showLine()
 {
     if (!editing_)
         return;
+    // The writer escapes it whole, as every line it writes.
     std::string shown = ready_ ? prompt : "";
     if (entered_) {
-        shown += withoutControls(*entered_);
+        shown += *entered_;
         foundation::showTypedLine(shown, shown.size());
         return;
     }
-    const std::string& text = editor_.text();
-    shown += withoutControls(std::string_view(text).substr(0, editor_.cursor()));
-    const std::size_t cursor = shown.size();
-    shown += withoutControls(std::string_view(text).substr(editor_.cursor()));
+    const std::size_t cursor = shown.size() + editor_.cursor();
+    shown += editor_.text();
     foundation::showTypedLine(shown, cursor);
 }
 
