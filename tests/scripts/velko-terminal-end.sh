@@ -26,20 +26,6 @@ fail() {
   exit 1
 }
 
-screen_has() { terminal_screen | grep -qF -- "$1"; }
-# The rows from the last one that holds FROM on (all of them while none does).
-screen_since() { terminal_screen | awk -v from="$1" 'index($0, from) { rows = "" } { rows = rows $0 "\n" } END { printf "%s", rows }'; }
-velko_pid() { pgrep -f -- "^$velko .*--home $1( |\$)"; }
-velko_gone() { ! velko_pid "$1" >/dev/null; }
-shell_prompt_back() { [[ $(terminal_screen | grep -v '^$' | tail -n1) == '$' ]]; }
-
-# An interactive shell in a new window, with a plain prompt.
-open_shell() {
-  close_terminal_window
-  open_terminal_window "env PS1='$ ' bash --norc --noprofile -i"
-  wait_for 30 shell_prompt_back || fail "el intérprete de órdenes no arrancó"
-}
-
 login_and_open_menu() {
   terminal_keys $'type emailTextField demo@velko.test\rtype passwordTextField velko-demo\rtap loginButton\rwait 20\r'
   terminal_keys $'tap hideNotifications\rtap openSection1\rwait 5\r'
