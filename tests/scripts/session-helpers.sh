@@ -82,3 +82,15 @@ open_shell() {
   open_terminal_window "env PS1='$ ' bash --norc --noprofile -i"
   wait_for 30 shell_prompt_back || fail "el intérprete de órdenes no arrancó"
 }
+
+# In the open shell: starts velko (the command line COMMAND), types «sho» and stops it with Ctrl-Z,
+# until the shell's prompt is back.
+start_and_stop_velko() {
+  terminal_keys "$1"$'\r'
+  wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+  terminal_keys 'sho'
+  wait_for 30 screen_has 'velko> sho' || fail "no se vio lo tecleado"
+  terminal send-keys C-z
+  wait_for 30 screen_has 'Stopped' || fail "Ctrl-Z no detuvo velko"
+  wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras Ctrl-Z"
+}

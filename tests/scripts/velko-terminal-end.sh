@@ -50,15 +50,8 @@ start_devserver "$devserver" --port 0 --fail saveOrderURL=500x1 --fail saveOrder
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
 mkdir -m 700 "$work/home"
 open_shell
-terminal_keys "$velko --home $work/home --config $work/NetworkConfiguration.plist"$'\r'
-wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
-
 # Ctrl-Z gives the terminal to the shell; fg gives it back with the prompt and the line typed.
-terminal_keys 'sho'
-wait_for 30 screen_has 'velko> sho' || fail "no se vio lo tecleado"
-terminal send-keys C-z
-wait_for 30 screen_has 'Stopped' || fail "Ctrl-Z no detuvo velko"
-wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras Ctrl-Z"
+start_and_stop_velko "$velko --home $work/home --config $work/NetworkConfiguration.plist"
 terminal_keys $'fg\r'
 redrawn() { screen_has '$ fg' && screen_since '$ fg' | grep -qxF 'velko> sho'; }
 wait_for 30 redrawn || fail "fg no volvió a mostrar el indicador y lo tecleado"

@@ -45,13 +45,7 @@ ends_showing 'velko> sho' $'velko> sho\n«sho» no se ejecuta: la aplicación se
 
 # --- Ctrl-Z, then kill %1: velko ends although it has no terminal, and its folder is free ---
 open_shell
-terminal_keys "$run_velko"$'\r'
-wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el intérprete"
-terminal_keys 'sho'
-wait_for 30 screen_row 'velko> sho' || fail "no se vio lo tecleado en el intérprete"
-terminal send-keys C-z
-wait_for 30 screen_has 'Stopped' || fail "Ctrl-Z no detuvo velko"
-wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras Ctrl-Z"
+start_and_stop_velko "$run_velko"
 terminal_keys $'kill %1\r'
 wait_for 60 velko_gone "$work/home" || fail "velko detenido siguió en pie tras kill %1"
 screen_has '«sho» no se ejecuta' || fail "velko terminado mientras estaba detenido no acabó como en primer plano"
