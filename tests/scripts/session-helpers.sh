@@ -63,3 +63,34 @@ close_terminal_window() {
   terminal kill-server 2>/dev/null || true
   rm -f "$work/tmux"
 }
+
+# What the window shows: whether it holds TEXT, whether one of its rows is TEXT, and the rows from
+# the last one that holds FROM on (all of them while none does).
+screen_has() { terminal_screen | grep -qF -- "$1"; }
+screen_row() { terminal_screen | grep -qxF -- "$1"; }
+screen_since() { terminal_screen | awk -v from="$1" 'index($0, from) { rows = "" } { rows = rows $0 "\n" } END { printf "%s", rows }'; }
+
+# The process id of the velko that runs on the device folder HOME, and whether none does.
+velko_pid() { pgrep -f -- "^$velko .*--home $1( |\$)"; }
+velko_gone() { ! velko_pid "$1" >/dev/null; }
+
+# An interactive shell in a new window, with a plain prompt (the script's `fail` says when it does
+# not start), and whether its prompt is back on the last row.
+shell_prompt_back() { [[ $(terminal_screen | grep -v '^$' | tail -n1) == '$' ]]; }
+open_shell() {
+  close_terminal_window
+  open_terminal_window "env PS1='$ ' bash --norc --noprofile -i"
+  wait_for 30 shell_prompt_back || fail "el intérprete de órdenes no arrancó"
+}
+
+# In the open shell: starts velko (the command line COMMAND), types «sho» and stops it with Ctrl-Z,
+# until the shell's prompt is back.
+start_and_stop_velko() {
+  terminal_keys "$1"$'\r'
+  wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+  terminal_keys 'sho'
+  wait_for 30 screen_has 'velko> sho' || fail "no se vio lo tecleado"
+  terminal send-keys C-z
+  wait_for 30 screen_has 'Stopped' || fail "Ctrl-Z no detuvo velko"
+  wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras Ctrl-Z"
+}

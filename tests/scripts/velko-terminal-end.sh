@@ -26,20 +26,6 @@ fail() {
   exit 1
 }
 
-screen_has() { terminal_screen | grep -qF -- "$1"; }
-# The rows from the last one that holds FROM on (all of them while none does).
-screen_since() { terminal_screen | awk -v from="$1" 'index($0, from) { rows = "" } { rows = rows $0 "\n" } END { printf "%s", rows }'; }
-velko_pid() { pgrep -f -- "^$velko .*--home $1( |\$)"; }
-velko_gone() { ! velko_pid "$1" >/dev/null; }
-shell_prompt_back() { [[ $(terminal_screen | grep -v '^$' | tail -n1) == '$' ]]; }
-
-# An interactive shell in a new window, with a plain prompt.
-open_shell() {
-  close_terminal_window
-  open_terminal_window "env PS1='$ ' bash --norc --noprofile -i"
-  wait_for 30 shell_prompt_back || fail "el intérprete de órdenes no arrancó"
-}
-
 login_and_open_menu() {
   terminal_keys $'type emailTextField demo@velko.test\rtype passwordTextField velko-demo\rtap loginButton\rwait 20\r'
   terminal_keys $'tap hideNotifications\rtap openSection1\rwait 5\r'
@@ -64,15 +50,8 @@ start_devserver "$devserver" --port 0 --fail saveOrderURL=500x1 --fail saveOrder
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
 mkdir -m 700 "$work/home"
 open_shell
-terminal_keys "$velko --home $work/home --config $work/NetworkConfiguration.plist"$'\r'
-wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
-
 # Ctrl-Z gives the terminal to the shell; fg gives it back with the prompt and the line typed.
-terminal_keys 'sho'
-wait_for 30 screen_has 'velko> sho' || fail "no se vio lo tecleado"
-terminal send-keys C-z
-wait_for 30 screen_has 'Stopped' || fail "Ctrl-Z no detuvo velko"
-wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras Ctrl-Z"
+start_and_stop_velko "$velko --home $work/home --config $work/NetworkConfiguration.plist"
 terminal_keys $'fg\r'
 redrawn() { screen_has '$ fg' && screen_since '$ fg' | grep -qxF 'velko> sho'; }
 wait_for 30 redrawn || fail "fg no volvió a mostrar el indicador y lo tecleado"

@@ -17,10 +17,6 @@ fail() {
   exit 1
 }
 
-screen_has() { terminal_screen | grep -qF -- "$1"; }
-screen_row() { terminal_screen | grep -qxF -- "$1"; }
-# The rows from the last one that holds FROM on (all of them while none does).
-screen_since() { terminal_screen | awk -v from="$1" 'index($0, from) { rows = "" } { rows = rows $0 "\n" } END { printf "%s", rows }'; }
 last_row() { terminal_screen | grep -v '^$' | tail -n1; }
 
 # The sample data, with a typography whose name would clear the screen and retitle the window.

@@ -153,12 +153,16 @@ private:
         return true;
     }
 
+    // Writes what was gathered but the start of a character it ends with, which waits for the rest
+    // of its bytes: escaping sees whole characters (a C1 control's two bytes together), wherever
+    // the buffer is cut and whenever the stream is flushed.
     void writeOut(PendingText& pendingText)
     {
-        if (pendingText.size == 0)
+        const std::size_t unfinished = unfinishedCharacter(std::string_view(pendingText.bytes, pendingText.size));
+        if (pendingText.size == unfinished)
             return;
         const int savedErrno = errno;   // a caller may log between a failure and reading its cause
-        std::string_view text(pendingText.bytes, pendingText.size);
+        std::string_view text(pendingText.bytes, pendingText.size - unfinished);
         std::string escaped;
         if (hasControls(text)) {
             escaped = withoutControls(text);
@@ -185,7 +189,8 @@ private:
             writeAll(descriptor_, typed.draw());
             typed.onScreen = true;
         }
-        pendingText.size = 0;
+        std::memmove(pendingText.bytes, pendingText.bytes + pendingText.size - unfinished, unfinished);
+        pendingText.size = unfinished;
         errno = savedErrno;
     }
 
@@ -245,18 +250,22 @@ void installOutputWriter()
     (void)writer;
 }
 
-void showTypedLine(std::string_view text, std::size_t cursor)
+void showTypedLine(std::string_view typedText, std::size_t cursor)
 {
-    cursor = std::min(cursor, text.size());
+    cursor = std::min(cursor, typedText.size());
+    const std::string text = withoutControls(typedText, cursor);
     TypedLine& typed = typedLine();
     std::lock_guard lock(typed.mutex);
     typed.forgetIfGone();
+    // Shown as it stands already: nothing to write.
+    if (typed.active && typed.onScreen && typed.text == text && typed.cursor == cursor)
+        return;
     const bool typedOn = typed.active && typed.onScreen && typed.cursor == typed.text.size() && cursor == text.size()
         && text.starts_with(typed.text);
     std::string drawn;
     if (typedOn) {
         // Keys added at the end: only they are written.
-        drawn = text.substr(typed.text.size());
+        drawn = std::string_view(text).substr(typed.text.size());
     } else {
         if (typed.active && typed.onScreen)
             drawn = typed.wipe();
@@ -278,13 +287,16 @@ void endTypedLine()
     if (!typed.active)
         return;
     typed.forgetIfGone();
-    std::string drawn;
-    // The whole line stands, and the cursor leaves it from its end.
-    if (typed.onScreen && typed.cursor < typed.text.size())
-        drawn = typed.wipe();
-    if (!typed.onScreen || typed.cursor < typed.text.size())
-        drawn += typed.text;
-    writeAll(STDOUT_FILENO, drawn + "\n");
+    // The whole line stands, and the cursor leaves it from its end; an empty one leaves the cursor
+    // where it is, at a row's start.
+    if (!typed.text.empty()) {
+        std::string drawn;
+        if (typed.onScreen && typed.cursor < typed.text.size())
+            drawn = typed.wipe();
+        if (!typed.onScreen || typed.cursor < typed.text.size())
+            drawn += typed.text;
+        writeAll(STDOUT_FILENO, drawn + "\n");
+    }
     typed.active = false;
     typed.onScreen = false;
     typed.text.clear();

@@ -5,7 +5,8 @@
 // alone, and the next one is written once there is room again. Each thread gathers its own line,
 // which goes out in one write at its end (or at a flush), so lines of two threads never mix.
 // Control characters in a line (an escape sequence in a text from the server) are written escaped
-// (see withoutControls), so that no line acts on the terminal. Lines written to a terminal while a
+// (see withoutControls), so that no line acts on the terminal; a character whose bytes come in two
+// pieces (a long line, a flush between them) is escaped whole. Lines written to a terminal while a
 // person types a command there go above the typed line, never into it, and the typed line stands
 // whole again below them.
 
@@ -23,13 +24,14 @@ void installLogWriter();
 void installOutputWriter();
 
 // The line a person is typing at the terminal, echoed by the console itself: `text` is what stands
-// on it (the prompt and what has been typed, without control characters) and `cursor` the place
-// of the cursor in it, in bytes. Until endTypedLine, a line written to a terminal wipes the typed
-// line, takes its place, and shows it again below itself, the cursor where it was.
+// on it (the prompt and what has been typed, escaped here as every line is) and `cursor` the place
+// of the cursor in it, in bytes. Written only when it changes. Until endTypedLine, a line written
+// to a terminal wipes the typed line, takes its place, and shows it again below itself, the cursor
+// where it was.
 void showTypedLine(std::string_view text, std::size_t cursor);
 // The typed line was entered (or given up): it stands whole, the cursor goes to the start of the
 // next row, and no typed line is kept below what is written from then on. Nothing when no line is
-// being typed.
+// being typed, or it is empty (the cursor is at a row's start already).
 void endTypedLine();
 // The typed line is no longer on the screen (the terminal went to the shell, whose lines took its
 // place): the next line or showTypedLine draws it anew where the cursor is. Safe in a signal

@@ -1,7 +1,9 @@
 #include "platform/foundation/TerminalText.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cwchar>
+#include <utility>
 
 #include <locale.h>
 #include <sys/ioctl.h>
@@ -21,12 +23,23 @@ bool isControl(unsigned char byte)
     return (byte < 0x20 && byte != '\n') || byte == 0x7F;
 }
 
+bool isContinuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The bytes of the UTF-8 sequence the byte starts; none for a byte that starts none.
+std::size_t sequenceLength(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+}
+
 // The code point that starts at `at` and the bytes it takes; none for a byte that starts no valid
 // UTF-8 sequence.
 std::size_t decode(std::string_view text, std::size_t at, char32_t& code)
 {
     const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const std::size_t length = sequenceLength(lead);
     if (length == 0 || at + length > text.size())
         return 0;
     code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
@@ -48,12 +61,18 @@ locale_t utf8Locale()
 
 }
 
-std::string withoutControls(std::string_view text)
+namespace {
+
+// withoutControls, and with `position` when given.
+std::string escaped(std::string_view text, std::size_t* position)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string shown;
     shown.reserve(text.size());
+    std::size_t movedTo = std::string::npos;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (position && movedTo == std::string::npos && *position <= i + (isC1Control(text, i) ? 1 : 0))
+            movedTo = shown.size();
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte == '\t') {
             shown += "\\t";
@@ -71,7 +90,21 @@ std::string withoutControls(std::string_view text)
             shown += static_cast<char>(byte);
         }
     }
+    if (position)
+        *position = movedTo == std::string::npos ? shown.size() : movedTo;
     return shown;
+}
+
+}
+
+std::string withoutControls(std::string_view text)
+{
+    return escaped(text, nullptr);
+}
+
+std::string withoutControls(std::string_view text, std::size_t& position)
+{
+    return escaped(text, &position);
 }
 
 bool hasControls(std::string_view text)
@@ -82,21 +115,60 @@ bool hasControls(std::string_view text)
     return false;
 }
 
+std::size_t characterEnd(std::string_view text, std::size_t at)
+{
+    if (at >= text.size())
+        return text.size();
+    char32_t code = 0;
+    return at + std::max<std::size_t>(decode(text, at, code), 1);
+}
+
+std::size_t characterStart(std::string_view text, std::size_t at)
+{
+    if (at == 0)
+        return 0;
+    // The lead byte of the sequence the continuation bytes before `at` would end, if any.
+    for (std::size_t back = 1; back <= 4 && back <= at; ++back) {
+        if (!isContinuation(text[at - back])) {
+            char32_t code = 0;
+            if (decode(text, at - back, code) == back)
+                return at - back;
+            break;
+        }
+    }
+    return at - 1;
+}
+
+std::size_t unfinishedCharacter(std::string_view text)
+{
+    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        if (!isContinuation(text[text.size() - back]))
+            return back < sequenceLength(static_cast<unsigned char>(text[text.size() - back])) ? back : 0;
+    }
+    return 0;
+}
+
 std::size_t terminalColumns(std::string_view text)
 {
     const locale_t utf8 = utf8Locale();
     // The calling thread's own locale, for this count only: the process's stays as it is.
     const locale_t previous = utf8 ? ::uselocale(utf8) : static_cast<locale_t>(nullptr);
+    constexpr char32_t zeroWidthJoiner = 0x200D;
     std::size_t columns = 0;
+    bool joined = false;   // the last character was a joiner after another one
     for (std::size_t at = 0; at < text.size();) {
         char32_t code = 0;
         const std::size_t length = decode(text, at, code);
         if (length == 0) {
             ++columns;
             ++at;
+            joined = false;
             continue;
         }
+        const bool first = at == 0;
         at += length;
+        if (std::exchange(joined, code == zeroWidthJoiner && !first) && code >= 0x80)
+            continue;
         const int width = utf8 ? ::wcwidth(static_cast<wchar_t>(code)) : 1;
         columns += width < 0 ? 1 : static_cast<std::size_t>(width);
     }

@@ -12,12 +12,27 @@ namespace foundation {
 // from the server or typed into a field acts on the terminal. Its result holds no control
 // character but line breaks, so escaping it again changes nothing.
 std::string withoutControls(std::string_view text);
+// The same, with `position` (a place in the text, in bytes) moved to the same place in the result;
+// a place inside an escaped character goes to the start of its escape.
+std::string withoutControls(std::string_view text, std::size_t& position);
 // Whether withoutControls would change the text.
 bool hasControls(std::string_view text);
 
+// Where the character that starts at `at` ends: after its whole UTF-8 sequence, or after the one
+// byte when none starts there.
+std::size_t characterEnd(std::string_view text, std::size_t at);
+// Where the character that ends at `at` starts, read the same way: a byte that belongs to no
+// whole sequence (a lone continuation byte) is a character of its own.
+std::size_t characterStart(std::string_view text, std::size_t at);
+// The bytes at the text's end that start a character still short of its sequence's end (none
+// when the text ends with a whole character).
+std::size_t unfinishedCharacter(std::string_view text);
+
 // The columns a terminal gives the UTF-8 text, written from a line's start: two for a wide
 // character (an ideograph, an emoji), none for a combining mark, one for anything else, a byte
-// that is no UTF-8 included.
+// that is no UTF-8 included. A character joined to the one before it by a zero-width joiner (an
+// emoji sequence such as a woman and a laptop) shares that one's columns, as terminals draw them;
+// a plain ASCII character, which no terminal joins, keeps its own.
 std::size_t terminalColumns(std::string_view text);
 
 // The columns of the terminal on the descriptor; 80 when it tells none.

@@ -183,9 +183,11 @@ std::string ConsoleDriver::help(std::size_t width)
         "abre se muestra una vez, sola. Un guion (--script) solo la deja trabajar durante sus órdenes.",
         width);
     paragraph(out,
-        "En el terminal: las flechas izquierda y derecha mueven el cursor, Inicio y Fin (Ctrl-A, Ctrl-E) lo "
-        "llevan a los extremos, Ctrl-K borra hasta el final y Ctrl-U hasta el principio; las flechas arriba y "
-        "abajo traen las órdenes anteriores; el tabulador completa la orden y los ID de la pantalla.",
+        "En el terminal: las flechas izquierda y derecha (Ctrl-B, Ctrl-F) mueven el cursor, Inicio y Fin "
+        "(Ctrl-A, Ctrl-E) lo llevan a los extremos; Retroceso y Supr borran un carácter, Ctrl-K hasta el "
+        "final, Ctrl-U hasta el principio y Ctrl-W la palabra anterior; las flechas arriba y abajo traen las "
+        "órdenes anteriores; el tabulador completa la orden y los ID de la pantalla; Ctrl-D en una línea "
+        "vacía cierra, como quit.",
         width);
     list(out, commands);
     paragraph(out, "Comprobaciones (en un guion, la primera que no se cumple lo detiene):", width);

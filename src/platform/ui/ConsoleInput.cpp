@@ -23,8 +23,8 @@ namespace ui::console {
 namespace {
 
 // --- the terminal's settings ------------------------------------------------------------------
-// Kept where a signal handler reaches them: the handlers below only call tcsetattr, write, signal
-// and raise.
+// Kept where a signal handler reaches them: the handlers below only call tcgetpgrp, getpgrp,
+// tcsetattr, write, signal and raise.
 
 termios originalSettings {};
 termios editingSettings {};
@@ -39,18 +39,29 @@ std::atomic<int> signalWrite { -1 };
 // Set on going on after a stop: the typed line is drawn again.
 std::atomic<bool> redrawWanted { false };
 
+// Whether the terminal is another job's now (the shell's, after Ctrl-Z, or while this process
+// goes on in the background): its settings and its keys are that job's, and touching them would
+// stop this process (SIGTTOU, SIGTTIN). A terminal that is not this process's own has no jobs.
+bool inBackground(int terminal)
+{
+    const pid_t foreground = ::tcgetpgrp(terminal);
+    return foreground > 0 && foreground != ::getpgrp();
+}
+
 // The terminal as it was, and what was typed into it and not read yet dropped: it was typed for
-// the console, never for the shell that reads the terminal next.
+// the console, never for the shell that reads the terminal next. Nothing while the terminal is
+// another job's, which has its own settings.
 void restoreTerminal()
 {
-    if (const int terminal = editedTerminal.load(); terminal >= 0)
+    if (const int terminal = editedTerminal.load(); terminal >= 0 && !inBackground(terminal))
         ::tcsetattr(terminal, TCSAFLUSH, &originalSettings);
 }
 
-void applyEditing()
+// Whether the editing settings were set: not while the terminal is another job's.
+bool applyEditing()
 {
-    if (const int terminal = editedTerminal.load(); terminal >= 0)
-        ::tcsetattr(terminal, TCSANOW, &editingSettings);
+    const int terminal = editedTerminal.load();
+    return terminal >= 0 && !inBackground(terminal) && ::tcsetattr(terminal, TCSANOW, &editingSettings) == 0;
 }
 
 void wakeMainLoop()
@@ -116,13 +127,16 @@ void suspendOnSignal(int)
     errno = savedErrno;
 }
 
+// Going on in the background (bg, or a kill of the stopped job, which brings a SIGCONT after it)
+// leaves the terminal to the shell: the next fg takes it.
 void resumeOnSignal(int)
 {
     const int savedErrno = errno;
-    applyEditing();
     foundation::typedLineLost();
-    redrawWanted = true;
-    wakeMainLoop();
+    if (applyEditing()) {
+        redrawWanted = true;
+        wakeMainLoop();
+    }
     errno = savedErrno;
 }
 
@@ -165,6 +179,30 @@ void stopEditing()
 {
     restoreTerminal();
     editedTerminal = -1;
+}
+
+// What a terminal that edits its lines itself holds of a line not yet ended: read with that
+// editing off for a moment, then the terminal as it was, with nothing typed left in it. The
+// terminal's echo of that line gets the line break it lacks, so what is said of it has a row.
+std::string takeUnendedLine(int terminal)
+{
+    if (::tcgetattr(terminal, &originalSettings) != 0)
+        return {};
+    editingSettings = originalSettings;
+    editingSettings.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    editingSettings.c_cc[VMIN] = 0;
+    editingSettings.c_cc[VTIME] = 0;
+    editedTerminal = terminal;
+    std::string line;
+    if (applyEditing()) {
+        char buffer[4096];
+        for (ssize_t count = 0; (count = ::read(terminal, buffer, sizeof buffer)) > 0;)
+            line.append(buffer, static_cast<std::size_t>(count));
+    }
+    stopEditing();
+    if (!line.empty() && line.back() != '\n' && (originalSettings.c_lflag & ECHO) != 0)
+        [[maybe_unused]] const ssize_t written = ::write(terminal, "\n", 1);
+    return line;
 }
 
 constexpr const char* prompt = "velko> ";
@@ -264,8 +302,12 @@ LineEditor::Step LineEditor::take(char byte)
         escape_ = Escape::started;
         return Step::editing;
     default:
-        if (code >= 0x20)
-            insert(std::string_view(&byte, 1));
+        if (code >= 0x20) {
+            // As a count and a byte: a view of the parameter made GCC 12 warn that the copy might
+            // read past its one byte.
+            text_.insert(cursor_, 1, byte);
+            ++cursor_;
+        }
         return Step::editing;
     }
 }
@@ -290,18 +332,12 @@ void LineEditor::insert(std::string_view bytes)
 
 std::size_t LineEditor::previousCharacter() const
 {
-    std::size_t at = cursor_;
-    while (at > 0 && continuation(text_[at - 1]))
-        --at;
-    return at > 0 ? at - 1 : 0;
+    return foundation::characterStart(text_, cursor_);
 }
 
 std::size_t LineEditor::nextCharacter() const
 {
-    std::size_t at = cursor_ < text_.size() ? cursor_ + 1 : cursor_;
-    while (at < text_.size() && continuation(text_[at]))
-        ++at;
-    return at;
+    return foundation::characterEnd(text_, cursor_);
 }
 
 // The arrows, Home, End and Delete, as xterm and the Linux console send them (ESC [ or ESC O, then
@@ -448,6 +484,7 @@ struct ConsoleInput::Watch {
 
 ConsoleInput::ConsoleInput(int descriptor)
     : descriptor_(descriptor)
+    , terminal_(::isatty(descriptor) == 1)
     , editing_(startEditing(descriptor))
     , watch_(std::make_shared<Watch>())
 {
@@ -518,16 +555,15 @@ void ConsoleInput::showLine()
 {
     if (!editing_)
         return;
+    // The writer escapes it whole, as every line it writes.
     std::string shown = ready_ ? prompt : "";
     if (entered_) {
-        shown += withoutControls(*entered_);
+        shown += *entered_;
         foundation::showTypedLine(shown, shown.size());
         return;
     }
-    const std::string& text = editor_.text();
-    shown += withoutControls(std::string_view(text).substr(0, editor_.cursor()));
-    const std::size_t cursor = shown.size();
-    shown += withoutControls(std::string_view(text).substr(editor_.cursor()));
+    const std::size_t cursor = shown.size() + editor_.cursor();
+    shown += editor_.text();
     foundation::showTypedLine(shown, cursor);
 }
 
@@ -536,6 +572,22 @@ void ConsoleInput::leaveUnrun(const std::string& line)
     if (line.empty())
         return;
     std::cout << inQuotes(line) << " no se ejecuta: la aplicación se está cerrando" << std::endl;
+}
+
+void ConsoleInput::leaveTypedLineUnrun()
+{
+    const std::string line = editor_.text();
+    editor_.clear();
+    foundation::endTypedLine();
+    leaveUnrun(line);
+}
+
+void ConsoleInput::leaveEndedLinesUnrun()
+{
+    for (std::size_t end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {
+        leaveUnrun(pending_.substr(0, end));
+        pending_.erase(0, end + 1);
+    }
 }
 
 void ConsoleInput::complete()
@@ -563,12 +615,11 @@ void ConsoleInput::edit()
         case LineEditor::Step::entered:
             if (ending_) {
                 showLine();
-                foundation::endTypedLine();
-                leaveUnrun(editor_.text());
+                leaveTypedLineUnrun();
             } else {
                 entered_ = editor_.text();
+                editor_.clear();
             }
-            editor_.clear();
             break;
         case LineEditor::Step::complete:
             complete();
@@ -627,10 +678,18 @@ bool ConsoleInput::readAvailable()
 
 void ConsoleInput::takeTypedKeys()
 {
-    if (!editing_)
+    // A pipe's lines wait where they are; a terminal's, while it is another job's, are that job's.
+    if (!terminal_ || inBackground(descriptor_))
         return;
-    while (!ended_ && readAvailable()) {
+    if (!editing_) {
+        // The terminal edits its lines itself: once the console ends, each line it gives is not run.
+        if (ending_) {
+            readTypedKeys();
+            leaveEndedLinesUnrun();
+        }
+        return;
     }
+    readTypedKeys();
     redrawWanted = false;
     // Keys that came with the command's own line are shown too.
     edit();
@@ -639,16 +698,24 @@ void ConsoleInput::takeTypedKeys()
 
 void ConsoleInput::dropWhatIsLeft()
 {
-    if (!editing_)
+    if (!terminal_ || inBackground(descriptor_))
         return;
     takeTypedKeys();
     // What was typed and not entered is not run either.
-    if (!editor_.text().empty()) {
-        foundation::endTypedLine();
-        leaveUnrun(editor_.text());
-        editor_.clear();
+    if (editing_) {
+        if (!editor_.text().empty())
+            leaveTypedLineUnrun();
+        ::tcflush(descriptor_, TCIFLUSH);
+        return;
     }
-    ::tcflush(descriptor_, TCIFLUSH);
+    pending_ += takeUnendedLine(descriptor_) + "\n";
+    leaveEndedLinesUnrun();
+}
+
+void ConsoleInput::readTypedKeys()
+{
+    while (!ended_ && readAvailable()) {
+    }
 }
 
 void ConsoleInput::waitUntilReadable(const std::function<void()>& afterWork)
@@ -680,7 +747,7 @@ std::optional<std::string> ConsoleInput::nextLine(const std::function<void()>& a
         if (endingSignal() != 0) {
             ready_ = false;
             if (editing_)
-                foundation::endTypedLine();
+                leaveTypedLineUnrun();
             return std::nullopt;
         }
         if (auto line = lineInHand()) {
@@ -690,7 +757,7 @@ std::optional<std::string> ConsoleInput::nextLine(const std::function<void()>& a
         if (ended_) {
             ready_ = false;
             if (editing_) {
-                foundation::endTypedLine();
+                leaveTypedLineUnrun();
                 return std::nullopt;
             }
             // A last line without its end is a line.

@@ -12,8 +12,10 @@
 // sequences are ignored. A prompt stands before the line while the console is ready for it. One
 // line is taken at a time: of several pasted at once, each is shown with its prompt when its turn
 // comes, after the answer to the one before. Ctrl-Z acts as the terminal makes it, and going on
-// (fg) draws the prompt and the typed line again. The terminal's own settings come back however
-// the console ends, with nothing typed left in it for the shell.
+// (fg) draws the prompt and the typed line again; going on in the background (bg, or a kill of the
+// stopped job) leaves the terminal to the shell, and a kill then ends the console without it. The
+// terminal's own settings come back however the console ends, with nothing typed left in it for
+// the shell; so do a terminal's that edits its own lines (output to a pipe: `velko | tee log`).
 //
 // An interrupt, a termination or a hang-up (Ctrl-C, a polite kill, a closed terminal) asks the
 // console to end as its own end does (endingSignal). Once it is ending, a second interrupt ends the
@@ -82,15 +84,17 @@ public:
     std::optional<std::string> nextLine(const std::function<void()>& afterWork);
     // While a command runs: reads the keys typed meanwhile and shows them on the line being edited;
     // a line they enter waits, shown, for nextLine. Nothing for a pipe, whose lines wait where they
-    // are. While the console ends, each line entered is said to be left unrun.
+    // are, nor for a terminal that edits its lines itself (its output is no terminal) until the
+    // console ends. While the console ends, each line entered at a terminal is said to be left
+    // unrun. Nothing while the terminal is another job's (the process goes on in the background).
     void takeTypedKeys();
     // The signal that asked the console to end, or 0.
     int endingSignal() const;
     // The console ends from now on: what is typed is shown and left unrun, and the next interrupt
     // ends the process at once, the terminal given back first.
     void beginEnding();
-    // The last of the end: what was typed and not run is said to be left unrun, and nothing typed
-    // is left in the terminal for the shell.
+    // The last of the end: what was typed at the terminal and not run, the line not yet ended
+    // included, is said to be left unrun, and nothing typed is left in the terminal for the shell.
     void dropWhatIsLeft();
 
 private:
@@ -100,13 +104,20 @@ private:
     // What was read, through the line editor, up to the first line entered; in full while ending.
     void edit();
     void waitUntilReadable(const std::function<void()>& afterWork);
+    // Reads what the terminal has, up to its end.
+    void readTypedKeys();
     void showLine();
     void complete();
     // A line typed while the console ends: it stands, and is not run.
     void leaveUnrun(const std::string& line);
+    // The same for the line being edited, which stands as it was typed.
+    void leaveTypedLineUnrun();
+    // The same for each whole line read and not taken.
+    void leaveEndedLinesUnrun();
 
     struct Watch;
     const int descriptor_;
+    const bool terminal_;   // the input is a terminal
     const bool editing_;
     std::string pending_;   // read, not yet taken
     bool ended_ = false;

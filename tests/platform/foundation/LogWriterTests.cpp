@@ -170,3 +170,45 @@ TEST(LogWriter, ControlCharactersInALineAreWrittenEscaped)
 }
 
 }
+
+namespace {
+
+// A C1 control (U+009B, which some terminals obey as ESC [) is one character of two bytes: escaped
+// wherever the line's bytes are cut, past the writer's buffer or at a flush.
+TEST(LogWriter, AControlCutByTheBufferOrAFlushIsStillEscaped)
+{
+    foundation::installLogWriter();
+    testsupport::TemporaryFolder folder;
+    const std::string before(4095, 'a');   // the control's first byte ends the writer's buffer
+    const auto file = folder.path() / "stderr.log";
+    {
+        StandardErrorInFile redirected(file);
+        std::clog << before << "\xc2\x9b" "2J" << std::endl;
+        std::clog << "b\xc2" << std::flush << "\x9b" "2J" << std::endl;
+    }
+    EXPECT_EQ(testsupport::readFile(file), before + "\\u009B2J\nb\\u009B2J\n");
+}
+
+// The line being typed goes through the same escaping as every other line, wherever the cursor
+// stands in it; it is written only when it changes, and an empty one leaves no blank line.
+TEST(LogWriter, TheTypedLineIsEscapedAndWrittenOnlyWhenItChanges)
+{
+    foundation::installOutputWriter();
+    testsupport::TemporaryFolder folder;
+    const auto file = folder.path() / "stdout.log";
+    {
+        StandardErrorInFile redirected(file, STDOUT_FILENO);
+        // A pasted CSI, the cursor between its two bytes.
+        foundation::showTypedLine("velko> \xc2\x9b" "2J", 8);
+        foundation::showTypedLine("velko> \xc2\x9b" "2J", 8);
+        foundation::endTypedLine();
+        // Drawn, then erased by the person: nothing stands on the row.
+        foundation::showTypedLine("", 0);
+        foundation::endTypedLine();
+    }
+    // Drawn once, the cursor back at the escape's start, then left whole with the cursor below it.
+    const std::string line = "velko> \\u009B2J";
+    EXPECT_EQ(testsupport::readFile(file), line + "\r\x1b[7C" + "\r\x1b[J" + line + "\n");
+}
+
+}

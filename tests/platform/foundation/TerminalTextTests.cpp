@@ -20,6 +20,11 @@ TEST(TerminalText, ColumnsCountWideCharactersTwiceAndMarksNever)
         {"e\xcc\x81", 1},          // e and a combining acute accent
         {"a\xff" "b", 3},          // not UTF-8
         {"\xe6\x97", 2},           // a character cut short
+        // Joined by zero-width joiners: one emoji of two columns (a woman and a laptop; a family)
+        {"\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb", 2},
+        {"> \xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7!", 5},
+        {"a\xe2\x80\x8d" "b", 2},     // ASCII is never joined
+        {"\xe2\x80\x8d\xe6\x97\xa5", 2},   // a joiner with nothing before it joins nothing
     };
     for (const auto& test : cases)
         EXPECT_EQ(foundation::terminalColumns(test.text), test.columns) << test.text;

@@ -51,6 +51,10 @@ TEST(LineEditorTest, KeysMakeTheLineAsATerminalWould)
         {"tap uno dos\x1b[D\x1b[D\x1b[D\x17\n", "tap dos"},
         {"niño\x1b[D\x1b[D\x1b[3~n\n", "nino"},
         {"niño\x1b[D\x7f\x1b[C\x1b[C!\n", "nio!"},
+        // A byte that belongs to no whole character (a lone continuation byte) is one of its own.
+        {"ab\x80\x7f\n", "ab"},
+        {"\xc3\xa9\x80\x7f\n", "\xc3\xa9"},
+        {"x\xc3\x80\x80\x01\x1b[C\x1b[3~\n", "x\x80"},
     };
     for (const auto& test : cases) {
         LineEditor editor;
