@@ -24,8 +24,10 @@ protected:
     void deleteWhileUploading(const std::string& name, std::int64_t number, std::optional<std::uintmax_t> fileSizeLimit = std::nullopt)
     {
         storeDraft(name);
-        DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, name + ".vdo",
-            store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } });
+        const auto stored = store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft);
+        ASSERT_TRUE(stored);
+        DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, name + ".vdo", stored->version(),
+            SectionIdentifier::Brochure { BrochureType::beer } });
         ASSERT_TRUE(upload);
         ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>(name + ".vdo", Folder::draft));
         std::optional<testsupport::FileSizeLimit> full;
