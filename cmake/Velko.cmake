@@ -18,18 +18,24 @@ function(velko_library name dirs)
   endif()
 endfunction()
 
-# velko_test(NAME DIR DEPS...)
-# One GoogleTest program made of every .cpp in DIR, registered as one CTest test.
+# velko_test(NAME DIR [TIMEOUT SECONDS] DEPS...)
+# One GoogleTest program made of every .cpp in DIR, registered as one CTest test. Its time-out
+# (default 300 s) goes to the program too, whose watchdog names the test that runs when it comes
+# near (tests/support/TestMain.cpp).
 function(velko_test name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT" "")
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
     return()
   endif()
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 300)
+  endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PRIVATE ${ARGN} velko_testsupport GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} velko_testsupport GTest::gtest GTest::gmock)
   target_precompile_headers(${name} REUSE_FROM velko_testsupport)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300
-    ENVIRONMENT "VELKO_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;VELKO_RESOURCES=${PROJECT_SOURCE_DIR}/resources;VELKO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT}
+    ENVIRONMENT "VELKO_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;VELKO_RESOURCES=${PROJECT_SOURCE_DIR}/resources;VELKO_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELKO_TEST_TIMEOUT=${arg_TIMEOUT}")
 endfunction()

@@ -17,6 +17,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/json/JsonCoding.h"
 #include "platform/ui/ViewController.h"
+#include "support/HttpServer.h"
 
 namespace editor_test {
 
@@ -44,18 +45,13 @@ private:
         server_ = std::make_unique<DevServer>(std::get<NetworkConfiguration>(paths), options);
         if (!server_->bind(0))
             ADD_FAILURE() << "the local server could not bind";
-        thread_ = std::thread([this] { server_->run(); });
-        for (int tries = 0; tries < 500 && !server_->isRunning(); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ~SharedDevServer()
-    {
-        server_->stop();
-        thread_.join();
+        serving_ = std::make_unique<testsupport::ServingThread>(
+            [this] { server_->run(); }, [this] { return server_->isRunning(); }, [this] { server_->stop(); });
     }
 
     std::unique_ptr<DevServer> server_;
-    std::thread thread_;
+    // Last: its end stops the server and waits for its handlers.
+    std::unique_ptr<testsupport::ServingThread> serving_;
 };
 
 // Logs the client in as the local server's demo user and keeps its token; false when it could not.

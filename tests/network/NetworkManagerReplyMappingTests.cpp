@@ -148,7 +148,7 @@ TEST_F(ReplyMappingOverTheWire, TimeOutGetsTheTimeoutText)
     manager.setupSession(quick);
     // Answered only once the client has given up; the handler keeps the gate alive.
     auto late = std::make_shared<testsupport::Gate>();
-    server.on("GET", "/profileInformationURL", [late](const httplib::Request&, httplib::Response& response) {
+    const auto profile = server.on("GET", "/profileInformationURL", [late](const httplib::Request&, httplib::Response& response) {
         late->waitUntilOpen();
         response.set_content("{}", "application/json");
     });
@@ -184,6 +184,7 @@ TEST_F(ReplyMappingOverTheWire, ASendThatLeftWithoutAnAnswerIsUnanswered)
     quick.timeoutIntervalForRequest = std::chrono::seconds(1);
     impatient.setupSession(quick);
     auto late = std::make_shared<testsupport::Gate>();
+    testsupport::LoopbackServer::Route heldPastTheTimeOut;
     const testsupport::RefusingPort closed;
     NetworkManager unreachable(testsupport::configurationFor("http://127.0.0.1:" + std::to_string(closed.port())), auth);
 
@@ -198,7 +199,7 @@ TEST_F(ReplyMappingOverTheWire, ASendThatLeftWithoutAnAnswerIsUnanswered)
     const Case cases[] = {
         {"held past the time-out",
             [&] {
-                server.on("POST", "/sendRawOrder", [late](const httplib::Request&, httplib::Response& response) {
+                heldPastTheTimeOut = server.on("POST", "/sendRawOrder", [late](const httplib::Request&, httplib::Response& response) {
                     late->waitUntilOpen();
                     response.set_content("{}", "application/json");
                 });

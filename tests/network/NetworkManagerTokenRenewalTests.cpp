@@ -19,7 +19,7 @@ protected:
     {
         manager.setAccessToken(oldToken, user);
         // Only the renewed token opens the user information.
-        server.on("GET", "/userInformation", [](const httplib::Request& request, httplib::Response& response) {
+        userInformation = server.on("GET", "/userInformation", [](const httplib::Request& request, httplib::Response& response) {
             if (request.get_header_value("Authorization") == std::string("Bearer ") + newToken) {
                 response.set_content(R"({"msg":"ok"})", "application/json");
             } else {
@@ -39,6 +39,8 @@ protected:
             found.push_back(request.header("Authorization"));
         return found;
     }
+
+    testsupport::LoopbackServer::Route userInformation;
 };
 
 // Three requests refused together: one login with the stored account, then each is sent again
@@ -46,7 +48,7 @@ protected:
 TEST_F(TokenRenewal, SimultaneousRefusalsShareOneRenewal)
 {
     storeCredentials();
-    server.on("POST", "/loginURL", [this](const httplib::Request&, httplib::Response& response) {
+    const auto login = server.on("POST", "/loginURL", [this](const httplib::Request&, httplib::Response& response) {
         server.waitForRequests("/userInformation", 3);
         response.set_content(std::string(R"({"msg":"ok","token":")") + newToken + "\"}", "application/json");
     });
@@ -176,7 +178,7 @@ TEST_F(TokenRenewal, TooManyRequestsIsRetriedAfterTenSeconds)
     dispatch::setTimeSource(clock);
     std::mutex mutex;
     std::vector<dispatch::TimePoint> arrivals;
-    server.on("GET", "/activationUserQuota", [&](const httplib::Request&, httplib::Response& response) {
+    const auto quota = server.on("GET", "/activationUserQuota", [&](const httplib::Request&, httplib::Response& response) {
         std::lock_guard lock(mutex);
         arrivals.push_back(dispatch::now());
         response.status = arrivals.size() < 3 ? 419 : 200;

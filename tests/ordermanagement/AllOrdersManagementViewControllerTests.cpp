@@ -298,7 +298,7 @@ TEST_F(AllOrdersTest, ALateAnswerToAnOlderRequestIsDropped)
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
-    server.on("POST", listPath, [&](const httplib::Request& request, httplib::Response& response) {
+    const auto list = server.on("POST", listPath, [&](const httplib::Request& request, httplib::Response& response) {
         const bool slow = request.get_param_value("pdv") == "viejo";
         if (slow) {
             std::unique_lock lock(mutex);

@@ -1,21 +1,47 @@
 #pragma once
-// Starting a loopback cpp-httplib server in a test.
+// Serving a loopback server on a thread of its own in a test.
 #include <httplib.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace testsupport {
 
-// Runs the server's accept loop on `thread` and returns once it runs: a stop() that came before
-// the loop would be lost and leave the thread in accept(). The socket already listens since the
-// bind; the bound only keeps a broken server from hanging the test.
-inline void startAcceptLoop(httplib::Server& server, std::thread& thread)
-{
-    thread = std::thread([&server] { server.listen_after_bind(); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!server.is_running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
+// Serves a server on a thread of its own while the value lives. Its end stops the server and waits
+// until the serving thread, and with it every handler, has returned: declared after what the
+// handlers use (as it must be, when they capture it), it goes first.
+class ServingThread {
+public:
+    // `serve` runs until `stop`; `running` says when a stop is no longer lost.
+    ServingThread(std::function<void()> serve, std::function<bool()> running, std::function<void()> stop)
+        : stop_(std::move(stop))
+    {
+        thread_ = std::thread(std::move(serve));
+        // A stop that came before the serving loop would be lost and leave the thread serving. The
+        // socket already listens since the bind; the bound only keeps a broken server from hanging
+        // the test.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Serves an httplib server already bound to its port.
+    explicit ServingThread(httplib::Server& server)
+        : ServingThread([&server] { server.listen_after_bind(); }, [&server] { return server.is_running(); },
+              [&server] { server.stop(); })
+    {
+    }
+    ~ServingThread()
+    {
+        stop_();
+        thread_.join();
+    }
+    ServingThread(const ServingThread&) = delete;
+    ServingThread& operator=(const ServingThread&) = delete;
+
+private:
+    std::function<void()> stop_;
+    std::thread thread_;
+};
 
 }

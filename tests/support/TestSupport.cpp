@@ -32,19 +32,30 @@ TemporaryFolder::~TemporaryFolder()
     std::filesystem::remove_all(path_, ignored);
 }
 
+Gate::~Gate()
+{
+    std::unique_lock lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return waiting_ == 0; });
+}
+
 void Gate::open()
 {
-    {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-    }
-    opened_.notify_all();
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
 }
 
 bool Gate::waitUntilOpen(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(mutex_);
-    return opened_.wait_for(lock, timeout, [this] { return open_; });
+    ++waiting_;
+    const bool opened = changed_.wait_for(lock, timeout, [this] { return open_; });
+    --waiting_;
+    // Under the lock: the end of the gate may be waiting to hear that this thread has left.
+    changed_.notify_all();
+    return opened;
 }
 
 RefusingPort::RefusingPort()

@@ -26,17 +26,24 @@ private:
 
 // Holds a test server's handler threads until the test opens it, so that an answer never
 // arrives before the test is ready for it, however loaded the machine. The wait is bounded so
-// that a failing test ends; once open, it stays open.
+// that a failing test ends; once open, it stays open. Its end opens it and waits until every
+// thread that waited has left it.
 class Gate {
 public:
+    Gate() = default;
+    ~Gate();
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+
     void open();
     // False when the timeout ran out first.
     bool waitUntilOpen(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 private:
     std::mutex mutex_;
-    std::condition_variable opened_;
+    std::condition_variable changed_;
     bool open_ = false;
+    int waiting_ = 0;
 };
 
 // A loopback port that refuses every connection while the value lives: its socket is bound and

@@ -38,14 +38,10 @@ public:
         });
         server_.set_keep_alive_max_count(1);  // no idle connection to wait for when stopping
         port_ = server_.bind_to_any_port("127.0.0.1");
-        testsupport::startAcceptLoop(server_, thread_);
+        serving_ = std::make_unique<testsupport::ServingThread>(server_);
     }
-    ~DocumentServer()
-    {
-        held.open();
-        server_.stop();
-        thread_.join();
-    }
+    // A held document goes at once, before the serving thread waits for its handler.
+    ~DocumentServer() { held.open(); }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
     std::atomic<int> requests{0};
@@ -54,7 +50,8 @@ public:
 private:
     httplib::Server server_;
     int port_ = 0;
-    std::thread thread_;
+    // Last: its end stops the server and waits for every handler, before what they use goes.
+    std::unique_ptr<testsupport::ServingThread> serving_;
 };
 
 class PDFCacheManagerTest : public apptest::ShellTest {

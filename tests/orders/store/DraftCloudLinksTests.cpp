@@ -24,8 +24,10 @@ protected:
     void deleteWhileUploading(const std::string& name, std::int64_t number, std::optional<std::uintmax_t> fileSizeLimit = std::nullopt)
     {
         storeDraft(name);
-        DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, name + ".vdo",
-            store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } });
+        const auto stored = store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft);
+        ASSERT_TRUE(stored);
+        DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, name + ".vdo", stored->version(),
+            SectionIdentifier::Brochure { BrochureType::beer } });
         ASSERT_TRUE(upload);
         ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>(name + ".vdo", Folder::draft));
         std::optional<testsupport::FileSizeLimit> full;
@@ -139,7 +141,7 @@ TEST_P(DeleteAnswerTest, OnlyASuccessOrNoSuchDraftSettlesADeleteOwed)
     std::mutex mutex;
     std::vector<bool> heldInNote;
     testsupport::Gate stalled;
-    server.on("DELETE", deleteOrderPath, [&](const httplib::Request&, httplib::Response& response) {
+    const auto deletes = server.on("DELETE", deleteOrderPath, [&](const httplib::Request&, httplib::Response& response) {
         std::size_t count = 0;
         {
             std::lock_guard lock(mutex);
@@ -156,7 +158,7 @@ TEST_P(DeleteAnswerTest, OnlyASuccessOrNoSuchDraftSettlesADeleteOwed)
         shortWait.timeoutIntervalForRequest = std::chrono::seconds(1);
         network.setupSession(shortWait);
     }
-    const auto deletes = [&] {
+    const auto deletesSent = [&] {
         std::lock_guard lock(mutex);
         return heldInNote.size();
     };
@@ -165,7 +167,7 @@ TEST_P(DeleteAnswerTest, OnlyASuccessOrNoSuchDraftSettlesADeleteOwed)
     deleteWhileUploading("Alfa", 61);
     stalled.open();
     if (answer.settled) {
-        EXPECT_EQ(deletes(), 1u);
+        EXPECT_EQ(deletesSent(), 1u);
         EXPECT_FALSE(links.owesWork());
         EXPECT_FALSE(fs::exists(note()));
         return;
@@ -175,7 +177,7 @@ TEST_P(DeleteAnswerTest, OnlyASuccessOrNoSuchDraftSettlesADeleteOwed)
         syncTask.resumeBrochuresSync();
         scheduler().launchWhenDue();
         ASSERT_TRUE(dispatch::runUntilIdle());
-        EXPECT_EQ(deletes(), 1u);
+        EXPECT_EQ(deletesSent(), 1u);
         EXPECT_TRUE(links.deletionsWaitForLogin());
         EXPECT_TRUE(fs::exists(note()));
         // A logout and the next login.
@@ -184,7 +186,7 @@ TEST_P(DeleteAnswerTest, OnlyASuccessOrNoSuchDraftSettlesADeleteOwed)
         network.setAccessToken("token-nuevo", "ana@velko.test");
         ASSERT_TRUE(dispatch::runUntilIdle());
     }
-    ASSERT_EQ(deletes(), 2u);
+    ASSERT_EQ(deletesSent(), 2u);
     std::lock_guard lock(mutex);
     EXPECT_TRUE(heldInNote[1]);
     EXPECT_FALSE(links.owesWork());

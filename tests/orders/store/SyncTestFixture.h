@@ -111,7 +111,7 @@ protected:
 
         // Each order gets the number given for its name, else 900; or the status it is told to fail
         // with (422 with "errors", as a logo too large).
-        server.on("POST", saveOrderPath, [this](const httplib::Request& request, httplib::Response& response) {
+        saveOrders = server.on("POST", saveOrderPath, [this](const httplib::Request& request, httplib::Response& response) {
             const std::string fileName = postedFileName(request.body);
             gate.waitWhileClosed(fileName);
             std::string reply;
@@ -227,7 +227,7 @@ protected:
         return titles;
     }
 
-    // Before the server, whose handler uses them.
+    // Before the route of the orders, whose handler uses them.
     ReplyGate gate;
     std::set<std::string> gatedNames;
     std::mutex repliesMutex;
@@ -238,6 +238,7 @@ protected:
     DeviceHome home;   // chosen before the store makes its tree there
     std::shared_ptr<keychain::InMemoryKeychain> keychainStore = std::make_shared<keychain::InMemoryKeychain>();
     LoopbackServer server;
+    LoopbackServer::Route saveOrders;
     NetworkConfiguration configuration = configurationFor(server.baseURL());
     AuthManager auth { [this] { return configuration.activeBaseURL(); } };
     NetworkManager network { configuration, auth };

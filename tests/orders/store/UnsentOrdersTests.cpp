@@ -39,10 +39,24 @@ OrderIdentity anotherCopyOf(OrderIdentity identity)
 
 class UnsentOrdersTest : public ::testing::Test {
 protected:
-    std::size_t outboxFiles() const { return store.listFiles<SaveBrochuresOrder>(Folder::outbox)->size(); }
+    // What is not there fails the test that asks, never the whole program.
+    std::size_t outboxFiles() const
+    {
+        const auto files = store.listFiles<SaveBrochuresOrder>(Folder::outbox);
+        if (!files) {
+            ADD_FAILURE() << "the outbox cannot be listed";
+            return 0;
+        }
+        return files->size();
+    }
     std::string contactIn(const std::string& fileName) const
     {
-        return store.load<SaveBrochuresOrder>(fileName, Folder::outbox)->menu.customer.contact.value_or("");
+        const auto order = store.load<SaveBrochuresOrder>(fileName, Folder::outbox);
+        if (!order) {
+            ADD_FAILURE() << fileName << " cannot be read from the outbox";
+            return "<not read>";
+        }
+        return order->menu.customer.contact.value_or("");
     }
 
     ~UnsentOrdersTest() override { keychain::setCurrent(nullptr); }

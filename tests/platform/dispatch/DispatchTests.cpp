@@ -221,6 +221,8 @@ TEST_F(DispatchTest, WaitingForATaskRunsEverythingElseMeanwhile)
             posted = true;
         return !ran.empty() && ran.back() == "posted";
     }, 30s));
+    // Should the loop have missed a step, the thread still ends.
+    posted = true;
     other.join();
     EXPECT_EQ(ran, (std::vector<std::string>{"due", "sent back", "posted"}));
     EXPECT_FALSE(dispatch::runUntilTaskMakes([] { return false; }, 30ms));

@@ -3,7 +3,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/net/Reachability.h"
-#include "support/HttpServer.h"
+#include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,67 +22,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Received {
-    std::string method;
-    std::string target;
-    std::string body;
-    std::string contentType;
-    std::string authorization;
-    std::string version;
-};
+using testsupport::LoopbackServer;
+using testsupport::RecordedRequest;
 
-// A real HTTP server on 127.0.0.1 and a free port, recording every request it receives.
-class LoopbackServer {
-public:
-    LoopbackServer()
-    {
-        server_.set_keep_alive_max_count(1);
-        server_.set_keep_alive_timeout(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        testsupport::startAcceptLoop(server_, thread_);
-    }
-    ~LoopbackServer()
-    {
-        held.open();
-        server_.stop();
-        thread_.join();
-    }
-
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-    template <class Handler>
-    void handle(const std::string& path, Handler handler)
-    {
-        auto recorded = [this, handler](const httplib::Request& request, httplib::Response& response) {
-            {
-                std::lock_guard lock(mutex_);
-                received_.push_back({request.method, request.target, request.body,
-                                     request.get_header_value("Content-Type"),
-                                     request.get_header_value("Authorization"), request.get_header_value("version")});
-            }
-            handler(request, response);
-        };
-        server_.Get(path, recorded);
-        server_.Post(path, recorded);
-        server_.Delete(path, recorded);
-    }
-
-    std::vector<Received> received() const
-    {
-        std::lock_guard lock(mutex_);
-        return received_;
-    }
-
-    // Handlers that must not answer yet wait here.
-    testsupport::Gate held;
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    mutable std::mutex mutex_;
-    std::vector<Received> received_;
-};
+// The target of a request as it came: the path and its query.
+std::string target(const RecordedRequest& request)
+{
+    return request.query.empty() ? request.path : request.path + "?" + request.query;
+}
 
 class SessionTest : public testing::Test {
 protected:
@@ -106,12 +53,14 @@ protected:
         return result;
     }
 
+    // Handlers that must not answer yet wait here.
+    testsupport::Gate held;
     LoopbackServer server;
 };
 
 TEST_F(SessionTest, ParametersAndHeadersArriveAsSent)
 {
-    server.handle("/echo", [](const httplib::Request&, httplib::Response& response) {
+    const auto echo = server.on("*", "/echo", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("{}", "application/json");
     });
     const net::Parameters parameters = {
@@ -152,23 +101,23 @@ TEST_F(SessionTest, ParametersAndHeadersArriveAsSent)
         EXPECT_EQ(response.body, "{}");
     }
 
-    auto received = server.received();
+    auto received = server.requests();
     ASSERT_EQ(received.size(), std::size(cases));
     for (size_t i = 0; i < received.size(); ++i) {
         SCOPED_TRACE(cases[i].expectedMethod + " " + cases[i].target);
         EXPECT_EQ(received[i].method, cases[i].expectedMethod);
-        EXPECT_EQ(received[i].target, cases[i].target);
+        EXPECT_EQ(target(received[i]), cases[i].target);
         EXPECT_EQ(received[i].body, cases[i].body);
         EXPECT_EQ(received[i].contentType, cases[i].contentType);
-        EXPECT_EQ(received[i].authorization, "Bearer abc");
-        EXPECT_EQ(received[i].version, "1.0.0");
+        EXPECT_EQ(received[i].header("Authorization"), "Bearer abc");
+        EXPECT_EQ(received[i].header("version"), "1.0.0");
     }
 }
 
 TEST_F(SessionTest, AdapterRunsOnEveryAttemptAndRetryWaitsOnTheDispatchClock)
 {
     std::atomic<int> calls = 0;
-    server.handle("/busy", [&](const httplib::Request&, httplib::Response& response) {
+    const auto busy = server.on("*", "/busy", [&](const httplib::Request&, httplib::Response& response) {
         response.status = ++calls == 1 ? 419 : 200;
         response.set_content(R"({"ok":true})", "application/json");
     });
@@ -195,10 +144,10 @@ TEST_F(SessionTest, AdapterRunsOnEveryAttemptAndRetryWaitsOnTheDispatchClock)
     EXPECT_EQ(statusesOffered, std::vector<int>{419});
     // The manual clock moves only when the loop brings the delayed retry forward: exactly 10 s.
     EXPECT_EQ(dispatch::now() - start, 10s);
-    auto received = server.received();
+    auto received = server.requests();
     ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[0].authorization, "Bearer 1");
-    EXPECT_EQ(received[1].authorization, "Bearer 2");
+    EXPECT_EQ(received[0].header("Authorization"), "Bearer 1");
+    EXPECT_EQ(received[1].header("Authorization"), "Bearer 2");
     EXPECT_EQ(response.request.headers, (net::Headers{{"Authorization", "Bearer 2"}}));
 }
 
@@ -206,7 +155,9 @@ TEST_F(SessionTest, AdapterRunsOnEveryAttemptAndRetryWaitsOnTheDispatchClock)
 // holding the loop) and goes once it is back, or fails when its resource time-out has passed.
 TEST_F(SessionTest, WithoutNetworkRequestsFailAtOnceOrWaitForIt)
 {
-    server.handle("/order", [](const httplib::Request&, httplib::Response& response) { response.set_content("{}", "application/json"); });
+    const auto order = server.on("*", "/order", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("{}", "application/json");
+    });
     auto clock = std::make_shared<dispatch::ManualClock>();
     dispatch::setTimeSource(clock);
     net::Request request;
@@ -230,7 +181,7 @@ TEST_F(SessionTest, WithoutNetworkRequestsFailAtOnceOrWaitForIt)
     ASSERT_TRUE(dispatch::runUntilIdle(20s));
     ASSERT_EQ(completed.size(), 1u);
     EXPECT_TRUE(completed[0].succeeded());
-    EXPECT_EQ(server.received().size(), 1u);
+    EXPECT_EQ(server.requests().size(), 1u);
 
     net::setForcedOffline(true);
     completed.clear();
@@ -242,16 +193,16 @@ TEST_F(SessionTest, WithoutNetworkRequestsFailAtOnceOrWaitForIt)
     ASSERT_TRUE(completed[0].error);
     EXPECT_EQ(completed[0].error->code, net::URLError::timedOut);
     EXPECT_EQ(dispatch::now() - started, 120s);
-    EXPECT_EQ(server.received().size(), 1u);
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(SessionTest, StatusValidation)
 {
-    server.handle("/created", [](const httplib::Request&, httplib::Response& response) {
+    const auto created = server.on("*", "/created", [](const httplib::Request&, httplib::Response& response) {
         response.status = 201;
         response.set_content(R"({"msg":"hecho"})", "application/json");
     });
-    server.handle("/broken", [](const httplib::Request&, httplib::Response& response) {
+    const auto broken = server.on("*", "/broken", [](const httplib::Request&, httplib::Response& response) {
         response.status = 500;
         response.set_content("<html>", "text/html");
     });
@@ -279,8 +230,8 @@ TEST_F(SessionTest, StatusValidation)
 TEST_F(SessionTest, TransportFailuresCarryThePlatformCodes)
 {
     // Answered only once the client has given up.
-    server.handle("/slow", [this](const httplib::Request&, httplib::Response& response) {
-        server.held.waitUntilOpen();
+    const auto answeredLate = server.on("*", "/slow", [this](const httplib::Request&, httplib::Response& response) {
+        held.waitUntilOpen();
         response.set_content("late", "text/plain");
     });
     net::SessionConfiguration configuration;
@@ -301,7 +252,7 @@ TEST_F(SessionTest, TransportFailuresCarryThePlatformCodes)
     EXPECT_EQ(timedOut.statusCode, 0);
     EXPECT_EQ(timedOut.body, "");
     EXPECT_TRUE(timedOut.error->requestSent);
-    server.held.open();
+    held.open();
 
     // A connection refused, or one with no route to the server, sent nothing.
     const testsupport::RefusingPort closed;
@@ -319,7 +270,7 @@ TEST_F(SessionTest, TransportFailuresCarryThePlatformCodes)
     ASSERT_TRUE(withoutRoute.error);
     EXPECT_EQ(withoutRoute.error->code, net::URLError::notConnectedToInternet);
     EXPECT_FALSE(withoutRoute.error->requestSent);
-    EXPECT_EQ(server.received().size(), 1u);
+    EXPECT_EQ(server.requests().size(), 1u);
 
     net::Request otherScheme;
     otherScheme.url = "file:///etc/passwd";
@@ -334,7 +285,9 @@ TEST_F(SessionTest, TransportFailuresCarryThePlatformCodes)
 // the bearer token and the body would travel in the clear.
 TEST_F(SessionTest, AnHttpsRequestIsNeverRedirectedToPlainHttp)
 {
-    server.handle("/destino", [](const httplib::Request&, httplib::Response& response) { response.set_content("claro", "text/plain"); });
+    const auto destination = server.on("*", "/destino", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("claro", "text/plain");
+    });
     httplib::SSLServer secure(testsupport::fixturePath("net/loopback-cert.pem").c_str(),
         testsupport::fixturePath("net/loopback-key.pem").c_str());
     ASSERT_TRUE(secure.is_valid());
@@ -345,17 +298,7 @@ TEST_F(SessionTest, AnHttpsRequestIsNeverRedirectedToPlainHttp)
     });
     secure.Get("/a-seguro", [&](const httplib::Request&, httplib::Response& response) { response.set_redirect(secureBase + "/seguro"); });
     secure.Get("/seguro", [](const httplib::Request&, httplib::Response& response) { response.set_content("cifrado", "text/plain"); });
-    std::thread acceptLoop;
-    testsupport::startAcceptLoop(secure, acceptLoop);
-    struct Stop {
-        httplib::SSLServer& server;
-        std::thread& thread;
-        ~Stop()
-        {
-            server.stop();
-            thread.join();
-        }
-    } stop {secure, acceptLoop};
+    const testsupport::ServingThread serving(secure);
 
     net::SessionConfiguration configuration;
     configuration.trustedCertificates = testsupport::fixturePath("net/loopback-cert.pem");
@@ -371,10 +314,12 @@ TEST_F(SessionTest, AnHttpsRequestIsNeverRedirectedToPlainHttp)
     const net::Response refused = send(session, toPlain);
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(refused.error->code, net::URLError::unsupportedURL);
-    EXPECT_TRUE(server.received().empty()) << "nothing reached the plain server";
+    EXPECT_TRUE(server.requests().empty()) << "nothing reached the plain server";
 
     // A plain request may still be redirected, to either.
-    server.handle("/a-seguro", [&](const httplib::Request&, httplib::Response& response) { response.set_redirect(secureBase + "/seguro"); });
+    const auto redirectToSecure = server.on("*", "/a-seguro", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(secureBase + "/seguro");
+    });
     net::Request fromPlain;
     fromPlain.url = server.url("/a-seguro");
     EXPECT_EQ(send(session, fromPlain).body, "cifrado");
@@ -382,7 +327,7 @@ TEST_F(SessionTest, AnHttpsRequestIsNeverRedirectedToPlainHttp)
 
 TEST_F(SessionTest, HeaderWithLineBreakIsNotSent)
 {
-    server.handle("/echo", [](const httplib::Request&, httplib::Response&) {});
+    const auto echo = server.on("*", "/echo", [](const httplib::Request&, httplib::Response&) {});
     net::Session session(net::SessionConfiguration::defaultConfiguration(), [](net::Request& request) {
         net::setHeader(request.headers, "Authorization", "Bearer x\r\nX-Injected: 1");
     });
@@ -391,14 +336,14 @@ TEST_F(SessionTest, HeaderWithLineBreakIsNotSent)
     net::Response response = send(session, request);
     ASSERT_TRUE(response.error);
     EXPECT_EQ(response.error->code, net::URLError::badURL);
-    EXPECT_TRUE(server.received().empty());
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(SessionTest, CancelledRequestsCompleteOnceWithCancelled)
 {
     // Not answered before the requests are cancelled.
-    server.handle("/slow", [this](const httplib::Request&, httplib::Response& response) {
-        server.held.waitUntilOpen();
+    const auto slow = server.on("*", "/slow", [this](const httplib::Request&, httplib::Response& response) {
+        held.waitUntilOpen();
         response.set_content("late", "text/plain");
     });
     net::Session session(net::SessionConfiguration::defaultConfiguration());
@@ -417,7 +362,9 @@ TEST_F(SessionTest, CancelledRequestsCompleteOnceWithCancelled)
 
 TEST_F(SessionTest, RetryCallbackDroppedUncalledFinishesTheRequest)
 {
-    server.handle("/gone", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+    const auto gone = server.on("*", "/gone", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 404;
+    });
     net::Session session(net::SessionConfiguration::defaultConfiguration(), {},
                          [](const net::Response&, net::RetryCallback) {});
     net::Request request;
@@ -430,10 +377,10 @@ TEST_F(SessionTest, RetryCallbackDroppedUncalledFinishesTheRequest)
 
 TEST_F(SessionTest, DownloadToFileReplacesTheFileOnlyOnSuccess)
 {
-    server.handle("/font.ttf", [](const httplib::Request&, httplib::Response& response) {
+    const auto font = server.on("*", "/font.ttf", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("font bytes", "font/ttf");
     });
-    server.handle("/missing.ttf", [](const httplib::Request&, httplib::Response& response) {
+    const auto missing = server.on("*", "/missing.ttf", [](const httplib::Request&, httplib::Response& response) {
         response.status = 404;
         response.set_content("not here", "text/plain");
     });
@@ -458,8 +405,8 @@ TEST_F(SessionTest, DownloadToFileReplacesTheFileOnlyOnSuccess)
     EXPECT_EQ(testsupport::readFile(destination), "font bytes");
     // Nothing but the downloaded file is left in the folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
-    for (const auto& received : server.received())
-        EXPECT_EQ(received.authorization, "");
+    for (const auto& received : server.requests())
+        EXPECT_EQ(received.header("Authorization"), "<absent>");
 }
 
 }

@@ -76,14 +76,10 @@ public:
         // One request per connection, so stopping never waits for an idle keep-alive.
         server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
-        testsupport::startAcceptLoop(server_, thread_);
+        serving_ = std::make_unique<testsupport::ServingThread>(server_);
     }
-    ~ImageServer()
-    {
-        held.open();
-        server_.stop();
-        thread_.join();
-    }
+    // A held picture goes at once, before the serving thread waits for its handler.
+    ~ImageServer() { held.open(); }
 
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
     int hits(const std::string& path)
@@ -121,12 +117,13 @@ private:
 
     httplib::Server server_;
     int port_ = 0;
-    std::thread thread_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<std::string, int> hits_;
     std::atomic<int> inFlight_{0};
     std::atomic<int> maximum_{0};
+    // Last: its end stops the server and waits for every handler, before what they use goes.
+    std::unique_ptr<testsupport::ServingThread> serving_;
 };
 
 class ImageCacheTest : public testing::Test {

@@ -838,6 +838,8 @@ public:
 
     ~Shop() override
     {
+        // Should the console never have said that it waits, the reply still ends.
+        replyMayCome = true;
         if (reply.joinable())
             reply.join();
     }

@@ -3,6 +3,7 @@
 // that the tests log in with the demonstration user.
 #include "devserver/DevServer.h"
 #include "network/NetworkTestFixture.h"
+#include "support/HttpServer.h"
 
 namespace devservertest {
 
@@ -45,12 +46,8 @@ protected:
         EXPECT_TRUE(server->bind(0));
         if (std::optional<std::string> why = server->openState())
             ADD_FAILURE() << *why;
-        thread = std::thread([this] { server->run(); });
-        // A stop before the accept loop runs would be lost; the bound only keeps a broken server
-        // from hanging the test.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!server->isRunning() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        serving = std::make_unique<testsupport::ServingThread>(
+            [this] { server->run(); }, [this] { return server->isRunning(); }, [this] { server->stop(); });
         auto configuration = parseNetworkConfiguration(server->propertyList());
         manager = std::make_unique<NetworkManager>(std::get<NetworkConfiguration>(configuration), auth);
     }
@@ -60,10 +57,7 @@ protected:
     {
         dispatch::runUntilIdle();
         manager.reset();
-        if (thread.joinable()) {
-            server->stop();
-            thread.join();
-        }
+        serving.reset();
     }
 
     template <class Reply>
@@ -89,7 +83,7 @@ protected:
     AuthManager auth{[this] { return manager->networkConfiguration().activeBaseURL(); }};
     DevServerOptions options;
     std::unique_ptr<DevServer> server;
-    std::thread thread;
+    std::unique_ptr<testsupport::ServingThread> serving;
     std::unique_ptr<NetworkManager> manager;
     std::string token;   // the session logIn() opened
 };

@@ -365,8 +365,7 @@ TEST_F(DevServerTest, AStopDoesNotWaitOutADelay)
     manager->claimOrder(7001, "Tarde", claim.success(), claim.failure());
     waitUntilHeld(*server);
     ASSERT_EQ(server->heldRequests(), 1u);
-    server->stop();
-    thread.join();
+    serving.reset();
     finish(claim);
     EXPECT_TRUE(claim.reply);
 }
