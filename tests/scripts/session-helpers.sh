@@ -12,7 +12,12 @@ work=$(mktemp -d)
 session_pid=
 cleanup() {
   stop_process "$session_pid"
+  # What runs in the window ends on its hang-up, perhaps still writing in $work: waited for (killed
+  # after a minute), so that nothing removed below is still in use.
+  local processes
+  processes=$(window_processes)
   close_terminal_window
+  wait_for 60 processes_gone $processes || kill -KILL $processes 2>/dev/null || true
   stop_process "$server_pid"
   rm -rf "$work"
 }
@@ -55,6 +60,22 @@ open_terminal_window() {
   printf 'set -g history-limit 20000\n' >"$work/tmux.conf"
   terminal -f "$work/tmux.conf" new-session -d -x 100 -y 50 "$1"
   terminal pipe-pane -o "cat >>'$work/raw'"
+}
+# The window's programs and every process they started, by id.
+window_processes() {
+  [[ -S $work/tmux ]] || return 0
+  local pids
+  pids=$(terminal list-panes -a -F '#{pane_pid}' 2>/dev/null | paste -sd, -) || return 0
+  while [[ -n $pids ]]; do
+    tr , '\n' <<<"$pids"
+    pids=$(pgrep -P "$pids" | paste -sd, -) || true
+  done
+}
+processes_gone() {
+  local pid
+  for pid in "$@"; do
+    ! kill -0 "$pid" 2>/dev/null || return 1
+  done
 }
 terminal_keys() { terminal send-keys -l -- "$1"; }
 terminal_screen() { terminal capture-pane -p -S - 2>/dev/null; }
