@@ -44,6 +44,17 @@ protected:
         ASSERT_TRUE(dispatch::runUntil([&] { return answered; }));
     }
 
+    // The stored drink menu `name` uploaded, and numbered `number` by the server's reply.
+    void uploadAnswered(const std::string& name, std::int64_t number)
+    {
+        DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, name + ".vdo",
+            store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", OrderDiskManager::DirectoryName::draft)->version(),
+            SectionIdentifier::Brochure { BrochureType::beer } });
+        ASSERT_TRUE(upload);
+        upload->numberToSendWith();
+        ASSERT_TRUE(upload->replied(number).written);
+    }
+
     static void logIn(NetworkManager& network, const std::string& token, const std::string& account)
     {
         network.clearAccessToken();
@@ -444,12 +455,7 @@ TEST_F(DraftCloudLinksTest, ANoteLostAfterAStoppedSendLeavesItsCloudDraftUsedUp)
     SaveBrochuresOrder draft = draftDocument("Alfa");
     setOrderIdentity(draft, OrderIdentity {});
     ASSERT_TRUE(store.saveNew("Alfa", draft, Folder::draft));
-    DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } });
-    ASSERT_TRUE(upload);
-    upload->numberToSendWith();
-    ASSERT_TRUE(upload->replied(61).written);
-    upload.reset();
+    uploadAnswered("Alfa", 61);
 
     // The editor sends it to print; the process is killed on the way.
     SaveBrochuresOrder sent = *store.load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft);
@@ -479,12 +485,7 @@ TEST_F(DraftCloudLinksTest, ADeleteOwedGoesWithTheSessionOfTheUserWhoseUploadMad
 {
     using Folder = OrderDiskManager::DirectoryName;
     storeDraft("Alfa");
-    DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } });
-    ASSERT_TRUE(upload);
-    upload->numberToSendWith();
-    ASSERT_TRUE(upload->replied(61).written);
-    upload.reset();
+    uploadAnswered("Alfa", 61);
     logIn(network, "token-de-berta", "berta@velko.test");
 
     OrderDiskManager restartedStore;
