@@ -56,6 +56,33 @@ void wire(const ui::Outlet<ui::Button>& button, std::function<void(const ui::But
         [action = std::move(action)](ui::Control& sender) { action(static_cast<const ui::Button&>(sender)); });
 }
 
+// What a drafts row shows of its order: its kind, and its point of sale (the server's record's for a
+// row from the server). A row of no kind of draft is never built: it would show its state alone.
+std::pair<std::string, std::optional<std::string>> draftCaption(const DraftOrderRow& row)
+{
+    const bool fromServer = row.syncState == OrderSyncState::synced || row.syncState == OrderSyncState::cloud;
+    const std::optional<DraftKind> kind = draftKindOf(row);
+    if (!kind)
+        return {};
+    switch (*kind) {
+    case DraftKind::brochure:
+        if (fromServer && row.brochureServerOrder)
+            return { brochureKindName(row.brochureServerOrder->typeId), row.brochureServerOrder->pdv };
+        if (row.brochureOrder)
+            return { brochureKindName(row.brochureOrder->menu.orderType), row.brochureOrder->menu.customer.name };
+        if (const auto* brochure = row.sectionIdentifier.as<SectionIdentifier::Brochure>())
+            return { brochureKindName(brochure->type), std::nullopt };
+        return {};
+    case DraftKind::textile:
+        if (fromServer && row.textileServerOrder)
+            return { "Textil", row.textileServerOrder->pdv };
+        if (row.textileOrder && row.textileOrder->customer)
+            return { "Textil", row.textileOrder->customer->name };
+        return { "Textil", std::nullopt };
+    }
+    return {};
+}
+
 template <class Element>
 const Element* at(const std::vector<Element>& list, std::int64_t index)
 {
@@ -331,6 +358,7 @@ void AllOrdersManagementViewController::applyMergedList(const OrderList& answer,
     // before a reply's number went into a draft would pair it with nothing: the files are read again.
     if (links_.changes() != storedRowsReadAt_)
         loadLocalOrders();
+    lastList_ = answer;
     MergedOrderList merged = mergeOrderList(storedDraftRows(std::move(draftsOrderList)), answer);
     if (withSentBrochureOrders)
         sentBrochureOrders = std::move(merged.sentBrochureOrders);
@@ -344,6 +372,16 @@ void AllOrdersManagementViewController::applyMergedList(const OrderList& answer,
     // A filter's answer still to come keeps the veil.
     if (withSentBrochureOrders)
         setVeilHidden(true);
+}
+
+void AllOrdersManagementViewController::relistChangedDrafts()
+{
+    if (links_.changes() == storedRowsReadAt_)
+        return;
+    loadLocalOrders();
+    if (lastList_)
+        draftsOrderList = mergeOrderList(storedDraftRows(std::move(draftsOrderList)), *lastList_).draftsOrderList;
+    reloadDrafts();
 }
 
 void AllOrdersManagementViewController::showServerListError(const NetworkError& error, const ServerMessages& messages)
@@ -483,26 +521,7 @@ std::shared_ptr<ui::TableViewCell> AllOrdersManagementViewController::draftCell(
     if (!row)
         return table.dequeueReusableCell(draftEmptyCellIdentifier, indexPath);
     auto cell = table.dequeue<SavedOrdersCell>(draftNormalCellIdentifier, indexPath);
-    const bool fromServer = row->syncState == OrderSyncState::synced || row->syncState == OrderSyncState::cloud;
-    std::string typeText;
-    std::optional<std::string> pointOfSale;
-    if (const auto* brochure = row->sectionIdentifier.as<SectionIdentifier::Brochure>()) {
-        if (fromServer && row->brochureServerOrder) {
-            typeText = brochureKindName(row->brochureServerOrder->typeId);
-            pointOfSale = row->brochureServerOrder->pdv;
-        } else if (row->brochureOrder) {
-            typeText = brochureKindName(row->brochureOrder->menu.orderType);
-            pointOfSale = row->brochureOrder->menu.customer.name;
-        } else {
-            typeText = brochureKindName(brochure->type);
-        }
-    } else {
-        typeText = "Textil";
-        if (fromServer && row->textileServerOrder)
-            pointOfSale = row->textileServerOrder->pdv;
-        else if (row->textileOrder && row->textileOrder->customer)
-            pointOfSale = row->textileOrder->customer->name;
-    }
+    const auto [typeText, pointOfSale] = draftCaption(*row);
     configureSavedCellState(*cell, row->syncState, typeText, pointOfSale);
     cell->dateLabel->setText(shortDate(row->date));
     const bool waiting = row->syncState == OrderSyncState::pendingToSend;

@@ -161,20 +161,28 @@ private:
     // The row's draft as it is now: a stored draft the server has come to hold is a synchronised
     // one, and a cloud draft an update replaced is the one that took its place.
     DraftOrderRow draftAsItIsNow(const DraftOrderRow& row) const;
-    // `draft` as it is now, `listed` the row the user chose: listed as a local draft, the server
-    // took it since, and there is no network.
-    void deleteMovedOnDraftOffline(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed);
+    // `draft` as it is now, `listed` the row the user chose: the server holds it and cannot be asked
+    // (listed as a local draft, the server took it since, and there is no network; or no answer
+    // came to its delete): its file goes, and the delete of its cloud draft is owed.
+    void deleteOwingCloudDelete(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed);
+    // deleteCloudDraft, whose failure says how the request ended (none: it never left, no network).
+    void requestCloudDraftDelete(std::int64_t id, const SectionIdentifier& section, std::function<void()> success,
+        std::function<void(const std::optional<NetworkError>& error)> failure);
     // `draft` as it is now, `listed` the row the user chose.
     void deleteServerDraft(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed);
     void showCloudDraftDeleted(const std::function<void()>& success);
     void showCloudDraftDeleteError(const NetworkError& error, const ServerMessages& messages, std::int64_t id,
-        const SectionIdentifier& section, std::function<void()> success, std::function<void()> failure);
+        const SectionIdentifier& section, std::function<void()> success, std::function<void(const std::optional<NetworkError>&)> failure);
     void finishServerDraftDeletion(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed);
     // Removes the row (found again when the list changed since the question), or says that the
     // draft, deleted as `deletedAs`, stays.
     void removeDraftRow(bool deleted, std::size_t position, const DraftOrderRow& row, OrderSyncState deletedAs);
     // Only a file of the device's own listing (a row with a folder) is ever deleted.
     bool deleteStoredFile(const DraftOrderRow& row) const;
+
+    // The stored rows read again and merged with the last list, when a number went into a stored
+    // draft or left one since they were read.
+    void relistChangedDrafts();
 
     // Sending.
     void sendSucceeded(const DraftOrderRow& row);
@@ -192,6 +200,8 @@ private:
     const OrderDiskManager& store_;
     // What the cloud links had told when the stored rows were read.
     std::uint64_t storedRowsReadAt_ = 0;
+    // The latest whole list the server answered, which the stored rows read again merge with.
+    std::optional<OrderList> lastList_;
     std::function<void()> scheduleBrochuresSync_;
     bool observingReloadOrders_ = false;
     std::shared_ptr<SyncHelpView> syncHelpView_;

@@ -41,22 +41,26 @@ SectionIdentifier cloudSection(const DraftOrderRow& row)
     return row.sectionIdentifier;
 }
 
-// The row standing for the cloud draft `id` too, as a synchronised one does.
-void pairWithCloudDraft(DraftOrderRow& row, std::int64_t id)
+// The row of a draft of the kind standing for the cloud draft `id` too, as a synchronised one does.
+void pairWithCloudDraft(DraftOrderRow& row, DraftKind kind, std::int64_t id)
 {
-    if (row.sectionIdentifier.is<SectionIdentifier::Textile>()) {
-        if (!row.textileServerOrder) {
-            row.textileServerOrder = OrderList::OrderTextile {};
-            row.textileServerOrder->applicationType = row.sectionIdentifier.as<SectionIdentifier::Textile>()->type;
-        }
-        row.textileServerOrder->id = id;
-    } else {
+    switch (kind) {
+    case DraftKind::brochure:
         if (!row.brochureServerOrder) {
             row.brochureServerOrder = OrderList::Order {};
             if (const auto* brochure = row.sectionIdentifier.as<SectionIdentifier::Brochure>())
                 row.brochureServerOrder->typeId = brochure->type;
         }
         row.brochureServerOrder->id = id;
+        break;
+    case DraftKind::textile:
+        if (!row.textileServerOrder) {
+            row.textileServerOrder = OrderList::OrderTextile {};
+            if (const auto* textile = row.sectionIdentifier.as<SectionIdentifier::Textile>())
+                row.textileServerOrder->applicationType = textile->type;
+        }
+        row.textileServerOrder->id = id;
+        break;
     }
     row.syncState = OrderSyncState::synced;
 }
@@ -66,18 +70,20 @@ void pairWithCloudDraft(DraftOrderRow& row, std::int64_t id)
 DraftOrderRow AllOrdersManagementViewController::draftAsItIsNow(const DraftOrderRow& row) const
 {
     DraftOrderRow now = row;
+    const std::optional<DraftKind> kind = draftKindOf(row);
     const std::optional<std::int64_t> listedId = serverIdentifier(row);
+    if (!kind)
+        return now;
     if (row.state == OrderDiskManager::DirectoryName::draft) {
         // A reply may have landed since the row was listed: a draft the server now holds goes from
         // there first, as a synchronised one does, whatever the row said.
-        const DraftKind kind = draftKindOf(row.sectionIdentifier);
-        if (const std::optional<std::int64_t> held = links_.heldCloudDraft({ kind, row.filename }))
-            pairWithCloudDraft(now, *held);
+        if (const std::optional<std::int64_t> held = links_.heldCloudDraft({ *kind, row.filename }))
+            pairWithCloudDraft(now, *kind, *held);
         else if (row.syncState == OrderSyncState::synced && listedId)
-            pairWithCloudDraft(now, links_.currentCloudDraft(*listedId));
+            pairWithCloudDraft(now, *kind, links_.currentCloudDraft(*listedId));
     } else if (!row.state && listedId) {
         // An update since has replaced the cloud draft the row showed with another.
-        pairWithCloudDraft(now, links_.currentCloudDraft(*listedId));
+        pairWithCloudDraft(now, *kind, links_.currentCloudDraft(*listedId));
         now.syncState = row.syncState;
     }
     return now;
@@ -108,16 +114,16 @@ void AllOrdersManagementViewController::confirmDraftDeletion(ui::AlertController
     if (draft.syncState == OrderSyncState::savedLocally || draft.syncState == OrderSyncState::pendingToSend)
         removeDraftRow(deleteStoredFile(draft), position, row, draft.syncState);
     else if (row.syncState == OrderSyncState::savedLocally && !NetworkManager::isConnectedToNetwork())
-        deleteMovedOnDraftOffline(draft, position, row);
+        deleteOwingCloudDelete(draft, position, row);
     else
         deleteServerDraft(draft, position, row);
 }
 
-void AllOrdersManagementViewController::deleteMovedOnDraftOffline(const DraftOrderRow& draft, std::size_t position,
+void AllOrdersManagementViewController::deleteOwingCloudDelete(const DraftOrderRow& draft, std::size_t position,
     const DraftOrderRow& listed)
 {
-    // Listed as a local draft, it is deleted as one: its file goes, and its cloud draft, which the
-    // server took since, is deleted by the background task once the network is back.
+    // Its file goes, and its cloud draft is deleted by the background task once the server can be
+    // asked.
     const bool deleted = deleteStoredFile(draft);
     if (const std::optional<std::int64_t> id = serverIdentifier(draft); deleted && id) {
         const DraftCloudLinks::OwedDelete owed = links_.oweCloudDelete(*id, cloudSection(draft), draft.filename);
@@ -146,21 +152,36 @@ void AllOrdersManagementViewController::deleteServerDraft(const DraftOrderRow& d
         return;
     }
     auto self = strongSelf();
-    deleteCloudDraft(*id, section,
+    requestCloudDraftDelete(*id, section,
         [self, draft, position, listed, id = *id, section] {
             self->links_.cloudDraftDeleted(id, section);
             self->finishServerDraftDeletion(draft, position, listed);
         },
-        [self, draft, position, listed] { self->removeDraftRow(false, position, listed, draft.syncState); });
+        [self, draft, position, listed](const std::optional<NetworkError>& error) {
+            // No answer came, and the server may have deleted it: the user works on without it, so
+            // the draft the device holds is deleted too, and the delete of its cloud draft is owed.
+            // Kept, it would stand for a cloud draft that may be no more.
+            if (error && sendOutcome(*error) == SendOutcome::unanswered && draft.state) {
+                self->deleteOwingCloudDelete(draft, position, listed);
+                return;
+            }
+            self->removeDraftRow(false, position, listed, draft.syncState);
+        });
 }
 
 void AllOrdersManagementViewController::deleteCloudDraft(std::int64_t id, const SectionIdentifier& section, std::function<void()> success,
     std::function<void()> failure)
 {
+    requestCloudDraftDelete(id, section, std::move(success), [failure](const std::optional<NetworkError>&) { failure(); });
+}
+
+void AllOrdersManagementViewController::requestCloudDraftDelete(std::int64_t id, const SectionIdentifier& section,
+    std::function<void()> success, std::function<void(const std::optional<NetworkError>& error)> failure)
+{
     if (!NetworkManager::isConnectedToNetwork()) {
         // A retry without network ends here: the veil of the failed attempt goes.
         setVeilHidden(true);
-        showPlainAlert("Error", "No hay conexión a internet.", std::move(failure));
+        showPlainAlert("Error", "No hay conexión a internet.", [failure] { failure(std::nullopt); });
         return;
     }
     setVeilHidden(false);
@@ -180,7 +201,7 @@ void AllOrdersManagementViewController::showCloudDraftDeleted(const std::functio
 }
 
 void AllOrdersManagementViewController::showCloudDraftDeleteError(const NetworkError& error, const ServerMessages& messages, std::int64_t id,
-    const SectionIdentifier& section, std::function<void()> success, std::function<void()> failure)
+    const SectionIdentifier& section, std::function<void()> success, std::function<void(const std::optional<NetworkError>&)> failure)
 {
     if (isOutdatedVersionError(error)) {
         handleServerError(alertHost(*this), veloView.lock(), error, messages, false, "Incidencia");
@@ -193,15 +214,15 @@ void AllOrdersManagementViewController::showCloudDraftDeleteError(const NetworkE
     }
     auto alert = std::make_shared<ui::AlertController>("Error", joinedMessages(messages), ui::AlertStyle::alert);
     auto weak = weakSelf();
-    alert->addAction({"Trabajar en local", ui::AlertActionStyle::defaultStyle, [weak, failure](const ui::AlertAction&) {
+    alert->addAction({"Trabajar en local", ui::AlertActionStyle::defaultStyle, [weak, failure, error](const ui::AlertAction&) {
         if (auto self = weak.lock()) {
             self->setVeilHidden(true);
-            failure();
+            failure(error);
         }
     }});
     alert->addAction({"Intentar de nuevo", ui::AlertActionStyle::defaultStyle, [weak, id, section, success, failure](const ui::AlertAction&) {
         if (auto self = weak.lock())
-            self->deleteCloudDraft(id, section, success, failure);
+            self->requestCloudDraftDelete(id, section, success, failure);
     }});
     alertHost(*this).present(alert, true);
 }
@@ -218,11 +239,12 @@ bool AllOrdersManagementViewController::deleteStoredFile(const DraftOrderRow& ro
 {
     // A name the server gave never reaches the store: only a row made from the device's own
     // listing (or its own copy) has a folder.
-    if (!row.state)
+    const std::optional<DraftKind> kind = draftKindOf(row);
+    if (!row.state || !kind)
         return false;
-    if (row.sectionIdentifier.is<SectionIdentifier::Textile>())
-        return store_.deleteStoredOrderFile<SaveTextileOrder>(row.filename, *row.state);
-    return store_.deleteStoredOrderFile<SaveBrochuresOrder>(row.filename, *row.state);
+    return withDraftDocument(*kind, [&]<class Document>(std::type_identity<Document>) {
+        return store_.deleteStoredOrderFile<Document>(row.filename, *row.state);
+    });
 }
 
 void AllOrdersManagementViewController::removeDraftRow(bool deleted, std::size_t position, const DraftOrderRow& row,

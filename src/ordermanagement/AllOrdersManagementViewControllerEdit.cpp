@@ -100,21 +100,27 @@ void AllOrdersManagementViewController::confirmEdit(ui::AlertController& alert, 
     BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
     pruneHandAddedBrands(brandsOfStoredMenu(row));
 
+    const std::optional<DraftKind> kind = draftKindOf(row);
+    if (!kind)
+        return;
     const bool fromServer = row.syncState == OrderSyncState::cloud || row.syncState == OrderSyncState::synced;
-    if (row.sectionIdentifier.is<SectionIdentifier::Brochure>()) {
+    switch (*kind) {
+    case DraftKind::brochure:
         if (row.syncState != OrderSyncState::cloud)
             openStoredBrochure(row);
         else if (NetworkManager::isConnectedToNetwork())
             downloadBrochure(row);
         else
             showNeedsConnection();
-    } else if (row.sectionIdentifier.is<SectionIdentifier::Textile>()) {
+        break;
+    case DraftKind::textile:
         if (!fromServer && row.textileOrder)
             openStoredTextile(openedFromRow(*row.textileOrder, row));
         else if (fromServer && NetworkManager::isConnectedToNetwork())
             downloadTextile(row);
         else if (fromServer)
             openTextileOffline(row);
+        break;
     }
 }
 
@@ -168,6 +174,9 @@ void AllOrdersManagementViewController::editDownloadedBrochure(const RetrieveBro
     BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
     draft.load(*document);
     draft.sourceIdentifier = document->sourceIdentifier;
+    // The draft stands for the cloud draft under its name: kept again under it ("Guardar como"), it
+    // updates that cloud draft.
+    draft.fileName = document->filename;
     AppSingleton::shared().actualSection = SectionIdentifier::Brochure{answer.orderInformation.typeId};
     performSegue(editSegueIdentifier, this);
 }

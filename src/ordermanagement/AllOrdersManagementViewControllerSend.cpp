@@ -26,32 +26,43 @@ void clearLocalIdentifiers(SaveBrochuresOrder& order)
     }
 }
 
-// The documents a row's send carries: its stored order, to print, without the identifiers of the
-// drinks the user made on the device.
-SaveTextileOrder sentTextileOrder(const DraftOrderRow& row)
-{
-    SaveTextileOrder order = *row.textileOrder;
-    order.save = NetworkManager::OrderRequestType::sendToPrint;
-    return order;
-}
+void clearLocalIdentifiers(SaveTextileOrder&) { }
 
-SaveBrochuresOrder sentBrochureOrder(const DraftOrderRow& row)
+// The document a row's send carries: its stored order, to print, without the identifiers of the
+// drinks the user made on the device. The row holds the stored order of its kind.
+template <class Document>
+Document sentOrder(const DraftOrderRow& row)
 {
-    SaveBrochuresOrder order = *row.brochureOrder;
+    Document order = *storedOrderOf<Document>(row);
     order.save = NetworkManager::OrderRequestType::sendToPrint;
     clearLocalIdentifiers(order);
     return order;
 }
 
-// The key of the stored order a row can send (the store gives every order it reads one); none for
-// a row without a stored order of its section.
-std::optional<OrderKey> orderKeyOfRow(const DraftOrderRow& row)
+// The request that places a stored order of its kind.
+void requestPlacing(NetworkManager& network, const SaveBrochuresOrder& order, const PlacingSend& placing, std::function<void()> succeeded,
+    FailureCompletion failed)
 {
-    if (row.sectionIdentifier.is<SectionIdentifier::Textile>() && row.textileOrder)
-        return orderKeyOf(*row.textileOrder);
-    if (row.sectionIdentifier.is<SectionIdentifier::Brochure>() && row.brochureOrder)
-        return orderKeyOf(*row.brochureOrder);
-    return std::nullopt;
+    network.saveBrochureOrder<SaveBrochuresOrderResponse>(order,
+        placing.settling<SaveBrochuresOrderResponse>([succeeded](const SaveBrochuresOrderResponse&) { succeeded(); }), std::move(failed));
+}
+
+void requestPlacing(NetworkManager& network, const SaveTextileOrder& order, const PlacingSend& placing, std::function<void()> succeeded,
+    FailureCompletion failed)
+{
+    network.saveTextileOrder<SaveTextileOrderResponse>(order,
+        placing.settling<SaveTextileOrderResponse>([succeeded](const SaveTextileOrderResponse&) { succeeded(); }), std::move(failed));
+}
+
+PlacedOrderKind placedKindOf(DraftKind kind)
+{
+    switch (kind) {
+    case DraftKind::brochure:
+        return PlacedOrderKind::drinkMenu;
+    case DraftKind::textile:
+        return PlacedOrderKind::textile;
+    }
+    unknownDraftKind(kind);
 }
 
 }
@@ -67,51 +78,47 @@ void AllOrdersManagementViewController::sendAction(const ui::Button& sender)
         return;
     // The answer deletes the file of this row, whatever the list holds by then.
     const DraftOrderRow row = draftsOrderList[static_cast<std::size_t>(index)];
-    const std::optional<OrderKey> key = orderKeyOfRow(row);
-    if (!row.state || !key)
+    const std::optional<DraftKind> kind = draftKindOf(row);
+    if (!row.state || !kind)
         return;
-    const bool textile = row.sectionIdentifier.is<SectionIdentifier::Textile>();
-    const OrderDigest holding = textile ? orderDigestOf(sentTextileOrder(row)) : orderDigestOf(sentBrochureOrder(row));
-    placeOrder(alertHost(*this), textile ? PlacedOrderKind::textile : PlacedOrderKind::drinkMenu, *key, holding,
-        NetworkManager::OrderRequestType::sendToPrint, [weak = weakSelf(), row](const PlacingSend& placing) {
-            if (auto self = weak.lock())
-                self->sendStoredOrder(row, placing);
-        });
+    withDraftDocument(*kind, [&]<class Document>(std::type_identity<Document>) {
+        // The store gives every order it reads a key; a row without its stored order sends nothing.
+        const HeapOptional<Document>& stored = storedOrderOf<Document>(row);
+        const std::optional<OrderKey> key = stored ? orderKeyOf(*stored) : std::nullopt;
+        if (!key)
+            return;
+        placeOrder(alertHost(*this), placedKindOf(*kind), *key, orderDigestOf(sentOrder<Document>(row)),
+            NetworkManager::OrderRequestType::sendToPrint, [weak = weakSelf(), row](const PlacingSend& placing) {
+                if (auto self = weak.lock())
+                    self->sendStoredOrder(row, placing);
+            });
+    });
 }
 
 void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row, const PlacingSend& placing)
 {
-    // The row has the stored order of its section (orderKeyOfRow).
-    std::optional<SaveTextileOrder> textileOrder;
-    std::optional<SaveBrochuresOrder> brochureOrder;
-    if (row.sectionIdentifier.is<SectionIdentifier::Textile>())
-        textileOrder = sentTextileOrder(row);
-    else
-        brochureOrder = sentBrochureOrder(row);
-    // An outbox copy of a cloud copy names its cloud draft, which the send may use up: the device
-    // notes it first.
-    DraftCloudLinks::PrintSendNoted noted = textileOrder ? links_.printSendLeaves(*textileOrder) : links_.printSendLeaves(*brochureOrder);
-    if (!placing.endsCloudDraftSend(alertHost(*this), std::move(noted)))
+    const std::optional<DraftKind> kind = draftKindOf(row);
+    if (!kind)
         return;
-    auto self = strongSelf();
-    const auto failed = placing.settling([self, row](const NetworkError& error, const ServerMessages& messages) {
-        self->sendFailed(error, messages, row);
+    withDraftDocument(*kind, [&]<class Document>(std::type_identity<Document>) {
+        // The row has the stored order of its kind (sendAction).
+        Document order = sentOrder<Document>(row);
+        // An outbox copy of a cloud copy names its cloud draft, which the send may use up: the device
+        // notes it first. One another order's send may have used up goes no more.
+        if (!placing.endsCloudDraftSend(alertHost(*this), links_.printSendLeaves(order)))
+            return;
+        auto self = strongSelf();
+        const auto failed = placing.settling([self, row](const NetworkError& error, const ServerMessages& messages) {
+            self->sendFailed(error, messages, row);
+        });
+        // The success alert follows every placed send here.
+        const auto succeeded = [self, row, placing] {
+            placing.successShown();
+            self->sendSucceeded(row);
+        };
+        setVeilHidden(false);
+        requestPlacing(networkManager_, order, placing, succeeded, failed);
     });
-    // The success alert follows every placed send here.
-    const auto succeeded = [self, row, placing] {
-        placing.successShown();
-        self->sendSucceeded(row);
-    };
-    setVeilHidden(false);
-    if (textileOrder) {
-        networkManager_.saveTextileOrder<SaveTextileOrderResponse>(*textileOrder,
-            placing.settling<SaveTextileOrderResponse>([succeeded](const SaveTextileOrderResponse&) { succeeded(); }),
-            failed);
-    } else {
-        networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(*brochureOrder,
-            placing.settling<SaveBrochuresOrderResponse>([succeeded](const SaveBrochuresOrderResponse&) { succeeded(); }),
-            failed);
-    }
 }
 
 void AllOrdersManagementViewController::sendSucceeded(const DraftOrderRow& row)
@@ -134,6 +141,8 @@ void AllOrdersManagementViewController::sendFailed(const NetworkError& error, co
         return;
     }
     setVeilHidden(true);
+    // A send that may have used up the cloud draft the order named left the drafts that named it.
+    relistChangedDrafts();
     // No way to the server is told as no network is: the order stays in the outbox.
     if (foundNoWayToTheServer(error)) {
         showPlainAlert("No se ha podido enviar el pedido", "Sin conexión a internet");

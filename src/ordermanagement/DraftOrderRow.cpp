@@ -25,16 +25,20 @@ void appendStoredRows(const DraftCloudLinks& links, Folder folder, std::vector<D
         return;
     }
     for (const StoredOrderFileInfo& file : *files) {
-        // A draft as the device knows it, with a number the disk refused; an outbox order as stored.
+        // A draft as the device knows it, with a number the disk refused; an outbox order without
+        // the number of a cloud draft another order's send may have used up.
         std::optional<OrderDiskManager::StoredDocument<Document>> stored;
         DraftSyncState held = DraftSyncState::pending;
-        if (folder == Folder::draft) {
+        switch (folder) {
+        case Folder::draft:
             if (auto linked = links.load<Document>(file.fileName)) {
                 stored = std::move(linked->stored);
                 held = linked->state;
             }
-        } else {
-            stored = store.loadWithIdentity<Document>(file.fileName, folder);
+            break;
+        case Folder::outbox:
+            stored = links.loadOutboxOrder<Document>(file.fileName);
+            break;
         }
         if (!stored) {
             std::clog << "The order file " << file.fileName << " could not be read" << std::endl;
@@ -52,13 +56,8 @@ void appendStoredRows(const DraftCloudLinks& links, Folder folder, std::vector<D
         row.date = stored->created.value_or(file.creationDate);
         row.syncState = folderState(folder);
         document->syncState = row.syncState;
-        if constexpr (std::is_same_v<Document, SaveBrochuresOrder>) {
-            row.sectionIdentifier = SectionIdentifier::Brochure{document->menu.orderType};
-            row.brochureOrder = std::move(*document);
-        } else {
-            row.sectionIdentifier = SectionIdentifier::Textile{document->orderInformation.applicationType};
-            row.textileOrder = std::move(*document);
-        }
+        row.sectionIdentifier = cloudSectionOf(*document);
+        storedOrderOf<Document>(row) = std::move(*document);
         rows.push_back(std::move(row));
     }
 }
@@ -71,6 +70,16 @@ void indexFirst(std::unordered_map<std::int64_t, const Element*>& map, const Ele
         map.emplace(*number, &element);
 }
 
+}
+
+std::optional<DraftKind> draftKindOf(const DraftOrderRow& row)
+{
+    return draftKindOf(row.sectionIdentifier);
+}
+
+bool mayPairWithCloudDraft(const DraftOrderRow& row)
+{
+    return row.state == Folder::draft && row.serverHoldsStoredVersion;
 }
 
 std::vector<DraftOrderRow> loadStoredDraftRows(const DraftCloudLinks& links, std::vector<std::string>* unreadable)
@@ -129,7 +138,7 @@ DraftLookupLists::DraftLookupLists(const std::vector<OrderList::Order>& brochure
             indexFirst(cloudTextileOrders_, order, std::optional(order.id));
     }
     for (const DraftOrderRow& row : rows) {
-        if (row.syncState != OrderSyncState::savedLocally || !row.serverHoldsStoredVersion)
+        if (row.syncState != OrderSyncState::savedLocally || !mayPairWithCloudDraft(row))
             continue;
         if (row.brochureOrder)
             indexFirst(storedBrochureOrders_, *row.brochureOrder, row.brochureOrder->orderIdentifier);
@@ -199,9 +208,7 @@ const SaveTextileOrder* DraftLookupLists::storedTextileOrder(std::int64_t orderI
 
 void reconcileDraftRowInPlace(DraftOrderRow& row, const DraftLookupLists& lists)
 {
-    // An outbox order is a send waiting for the network, never a cloud draft: the number it carries
-    // names the cloud draft its send may use up, and it pairs with none.
-    const bool mayPair = row.serverHoldsStoredVersion && row.state != Folder::outbox;
+    const bool mayPair = mayPairWithCloudDraft(row);
     if (row.brochureOrder) {
         const auto& number = row.brochureOrder->orderIdentifier;
         const bool pairs = number && mayPair;

@@ -33,12 +33,42 @@ struct DraftOrderRow {
     std::chrono::system_clock::time_point date;
     OrderSyncState syncState = OrderSyncState::savedLocally;
     SectionIdentifier sectionIdentifier = SectionIdentifier::Brochure{BrochureType::beer};
-    // For a row made from a file of the drafts folder: the server holds the version saved in it. A
-    // draft saved since the server last took it pairs with no cloud draft, whatever number it
-    // carries: the cloud draft holds another version, and shows as its own row. An outbox order
-    // never pairs: it is a send waiting for the network, not a draft.
-    bool serverHoldsStoredVersion = true;
+    // For a row made from a file: the device knows that the server holds the version saved in it.
+    // Only a row that says so pairs (mayPairWithCloudDraft).
+    bool serverHoldsStoredVersion = false;
 };
+
+// The kind of draft the row is of; none for a row of a section no draft is of (never built).
+std::optional<DraftKind> draftKindOf(const DraftOrderRow& row);
+
+// The member of a row that holds its stored order of the document's kind.
+template <class Document>
+struct StoredOrderMember;
+template <>
+struct StoredOrderMember<SaveBrochuresOrder> {
+    static constexpr HeapOptional<SaveBrochuresOrder> DraftOrderRow::*member = &DraftOrderRow::brochureOrder;
+};
+template <>
+struct StoredOrderMember<SaveTextileOrder> {
+    static constexpr HeapOptional<SaveTextileOrder> DraftOrderRow::*member = &DraftOrderRow::textileOrder;
+};
+template <class Document>
+HeapOptional<Document>& storedOrderOf(DraftOrderRow& row)
+{
+    return row.*StoredOrderMember<Document>::member;
+}
+template <class Document>
+const HeapOptional<Document>& storedOrderOf(const DraftOrderRow& row)
+{
+    return row.*StoredOrderMember<Document>::member;
+}
+
+// Whether the row's stored order may pair with a cloud draft: a draft of the drafts folder whose
+// saved version the server holds. A draft saved since the server last took it pairs with none,
+// whatever number it carries: the cloud draft holds another version, and shows as its own row. An
+// outbox order is not a draft: it is a send waiting for the network, whatever number it carries.
+// Nothing else pairs, so that a row built without saying pairs with nothing.
+bool mayPairWithCloudDraft(const DraftOrderRow& row);
 
 // The stored brochure and textile orders of both folders as rows, newest first: brochure drafts,
 // brochure outbox, textile drafts, textile outbox, each in listing order where dates are equal. A

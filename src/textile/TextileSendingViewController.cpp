@@ -458,7 +458,9 @@ void TextileSendingViewController::storeUnsentOrder(OrderRequestType mode, Folde
 void TextileSendingViewController::saveOrderAs()
 {
     const auto draft = TextileIntermediateData::shared();
-    // A copy saved under a new name is a new order on the server.
+    // A copy saved under a new name is a new order on the server; under the name of the cloud draft
+    // the editor holds, it updates that cloud draft.
+    const EditorsCloudDraft held { draft->orderIdentifier, draft->filename };
     draft->orderIdentifier.reset();
     const std::optional<SaveTextileOrder> request = draft->makeSaveRequest(OrderRequestType::saveCloud, false);
     if (!request) {
@@ -468,9 +470,9 @@ void TextileSendingViewController::saveOrderAs()
     std::weak_ptr<TextileSendingViewController> weak = weakSelf();
     showTextInputAlert(
         *this, "Guardar como", "Nombre:", "Guardar",
-        [weak, request = *request](const std::string& name) {
+        [weak, request = *request, held](const std::string& name) {
             if (auto self = weak.lock())
-                self->storeOrderNamed(request, name);
+                self->storeOrderNamed(request, name, held);
         },
         "Cancelar", {}, this);
 }
@@ -480,7 +482,7 @@ bool TextileSendingViewController::textFieldShouldChangeCharacters(ui::TextField
     return shouldChangeAlphanumericText(field.text(), range, replacement);
 }
 
-void TextileSendingViewController::storeOrderNamed(SaveTextileOrder request, const std::string& name)
+void TextileSendingViewController::storeOrderNamed(SaveTextileOrder request, const std::string& name, const EditorsCloudDraft& held)
 {
     if (name.empty())
         return;
@@ -496,6 +498,8 @@ void TextileSendingViewController::storeOrderNamed(SaveTextileOrder request, con
         return;
     }
     veilView->setHidden(false);
+    request.orderIdentifier
+        = DraftCloudLinks::shared().numberKeptBySaveAs(name + "." + std::string(OrderDiskManager::fileExtension), request, held);
     if (const StoreResult saved = store.saveNew(name, request, Folder::draft))
         performOrder(OrderRequestType::saveCloud);
     else
@@ -508,7 +512,7 @@ void TextileSendingViewController::confirmOverwrite(SaveTextileOrder request, co
     veilView->setHidden(false);
     const std::string fileName = name + "." + std::string(OrderDiskManager::fileExtension);
     // Kept again under its own name, the order updates its cloud draft.
-    request.orderIdentifier = DraftCloudLinks::shared().numberKeptBySaveOver(fileName, request);
+    request.orderIdentifier = DraftCloudLinks::shared().numberKeptBySaveAs(fileName, request);
     if (const StoreResult written = OrderDiskManager::shared().overwrite(request, fileName, Folder::draft))
         performOrder(OrderRequestType::saveCloud);
     else

@@ -19,6 +19,8 @@
 #include "textile/TextileScreen.h"
 #include "ui/FormKeyboardViewController.h"
 
+struct EditorsCloudDraft;
+
 class PlacingSend;
 struct ReplyRecorded;
 struct SaveTextileOrderResponse;
@@ -67,7 +69,8 @@ public:
     void handleOrderAnswer(NetworkManager::OrderRequestType mode, const SaveTextileOrderResponse& answer, const ReplyRecorded& recorded,
         const PlacingSend& placing);
     void handleOrderFailure(NetworkManager::OrderRequestType mode, const NetworkError& error, const ServerMessages& messages);
-    void storeOrderNamed(SaveTextileOrder request, const std::string& name);
+    // `held`: the cloud draft the editor held when the user asked, which the name may keep.
+    void storeOrderNamed(SaveTextileOrder request, const std::string& name, const EditorsCloudDraft& held);
     void confirmOverwrite(SaveTextileOrder request, const std::string& name);
     void removeCartRow(int row);
 

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "orders/sendstates/OrderSendStates.h"
+#include "orders/store/LocalOrderNotifications.h"
 #include "platform/ui/ViewController.h"
 #include "ui/Presenters.h"
 
@@ -219,7 +220,10 @@ bool PlacingSend::endsCloudDraftSend(ui::ViewController& screen, DraftCloudLinks
 {
     if (noted.notNoted) {
         abandon();
-        showAlertWithOptions(screen, noted.notNotedTitle, *noted.notNoted, "Aceptar", {});
+        showAlertWithOptions(screen, notSentTitle,
+            "No se ha podido anotar en el dispositivo que este envío puede gastar el borrador en la nube del pedido ("
+                + noteFailureCause(*noted.notNoted) + "), así que el pedido no ha salido.",
+            "Aceptar", {});
         return false;
     }
     if (send_)

@@ -155,13 +155,15 @@ TEST_F(DeleteOrderTest, ACloudDraftThatIsNoMoreLeavesOnlyTheFileToDelete)
     EXPECT_FALSE(stored(Folder::draft, "SaveBrochuresOrder", "Puerto.vdo"));
 
     // Sent to print since the list was shown: its cloud draft is the order placed.
-    links->printSendLeaves(textileDocument("Bar", 41)).send.ended(nullptr);
+    SaveTextileOrder placed = textileDocument("Bar", 41);
+    links->printSendLeaves(placed).send.ended(nullptr);
     confirmDeletion("Camisetas.vdo");
     EXPECT_FALSE(stored(Folder::draft, "SaveTextileOrder", "Camisetas.vdo"));
     EXPECT_EQ(names(), std::vector<std::string> { "Feria" });
 
     // A send to print of that cloud draft is on its way.
-    const DraftCloudLinks::PrintSendNoted printing = links->printSendLeaves(textileDocument("Bar", 42));
+    SaveTextileOrder onItsWay = textileDocument("Bar", 42);
+    const DraftCloudLinks::PrintSendNoted printing = links->printSendLeaves(onItsWay);
     ASSERT_FALSE(printing.notNoted);
     confirmDeletion("Feria");
     EXPECT_EQ(alerts().back(), "Borrador no borrado en la nube | Este borrador se ha enviado a imprimir y puede que ya sea el pedido "
@@ -247,7 +249,7 @@ TEST_F(DeleteOrderTest, ACloudDraftAnUpdateReplacedIsDeletedAsTheOneThatTookItsP
     auto update = links->beginUpload({ DraftKind::brochure, "Uno.vdo", store->loadWithIdentity<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->version(),
         SectionIdentifier::Brochure { BrochureType::beer } });
     ASSERT_TRUE(update);
-    update->sendsWith(update->numberToSendWith());
+    update->numberToSendWith();
     ASSERT_TRUE(update->replied(1002).written);
 
     confirmDeletion("Uno");

@@ -96,6 +96,12 @@ TEST(DraftRowsTest, NewestFirstAndEqualDatesKeepTheirOrder)
     EXPECT_EQ(names, (std::vector<std::string>{"b.vdo", "d.vdo", "a.vdo", "c.vdo", "e.vdo"}));
 }
 
+DraftOrderRow behind(DraftOrderRow row)
+{
+    row.serverHoldsStoredVersion = false;
+    return row;
+}
+
 // The cases of the pairing, each on a fresh list of rows.
 TEST(DraftRowsTest, ReconcilePairsByNumberWithinOneKind)
 {
@@ -111,6 +117,8 @@ TEST(DraftRowsTest, ReconcilePairsByNumberWithinOneKind)
         {"a draft with the number of a cloud draft", storedRow(brochureDocument("a", 77), "a.vdo", Folder::draft), OrderSyncState::synced, true},
         {"a draft without number", storedRow(brochureDocument("a"), "a.vdo", Folder::draft), OrderSyncState::savedLocally, false},
         {"a draft whose number was sent since", storedRow(brochureDocument("a", 78), "a.vdo", Folder::draft), OrderSyncState::savedLocally, false},
+        // Nothing says the server holds its version (saved since, or built without saying).
+        {"a draft the server may be behind on", behind(storedRow(brochureDocument("a", 77), "a.vdo", Folder::draft)), OrderSyncState::savedLocally, false},
         // A send waiting for the network, never a cloud draft: the number names what its send may use up.
         {"an outbox order with the number of a cloud draft", storedRow(brochureDocument("a", 79), "a.vdo", Folder::outbox), OrderSyncState::pendingToSend, false},
         {"a brochure with a textile draft's number", storedRow(brochureDocument("a", 90), "a.vdo", Folder::draft), OrderSyncState::savedLocally, false},
@@ -188,7 +196,7 @@ TEST(DraftRowsTest, ADraftTheServerIsBehindOnPairsWithNoCloudDraft)
     }
 
     auto second = device.upload("Uno.vdo");
-    second->sendsWith(1001);
+    EXPECT_EQ(second->numberToSendWith(), 1001);
     ASSERT_TRUE(second->replied(1001).written);
     const std::vector<DraftOrderRow> held = mergeOrderList(loadStoredDraftRows(device.links), answer).draftsOrderList;
     ASSERT_EQ(held.size(), 1u);

@@ -78,11 +78,13 @@ inline OrderList::OrderTextile serverTextile(std::int64_t id, OrderState state, 
     return order;
 }
 
-// The row of a file of the folder, as the listing gives it.
+// The row of a file of the folder, as the listing gives it, with the server holding its version.
+// Said of an outbox order too, which pairs with nothing all the same.
 template <class Document>
 DraftOrderRow storedRow(Document order, const std::string& filename, Folder folder, int date = 1)
 {
     DraftOrderRow row;
+    row.serverHoldsStoredVersion = true;
     row.syncState = folder == Folder::outbox ? OrderSyncState::pendingToSend : OrderSyncState::savedLocally;
     order.syncState = row.syncState;
     if constexpr (std::is_same_v<Document, SaveBrochuresOrder>) {

@@ -183,6 +183,12 @@ protected:
         registerOrdersManagementScenes(*network, now().links, [] {});
         open();
         alerts();
+        return listedNow(name);
+    }
+
+    // The same, on the screen as it is.
+    Listed listedNow(const std::string& name)
+    {
         Listed states;
         for (const std::string& row : drafts()) {
             if (row.starts_with(name + " | ")) {
@@ -481,5 +487,33 @@ const PrintEnd printEndings[] = {
 
 INSTANTIATE_TEST_SUITE_P(Endings, PrintSendEnds, ::testing::ValuesIn(printEndings),
     [](const ::testing::TestParamInfo<PrintEnd>& info) { return std::string(info.param.name); });
+
+}
+
+namespace {
+
+// The same road, on the screen that sends: a send of the outbox copy that gets no answer may have
+// used the cloud draft up, and the screen lists the kept draft as the local draft it is at once,
+// without another list from the server (the cloud draft still shows apart, as the last list had it).
+TEST_F(SyncConsequencesTest, AnUnansweredOutboxSendListsItsDraftAsItIsAtOnce)
+{
+    storeDraft("Pronto");
+    runToItsEnd();
+    const std::int64_t number = cloudDraftNumber("Pronto");
+    const std::optional<SaveBrochuresOrder> kept = now().store.load<SaveBrochuresOrder>("Pronto.vdo", Folder::draft);
+    ASSERT_TRUE(kept && kept->orderIdentifier == number);
+    ASSERT_TRUE(now().store.saveNew("Pronto copia", *kept, Folder::outbox));
+    registerOrdersManagementScenes(*network, now().links, [] {});
+    open();
+    alerts();
+    ASSERT_EQ(listedNow("Pronto"), Listed { "Sincronizado" });
+    const auto row = std::ranges::find_if(screen->draftsOrderList, [&](const DraftOrderRow& each) { return each.state == Folder::outbox; });
+    ASSERT_NE(row, screen->draftsOrderList.end());
+    failNext("saveOrderURL", Ending::noAnswer);
+    waitBriefly();
+    apptest::ConsoleUser::run("tap sendButton@0." + std::to_string(row - screen->draftsOrderList.begin()));
+    answerTooLate("saveOrderURL");
+    EXPECT_EQ(listedNow("Pronto"), (Listed { "En la nube", "Guardado local" }));
+}
 
 }

@@ -21,6 +21,7 @@
 
 class PlacingSend;
 class DraftCloudLinks;
+struct EditorsCloudDraft;
 struct ReplyRecorded;
 class RoundedUIButton;
 struct SaveBrochuresOrderResponse;
@@ -131,7 +132,8 @@ private:
     // Told as kept only on the device, or, when an upload of the same draft is on its way, as going
     // once that upload has ended.
     void handOverToBackgroundSync(bool behindAnUploadInFlight);
-    void storeNamedOrder(const SaveBrochuresOrder& order);
+    // `held`: the cloud draft the editor held when the user asked, which the name may keep.
+    void storeNamedOrder(const SaveBrochuresOrder& order, const EditorsCloudDraft& held);
     void showMessage(const std::string& title, const std::string& message);
     std::weak_ptr<BrochureSendViewController> weakSelf();
 

@@ -342,12 +342,13 @@ void BrochureSendViewController::saveOrderAs()
 {
     view().endEditing(true);
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+    const EditorsCloudDraft held { draft->orderIdentifier, draft->fileName };
     draft->orderIdentifier.reset();
     // Built now, before the dialog: the stored file holds the menu as it was when the user asked.
     auto kept = std::make_shared<std::optional<SaveBrochuresOrder>>(draft->makeOrder(RequestType::saveCloud, false));
     auto weak = weakSelf();
     showTextInputAlert(*this, "Guardar como", "Nombre:", "Guardar",
-        [weak, kept](const std::string& name) {
+        [weak, kept, held](const std::string& name) {
             auto self = weak.lock();
             if (!self || name.empty())
                 return;
@@ -357,18 +358,21 @@ void BrochureSendViewController::saveOrderAs()
                 return;
             }
             (*kept)->filename = name;
-            self->storeNamedOrder(**kept);
+            self->storeNamedOrder(**kept, held);
         },
         "Cancelar", {}, this);
 }
 
-void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order)
+void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order, const EditorsCloudDraft& held)
 {
     const OrderDiskManager& store = OrderDiskManager::shared();
     const std::string name = *order.filename;
     if (!store.fileExists<SaveBrochuresOrder>(name, Folder::draft)) {
         postVisibilityVeil(true);
-        const StoreResult saved = store.saveNew(name, order, Folder::draft);
+        // Kept under the name of the cloud draft it holds, the menu updates that cloud draft.
+        SaveBrochuresOrder kept = order;
+        kept.orderIdentifier = links_.numberKeptBySaveAs(storedFileName(name), kept, held);
+        const StoreResult saved = store.saveNew(name, kept, Folder::draft);
         postVisibilityVeil(false);
         if (saved)
             performOrder(RequestType::saveCloud);
@@ -385,7 +389,7 @@ void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order
         const std::string fileName = storedFileName(*order.filename);
         // Kept again under its own name, the menu updates its cloud draft.
         SaveBrochuresOrder kept = order;
-        kept.orderIdentifier = self->links_.numberKeptBySaveOver(fileName, kept);
+        kept.orderIdentifier = self->links_.numberKeptBySaveAs(fileName, kept);
         if (const StoreResult written = OrderDiskManager::shared().overwrite(kept, fileName, Folder::draft)) {
             self->performOrder(RequestType::saveCloud);
             postVisibilityVeil(false);

@@ -82,16 +82,35 @@ std::optional<std::int64_t> DraftCloudLinks::heldCloudDraft(const DraftFile& dra
     return core_->liveNumber(header->number, *link);
 }
 
-std::optional<std::int64_t> DraftCloudLinks::numberKeptBySaveOver(DraftKind kind, std::string_view fileName,
-    const std::optional<OrderKey>& saved) const
+std::optional<std::int64_t> DraftCloudLinks::numberKeptBySaveAs(DraftKind kind, std::string_view fileName,
+    const std::optional<OrderKey>& saved, const EditorsCloudDraft& held) const
 {
     std::lock_guard lock(core_->mutex);
     core_->ensureDeviceLocked();
-    const std::optional<DraftHeader> header = readHeader(core_->store, kind, fileName);
-    if (!header || !saved || header->key != saved)
+    if (const std::optional<DraftHeader> header = readHeader(core_->store, kind, fileName)) {
+        if (!saved || header->key != saved)
+            return std::nullopt;
+        const Link* link = core_->adoptLocked(kind, std::string(fileName), header);
+        return link ? core_->liveNumber(header->number, *link) : std::nullopt;
+    }
+    if (!held.number || !held.name || *held.name + "." + std::string(OrderDiskManager::fileExtension) != fileName)
         return std::nullopt;
-    const Link* link = core_->adoptLocked(kind, std::string(fileName), header);
-    return link ? core_->liveNumber(header->number, *link) : std::nullopt;
+    const CloudDraft cloudDraft { kind, *held.number };
+    const bool deleteOwed
+        = std::ranges::any_of(core_->deletions, [&](const draftcloud::OwedDeletion& deletion) { return deletion.cloudDraft == cloudDraft; });
+    if (core_->mayBeUsedUpLocked(cloudDraft) || core_->gone.contains(cloudDraft) || deleteOwed)
+        return std::nullopt;
+    return held.number;
+}
+
+std::optional<std::int64_t> DraftCloudLinks::outboxNumber(DraftKind kind, const std::optional<std::int64_t>& number,
+    const std::optional<OrderKey>& order) const
+{
+    if (!number)
+        return std::nullopt;
+    std::lock_guard lock(core_->mutex);
+    core_->ensureDeviceLocked();
+    return core_->mayBeUsedUpLocked({ kind, *number }, order) ? std::nullopt : number;
 }
 
 std::uint64_t DraftCloudLinks::changes() const
@@ -173,10 +192,9 @@ DraftCloudLinks::Batch DraftCloudLinks::takeBrochureDrafts(std::size_t most)
         if (!link || !runTakes(link->state) || link->uploading)
             continue;
         SaveBrochuresOrder order = std::move(stored->document);
-        order.orderIdentifier = core_->liveNumber(order.orderIdentifier, *link);
         const UploadOf draft { DraftKind::brochure, candidate.fileName, stored->version(), cloudSectionOf(order) };
         UploadHandle handle = core_->beginLocked(*link, draft, after);
-        handle->sendsWith(order.orderIdentifier);
+        order.orderIdentifier = core_->takeNumberLocked(*handle, order.orderIdentifier, *link);
         batch.drafts.push_back({ std::move(handle), std::move(order) });
     }
     core_->finish(after);

@@ -47,6 +47,20 @@ struct ReplyRecorded {
     bool keptAside = false;   // the disk refused the number, and the device keeps it aside across restarts
 };
 
+// The cloud draft an editor's draft holds (opened from the cloud, or numbered since), by its number
+// and the name it is kept under.
+struct EditorsCloudDraft {
+    std::optional<std::int64_t> number;
+    std::optional<std::string> name;   // without extension
+};
+
+// Why the device's note of the drafts' cloud links could not say what it must: it cannot be read
+// (it is never written over), or the disk refused the write (`error`).
+struct NoteFailure {
+    bool unreadable = false;
+    std::error_code error;
+};
+
 class DraftCloudLinks {
 public:
     static constexpr std::string_view recordFileName = "draftCloudLinks";
@@ -89,14 +103,22 @@ public:
     // was read of the drafts before it changed may pair them with the wrong cloud drafts.
     std::uint64_t changes() const;
 
+    // An outbox order as the device knows it: without the number of a cloud draft that another
+    // order's send to print may have used up. None when the file is gone or cannot be read.
+    template <class Document>
+    std::optional<OrderDiskManager::StoredDocument<Document>> loadOutboxOrder(std::string_view fileName) const;
+
     // The number of the cloud draft that holds the version saved in the file, when the server holds it.
     std::optional<std::int64_t> heldCloudDraft(const DraftFile& draft) const;
-    // The number a save of `saved` over the stored draft `fileName` keeps: the cloud draft that file
-    // names, when `saved` is the same order (a draft kept again under its own name updates its cloud
-    // draft); none for another order's file, whose cloud draft stays apart, or one a send to print
-    // may have used up.
+    // The number a "Guardar como" of `saved` under `fileName` keeps. Over a stored draft of that name:
+    // the cloud draft that file names, when `saved` is the same order (a draft kept again under its
+    // own name updates its cloud draft); none for another order's file, whose cloud draft stays
+    // apart. With no file of that name: the cloud draft the editor holds, when it is kept under that
+    // name (a cloud draft opened from the cloud and kept as itself); none under any other name, which
+    // is another cloud draft. Never one a send to print may have used up, one deleted, or one whose
+    // delete the device owes.
     template <class Document>
-    std::optional<std::int64_t> numberKeptBySaveOver(std::string_view fileName, const Document& saved) const;
+    std::optional<std::int64_t> numberKeptBySaveAs(std::string_view fileName, const Document& saved, const EditorsCloudDraft& held = {}) const;
     // The cloud draft that `number` is now: updates replace a cloud draft with another.
     std::int64_t currentCloudDraft(std::int64_t number) const;
 
@@ -174,13 +196,14 @@ public:
     // The user deleted the cloud draft `number` (the orders screen): a draft whose number names it
     // is linked to nothing in the cloud any more.
     void cloudDraftDeleted(std::int64_t number, const SectionIdentifier& section);
-    // The user deleted, without network, the stored draft `fileName` whose cloud draft `number` the
-    // server holds: the delete of that cloud draft is owed, with the session of the user logged in
-    // now, and the runs send it once the network is back. True when the device's note holds it;
-    // else it lives only while the process does.
+    // The user deleted the stored draft `fileName` whose cloud draft `number` the server holds, and
+    // the server could not be asked (no network, or no answer came): the delete of that cloud draft
+    // is owed, with the session of the user whose upload made it (the user logged in now, when the
+    // device never knew), and the runs send it once the network is back. True when the device's
+    // note holds it; else it lives only while the process does.
     struct OwedDelete {
         bool kept = false;
-        std::string cause;   // why the note could not hold it, as the user is told it
+        NoteFailure cause;   // why the note could not hold it
     };
     OwedDelete oweCloudDelete(std::int64_t number, const SectionIdentifier& section, const std::string& fileName);
 
@@ -188,16 +211,20 @@ public:
 
     // A send to print of an order that names a cloud draft (a cloud copy sent from its editor, or
     // kept in the outbox from there) may make that cloud draft the order it places. From before its
-    // request leaves the device's note says so; from then on no delete names that number and no
-    // upload carries it, unless the send is answered with a refusal (or never left): the order is
-    // as it was. Any other end, a stop on the way included, uses the cloud draft up: its number
-    // leaves every stored draft that names it and the editors, each a local draft from then on.
+    // request leaves the device's note says so, with the order it is; from then on no delete names
+    // that number, no upload carries it, and no other order's send does, unless the send is answered
+    // with a refusal (or never left): the order is as it was. Any other end, a stop on the way
+    // included, uses the cloud draft up: its number leaves every stored draft that names it, every
+    // other order kept in the outbox and the editors, each a local draft or a new order from then
+    // on. Only the same order, sent again, carries it again: it is the same request.
     class PrintSend;
     struct PrintSendNoted;
-    // Main loop, before the request leaves. An order that names no cloud draft gets a send that does
-    // nothing. When the note cannot say so the request must not leave: `notNoted` says why.
+    // Main loop, before the request leaves. `sent` is the document the request carries: the number
+    // of a cloud draft another order's send may have used up leaves it (it goes as a new order). An
+    // order that names no cloud draft then gets a send that does nothing. When the note cannot say
+    // so the request must not leave: `notNoted` says why.
     template <class Document>
-    PrintSendNoted printSendLeaves(const Document& sent);
+    PrintSendNoted printSendLeaves(Document& sent);
     // A send to print may have used the cloud draft `number` up, or may be using it now: nothing
     // deletes it.
     bool mayBeUsedUp(std::int64_t number, const SectionIdentifier& section) const;
@@ -215,8 +242,10 @@ public:
     struct Core;
 
 private:
-    PrintSendNoted printSendLeaves(DraftKind kind, std::int64_t number);
-    std::optional<std::int64_t> numberKeptBySaveOver(DraftKind kind, std::string_view fileName, const std::optional<OrderKey>& saved) const;
+    PrintSendNoted printSendLeaves(DraftKind kind, std::optional<std::int64_t>& number, const std::optional<OrderKey>& order);
+    std::optional<std::int64_t> numberKeptBySaveAs(DraftKind kind, std::string_view fileName, const std::optional<OrderKey>& saved,
+        const EditorsCloudDraft& held) const;
+    std::optional<std::int64_t> outboxNumber(DraftKind kind, const std::optional<std::int64_t>& number, const std::optional<OrderKey>& order) const;
 
     std::shared_ptr<Core> core_;
     int observer_ = -1;
@@ -244,25 +273,31 @@ private:
 };
 
 struct DraftCloudLinks::PrintSendNoted {
-    // The title the user reads it under.
-    static constexpr const char* notNotedTitle = "El pedido no se ha enviado";
-
     PrintSend send;
-    std::optional<std::string> notNoted;   // why the note could not say so, as the user is told it
+    std::optional<NoteFailure> notNoted;   // why the note could not say so
 };
 
 template <class Document>
-DraftCloudLinks::PrintSendNoted DraftCloudLinks::printSendLeaves(const Document& sent)
+DraftCloudLinks::PrintSendNoted DraftCloudLinks::printSendLeaves(Document& sent)
 {
-    if (!sent.orderIdentifier)
-        return {};
-    return printSendLeaves(draftKindOf<Document>(), *sent.orderIdentifier);
+    return printSendLeaves(draftKindOf<Document>(), sent.orderIdentifier, orderKeyOf(sent));
 }
 
 template <class Document>
-std::optional<std::int64_t> DraftCloudLinks::numberKeptBySaveOver(std::string_view fileName, const Document& saved) const
+std::optional<OrderDiskManager::StoredDocument<Document>> DraftCloudLinks::loadOutboxOrder(std::string_view fileName) const
 {
-    return numberKeptBySaveOver(draftKindOf<Document>(), fileName, orderKeyOf(saved));
+    std::optional<OrderDiskManager::StoredDocument<Document>> stored
+        = store().template loadWithIdentity<Document>(fileName, OrderDiskManager::DirectoryName::outbox);
+    if (stored)
+        stored->document.orderIdentifier = outboxNumber(draftKindOf<Document>(), stored->document.orderIdentifier, orderKeyOf(stored->document));
+    return stored;
+}
+
+template <class Document>
+std::optional<std::int64_t> DraftCloudLinks::numberKeptBySaveAs(std::string_view fileName, const Document& saved,
+    const EditorsCloudDraft& held) const
+{
+    return numberKeptBySaveAs(draftKindOf<Document>(), fileName, orderKeyOf(saved), held);
 }
 
 // One upload of a stored draft. Its outcome ends it; a handle dropped without one ends it as an
@@ -277,9 +312,9 @@ public:
     // Its draft was deleted before the request left: it has nothing to send.
     bool draftDeleted() const;
     // The number the order goes with, noted: the one the draft carries now as the device knows it
-    // (an earlier upload may have brought it); none for a new order.
+    // (an earlier upload may have brought it), unless a send to print may have used it up; none for
+    // a new order.
     std::optional<std::int64_t> numberToSendWith();
-    void sendsWith(std::optional<std::int64_t> number);
 
     // Main loop. The server's number into the draft as it is now: only while it is the file the
     // upload was made from and still carries the number the upload went with; a draft deleted on
@@ -299,5 +334,8 @@ private:
     UploadOf draft_;
     std::uint64_t id_;
     std::optional<std::int64_t> sentWith_;
+    // The number the draft named when the upload took it: the reply's goes in only while the file
+    // names it still, also when it went without it (a send to print may have used it up).
+    std::optional<std::int64_t> takenFrom_;
     bool ended_ = false;
 };

@@ -43,6 +43,7 @@ struct DraftHeader {
     FileIdentity identity;
     std::int64_t revision = 0;
     std::optional<std::int64_t> serverRevision;
+    std::optional<std::string> serverAccount;
     std::optional<std::int64_t> number;
     std::optional<OrderKey> key;
 };
@@ -50,7 +51,8 @@ struct DraftHeader {
 template <class Document>
 DraftHeader headerOf(const OrderDiskManager::StoredDocument<Document>& stored)
 {
-    return { stored.fileIdentity, stored.revision, stored.serverRevision, stored.document.orderIdentifier, orderKeyOf(stored.document) };
+    return { stored.fileIdentity, stored.revision, stored.serverRevision, stored.serverAccount, stored.document.orderIdentifier,
+        orderKeyOf(stored.document) };
 }
 
 // Reads the file; none when it is gone or cannot be read.
@@ -63,6 +65,7 @@ std::string keyOf(DraftKind kind, std::string_view fileName, const FileIdentity&
 struct OwedNumber {
     std::int64_t number = 0;
     std::int64_t serverRevision = 0;   // the version the server holds with it
+    std::optional<std::string> account;   // whose upload made it
     bool keptAside = false;            // in the device's note, which outlives the process
 };
 
@@ -87,11 +90,13 @@ struct Link {
     std::uint64_t lastTried = 0;   // when its upload last began, counted in uploads; 0: never
     std::optional<OwedNumber> owed;
     std::optional<OrderKey> key;   // the order the draft is, as last read
+    // The table said to forget it: whoever holds it lets it go once no upload of it is on its way.
+    bool forgotten = false;
 };
 
 struct OwedDeletion {
-    std::int64_t number = 0;
-    SectionIdentifier section = SectionIdentifier::Brochure { BrochureType::beer };
+    CloudDraft cloudDraft;
+    SectionIdentifier section = SectionIdentifier::Brochure { BrochureType::beer };   // of `cloudDraft`'s kind
     bool sending = false;
     // The server refused the session of the token this one counted (401): it waits for a newer.
     std::optional<std::uint64_t> refusedWithToken;
@@ -106,11 +111,14 @@ struct OwedDeletion {
 struct Spent {
     int onItsWay = 0;        // this run's sends of it on their way
     bool usedUp = false;     // a send ended, or stopped, in a way that may have placed it
-    bool inDrafts = false;   // a stored draft may still name it: the disk refused to clear it
+    bool inDrafts = false;   // a stored order may still name it: the disk refused to clear it
     std::uint64_t since = 0; // orders the used-up ones, to keep the newest
+    // The orders whose sends carried it, which alone may send it again; none known (a note of an
+    // earlier version, a start that found the note lost): no order may.
+    std::set<OrderKey> orders;
 };
 
-// What an event is about, beyond the draft it happens to.
+// What an event is about, beyond the draft it happens to, and what its consequences did.
 struct EventContext {
     explicit EventContext(std::optional<std::int64_t> cloudDraft = std::nullopt, const DraftCloudLinks::Upload* reply = nullptr)
         : number(cloudDraft)
@@ -122,11 +130,15 @@ struct EventContext {
     std::optional<std::int64_t> number;
     // The upload a reply answers.
     const DraftCloudLinks::Upload* upload = nullptr;
-    // What the editors hear when the cell says they do: the reply's number, or `number` no more.
+    // What the editors hear when the cell says they do: `number` no more. A reply's is the writing's.
     std::optional<DraftCloudLinks::NumberChange> heard;
     bool editorsTold = false;
     // The disk refused to clear `number` from a draft that names it.
     bool numberStays = false;
+    // The disk refused a reply's number, which it was to take (writeNumber).
+    bool numberRefused = false;
+    // Where a reply's number went (writeNumber).
+    ReplyRecorded recorded { { std::make_error_code(std::errc::no_such_file_or_directory) }, DraftSyncState::deleted, false };
 };
 
 }
@@ -163,6 +175,9 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     std::set<CloudDraft> made;
     std::map<CloudDraft, draftcloud::Spent> spent;
     std::uint64_t spentCount = 0;
+    // Whose upload made each cloud draft a stored draft named, as its file said: its delete goes with
+    // that user's session, also once the file is gone.
+    std::map<CloudDraft, std::string> cloudAccounts;
     // This run: cloud drafts an update replaced, by the number they had; cloud drafts the user
     // deleted or a send to print used up, which an upload on its way may still name.
     std::map<std::int64_t, std::int64_t> replacedBy;
@@ -170,7 +185,7 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     std::optional<RecordProblem> problem;
     bool problemTold = false;
     // Why the note could not be written last.
-    std::string noteNotWrittenCause;
+    NoteFailure noteFailure;
     std::function<void()> owedListener;
     std::map<std::string, std::function<void(const NumberChange&)>> numberListeners;
     std::uint64_t uploadsMade = 0;
@@ -184,6 +199,9 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // Forgets what it held of another device folder, and reads this one's note the first time.
     void ensureDeviceLocked();
     void readNoteLocked();
+    // The note cannot serve: the record of sends says which cloud drafts a send may have used up, as
+    // a stopped one leaves them (see DraftCloudLinksPrints.cpp).
+    void usedUpByTheRecordOfSendsLocked(std::set<CloudDraft>& stopped);
     // Writes the note; true when the device holds all of it now. A note that cannot be read is
     // never written over.
     bool writeNoteLocked();
@@ -196,10 +214,15 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // The same, unless a send to print may have used it up: the number an upload carries, a row
     // pairs by and a delete names.
     std::optional<std::int64_t> liveNumber(const std::optional<std::int64_t>& inFile, const Link& link) const;
-    bool spentLocked(DraftKind kind, std::int64_t number) const;
+    // Used up: a send to print carried the cloud draft and may have placed it, or is on its way and
+    // may be placing it now. For an order (`sentBy`), only by another order's send: its own send,
+    // sent again, is the same request. The one test of it, which everything reads.
+    bool mayBeUsedUpLocked(const CloudDraft& cloudDraft, const std::optional<OrderKey>& sentBy = std::nullopt) const;
     // The event happens to the draft: its state moves by the table, and what its cell says follows.
     // A cell no road leads to is logged, and leaves the draft as it is.
     void apply(Link& link, draftcloud::Event event, draftcloud::EventContext& context, After& after, bool& noteChanged);
+    // The link of the key, forgotten when the table said so and no upload of it is on its way.
+    void forgetIfToldLocked(const std::string& key);
     // The event happens to every stored draft of the kind whose number is `number`.
     void applyToDraftsNaming(DraftKind kind, std::int64_t number, draftcloud::Event event, draftcloud::EventContext& context,
         After& after, bool& noteChanged);
@@ -220,35 +243,47 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     UploadHandle beginUpload(const UploadOf& draft);
     void queueUpload(const UploadOf& draft, std::function<void(UploadHandle)> start);
     ReplyRecorded replied(Upload& upload, std::int64_t number);
-    // The number into the file as it is now; moves the link by the reply and by what the disk did.
-    ReplyRecorded writeReplyLocked(Link& link, Upload& upload, std::int64_t number, After& after);
+    // writeNumber: the reply's number into the file as it is now. False when the file is found gone
+    // (deleted, perhaps saved afresh, before the store could tell): that happened first.
+    bool writeReplyLocked(Link& link, draftcloud::EventContext& context, bool& noteChanged);
+    // The disk refused the reply's number: it is kept aside, in the note when it can be.
+    void keepReplyAsideLocked(Link& link, draftcloud::EventContext& context, After& after, bool& noteChanged);
     draftcloud::State failed(Upload& upload, draftcloud::Event event);
     std::optional<std::int64_t> numberToSendWith(Upload& upload);
+    // The upload takes the number the draft names now (the file's, `inFile`): it goes with it unless
+    // it may be used up. Returns the number it goes with.
+    std::optional<std::int64_t> takeNumberLocked(Upload& upload, const std::optional<std::int64_t>& inFile, const Link& link) const;
 
     // ---- What is owed (DraftCloudLinksOwed.cpp) ----
 
     void tellOwedLocked(After& after);
     // Owes the delete of the cloud draft `number`, which an upload of the device's made (never of
-    // one a send to print may have used up), with the session of the user logged in now; sends it
-    // now or leaves it to the next run. True when the note holds it.
-    bool oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::string& fileName, bool sendNow,
-        After& after);
+    // one a send to print may have used up), with the session of `account`, the user whose upload
+    // made it; sends it now or leaves it to the next run. True when the note holds it.
+    bool oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::optional<std::string>& account,
+        const std::string& fileName, bool sendNow, After& after);
+    // Whose upload made the cloud draft, as the device knows it: the user logged in now when it does not.
+    std::optional<std::string> accountOfLocked(const CloudDraft& cloudDraft) const;
     // Whether the deletion may be sent with the session there is now.
     bool maySendLocked(const draftcloud::OwedDeletion& deletion) const;
     // Sends one owed deletion; `done` says whether it was settled.
-    void sendDeletion(std::int64_t number, const SectionIdentifier& section, std::function<void(bool settled)> done);
-    void deletionAnswered(std::int64_t number, DeletionOutcome outcome);
+    void sendDeletion(const CloudDraft& cloudDraft, const SectionIdentifier& section, std::function<void(bool settled)> done);
+    void deletionAnswered(const CloudDraft& cloudDraft, DeletionOutcome outcome);
     // The deletions owed of the cloud draft go no more (one on its way excepted).
     bool dropDeletionsLocked(const CloudDraft& cloudDraft);
 
     // ---- Sends to print (DraftCloudLinksPrints.cpp) ----
 
-    // A send of the cloud draft leaves; the cause when the note cannot say so.
-    std::optional<std::string> printSendLeaves(const CloudDraft& cloudDraft);
+    // A send of the cloud draft by the order leaves; why not when the note cannot say so.
+    std::optional<NoteFailure> printSendLeaves(const CloudDraft& cloudDraft, const std::optional<OrderKey>& order);
     void printSendEnded(const CloudDraft& cloudDraft, draftcloud::Event event);
-    // A used-up cloud draft: it leaves every stored draft that names it, and the editors.
+    // A used-up cloud draft: it leaves every stored draft that names it, the other orders kept in
+    // the outbox, and the editors.
     void usedUpLocked(const CloudDraft& cloudDraft, draftcloud::Event event, After& after);
-    // At a start: what a stop left on its way is used up, and the used-up numbers that stored drafts
+    // The used-up number leaves the outbox orders that name it but those of the orders that sent it;
+    // false when the disk refused for one.
+    bool clearFromOtherOrdersLocked(const CloudDraft& cloudDraft, const draftcloud::Spent& entry);
+    // At a start: what a stop left on its way is used up, and the used-up numbers that stored orders
     // may still name leave them. A fresh process's editors hold none of them.
     void settleSpentAtStartLocked(const std::set<CloudDraft>& stopped);
 };

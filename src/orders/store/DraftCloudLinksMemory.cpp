@@ -1,6 +1,6 @@
 // What DraftCloudLinks knows of each stored draft: read from its file the first time it is asked
 // for, with what the device's note kept, and moved by the table's events, whose cells' consequences
-// are carried out here.
+// are carried out here and nowhere else.
 #include <algorithm>
 #include <iostream>
 
@@ -42,6 +42,7 @@ void DraftCloudLinks::Core::ensureDeviceLocked()
     made.clear();
     spent.clear();
     spentCount = 0;
+    cloudAccounts.clear();
     replacedBy.clear();
     gone.clear();
     problem.reset();
@@ -54,21 +55,28 @@ void DraftCloudLinks::Core::ensureDeviceLocked()
 void DraftCloudLinks::Core::readNoteLocked()
 {
     const DraftCloudLinksNoteRead read = readDraftCloudLinksNote(notePath());
-    if (!read.serves()) {
-        problem = RecordProblem { read.error, read.setAside };
-        return;
-    }
     // A send to print the note says was on its way was stopped with the process: it may have
     // placed the order.
     std::set<CloudDraft> stopped;
+    if (!read.serves()) {
+        problem = RecordProblem { read.error, read.setAside };
+        usedUpByTheRecordOfSendsLocked(stopped);
+        settleSpentAtStartLocked(stopped);
+        // A note set aside starts afresh with what the record of sends said.
+        if (!spent.empty())
+            writeNoteLocked();
+        return;
+    }
     for (const DraftCloudLinksNote::Spent& entry : read.note.spent) {
-        spent[{ entry.kind, entry.number }] = Spent { 0, true, entry.inDrafts || entry.onItsWay, ++spentCount };
+        Spent& kept = spent[{ entry.kind, entry.number }];
+        kept = Spent { 0, true, entry.inDrafts || entry.onItsWay, ++spentCount, {} };
+        kept.orders.insert(entry.orders.begin(), entry.orders.end());
         if (entry.onItsWay)
             stopped.insert({ entry.kind, entry.number });
     }
     for (const DraftCloudLinksNote::OwedNumber& number : read.note.numbers) {
         owedFromNote[keyOf(number.kind, number.file, number.identity)]
-            = { number.kind, OwedNumber { number.number, number.serverRevision, true } };
+            = { number.kind, OwedNumber { number.number, number.serverRevision, number.account, true } };
         // Read now, so that a run finds it among the links.
         adoptLocked(number.kind, number.file, std::nullopt);
     }
@@ -78,20 +86,23 @@ void DraftCloudLinks::Core::readNoteLocked()
     // and the record of sends does.
     bool notOwed = false;
     for (const DraftCloudLinksNote::Deletion& deletion : read.note.deletions) {
-        const CloudDraft cloudDraft { draftKindOf(deletion.section), deletion.number };
+        const std::optional<DraftKind> kind = draftKindOf(deletion.section);
+        if (!kind)
+            continue;
+        const CloudDraft cloudDraft { *kind, deletion.number };
         const std::string_view serverKind = serverKindOf(cloudDraft.first);
         const auto madeByAnUpload = [&](const DraftCloudLinksNote::Made& entry) { return CloudDraft { entry.kind, entry.number } == cloudDraft; };
         const bool madeHere = read.note.made
             ? std::ranges::any_of(*read.note.made, madeByAnUpload)
             : OrderSendStates::shared().orderKeyOfServerOrder(serverKind, deletion.number) != serverOrderKey(serverKind, deletion.number);
-        if (!madeHere || spent.contains(cloudDraft)) {
+        if (!madeHere || mayBeUsedUpLocked(cloudDraft)) {
             std::clog << "The draft cloud links' record names a cloud draft that is not the device's to delete: " << deletion.number
                       << " is not deleted" << std::endl;
             notOwed = true;
             continue;
         }
         made.insert(cloudDraft);
-        deletions.push_back({ deletion.number, deletion.section, false, std::nullopt, deletion.account, true, {}, false });
+        deletions.push_back({ cloudDraft, deletion.section, false, std::nullopt, deletion.account, true, {}, false });
     }
     settleSpentAtStartLocked(stopped);
     // What the note held for files that are gone or took numbers of their own is owed no more; an
@@ -105,22 +116,21 @@ void DraftCloudLinks::Core::readNoteLocked()
 bool DraftCloudLinks::Core::writeNoteLocked()
 {
     if (problem && problem->setAside.empty()) {
-        noteNotWrittenCause = "no se puede leer el registro de lo que queda por sincronizar";
+        noteFailure = NoteFailure { true, problem->error };
         return false;
     }
     DraftCloudLinksNote note;
     for (const auto& [key, link] : links) {
         if (link.owed)
-            note.numbers.push_back({ link.kind, link.fileName, link.identity, link.owed->number, link.owed->serverRevision });
+            note.numbers.push_back({ link.kind, link.fileName, link.identity, link.owed->number, link.owed->serverRevision, link.owed->account });
     }
     note.made.emplace();
     for (const OwedDeletion& deletion : deletions) {
-        note.deletions.push_back({ deletion.number, deletion.section, deletion.account });
-        const CloudDraft cloudDraft { draftKindOf(deletion.section), deletion.number };
-        if (made.contains(cloudDraft))
-            note.made->push_back({ cloudDraft.first, cloudDraft.second });
+        note.deletions.push_back({ deletion.cloudDraft.second, deletion.section, deletion.account });
+        if (made.contains(deletion.cloudDraft))
+            note.made->push_back({ deletion.cloudDraft.first, deletion.cloudDraft.second });
     }
-    // The used-up cloud drafts no stored draft names any more are kept as far as the memory goes, the
+    // The used-up cloud drafts no stored order names any more are kept as far as the memory goes, the
     // newest; the others all.
     std::vector<std::pair<CloudDraft, Spent>> kept(spent.begin(), spent.end());
     std::ranges::sort(kept, [](const auto& a, const auto& b) { return a.second.since > b.second.since; });
@@ -129,10 +139,11 @@ bool DraftCloudLinks::Core::writeNoteLocked()
         const bool onItsWay = entry.onItsWay > 0 && !entry.usedUp;
         if (!onItsWay && !entry.inDrafts && entry.usedUp && ++settled > usedUpMemory)
             continue;
-        note.spent.push_back({ cloudDraft.first, cloudDraft.second, entry.onItsWay > 0, entry.inDrafts });
+        note.spent.push_back({ cloudDraft.first, cloudDraft.second, entry.onItsWay > 0, entry.inDrafts,
+            std::vector<OrderKey>(entry.orders.begin(), entry.orders.end()) });
     }
     if (const foundation::WriteResult written = writeDraftCloudLinksNote(notePath(), note); !written) {
-        noteNotWrittenCause = written.cause();
+        noteFailure = NoteFailure { false, written.error };
         return false;
     }
     for (auto& [key, link] : links) {
@@ -150,6 +161,8 @@ DraftCloudLinks::Core::Link* DraftCloudLinks::Core::adoptLocked(DraftKind kind, 
         header = readHeader(store, kind, fileName);
     if (!header)
         return nullptr;
+    if (header->number && header->serverAccount)
+        cloudAccounts[{ kind, *header->number }] = *header->serverAccount;
     const std::string key = keyOf(kind, fileName, header->identity);
     if (const auto found = links.find(key); found != links.end()) {
         found->second.revision = std::max(found->second.revision, header->revision);
@@ -166,10 +179,7 @@ DraftCloudLinks::Core::Link* DraftCloudLinks::Core::adoptLocked(DraftKind kind, 
     if (auto noted = owedFromNote.extract(key); noted && !header->number)
         link.owed = noted.mapped().second;
     // A number a send to print used up counts for nothing, whatever the file still says.
-    const auto usedUp = [&](std::int64_t number) {
-        const auto found = spent.find({ kind, number });
-        return found != spent.end() && found->second.usedUp;
-    };
+    const auto usedUp = [&](std::int64_t number) { return mayBeUsedUpLocked({ kind, number }); };
     link.state = stateAtStart(!link.owed && header->number && !usedUp(*header->number) && header->serverRevision == header->revision,
         link.owed && !usedUp(link.owed->number) && link.owed->serverRevision == header->revision);
     return &links.emplace(key, std::move(link)).first->second;
@@ -191,15 +201,17 @@ std::optional<std::int64_t> DraftCloudLinks::Core::knownNumber(const std::option
 std::optional<std::int64_t> DraftCloudLinks::Core::liveNumber(const std::optional<std::int64_t>& inFile, const Link& link) const
 {
     const std::optional<std::int64_t> number = knownNumber(inFile, link);
-    if (number && spentLocked(link.kind, *number))
+    if (number && mayBeUsedUpLocked({ link.kind, *number }))
         return std::nullopt;
     return number;
 }
 
-bool DraftCloudLinks::Core::spentLocked(DraftKind kind, std::int64_t number) const
+bool DraftCloudLinks::Core::mayBeUsedUpLocked(const CloudDraft& cloudDraft, const std::optional<OrderKey>& sentBy) const
 {
-    const auto found = spent.find({ kind, number });
-    return found != spent.end() && (found->second.usedUp || found->second.onItsWay > 0);
+    const auto found = spent.find(cloudDraft);
+    if (found == spent.end() || (!found->second.usedUp && found->second.onItsWay == 0))
+        return false;
+    return !sentBy || !found->second.orders.contains(*sentBy);
 }
 
 void DraftCloudLinks::Core::dropOwedNumber(Link& link, bool& noteChanged)
@@ -238,6 +250,12 @@ void DraftCloudLinks::Core::apply(Link& link, Event event, EventContext& context
                   << ", which no road leads to: it stays as it is" << std::endl;
         return;
     }
+    // The reply's number goes in first: a file found gone was deleted on the way, which came first.
+    if (cell.has(draftsync::writeNumber) && context.upload && context.number && !writeReplyLocked(link, context, noteChanged)) {
+        apply(link, Event::fileDeleted, context, after, noteChanged);
+        apply(link, event, context, after, noteChanged);
+        return;
+    }
     link.state = cell.next;
     if (cell.has(draftsync::dropOwedNumber))
         dropOwedNumber(link, noteChanged);
@@ -259,7 +277,7 @@ void DraftCloudLinks::Core::apply(Link& link, Event event, EventContext& context
             // The device's own, which a delete owed across a stop must show.
             if (link.key)
                 OrderSendStates::shared().linkServerOrder(serverKindOf(link.kind), *context.number, *link.key);
-            oweDeletionLocked(*context.number, context.upload->draft().section, link.fileName, true, after);
+            oweDeletionLocked(*context.number, context.upload->draft().section, network.accessTokenAccount(), link.fileName, true, after);
         }
     }
     if (cell.has(draftsync::dropWaitingUploads)) {
@@ -267,8 +285,18 @@ void DraftCloudLinks::Core::apply(Link& link, Event event, EventContext& context
             after.push_back([start = std::move(waiting.start)] { dispatch::main().async([start] { start(nullptr); }); });
         link.waiting.clear();
     }
-    // `forget`: whoever holds the link lets it go once its state is deleted and no upload of it is
-    // on its way (changed, endUploadLocked).
+    if (cell.has(draftsync::forget))
+        link.forgotten = true;
+    // The disk refused the number: it is kept aside, which is the next event.
+    if (cell.has(draftsync::writeNumber) && context.numberRefused)
+        keepReplyAsideLocked(link, context, after, noteChanged);
+}
+
+void DraftCloudLinks::Core::forgetIfToldLocked(const std::string& key)
+{
+    const auto found = links.find(key);
+    if (found != links.end() && found->second.forgotten && !found->second.uploading)
+        links.erase(found);
 }
 
 void DraftCloudLinks::Core::applyToDraftsNaming(DraftKind kind, std::int64_t number, Event event, EventContext& context, After& after,
@@ -295,7 +323,8 @@ void DraftCloudLinks::Core::changed(const OrderDiskManager::Change& change)
     {
         std::lock_guard lock(mutex);
         ensureDeviceLocked();
-        const auto found = links.find(keyOf(*kind, change.fileName, change.identity));
+        const std::string key = keyOf(*kind, change.fileName, change.identity);
+        const auto found = links.find(key);
         // A draft not read yet reads as the change left it.
         if (found == links.end())
             return;
@@ -310,9 +339,8 @@ void DraftCloudLinks::Core::changed(const OrderDiskManager::Change& change)
             apply(link, Event::saved, context, after, noteChanged);
         } else {
             apply(link, Event::fileDeleted, context, after, noteChanged);
-            // Forgotten, unless an upload of it is on its way: its reply still has work to do.
-            if (link.state == State::deleted)
-                links.erase(found);
+            // An upload of it on its way keeps it: its reply still has work to do.
+            forgetIfToldLocked(key);
         }
         if (noteChanged)
             writeNoteLocked();

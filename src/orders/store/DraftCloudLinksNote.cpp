@@ -15,6 +15,7 @@ struct StoredOwedNumber {
     std::optional<std::string> identity;
     std::int64_t number = 0;
     std::int64_t serverRevision = 0;
+    std::optional<std::string> account;
 };
 
 struct StoredDeletion {
@@ -34,6 +35,7 @@ struct StoredSpent {
     std::int64_t id = 0;
     bool onItsWay = false;
     bool inDrafts = false;
+    std::optional<std::vector<std::string>> orders;
 };
 
 struct RecordFile {
@@ -54,6 +56,7 @@ struct json::Codable<StoredOwedNumber> {
         t.optional("identity", &StoredOwedNumber::identity);
         t.required("number", &StoredOwedNumber::number);
         t.required("server_revision", &StoredOwedNumber::serverRevision);
+        t.optional("account", &StoredOwedNumber::account);
     }
 };
 
@@ -85,6 +88,7 @@ struct json::Codable<StoredSpent> {
         t.required("id", &StoredSpent::id);
         t.required("on_its_way", &StoredSpent::onItsWay);
         t.required("in_drafts", &StoredSpent::inDrafts);
+        t.optional("orders", &StoredSpent::orders);
     }
 };
 
@@ -122,7 +126,7 @@ DraftCloudLinksNoteRead readDraftCloudLinksNote(const std::filesystem::path& pat
     for (const StoredOwedNumber& number : decoded->numbers) {
         const std::optional<DraftKind> kind = draftKindNamed(number.kind);
         if (kind && foundation::isSafePathComponent(number.file))
-            read.note.numbers.push_back({ *kind, number.file, number.identity, number.number, number.serverRevision });
+            read.note.numbers.push_back({ *kind, number.file, number.identity, number.number, number.serverRevision, number.account });
     }
     for (const StoredDeletion& deletion : decoded->deletions) {
         if (deletion.brochureType)
@@ -139,7 +143,7 @@ DraftCloudLinksNoteRead readDraftCloudLinksNote(const std::filesystem::path& pat
     }
     for (const StoredSpent& spent : decoded->spent.value_or(std::vector<StoredSpent> {})) {
         if (const std::optional<DraftKind> kind = draftKindNamed(spent.kind))
-            read.note.spent.push_back({ *kind, spent.id, spent.onItsWay, spent.inDrafts });
+            read.note.spent.push_back({ *kind, spent.id, spent.onItsWay, spent.inDrafts, spent.orders.value_or(std::vector<std::string> {}) });
     }
     return read;
 }
@@ -153,7 +157,8 @@ foundation::WriteResult writeDraftCloudLinksNote(const std::filesystem::path& pa
     }
     RecordFile file;
     for (const DraftCloudLinksNote::OwedNumber& number : note.numbers)
-        file.numbers.push_back({ std::string(draftKindName(number.kind)), number.file, number.identity, number.number, number.serverRevision });
+        file.numbers.push_back(
+            { std::string(draftKindName(number.kind)), number.file, number.identity, number.number, number.serverRevision, number.account });
     for (const DraftCloudLinksNote::Deletion& deletion : note.deletions) {
         StoredDeletion stored { deletion.number, std::nullopt, std::nullopt, deletion.account };
         if (const auto* brochure = deletion.section.as<SectionIdentifier::Brochure>())
@@ -170,7 +175,8 @@ foundation::WriteResult writeDraftCloudLinksNote(const std::filesystem::path& pa
     if (!note.spent.empty()) {
         file.spent.emplace();
         for (const DraftCloudLinksNote::Spent& spent : note.spent)
-            file.spent->push_back({ std::string(draftKindName(spent.kind)), spent.number, spent.onItsWay, spent.inDrafts });
+            file.spent->push_back({ std::string(draftKindName(spent.kind)), spent.number, spent.onItsWay, spent.inDrafts,
+                spent.orders.empty() ? std::nullopt : std::optional(spent.orders) });
     }
     const std::optional<std::string> encoded = json::encode(file, json::Output::compact);
     const foundation::WriteResult written

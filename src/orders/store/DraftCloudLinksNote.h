@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/Enumerations.h"
+#include "models/OrderKey.h"
 #include "orders/store/DraftKinds.h"
 #include "platform/foundation/FileIO.h"
 
@@ -24,6 +25,7 @@ struct DraftCloudLinksNote {
         std::optional<std::string> identity;   // of the file; none for one without an identity
         std::int64_t number = 0;
         std::int64_t serverRevision = 0;       // the version of the file the server holds with it
+        std::optional<std::string> account;    // whose upload made it; none in a note of an earlier version
     };
     // A cloud draft still to delete.
     struct Deletion {
@@ -42,7 +44,9 @@ struct DraftCloudLinksNote {
         DraftKind kind = DraftKind::brochure;
         std::int64_t number = 0;
         bool onItsWay = false;     // a send of it was on its way when the note was written
-        bool inDrafts = false;     // a stored draft may still name it
+        bool inDrafts = false;     // a stored order may still name it
+        // The orders whose sends carried it; none in a note of an earlier version.
+        std::vector<OrderKey> orders;
     };
 
     std::vector<OwedNumber> numbers;

@@ -17,27 +17,37 @@ void DraftCloudLinks::Core::tellOwedLocked(After& after)
         after.push_back([listener = owedListener] { dispatch::main().async(listener); });
 }
 
-bool DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::string& fileName,
-    bool sendNow, After& after)
+bool DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::optional<std::string>& account,
+    const std::string& fileName, bool sendNow, After& after)
 {
-    const CloudDraft cloudDraft { draftKindOf(section), number };
-    if (spent.contains(cloudDraft))
+    const std::optional<DraftKind> kind = draftKindOf(section);
+    if (!kind)
+        return true;
+    const CloudDraft cloudDraft { *kind, number };
+    if (mayBeUsedUpLocked(cloudDraft))
         return true;
     made.insert(cloudDraft);
-    deletions.push_back({ number, section, sendNow, std::nullopt, network.accessTokenAccount(), false, fileName, false });
+    deletions.push_back({ cloudDraft, section, sendNow, std::nullopt, account, false, fileName, false });
     const bool kept = writeNoteLocked();
     if (sendNow)
-        after.push_back([self = shared_from_this(), number, section] { self->sendDeletion(number, section, [](bool) {}); });
+        after.push_back([self = shared_from_this(), cloudDraft, section] { self->sendDeletion(cloudDraft, section, [](bool) {}); });
     else
         tellOwedLocked(after);
     return kept;
+}
+
+std::optional<std::string> DraftCloudLinks::Core::accountOfLocked(const CloudDraft& cloudDraft) const
+{
+    if (const auto found = cloudAccounts.find(cloudDraft); found != cloudAccounts.end())
+        return found->second;
+    return network.accessTokenAccount();
 }
 
 bool DraftCloudLinks::Core::maySendLocked(const OwedDeletion& deletion) const
 {
     // Only with the session of the user whose draft it was; never while a send to print may be
     // making it the order it places.
-    if (deletion.sending || spentLocked(draftKindOf(deletion.section), deletion.number))
+    if (deletion.sending || mayBeUsedUpLocked(deletion.cloudDraft))
         return false;
     if (deletion.account && network.accessTokenAccount() != deletion.account)
         return false;
@@ -46,45 +56,41 @@ bool DraftCloudLinks::Core::maySendLocked(const OwedDeletion& deletion) const
 
 bool DraftCloudLinks::Core::dropDeletionsLocked(const CloudDraft& cloudDraft)
 {
-    const bool dropped = std::erase_if(deletions, [&](const OwedDeletion& deletion) {
-        return deletion.number == cloudDraft.second && draftKindOf(deletion.section) == cloudDraft.first && !deletion.sending;
-    }) > 0;
-    if (std::ranges::none_of(deletions, [&](const OwedDeletion& deletion) {
-            return deletion.number == cloudDraft.second && draftKindOf(deletion.section) == cloudDraft.first;
-        }))
+    const bool dropped
+        = std::erase_if(deletions, [&](const OwedDeletion& deletion) { return deletion.cloudDraft == cloudDraft && !deletion.sending; }) > 0;
+    if (std::ranges::none_of(deletions, [&](const OwedDeletion& deletion) { return deletion.cloudDraft == cloudDraft; }))
         made.erase(cloudDraft);
     return dropped;
 }
 
-void DraftCloudLinks::Core::sendDeletion(std::int64_t number, const SectionIdentifier& section, std::function<void(bool settled)> done)
+void DraftCloudLinks::Core::sendDeletion(const CloudDraft& cloudDraft, const SectionIdentifier& section, std::function<void(bool settled)> done)
 {
     std::weak_ptr<Core> weak = shared_from_this();
-    network.deleteOrder(number, section,
-        [weak, number, done] {
+    network.deleteOrder(cloudDraft.second, section,
+        [weak, cloudDraft, done] {
             if (auto self = weak.lock())
-                self->deletionAnswered(number, DeletionOutcome::settled);
+                self->deletionAnswered(cloudDraft, DeletionOutcome::settled);
             done(true);
         },
-        [weak, number, done](const NetworkError& error, const ServerMessages&) {
+        [weak, cloudDraft, done](const NetworkError& error, const ServerMessages&) {
             const DeletionOutcome outcome = deletionOutcome(&error);
             if (auto self = weak.lock())
-                self->deletionAnswered(number, outcome);
+                self->deletionAnswered(cloudDraft, outcome);
             done(outcome == DeletionOutcome::settled);
         });
 }
 
-void DraftCloudLinks::Core::deletionAnswered(std::int64_t number, DeletionOutcome outcome)
+void DraftCloudLinks::Core::deletionAnswered(const CloudDraft& cloudDraft, DeletionOutcome outcome)
 {
     After after;
     {
         std::lock_guard lock(mutex);
-        const auto found = std::ranges::find(deletions, number, &OwedDeletion::number);
+        const auto found = std::ranges::find(deletions, cloudDraft, &OwedDeletion::cloudDraft);
         if (found == deletions.end())
             return;
         switch (outcome) {
         case DeletionOutcome::settled: {
-            const CloudDraft cloudDraft { draftKindOf(found->section), number };
-            OrderSendStates::shared().forgetServerOrder(serverKindOf(cloudDraft.first), number);
+            OrderSendStates::shared().forgetServerOrder(serverKindOf(cloudDraft.first), cloudDraft.second);
             deletions.erase(found);
             dropDeletionsLocked(cloudDraft);
             writeNoteLocked();
@@ -99,7 +105,7 @@ void DraftCloudLinks::Core::deletionAnswered(std::int64_t number, DeletionOutcom
             // The delete stays owed where a stop would forget it: the user is told, once.
             if (!found->kept && !found->told) {
                 found->told = true;
-                after.push_back([notice = makeCloudDeleteNotKeptNotification(found->fileName, noteNotWrittenCause)]() mutable {
+                after.push_back([notice = makeCloudDeleteNotKeptNotification(found->fileName, noteFailure)]() mutable {
                     postLocalNotificationIfAuthorized(services::UserNotificationCenter::current(), std::move(notice));
                 });
             }
@@ -135,7 +141,7 @@ void DraftCloudLinks::writeOwedNumbers()
                         current.document.orderIdentifier = owed.number;
                         return true;
                     },
-                    owed.serverRevision);
+                    owed.serverRevision, owed.account);
             });
             if (!update.changed || update.written) {
                 core_->dropOwedNumber(link, noteChanged);
@@ -179,7 +185,7 @@ bool DraftCloudLinks::deletionsWaitForLogin() const
 
 void DraftCloudLinks::retryOwedDeletions(std::function<void(bool anyDeleted, bool anySent)> done)
 {
-    std::vector<std::pair<std::int64_t, SectionIdentifier>> sending;
+    std::vector<std::pair<CloudDraft, SectionIdentifier>> sending;
     {
         std::lock_guard lock(core_->mutex);
         core_->ensureDeviceLocked();
@@ -187,7 +193,7 @@ void DraftCloudLinks::retryOwedDeletions(std::function<void(bool anyDeleted, boo
             if (!core_->maySendLocked(deletion))
                 continue;
             deletion.sending = true;
-            sending.emplace_back(deletion.number, deletion.section);
+            sending.emplace_back(deletion.cloudDraft, deletion.section);
         }
     }
     if (sending.empty()) {
@@ -200,8 +206,8 @@ void DraftCloudLinks::retryOwedDeletions(std::function<void(bool anyDeleted, boo
         std::function<void(bool, bool)> done;
     };
     auto answers = std::make_shared<Answers>(Answers { sending.size(), false, std::move(done) });
-    for (const auto& [number, section] : sending) {
-        core_->sendDeletion(number, section, [answers](bool settled) {
+    for (const auto& [cloudDraft, section] : sending) {
+        core_->sendDeletion(cloudDraft, section, [answers](bool settled) {
             answers->anyDeleted = answers->anyDeleted || settled;
             if (--answers->remaining == 0)
                 answers->done(answers->anyDeleted, true);
@@ -217,8 +223,11 @@ void DraftCloudLinks::whenWorkIsOwed(std::function<void()> listener)
 
 void DraftCloudLinks::cloudDraftDeleted(std::int64_t number, const SectionIdentifier& section)
 {
+    const std::optional<DraftKind> found = draftKindOf(section);
+    if (!found)
+        return;
+    const DraftKind kind = *found;
     // A deleted cloud draft is no order of the device's any more.
-    const DraftKind kind = draftKindOf(section);
     OrderSendStates::shared().forgetServerOrder(serverKindOf(kind), number);
     Core::After after;
     {
@@ -247,9 +256,11 @@ DraftCloudLinks::OwedDelete DraftCloudLinks::oweCloudDelete(std::int64_t number,
     {
         std::lock_guard lock(core_->mutex);
         core_->ensureDeviceLocked();
-        owed.kept = core_->oweDeletionLocked(number, section, fileName, false, after);
+        const std::optional<DraftKind> kind = draftKindOf(section);
+        const std::optional<std::string> account = kind ? core_->accountOfLocked({ *kind, number }) : std::nullopt;
+        owed.kept = core_->oweDeletionLocked(number, section, account, fileName, false, after);
         if (!owed.kept) {
-            owed.cause = core_->noteNotWrittenCause;
+            owed.cause = core_->noteFailure;
             // The caller tells the user.
             core_->deletions.back().told = true;
         }

@@ -1,5 +1,8 @@
 // The sends to print that carry a cloud draft's number: noted on the device before their request
-// leaves, and ended by how they ended, a stop on the way included.
+// leaves, with the order they are, and ended by how they ended, a stop on the way included.
+#include <iostream>
+
+#include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/DraftCloudLinksCore.h"
 
 using namespace draftcloud;
@@ -28,26 +31,28 @@ struct DraftCloudLinks::PrintSend::Send {
     }
 };
 
-std::optional<std::string> DraftCloudLinks::Core::printSendLeaves(const CloudDraft& cloudDraft)
+std::optional<NoteFailure> DraftCloudLinks::Core::printSendLeaves(const CloudDraft& cloudDraft, const std::optional<OrderKey>& order)
 {
     After after;
     {
         std::lock_guard lock(mutex);
         ensureDeviceLocked();
+        // The drafts that name it are read before it is on its way: they stand as they are until it ends.
+        EventContext context { cloudDraft.second };
+        bool noteChanged = false;
+        applyToDraftsNaming(cloudDraft.first, cloudDraft.second, Event::printSendLeft, context, after, noteChanged);
         Spent& entry = spent[cloudDraft];
         if (entry.since == 0)
             entry.since = ++spentCount;
         ++entry.onItsWay;
+        const bool newOrder = order && entry.orders.insert(*order).second;
         if (!writeNoteLocked()) {
+            if (newOrder)
+                entry.orders.erase(*order);
             if (--entry.onItsWay == 0 && !entry.usedUp)
                 spent.erase(cloudDraft);
-            return noteNotWrittenCause;
+            return noteFailure;
         }
-        EventContext context { cloudDraft.second };
-        bool noteChanged = false;
-        applyToDraftsNaming(cloudDraft.first, cloudDraft.second, Event::printSendLeft, context, after, noteChanged);
-        if (noteChanged)
-            writeNoteLocked();
     }
     finish(after);
     return std::nullopt;
@@ -73,9 +78,7 @@ void DraftCloudLinks::Core::printSendEnded(const CloudDraft& cloudDraft, Event e
             applyToDraftsNaming(cloudDraft.first, cloudDraft.second, event, context, after, noteChanged);
             if (found->second.onItsWay == 0 && !found->second.usedUp)
                 spent.erase(found);
-            if (std::ranges::any_of(deletions, [&](const OwedDeletion& deletion) {
-                    return CloudDraft { draftKindOf(deletion.section), deletion.number } == cloudDraft;
-                }))
+            if (std::ranges::any_of(deletions, [&](const OwedDeletion& deletion) { return deletion.cloudDraft == cloudDraft; }))
                 tellOwedLocked(after);
             writeNoteLocked();
         }
@@ -99,8 +102,33 @@ void DraftCloudLinks::Core::usedUpLocked(const CloudDraft& cloudDraft, Event eve
     // opened from the cloud).
     if (!context.editorsTold)
         tellNumberLocked(*context.heard, after);
-    spent[cloudDraft].inDrafts = context.numberStays;
+    const bool outboxStays = !clearFromOtherOrdersLocked(cloudDraft, entry);
+    entry.inDrafts = context.numberStays || outboxStays;
     writeNoteLocked();
+}
+
+bool DraftCloudLinks::Core::clearFromOtherOrdersLocked(const CloudDraft& cloudDraft, const Spent& entry)
+{
+    bool cleared = true;
+    withDraftDocument(cloudDraft.first, [&]<class Document>(std::type_identity<Document>) {
+        for (const StoredOrderFileInfo& file : store.listFiles<Document>(Folder::outbox).value_or(std::vector<StoredOrderFileInfo> {})) {
+            const OrderDiskManager::Update update = store.updateKeepingVersion<Document>(file.fileName, Folder::outbox,
+                [&](OrderDiskManager::StoredDocument<Document>& current) {
+                    const std::optional<OrderKey> key = orderKeyOf(current.document);
+                    if (current.document.orderIdentifier != cloudDraft.second || (key && entry.orders.contains(*key)))
+                        return false;
+                    current.document.orderIdentifier.reset();
+                    return true;
+                },
+                std::nullopt);
+            if (update.changed && !update.written) {
+                std::clog << "The number of a used-up cloud draft stays in the outbox order " << file.fileName << ": "
+                          << update.written.error.message() << std::endl;
+                cleared = false;
+            }
+        }
+    });
+    return cleared;
 }
 
 void DraftCloudLinks::Core::settleSpentAtStartLocked(const std::set<CloudDraft>& stopped)
@@ -126,28 +154,74 @@ void DraftCloudLinks::Core::settleSpentAtStartLocked(const std::set<CloudDraft>&
                     context.numberStays = true;
             }
         }
-        entry.inDrafts = context.numberStays;
+        entry.inDrafts = context.numberStays || !clearFromOtherOrdersLocked(cloudDraft, entry);
+    }
+}
+
+void DraftCloudLinks::Core::usedUpByTheRecordOfSendsLocked(std::set<CloudDraft>& stopped)
+{
+    // Without the note, the record of sends says which stored drafts' cloud drafts a send may have
+    // made the order it placed: the drafts whose orders have a send that may have placed them (one
+    // stopped on its way included). Nothing deletes those, and their numbers leave the drafts, as a
+    // stopped send leaves them: failing closed, a cloud draft may stay unused in the cloud.
+    OrderSendStates& record = OrderSendStates::shared();
+    for (const DraftKind kind : draftKinds) {
+        withDraftDocument(kind, [&]<class Document>(std::type_identity<Document>) {
+            for (const StoredOrderFileInfo& file : store.listFiles<Document>(Folder::draft).value_or(std::vector<StoredOrderFileInfo> {})) {
+                const std::optional<Document> document = store.load<Document>(file.fileName, Folder::draft);
+                if (!document || !document->orderIdentifier)
+                    continue;
+                const std::string_view serverKind = serverKindOf(kind);
+                const OrderKey key = record.orderKeyOfServerOrder(serverKind, *document->orderIdentifier);
+                if (key == serverOrderKey(serverKind, *document->orderIdentifier))
+                    continue;
+                const OrderSendStates::Reading reading = record.stateOf(key);
+                if (!reading.problem && (!reading.state || reading.state->question == SendQuestion::none))
+                    continue;
+                const CloudDraft cloudDraft { kind, *document->orderIdentifier };
+                Spent& entry = spent[cloudDraft];
+                entry.usedUp = true;
+                entry.inDrafts = true;
+                entry.since = ++spentCount;
+                entry.orders.insert(key);
+                stopped.insert(cloudDraft);
+            }
+        });
     }
 }
 
 // ---- DraftCloudLinks ----
 
-DraftCloudLinks::PrintSendNoted DraftCloudLinks::printSendLeaves(DraftKind kind, std::int64_t number)
+DraftCloudLinks::PrintSendNoted DraftCloudLinks::printSendLeaves(DraftKind kind, std::optional<std::int64_t>& number,
+    const std::optional<OrderKey>& order)
 {
-    if (std::optional<std::string> cause = core_->printSendLeaves({ kind, number }))
-        return { PrintSend(), "No se ha podido anotar en el dispositivo que este envío puede gastar el borrador en la nube del pedido ("
-                + *cause + "), así que el pedido no ha salido." };
+    if (!number)
+        return {};
+    {
+        std::lock_guard lock(core_->mutex);
+        core_->ensureDeviceLocked();
+        // Another order's send may have made it the order it placed: this one is a new order.
+        if (core_->mayBeUsedUpLocked({ kind, *number }, order))
+            number.reset();
+    }
+    if (!number)
+        return {};
+    if (std::optional<NoteFailure> failure = core_->printSendLeaves({ kind, *number }, order))
+        return { PrintSend(), *failure };
     auto send = std::make_shared<PrintSend::Send>();
     send->core = core_;
-    send->cloudDraft = { kind, number };
+    send->cloudDraft = { kind, *number };
     return { PrintSend(std::move(send)), std::nullopt };
 }
 
 bool DraftCloudLinks::mayBeUsedUp(std::int64_t number, const SectionIdentifier& section) const
 {
+    const std::optional<DraftKind> kind = draftKindOf(section);
+    if (!kind)
+        return false;
     std::lock_guard lock(core_->mutex);
     core_->ensureDeviceLocked();
-    return core_->spentLocked(draftKindOf(section), number);
+    return core_->mayBeUsedUpLocked({ *kind, number });
 }
 
 // ---- PrintSend ----

@@ -42,8 +42,7 @@ void DraftCloudLinks::Core::endUploadLocked(const std::string& key, After& after
         after.push_back([start = std::move(next.start), handle] { dispatch::main().async([start, handle] { start(handle); }); });
         return;
     }
-    if (link.state == State::deleted)
-        links.erase(found);
+    forgetIfToldLocked(key);
 }
 
 DraftCloudLinks::UploadHandle DraftCloudLinks::Core::beginUpload(const UploadOf& draft)
@@ -86,33 +85,31 @@ void DraftCloudLinks::Core::queueUpload(const UploadOf& draft, std::function<voi
 ReplyRecorded DraftCloudLinks::Core::replied(Upload& upload, std::int64_t number)
 {
     After after;
-    ReplyRecorded recorded { { std::make_error_code(std::errc::no_such_file_or_directory) }, State::deleted, false };
+    EventContext context { number, &upload };
     {
         std::lock_guard lock(mutex);
         Link* link = linkOf(upload.draft_);
         if (!link || !link->uploading || link->uploading->id != upload.id_)
-            return recorded;
+            return context.recorded;
         ++changes;
         if (upload.sentWith_ && *upload.sentWith_ != number)
             replacedBy[*upload.sentWith_] = number;
-        // Whether the file is still there to take the number decides the event: the write is tried
-        // first, and a file found gone was deleted on the way.
-        if (draftSyncCell(link->state, Event::replyWithNumber).has(draftsync::writeNumber))
-            recorded = writeReplyLocked(*link, upload, number, after);
-        if (link->state == State::deletedWhileSending) {
-            EventContext context { number, &upload };
-            bool noteChanged = false;
-            apply(*link, Event::replyWithNumber, context, after, noteChanged);
-            recorded.state = link->state;
-        }
+        bool noteChanged = false;
+        apply(*link, Event::replyWithNumber, context, after, noteChanged);
+        if (noteChanged)
+            writeNoteLocked();
+        context.recorded.state = link->state;
         endUploadLocked(keyOf(upload.draft_.kind, upload.draft_.fileName, upload.draft_.version.identity), after);
     }
     finish(after);
-    return recorded;
+    return context.recorded;
 }
 
-ReplyRecorded DraftCloudLinks::Core::writeReplyLocked(Link& link, Upload& upload, std::int64_t number, After& after)
+bool DraftCloudLinks::Core::writeReplyLocked(Link& link, EventContext& context, bool& noteChanged)
 {
+    const Upload& upload = *context.upload;
+    const std::int64_t number = *context.number;
+    const std::optional<std::string> account = network.accessTokenAccount();
     bool sameFile = false;
     bool linked = false;
     std::optional<std::pair<std::string_view, OrderKey>> serverOrderOf;
@@ -122,45 +119,46 @@ ReplyRecorded DraftCloudLinks::Core::writeReplyLocked(Link& link, Upload& upload
                 sameFile = current.fileIdentity == link.identity;
                 if (const std::optional<OrderKey> key = orderKeyOf(current.document); sameFile && key)
                     serverOrderOf.emplace(StoredOrderKind<Document>::serverKind, *key);
-                // A save since that dropped the number the upload went with unlinked the file
-                // from that cloud draft.
-                linked = sameFile && knownNumber(current.document.orderIdentifier, link) == upload.sentWith_;
+                // A save since that changed the number the draft named when the upload took it
+                // unlinked the file from the cloud draft the upload went for.
+                linked = sameFile && knownNumber(current.document.orderIdentifier, link) == upload.takenFrom_;
                 if (!linked)
                     return false;
                 current.document.orderIdentifier = number;
                 return true;
             },
-            upload.draft_.version.revision);
+            upload.draft_.version.revision, account);
     });
-    bool noteChanged = false;
-    EventContext context { number, &upload };
-    if (!update.found || !sameFile) {
-        // Deleted (and perhaps saved afresh) before the store could tell.
-        apply(link, Event::fileDeleted, context, after, noteChanged);
-        if (noteChanged)
-            writeNoteLocked();
-        return { { std::make_error_code(std::errc::no_such_file_or_directory) }, link.state, false };
-    }
+    if (!update.found || !sameFile)
+        return false;
     // Whatever the file keeps, the server's order this upload made or updated is the draft's
     // order from now on.
     if (serverOrderOf)
         OrderSendStates::shared().linkServerOrder(serverOrderOf->first, number, serverOrderOf->second, upload.sentWith_);
-    if (linked)
-        context.heard = NumberChange { link.kind, link.fileName, upload.sentWith_, number };
-    apply(link, Event::replyWithNumber, context, after, noteChanged);
-    if (!linked || update.written) {
+    if (account)
+        cloudAccounts[{ link.kind, number }] = *account;
+    context.recorded.written = {};
+    if (!linked)
+        return true;
+    context.heard = NumberChange { link.kind, link.fileName, upload.sentWith_, number };
+    if (update.written) {
         // The number went in: one kept aside for the draft is owed no more.
-        if (linked)
-            dropOwedNumber(link, noteChanged);
-        if (noteChanged)
-            writeNoteLocked();
-        return { {}, link.state, false };
+        dropOwedNumber(link, noteChanged);
+        return true;
     }
-    link.owed = OwedNumber { number, upload.draft_.version.revision, false };
+    context.recorded.written = update.written;
+    context.numberRefused = true;
+    return true;
+}
+
+void DraftCloudLinks::Core::keepReplyAsideLocked(Link& link, EventContext& context, After& after, bool& noteChanged)
+{
+    link.owed = OwedNumber { *context.number, context.upload->draft_.version.revision, network.accessTokenAccount(), false };
     const bool kept = writeNoteLocked();
+    context.recorded.keptAside = kept;
+    context.numberRefused = false;
     apply(link, kept ? Event::numberNotWritten : Event::numberNotKept, context, after, noteChanged);
     tellOwedLocked(after);
-    return { update.written, link.state, kept };
 }
 
 State DraftCloudLinks::Core::failed(Upload& upload, Event event)
@@ -189,9 +187,18 @@ std::optional<std::int64_t> DraftCloudLinks::Core::numberToSendWith(Upload& uplo
     std::lock_guard lock(mutex);
     Link* link = linkOf(upload.draft_);
     const std::optional<DraftHeader> header = readHeader(store, upload.draft_.kind, upload.draft_.fileName);
-    // Never one a send to print may have used up: the order goes as a new cloud draft.
     if (link && header && header->identity == link->identity)
-        upload.sentWith_ = liveNumber(header->number, *link);
+        return takeNumberLocked(upload, header->number, *link);
+    return upload.sentWith_;
+}
+
+std::optional<std::int64_t> DraftCloudLinks::Core::takeNumberLocked(Upload& upload, const std::optional<std::int64_t>& inFile,
+    const Link& link) const
+{
+    // Never one a send to print may have used up: the order goes as a new cloud draft, whose number
+    // takes the place of the one the draft named.
+    upload.takenFrom_ = knownNumber(inFile, link);
+    upload.sentWith_ = liveNumber(inFile, link);
     return upload.sentWith_;
 }
 
@@ -224,11 +231,6 @@ std::optional<std::int64_t> DraftCloudLinks::Upload::numberToSendWith()
     if (auto core = core_.lock())
         return core->numberToSendWith(*this);
     return sentWith_;
-}
-
-void DraftCloudLinks::Upload::sendsWith(std::optional<std::int64_t> number)
-{
-    sentWith_ = number;
 }
 
 ReplyRecorded DraftCloudLinks::Upload::replied(std::int64_t number)

@@ -68,8 +68,22 @@ constexpr bool everyCellIsWritten()
     }
     return true;
 }
+// The owner forgets a draft where it ends, and only there.
+constexpr bool forgetsWhereItEnds()
+{
+    for (const auto& row : transitions) {
+        for (const Cell& cell : row) {
+            if ((cell.consequences & X) != 0)
+                continue;
+            if ((cell.next == D) != ((cell.consequences & F) != 0))
+                return false;
+        }
+    }
+    return true;
+}
 static_assert(std::size(transitions) == movingDraftSyncStateCount && std::size(transitions[0]) == draftSyncEventCount);
 static_assert(everyCellIsWritten(), "every state meets every event in the table");
+static_assert(forgetsWhereItEnds(), "every way to deleted forgets the draft, and no other");
 
 constexpr std::string_view stateNames[] = { "pending", "sending", "sendingOutdated", "synchronised", "unrecorded",
     "unrecordedUntilStop", "deletedWhileSending", "deleted" };

@@ -58,7 +58,8 @@ namespace draftsync {
 enum Consequence : unsigned {
     none = 0,
     // The reply's number goes into the file as it is now (only while the file still names the
-    // number the upload went with); a refusal of the disk keeps it aside, which is the next event.
+    // number it named when the upload took it); a file found gone was deleted on the way, which
+    // happened first; a refusal of the disk keeps it aside, which is the next event.
     writeNumber = 1u << 0,
     // The editors hear that the draft's number changed, the reply's or none.
     tellEditors = 1u << 1,

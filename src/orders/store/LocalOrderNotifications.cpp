@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/foundation/FileIO.h"
 #include "platform/foundation/UUID.h"
 
 namespace {
@@ -94,14 +95,21 @@ std::string numberNotRecordedText(const ReplyRecorded& recorded)
                   "nuevo como otro borrador en la nube.";
 }
 
-std::string cloudDeleteNotKeptText(const std::string& cause)
+std::string noteFailureCause(const NoteFailure& failure)
 {
-    return "no se ha podido borrar todavía en la nube, y el dispositivo no ha podido anotar que falta hacerlo (" + cause
+    if (failure.unreadable)
+        return "no se puede leer el registro de lo que queda por sincronizar";
+    return foundation::writeFailureCause(failure.error);
+}
+
+std::string cloudDeleteNotKeptText(const NoteFailure& cause)
+{
+    return "no se ha podido borrar todavía en la nube, y el dispositivo no ha podido anotar que falta hacerlo (" + noteFailureCause(cause)
         + "): lo intentará de nuevo mientras la aplicación siga abierta; si se cierra antes, seguirá en la nube y habrá que "
           "borrarlo en Pedidos.";
 }
 
-services::NotificationRequest makeCloudDeleteNotKeptNotification(const std::string& fileName, const std::string& cause)
+services::NotificationRequest makeCloudDeleteNotKeptNotification(const std::string& fileName, const NoteFailure& cause)
 {
     const std::string name = fileName.substr(0, fileName.find('.'));
     return makeLocalNotificationRequest("Borrador no borrado en la nube",

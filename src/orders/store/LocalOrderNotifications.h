@@ -36,12 +36,15 @@ services::NotificationRequest makeBrochureSyncedNotification(std::int64_t orderI
 // How an order the server took is told when the disk refused its number, after "El pedido " or
 // "Su pedido NAME ": what happened, why, and what the device does with the number.
 std::string numberNotRecordedText(const ReplyRecorded& recorded);
+// Why the device's note of the drafts' cloud links could not say what it must, as the user is told
+// it ("sin espacio en el dispositivo", ...).
+std::string noteFailureCause(const NoteFailure& failure);
 // How a cloud draft still to delete is told when the device could not note it, after "..., pero ":
 // why, and what becomes of it if the application stops first.
-std::string cloudDeleteNotKeptText(const std::string& cause);
+std::string cloudDeleteNotKeptText(const NoteFailure& cause);
 // "Borrador no borrado en la nube": the draft `fileName` left the device, its cloud draft did not,
 // and the device could not note that it owes that delete (`cause`).
-services::NotificationRequest makeCloudDeleteNotKeptNotification(const std::string& fileName, const std::string& cause);
+services::NotificationRequest makeCloudDeleteNotKeptNotification(const std::string& fileName, const NoteFailure& cause);
 // What a reply's number tells the user, given where it left the stored draft: "Pedido guardado",
 // synchronised when the server holds the version saved; the same title, saying that the number
 // could not be written, why, and what becomes of it, when the disk refused it; nothing while a

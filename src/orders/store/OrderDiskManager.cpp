@@ -87,11 +87,13 @@ StoreResult write(const fs::path& path, const std::optional<std::string>& encode
 
 // The store's own keys in every file it writes: which file this is, whatever it holds (see
 // OrderDiskManager::FileIdentity), when it was first written, which version of its content, and
-// which version the server holds. Documents never read them, and no request carries them.
+// which version the server holds, from whose upload. Documents never read them, and no request
+// carries them.
 constexpr std::string_view identityKey = "file_identity";
 constexpr std::string_view createdKey = "file_created";
 constexpr std::string_view revisionKey = "file_revision";
 constexpr std::string_view serverRevisionKey = "server_revision";
+constexpr std::string_view serverAccountKey = "server_account";
 
 using Clock = std::chrono::system_clock;
 
@@ -111,6 +113,7 @@ struct Record {
     std::optional<Clock::time_point> created;
     std::int64_t revision = 1;
     std::optional<std::int64_t> serverRevision;
+    std::optional<std::string> serverAccount;
 };
 
 // The encoded document with the store's keys in front; an identity is a UUID, which needs no
@@ -127,6 +130,8 @@ std::optional<std::string> withRecord(const std::optional<std::string>& encoded,
     text += "\"" + std::string(revisionKey) + "\":" + std::to_string(record.revision);
     if (record.serverRevision)
         text += ",\"" + std::string(serverRevisionKey) + "\":" + std::to_string(*record.serverRevision);
+    if (const std::optional<std::string> account = record.serverAccount ? json::encode(*record.serverAccount) : std::nullopt)
+        text += ",\"" + std::string(serverAccountKey) + "\":" + *account;
     if (encoded->size() > 2)
         text += ',';
     text.append(*encoded, 1);
@@ -227,7 +232,7 @@ StoreResult OrderDiskManager::saveNew(std::string_view kind, std::string_view na
     std::unique_lock lock(mutex_);
     if (existsAt(path))
         return refused(std::errc::file_exists);
-    const Record record { foundation::makeUUIDString(), Clock::now(), 1, std::nullopt };
+    const Record record { foundation::makeUUIDString(), Clock::now(), 1, std::nullopt, std::nullopt };
     StoreResult written = write(path, withRecord(encoded, record), false);
     lock.unlock();
     if (written)
@@ -249,7 +254,7 @@ StoreResult OrderDiskManager::replace(const StoreKey& key, const std::optional<s
     const std::optional<std::string> current = read(key);
     const FileRecord kept = current ? fileRecordIn(*current) : FileRecord {};
     Record record { kept.identity, kept.created ? kept.created : fileCreationDate(path), kept.revision.value_or(0),
-        rewrite.newVersion ? kept.serverRevision : rewrite.serverRevision };
+        rewrite.newVersion ? kept.serverRevision : rewrite.serverRevision, rewrite.newVersion ? kept.serverAccount : rewrite.serverAccount };
     if (rewrite.newVersion)
         ++record.revision;
     StoreResult written = write(path, withRecord(encoded, record), true);
@@ -314,6 +319,10 @@ OrderDiskManager::FileRecord OrderDiskManager::fileRecordIn(std::string_view con
         record.revision = revision->asInt64();
     if (const std::optional<json::Value> serverRevision = root.member(serverRevisionKey))
         record.serverRevision = serverRevision->asInt64();
+    if (const std::optional<json::Value> account = root.member(serverAccountKey)) {
+        if (const std::optional<std::string_view> text = account->asString())
+            record.serverAccount = std::string(*text);
+    }
     return record;
 }
 

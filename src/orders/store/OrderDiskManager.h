@@ -152,6 +152,9 @@ public:
         // The version the server holds, once a reply's number went in; a file that counts no
         // versions and carries a number is taken to be held as it is.
         std::optional<std::int64_t> serverRevision;
+        // The user whose upload the server holds it from: its cloud draft is that user's. None where
+        // the file does not say.
+        std::optional<std::string> serverAccount;
         // When the file was first written under its identity; none for a file that does not say.
         std::optional<std::chrono::system_clock::time_point> created;
 
@@ -166,7 +169,8 @@ public:
         if (!document)
             return std::nullopt;
         const FileRecord record = fileRecordIn(*contents);
-        StoredDocument<Document> stored { {}, record.identity, record.revision.value_or(0), record.serverRevision, record.created };
+        StoredDocument<Document> stored { {}, record.identity, record.revision.value_or(0), record.serverRevision, record.serverAccount,
+            record.created };
         if constexpr (requires(Document held) { held.orderIdentifier; }) {
             if (!record.revision && document->orderIdentifier)
                 stored.serverRevision = 0;
@@ -180,9 +184,10 @@ public:
     }
 
     // Changes a file's document in place and writes it back as the same version of the file, which
-    // the server now holds as `serverRevision` (none: no version of it). Read and written with no
-    // other write of the store in between, which it would undo. `change` gets the document as the
-    // file holds it now and says whether to write it. A missing file is not brought back.
+    // the server now holds as `serverRevision` (none: no version of it) from the upload of
+    // `serverAccount`. Read and written with no other write of the store in between, which it would
+    // undo. `change` gets the document as the file holds it now and says whether to write it. A
+    // missing file is not brought back.
     struct Update {
         bool found = false;     // the file is there and reads as a document of the kind
         bool changed = false;   // `change` asked for the write
@@ -190,7 +195,8 @@ public:
     };
     template <class Document>
     Update updateKeepingVersion(std::string_view fileName, DirectoryName folder,
-        const std::function<bool(StoredDocument<Document>&)>& change, std::optional<std::int64_t> serverRevision) const
+        const std::function<bool(StoredDocument<Document>&)>& change, std::optional<std::int64_t> serverRevision,
+        const std::optional<std::string>& serverAccount = std::nullopt) const
     {
         const StoreKey key { StoredOrderKind<Document>::typeName, fileName, folder };
         std::lock_guard lock(mutex_);
@@ -200,7 +206,8 @@ public:
         if (!current || !change(*current))
             return update;
         update.changed = true;
-        update.written = replace(key, makeJSONEncoder().encode(current->document), Rewrite { false, serverRevision });
+        update.written = replace(key, makeJSONEncoder().encode(current->document),
+            Rewrite { false, serverRevision, serverRevision ? serverAccount : std::nullopt });
         return update;
     }
 
@@ -294,6 +301,7 @@ private:
         FileIdentity identity;
         std::optional<std::int64_t> revision;   // none in a file that counts no versions
         std::optional<std::int64_t> serverRevision;
+        std::optional<std::string> serverAccount;
         std::optional<std::chrono::system_clock::time_point> created;
     };
 
@@ -312,10 +320,12 @@ private:
     bool fileExists(std::string_view kind, std::string_view name, DirectoryName folder) const;
     StoreResult saveNew(std::string_view kind, std::string_view name, const std::optional<std::string>& encoded, DirectoryName folder) const;
     // How a write replaces a file's content: a save is the file's next version, still with what the
-    // server held; otherwise the same version, which the server holds as `serverRevision`.
+    // server held; otherwise the same version, which the server holds as `serverRevision` from
+    // `serverAccount`'s upload.
     struct Rewrite {
         bool newVersion = true;
         std::optional<std::int64_t> serverRevision;
+        std::optional<std::string> serverAccount;
     };
     StoreResult replace(const StoreKey& key, const std::optional<std::string>& encoded, Rewrite rewrite) const;
     NamedStoreResult saveNewUnderFreeName(std::string_view kind, std::string_view baseName, const std::optional<std::string>& encoded,

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "orders/sendstates/OrderSendStates.h"
+#include "orders/store/LocalOrderNotifications.h"
 #include "orders/store/SyncTestFixture.h"
 #include "platform/foundation/FileIO.h"
 
@@ -43,6 +44,38 @@ protected:
         bool answered = false;
         owner.retryOwedDeletions([&](bool, bool) { answered = true; });
         ASSERT_TRUE(dispatch::runUntil([&] { return answered; }));
+    }
+
+    // The stored drink menu `name` uploaded, and numbered `number` by the server's reply.
+    void uploadAnswered(const std::string& name, std::int64_t number)
+    {
+        DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, name + ".vdo",
+            store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", OrderDiskManager::DirectoryName::draft)->version(),
+            SectionIdentifier::Brochure { BrochureType::beer } });
+        ASSERT_TRUE(upload);
+        upload->numberToSendWith();
+        ASSERT_TRUE(upload->replied(number).written);
+    }
+
+    static void logIn(NetworkManager& network, const std::string& token, const std::string& account)
+    {
+        network.clearAccessToken();
+        network.setAccessToken(token, account);
+    }
+
+    // With Berta logged in, the delete `owner` owes of Ana's cloud draft waits: after Ana's login it
+    // goes, with her session. `before`: the deletes the server had received.
+    void expectDeleteWaitsForAna(DraftCloudLinks& owner, std::size_t before)
+    {
+        retry(owner);
+        EXPECT_TRUE(owner.deletionsWaitForLogin());
+        EXPECT_EQ(server.requestsTo(deleteOrderPath).size(), before);
+        logIn(network, testsupport::accessToken, "ana@velko.test");
+        retry(owner);
+        EXPECT_FALSE(owner.owesWork());
+        const auto deletions = server.requestsTo(deleteOrderPath);
+        ASSERT_EQ(deletions.size(), before + 1);
+        EXPECT_EQ(deletions.back().header("Authorization"), std::string("Bearer ") + testsupport::accessToken);
     }
 };
 
@@ -233,22 +266,12 @@ TEST_F(DraftCloudLinksTest, ADeleteOwedGoesOnlyWithTheSessionOfTheUserWhoseDraft
     server.reply("DELETE", deleteOrderPath, 500, "{}");
     deleteWhileUploading("Alfa", 61);
     server.reply("DELETE", deleteOrderPath, 200, "{}");
-    network.clearAccessToken();
-    network.setAccessToken("token-de-berta", "berta@velko.test");
+    logIn(network, "token-de-berta", "berta@velko.test");
     retry(links);
     EXPECT_TRUE(links.deletionsWaitForLogin());
     OrderDiskManager restartedStore;
     DraftCloudLinks restarted(network, restartedStore);
-    retry(restarted);
-    EXPECT_EQ(server.requestsTo(deleteOrderPath).size(), 1u);
-
-    network.clearAccessToken();
-    network.setAccessToken(testsupport::accessToken, "ana@velko.test");
-    retry(restarted);
-    EXPECT_FALSE(restarted.owesWork());
-    const auto deletions = server.requestsTo(deleteOrderPath);
-    ASSERT_EQ(deletions.size(), 2u);
-    EXPECT_EQ(deletions[1].header("Authorization"), std::string("Bearer ") + testsupport::accessToken);
+    expectDeleteWaitsForAna(restarted, 1);
 }
 
 // The note itself says which cloud drafts the device's uploads made: a delete owed outlives a record
@@ -276,12 +299,14 @@ TEST_F(DraftCloudLinksTest, ASendToPrintThatCannotBeNotedMustNotLeave)
     fs::create_directories(note());
     OrderDiskManager restartedStore;
     DraftCloudLinks unreadable(network, restartedStore);
-    const DraftCloudLinks::PrintSendNoted noted = unreadable.printSendLeaves(draftDocument("Alfa", 61));
+    SaveBrochuresOrder naming = draftDocument("Alfa", 61);
+    const DraftCloudLinks::PrintSendNoted noted = unreadable.printSendLeaves(naming);
     ASSERT_TRUE(noted.notNoted);
-    EXPECT_EQ(*noted.notNoted, "No se ha podido anotar en el dispositivo que este envío puede gastar el borrador en la nube del pedido "
-                               "(no se puede leer el registro de lo que queda por sincronizar), así que el pedido no ha salido.");
+    EXPECT_TRUE(noted.notNoted->unreadable);
+    EXPECT_EQ(noteFailureCause(*noted.notNoted), "no se puede leer el registro de lo que queda por sincronizar");
     EXPECT_FALSE(unreadable.mayBeUsedUp(61, SectionIdentifier::Brochure { BrochureType::beer }));
-    EXPECT_FALSE(unreadable.printSendLeaves(draftDocument("Beta")).notNoted);
+    SaveBrochuresOrder namingNone = draftDocument("Beta");
+    EXPECT_FALSE(unreadable.printSendLeaves(namingNone).notNoted);
 }
 
 // A note that cannot serve never fails open: one that cannot be decoded is kept aside (and a new
@@ -368,6 +393,132 @@ TEST_F(DraftCloudLinksTest, EveryNumberADraftsUploadsReceivedIsThatDraftsOrder)
     links.retryOwedDeletions([](bool, bool) {});
     ASSERT_TRUE(dispatch::runUntilIdle());
     EXPECT_EQ(keyOfServerOrder(63), serverOrderKey(brochureServerKind, 63));
+}
+
+}
+
+namespace {
+
+// Two orders from one cloud draft (61) wait in the outbox: one for each bar, as a cloud copy sent
+// without network twice leaves them. Once the first one's send may have used the cloud draft up (on
+// its way, then no answer), no other order carries the number: the other one's file loses it, it
+// reads without it, and its send goes as a new order. The first, sent again (after its question),
+// is the same request, and carries it; also after a restart.
+TEST_F(DraftCloudLinksTest, ACloudDraftASendMayHaveUsedUpIsNoOtherOrders)
+{
+    using Folder = OrderDiskManager::DirectoryName;
+    storeDraft("Feria", 61);
+    const auto outboxOrder = [](const std::string& bar) {
+        SaveBrochuresOrder order = draftDocument("Feria", 61);
+        order.menu.customer.name = bar;
+        setOrderIdentity(order, OrderIdentity {});
+        return order;
+    };
+    const SaveBrochuresOrder sol = outboxOrder("Bar El Sol");
+    const SaveBrochuresOrder puerto = outboxOrder("Taberna del Puerto");
+    ASSERT_TRUE(store.saveNew("Sin enviar", sol, Folder::outbox));
+    ASSERT_TRUE(store.saveNew("Sin enviar(1)", puerto, Folder::outbox));
+    const auto numberSent = [](DraftCloudLinks& owner, SaveBrochuresOrder sent, std::deque<DraftCloudLinks::PrintSend>& sends) {
+        DraftCloudLinks::PrintSendNoted noted = owner.printSendLeaves(sent);
+        EXPECT_FALSE(noted.notNoted);
+        noted.send.madeRequest();
+        sends.push_back(std::move(noted.send));
+        return sent.orderIdentifier;
+    };
+
+    std::deque<DraftCloudLinks::PrintSend> sends;
+    EXPECT_EQ(numberSent(links, sol, sends), 61);
+    // While it is on its way, another order goes without the number.
+    EXPECT_EQ(numberSent(links, puerto, sends), std::nullopt);
+    const NetworkError noAnswer = RequestError { RequestError::Kind::transport, -1001, {}, true };
+    sends.front().ended(&noAnswer);
+    ASSERT_TRUE(dispatch::runUntilIdle());
+
+    EXPECT_EQ(storedNumber("Feria"), std::nullopt);
+    EXPECT_EQ(storedNumber("Sin enviar", Folder::outbox), 61);
+    EXPECT_EQ(storedNumber("Sin enviar(1)", Folder::outbox), std::nullopt);
+    EXPECT_EQ(links.loadOutboxOrder<SaveBrochuresOrder>("Sin enviar.vdo")->document.orderIdentifier, 61);
+    EXPECT_EQ(numberSent(links, puerto, sends), std::nullopt);
+    EXPECT_EQ(numberSent(links, sol, sends), 61);
+
+    OrderDiskManager restartedStore;
+    DraftCloudLinks restarted(network, restartedStore);
+    EXPECT_EQ(numberSent(restarted, puerto, sends), std::nullopt);
+    EXPECT_EQ(numberSent(restarted, sol, sends), 61);
+    EXPECT_TRUE(restarted.mayBeUsedUp(61, SectionIdentifier::Brochure { BrochureType::beer }));
+}
+
+// The device's note is found damaged after the process was killed with a send to print of a cloud
+// draft on its way. The record of sends says the order of that cloud draft has a send that may have
+// placed it: the number counts as used up, leaves the draft, and no delete names it.
+TEST_F(DraftCloudLinksTest, ANoteLostAfterAStoppedSendLeavesItsCloudDraftUsedUp)
+{
+    using Folder = OrderDiskManager::DirectoryName;
+    SaveBrochuresOrder draft = draftDocument("Alfa");
+    setOrderIdentity(draft, OrderIdentity {});
+    ASSERT_TRUE(store.saveNew("Alfa", draft, Folder::draft));
+    uploadAnswered("Alfa", 61);
+
+    // The editor sends it to print; the process is killed on the way.
+    SaveBrochuresOrder sent = *store.load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft);
+    const OrderKey key = *orderKeyOf(sent);
+    ASSERT_FALSE(OrderSendStates::shared().beginSend(key, makeSendId(), json::Date::fromTimePoint(std::chrono::system_clock::now())));
+    DraftCloudLinks::PrintSendNoted noted = links.printSendLeaves(sent);
+    ASSERT_FALSE(noted.notNoted);
+    noted.send.madeRequest();
+    std::ofstream(note()) << R"({"numbers":[)";
+
+    OrderDiskManager restartedStore;
+    DraftCloudLinks restarted(network, restartedStore);
+    ASSERT_TRUE(restarted.recordProblem());
+    EXPECT_TRUE(restarted.mayBeUsedUp(61, SectionIdentifier::Brochure { BrochureType::beer }));
+    EXPECT_EQ(storedNumber("Alfa"), std::nullopt);
+    EXPECT_EQ(restarted.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::pending);
+    EXPECT_EQ(restarted.heldCloudDraft({ DraftKind::brochure, "Alfa.vdo" }), std::nullopt);
+    EXPECT_TRUE(restarted.oweCloudDelete(61, SectionIdentifier::Brochure { BrochureType::beer }, "Alfa.vdo").kept);
+    retry(restarted);
+    EXPECT_TRUE(server.requestsTo(deleteOrderPath).empty());
+}
+
+// A delete owed goes with the session of the user whose upload made the cloud draft, as the draft's
+// file says, also when another user deletes it without network after a restart: it waits for that
+// user's next login.
+TEST_F(DraftCloudLinksTest, ADeleteOwedGoesWithTheSessionOfTheUserWhoseUploadMadeIt)
+{
+    using Folder = OrderDiskManager::DirectoryName;
+    storeDraft("Alfa");
+    uploadAnswered("Alfa", 61);
+    logIn(network, "token-de-berta", "berta@velko.test");
+
+    OrderDiskManager restartedStore;
+    DraftCloudLinks restarted(network, restartedStore);
+    ASSERT_EQ(restarted.heldCloudDraft({ DraftKind::brochure, "Alfa.vdo" }), 61);
+    ASSERT_TRUE(restartedStore.deleteStoredOrderFile<SaveBrochuresOrder>("Alfa.vdo", Folder::draft));
+    EXPECT_TRUE(restarted.oweCloudDelete(61, SectionIdentifier::Brochure { BrochureType::beer }, "Alfa.vdo").kept);
+    expectDeleteWaitsForAna(restarted, 0);
+}
+
+// What a "Guardar como" keeps of the cloud draft an editor holds (61, opened from the cloud as "Luna"),
+// where no file of the name is on the device: that cloud draft, under its own name only, while it is
+// one (not used up, not deleted, its delete not owed).
+TEST_F(DraftCloudLinksTest, KeptAsItselfACloudDraftTheEditorHoldsIsKept)
+{
+    const SectionIdentifier menu = SectionIdentifier::Brochure { BrochureType::beer };
+    const SaveBrochuresOrder saved = draftDocument("Luna");
+    const EditorsCloudDraft held { 61, "Luna" };
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", saved, held), 61);
+    EXPECT_EQ(links.numberKeptBySaveAs("Otra.vdo", saved, held), std::nullopt);
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", saved, EditorsCloudDraft { std::nullopt, "Luna" }), std::nullopt);
+
+    links.cloudDraftDeleted(61, menu);
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", saved, held), std::nullopt);
+    links.oweCloudDelete(62, menu, "Luna.vdo");
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", saved, EditorsCloudDraft { 62, "Luna" }), std::nullopt);
+    SaveBrochuresOrder placing = draftDocument("Luna", 63);
+    const DraftCloudLinks::PrintSendNoted onItsWay = links.printSendLeaves(placing);
+    ASSERT_FALSE(onItsWay.notNoted);
+    onItsWay.send.madeRequest();
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", saved, EditorsCloudDraft { 63, "Luna" }), std::nullopt);
 }
 
 }

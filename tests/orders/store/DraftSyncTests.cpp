@@ -6,6 +6,7 @@
 #include <sstream>
 #include <variant>
 
+#include "orders/store/DraftCloudLinksNote.h"
 #include "orders/store/SyncTestFixture.h"
 
 namespace {
@@ -112,6 +113,11 @@ const Walk walks[] = {
     { State::synchronised, { Event::saved, Event::uploadBegan, Event::printSendLeft, Event::saved, Event::printSendPlaced,
                                Event::printSendLeft, Event::printSendRefused, Event::printSendLeft, Event::printSendUnanswered } },
     { State::synchronised, { Event::saved, Event::uploadBegan, Event::printSendLeft, Event::printSendPlaced, Event::replyWithNumber } },
+    // A draft whose upload leaves while a send to print carries its number: it goes without it, and
+    // its reply's number takes that one's place in the file, whatever the send's end.
+    { State::synchronised, { Event::saved, Event::printSendLeft, Event::uploadBegan, Event::replyWithNumber, Event::printSendRefused } },
+    { State::synchronised, { Event::saved, Event::printSendLeft, Event::uploadBegan, Event::printSendRefused, Event::replyWithNumber } },
+    { State::synchronised, { Event::saved, Event::printSendLeft, Event::uploadBegan, Event::printSendPlaced, Event::replyWithNumber } },
 };
 
 // What cannot happen to a draft in the state: an answer with no upload on its way; a second upload
@@ -192,6 +198,138 @@ State ruleFor(State from, Event event)
     return from;
 }
 
+// What follows from the steps besides the state, as the rules say: the number the draft's file
+// carries, the number the device keeps aside for it and whether its note holds that one, the cloud
+// drafts the note says a send to print carries, and what the editors heard. Stated apart from the
+// cells that carry it out.
+struct Consequences {
+    State state;
+    std::optional<std::int64_t> inFile;
+    std::optional<std::int64_t> owed;
+    bool owedNoted = false;
+    std::set<std::int64_t> notedSends;
+    std::vector<std::string> heard;
+
+    // What the rules keep track of: the number the upload on its way went with, and the cloud drafts
+    // of the sends to print, on their way (in order) and used up.
+    std::optional<std::int64_t> sentWith;
+    std::deque<std::int64_t> printing;
+    std::set<std::int64_t> usedUp;
+
+    bool mayBeUsedUp(std::int64_t number) const
+    {
+        return usedUp.contains(number) || std::ranges::find(printing, number) != printing.end();
+    }
+    void hear(std::optional<std::int64_t> from, std::optional<std::int64_t> to)
+    {
+        const auto text = [](std::optional<std::int64_t> number) { return number ? std::to_string(*number) : std::string("ninguno"); };
+        heard.push_back(text(from) + " → " + text(to));
+    }
+    // The cloud draft is no more the draft's: it leaves the file and what is kept aside, when the
+    // server held the draft's version (an upload on its way brings the number that takes its place).
+    void numberLeaves(std::int64_t number, State from)
+    {
+        if (from == State::sending || from == State::sendingOutdated || from == State::deletedWhileSending)
+            return;
+        if (inFile == number)
+            inFile.reset();
+        if (owed == number) {
+            owed.reset();
+            owedNoted = false;
+        }
+    }
+    void noteSends()
+    {
+        notedSends = usedUp;
+        notedSends.insert(printing.begin(), printing.end());
+    }
+};
+
+// `event` happens; `number` is a reply's (the next) or the cloud draft the others name (the last).
+// `diskFull`: the disk refuses a reply's number.
+void follow(Consequences& now, Event event, std::int64_t number, bool diskFull)
+{
+    const State from = now.state;
+    switch (event) {
+    case Event::saved:
+        // A new version goes with the number the file carries; one kept aside is not its.
+        now.owed.reset();
+        now.owedNoted = false;
+        break;
+    case Event::uploadBegan: {
+        const std::optional<std::int64_t> named = now.inFile ? now.inFile : now.owed;
+        now.sentWith = named && !now.mayBeUsedUp(*named) ? named : std::nullopt;
+        break;
+    }
+    case Event::replyWithNumber:
+        if (from == State::sending || from == State::sendingOutdated) {
+            if (diskFull) {
+                now.owed = number;
+            } else {
+                now.inFile = number;
+                now.owed.reset();
+                now.owedNoted = false;
+            }
+            now.hear(now.sentWith, number);
+        }
+        now.sentWith.reset();
+        break;
+    case Event::refused:
+    case Event::failed:
+    case Event::noReply:
+        now.sentWith.reset();
+        break;
+    case Event::fileDeleted:
+        now.inFile.reset();
+        now.owed.reset();
+        now.owedNoted = false;
+        break;
+    case Event::numberNotWritten:
+        now.owedNoted = now.owed.has_value();
+        break;
+    case Event::numberNotKept:
+        break;
+    case Event::numberWritten:
+        if (now.owed)
+            now.inFile = now.owed;
+        now.owed.reset();
+        now.owedNoted = false;
+        break;
+    case Event::cloudDraftDeleted:
+        now.numberLeaves(number, from);
+        now.hear(number, std::nullopt);
+        break;
+    case Event::printSendLeft:
+        now.printing.push_back(number);
+        break;
+    case Event::printSendRefused:
+        now.printing.pop_front();
+        break;
+    case Event::printSendPlaced:
+    case Event::printSendUnanswered: {
+        const std::int64_t used = now.printing.front();
+        now.printing.pop_front();
+        now.usedUp.insert(used);
+        now.numberLeaves(used, from);
+        now.hear(used, std::nullopt);
+        break;
+    }
+    case Event::printSendStopped:
+        // The next start finds them used up; a fresh process's editors hold none of them.
+        for (const std::int64_t used : now.printing) {
+            now.usedUp.insert(used);
+            now.numberLeaves(used, from);
+        }
+        now.printing.clear();
+        break;
+    }
+    // A send to print writes the note, and with it a number kept aside that only memory held.
+    if (event >= Event::printSendLeft && now.owed)
+        now.owedNoted = true;
+    now.noteSends();
+    now.state = ruleFor(from, event);
+}
+
 // The events a step is, in order.
 std::vector<Event> eventsOf(const Step& step)
 {
@@ -258,6 +396,12 @@ protected:
         EXPECT_TRUE(syncTask.registerBackgroundTasks());
         // Every upload waits until the walk answers it.
         holdReply(name);
+        // The fixture's end lets held uploads answer after this class's members are gone.
+        links.listenToNumbers("walk", [heard = heard](const DraftCloudLinks::NumberChange& change) {
+            Consequences told;
+            told.hear(change.from, change.to);
+            heard->push_back(told.heard.front());
+        });
     }
 
     // The steps that bring a new draft to `state`.
@@ -342,8 +486,11 @@ protected:
             links.cloudDraftDeleted(nextNumber - 1, SectionIdentifier::Brochure { BrochureType::beer });
             break;
         case Event::printSendLeft: {
-            // A send to print of the drink menu whose number is the draft's cloud draft's.
-            DraftCloudLinks::PrintSendNoted noted = links.printSendLeaves(draftDocument(name, nextNumber - 1));
+            // A send to print of the drink menu whose number is the draft's cloud draft's, always of
+            // the same order (another's would go without the number once it may be used up).
+            SaveBrochuresOrder sent = draftDocument(name, nextNumber - 1);
+            setOrderIdentity(sent, printedOrder);
+            DraftCloudLinks::PrintSendNoted noted = links.printSendLeaves(sent);
             ASSERT_FALSE(noted.notNoted);
             // Its request is made: only its end ends it.
             noted.send.madeRequest();
@@ -408,31 +555,83 @@ protected:
         return (restarted ? *restarted : links).state({ DraftKind::brochure, fileName }, identity);
     }
 
+    // What the device holds of the draft, beside where it stands.
+    Consequences held() const
+    {
+        Consequences now;
+        now.state = observed();
+        if (const auto stored = store.load<SaveBrochuresOrder>(fileName, Folder::draft))
+            now.inFile = stored->orderIdentifier;
+        const DraftCloudLinksNoteRead note = readDraftCloudLinksNote(foundation::documentsDirectory() / DraftCloudLinks::recordFileName);
+        for (const DraftCloudLinksNote::OwedNumber& owed : note.note.numbers) {
+            if (owed.file == fileName) {
+                now.owed = owed.number;
+                now.owedNoted = true;
+            }
+        }
+        for (const DraftCloudLinksNote::Spent& spent : note.note.spent)
+            now.notedSends.insert(spent.number);
+        // A number only memory keeps aside shows as the one the draft carries.
+        if (!now.owed && !now.inFile) {
+            if (const auto linked = (restarted ? *restarted : links).load<SaveBrochuresOrder>(fileName))
+                now.owed = linked->stored.document.orderIdentifier;
+        }
+        now.heard = *heard;
+        return now;
+    }
+
+    // Compares what the rules say with what the device holds; an owed number only the note shows.
+    void expectHeld(const Consequences& expected, const std::string& after) const
+    {
+        const Consequences actual = held();
+        // Compared by name, which a failure shows.
+        EXPECT_EQ(describe(actual.state), describe(expected.state)) << "after " << after;
+        EXPECT_EQ(actual.inFile, expected.inFile) << "the file's number after " << after;
+        EXPECT_EQ(actual.owedNoted, expected.owedNoted) << "the note's number after " << after;
+        if (expected.owedNoted) {
+            EXPECT_EQ(actual.owed, expected.owed) << "the note's number after " << after;
+        }
+        EXPECT_EQ(actual.notedSends, expected.notedSends) << "the note's sends to print after " << after;
+        EXPECT_EQ(actual.heard, expected.heard) << "what the editors heard after " << after;
+        // The number an upload would go with, a row pairs by and a delete names.
+        if (const auto linked = (restarted ? *restarted : links).load<SaveBrochuresOrder>(fileName)) {
+            const std::optional<std::int64_t> known = expected.inFile ? expected.inFile : expected.owed;
+            EXPECT_EQ(linked->stored.document.orderIdentifier, known && !expected.mayBeUsedUp(*known) ? known : std::nullopt)
+                << "the number the device knows after " << after;
+        }
+    }
+
     OrderDiskManager::FileIdentity identity;
     std::int64_t nextNumber = firstNumber;
     int versions = 0;
     std::deque<DraftCloudLinks::PrintSend> printing;
     std::optional<OrderDiskManager> restartedStore;
     std::optional<DraftCloudLinks> restarted;
+    std::shared_ptr<std::vector<std::string>> heard = std::make_shared<std::vector<std::string>>();
+    const OrderIdentity printedOrder;
 };
 
-TEST_P(DraftSyncWalk, WhereTheDraftStandsIsWhatTheRulesSay)
+TEST_P(DraftSyncWalk, WhereTheDraftStandsAndWhatFollowsIsWhatTheRulesSay)
 {
     const Walk& walk = GetParam();
     bringTo(walk.from);
-    // Compared by name, which a failure shows.
     ASSERT_EQ(describe(observed()), describe(walk.from)) << "the walk's start";
-    State expected = walk.from;
+    // The start as the device holds it; from then on, each step as the rules say.
+    Consequences expected = held();
+    expected.heard.clear();
+    heard->clear();
     for (const Step& step : walk.steps) {
         const std::vector<Event> events = eventsOf(step);
         SCOPED_TRACE(describe(events.front()));
+        const bool diskFull = std::holds_alternative<ReplyOnAFullDisk>(step);
+        const std::int64_t number = events.front() == Event::replyWithNumber ? nextNumber : nextNumber - 1;
         if (const auto* full = std::get_if<ReplyOnAFullDisk>(&step))
             replyOnAFullDisk(full->full);
         else
             happen(events.front());
         for (const Event event : events)
-            expected = ruleFor(expected, event);
-        EXPECT_EQ(describe(observed()), describe(expected)) << "after " << describe(events.front());
+            follow(expected, event, number, diskFull);
+        expectHeld(expected, std::string(describe(events.front())));
     }
 }
 
