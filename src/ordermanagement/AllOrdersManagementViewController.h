@@ -92,8 +92,9 @@ public:
     void withoutConfirmAction();
     void deleteOrder(const ui::Button& sender);
     void sendAction(const ui::Button& sender);
-    // Sends the row's stored order to print, once the user has had the say.
-    void sendStoredOrder(const DraftOrderRow& row, const PlacingSend& placing);
+    // Sends the row's stored order, `sent`, to print, once the user has had the say.
+    template <class Document>
+    void sendStoredOrder(const DraftOrderRow& row, const PlacingSend& placing, const Document& sent);
     void copyOrder(const ui::Button& sender);
     void previewURLAction(const ui::Button& sender);
     void searchToFilterAction();
@@ -177,7 +178,7 @@ private:
     bool deleteStoredFile(const DraftOrderRow& row) const;
 
     // Sending.
-    void sendSucceeded(const DraftOrderRow& row);
+    void sendSucceeded(const DraftOrderRow& row, const PlacingSend& placing);
     void sendFailed(const NetworkError& error, const ServerMessages& messages, const DraftOrderRow& row);
 
     // Copying.

@@ -155,7 +155,7 @@ TEST_F(DeleteOrderTest, ACloudDraftThatIsNoMoreLeavesOnlyTheFileToDelete)
     EXPECT_FALSE(stored(Folder::draft, "SaveBrochuresOrder", "Puerto.vdo"));
 
     // Sent to print since the list was shown: its cloud draft is the order placed.
-    links->printSendLeaves(textileDocument("Bar", 41)).send.ended(nullptr);
+    links->printSendLeaves(textileDocument("Bar", 41)).send.ended(SendEnd::placed);
     confirmDeletion("Camisetas.vdo");
     EXPECT_FALSE(stored(Folder::draft, "SaveTextileOrder", "Camisetas.vdo"));
     EXPECT_EQ(names(), std::vector<std::string> { "Feria" });

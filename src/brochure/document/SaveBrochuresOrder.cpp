@@ -222,3 +222,8 @@ OrderedBar orderedBarOf(const SaveBrochuresOrder& order)
 {
     return orderedBarOf(order.menu.customer);
 }
+
+std::optional<OrderKind> orderKindOf(const SaveBrochuresOrder& order)
+{
+    return "menu:" + std::to_string(rawValue(order.menu.orderType));
+}

@@ -137,6 +137,8 @@ template <class U> struct Coder;
 // The bar an order is for, as its customer names it.
 OrderedBar orderedBarOf(const Customer& customer);
 OrderedBar orderedBarOf(const SaveBrochuresOrder& order);
+// Each kind of drink menu is a kind of order of its own.
+std::optional<OrderKind> orderKindOf(const SaveBrochuresOrder& order);
 
 // The document reads and writes through its own coder (the Boolean "save" fallback and the
 // defaulted print flags); the nested records through their key tables.

@@ -85,3 +85,8 @@ OrderedBar orderedBarOf(const SaveTextileOrder& order)
 {
     return order.customer ? orderedBarOf(*order.customer) : OrderedBar{};
 }
+
+std::optional<OrderKind> orderKindOf(const SaveTextileOrder& order)
+{
+    return "textile:" + std::to_string(rawValue(order.orderInformation.applicationType));
+}

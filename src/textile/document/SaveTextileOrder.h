@@ -62,6 +62,8 @@ struct SaveTextileOrder {
 // The bar an order is for, as its customer names it.
 OrderedBar orderedBarOf(const SaveTextileOrder::Customer& customer);
 OrderedBar orderedBarOf(const SaveTextileOrder& order);
+// The textile orders of each section are a kind of order of their own.
+std::optional<OrderKind> orderKindOf(const SaveTextileOrder& order);
 
 template <> struct json::Codable<SaveTextileOrder> { static void describe(json::Table<SaveTextileOrder>& table); };
 template <> struct json::Codable<SaveTextileOrder::Order> { static void describe(json::Table<SaveTextileOrder::Order>& table); };

@@ -566,7 +566,7 @@ TEST_F(SendTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
     run("alert Enviar de todos modos");
     EXPECT_EQ(lastAlert(), "El pedido no se puede realizar | Error simulado del servidor de desarrollo. | Aceptar");
     run("alert Aceptar");
-    EXPECT_EQ(state(), (SendState{SendQuestion::noReply, firstSend, firstSend, {}}));
+    EXPECT_EQ(state(), (SendState{SendQuestion::noReply, firstSend, firstSend, {}, false, std::nullopt}));
 
     // Kept without network, then sent: asked, placed, and its outbox file goes.
     net::setForcedOffline(true);
