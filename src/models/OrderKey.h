@@ -194,11 +194,14 @@ std::optional<OrderKey> orderKeyOf(const Document& document)
     return identityInRecord(*document.deviceOnly, *document.deviceOnly->orderKey, orderKindOf(document)).key;
 }
 
-// Gives the document the identity, whatever record it carried.
+// Gives the document the identity, whatever record it carried. The record names the kind the
+// draft's orders began as only when it is not the document's own, so that a document reads back
+// into the same bytes.
 template <class Document>
 void setOrderIdentity(Document& document, const OrderIdentity& identity)
 {
-    document.deviceOnly = OrderDeviceRecord{identity.key, identity.bar, identity.otherBars, identity.copy, std::nullopt, identity.kind};
+    const std::optional<OrderKind> kind = identity.kind == orderKindOf(document) ? std::nullopt : identity.kind;
+    document.deviceOnly = OrderDeviceRecord{identity.key, identity.bar, identity.otherBars, identity.copy, std::nullopt, kind};
 }
 
 // A document without a key takes `fallback`; its record's other content stays as it was.

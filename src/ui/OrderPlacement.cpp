@@ -266,10 +266,11 @@ void PlacingSend::abandon() const
 void PlacingSend::showSuccess(ui::ViewController& screen, std::optional<std::string> title, std::optional<std::string> message,
     std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle, ui::AlertController::TapCallback tap) const
 {
-    if (send_)
+    const auto shown = ui::AlertPresenter::show(screen, std::move(title), std::move(message), std::move(cancelButtonTitle),
+        std::move(destructiveButtonTitle), {}, std::move(tap));
+    // A success no alert could tell was not seen: the order stays one that asks.
+    if (shown && send_)
         OrderSendStates::shared().successShown(send_->key, send_->id, copiesOf(send_->key));
-    ui::AlertPresenter::show(screen, std::move(title), std::move(message), std::move(cancelButtonTitle), std::move(destructiveButtonTitle),
-        {}, std::move(tap));
 }
 
 FailureCompletion PlacingSend::settling(FailureCompletion failure) const
