@@ -121,7 +121,7 @@ public:
     // ---- Sending and related requests ----
     void sendActivationOrder();
     void collectFormData();
-    void handleActivationResponse(const SaveBrochuresOrderActivationResponse& reply);
+    void handleActivationResponse(const SaveBrochuresOrderActivationResponse& reply, const PlacingSend& placing);
     void handleRelatedActivationAnswer(bool relate, const SaveBrochuresOrderActivationResponse& reply);
     void prepareRelatedActivation(std::int64_t relatedOrderNumber);
 
@@ -149,7 +149,8 @@ private:
     void setVeilHidden(bool hidden);
     // After a successful send: the order's PDF is what the send button opens from now on.
     void previewStep(const SaveBrochuresOrderActivationResponse& reply);
-    void showSuccess(const std::string& message, const SaveBrochuresOrderActivationResponse& reply);
+    // `placing`, the send whose success it is; a default one for a success the user has seen already.
+    void showSuccess(const std::string& message, const SaveBrochuresOrderActivationResponse& reply, const PlacingSend& placing);
     // The attribute a field tag stands for, when there is one.
     const ActivationAttribute* attributeForTag(std::int64_t tag) const;
     // The checks and the request, once the form is collected.

@@ -77,8 +77,8 @@ void ActivationsSendViewController::validateAndSend()
         showAcceptAlert(*this, "Atención", errors);
         return;
     }
-    placeOrder(*this, PlacedOrderKind::activation, orderToSend->orderIdentity, orderDigestOf(*orderToSend),
-        NetworkManager::OrderRequestType::sendToPrint, [weak = weakSelf()](const PlacingSend& placing) {
+    placeOrder<ActivationOrder>(*this, PlacedOrderKind::activation, orderToSend->orderIdentity, *orderToSend,
+        NetworkManager::OrderRequestType::sendToPrint, [weak = weakSelf()](const PlacingSend& placing, const ActivationOrder&) {
             if (auto self = weak.lock())
                 self->sendToServer(placing);
         });
@@ -94,9 +94,7 @@ void ActivationsSendViewController::sendToServer(const PlacingSend& placing)
             if (!self)
                 return;
             // The reply tells the success, with or without the question of a related request.
-            if (self->selectedActivation)
-                placing.successShown();
-            self->handleActivationResponse(reply);
+            self->handleActivationResponse(reply, placing);
         }),
         placing.settling([weak](const NetworkError& error, const ServerMessages& messages) {
             if (auto self = weak.lock())
@@ -104,7 +102,7 @@ void ActivationsSendViewController::sendToServer(const PlacingSend& placing)
         }));
 }
 
-void ActivationsSendViewController::handleActivationResponse(const SaveBrochuresOrderActivationResponse& reply)
+void ActivationsSendViewController::handleActivationResponse(const SaveBrochuresOrderActivationResponse& reply, const PlacingSend& placing)
 {
     setVeilHidden(true);
     if (!selectedActivation)
@@ -114,14 +112,14 @@ void ActivationsSendViewController::handleActivationResponse(const SaveBrochures
     // A related request names the first one by its number: without it there is nothing to relate to.
     if (quotaLeft && selectedActivation->canBeRelatedWithAnotherActivations && reply.orderId) {
         std::weak_ptr<ActivationsSendViewController> weak = weakSelf();
-        ui::AlertPresenter::show(*this, "Pedido realizado con éxito", "¿Desea asociar una activación a la activación realizada?", "No",
-            "Sí", {}, [weak, reply](ui::AlertController& alert, const ui::AlertAction&, int buttonIndex) {
+        placing.showSuccess(*this, "Pedido realizado con éxito", "¿Desea asociar una activación a la activación realizada?", "No", "Sí",
+            [weak, reply](ui::AlertController& alert, const ui::AlertAction&, int buttonIndex) {
                 if (auto self = weak.lock())
                     self->handleRelatedActivationAnswer(buttonIndex == alert.destructiveButtonIndex(), reply);
             });
         return;
     }
-    showSuccess(std::string("Pedido realizado correctamente. ") + (quotaLeft ? "" : noQuotaLeftText), reply);
+    showSuccess(std::string("Pedido realizado correctamente. ") + (quotaLeft ? "" : noQuotaLeftText), reply, placing);
 }
 
 void ActivationsSendViewController::handleRelatedActivationAnswer(bool relate, const SaveBrochuresOrderActivationResponse& reply)
@@ -130,14 +128,15 @@ void ActivationsSendViewController::handleRelatedActivationAnswer(bool relate, c
         prepareRelatedActivation(*reply.orderId);
         return;
     }
-    showSuccess("Pedido realizado correctamente.", reply);
+    showSuccess("Pedido realizado correctamente.", reply, PlacingSend());
 }
 
-void ActivationsSendViewController::showSuccess(const std::string& message, const SaveBrochuresOrderActivationResponse& reply)
+void ActivationsSendViewController::showSuccess(const std::string& message, const SaveBrochuresOrderActivationResponse& reply,
+    const PlacingSend& placing)
 {
     // The preview step may have an alert of its own: it follows this one.
     std::weak_ptr<ActivationsSendViewController> weak = weakSelf();
-    showAcceptAlert(*this, "Éxito", message, [weak, reply] {
+    placing.showSuccess(*this, "Éxito", message, "Aceptar", std::nullopt, [weak, reply](ui::AlertController&, const ui::AlertAction&, int) {
         if (auto self = weak.lock())
             self->previewStep(reply);
     });

@@ -197,7 +197,6 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
     order.includePaperBrochure = includePaperBrochure;
     order.includePaperBrochureTmp = includePaperBrochureTmp;
     order.printedMyself = printedMyself;
-    setOrderIdentity(order, orderIdentity);
 
     const auto featuredSource = validate ? highlightedOfCurrentType(highlightedBrands) : highlightedBrands;
     std::optional<std::int64_t> featured;
@@ -208,6 +207,8 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
 
     auto& menu = order.menu;
     menu.orderType = *kind;
+    // The identity names its kind only where it is not the document's.
+    setOrderIdentity(order, orderIdentity);
     menu.style = validSelectedStyleIdentifier();
     menu.styleDigital = validSelectedStyleDigitalIdentifier();
     menu.orderSheetIdentifier = validSelectedOrderSheetIdentifier();

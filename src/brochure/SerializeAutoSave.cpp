@@ -7,6 +7,7 @@
 #include "brochure/BrochureIntermediateData.h"
 #include "common/JSONCoders.h"
 #include "common/NotificationNames.h"
+#include "orders/store/OrderCopies.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -23,6 +24,20 @@ foundation::WriteResult saveAutosaveDraft()
             foundation::Notification{NotificationName::AutosaveFailed, {}, {{"cause", written.cause()}}});
     }
     return written;
+}
+
+std::vector<OrderDigest> editorCopiesOf(const OrderKey& key)
+{
+    std::vector<OrderDigest> copies;
+    const std::optional<std::string> contents = foundation::readRegularFile(foundation::documentsDirectory() / temporalBrochureFileName);
+    json::Result<SaveBrochuresOrder> autosave = makeJSONDecoder().decode<SaveBrochuresOrder>(contents.value_or(std::string()));
+    if (autosave && orderKeyOf(autosave.value()) == key)
+        copies.push_back(orderDigestOf(documentToPrint(autosave.value())));
+    const std::optional<SaveBrochuresOrder> edited
+        = BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, true);
+    if (edited && orderKeyOf(*edited) == key)
+        copies.push_back(orderDigestOf(*edited));
+    return copies;
 }
 
 AutosaveRead readAutosaveDraft()

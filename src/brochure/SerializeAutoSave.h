@@ -3,9 +3,11 @@
 // the draft before the container changes section, and the autosave of the draft.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "brochure/document/BrochureAutosaveFile.h"
 #include "brochure/document/SaveBrochuresOrder.h"
+#include "orders/sendstates/OrderSendStates.h"
 #include "platform/foundation/FileIO.h"
 
 // A section screen that can copy its pending input into the shared draft.
@@ -29,4 +31,9 @@ struct AutosaveRead {
     std::optional<std::string> unreadableKeptAs;
 };
 AutosaveRead readAutosaveDraft();
+
+// The drink-menu editor's copies of the order `key`, by what a send to print of each would hold:
+// the autosave, which the editor restores when it opens, and the draft in memory, which it shows
+// when there is none. Reading them changes nothing.
+std::vector<OrderDigest> editorCopiesOf(const OrderKey& key);
 

@@ -27,6 +27,7 @@ struct StoredRecord {
     std::optional<std::vector<StoredBarKey>> otherBars;
     std::optional<OrderCopy> copy;
     std::optional<json::Date> unansweredSend;
+    std::optional<OrderKind> kind;
 };
 
 // A key made here is a UUID, "@", the second it was made and, since losses are counted, "#" and the
@@ -37,6 +38,9 @@ constexpr std::size_t uuidLength = 36;
 // The key of a draft's bar that follows from its first key: "bar:", the length of the code, ":",
 // the code, ":" and the draft's first key, which may be any key.
 constexpr std::string_view barPrefix = "bar:";
+// The key of a draft's order of a kind other than its first: "kind:", the length of the kind, ":",
+// the kind, ":" and the key of the draft's order for the same bar of its first kind.
+constexpr std::string_view kindPrefix = "kind:";
 constexpr const char* recordLossesPreference = "orderRecordLosses";
 
 std::optional<std::int64_t> numberIn(std::string_view digits)
@@ -48,24 +52,54 @@ std::optional<std::int64_t> numberIn(std::string_view digits)
     return number;
 }
 
-// The first key of the draft that `key` belongs to.
-std::string_view draftKeyOf(std::string_view key)
+// A key made of `prefix`, a length, ":", a part of that length, ":" and the rest: the part and the
+// rest; nothing for any other key.
+std::optional<std::pair<std::string_view, std::string_view>> prefixedParts(std::string_view key, std::string_view prefix)
 {
-    if (!key.starts_with(barPrefix))
-        return key;
-    const std::string_view rest = key.substr(barPrefix.size());
+    if (!key.starts_with(prefix))
+        return std::nullopt;
+    const std::string_view rest = key.substr(prefix.size());
     const std::size_t colon = rest.find(':');
     const std::optional<std::int64_t> length = colon == std::string_view::npos ? std::nullopt : numberIn(rest.substr(0, colon));
     const std::string_view after = length ? rest.substr(colon + 1) : std::string_view();
-    const auto codeLength = static_cast<std::size_t>(length.value_or(0));
-    if (!length || *length < 0 || after.size() <= codeLength || after[codeLength] != ':')
-        return key;
-    return after.substr(codeLength + 1);
+    const auto partLength = static_cast<std::size_t>(length.value_or(0));
+    if (!length || *length < 0 || after.size() <= partLength || after[partLength] != ':')
+        return std::nullopt;
+    return std::pair(after.substr(0, partLength), after.substr(partLength + 1));
+}
+
+std::string prefixed(std::string_view prefix, std::string_view part, std::string_view rest)
+{
+    return std::string(prefix) + std::to_string(part.size()) + ":" + std::string(part) + ":" + std::string(rest);
+}
+
+// The kind a key names, and the key of the first kind's order it follows from.
+std::pair<std::optional<OrderKind>, std::string_view> kindAndBaseOf(std::string_view key)
+{
+    if (const auto parts = prefixedParts(key, kindPrefix))
+        return {OrderKind(parts->first), parts->second};
+    return {std::nullopt, key};
+}
+
+// The first key of the draft that `key` belongs to.
+std::string_view draftKeyOf(std::string_view key)
+{
+    const std::string_view base = kindAndBaseOf(key).second;
+    const auto parts = prefixedParts(base, barPrefix);
+    return parts ? parts->second : base;
 }
 
 OrderKey barOrderKey(std::string_view draftKey, std::string_view code)
 {
-    return std::string(barPrefix) + std::to_string(code.size()) + ":" + std::string(code) + ":" + std::string(draftKey);
+    return prefixed(barPrefix, code, draftKey);
+}
+
+// The key of the order of `kind` that follows from `base`, a key of the draft's first kind `first`.
+OrderKey kindOrderKey(std::string_view base, const std::optional<OrderKind>& kind, const std::optional<OrderKind>& first)
+{
+    if (!kind || kind == first)
+        return OrderKey(base);
+    return prefixed(kindPrefix, *kind, base);
 }
 
 // What follows the UUID of a key made here; nothing for a key made elsewhere.
@@ -139,6 +173,7 @@ struct json::Codable<StoredRecord> {
         t.optional("other_bars", &StoredRecord::otherBars);
         t.optional("copy", &StoredRecord::copy);
         t.optional("unanswered_send", &StoredRecord::unansweredSend);
+        t.optional("kind", &StoredRecord::kind);
     }
 };
 
@@ -218,6 +253,43 @@ OrderedBar writtenBar(const OrderedBar& bar)
     return {std::nullopt, writtenName(bar.name)};
 }
 
+std::optional<OrderKind> OrderIdentity::currentKind() const
+{
+    return kindAndBaseOf(key).first ? kindAndBaseOf(key).first : kind;
+}
+
+void OrderIdentity::setKind(const OrderKind& next)
+{
+    if (!kind) {
+        kind = next;
+        return;
+    }
+    const std::optional<OrderKind> current = currentKind();
+    if (current == next)
+        return;
+    // The key of each kind is kept for the bar it is for; a draft with no bar yet derives them.
+    if (bar) {
+        std::erase_if(otherBars, [&](const BarOrderKey& each) { return isSameBar(each.bar, *bar) && kindOfKey(each.key) == current; });
+        otherBars.push_back({*bar, key});
+        const auto earlier = std::ranges::find_if(otherBars, [&](const BarOrderKey& each) {
+            return isSameBar(each.bar, *bar) && kindOfKey(each.key) == next;
+        });
+        if (earlier != otherBars.end()) {
+            key = earlier->key;
+            bar = merged(earlier->bar, *bar);
+            otherBars.erase(earlier);
+            return;
+        }
+    }
+    key = kindOrderKey(kindAndBaseOf(key).second, next, kind);
+}
+
+std::optional<OrderKind> OrderIdentity::kindOfKey(const OrderKey& each) const
+{
+    const std::optional<OrderKind> named = kindAndBaseOf(each).first;
+    return named ? named : kind;
+}
+
 void OrderIdentity::setBar(const OrderedBar& next, const OrderedBar& named)
 {
     if (!bar && !namesNoBar(named))
@@ -228,13 +300,16 @@ void OrderIdentity::setBar(const OrderedBar& next, const OrderedBar& named)
         bar = bar ? merged(*bar, next) : next;
         return;
     }
-    // Both have a code here, and the codes differ.
-    const auto sameBarAs = [](const OrderedBar& given) { return [&given](const BarOrderKey& each) { return isSameBar(each.bar, given); }; };
+    // Both have a code here, and the codes differ: the other bar's order of the same kind.
+    const std::optional<OrderKind> current = currentKind();
+    const auto sameBarAs = [&](const OrderedBar& given) {
+        return [&, given](const BarOrderKey& each) { return isSameBar(each.bar, given) && kindOfKey(each.key) == current; };
+    };
     std::erase_if(otherBars, sameBarAs(*bar));
     otherBars.push_back({*bar, key});
     const auto earlier = std::find_if(otherBars.begin(), otherBars.end(), sameBarAs(next));
     if (earlier == otherBars.end()) {
-        key = barOrderKey(draftKeyOf(key), codeOf(next));
+        key = kindOrderKey(barOrderKey(draftKeyOf(key), codeOf(next)), current, kind);
         bar = next;
         return;
     }
@@ -245,6 +320,8 @@ void OrderIdentity::setBar(const OrderedBar& next, const OrderedBar& named)
 
 bool OrderIdentity::standFor(const OrderKey& other)
 {
+    if (const std::optional<OrderKind> otherKind = kindOfKey(other); otherKind && otherKind != currentKind())
+        setKind(*otherKind);
     const auto earlier = std::ranges::find(otherBars, other, &BarOrderKey::key);
     if (bar && earlier != otherBars.end())
         setBar(OrderedBar(earlier->bar));
@@ -253,7 +330,21 @@ bool OrderIdentity::standFor(const OrderKey& other)
 
 void OrderIdentity::startNewOrder()
 {
-    key = makeOrderKey();
+    const std::optional<OrderKind> current = currentKind();
+    // The draft's order of its first kind for this bar stays what it was.
+    if (bar && current != kind && std::ranges::none_of(otherBars, [&](const BarOrderKey& each) {
+            return isSameBar(each.bar, *bar) && kindOfKey(each.key) == kind;
+        }))
+        otherBars.push_back({*bar, OrderKey(kindAndBaseOf(key).second)});
+    key = kindOrderKey(makeOrderKey(), current, kind);
+}
+
+OrderIdentity identityInRecord(const OrderDeviceRecord& record, const OrderKey& key, const std::optional<OrderKind>& kind)
+{
+    OrderIdentity identity{key, record.bar, record.otherBars, record.copy.value_or(OrderCopy()), record.kind ? record.kind : kind};
+    if (kind)
+        identity.setKind(*kind);
+    return identity;
 }
 
 std::optional<json::Date> earlierUnansweredSendIn(std::string_view contents)
@@ -284,7 +375,7 @@ bool json::Coder<OrderDeviceRecord>::decode(const json::Value& value, OrderDevic
         out = {};
         return true;
     }
-    out = OrderDeviceRecord{std::move(stored.orderKey), std::nullopt, {}, std::move(stored.copy), stored.unansweredSend};
+    out = OrderDeviceRecord{std::move(stored.orderKey), std::nullopt, {}, std::move(stored.copy), stored.unansweredSend, std::move(stored.kind)};
     if (stored.bar)
         out.bar = OrderedBar{std::move(stored.bar->pold), std::move(stored.bar->name)};
     for (StoredBarKey& each : stored.otherBars.value_or(std::vector<StoredBarKey>{}))
@@ -294,7 +385,7 @@ bool json::Coder<OrderDeviceRecord>::decode(const json::Value& value, OrderDevic
 
 void json::Coder<OrderDeviceRecord>::encode(json::Writer& writer, const OrderDeviceRecord& in)
 {
-    StoredRecord stored{in.orderKey, std::nullopt, std::nullopt, in.copy, in.legacyUnansweredSend};
+    StoredRecord stored{in.orderKey, std::nullopt, std::nullopt, in.copy, in.legacyUnansweredSend, in.kind};
     if (in.bar)
         stored.bar = StoredBar{in.bar->pold, in.bar->name};
     if (!in.otherBars.empty()) {

@@ -92,8 +92,9 @@ public:
     void withoutConfirmAction();
     void deleteOrder(const ui::Button& sender);
     void sendAction(const ui::Button& sender);
-    // Sends the row's stored order to print, once the user has had the say.
-    void sendStoredOrder(const DraftOrderRow& row, const PlacingSend& placing);
+    // Sends the row's stored order, `sent`, to print, once the user has had the say.
+    template <class Document>
+    void sendStoredOrder(const DraftOrderRow& row, const PlacingSend& placing, const Document& sent);
     void copyOrder(const ui::Button& sender);
     void previewURLAction(const ui::Button& sender);
     void searchToFilterAction();
@@ -185,7 +186,7 @@ private:
     void relistChangedDrafts();
 
     // Sending.
-    void sendSucceeded(const DraftOrderRow& row);
+    void sendSucceeded(const DraftOrderRow& row, const PlacingSend& placing);
     void sendFailed(const NetworkError& error, const ServerMessages& messages, const DraftOrderRow& row);
 
     // Copying.

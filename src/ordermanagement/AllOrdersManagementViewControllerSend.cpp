@@ -4,40 +4,12 @@
 #include "brochure/document/BrochureOrderResponses.h"
 #include "network/NetworkManager.h"
 #include "ordermanagement/OrdersPresentation.h"
+#include "orders/store/OrderCopies.h"
 #include "textile/document/TextileOrderResponses.h"
 #include "ui/OrderPlacement.h"
 #include "ui/Presenters.h"
 
 namespace {
-
-// Categories and drinks the user made on the device carry negative numbers the server must not see.
-void clearLocalIdentifiers(SaveBrochuresOrder& order)
-{
-    if (!order.menu.otherDrinks)
-        return;
-    const auto clear = [](std::optional<std::int64_t>& id) {
-        if (id && *id < 0)
-            id.reset();
-    };
-    for (auto& category : *order.menu.otherDrinks) {
-        clear(category.id);
-        for (auto& drink : category.elements)
-            clear(drink.id);
-    }
-}
-
-void clearLocalIdentifiers(SaveTextileOrder&) { }
-
-// The document a row's send carries: its stored order, to print, without the identifiers of the
-// drinks the user made on the device. The row holds the stored order of its kind.
-template <class Document>
-Document sentOrder(const DraftOrderRow& row)
-{
-    Document order = *storedOrderOf<Document>(row);
-    order.save = NetworkManager::OrderRequestType::sendToPrint;
-    clearLocalIdentifiers(order);
-    return order;
-}
 
 // The request that places a stored order of its kind.
 void requestPlacing(NetworkManager& network, const SaveBrochuresOrder& order, const PlacingSend& placing, std::function<void()> succeeded,
@@ -84,54 +56,42 @@ void AllOrdersManagementViewController::sendAction(const ui::Button& sender)
     withDraftDocument(*kind, [&]<class Document>(std::type_identity<Document>) {
         // The store gives every order it reads a key; a row without its stored order sends nothing.
         const HeapOptional<Document>& stored = storedOrderOf<Document>(row);
-        const std::optional<OrderKey> key = stored ? orderKeyOf(*stored) : std::nullopt;
-        if (!key)
+        if (!stored || !orderKeyOf(*stored))
             return;
-        placeOrder(alertHost(*this), placedKindOf(*kind), *key, orderDigestOf(sentOrder<Document>(row)),
-            NetworkManager::OrderRequestType::sendToPrint, [weak = weakSelf(), row](const PlacingSend& placing) {
+        placeStoredOrder<Document>(
+            alertHost(*this), placedKindOf(*kind), documentToPrint(*stored), NetworkManager::OrderRequestType::sendToPrint,
+            [weak = weakSelf(), row](const PlacingSend& placing, Document sent) {
                 if (auto self = weak.lock())
-                    self->sendStoredOrder(row, placing);
-            });
+                    self->sendStoredOrder(row, placing, sent);
+            },
+            &links_);
     });
 }
 
-void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row, const PlacingSend& placing)
+template <class Document>
+void AllOrdersManagementViewController::sendStoredOrder(const DraftOrderRow& row, const PlacingSend& placing, const Document& sent)
 {
-    const std::optional<DraftKind> kind = draftKindOf(row);
-    if (!kind)
-        return;
-    withDraftDocument(*kind, [&]<class Document>(std::type_identity<Document>) {
-        // The row has the stored order of its kind (sendAction).
-        Document order = sentOrder<Document>(row);
-        // An outbox copy of a cloud copy names its cloud draft, which the send may use up: the device
-        // notes it first. One another order's send may have used up goes no more.
-        if (!placing.endsCloudDraftSend(alertHost(*this), links_.printSendLeaves(order)))
-            return;
-        auto self = strongSelf();
-        const auto failed = placing.settling([self, row](const NetworkError& error, const ServerMessages& messages) {
-            self->sendFailed(error, messages, row);
-        });
-        // The success alert follows every placed send here.
-        const auto succeeded = [self, row, placing] {
-            placing.successShown();
-            self->sendSucceeded(row);
-        };
-        setVeilHidden(false);
-        requestPlacing(networkManager_, order, placing, succeeded, failed);
+    auto self = strongSelf();
+    const auto failed = placing.settling([self, row](const NetworkError& error, const ServerMessages& messages) {
+        self->sendFailed(error, messages, row);
     });
+    setVeilHidden(false);
+    requestPlacing(networkManager_, sent, placing, [self, row, placing] { self->sendSucceeded(row, placing); }, failed);
 }
 
-void AllOrdersManagementViewController::sendSucceeded(const DraftOrderRow& row)
+void AllOrdersManagementViewController::sendSucceeded(const DraftOrderRow& row, const PlacingSend& placing)
 {
     setVeilHidden(true);
+    // The success alert follows every placed send here.
     if (!deleteStoredFile(row)) {
-        showPlainAlert("Enviado", "El pedido se ha enviado correctamente pero no se ha podido borrar del dispositivo.");
+        placing.showSuccess(alertHost(*this), "Enviado", "El pedido se ha enviado correctamente pero no se ha podido borrar del dispositivo.",
+            "Aceptar");
         return;
     }
     loadLocalOrders();
     retrieveServerOrders();
     reloadDrafts();
-    showPlainAlert("Éxito", "Pedido realizado correctamente.");
+    placing.showSuccess(alertHost(*this), "Éxito", "Pedido realizado correctamente.", "Aceptar");
 }
 
 void AllOrdersManagementViewController::sendFailed(const NetworkError& error, const ServerMessages& messages, const DraftOrderRow& row)

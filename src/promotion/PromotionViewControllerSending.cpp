@@ -157,10 +157,11 @@ void PromotionViewController::sendOrder(const PromotionOrder& order)
     // The form may have been filled for another bar since the poster last went.
     if (request == OrderRequestType::sendToPrint)
         orderIdentity.setBar({order.customer.codPold, order.customer.name.value_or(std::string())});
-    placeOrder(*this, PlacedOrderKind::poster, orderIdentity, orderDigestOf(order), request, [weak = weakSelf(), order](const PlacingSend& placing) {
-        if (auto self = weak.lock())
-            self->sendToServer(order, placing);
-    });
+    placeOrder<PromotionOrder>(*this, PlacedOrderKind::poster, orderIdentity, order, request,
+        [weak = weakSelf()](const PlacingSend& placing, const PromotionOrder& sent) {
+            if (auto self = weak.lock())
+                self->sendToServer(sent, placing);
+        });
 }
 
 void PromotionViewController::sendToServer(const PromotionOrder& order, const PlacingSend& placing)
@@ -187,8 +188,7 @@ void PromotionViewController::sendToServer(const PromotionOrder& order, const Pl
                 return;
             }
             // The form stays open: changed, it is the next poster, another order.
-            placing.successShown();
-            self->showMessage(std::nullopt, "Pedido realizado correctamente", "Ok");
+            placing.showSuccess(*self, std::nullopt, "Pedido realizado correctamente", "Ok");
         }),
         placing.settling([weak, mode](const NetworkError& error, const ServerMessages& messages) {
             auto self = weak.lock();

@@ -329,12 +329,11 @@ void SellingSheetOrderListManagerViewController::uploadDraft(const UIButtonIndex
     const auto row = static_cast<std::size_t>(sender.indexPath->row);
     if (row >= ordersFromDisk.size())
         return;
-    const std::optional<OrderKey> key = orderKeyOf(ordersFromDisk[row].order);
-    if (!key)
+    if (!orderKeyOf(ordersFromDisk[row].order))
         return;
     const auto request = toPrint ? NetworkManager::OrderRequestType::sendToPrint : NetworkManager::OrderRequestType::sendPreview;
-    placeOrder(*this, PlacedOrderKind::sellingSheet, *key, orderDigestOf(ordersFromDisk[row].order), request,
-        [weak = weakSelf(), filename = ordersFromDisk[row].filename, toPrint](const PlacingSend& placing) {
+    placeStoredOrder<SellingSheetOrder>(*this, PlacedOrderKind::sellingSheet, ordersFromDisk[row].order, request,
+        [weak = weakSelf(), filename = ordersFromDisk[row].filename, toPrint](const PlacingSend& placing, const SellingSheetOrder&) {
             if (auto self = weak.lock())
                 self->uploadStoredSheet(filename, toPrint, placing);
         });
@@ -366,8 +365,7 @@ void SellingSheetOrderListManagerViewController::uploadStoredSheet(const std::st
                 self->showPreview(reply.PDFURL);
                 return;
             }
-            placing.successShown();
-            self->draftSent(filename, deleted);
+            self->draftSent(filename, deleted, placing);
         }),
         placing.settling([weak](const NetworkError& error, const ServerMessages& messages) {
             auto self = weak.lock();
@@ -389,14 +387,14 @@ void SellingSheetOrderListManagerViewController::uploadStoredSheet(const std::st
         }));
 }
 
-void SellingSheetOrderListManagerViewController::draftSent(const std::string& filename, bool deleted)
+void SellingSheetOrderListManagerViewController::draftSent(const std::string& filename, bool deleted, const PlacingSend& placing)
 {
     std::erase_if(ordersFromDisk, [&](const StoredSheet& draft) { return draft.filename == filename; });
     // The lists are read again at once, so that the sheet shows among the sent ones behind the
     // message; what the reloads have to say waits until the message has been read, one alert at a time.
     sentMessageOpen_ = true;
     auto weak = weakSelf();
-    ui::AlertPresenter::show(*this, std::nullopt, "Pedido enviado correctamente", "Aceptar", std::nullopt, {},
+    placing.showSuccess(*this, std::nullopt, "Pedido enviado correctamente", "Aceptar", std::nullopt,
         [weak, deleted](ui::AlertController&, const ui::AlertAction&, int) {
             auto self = weak.lock();
             if (!self)

@@ -100,7 +100,7 @@ private:
     // Opens the server's PDF; an address that is not http or https is refused.
     void showPreview(const std::optional<foundation::URL>& address);
     // What a send shows; its file was deleted (`deleted`) or not before, with or without the screen.
-    void draftSent(const std::string& filename, bool deleted);
+    void draftSent(const std::string& filename, bool deleted, const PlacingSend& placing);
     void insertCopy(OrderDiskManager::NamedStoreResult stored, SellingSheetOrder copy);
     void setVeilHidden(bool hidden);
     // Tells the user there is no network; true when there is none.

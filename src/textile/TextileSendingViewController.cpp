@@ -325,44 +325,39 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
         return;
     }
 
-    const std::optional<SaveTextileOrder> holding = draft->makeSaveRequest(mode, mode != OrderRequestType::saveCloud);
-    placeOrder(*this, PlacedOrderKind::textile, draft->orderIdentity, holding ? orderDigestOf(*holding) : OrderDigest(), mode,
-        [weak = weakSelf(), mode](const PlacingSend& placing) {
-            if (auto self = weak.lock())
-                self->sendToServer(mode, placing);
-        });
-}
-
-void TextileSendingViewController::sendToServer(OrderRequestType mode, const PlacingSend& placing)
-{
-    const auto draft = TextileIntermediateData::shared();
     std::optional<SaveTextileOrder> request = draft->makeSaveRequest(mode, mode != OrderRequestType::saveCloud);
     if (!request) {
-        placing.abandon();
         showMessage("Error", orderUnavailable);
         return;
     }
+    placeOrder<SaveTextileOrder>(*this, PlacedOrderKind::textile, draft->orderIdentity, std::move(*request), mode,
+        [weak = weakSelf(), mode](const PlacingSend& placing, SaveTextileOrder sent) {
+            if (auto self = weak.lock())
+                self->sendToServer(mode, placing, std::move(sent));
+        });
+}
+
+void TextileSendingViewController::sendToServer(OrderRequestType mode, const PlacingSend& placing, SaveTextileOrder request)
+{
+    const auto draft = TextileIntermediateData::shared();
     DraftCloudLinks& links = DraftCloudLinks::shared();
     // The server's number of a save-and-sync goes only into the file just saved, not one saved
     // afresh under its name meanwhile, and holds this version of it. It goes with the number of the
     // cloud draft that file names, which the editor's draft then carries.
     DraftCloudLinks::UploadHandle upload;
-    if (mode == OrderRequestType::saveCloud && request->filename) {
-        const std::string fileName = *request->filename + "." + std::string(OrderDiskManager::fileExtension);
+    if (mode == OrderRequestType::saveCloud && request.filename) {
+        const std::string fileName = *request.filename + "." + std::string(OrderDiskManager::fileExtension);
         if (const auto linked = links.load<SaveTextileOrder>(fileName)) {
-            upload = links.beginUpload({ DraftKind::textile, fileName, linked->stored.version(), cloudSectionOf(*request) });
+            upload = links.beginUpload({ DraftKind::textile, fileName, linked->stored.version(), cloudSectionOf(request) });
             // Another upload of the file is still on its way: this version stays on the device.
             if (!upload) {
                 showMessage("Guardado sólo localmente", "Su pedido se encuentra guardado en local, pero no se ha podido sincronizar.");
                 return;
             }
-            request->orderIdentifier = upload->numberToSendWith();
-            draft->orderIdentifier = request->orderIdentifier;
+            request.orderIdentifier = upload->numberToSendWith();
+            draft->orderIdentifier = request.orderIdentifier;
         }
     }
-    // A send to print may use up the cloud draft the order names: the device notes it first.
-    if (mode == OrderRequestType::sendToPrint && !placing.endsCloudDraftSend(*this, links.printSendLeaves(*request)))
-        return;
     std::weak_ptr<TextileSendingViewController> weak = weakSelf();
     dispatch::main().async([weak] {
         if (auto self = weak.lock())
@@ -371,15 +366,15 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
     // The answer reaches the device whether or not the screen is still there; only what it shows
     // needs the screen.
     networkManager_.saveTextileOrder<SaveTextileOrderResponse>(
-        *request,
-        placing.settling<SaveTextileOrderResponse>([weak, mode, sent = *request, upload, placing](const SaveTextileOrderResponse& answer) {
+        request,
+        placing.settling<SaveTextileOrderResponse>([weak, mode, sent = request, upload, placing](const SaveTextileOrderResponse& answer) {
             const ReplyRecorded recorded = storeAnswer(mode, sent, answer, upload.get());
             if (auto self = weak.lock()) {
                 self->veilView->setHidden(true);
                 self->handleOrderAnswer(mode, answer, recorded, placing);
             }
         }),
-        placing.settling([weak, mode, sent = *request, upload](const NetworkError& error, const ServerMessages& messages) {
+        placing.settling([weak, mode, sent = request, upload](const NetworkError& error, const ServerMessages& messages) {
             if (upload)
                 upload->failed(error);
             std::optional<OrderDiskManager::NamedStoreResult> kept;
@@ -404,8 +399,7 @@ void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, cons
         if (const auto address = webAddress(answer.urlOrder)) {
             orderURL = address;
             makeOrderButton->setTitle("Ver pedido", ui::ControlState::normal);
-            placing.successShown();
-            showMessage("Éxito", "Pedido realizado correctamente.");
+            placing.showSuccess(*this, "Éxito", "Pedido realizado correctamente.", "Aceptar");
         } else {
             showMessage("Error", "No hay url para ver el pedido realizado. Contacte con soporte.");
         }

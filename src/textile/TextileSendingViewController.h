@@ -58,7 +58,7 @@ public:
     void performOrder(NetworkManager::OrderRequestType mode);
     // The request itself, once the checks and the user's say are done.
     // `placing`: the send that may place the order (a send to print), else a default one.
-    void sendToServer(NetworkManager::OrderRequestType mode, const PlacingSend& placing);
+    void sendToServer(NetworkManager::OrderRequestType mode, const PlacingSend& placing, SaveTextileOrder request);
     // What the user is told of an order kept for later in the outbox: where, or why not.
     void unsentOrderKept(const OrderDiskManager::NamedStoreResult& kept);
     void storeUnsentOrder(NetworkManager::OrderRequestType mode, OrderDiskManager::DirectoryName folder,

@@ -2,15 +2,20 @@
 
 #include <cstdio>
 #include <iostream>
+#include <map>
+#include <mutex>
 
 #include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/LocalOrderNotifications.h"
+#include "orders/store/OrderCopies.h"
+#include "platform/text/CharacterSet.h"
+#include "platform/text/Text.h"
 #include "platform/ui/ViewController.h"
 #include "ui/Presenters.h"
 
 namespace {
 
-// How a failed request ended for the send states.
+// How a failed request ended: the one reading of it, for the record and the cloud draft alike.
 SendEnd sendEndOf(const NetworkError& error)
 {
     switch (sendOutcome(error)) {
@@ -61,6 +66,21 @@ std::string sends(const SendState& state)
     return dayAndTime(state.first) + " y de nuevo " + dayAndTime(state.last);
 }
 
+// " para «Bar Pepe»": the bar the latest send named, by its name and its code, where it named them.
+std::string forBar(const SendState& state)
+{
+    if (!state.bar)
+        return {};
+    const text::CharacterSet blanks = text::CharacterSet::whitespaces();
+    const std::string code = state.bar->pold ? text::trimming(*state.bar->pold, blanks) : std::string();
+    const std::string name = text::trimming(state.bar->name, blanks);
+    if (name.empty() && code.empty())
+        return {};
+    if (name.empty())
+        return " para el código " + code;
+    return " para «" + name + "»" + (code.empty() ? "" : " (código " + code + ")");
+}
+
 constexpr const char* lostRecordTitle = "Registro de envíos perdido";
 
 // A damaged record of sends, set aside as `setAside` (its name in the device folder).
@@ -73,16 +93,17 @@ std::string lostRecordSetAside(const std::string& setAside)
 // The question before an order goes again, by what its last sends left.
 std::pair<std::string, std::string> question(const SendState& state, PlacedOrderKind kind)
 {
-    const std::string unanswered = "Este pedido ya se envió " + sends(state);
+    const std::string order = "Este pedido" + forBar(state);
+    const std::string unanswered = order + " ya se envió " + sends(state);
     const std::string mayBeThere = ": puede que ya esté en el servidor. ";
     const std::string check = checkPlacedOrders(kind);
+    if (state.inFlight)
+        return {"Envío sin respuesta", order + " se envió " + sends(state) + " y el servidor aún no ha respondido" + mayBeThere + check};
     switch (state.question) {
     case SendQuestion::placed: {
         const std::string again = dayAndTime(state.last) == dayAndTime(state.first) ? "" : " y se envió de nuevo " + dayAndTime(state.last);
-        return {"Pedido ya realizado", "Este pedido ya se realizó " + dayAndTime(state.first) + again + ". " + check};
+        return {"Pedido ya realizado", order + " ya se realizó " + dayAndTime(state.first) + again + ". " + check};
     }
-    case SendQuestion::inFlight:
-        return {"Envío sin respuesta", "Este pedido se envió " + sends(state) + " y el servidor aún no ha respondido" + mayBeThere + check};
     case SendQuestion::unreadableReply:
         return {"Envío sin respuesta", unanswered + " y no se pudo leer la respuesta del servidor" + mayBeThere + check};
     case SendQuestion::gatewayError:
@@ -149,6 +170,43 @@ std::optional<std::pair<std::string, std::string>> settleReport(const SendRecord
         "El pedido se ha realizado, pero no se ha podido anotar en el dispositivo (" + cause + "). " + checkPlacedOrders(kind)};
 }
 
+// The modules' own copies, by name.
+struct CopySources {
+    std::mutex mutex;
+    std::map<std::string, OrderCopies> sources;
+
+    static CopySources& shared()
+    {
+        static CopySources sources;
+        return sources;
+    }
+};
+
+// What a send of each copy of the order `key` on the device would hold.
+std::vector<OrderDigest> copiesOf(const OrderKey& key)
+{
+    std::vector<OrderDigest> copies = storedCopiesOf(OrderDiskManager::shared(), key);
+    std::map<std::string, OrderCopies> sources;
+    {
+        std::lock_guard lock(CopySources::shared().mutex);
+        sources = CopySources::shared().sources;
+    }
+    for (const auto& [name, source] : sources) {
+        for (OrderDigest& copy : source(key))
+            copies.push_back(std::move(copy));
+    }
+    return copies;
+}
+
+}
+
+void addOrderCopies(const std::string& name, OrderCopies copies)
+{
+    std::lock_guard lock(CopySources::shared().mutex);
+    if (copies)
+        CopySources::shared().sources[name] = std::move(copies);
+    else
+        CopySources::shared().sources.erase(name);
 }
 
 struct PlacingSend::Send {
@@ -156,28 +214,28 @@ struct PlacingSend::Send {
     PlacedOrderKind kind = PlacedOrderKind::drinkMenu;
     SendId id = makeSendId();
     json::Date time = json::Date::fromTimePoint(std::chrono::system_clock::now());
-    bool settled = false;
+    bool ended = false;
     bool requestMade = false;
-    // The cloud draft the order names, which this send may use up.
+    // The cloud draft the order names, which this send may use up: it ends with the record's send.
     DraftCloudLinks::PrintSend cloudDraft;
 
     void end(SendEnd how)
     {
-        if (settled)
+        if (ended)
             return;
-        settled = true;
-        std::optional<SendRecordProblem> problem = OrderSendStates::shared().settleSend(key, id, time, how);
-        if (!problem)
-            return;
-        std::clog << "An order's send ended and its record has a problem: " << problem->cause() << std::endl;
-        if (auto report = settleReport(*problem, how, kind))
-            showAlertOnceSettled(report->first, report->second);
+        ended = true;
+        if (std::optional<SendRecordProblem> problem = OrderSendStates::shared().settleSend(key, id, time, how)) {
+            std::clog << "An order's send ended and its record has a problem: " << problem->cause() << std::endl;
+            if (auto report = settleReport(*problem, how, kind))
+                showAlertOnceSettled(report->first, report->second);
+        }
+        cloudDraft.ended(how);
     }
 
     ~Send()
     {
         // Dropped before its request was made: it never left. One whose completions went unrun
-        // (the process ending) stays in flight, which the next start reads as unanswered.
+        // (the process ending) stays on its way, in the record and the cloud draft's note alike.
         if (!requestMade)
             end(SendEnd::neverLeft);
     }
@@ -190,18 +248,14 @@ PlacingSend::PlacingSend(std::shared_ptr<Send> send)
 
 void PlacingSend::madeRequest() const
 {
-    if (!send_)
-        return;
-    send_->requestMade = true;
-    send_->cloudDraft.madeRequest();
+    if (send_)
+        send_->requestMade = true;
 }
 
 void PlacingSend::settle(const NetworkError* failure) const
 {
-    if (!send_)
-        return;
-    send_->end(failure ? sendEndOf(*failure) : SendEnd::placed);
-    send_->cloudDraft.ended(failure);
+    if (send_)
+        send_->end(failure ? sendEndOf(*failure) : SendEnd::placed);
 }
 
 void PlacingSend::abandon() const
@@ -210,25 +264,14 @@ void PlacingSend::abandon() const
         send_->end(SendEnd::neverLeft);
 }
 
-void PlacingSend::successShown() const
+void PlacingSend::showSuccess(ui::ViewController& screen, std::optional<std::string> title, std::optional<std::string> message,
+    std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle, ui::AlertController::TapCallback tap) const
 {
-    if (send_)
-        OrderSendStates::shared().successShown(send_->key, send_->id);
-}
-
-bool PlacingSend::endsCloudDraftSend(ui::ViewController& screen, DraftCloudLinks::PrintSendNoted noted) const
-{
-    if (noted.notNoted) {
-        abandon();
-        showAlertWithOptions(screen, notSentTitle,
-            "No se ha podido anotar en el dispositivo que este envío puede gastar el borrador en la nube del pedido ("
-                + noteFailureCause(*noted.notNoted) + "), así que el pedido no ha salido.",
-            "Aceptar", {});
-        return false;
-    }
-    if (send_)
-        send_->cloudDraft = std::move(noted.send);
-    return true;
+    const auto shown = ui::AlertPresenter::show(screen, std::move(title), std::move(message), std::move(cancelButtonTitle),
+        std::move(destructiveButtonTitle), {}, std::move(tap));
+    // A success no alert could tell was not seen: the order stays one that asks.
+    if (shown && send_)
+        OrderSendStates::shared().successShown(send_->key, send_->id, copiesOf(send_->key));
 }
 
 FailureCompletion PlacingSend::settling(FailureCompletion failure) const
@@ -243,56 +286,63 @@ FailureCompletion PlacingSend::settling(FailureCompletion failure) const
 
 // The steps of a send to print, with access to the placing send's making.
 struct PlacingStep {
-    static void refuse(const std::weak_ptr<ui::ViewController>& screen, const SendRecordProblem& problem, PlacedOrderKind kind)
+    using Start = std::function<void(const PlacingSend&, const OrderIdentity&)>;
+
+    static void refuse(const std::weak_ptr<ui::ViewController>& screen, const std::string& title, const std::string& message)
     {
-        auto [title, message] = refusal(problem, kind);
         if (auto shown = screen.lock())
             showAlertWithOptions(*shown, title, message, "Aceptar", {});
     }
 
-    static void begin(const std::weak_ptr<ui::ViewController>& screen, PlacedOrderKind kind, const OrderKey& key,
-        const OrderDigest& holding, const std::function<void(const PlacingSend&)>& send)
+    // Notes the send in the record, then the cloud draft it may use up; starts it once both are
+    // noted, else nothing leaves.
+    static void begin(const std::weak_ptr<ui::ViewController>& screen, const OrderIdentity& order, const PlacingOrder& placing,
+        const Start& start)
     {
-        auto placing = std::make_shared<PlacingSend::Send>();
-        placing->key = key;
-        placing->kind = kind;
-        if (std::optional<SendRecordProblem> problem = OrderSendStates::shared().beginSend(key, placing->id, placing->time, holding)) {
-            placing->settled = true;   // nothing was noted
-            refuse(screen, *problem, kind);
+        auto send = std::make_shared<PlacingSend::Send>();
+        send->key = order.key;
+        send->kind = placing.kind;
+        if (std::optional<SendRecordProblem> problem
+            = OrderSendStates::shared().beginSend(order.key, send->id, send->time, placing.holding, placing.bar)) {
+            send->ended = true;   // nothing was noted
+            auto [title, message] = refusal(*problem, placing.kind);
+            refuse(screen, title, message);
             return;
         }
-        if (send)
-            send(PlacingSend(std::move(placing)));
+        if (placing.settleDocument) {
+            DraftCloudLinks::PrintSendNoted noted = placing.settleDocument(order);
+            if (noted.notNoted) {
+                send->end(SendEnd::neverLeft);
+                refuse(screen, notSentTitle,
+                    "No se ha podido anotar en el dispositivo que este envío puede gastar el borrador en la nube del pedido ("
+                        + noteFailureCause(*noted.notNoted) + "), así que el pedido no ha salido.");
+                return;
+            }
+            send->cloudDraft = std::move(noted.send);
+        }
+        if (start)
+            start(PlacingSend(std::move(send)), order);
     }
 };
 
-void placeOrder(ui::ViewController& screen, PlacedOrderKind kind, OrderIdentity& order, const OrderDigest& holding,
-    NetworkManager::OrderRequestType request, std::function<void(const PlacingSend&)> send)
+void placement_detail::place(ui::ViewController& screen, OrderIdentity& order, PlacingOrder placing,
+    std::function<void(const PlacingSend&, const OrderIdentity&)> start)
 {
-    if (request != NetworkManager::OrderRequestType::sendToPrint) {
-        if (send)
-            send(PlacingSend());
-        return;
-    }
+    // The kind of the document is part of the order's identity, settled with its key.
+    order.setKind(placing.orderKind);
     const std::weak_ptr<ui::ViewController> weak = screen.weak_from_this();
-    const OrderSendStates::Reading reading = OrderSendStates::shared().settleOrder(order, holding);
+    const OrderSendStates::Reading reading = OrderSendStates::shared().settleOrder(order, placing.holding);
     if (reading.problem) {
-        PlacingStep::refuse(weak, *reading.problem, kind);
+        auto [title, message] = refusal(*reading.problem, placing.kind);
+        PlacingStep::refuse(weak, title, message);
         return;
     }
     if (!reading.state) {
-        PlacingStep::begin(weak, kind, order.key, holding, send);
+        PlacingStep::begin(weak, order, placing, start);
         return;
     }
-    auto [title, message] = question(*reading.state, kind);
+    auto [title, message] = question(*reading.state, placing.kind);
     showTwoActionAlert(screen, title, message, "Enviar de todos modos", "Cancelar",
-        [weak, kind, key = order.key, holding, send = std::move(send)] { PlacingStep::begin(weak, kind, key, holding, send); }, {});
-}
-
-void placeOrder(ui::ViewController& screen, PlacedOrderKind kind, const OrderKey& key, const OrderDigest& holding,
-    NetworkManager::OrderRequestType request, std::function<void(const PlacingSend&)> send)
-{
-    OrderIdentity stored;
-    stored.key = key;
-    placeOrder(screen, kind, stored, holding, request, std::move(send));
+        [weak, settled = order, placing = std::move(placing), start = std::move(start)] { PlacingStep::begin(weak, settled, placing, start); },
+        {});
 }

@@ -229,7 +229,7 @@ TEST_F(AppDelegateTest, LaunchHandsAnEarlierAutosavesUnansweredSendOver)
     restored.load(*makeJSONDecoder().decode<SaveBrochuresOrder>(text));
     const json::Date marked{2024, 12, 13, 10, 15, 0};
     EXPECT_EQ(OrderSendStates::shared().stateOf(restored.orderIdentity.key).state,
-        (SendState{SendQuestion::noReply, marked, marked, {}}));
+        (SendState{SendQuestion::noReply, marked, marked, {}, false, std::nullopt}));
 }
 
 // ---- Root replacement and windows ----

@@ -125,7 +125,9 @@ namespace {
 TEST(OrderDeviceRecord, KeepsTheIdentityThroughTheDisk)
 {
     OrderIdentity identity;
+    identity.setKind("pizarra");
     identity.setBar({"100300", "Bar Luna"});
+    identity.setKind("vinos");
     identity.setBar({"100400", "Bar Sol"});
     identity.setBar({std::nullopt, ""});
     struct Document {
@@ -138,17 +140,17 @@ TEST(OrderDeviceRecord, KeepsTheIdentityThroughTheDisk)
     ASSERT_TRUE(read);
     EXPECT_EQ(read->device, document.deviceOnly);
 
-    OrderIdentity restarted;
-    restarted.key = *read->device->orderKey;
-    restarted.bar = read->device->bar;
-    restarted.otherBars = read->device->otherBars;
+    // Back to the first bar in this kind, then to the first kind: the keys it had there.
+    OrderIdentity restarted = identityInRecord(*read->device, *read->device->orderKey, std::nullopt);
     restarted.setBar({"100300", ""});
+    EXPECT_EQ(restarted.key, identity.otherBars.back().key);
+    restarted.setKind("pizarra");
     EXPECT_EQ(restarted.key, identity.otherBars.front().key);
 
     const json::Result<RecordHolder> earlier = json::decode<RecordHolder>(
         R"({"device":{"order_key":"k1","other_bars":[{"pold":"100300","name":"Bar Luna","order_key":"k0"}]}})");
     ASSERT_TRUE(earlier);
-    EXPECT_EQ(earlier->device, (OrderDeviceRecord{"k1", std::nullopt, {{{"100300", "Bar Luna"}, "k0"}}, std::nullopt, std::nullopt}));
+    EXPECT_EQ(earlier->device, (OrderDeviceRecord{"k1", std::nullopt, {{{"100300", "Bar Luna"}, "k0"}}, std::nullopt, std::nullopt, std::nullopt}));
 
     const json::Result<RecordHolder> bad = json::decode<RecordHolder>(R"({"device":{"order_key":"k1","other_bars":[{"name":5}]}})");
     ASSERT_TRUE(bad);
@@ -163,7 +165,7 @@ TEST(OrderDeviceRecord, OneCopyIsOneKeyAndOneCopyName)
         std::optional<OrderDeviceRecord> deviceOnly;
     };
     const auto document = [](std::optional<OrderKey> key, std::optional<OrderCopy> copy) {
-        return Document{OrderDeviceRecord{std::move(key), std::nullopt, {}, std::move(copy), std::nullopt}};
+        return Document{OrderDeviceRecord{std::move(key), std::nullopt, {}, std::move(copy), std::nullopt, std::nullopt}};
     };
     EXPECT_TRUE(isSameCopy(document("k", "c"), document("k", "c")));
     EXPECT_FALSE(isSameCopy(document("k", "c"), document("k", "d")));
@@ -175,6 +177,47 @@ TEST(OrderDeviceRecord, OneCopyIsOneKeyAndOneCopyName)
     makeNewCopy(opened);
     EXPECT_FALSE(isSameCopy(opened, document("k", "c")));
     EXPECT_EQ(orderKeyOf(opened), "k");
+}
+
+struct KindDocument {
+    std::optional<OrderDeviceRecord> deviceOnly;
+    OrderKind kind;
+};
+std::optional<OrderKind> orderKindOf(const KindDocument& document)
+{
+    return document.kind;
+}
+
+// A document is the order of its own kind: one draft made into another kind of document (the
+// chalkboard's draft kept as a wine menu) is another order and another copy, before the draft is
+// settled as that kind and after, with the same key either way. A record that names no kind (an
+// earlier version's) is for its own document's kind.
+TEST(OrderDeviceRecord, ADocumentIsTheOrderOfItsKind)
+{
+    OrderIdentity draft;
+    draft.setBar({"100400", "Taberna del Puerto"});
+    draft.setKind("pizarra");
+    KindDocument chalkboard{std::nullopt, "pizarra"};
+    KindDocument wine{std::nullopt, "vinos"};
+    setOrderIdentity(chalkboard, draft);
+    setOrderIdentity(wine, draft);
+    EXPECT_EQ(orderKeyOf(chalkboard), draft.key);
+    EXPECT_NE(orderKeyOf(wine), draft.key);
+    EXPECT_FALSE(isSameCopy(chalkboard, wine));
+
+    OrderIdentity settled = draft;
+    settled.setKind("vinos");
+    EXPECT_EQ(orderKeyOf(wine), settled.key);
+    setOrderIdentity(wine, settled);
+    EXPECT_EQ(orderKeyOf(wine), settled.key);
+    settled.setKind("pizarra");
+    EXPECT_EQ(settled.key, draft.key);
+
+    const KindDocument earlierWine{OrderDeviceRecord{"k", std::nullopt, {}, "c", std::nullopt, std::nullopt}, "vinos"};
+    const KindDocument earlierChalkboard{OrderDeviceRecord{"k", std::nullopt, {}, "c", std::nullopt, std::nullopt}, "pizarra"};
+    EXPECT_EQ(orderKeyOf(earlierWine), "k");
+    EXPECT_EQ(orderKeyOf(earlierChalkboard), "k");
+    EXPECT_FALSE(isSameCopy(earlierWine, earlierChalkboard));
 }
 
 // A document written before keys gives up its unanswered send without being decoded; one with a

@@ -156,7 +156,7 @@ TEST_F(DeleteOrderTest, ACloudDraftThatIsNoMoreLeavesOnlyTheFileToDelete)
 
     // Sent to print since the list was shown: its cloud draft is the order placed.
     SaveTextileOrder placed = textileDocument("Bar", 41);
-    links->printSendLeaves(placed).send.ended(nullptr);
+    links->printSendLeaves(placed).send.ended(SendEnd::placed);
     confirmDeletion("Camisetas.vdo");
     EXPECT_FALSE(stored(Folder::draft, "SaveTextileOrder", "Camisetas.vdo"));
     EXPECT_EQ(names(), std::vector<std::string> { "Feria" });

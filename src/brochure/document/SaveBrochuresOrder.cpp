@@ -322,3 +322,8 @@ SaveBrochuresOrder OrderContent<SaveBrochuresOrder>::canonical(SaveBrochuresOrde
         &customer.imageLogo, &customer.commentImageLogo});
     return order;
 }
+
+std::optional<OrderKind> orderKindOf(const SaveBrochuresOrder& order)
+{
+    return "menu:" + std::to_string(rawValue(order.menu.orderType));
+}

@@ -138,6 +138,8 @@ template <class U> struct Coder;
 // The bar an order is for, as its customer names it.
 OrderedBar orderedBarOf(const Customer& customer);
 OrderedBar orderedBarOf(const SaveBrochuresOrder& order);
+// Each kind of drink menu is a kind of order of its own.
+std::optional<OrderKind> orderKindOf(const SaveBrochuresOrder& order);
 
 // What a drink-menu order holds (models/OrderContent.h); its table is beside the definition.
 template <> struct OrderContent<SaveBrochuresOrder> { static SaveBrochuresOrder canonical(SaveBrochuresOrder order); };

@@ -2,11 +2,13 @@
 
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/SelectableFormat.h"
+#include "brochure/SerializeAutoSave.h"
 #include "brochure/screens/BrochureConfigurationViewController.h"
 #include "brochure/screens/BrochureMenuViewController.h"
 #include "brochure/screens/BrochureSendViewController.h"
 #include "orders/store/DraftCloudLinks.h"
 #include "orders/store/OrderSyncManager.h"
+#include "ui/OrderPlacement.h"
 
 void registerBrochureScreensScenes()
 {
@@ -15,6 +17,8 @@ void registerBrochureScreensScenes()
     BrochureIntermediateData::followNumbersOf(DraftCloudLinks::shared());
     OrderSyncManager::shared().setEditorOrder(
         [] { return BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false); });
+    // A success the user saw settles the editor's copies of the order too.
+    addOrderCopies("drink-menu editor", editorCopiesOf);
     registerSelectableElementNibs();
     ui::Storyboard::registerScene<BrochureMenuViewController>(
         BrochureMenuViewController::storyboardName, BrochureMenuViewController::storyboardIdentifier);

@@ -128,7 +128,7 @@ private:
     void offlineOrderNotStored(const StoreResult& why);
     // The request itself, once the checks and the user's say are done.
     // `placing`: the send that may place the order (a send to print), else a default one.
-    void sendToServer(NetworkManager::OrderRequestType requestType, const PlacingSend& placing);
+    void sendToServer(NetworkManager::OrderRequestType requestType, const PlacingSend& placing, SaveBrochuresOrder built);
     // Told as kept only on the device, or, when an upload of the same draft is on its way, as going
     // once that upload has ended.
     void handOverToBackgroundSync(bool behindAnUploadInFlight);

@@ -166,25 +166,25 @@ void BrochureSendViewController::performOrder(RequestType requestType)
         return;
     }
 
-    const std::optional<SaveBrochuresOrder> holding = draft->makeOrder(requestType, requestType != RequestType::saveCloud);
-    placeOrder(*this, PlacedOrderKind::drinkMenu, draft->orderIdentity, holding ? orderDigestOf(*holding) : OrderDigest(), requestType,
-        [weak = weakSelf(), requestType](const PlacingSend& placing) {
-            if (auto self = weak.lock())
-                self->sendToServer(requestType, placing);
-        });
-}
-
-void BrochureSendViewController::sendToServer(RequestType requestType, const PlacingSend& placing)
-{
-    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     std::optional<SaveBrochuresOrder> built = draft->makeOrder(requestType, requestType != RequestType::saveCloud);
     if (!built) {
-        placing.abandon();
         // Only without an open drink-menu section: there is no kind to build the order for.
         showMessage("Pedido incompleto", "No se ha conseguido validar el tipo de carta.");
         return;
     }
-    auto order = std::make_shared<SaveBrochuresOrder>(std::move(*built));
+    placeOrder<SaveBrochuresOrder>(
+        *this, PlacedOrderKind::drinkMenu, draft->orderIdentity, std::move(*built), requestType,
+        [weak = weakSelf(), requestType](const PlacingSend& placing, SaveBrochuresOrder order) {
+            if (auto self = weak.lock())
+                self->sendToServer(requestType, placing, std::move(order));
+        },
+        &links_);
+}
+
+void BrochureSendViewController::sendToServer(RequestType requestType, const PlacingSend& placing, SaveBrochuresOrder built)
+{
+    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+    auto order = std::make_shared<SaveBrochuresOrder>(std::move(built));
     // One upload of a stored draft at a time: while another is on its way (an earlier sync, the
     // background task) this one waits for it with the sync manager, and then goes with its number.
     // The server's number goes only into this same file, not one saved afresh under its name, and
@@ -203,9 +203,6 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
             draft->orderIdentifier = order->orderIdentifier;
         }
     }
-    // A send to print may use up the cloud draft the order names: the device notes it first.
-    if (requestType == RequestType::sendToPrint && !placing.endsCloudDraftSend(*this, links_.printSendLeaves(*order)))
-        return;
     // Should the process stop before the answer, the editor comes back with the order as it went.
     if (placing.places())
         saveAutosaveDraft();
@@ -274,8 +271,7 @@ void BrochureSendViewController::orderSent(const SaveBrochuresOrderResponse& res
         printedVelkoCenterConstraint->setConstant(0);
         orderURL = response.urlOrder;
         makeOrderButton->setTitle("Ver pedido", ui::ControlState::normal);
-        placing.successShown();
-        showMessage("Éxito", "Pedido realizado correctamente.");
+        placing.showSuccess(*this, "Éxito", "Pedido realizado correctamente.", "Aceptar");
         return;
     case RequestType::sendPreview:
         if (!response.urlPDF) {

@@ -47,10 +47,15 @@ std::string_view nameOf(SendQuestion state)
 }
 
 // The file as its key tables read it.
+struct StoredBar {
+    std::optional<std::string> pold;
+    std::string name;
+};
 struct StoredSend {
     std::optional<std::string> send;
     json::Date time;
     std::optional<OrderDigest> holding;
+    std::optional<StoredBar> bar;
 };
 struct StoredEarlierState {
     std::string state;
@@ -65,6 +70,8 @@ struct StoredEntry {
     std::optional<StoredEarlierState> before;
     std::optional<std::vector<OrderDigest>> held;
     std::optional<bool> shown;
+    std::optional<std::vector<OrderDigest>> copies;
+    std::optional<StoredBar> bar;
 };
 struct StoredLink {
     std::string serverOrder;
@@ -86,6 +93,20 @@ using Entry = OrderSendStates::Entry;
 using Record = OrderSendStates::Record;
 using Loss = OrderSendStates::Loss;
 
+std::optional<OrderedBar> barFrom(std::optional<StoredBar> stored)
+{
+    if (!stored)
+        return std::nullopt;
+    return OrderedBar{std::move(stored->pold), std::move(stored->name)};
+}
+
+std::optional<StoredBar> storedFrom(const std::optional<OrderedBar>& bar)
+{
+    if (!bar)
+        return std::nullopt;
+    return StoredBar{bar->pold, bar->name};
+}
+
 Entry entryFrom(StoredEntry stored)
 {
     Entry entry;
@@ -97,34 +118,39 @@ Entry entryFrom(StoredEntry stored)
         } else {
             entry.first = entry.last = stored.time;
         }
-        entry.inFlight.push_back({SendId(), stored.time, {}});
+        entry.inFlight.push_back({SendId(), stored.time, {}, std::nullopt});
         return entry;
     }
     entry.state = stateNamed(stored.state);
     entry.first = stored.time;
     entry.last = stored.last.value_or(stored.time);
     for (StoredSend& send : stored.inFlight.value_or(std::vector<StoredSend>{}))
-        entry.inFlight.push_back({send.send.value_or(SendId()), send.time, send.holding.value_or(OrderDigest())});
+        entry.inFlight.push_back({send.send.value_or(SendId()), send.time, send.holding.value_or(OrderDigest()), barFrom(std::move(send.bar))});
     entry.held = std::move(stored.held).value_or(std::vector<OrderDigest>{});
     entry.successShown = stored.shown.value_or(false);
+    entry.settledCopies = std::move(stored.copies).value_or(std::vector<OrderDigest>{});
+    entry.bar = barFrom(std::move(stored.bar));
     return entry;
 }
 
 StoredEntry storedFrom(const Entry& entry)
 {
     StoredEntry stored{std::string(nameOf(entry.state)), entry.first, std::nullopt, entry.sequence, std::nullopt, std::nullopt,
-        std::nullopt, std::nullopt};
+        std::nullopt, std::nullopt, std::nullopt, storedFrom(entry.bar)};
     if (entry.last != entry.first)
         stored.last = entry.last;
     if (!entry.inFlight.empty()) {
         stored.inFlight.emplace();
         for (const OrderSendStates::InFlight& send : entry.inFlight)
-            stored.inFlight->push_back({send.send, send.time, send.holding.empty() ? std::nullopt : std::optional(send.holding)});
+            stored.inFlight->push_back(
+                {send.send, send.time, send.holding.empty() ? std::nullopt : std::optional(send.holding), storedFrom(send.bar)});
     }
     if (!entry.held.empty())
         stored.held = entry.held;
     if (entry.successShown)
         stored.shown = true;
+    if (!entry.settledCopies.empty())
+        stored.copies = entry.settledCopies;
     return stored;
 }
 
@@ -165,17 +191,10 @@ bool saysNothing(const Entry& entry)
     return entry.state == SendQuestion::none && entry.inFlight.empty();
 }
 
-// Whether a send that ended so may have placed the order: only an answered refusal and a request
-// that never left are known not to have.
-bool mayHavePlaced(SendEnd end)
-{
-    return end != SendEnd::refused && end != SendEnd::neverLeft;
-}
-
 void applyEnd(Entry& entry, SendEnd end, const json::Date& time)
 {
-    const SendTransition& row = sendTransition(entry.state, end);
-    switch (row.times) {
+    const SendStep& step = sendTransition(entry.state, end);
+    switch (step.times) {
     case SendTimes::keep:
         break;
     case SendTimes::fresh:
@@ -185,7 +204,7 @@ void applyEnd(Entry& entry, SendEnd end, const json::Date& time)
         entry.last = std::max(entry.last, time);
         break;
     }
-    entry.state = row.to;
+    entry.state = step.to;
 }
 
 // Whether the order `key` may have been in the record that `loss` lost: a key made before it. Keys
@@ -206,17 +225,22 @@ Entry entryOfUnknownOrder(const Record& record, const OrderKey& key)
     if (!record.loss || !madeBefore(key, *record.loss))
         return {};
     const json::Date lost = json::Date::fromTimePoint(record.loss->time);
-    return Entry{SendQuestion::recordLost, lost, lost, 0, {}, {}, false};
+    Entry entry;
+    entry.state = SendQuestion::recordLost;
+    entry.first = entry.last = lost;
+    return entry;
 }
 
-// The send `send`, taken out of the order's sends in flight, ended as `end`: what it held is kept
-// when it may have placed the order, and a success is not yet one the user saw.
+// The send `send`, taken out of the order's sends in flight, ended as `end`: what it held, and the
+// bar it named, are kept when it may have placed the order, and a success is not yet one the user
+// saw.
 void endSend(Entry& entry, const OrderSendStates::InFlight& send, SendEnd end)
 {
     applyEnd(entry, end, send.time);
     if (!mayHavePlaced(end))
         return;
     entry.successShown = false;
+    entry.bar = send.bar;
     if (!send.holding.empty() && std::ranges::find(entry.held, send.holding) == entry.held.end())
         entry.held.push_back(send.holding);
 }
@@ -236,12 +260,12 @@ std::optional<SendState> questionOf(const Entry& entry, const Record& record)
         const auto [earliest, latest] = std::ranges::minmax(entry.inFlight, {}, &OrderSendStates::InFlight::time);
         const bool sentBefore = entry.state != SendQuestion::none && entry.state != SendQuestion::recordLost;
         const json::Date first = sentBefore ? std::min(entry.first, earliest.time) : earliest.time;
-        return SendState{SendQuestion::inFlight, first, std::max(entry.last, latest.time), {}};
+        return SendState{entry.state, first, std::max(entry.last, latest.time), {}, true, latest.bar};
     }
     if (entry.state == SendQuestion::none)
         return std::nullopt;
     const std::string lostRecord = entry.state == SendQuestion::recordLost && record.loss ? record.loss->setAside : std::string();
-    return SendState{entry.state, entry.first, entry.last, lostRecord};
+    return SendState{entry.state, entry.first, entry.last, lostRecord, false, entry.bar};
 }
 
 std::string serverOrderName(std::string_view kind, std::int64_t number)
@@ -252,12 +276,22 @@ std::string serverOrderName(std::string_view kind, std::int64_t number)
 }
 
 template <>
+struct json::Codable<StoredBar> {
+    static void describe(json::Table<StoredBar>& t)
+    {
+        t.optional("pold", &StoredBar::pold);
+        t.required("name", &StoredBar::name);
+    }
+};
+
+template <>
 struct json::Codable<StoredSend> {
     static void describe(json::Table<StoredSend>& t)
     {
         t.optional("send", &StoredSend::send);
         t.required("time", &StoredSend::time);
         t.optional("holding", &StoredSend::holding);
+        t.optional("bar", &StoredSend::bar);
     }
 };
 
@@ -282,6 +316,8 @@ struct json::Codable<StoredEntry> {
         t.optional("before", &StoredEntry::before);
         t.optional("held", &StoredEntry::held);
         t.optional("shown", &StoredEntry::shown);
+        t.optional("copies", &StoredEntry::copies);
+        t.optional("bar", &StoredEntry::bar);
     }
 };
 
@@ -323,17 +359,6 @@ SendId makeSendId()
 OrderDigest contentDigest(std::string_view content)
 {
     return std::to_string(content.size()) + ":" + foundation::stableHashText(content);
-}
-
-const SendTransition& sendTransition(SendQuestion from, SendEnd end)
-{
-    for (const SendTransition& row : sendTransitions) {
-        if (row.from == from && row.end == end)
-            return row;
-    }
-    // Every pair has its row (checked by the tests); an unknown one changes nothing.
-    static constexpr SendTransition unchanged{SendQuestion::noReply, SendEnd::refused, SendQuestion::noReply, SendTimes::keep};
-    return unchanged;
 }
 
 std::string SendRecordProblem::cause() const
@@ -530,22 +555,32 @@ OrderSendStates::Reading OrderSendStates::settleOrder(OrderIdentity& order, cons
         if (std::optional<SendState> asked = questionOf(own, record))
             return {asked, std::nullopt};
     }
-    // What a send placed or left unanswered, whichever order it was.
-    if (!holding.empty()) {
-        for (const auto& [key, entry] : record.entries) {
-            if (!holds(entry, holding))
-                continue;
-            if (std::optional<SendState> asked = questionOf(entry, record))
-                return {asked, std::nullopt};
+    if (holding.empty())
+        return {};
+    // A copy of the order that held this when the success came: unchanged since, it is that order.
+    if (successSeen && std::ranges::find(own.settledCopies, holding) != own.settledCopies.end())
+        return {questionOf(own, record), std::nullopt};
+    // What a send placed or left unanswered, whichever order it was: the latest of them.
+    std::optional<SendState> latest;
+    std::int64_t latestSequence = 0;
+    for (const auto& [key, entry] : record.entries) {
+        if (!holds(entry, holding))
+            continue;
+        std::optional<SendState> asked = questionOf(entry, record);
+        if (asked && (!latest || std::pair(asked->last, entry.sequence) > std::pair(latest->last, latestSequence))) {
+            latest = std::move(asked);
+            latestSequence = entry.sequence;
         }
     }
-    if (successSeen && !holding.empty())
+    if (latest)
+        return {latest, std::nullopt};
+    if (successSeen)
         order.startNewOrder();
     return {};
 }
 
 std::optional<SendRecordProblem> OrderSendStates::beginSend(const OrderKey& key, const SendId& send, const json::Date& time,
-    const OrderDigest& holding)
+    const OrderDigest& holding, const std::optional<OrderedBar>& bar)
 {
     const std::lock_guard lock(mutex_);
     const std::filesystem::path file = path();
@@ -554,7 +589,7 @@ std::optional<SendRecordProblem> OrderSendStates::beginSend(const OrderKey& key,
     if (loaded.problem)
         return loaded.problem;
     auto [found, added] = loaded.record.entries.try_emplace(key, entryOfUnknownOrder(loaded.record, key));
-    found->second.inFlight.push_back({send, time, holding});
+    found->second.inFlight.push_back({send, time, holding, bar});
     // A send that cannot be noted does not leave: nothing of it is kept.
     if (std::optional<SendRecordProblem> problem = store(file, std::move(loaded.record), {key}))
         return problem;
@@ -572,7 +607,7 @@ std::optional<SendRecordProblem> OrderSendStates::settleSend(const OrderKey& key
     inFlightHere_.erase(send);
     auto [found, added] = loaded.record.entries.try_emplace(key, entryOfUnknownOrder(loaded.record, key));
     Entry& entry = found->second;
-    InFlight ended{send, time, {}};
+    InFlight ended{send, time, {}, std::nullopt};
     if (const auto noted = std::ranges::find(entry.inFlight, send, &InFlight::send); noted != entry.inFlight.end()) {
         ended = *noted;
         entry.inFlight.erase(noted);
@@ -599,7 +634,7 @@ std::optional<SendRecordProblem> OrderSendStates::settleSend(const OrderKey& key
     return loaded.problem;
 }
 
-void OrderSendStates::successShown(const OrderKey& key, const SendId& send)
+void OrderSendStates::successShown(const OrderKey& key, const SendId& send, const std::vector<OrderDigest>& copies)
 {
     const std::lock_guard lock(mutex_);
     if (const auto placed = placedHere_.find(key); placed == placedHere_.end() || placed->second != send)
@@ -609,7 +644,12 @@ void OrderSendStates::successShown(const OrderKey& key, const SendId& send)
     const auto found = loaded.record.entries.find(key);
     if (found == loaded.record.entries.end() || found->second.state != SendQuestion::placed || found->second.successShown)
         return;
-    found->second.successShown = true;
+    Entry& entry = found->second;
+    entry.successShown = true;
+    for (const OrderDigest& copy : copies) {
+        if (!copy.empty() && std::ranges::find(entry.settledCopies, copy) == entry.settledCopies.end())
+            entry.settledCopies.push_back(copy);
+    }
     if (loaded.problem && !loaded.problem->mayWrite()) {
         keepUnwritten(file, loaded.record, {key});
         return;

@@ -1,7 +1,7 @@
 #pragma once
 // The one home of an order's fate, by order key, for the whole device: how its sends ended, what
-// they held (a digest of the order as the server received it) and whether the user was shown its
-// success. It lives in the Documents file "orderSendStates", owner-only, written atomically before a
+// they held (a digest of the order as the server received it), the bar they named, whether the user
+// was shown its success and what each copy of it held then. It lives in the Documents file "orderSendStates", owner-only, written atomically before a
 // request leaves and again when it ends, so that a process stopped mid-send leaves its send in
 // flight, which the next start reads as unanswered. Every screen that places orders goes through it
 // (placeOrder, in the shell), and it alone decides, as a send to print is about to leave, which
@@ -9,8 +9,8 @@
 // models/OrderKey.h); copies of an order carry only its identity. Beside the sends it keeps which
 // server orders are the device's own drafts and when a damaged record was lost.
 //
-// What an order's ended sends leave it asked moves by the table `sendTransitions`; the sends of this
-// run still in flight stand beside it. Nothing here fails open: a record that cannot be read stops
+// What an order's ended sends leave it asked moves by the table `sendTransitions`, indexed by state
+// and end; the sends of this run still in flight stand beside it, told apart (SendState::inFlight). Nothing here fails open: a record that cannot be read stops
 // placing sends; one that cannot be decoded is set aside, and every order it may have held is asked
 // about before it goes again; an outcome that cannot be written is kept in memory and written with
 // the next write that succeeds.
@@ -61,7 +61,17 @@ enum class SendEnd {
     processStopped,    // the process stopped before the answer (found at the next start)
 };
 
-// What the user is asked before an order goes again.
+inline constexpr std::size_t sendEndCount = static_cast<std::size_t>(SendEnd::processStopped) + 1;
+
+// Whether a send that ended so may have placed the order: only an answered refusal and a request
+// that never left are known not to have. The one answer to it, for the record and the cloud drafts.
+constexpr bool mayHavePlaced(SendEnd end)
+{
+    return end != SendEnd::refused && end != SendEnd::neverLeft;
+}
+
+// Where an order's ended sends leave it: what the user is asked before it goes again. A send of
+// this run still on its way is no state: it is told beside one (SendState::inFlight).
 enum class SendQuestion {
     none,              // nothing: no send may have placed it
     noReply,           // a send got no answer
@@ -69,8 +79,9 @@ enum class SendQuestion {
     gatewayError,      // a gateway answered a send in place of the server
     placed,            // the order was placed
     recordLost,        // the record that would say was lost, and the order is older than the loss
-    inFlight,          // a send of this run is on its way (never a state of the table)
 };
+
+inline constexpr std::size_t sendQuestionCount = static_cast<std::size_t>(SendQuestion::recordLost) + 1;
 
 // What becomes of the times an entry carries: the first send of what it says, and the latest.
 enum class SendTimes {
@@ -79,76 +90,86 @@ enum class SendTimes {
     extend,   // the first stays; the latest is this send's
 };
 
-struct SendTransition {
-    SendQuestion from;
-    SendEnd end;
+struct SendStep {
     SendQuestion to;
     SendTimes times;
 };
 
-// Every ended send, from every state: only a success settles an order; a placed order stays placed
-// (an unanswered resend moves only its latest time); an answered failure or a request that never
-// left changes nothing; any other end may have placed the order, and is asked about.
-inline constexpr std::array<SendTransition, 42> sendTransitions{{
-    {SendQuestion::none, SendEnd::placed, SendQuestion::placed, SendTimes::fresh},
-    {SendQuestion::none, SendEnd::noReply, SendQuestion::noReply, SendTimes::fresh},
-    {SendQuestion::none, SendEnd::unreadableReply, SendQuestion::unreadableReply, SendTimes::fresh},
-    {SendQuestion::none, SendEnd::gatewayError, SendQuestion::gatewayError, SendTimes::fresh},
-    {SendQuestion::none, SendEnd::refused, SendQuestion::none, SendTimes::keep},
-    {SendQuestion::none, SendEnd::neverLeft, SendQuestion::none, SendTimes::keep},
-    {SendQuestion::none, SendEnd::processStopped, SendQuestion::noReply, SendTimes::fresh},
+namespace sendstates_detail {
+// A row of the table, one step per end in the order of SendEnd; a row too short or too long does
+// not compile.
+template <class... Steps>
+constexpr std::array<SendStep, sendEndCount> row(Steps... steps)
+{
+    static_assert(sizeof...(Steps) == sendEndCount, "one step for every end");
+    return {steps...};
+}
+// The rows, one per state in the order of SendQuestion.
+template <class... Rows>
+constexpr std::array<std::array<SendStep, sendEndCount>, sendQuestionCount> table(Rows... rows)
+{
+    static_assert(sizeof...(Rows) == sendQuestionCount, "one row for every state");
+    return {rows...};
+}
+}
 
-    {SendQuestion::noReply, SendEnd::placed, SendQuestion::placed, SendTimes::fresh},
-    {SendQuestion::noReply, SendEnd::noReply, SendQuestion::noReply, SendTimes::extend},
-    {SendQuestion::noReply, SendEnd::unreadableReply, SendQuestion::unreadableReply, SendTimes::extend},
-    {SendQuestion::noReply, SendEnd::gatewayError, SendQuestion::gatewayError, SendTimes::extend},
-    {SendQuestion::noReply, SendEnd::refused, SendQuestion::noReply, SendTimes::keep},
-    {SendQuestion::noReply, SendEnd::neverLeft, SendQuestion::noReply, SendTimes::keep},
-    {SendQuestion::noReply, SendEnd::processStopped, SendQuestion::noReply, SendTimes::extend},
+// Every ended send, from every state, indexed by state and end: only a success settles an order; a
+// placed order stays placed (an unanswered resend moves only its latest time); an answered failure
+// or a request that never left changes nothing; any other end may have placed the order, and is
+// asked about.
+inline constexpr auto sendTransitions = [] {
+    using namespace sendstates_detail;
+    using Q = SendQuestion;
+    using T = SendTimes;
+    // Columns: placed, noReply, unreadableReply, gatewayError, refused, neverLeft, processStopped.
+    return table(
+        /* none */ row(SendStep{Q::placed, T::fresh}, SendStep{Q::noReply, T::fresh}, SendStep{Q::unreadableReply, T::fresh},
+            SendStep{Q::gatewayError, T::fresh}, SendStep{Q::none, T::keep}, SendStep{Q::none, T::keep}, SendStep{Q::noReply, T::fresh}),
+        /* noReply */ row(SendStep{Q::placed, T::fresh}, SendStep{Q::noReply, T::extend}, SendStep{Q::unreadableReply, T::extend},
+            SendStep{Q::gatewayError, T::extend}, SendStep{Q::noReply, T::keep}, SendStep{Q::noReply, T::keep},
+            SendStep{Q::noReply, T::extend}),
+        /* unreadableReply */ row(SendStep{Q::placed, T::fresh}, SendStep{Q::noReply, T::extend},
+            SendStep{Q::unreadableReply, T::extend}, SendStep{Q::gatewayError, T::extend}, SendStep{Q::unreadableReply, T::keep},
+            SendStep{Q::unreadableReply, T::keep}, SendStep{Q::noReply, T::extend}),
+        /* gatewayError */ row(SendStep{Q::placed, T::fresh}, SendStep{Q::noReply, T::extend}, SendStep{Q::unreadableReply, T::extend},
+            SendStep{Q::gatewayError, T::extend}, SendStep{Q::gatewayError, T::keep}, SendStep{Q::gatewayError, T::keep},
+            SendStep{Q::noReply, T::extend}),
+        /* placed */ row(SendStep{Q::placed, T::fresh}, SendStep{Q::placed, T::extend}, SendStep{Q::placed, T::extend},
+            SendStep{Q::placed, T::extend}, SendStep{Q::placed, T::keep}, SendStep{Q::placed, T::keep}, SendStep{Q::placed, T::extend}),
+        /* recordLost */ row(SendStep{Q::placed, T::fresh}, SendStep{Q::noReply, T::fresh}, SendStep{Q::unreadableReply, T::fresh},
+            SendStep{Q::gatewayError, T::fresh}, SendStep{Q::recordLost, T::keep}, SendStep{Q::recordLost, T::keep},
+            SendStep{Q::noReply, T::fresh}));
+}();
 
-    {SendQuestion::unreadableReply, SendEnd::placed, SendQuestion::placed, SendTimes::fresh},
-    {SendQuestion::unreadableReply, SendEnd::noReply, SendQuestion::noReply, SendTimes::extend},
-    {SendQuestion::unreadableReply, SendEnd::unreadableReply, SendQuestion::unreadableReply, SendTimes::extend},
-    {SendQuestion::unreadableReply, SendEnd::gatewayError, SendQuestion::gatewayError, SendTimes::extend},
-    {SendQuestion::unreadableReply, SendEnd::refused, SendQuestion::unreadableReply, SendTimes::keep},
-    {SendQuestion::unreadableReply, SendEnd::neverLeft, SendQuestion::unreadableReply, SendTimes::keep},
-    {SendQuestion::unreadableReply, SendEnd::processStopped, SendQuestion::noReply, SendTimes::extend},
+// The step of the table for a state and an ended send.
+constexpr const SendStep& sendTransition(SendQuestion from, SendEnd end)
+{
+    return sendTransitions[static_cast<std::size_t>(from)][static_cast<std::size_t>(end)];
+}
 
-    {SendQuestion::gatewayError, SendEnd::placed, SendQuestion::placed, SendTimes::fresh},
-    {SendQuestion::gatewayError, SendEnd::noReply, SendQuestion::noReply, SendTimes::extend},
-    {SendQuestion::gatewayError, SendEnd::unreadableReply, SendQuestion::unreadableReply, SendTimes::extend},
-    {SendQuestion::gatewayError, SendEnd::gatewayError, SendQuestion::gatewayError, SendTimes::extend},
-    {SendQuestion::gatewayError, SendEnd::refused, SendQuestion::gatewayError, SendTimes::keep},
-    {SendQuestion::gatewayError, SendEnd::neverLeft, SendQuestion::gatewayError, SendTimes::keep},
-    {SendQuestion::gatewayError, SendEnd::processStopped, SendQuestion::noReply, SendTimes::extend},
+// An end that cannot have placed the order leaves every state as it was.
+static_assert([] {
+    for (std::size_t from = 0; from < sendQuestionCount; ++from) {
+        for (std::size_t end = 0; end < sendEndCount; ++end) {
+            const SendStep& step = sendTransitions[from][end];
+            if (!mayHavePlaced(static_cast<SendEnd>(end)) && (step.to != static_cast<SendQuestion>(from) || step.times != SendTimes::keep))
+                return false;
+        }
+    }
+    return true;
+}());
 
-    {SendQuestion::placed, SendEnd::placed, SendQuestion::placed, SendTimes::fresh},
-    {SendQuestion::placed, SendEnd::noReply, SendQuestion::placed, SendTimes::extend},
-    {SendQuestion::placed, SendEnd::unreadableReply, SendQuestion::placed, SendTimes::extend},
-    {SendQuestion::placed, SendEnd::gatewayError, SendQuestion::placed, SendTimes::extend},
-    {SendQuestion::placed, SendEnd::refused, SendQuestion::placed, SendTimes::keep},
-    {SendQuestion::placed, SendEnd::neverLeft, SendQuestion::placed, SendTimes::keep},
-    {SendQuestion::placed, SendEnd::processStopped, SendQuestion::placed, SendTimes::extend},
-
-    {SendQuestion::recordLost, SendEnd::placed, SendQuestion::placed, SendTimes::fresh},
-    {SendQuestion::recordLost, SendEnd::noReply, SendQuestion::noReply, SendTimes::fresh},
-    {SendQuestion::recordLost, SendEnd::unreadableReply, SendQuestion::unreadableReply, SendTimes::fresh},
-    {SendQuestion::recordLost, SendEnd::gatewayError, SendQuestion::gatewayError, SendTimes::fresh},
-    {SendQuestion::recordLost, SendEnd::refused, SendQuestion::recordLost, SendTimes::keep},
-    {SendQuestion::recordLost, SendEnd::neverLeft, SendQuestion::recordLost, SendTimes::keep},
-    {SendQuestion::recordLost, SendEnd::processStopped, SendQuestion::noReply, SendTimes::fresh},
-}};
-
-// The row of the table for a state and an ended send.
-const SendTransition& sendTransition(SendQuestion from, SendEnd end);
-
-// What the user is asked about before an order goes again.
+// What the user is asked about before an order goes again: where its ended sends left it, and
+// whether a send of this run is still on its way.
 struct SendState {
-    SendQuestion question = SendQuestion::inFlight;
+    SendQuestion question = SendQuestion::none;
     json::Date first;   // the first send of what it says (for a placed order, the send that placed it;
-                        // for a lost record, when it was lost)
+                        // for a lost record, when it was lost; with a send on its way, the first send
+                        // of it or of what the state says)
     json::Date last;    // the latest send of it
     std::string lostRecord;   // recordLost: the record set aside, by its name in the device folder
+    bool inFlight = false;    // a send of this run is on its way: the question is about that send
+    std::optional<OrderedBar> bar;   // the bar the latest send it is about named, if it named one
 
     friend bool operator==(const SendState&, const SendState&) = default;
 };
@@ -183,7 +204,8 @@ public:
     // A record of its own, as another process on the same device has; tests give smaller memories.
     explicit OrderSendStates(std::size_t placedOrders = placedOrderMemory, std::size_t serverOrders = serverOrderMemory);
 
-    struct Reading {
+    // The record's answer: every caller decides what a record that cannot serve means to it.
+    struct [[nodiscard]] Reading {
         std::optional<SendState> state;            // none when nothing is to be asked
         std::optional<SendRecordProblem> problem;  // the record cannot serve: nothing may be placed now
     };
@@ -191,24 +213,29 @@ public:
     Reading stateOf(const OrderKey& key);
 
     // The one step before a send to print of `order`, holding `holding`, leaves: by the record alone,
-    // what the user is asked first (the order's own send unanswered, or its success not shown; then
-    // any order, of any key, whose send that may have placed it held the same) and, when nothing is
-    // to be asked and the user saw the order's success, a new key for it: it holds something else,
-    // and is a new order (see models/OrderKey.h).
+    // what the user is asked first (the order's own send unanswered, or its success not shown; a
+    // copy that held this when the success the user saw came; then the latest send of any order, of
+    // any key, that may have placed it and held the same) and, when nothing is to be asked and the
+    // user saw the order's success, a new key for it: it holds something else, and is a new order
+    // (see models/OrderKey.h).
     Reading settleOrder(OrderIdentity& order, const OrderDigest& holding);
 
-    // Notes a send of the order, holding `holding`, as in flight, on the disk, before its request
-    // leaves; with a problem the request must not leave, and the order stays as it was.
-    std::optional<SendRecordProblem> beginSend(const OrderKey& key, const SendId& send, const json::Date& time,
-        const OrderDigest& holding = {});
+    // Notes a send of the order, holding `holding` and naming `bar`, as in flight, on the disk,
+    // before its request leaves; with a problem the request must not leave, and the order stays as
+    // it was.
+    [[nodiscard]] std::optional<SendRecordProblem> beginSend(const OrderKey& key, const SendId& send, const json::Date& time,
+        const OrderDigest& holding = {}, const std::optional<OrderedBar>& bar = std::nullopt);
 
     // The send begun at `time` has ended as `end`. A problem says the outcome is kept in memory only
     // (unwritten), or that the record was found damaged and set aside.
-    std::optional<SendRecordProblem> settleSend(const OrderKey& key, const SendId& send, const json::Date& time, SendEnd end);
+    [[nodiscard]] std::optional<SendRecordProblem> settleSend(const OrderKey& key, const SendId& send, const json::Date& time,
+        SendEnd end);
 
-    // The user was shown the success of `send`, which just placed the order: a change to it now is a
-    // new order. Nothing unless that send is the order's latest end in this process, and a success.
-    void successShown(const OrderKey& key, const SendId& send);
+    // The user was shown the success of `send`, which just placed the order: the order ends, with
+    // every copy of it then on the device, each as it holds now (`copies`: what a send of each would
+    // hold). Any of them sent later asks; one changed since is a new order. Nothing unless that send
+    // is the order's latest end in this process, and a success.
+    void successShown(const OrderKey& key, const SendId& send, const std::vector<OrderDigest>& copies = {});
 
     // An unanswered send that a file without a key recorded in itself: for an order the record does not
     // know, a send that got no answer at `time`.
@@ -238,6 +265,7 @@ public:
         SendId send;   // empty for a send noted without its own id
         json::Date time;
         OrderDigest holding;   // what it holds; empty when it was noted without
+        std::optional<OrderedBar> bar;   // the bar it names, if it names one
 
         friend bool operator==(const InFlight&, const InFlight&) = default;
     };
@@ -251,6 +279,11 @@ public:
         std::vector<OrderDigest> held;
         // Its latest send that may have placed it was a success the user was shown.
         bool successShown = false;
+        // What each copy of the order on the device held when a success the user saw came: sent
+        // later unchanged, a copy asks.
+        std::vector<OrderDigest> settledCopies;
+        // The bar its latest send that may have placed it named, if it named one.
+        std::optional<OrderedBar> bar;
 
         friend bool operator==(const Entry&, const Entry&) = default;
     };
@@ -309,19 +342,20 @@ private:
     std::map<std::filesystem::path, Record> lastRead_;
 };
 
-// The identity of a draft filled from `document`: the document's own; for a document without a
-// key that recorded an unanswered send, the key that send was handed over under; for an order the
-// server numbered that comes without a record of the device's (downloaded), the key of the draft it
-// is linked to, or its own (see models/OrderKey.h); else a new order. A document whose record names
-// no copy stands for every such file of its order.
+// The identity of a draft filled from `document`: the document's own, for the document's kind; for
+// a document without a key that recorded an unanswered send, the key that send was handed over
+// under; for an order the server numbered that comes without a record of the device's
+// (downloaded), the key of the draft it is linked to, or its own (see models/OrderKey.h); else a new
+// order. A document whose record names no copy stands for every such file of its order.
 template <class Document>
 OrderIdentity loadedOrderIdentity(const Document& document, std::string_view serverKind)
 {
     const OrderDeviceRecord record = document.deviceOnly.value_or(OrderDeviceRecord{});
-    OrderIdentity identity;
+    const std::optional<OrderKind> kind = orderKindOf(document);
     if (record.orderKey)
-        identity.key = *record.orderKey;
-    else if (record.legacyUnansweredSend)
+        return identityInRecord(record, *record.orderKey, kind);
+    OrderIdentity identity;
+    if (record.legacyUnansweredSend)
         identity.key = earlierUnansweredSendKey(*record.legacyUnansweredSend);
     else if (document.orderIdentifier)
         identity.key = OrderSendStates::shared().orderKeyOfServerOrder(serverKind, *document.orderIdentifier);
@@ -329,7 +363,6 @@ OrderIdentity loadedOrderIdentity(const Document& document, std::string_view ser
     identity.otherBars = record.otherBars;
     if (record.copy)
         identity.copy = *record.copy;
-    else if (record.orderKey)
-        identity.copy = OrderCopy();
+    identity.kind = kind;
     return identity;
 }

@@ -35,6 +35,7 @@
 #include "network/NetworkError.h"
 #include "orders/store/DraftKinds.h"
 #include "orders/store/DraftSync.h"
+#include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/OrderDiskManager.h"
 #include "textile/document/SaveTextileOrder.h"
 
@@ -251,18 +252,17 @@ private:
     int observer_ = -1;
 };
 
-// One send to print, from before its request leaves to its end. A default one names no cloud draft:
-// ending it does nothing. Copies end the same send, once. One dropped before its request was made
-// ends as one that never left; one whose completions never ran (the process ending) stays on its
-// way in the note, which the next start reads as stopped.
+// One send to print, from before its request leaves to its end, which the placing send it belongs
+// to gives it (ui/OrderPlacement.h). A default one names no cloud draft: ending it does nothing.
+// Copies end the same send, once. One never ended (the process ending) stays on its way in the note,
+// which the next start reads as stopped.
 class DraftCloudLinks::PrintSend {
 public:
     PrintSend() = default;
 
-    // The request is made: from then on only its outcome ends the send.
-    void madeRequest() const;
-    // The end: placed when `failure` is none, else by how the request ended.
-    void ended(const NetworkError* failure) const;
+    // The end of the send, as the record of sends took it: unless it cannot have placed the order,
+    // the cloud draft is used up.
+    void ended(SendEnd end) const;
 
 private:
     friend class DraftCloudLinks;

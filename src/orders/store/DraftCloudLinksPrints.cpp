@@ -11,7 +11,6 @@ struct DraftCloudLinks::PrintSend::Send {
     std::weak_ptr<Core> core;
     CloudDraft cloudDraft;
     bool ended = false;
-    bool requestMade = false;
 
     void end(Event event)
     {
@@ -20,14 +19,6 @@ struct DraftCloudLinks::PrintSend::Send {
         ended = true;
         if (auto owner = core.lock())
             owner->printSendEnded(cloudDraft, event);
-    }
-
-    ~Send()
-    {
-        // Dropped before its request was made: it never left. One whose completions went unrun
-        // (the process ending) stays on its way in the note, which the next start reads as stopped.
-        if (!requestMade)
-            end(Event::printSendRefused);
     }
 };
 
@@ -231,14 +222,16 @@ DraftCloudLinks::PrintSend::PrintSend(std::shared_ptr<Send> send)
 {
 }
 
-void DraftCloudLinks::PrintSend::ended(const NetworkError* failure) const
+void DraftCloudLinks::PrintSend::ended(SendEnd end) const
 {
-    if (send_)
-        send_->end(printSendEndEvent(failure));
-}
-
-void DraftCloudLinks::PrintSend::madeRequest() const
-{
-    if (send_)
-        send_->requestMade = true;
+    if (!send_)
+        return;
+    if (!mayHavePlaced(end))
+        send_->end(Event::printSendRefused);
+    else if (end == SendEnd::placed)
+        send_->end(Event::printSendPlaced);
+    else if (end == SendEnd::processStopped)
+        send_->end(Event::printSendStopped);
+    else
+        send_->end(Event::printSendUnanswered);
 }

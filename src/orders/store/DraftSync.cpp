@@ -145,13 +145,6 @@ DraftSyncEvent uploadFailureEvent(const NetworkError& error)
     return isRefusal(error) || clientError ? Event::refused : Event::failed;
 }
 
-DraftSyncEvent printSendEndEvent(const NetworkError* error)
-{
-    if (!error)
-        return Event::printSendPlaced;
-    return sendOutcome(*error) == SendOutcome::unanswered ? Event::printSendUnanswered : Event::printSendRefused;
-}
-
 DeletionOutcome deletionOutcome(const NetworkError* error)
 {
     if (!error)

@@ -105,8 +105,6 @@ bool isSending(DraftSyncState state);
 
 // The event of an upload that ended with `error`.
 DraftSyncEvent uploadFailureEvent(const NetworkError& error);
-// The event of a send to print that ended with `error`, or placed (none).
-DraftSyncEvent printSendEndEvent(const NetworkError* error);
 
 // How a cloud draft's delete that the device owes ended: settled by the server deleting it or having
 // no such draft (404); waiting for the next login when the server refused the session (401); else

@@ -2,7 +2,8 @@
 // The stored files that hold one copy of an order: an editor's order has at most one outbox file
 // for each bar as written, however often it is kept without network, and once placed it leaves the
 // outbox. A file kept for another bar as written stays, even one the questions take for the same
-// bar (a bar typed by its name alone): what the user kept is never overwritten by another bar's order.
+// bar (a bar typed by its name alone), and so does one of another kind of document (the same draft
+// made into another kind of menu): what the user kept is never overwritten by another order.
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,8 +13,8 @@
 #include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/OrderDiskManager.h"
 
-// The files of the kind in `folder` that hold the same copy of the same order as `order`, for the
-// same bar as written (see models/OrderKey.h), in listing order.
+// The files of the kind in `folder` that hold the same copy of the same order as `order`, of the
+// same kind of document and for the same bar as written (see models/OrderKey.h), in listing order.
 template <class Document>
 std::vector<std::string> filesHoldingCopy(const OrderDiskManager& store, OrderDiskManager::DirectoryName folder, const Document& order)
 {
@@ -44,16 +45,24 @@ OrderDiskManager::NamedStoreResult keepUnsentOrder(const OrderDiskManager& store
     return store.saveNewUnsent(order, folder);
 }
 
+// A console line: an order kept without network whose record of sends could not settle it.
+void logUnsettledUnsentOrder(const std::string& cause);
+
 // Keeps a draft's send to print that found no network, as the order it would have been sent as: the
-// record of sends settles the draft's order first, as it does before a send leaves (a success the
-// user saw ended the order, and a changed draft is a new one), without a question: the send of the
-// file kept asks. `order` is the draft's document, which takes the identity settled.
+// record of sends settles the draft's order first, as it does before a send leaves (another kind of
+// document is another order; a success the user saw ended the order, and a changed draft is a new
+// one), without a question: the send of the file kept asks. `order` is the draft's document, which
+// takes the identity settled. A record that cannot serve now leaves the draft the order it was: the
+// file is kept all the same, and its send, which the record settles, asks or is refused.
 template <class Document>
 OrderDiskManager::NamedStoreResult keepUnsentDraft(const OrderDiskManager& store, OrderIdentity& identity, std::optional<Document> order,
     OrderDiskManager::DirectoryName folder)
 {
     if (order) {
-        OrderSendStates::shared().settleOrder(identity, orderDigestOf(*order));
+        if (const std::optional<OrderKind> kind = orderKindOf(*order))
+            identity.setKind(*kind);
+        if (const OrderSendStates::Reading settled = OrderSendStates::shared().settleOrder(identity, orderDigestOf(*order)); settled.problem)
+            logUnsettledUnsentOrder(settled.problem->cause());
         setOrderIdentity(*order, identity);
     }
     return keepUnsentOrder(store, order, folder);

@@ -129,3 +129,8 @@ SaveTextileOrder OrderContent<SaveTextileOrder>::canonical(SaveTextileOrder orde
     }
     return order;
 }
+
+std::optional<OrderKind> orderKindOf(const SaveTextileOrder& order)
+{
+    return "textile:" + std::to_string(rawValue(order.orderInformation.applicationType));
+}

@@ -63,6 +63,8 @@ struct SaveTextileOrder {
 // The bar an order is for, as its customer names it.
 OrderedBar orderedBarOf(const SaveTextileOrder::Customer& customer);
 OrderedBar orderedBarOf(const SaveTextileOrder& order);
+// The textile orders of each section are a kind of order of their own.
+std::optional<OrderKind> orderKindOf(const SaveTextileOrder& order);
 
 // What a textile order holds (models/OrderContent.h); its table is beside the definition.
 template <> struct OrderContent<SaveTextileOrder> { static SaveTextileOrder canonical(SaveTextileOrder order); };

@@ -553,6 +553,10 @@ TEST_F(SendTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
     manager->setupSession(NetworkManager::defaultSessionConfiguration());
     ASSERT_EQ(state()->question, SendQuestion::noReply);
     const json::Date firstSend = state()->first;
+    // The question names the bar the send named.
+    const std::optional<OrderedBar> bar = state()->bar;
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(*bar, orderedBarOf(*draft()->customerInformation));
 
     // The question comes before anything leaves; cancelled, nothing does.
     run("tap makeOrderButton");
@@ -566,7 +570,7 @@ TEST_F(SendTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
     run("alert Enviar de todos modos");
     EXPECT_EQ(lastAlert(), "El pedido no se puede realizar | Error simulado del servidor de desarrollo. | Aceptar");
     run("alert Aceptar");
-    EXPECT_EQ(state(), (SendState{SendQuestion::noReply, firstSend, firstSend, {}}));
+    EXPECT_EQ(state(), (SendState{SendQuestion::noReply, firstSend, firstSend, {}, false, bar}));
 
     // Kept without network, then sent: asked, placed, and its outbox file goes.
     net::setForcedOffline(true);

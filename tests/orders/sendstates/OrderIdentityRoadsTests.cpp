@@ -15,6 +15,8 @@ const char* titleOf(const std::optional<SendState>& state)
 {
     if (!state)
         return unasked;
+    if (state->inFlight)
+        return noAnswer;
     switch (state->question) {
     case SendQuestion::placed:
         return alreadyPlaced;
@@ -24,7 +26,6 @@ const char* titleOf(const std::optional<SendState>& state)
     case SendQuestion::noReply:
     case SendQuestion::unreadableReply:
     case SendQuestion::gatewayError:
-    case SendQuestion::inFlight:
         break;
     }
     return noAnswer;
@@ -32,15 +33,23 @@ const char* titleOf(const std::optional<SendState>& state)
 
 // One step of a road through a draft (or a form) and its sends to print.
 struct Step {
-    enum Kind { bar, send, reopened, standsFor, newForm } kind;
+    enum Kind { bar, ofKind, send, reopened, standsFor, newForm } kind;
     OrderedBar barGiven{};
-    std::string holding{};            // send: what the order holds now
+    std::string holding{};            // send: what the order holds now; kind: the kind of document
     const char* asked = unasked;      // send: the question the user meets first
     std::optional<SendEnd> end{};     // send: how it ended; none when the user cancelled the question
     bool shown = true;                // send placed: the user was shown the success
     std::size_t keyAfterStep = 0;     // standsFor
+    std::vector<std::string> copies{};   // send placed and shown: what the other copies held then
 };
 Step barStep(OrderedBar given) { return {Step::bar, std::move(given)}; }
+// The draft made into a document of another kind (a wine menu from a chalkboard's draft).
+Step kindStep(std::string kind) { return {Step::ofKind, {}, std::move(kind)}; }
+// Placed and shown while other copies of the order held `copies`.
+Step sentWithCopies(std::string holding, std::vector<std::string> copies)
+{
+    return {Step::send, {}, std::move(holding), unasked, SendEnd::placed, true, 0, std::move(copies)};
+}
 // Sent at once, without a question, and ended as `end`.
 Step sent(std::string holding, SendEnd end = SendEnd::placed) { return {Step::send, {}, std::move(holding), unasked, end}; }
 // Placed, but the screen was gone when the answer came: the user did not see the success.
@@ -69,6 +78,9 @@ public:
         case Step::bar:
             identity.setBar(step.barGiven);
             return;
+        case Step::ofKind:
+            identity.setKind(step.holding);
+            return;
         case Step::send:
             return send(identity, step);
         case Step::reopened: {
@@ -77,8 +89,7 @@ public:
             } document;
             setOrderIdentity(document, identity);
             makeNewCopy(document);
-            identity = OrderIdentity{*document.deviceOnly->orderKey, document.deviceOnly->bar, document.deviceOnly->otherBars,
-                *document.deviceOnly->copy};
+            identity = identityInRecord(*document.deviceOnly, *document.deviceOnly->orderKey, std::nullopt);
             return;
         }
         case Step::standsFor:
@@ -108,8 +119,12 @@ private:
         }
         ASSERT_FALSE(states_.beginSend(identity.key, id, time_, holding));
         ASSERT_FALSE(states_.settleSend(identity.key, id, time_, *step.end));
-        if (*step.end == SendEnd::placed && step.shown)
-            states_.successShown(identity.key, id);
+        if (*step.end == SendEnd::placed && step.shown) {
+            std::vector<OrderDigest> copies;
+            for (const std::string& copy : step.copies)
+                copies.push_back(contentDigest(copy));
+            states_.successShown(identity.key, id, copies);
+        }
     }
 
     testsupport::TemporaryFolder device_;
@@ -166,11 +181,34 @@ TEST(OrderIdentity, TheRoadsOfOneDraft)
             {barStep(sol), sent("carta"), sent("vinos", SendEnd::noReply), asks("más vinos", noAnswer)}, 3},
         {"a success, reopened in the same run, other prices", {barStep(sol), sent("carta"), reopenedStep, sent("carta 2,60")}, aNewKey},
         {"two copies kept with «Guardar como», one placed, the other sent",
-            {barStep(sol), reopenedStep, sent("Verano, 2 pizarras"), reopenedStep, sent("Invierno, 3 pizarras")}, aNewKey},
+            {barStep(sol), reopenedStep, sentWithCopies("Verano, 2 pizarras", {"Invierno, 3 pizarras"}), reopenedStep,
+                asks("Invierno, 3 pizarras", alreadyPlaced)}, 1},
         {"placed for one bar, another, and the first with other prices",
             {barStep(sol), sent("carta Sol"), barStep(luna), sent("carta Luna"), barStep(sol), sent("carta Sol 2,60")}, aNewKey},
         {"a request placed, another date", {barStep(pepe), sent("concierto 15-06-2099"), sent("concierto 22-06-2099")}, aNewKey},
         {"a success, another bar and back", {barStep(sol), sent("carta"), barStep(luna), barStep(sol), asks("carta", alreadyPlaced)}, 1},
+        // A refusal never may have placed the order: the success stays the one the user saw.
+        {"placed, refused, then changed", {barStep(sol), sent("carta"), askedAndSent("carta", alreadyPlaced, SendEnd::refused),
+             sent("carta de vinos")}, aNewKey},
+
+        // A success the user saw settles every copy of the order as it was then.
+        {"a copy that held something else then", {barStep(pepe), sentWithCopies("Bar Pepe", {"Bar Pepa"}), asks("Bar Pepa", alreadyPlaced)},
+            1},
+        {"a copy changed since", {barStep(pepe), sentWithCopies("Bar Pepe", {"Bar Pepa"}), sent("Bar Pepa, terraza")}, aNewKey},
+        {"a copy sent again after a second success", {barStep(pepe), sentWithCopies("Bar Pepe", {"Bar Pepa"}),
+             askedAndSent("Bar Pepa", alreadyPlaced, SendEnd::placed), asks("Bar Pepe", alreadyPlaced)}, 1},
+
+        // Another kind of document is another order, for every bar it is for.
+        {"another kind", {barStep(sol), kindStep("pizarra"), kindStep("vinos")}, aNewKey},
+        {"another kind and back", {barStep(sol), kindStep("pizarra"), kindStep("vinos"), kindStep("pizarra")}, 0},
+        {"another kind, its bar changed and back", {barStep(sol), kindStep("pizarra"), kindStep("vinos"), barStep(luna), barStep(sol)}, 3},
+        {"another bar and kind, and back to both",
+            {barStep(sol), kindStep("pizarra"), barStep(luna), kindStep("vinos"), barStep(sol), kindStep("pizarra")}, 2},
+        {"an unanswered kind, then another", {barStep(sol), kindStep("pizarra"), sent("pizarra", SendEnd::noReply), kindStep("vinos"),
+             sent("vinos", SendEnd::noReply)}, 4},
+        {"a success of another kind changed, then the first kind again",
+            {barStep(sol), kindStep("pizarra"), sent("pizarra", SendEnd::noReply), kindStep("vinos"), sent("vinos"), sent("más vinos"),
+                kindStep("pizarra"), asks("pizarra, otra", noAnswer)}, 2},
 
         // What a send placed or left unanswered asks, whatever the order's key.
         {"placed, changed and placed, set back",

@@ -19,6 +19,16 @@ constexpr Q tableStates[] = {Q::none, Q::noReply, Q::unreadableReply, Q::gateway
 constexpr SendEnd allEnds[] = {SendEnd::placed, SendEnd::noReply, SendEnd::unreadableReply, SendEnd::gatewayError, SendEnd::refused,
     SendEnd::neverLeft, SendEnd::processStopped};
 
+// What the record says of an order: where its ended sends left it, and whether one is on its way.
+SendState asked(Q question, const json::Date& first, const json::Date& last, std::string lostRecord = {})
+{
+    return SendState{question, first, last, std::move(lostRecord), false, std::nullopt};
+}
+SendState onItsWay(Q question, const json::Date& first, const json::Date& last)
+{
+    return SendState{question, first, last, {}, true, std::nullopt};
+}
+
 // A key of an earlier version: made before any record was lost.
 const OrderKey earlierKey = "6F1C2D7E-0000-4000-8000-000000000000";
 
@@ -96,28 +106,15 @@ protected:
             return send(states, key, firstSend, SendEnd::placed);
         case Q::recordLost:
             damage();
-            states.stateOf(key);
+            EXPECT_TRUE(states.stateOf(key).state);
             return;
         case Q::none:
-        case Q::inFlight:
             return;
         }
     }
 
     testsupport::TemporaryFolder folder;
 };
-
-TEST_F(OrderSendStatesTest, TheTableHasOneRowForEveryStateAndEveryEnd)
-{
-    for (const Q from : tableStates) {
-        for (const SendEnd end : allEnds) {
-            const auto rows = std::ranges::count_if(sendTransitions, [&](const SendTransition& row) { return row.from == from && row.end == end; });
-            EXPECT_EQ(rows, 1) << static_cast<int>(from) << " " << static_cast<int>(end);
-        }
-    }
-    EXPECT_EQ(sendTransitions.size(), std::size(tableStates) * std::size(allEnds));
-    EXPECT_FALSE(std::ranges::any_of(sendTransitions, [](const SendTransition& row) { return row.from == Q::inFlight || row.to == Q::inFlight; }));
-}
 
 // Every end from every state, through the record: the state reached by real sends (or a lost
 // record), the end, and what the next send is asked about, in this run and after a restart,
@@ -138,7 +135,7 @@ TEST_F(OrderSendStatesTest, EveryEndFromEveryStateFollowsTheRules)
             const Rule rule = ruleFor(from, end);
             std::optional<SendState> expected;
             if (rule.question != Q::none) {
-                expected = SendState{rule.question, secondSend, secondSend, {}};
+                expected = asked(rule.question, secondSend, secondSend);
                 if (rule.times == SendTimes::keep)
                     expected->first = before->first, expected->last = before->last;
                 else if (rule.times == SendTimes::extend)
@@ -162,20 +159,20 @@ TEST_F(OrderSendStatesTest, ASendLeftByAStoppedProcessStaysUnanswered)
     {
         OrderSendStates stopped;
         ASSERT_FALSE(stopped.beginSend(key, makeSendId(), firstSend));
-        EXPECT_EQ(stopped.stateOf(key).state, (SendState{Q::inFlight, firstSend, firstSend, {}}));
+        EXPECT_EQ(stopped.stateOf(key).state, onItsWay(Q::none, firstSend, firstSend));
     }
     struct stat status {};
     ASSERT_EQ(::stat(file().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
 
     OrderSendStates next;
-    EXPECT_EQ(next.stateOf(key).state, (SendState{Q::noReply, firstSend, firstSend, {}}));
+    EXPECT_EQ(next.stateOf(key).state, asked(Q::noReply, firstSend, firstSend));
     const SendId resend = makeSendId();
     ASSERT_FALSE(next.beginSend(key, resend, secondSend));
-    EXPECT_EQ(next.stateOf(key).state, (SendState{Q::inFlight, firstSend, secondSend, {}}));
+    EXPECT_EQ(next.stateOf(key).state, onItsWay(Q::noReply, firstSend, secondSend));
     EXPECT_FALSE(next.settleSend(key, resend, secondSend, SendEnd::refused));
-    EXPECT_EQ(next.stateOf(key).state, (SendState{Q::noReply, firstSend, firstSend, {}}));
-    EXPECT_EQ(OrderSendStates().stateOf(key).state, (SendState{Q::noReply, firstSend, firstSend, {}}));
+    EXPECT_EQ(next.stateOf(key).state, asked(Q::noReply, firstSend, firstSend));
+    EXPECT_EQ(OrderSendStates().stateOf(key).state, asked(Q::noReply, firstSend, firstSend));
 }
 
 // Two sends begun in the same second are two sends: the end of one leaves the other in flight.
@@ -188,8 +185,8 @@ TEST_F(OrderSendStatesTest, TwoSendsOfTheSameSecondAreToldApart)
     ASSERT_FALSE(states.beginSend(key, first, firstSend));
     ASSERT_FALSE(states.beginSend(key, second, firstSend));
     EXPECT_FALSE(states.settleSend(key, first, firstSend, SendEnd::refused));
-    EXPECT_EQ(states.stateOf(key).state, (SendState{Q::inFlight, firstSend, firstSend, {}}));
-    EXPECT_EQ(OrderSendStates().stateOf(key).state, (SendState{Q::noReply, firstSend, firstSend, {}}));
+    EXPECT_EQ(states.stateOf(key).state, onItsWay(Q::none, firstSend, firstSend));
+    EXPECT_EQ(OrderSendStates().stateOf(key).state, asked(Q::noReply, firstSend, firstSend));
     EXPECT_FALSE(states.settleSend(key, second, firstSend, SendEnd::neverLeft));
     EXPECT_FALSE(states.stateOf(key).state);
 }
@@ -206,8 +203,8 @@ TEST_F(OrderSendStatesTest, ASendThatCannotBeNotedDoesNotBegin)
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->kind, SendRecordProblem::Kind::unwritten);
     EXPECT_EQ(refused->cause(), "sin espacio en el dispositivo");
-    EXPECT_EQ(states.stateOf(key).state, (SendState{Q::noReply, firstSend, firstSend, {}}));
-    EXPECT_EQ(OrderSendStates().stateOf(key).state, (SendState{Q::noReply, firstSend, firstSend, {}}));
+    EXPECT_EQ(states.stateOf(key).state, asked(Q::noReply, firstSend, firstSend));
+    EXPECT_EQ(OrderSendStates().stateOf(key).state, asked(Q::noReply, firstSend, firstSend));
 }
 
 // A success the disk would not take is still known in this run, and written by the next write that
@@ -223,14 +220,14 @@ TEST_F(OrderSendStatesTest, ASuccessThatCannotBeWrittenIsStillKnown)
     foundation::simulateWriteFailure({});
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->kind, SendRecordProblem::Kind::unwritten);
-    EXPECT_EQ(states.stateOf(key).state, (SendState{Q::placed, firstSend, firstSend, {}}));
-    EXPECT_EQ(OrderSendStates().stateOf(key).state, (SendState{Q::noReply, firstSend, firstSend, {}}));
+    EXPECT_EQ(states.stateOf(key).state, asked(Q::placed, firstSend, firstSend));
+    EXPECT_EQ(OrderSendStates().stateOf(key).state, asked(Q::noReply, firstSend, firstSend));
 
     // A refused resend in this run does not undo it; its write takes the success to the disk.
     const SendId resend = makeSendId();
     ASSERT_FALSE(states.beginSend(key, resend, secondSend));
     EXPECT_FALSE(states.settleSend(key, resend, secondSend, SendEnd::refused));
-    EXPECT_EQ(OrderSendStates().stateOf(key).state, (SendState{Q::placed, firstSend, firstSend, {}}));
+    EXPECT_EQ(OrderSendStates().stateOf(key).state, asked(Q::placed, firstSend, firstSend));
 }
 
 // A record that cannot be read stops every send with its cause and is never written over; an
@@ -256,11 +253,11 @@ TEST_F(OrderSendStatesTest, ARecordThatCannotBeReadStopsSendsAndStays)
     foundation::simulateReadFailure({});
     EXPECT_EQ(foundation::readFile(file()), before);
 
-    EXPECT_EQ(states.stateOf(key).state, (SendState{Q::placed, secondSend, secondSend, {}}));
+    EXPECT_EQ(states.stateOf(key).state, asked(Q::placed, secondSend, secondSend));
     send(states, makeOrderKey(), secondSend, SendEnd::refused);
     OrderSendStates restarted;
-    EXPECT_EQ(restarted.stateOf(key).state, (SendState{Q::placed, secondSend, secondSend, {}}));
-    EXPECT_EQ(restarted.stateOf(earlier).state, (SendState{Q::placed, firstSend, firstSend, {}}));
+    EXPECT_EQ(restarted.stateOf(key).state, asked(Q::placed, secondSend, secondSend));
+    EXPECT_EQ(restarted.stateOf(earlier).state, asked(Q::placed, firstSend, firstSend));
     EXPECT_EQ(restarted.orderKeyOfServerOrder(brochureServerKind, 1001), key);
 }
 
@@ -282,7 +279,7 @@ TEST_F(OrderSendStatesTest, ADamagedRecordIsSetAsideAndEveryOrderItMayHaveHeldIs
     EXPECT_TRUE(std::filesystem::exists(file().string() + ".ilegible"));
     EXPECT_TRUE(std::filesystem::exists(file()));
     // What this run knew of its own sends stays.
-    EXPECT_EQ(states.stateOf(known).state, (SendState{Q::noReply, firstSend, firstSend, {}}));
+    EXPECT_EQ(states.stateOf(known).state, asked(Q::noReply, firstSend, firstSend));
 
     OrderSendStates restarted;
     EXPECT_EQ(restarted.stateOf(earlierKey).state, first.state);
@@ -291,7 +288,7 @@ TEST_F(OrderSendStatesTest, ADamagedRecordIsSetAsideAndEveryOrderItMayHaveHeldIs
     send(restarted, earlierKey, secondSend, SendEnd::refused);
     EXPECT_EQ(OrderSendStates().stateOf(earlierKey).state, first.state);
     send(restarted, earlierKey, secondSend, SendEnd::placed);
-    EXPECT_EQ(OrderSendStates().stateOf(earlierKey).state, (SendState{Q::placed, secondSend, secondSend, {}}));
+    EXPECT_EQ(OrderSendStates().stateOf(earlierKey).state, asked(Q::placed, secondSend, secondSend));
 
     // Found by a send as it is noted: that send stops, told where the record was kept.
     damage();
@@ -305,8 +302,8 @@ TEST_F(OrderSendStatesTest, ADamagedRecordIsSetAsideAndEveryOrderItMayHaveHeldIs
            R"("b":{"state":"placed","time":"13-12-2026 10:15:00"}}})");
     const OrderSendStates::Reading unknown = restarted.stateOf("a");
     EXPECT_FALSE(unknown.problem);
-    EXPECT_EQ(unknown.state, (SendState{Q::noReply, firstSend, firstSend, {}}));
-    EXPECT_EQ(restarted.stateOf("b").state, (SendState{Q::placed, firstSend, firstSend, {}}));
+    EXPECT_EQ(unknown.state, asked(Q::noReply, firstSend, firstSend));
+    EXPECT_EQ(restarted.stateOf("b").state, asked(Q::placed, firstSend, firstSend));
 }
 
 // A damaged record found at the start, as the earlier files' unanswered sends are handed over, is a
@@ -322,15 +319,15 @@ TEST_F(OrderSendStatesTest, EarlierUnansweredSendsAreHandedOverThroughTheTable)
     start.adoptUnansweredSend("placed-order", secondSend);
     start.adoptUnansweredSend("file:earlier", firstSend);
     start.adoptUnansweredSend("file:earlier", firstSend);
-    EXPECT_EQ(start.stateOf("placed-order").state, (SendState{Q::placed, firstSend, firstSend, {}}));
-    EXPECT_EQ(OrderSendStates().stateOf("file:earlier").state, (SendState{Q::noReply, firstSend, firstSend, {}}));
+    EXPECT_EQ(start.stateOf("placed-order").state, asked(Q::placed, firstSend, firstSend));
+    EXPECT_EQ(OrderSendStates().stateOf("file:earlier").state, asked(Q::noReply, firstSend, firstSend));
 
     damage();
     OrderSendStates damagedStart;
     damagedStart.adoptUnansweredSend("file:other", firstSend);
     OrderSendStates afterStart;
     EXPECT_EQ(afterStart.stateOf(earlierKey).state->question, Q::recordLost);
-    EXPECT_EQ(afterStart.stateOf("file:other").state, (SendState{Q::noReply, firstSend, firstSend, {}}));
+    EXPECT_EQ(afterStart.stateOf("file:other").state, asked(Q::noReply, firstSend, firstSend));
 }
 
 // Records of the earlier form read as they meant: a send in flight with what the order was before.
@@ -341,16 +338,16 @@ TEST_F(OrderSendStatesTest, EarlierRecordsReadAsTheyMeant)
            R"("fresh":{"state":"in_flight","time":"13-12-2026 10:20:00"},)"
            R"("unread":{"state":"unreadable_reply","time":"13-12-2026 10:15:00"}}})");
     OrderSendStates states;
-    EXPECT_EQ(states.stateOf("placed").state, (SendState{Q::placed, firstSend, secondSend, {}}));
-    EXPECT_EQ(states.stateOf("fresh").state, (SendState{Q::noReply, secondSend, secondSend, {}}));
-    EXPECT_EQ(states.stateOf("unread").state, (SendState{Q::unreadableReply, firstSend, firstSend, {}}));
+    EXPECT_EQ(states.stateOf("placed").state, asked(Q::placed, firstSend, secondSend));
+    EXPECT_EQ(states.stateOf("fresh").state, asked(Q::noReply, secondSend, secondSend));
+    EXPECT_EQ(states.stateOf("unread").state, asked(Q::unreadableReply, firstSend, firstSend));
 
     // A placed order of the earlier form says neither what it held nor that the user saw it: changed,
     // it asks.
     damage(R"({"orders":{"placed":{"state":"placed","time":"13-12-2026 10:15:00"}}})");
     OrderIdentity placed;
     placed.key = "placed";
-    EXPECT_EQ(states.settleOrder(placed, contentDigest("otra carta")).state, (SendState{Q::placed, firstSend, firstSend, {}}));
+    EXPECT_EQ(states.settleOrder(placed, contentDigest("otra carta")).state, asked(Q::placed, firstSend, firstSend));
     EXPECT_EQ(placed.key, "placed");
 }
 
@@ -399,7 +396,7 @@ TEST_F(OrderSendStatesTest, WhatSendsHeldAndTheSuccessSeenOutliveTheProcess)
     {
         OrderSendStates earlierRun;
         const SendId placed = sendHolding(earlierRun, seen, "carta", SendEnd::placed);
-        earlierRun.successShown(seen, placed);
+        earlierRun.successShown(seen, placed, {contentDigest("carta sin comentario")});
         sendHolding(earlierRun, unseen, "pizarra", SendEnd::placed);
         // Told of a send that did not end as this process's latest success, the record keeps its say.
         earlierRun.successShown(unseen, makeSendId());
@@ -408,6 +405,8 @@ TEST_F(OrderSendStatesTest, WhatSendsHeldAndTheSuccessSeenOutliveTheProcess)
         EXPECT_FALSE(earlierRun.beginSend(makeOrderKey(), makeSendId(), firstSend, contentDigest("concierto")));
     }
     EXPECT_EQ(settled(seen, "carta"), Settled(Q::placed, true));
+    EXPECT_EQ(settled(seen, "carta sin comentario"), Settled(Q::placed, true));
+    EXPECT_EQ(settled(makeOrderKey(), "carta sin comentario"), Settled(std::nullopt, true));
     EXPECT_EQ(settled(seen, "carta de vinos"), Settled(std::nullopt, false));
     EXPECT_EQ(settled(unseen, "pizarra de vinos"), Settled(Q::placed, true));
     EXPECT_EQ(settled(makeOrderKey(), "carta"), Settled(Q::placed, true));
@@ -420,6 +419,31 @@ TEST_F(OrderSendStatesTest, WhatSendsHeldAndTheSuccessSeenOutliveTheProcess)
     const SendId resent = sendHolding(states, seen, "carta", SendEnd::noReply);
     states.successShown(seen, resent);
     EXPECT_EQ(settled(seen, "carta de vinos"), Settled(Q::placed, true));
+}
+
+// When sends of several orders held the same, the question is about the latest of them, whichever
+// key sorts first, naming its time and the bar it named; after a restart too.
+TEST_F(OrderSendStatesTest, TheQuestionIsAboutTheLatestSendThatHeldTheSame)
+{
+    const json::Date between{2026, 12, 13, 10, 17, 0};
+    const struct {
+        OrderKey key;
+        json::Date time;
+        const char* bar;
+    } sends[] = {{"c-latest", secondSend, "Bar Luna"}, {"a-earliest", firstSend, "Bar Pepe"}, {"b-between", between, "Bar Sol"}};
+    {
+        OrderSendStates states;
+        for (const auto& item : sends) {
+            const SendId id = makeSendId();
+            ASSERT_FALSE(states.beginSend(item.key, id, item.time, contentDigest("carta"), OrderedBar{std::nullopt, item.bar}));
+            ASSERT_FALSE(states.settleSend(item.key, id, item.time, SendEnd::noReply));
+        }
+    }
+    OrderIdentity another;
+    const OrderSendStates::Reading reading = OrderSendStates().settleOrder(another, contentDigest("carta"));
+    ASSERT_TRUE(reading.state);
+    EXPECT_EQ(reading.state->first, secondSend);
+    EXPECT_EQ(reading.state->bar, (OrderedBar{std::nullopt, "Bar Luna"}));
 }
 
 // The record keeps what the latest placed orders held, and forgets it with them.
@@ -475,7 +499,7 @@ TEST_F(OrderSendStatesTest, AnOrderIsOlderThanALossByTheCountOfLosses)
     // A count the record says and the preferences do not (restored apart) is learnt; the next loss
     // is counted past it.
     damage(R"({"orders":{},"lost":{"at":1,"set_aside":"Documents/orderSendStates.ilegible","count":4}})");
-    states.stateOf("x");
+    EXPECT_FALSE(states.stateOf("x").problem);
     const OrderKey afterFour = makeOrderKey();
     damage();
     EXPECT_EQ(states.stateOf(afterFour).state->question, Q::recordLost);
@@ -547,7 +571,7 @@ TEST_F(OrderSendStatesTest, ADocumentLoadedIsTheOrderItStandsFor)
     setOrderIdentity(stored, kept);
     EXPECT_EQ(loadedOrderIdentity(stored, brochureServerKind), kept);
 
-    const Document earlierVersion{std::nullopt, OrderDeviceRecord{"k1", std::nullopt, {}, std::nullopt, std::nullopt}};
+    const Document earlierVersion{std::nullopt, OrderDeviceRecord{"k1", std::nullopt, {}, std::nullopt, std::nullopt, std::nullopt}};
     OrderIdentity earlier = loadedOrderIdentity(earlierVersion, brochureServerKind);
     EXPECT_EQ(earlier.key, "k1");
     EXPECT_EQ(earlier.copy, OrderCopy());
@@ -556,7 +580,7 @@ TEST_F(OrderSendStatesTest, ADocumentLoadedIsTheOrderItStandsFor)
     EXPECT_EQ(earlier.key, "k1");
 
     const json::Date mark{2026, 12, 13, 10, 15, 0};
-    const Document marked{1001, OrderDeviceRecord{std::nullopt, std::nullopt, {}, std::nullopt, mark}};
+    const Document marked{1001, OrderDeviceRecord{std::nullopt, std::nullopt, {}, std::nullopt, mark, std::nullopt}};
     EXPECT_EQ(loadedOrderIdentity(marked, brochureServerKind).key, earlierUnansweredSendKey(mark));
 
     const Document downloaded{1001, std::nullopt};

@@ -430,8 +430,7 @@ TEST_F(DraftCloudLinksTest, ACloudDraftASendMayHaveUsedUpIsNoOtherOrders)
     EXPECT_EQ(numberSent(links, sol, sends), 61);
     // While it is on its way, another order goes without the number.
     EXPECT_EQ(numberSent(links, puerto, sends), std::nullopt);
-    const NetworkError noAnswer = RequestError { RequestError::Kind::transport, -1001, {}, true };
-    sends.front().ended(&noAnswer);
+    sends.front().ended(SendEnd::noReply);
     ASSERT_TRUE(dispatch::runUntilIdle());
 
     EXPECT_EQ(storedNumber("Feria"), std::nullopt);

@@ -492,21 +492,17 @@ protected:
             setOrderIdentity(sent, printedOrder);
             DraftCloudLinks::PrintSendNoted noted = links.printSendLeaves(sent);
             ASSERT_FALSE(noted.notNoted);
-            // Its request is made: only its end ends it.
-            noted.send.madeRequest();
             printing.push_back(std::move(noted.send));
             break;
         }
         case Event::printSendRefused:
-            endPrintSend(RequestError { RequestError::Kind::refused, 200, {}, false });
+            endPrintSend(SendEnd::refused);
             break;
         case Event::printSendPlaced:
-            ASSERT_FALSE(printing.empty());
-            printing.front().ended(nullptr);
-            printing.pop_front();
+            endPrintSend(SendEnd::placed);
             break;
         case Event::printSendUnanswered:
-            endPrintSend(RequestError { RequestError::Kind::transport, -1001, {}, true });
+            endPrintSend(SendEnd::noReply);
             break;
         case Event::printSendStopped:
             // The process stops with the send on its way; the next start reads the device.
@@ -543,10 +539,10 @@ protected:
         happen(Event::replyWithNumber);
     }
 
-    void endPrintSend(const NetworkError& error)
+    void endPrintSend(SendEnd end)
     {
         ASSERT_FALSE(printing.empty());
-        printing.front().ended(&error);
+        printing.front().ended(end);
         printing.pop_front();
     }
 

@@ -162,6 +162,31 @@ TEST_F(UnsentOrdersTest, AFileKeptForAnotherBarAsWrittenStays)
     EXPECT_EQ(contactIn("Sin enviar(2).vdo"), "Ana");
 }
 
+// One draft made into two kinds of menu is two orders: kept without network, each is a file of its
+// own, and placing one leaves the other, also for files that say no kind of their own (an earlier
+// version's), and also when the draft's identity was settled as neither kind's yet.
+TEST_F(UnsentOrdersTest, AnotherKindOfDocumentIsAnotherFile)
+{
+    OrderIdentity draft;
+    draft.setKind(*orderKindOf(menuOf(draft, "Taberna")));
+    const auto kindOf = [&](BrochureType type, std::string contact) {
+        SaveBrochuresOrder order = menuOf(draft, "Taberna", std::move(contact));
+        order.menu.orderType = type;
+        return order;
+    };
+    ASSERT_TRUE(keepUnsentOrder(store, std::optional(kindOf(BrochureType::chalkboard, "Pizarra")), Folder::outbox).result);
+    EXPECT_EQ(keepUnsentOrder(store, std::optional(kindOf(BrochureType::wineA4, "Vinos")), Folder::outbox).name, "Sin enviar(1)");
+    SaveBrochuresOrder earlier = kindOf(BrochureType::menu, "Comida");
+    earlier.deviceOnly->kind.reset();
+    EXPECT_EQ(keepUnsentOrder(store, std::optional(earlier), Folder::outbox).name, "Sin enviar(2)");
+    EXPECT_EQ(outboxFiles(), 3u);
+
+    removeSentOrderFiles(store, kindOf(BrochureType::wineA4, "Vinos"));
+    EXPECT_EQ(contactIn("Sin enviar.vdo"), "Pizarra");
+    EXPECT_FALSE(store.fileExists<SaveBrochuresOrder>("Sin enviar(1)", Folder::outbox));
+    EXPECT_EQ(contactIn("Sin enviar(2).vdo"), "Comida");
+}
+
 // The key stays on the device: an order of every kind, stored and read back with it, reaches the
 // local server without it. A file written before keys reads with the same key every time.
 TEST_F(UnsentOrdersTest, EveryStoredOrderHasAKeyThatNeverTravels)
@@ -233,7 +258,7 @@ TEST_F(UnsentOrdersTest, EarlierFilesKeepTheirOrderAndTheirUnansweredSend)
     EXPECT_EQ(earlier.front().time, markedTime);
     OrderSendStates::shared().adoptUnansweredSend(earlier.front().key, earlier.front().time);
     EXPECT_EQ(OrderSendStates::shared().stateOf(*orderKeyOf(*marked)).state,
-        (SendState{SendQuestion::noReply, markedTime, markedTime, {}}));
+        (SendState{SendQuestion::noReply, markedTime, markedTime, {}, false, std::nullopt}));
 
     const auto broken = store.load<SaveBrochuresOrder>("Roto.vdo", Folder::outbox);
     ASSERT_TRUE(broken);

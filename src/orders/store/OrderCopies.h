@@ -1,0 +1,18 @@
+#pragma once
+// The copies of an order kept in the device's files, by what a send to print of each would hold:
+// what a success the user saw settles with the order (see models/OrderKey.h).
+#include <vector>
+
+#include "brochure/document/SaveBrochuresOrder.h"
+#include "orders/sendstates/OrderSendStates.h"
+#include "orders/store/OrderDiskManager.h"
+#include "textile/document/SaveTextileOrder.h"
+
+// The document a send to print of a stored copy carries: to print, and for a drink menu without
+// the numbers of the categories and drinks the user made on the device, which the server must not
+// see.
+SaveBrochuresOrder documentToPrint(SaveBrochuresOrder stored);
+SaveTextileOrder documentToPrint(SaveTextileOrder stored);
+
+// What a send to print of each stored copy of the order `key` would hold, drafts and outbox alike.
+std::vector<OrderDigest> storedCopiesOf(const OrderDiskManager& store, const OrderKey& key);
