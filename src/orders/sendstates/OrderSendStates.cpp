@@ -358,7 +358,12 @@ SendId makeSendId()
 
 OrderDigest contentDigest(std::string_view content)
 {
-    return std::to_string(content.size()) + ":" + foundation::stableHashText(content);
+    return std::string(orderDigestForm) + std::to_string(content.size()) + ":" + foundation::stableHashText(content);
+}
+
+bool ofEarlierForm(const OrderDigest& digest)
+{
+    return !digest.empty() && !digest.starts_with(orderDigestForm);
 }
 
 std::string SendRecordProblem::cause() const
@@ -559,6 +564,10 @@ OrderSendStates::Reading OrderSendStates::settleOrder(OrderIdentity& order, cons
         return {};
     // A copy of the order that held this when the success came: unchanged since, it is that order.
     if (successSeen && std::ranges::find(own.settledCopies, holding) != own.settledCopies.end())
+        return {questionOf(own, record), std::nullopt};
+    // Settled when what an order holds was read in an earlier form: whether this copy changed since
+    // cannot be told, so it asks.
+    if (successSeen && (std::ranges::any_of(own.held, ofEarlierForm) || std::ranges::any_of(own.settledCopies, ofEarlierForm)))
         return {questionOf(own, record), std::nullopt};
     // What a send placed or left unanswered, whichever order it was: the latest of them.
     std::optional<SendState> latest;

@@ -41,6 +41,10 @@ SendId makeSendId();
 // for an order that could not be made into one, which holds nothing to compare.
 using OrderDigest = std::string;
 OrderDigest contentDigest(std::string_view content);
+// Every digest begins with the form it reads orders in; one that does not (or another form) was
+// written by an earlier version, whose reading of the same order differs: it compares with none.
+inline constexpr std::string_view orderDigestForm = "2/";
+bool ofEarlierForm(const OrderDigest& digest);
 
 // What a document holds as an order: the canonical form its kind declares beside the document
 // (OrderContent, models/OrderContent.h), digested. The one way every caller digests an order.

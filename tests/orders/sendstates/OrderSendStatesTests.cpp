@@ -349,6 +349,15 @@ TEST_F(OrderSendStatesTest, EarlierRecordsReadAsTheyMeant)
     placed.key = "placed";
     EXPECT_EQ(states.settleOrder(placed, contentDigest("otra carta")).state, asked(Q::placed, firstSend, firstSend));
     EXPECT_EQ(placed.key, "placed");
+
+    // Its success seen, and what it held digested in an earlier form: whether this copy changed
+    // cannot be told, so it asks; another order's content is not compared with it.
+    damage(R"({"orders":{"placed":{"state":"placed","time":"13-12-2026 10:15:00","held":["12:3f1a"],"shown":true}}})");
+    EXPECT_EQ(states.settleOrder(placed, contentDigest("otra carta")).state, asked(Q::placed, firstSend, firstSend));
+    EXPECT_EQ(placed.key, "placed");
+    OrderIdentity another;
+    another.key = makeOrderKey();
+    EXPECT_FALSE(states.settleOrder(another, contentDigest("otra carta")).state);
 }
 
 // The record keeps the latest placed orders, by their last send, whatever the clock says; an
