@@ -167,7 +167,8 @@ void DraftCloudLinks::Core::usedUpByTheRecordOfSendsLocked(std::set<CloudDraft>&
                 if (key == serverOrderKey(serverKind, *document->orderIdentifier))
                     continue;
                 const OrderSendStates::Reading reading = record.stateOf(key);
-                if (!reading.problem && (!reading.state || reading.state->question == SendQuestion::none))
+                // A send of this run on its way is told beside the state, which may say nothing yet.
+                if (!reading.problem && (!reading.state || (reading.state->question == SendQuestion::none && !reading.state->inFlight)))
                     continue;
                 const CloudDraft cloudDraft { kind, *document->orderIdentifier };
                 Spent& entry = spent[cloudDraft];

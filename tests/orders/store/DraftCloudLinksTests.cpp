@@ -421,7 +421,6 @@ TEST_F(DraftCloudLinksTest, ACloudDraftASendMayHaveUsedUpIsNoOtherOrders)
     const auto numberSent = [](DraftCloudLinks& owner, SaveBrochuresOrder sent, std::deque<DraftCloudLinks::PrintSend>& sends) {
         DraftCloudLinks::PrintSendNoted noted = owner.printSendLeaves(sent);
         EXPECT_FALSE(noted.notNoted);
-        noted.send.madeRequest();
         sends.push_back(std::move(noted.send));
         return sent.orderIdentifier;
     };
@@ -464,7 +463,6 @@ TEST_F(DraftCloudLinksTest, ANoteLostAfterAStoppedSendLeavesItsCloudDraftUsedUp)
     ASSERT_FALSE(OrderSendStates::shared().beginSend(key, makeSendId(), json::Date::fromTimePoint(std::chrono::system_clock::now())));
     DraftCloudLinks::PrintSendNoted noted = links.printSendLeaves(sent);
     ASSERT_FALSE(noted.notNoted);
-    noted.send.madeRequest();
     std::ofstream(note()) << R"({"numbers":[)";
 
     OrderDiskManager restartedStore;
@@ -516,7 +514,6 @@ TEST_F(DraftCloudLinksTest, KeptAsItselfACloudDraftTheEditorHoldsIsKept)
     SaveBrochuresOrder placing = draftDocument("Luna", 63);
     const DraftCloudLinks::PrintSendNoted onItsWay = links.printSendLeaves(placing);
     ASSERT_FALSE(onItsWay.notNoted);
-    onItsWay.send.madeRequest();
     EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", saved, EditorsCloudDraft { 63, "Luna" }), std::nullopt);
 }
 
