@@ -255,7 +255,7 @@ OrderedBar writtenBar(const OrderedBar& bar)
 
 std::optional<OrderKind> OrderIdentity::currentKind() const
 {
-    return kindAndBaseOf(key).first ? kindAndBaseOf(key).first : kind;
+    return kindOfKey(key);
 }
 
 void OrderIdentity::setKind(const OrderKind& next)

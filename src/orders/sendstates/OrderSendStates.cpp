@@ -655,6 +655,9 @@ void OrderSendStates::successShown(const OrderKey& key, const SendId& send, cons
         return;
     Entry& entry = found->second;
     entry.successShown = true;
+    // Settled now in today's form: what the earlier form held no longer makes every change ask.
+    std::erase_if(entry.held, ofEarlierForm);
+    std::erase_if(entry.settledCopies, ofEarlierForm);
     for (const OrderDigest& copy : copies) {
         if (!copy.empty() && std::ranges::find(entry.settledCopies, copy) == entry.settledCopies.end())
             entry.settledCopies.push_back(copy);

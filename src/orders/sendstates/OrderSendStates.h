@@ -1,19 +1,20 @@
 #pragma once
 // The one home of an order's fate, by order key, for the whole device: how its sends ended, what
 // they held (a digest of the order as the server received it), the bar they named, whether the user
-// was shown its success and what each copy of it held then. It lives in the Documents file "orderSendStates", owner-only, written atomically before a
-// request leaves and again when it ends, so that a process stopped mid-send leaves its send in
-// flight, which the next start reads as unanswered. Every screen that places orders goes through it
-// (placeOrder, in the shell), and it alone decides, as a send to print is about to leave, which
-// order the send is and what the user is asked first (settleOrder; the rule is in
-// models/OrderKey.h); copies of an order carry only its identity. Beside the sends it keeps which
-// server orders are the device's own drafts and when a damaged record was lost.
+// was shown its success and what each copy of it held then. It lives in the Documents file
+// "orderSendStates", owner-only, written atomically before a request leaves and again when it ends,
+// so that a process stopped mid-send leaves its send in flight, which the next start reads as
+// unanswered. Every screen that places orders goes through it (placeOrder, in the shell), and it
+// alone decides, as a send to print is about to leave, which order the send is and what the user is
+// asked first (settleOrder; the rule is in models/OrderKey.h); copies of an order carry only their
+// identity. Beside the sends it keeps which server orders are the device's own drafts and when a
+// damaged record was lost.
 //
 // What an order's ended sends leave it asked moves by the table `sendTransitions`, indexed by state
-// and end; the sends of this run still in flight stand beside it, told apart (SendState::inFlight). Nothing here fails open: a record that cannot be read stops
-// placing sends; one that cannot be decoded is set aside, and every order it may have held is asked
-// about before it goes again; an outcome that cannot be written is kept in memory and written with
-// the next write that succeeds.
+// and end; the sends of this run still in flight stand beside it, told apart (SendState::inFlight).
+// Nothing here fails open: a record that cannot be read stops placing sends; one that cannot be
+// decoded is set aside, and every order it may have held is asked about before it goes again; an
+// outcome that cannot be written is kept in memory and written with the next write that succeeds.
 #include <array>
 #include <chrono>
 #include <cstddef>

@@ -358,6 +358,15 @@ TEST_F(OrderSendStatesTest, EarlierRecordsReadAsTheyMeant)
     OrderIdentity another;
     another.key = makeOrderKey();
     EXPECT_FALSE(states.settleOrder(another, contentDigest("otra carta")).state);
+
+    // Placed again and its success seen, it is settled in today's form: changed, it is a new order.
+    const SendId again = makeSendId();
+    ASSERT_FALSE(states.beginSend("placed", again, secondSend, contentDigest("otra carta")));
+    ASSERT_FALSE(states.settleSend("placed", again, secondSend, SendEnd::placed));
+    states.successShown("placed", again, {contentDigest("otra carta")});
+    ASSERT_TRUE(states.settleOrder(placed, contentDigest("otra carta")).state);
+    EXPECT_FALSE(states.settleOrder(placed, contentDigest("tercera carta")).state);
+    EXPECT_NE(placed.key, "placed");
 }
 
 // The record keeps the latest placed orders, by their last send, whatever the clock says; an
