@@ -339,6 +339,14 @@ void OrderIdentity::startNewOrder()
     key = kindOrderKey(makeOrderKey(), current, kind);
 }
 
+void OrderIdentity::becomeDeliberateCopy()
+{
+    kind = currentKind();
+    key = makeOrderKey();
+    otherBars.clear();
+    copy = makeOrderCopy();
+}
+
 OrderIdentity identityInRecord(const OrderDeviceRecord& record, const OrderKey& key, const std::optional<OrderKind>& kind)
 {
     OrderIdentity identity{key, record.bar, record.otherBars, record.copy.value_or(OrderCopy()), record.kind ? record.kind : kind};

@@ -19,6 +19,15 @@
 // Which order a draft stands for:
 // - An order begins as a new draft or form, or as a deliberate copy (a copied order or selling
 //   sheet, a related activation request): each begins with a key of its own.
+// - A draft kept with "Guardar como" under a name of its own, other than the one the editor holds,
+//   is a deliberate copy too: an order with a key of its own from that moment, which the editor then
+//   holds (OrderIdentity::becomeDeliberateCopy). A success of one never settles the other; only
+//   holding the same order (its canonical form) asks. The name the editor holds is that of the
+//   named draft it was opened from or last kept (a stored draft, or a cloud draft); an editor that
+//   holds none yet gives its order the first name it is kept under, and a stored draft that already
+//   holds the editor's order is kept over as that order. The outbox files, the autosave and the
+//   editor of an order, and the named draft the editor was opened from or last kept, stay its
+//   copies.
 // - An order is of one kind of document (each kind of drink menu, the textile orders of each
 //   section, posters, activation requests, selling sheets): the same draft made into another kind
 //   (a chalkboard's draft carried into the wine-menu section) is another order, with a key of its
@@ -163,6 +172,10 @@ struct OrderIdentity {
     // A success the user saw ended the order the draft stood for: what it holds now is a new order,
     // for the same bar and kind. The keys of the other bars stay, and the first kind's.
     void startNewOrder();
+    // The draft kept under a name of its own ("Guardar como"): a new order for the same bar and kind,
+    // in an editing copy of its own, that keeps none of the keys the draft had for other bars and
+    // kinds, which stay the first order's.
+    void becomeDeliberateCopy();
 
     friend bool operator==(const OrderIdentity&, const OrderIdentity&) = default;
 };

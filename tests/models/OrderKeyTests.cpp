@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "models/OrderKey.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/json/JsonCoding.h"
@@ -74,6 +76,44 @@ TEST(OrderIdentity, CopiesMovedToTheSameBarAgree)
     other.setBar({"100400", "Bar Sol"});
     other.setBar({"100300", "Bar Luna"});
     EXPECT_NE(other.key, second.key);
+}
+
+// A draft kept under a name of its own is another order for the same bar and kind, and stays
+// another wherever it goes next: the keys the first order had for other bars and kinds are not its.
+TEST(OrderIdentity, ADeliberateCopyIsAnotherOrderEverywhere)
+{
+    OrderIdentity first;
+    first.setKind("chalkboard");
+    first.setBar({"100400", "Bar Sol"});
+    first.setBar({"100300", "Bar Luna"});
+    first.setKind("wine");
+    first.setBar({"100400", "Bar Sol"});
+
+    OrderIdentity copy = first;
+    copy.becomeDeliberateCopy();
+    EXPECT_NE(copy.key, first.key);
+    EXPECT_NE(copy.copy, first.copy);
+    EXPECT_EQ(copy.bar, first.bar);
+    EXPECT_EQ(copy.currentKind(), "wine");
+
+    const auto movedTo = [](OrderIdentity identity, const OrderedBar& bar, const OrderKind& kind) {
+        identity.setBar(bar);
+        identity.setKind(kind);
+        return identity.key;
+    };
+    const OrderedBar bars[] = {{"100400", "Bar Sol"}, {"100300", "Bar Luna"}};
+    const OrderKind kinds[] = {"chalkboard", "wine"};
+    std::set<OrderKey> firstKeys;
+    for (const OrderedBar& bar : bars) {
+        for (const OrderKind& kind : kinds)
+            firstKeys.insert(movedTo(first, bar, kind));
+    }
+    for (const OrderedBar& bar : bars) {
+        for (const OrderKind& kind : kinds) {
+            SCOPED_TRACE(bar.name + " " + kind);
+            EXPECT_FALSE(firstKeys.contains(movedTo(copy, bar, kind)));
+        }
+    }
 }
 
 // Every identity is an order and a copy of its own; a key says how many lost records the device had
