@@ -218,7 +218,7 @@ void BrochureIntermediateData::followNumbersOf(DraftCloudLinks& links)
 {
     links.listenToNumbers("brochure editor", [](const DraftCloudLinks::NumberChange& change) {
         const std::shared_ptr<BrochureIntermediateData> draft = shared();
-        if (DraftCloudLinks::takes(change, DraftKind::brochure, draft->fileName, draft->orderIdentifier))
+        if (DraftCloudLinks::takes(change, DraftKind::brochure, draft->heldDraftName, draft->orderIdentifier))
             draft->orderIdentifier = change.to;
     });
 }

@@ -153,6 +153,10 @@ public:
     std::vector<std::shared_ptr<BrandSecondaryIdentifier>> brandSecondaryProductInformation;
     bool defaultHighlightedElementVisited = false;
     std::optional<std::string> fileName;
+    // The named draft the editor holds, by its name without extension: the stored or cloud draft it
+    // was opened from, or the one it was last kept as ("Guardar como"). Apart from `fileName`, which
+    // is what a send carries; `orderIdentifier` is the number of its cloud draft.
+    std::optional<std::string> heldDraftName;
     // The order's identity on the device, which its autosave and stored files carry: new with the
     // draft, taken from a document loaded, another when the draft is switched to another bar or the
     // record of sends settles that it holds a new order (see models/OrderKey.h).

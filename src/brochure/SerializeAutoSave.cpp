@@ -13,11 +13,13 @@
 
 foundation::WriteResult saveAutosaveDraft()
 {
-    std::optional<SaveBrochuresOrder> order
-        = BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false);
+    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+    std::optional<SaveBrochuresOrder> order = draft->makeOrder(NetworkManager::OrderRequestType::saveCloud, false);
     // Without an open drink-menu kind there is no menu to keep.
     if (!order)
         return {std::make_error_code(std::errc::invalid_argument)};
+    // The autosave's name is that of the named draft the editor holds, which it holds again restored.
+    order->filename = draft->heldDraftName;
     foundation::WriteResult written = writeToDocuments(temporalBrochureFileName, *order);
     if (!written) {
         foundation::NotificationCenter::defaultCenter().post(

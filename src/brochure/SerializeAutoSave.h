@@ -17,8 +17,8 @@ public:
     virtual void saveToDraft() = 0;
 };
 
-// Writes the shared draft, incomplete or not, with its order key, to the Documents file
-// "temporalBrochure"; true when the file was written. When the disk refuses it, "AutosaveFailed" is posted with its cause, so
+// Writes the shared draft, incomplete or not, with its order key and under the name of the named
+// draft the editor holds, to the Documents file "temporalBrochure"; true when the file was written. When the disk refuses it, "AutosaveFailed" is posted with its cause, so
 // that the editor tells the user.
 foundation::WriteResult saveAutosaveDraft();
 

@@ -150,7 +150,8 @@ private:
     void downloadBrochure(const DraftOrderRow& row);
     void editDownloadedBrochure(const RetrieveBrochureOrderListResponse& answer, const DraftOrderRow& row);
     void brochureDownloadFailed(const NetworkError& error, const ServerMessages& messages);
-    void openStoredTextile(const SaveTextileOrder& document);
+    // `heldDraftName`: the named draft the editor holds, opened from it.
+    void openStoredTextile(const SaveTextileOrder& document, const std::optional<std::string>& heldDraftName);
     void downloadTextile(const DraftOrderRow& row);
     void editDownloadedTextile(const RetrieveTextileOrderResponse& answer, const DraftOrderRow& row);
     void textileDownloadFailed(const NetworkError& error, const ServerMessages& messages, const DraftOrderRow& row);

@@ -59,6 +59,18 @@ void handOverStoredIdentity(Document& copy, const DraftOrderRow& row, const std:
     }
 }
 
+// The named draft an editor opened from the row holds ("Guardar como" under it keeps that draft):
+// a stored draft by its file's name, a cloud draft by the name the list gives it, and none for an
+// outbox file.
+std::optional<std::string> heldDraftNameOf(const DraftOrderRow& row)
+{
+    if (row.state == OrderDiskManager::DirectoryName::draft)
+        return storedOrderName(row.filename);
+    if (row.state || row.filename.empty())
+        return std::nullopt;
+    return row.filename;
+}
+
 // The hand-added brands the stored drink menu uses; none for any other row.
 std::vector<std::int64_t> brandsOfStoredMenu(const DraftOrderRow& row)
 {
@@ -115,7 +127,7 @@ void AllOrdersManagementViewController::confirmEdit(ui::AlertController& alert, 
         break;
     case DraftKind::textile:
         if (!fromServer && row.textileOrder)
-            openStoredTextile(openedFromRow(*row.textileOrder, row));
+            openStoredTextile(openedFromRow(*row.textileOrder, row), heldDraftNameOf(row));
         else if (fromServer && NetworkManager::isConnectedToNetwork())
             downloadTextile(row);
         else if (fromServer)
@@ -147,6 +159,7 @@ void AllOrdersManagementViewController::openStoredBrochure(const DraftOrderRow& 
     // was made from is the caller's to carry over. The draft takes the order's key with it.
     draft->load(openedFromRow(*row.brochureOrder, row));
     draft->sourceIdentifier = row.brochureOrder->sourceIdentifier;
+    draft->heldDraftName = heldDraftNameOf(row);
     AppSingleton::shared().actualSection = SectionIdentifier::Brochure{row.brochureOrder->menu.orderType};
     performSegue(editSegueIdentifier, this);
 }
@@ -175,8 +188,8 @@ void AllOrdersManagementViewController::editDownloadedBrochure(const RetrieveBro
     draft.load(*document);
     draft.sourceIdentifier = document->sourceIdentifier;
     // The draft stands for the cloud draft under its name: kept again under it ("Guardar como"), it
-    // updates that cloud draft.
-    draft.fileName = document->filename;
+    // updates that cloud draft. A send carries no name until the user keeps the menu under one.
+    draft.heldDraftName = heldDraftNameOf(row);
     AppSingleton::shared().actualSection = SectionIdentifier::Brochure{answer.orderInformation.typeId};
     performSegue(editSegueIdentifier, this);
 }
@@ -186,10 +199,11 @@ void AllOrdersManagementViewController::brochureDownloadFailed(const NetworkErro
     handleServerError(alertHost(*this), veloView.lock(), error, messages, true, downloadFailureTitle);
 }
 
-void AllOrdersManagementViewController::openStoredTextile(const SaveTextileOrder& document)
+void AllOrdersManagementViewController::openStoredTextile(const SaveTextileOrder& document, const std::optional<std::string>& heldDraftName)
 {
     // A new shared textile draft, and the order's own textile kind as the open section.
     TextileIntermediateData::openForEditing(document);
+    TextileIntermediateData::shared()->heldDraftName = heldDraftName;
     performSegue(editTextileOrderSegueIdentifier, this);
 }
 
@@ -212,14 +226,14 @@ void AllOrdersManagementViewController::editDownloadedTextile(const RetrieveText
     if (const auto* textile = row.sectionIdentifier.as<SectionIdentifier::Textile>())
         document.orderInformation.applicationType = textile->type;
     handOverStoredIdentity(document, row, draftsOrderList, &DraftOrderRow::textileOrder, textileServerKind);
-    openStoredTextile(document);
+    openStoredTextile(document, heldDraftNameOf(row));
 }
 
 void AllOrdersManagementViewController::textileDownloadFailed(const NetworkError& error, const ServerMessages& messages,
     const DraftOrderRow& row)
 {
     if (row.syncState == OrderSyncState::synced && row.textileOrder)
-        openStoredTextile(openedFromRow(*row.textileOrder, row));
+        openStoredTextile(openedFromRow(*row.textileOrder, row), heldDraftNameOf(row));
     // The editor may be on screen by now: the alert goes on top of it.
     handleServerError(alertHost(*this), veloView.lock(), error, messages, true, downloadFailureTitle);
 }
@@ -227,7 +241,7 @@ void AllOrdersManagementViewController::textileDownloadFailed(const NetworkError
 void AllOrdersManagementViewController::openTextileOffline(const DraftOrderRow& row)
 {
     if (row.syncState == OrderSyncState::synced && row.textileOrder)
-        openStoredTextile(openedFromRow(*row.textileOrder, row));
+        openStoredTextile(openedFromRow(*row.textileOrder, row), heldDraftNameOf(row));
     else
         showNeedsConnection();
 }

@@ -13,6 +13,7 @@
 #include "textile/TextileCartItemTableViewCell.h"
 #include "textile/document/TextileOrderResponses.h"
 #include "orders/store/DraftCloudLinks.h"
+#include "orders/store/NamedDrafts.h"
 #include "orders/store/UnsentOrders.h"
 #include "ui/OrderPlacement.h"
 #include "ui/Presenters.h"
@@ -452,10 +453,7 @@ void TextileSendingViewController::storeUnsentOrder(OrderRequestType mode, Folde
 void TextileSendingViewController::saveOrderAs()
 {
     const auto draft = TextileIntermediateData::shared();
-    // A copy saved under a new name is a new order on the server; under the name of the cloud draft
-    // the editor holds, it updates that cloud draft.
-    const EditorsCloudDraft held { draft->orderIdentifier, draft->filename };
-    draft->orderIdentifier.reset();
+    // What the editor holds changes only once the order is kept: a cancel, or no name, leaves it.
     const std::optional<SaveTextileOrder> request = draft->makeSaveRequest(OrderRequestType::saveCloud, false);
     if (!request) {
         showMessage("Error", orderUnavailable);
@@ -464,9 +462,9 @@ void TextileSendingViewController::saveOrderAs()
     std::weak_ptr<TextileSendingViewController> weak = weakSelf();
     showTextInputAlert(
         *this, "Guardar como", "Nombre:", "Guardar",
-        [weak, request = *request, held](const std::string& name) {
+        [weak, request = *request](const std::string& name) {
             if (auto self = weak.lock())
-                self->storeOrderNamed(request, name, held);
+                self->storeOrderNamed(request, name);
         },
         "Cancelar", {}, this);
 }
@@ -476,7 +474,7 @@ bool TextileSendingViewController::textFieldShouldChangeCharacters(ui::TextField
     return shouldChangeAlphanumericText(field.text(), range, replacement);
 }
 
-void TextileSendingViewController::storeOrderNamed(SaveTextileOrder request, const std::string& name, const EditorsCloudDraft& held)
+void TextileSendingViewController::storeOrderNamed(SaveTextileOrder request, const std::string& name)
 {
     if (name.empty())
         return;
@@ -492,9 +490,7 @@ void TextileSendingViewController::storeOrderNamed(SaveTextileOrder request, con
         return;
     }
     veilView->setHidden(false);
-    request.orderIdentifier
-        = DraftCloudLinks::shared().numberKeptBySaveAs(name + "." + std::string(OrderDiskManager::fileExtension), request, held);
-    if (const StoreResult saved = store.saveNew(name, request, Folder::draft))
+    if (const StoreResult saved = keepNamedOrder(request, name, false))
         performOrder(OrderRequestType::saveCloud);
     else
         showMessage("Guardar pedido.", notStoredMessage("No se ha podido guardar su pedido.", saved));
@@ -504,12 +500,30 @@ void TextileSendingViewController::storeOrderNamed(SaveTextileOrder request, con
 void TextileSendingViewController::confirmOverwrite(SaveTextileOrder request, const std::string& name)
 {
     veilView->setHidden(false);
-    const std::string fileName = name + "." + std::string(OrderDiskManager::fileExtension);
-    // Kept again under its own name, the order updates its cloud draft.
-    request.orderIdentifier = DraftCloudLinks::shared().numberKeptBySaveAs(fileName, request);
-    if (const StoreResult written = OrderDiskManager::shared().overwrite(request, fileName, Folder::draft))
+    if (const StoreResult written = keepNamedOrder(request, name, true))
         performOrder(OrderRequestType::saveCloud);
     else
         showMessage("Sobrescribir pedido.", notStoredMessage("No se ha podido actualizar el pedido guardado.", written));
     veilView->setHidden(true);
+}
+
+StoreResult TextileSendingViewController::keepNamedOrder(SaveTextileOrder request, const std::string& name, bool overwriting)
+{
+    TextileIntermediateData& draft = *TextileIntermediateData::shared();
+    const OrderDiskManager& store = OrderDiskManager::shared();
+    const std::string fileName = name + "." + std::string(OrderDiskManager::fileExtension);
+    // Kept under a name other than the one the editor holds, the order is an order of its own.
+    const OrderIdentity identity = identityKeptAs(store, draft.orderIdentity, request, name, draft.heldDraftName);
+    setOrderIdentity(request, identity);
+    // Kept again under its own name, or under the name of the cloud draft the editor holds, the order
+    // updates that cloud draft; under another name it is another cloud draft.
+    request.orderIdentifier
+        = DraftCloudLinks::shared().numberKeptBySaveAs(fileName, request, EditorsCloudDraft { draft.orderIdentifier, draft.heldDraftName });
+    const StoreResult written = overwriting ? store.overwrite(request, fileName, Folder::draft) : store.saveNew(name, request, Folder::draft);
+    if (written) {
+        draft.orderIdentity = identity;
+        draft.heldDraftName = name;
+        draft.orderIdentifier = request.orderIdentifier;
+    }
+    return written;
 }

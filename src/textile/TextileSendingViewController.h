@@ -19,7 +19,6 @@
 #include "textile/TextileScreen.h"
 #include "ui/FormKeyboardViewController.h"
 
-struct EditorsCloudDraft;
 
 class PlacingSend;
 struct ReplyRecorded;
@@ -69,9 +68,11 @@ public:
     void handleOrderAnswer(NetworkManager::OrderRequestType mode, const SaveTextileOrderResponse& answer, const ReplyRecorded& recorded,
         const PlacingSend& placing);
     void handleOrderFailure(NetworkManager::OrderRequestType mode, const NetworkError& error, const ServerMessages& messages);
-    // `held`: the cloud draft the editor held when the user asked, which the name may keep.
-    void storeOrderNamed(SaveTextileOrder request, const std::string& name, const EditorsCloudDraft& held);
+    void storeOrderNamed(SaveTextileOrder request, const std::string& name);
     void confirmOverwrite(SaveTextileOrder request, const std::string& name);
+    // Writes the order kept as `name` (over the file there when `overwriting`) as the order and cloud
+    // draft it is; once written, the editor holds that named draft.
+    StoreResult keepNamedOrder(SaveTextileOrder request, const std::string& name, bool overwriting);
     void removeCartRow(int row);
 
     void loadView() override;

@@ -169,7 +169,8 @@ TEST_F(EditOrderTest, ACloudDraftIsOneOrderHoweverOftenItIsOpened)
 // Every road to a drink menu in "Pedidos" leads to the order it is, as the send states know it:
 // its file among the drafts (in an editing copy of its own), the outbox file it was kept in (that
 // very copy), and a cloud draft its first upload made before "Guardar como" made another. A cloud
-// draft the device never numbered is an order of its own.
+// draft the device never numbered is an order of its own. The editor holds the named draft it was
+// opened from, for "Guardar como"; a send carries no name until the menu is kept under one.
 TEST_F(EditOrderTest, EveryRoadToADrinkMenuIsTheOrderItStandsFor)
 {
     // Its first upload numbered it 1003; "Guardar como" again saved it without the number, and its
@@ -202,11 +203,12 @@ TEST_F(EditOrderTest, EveryRoadToADrinkMenuIsTheOrderItStandsFor)
         const char* row;
         OrderKey key;
         bool keptCopy;
+        std::optional<std::string> heldName;
     } roads[] = {
-        {"Uno", uno.key, false},
-        {"Sin enviar", uno.key, true},
-        {"Uno viejo", uno.key, false},
-        {"Luna", serverOrderKey(brochureServerKind, 41), false},
+        {"Uno", uno.key, false, "Uno"},
+        {"Sin enviar", uno.key, true, std::nullopt},
+        {"Uno viejo", uno.key, false, "Uno viejo"},
+        {"Luna", serverOrderKey(brochureServerKind, 41), false, "Luna"},
     };
     for (const auto& road : roads) {
         SCOPED_TRACE(road.row);
@@ -219,6 +221,10 @@ TEST_F(EditOrderTest, EveryRoadToADrinkMenuIsTheOrderItStandsFor)
         const OrderIdentity& opened = BrochureIntermediateData::shared()->orderIdentity;
         EXPECT_EQ(opened.key, road.key);
         EXPECT_EQ(opened.copy == uno.copy, road.keptCopy);
+        EXPECT_EQ(BrochureIntermediateData::shared()->heldDraftName, road.heldName);
+        const auto sent = BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, false);
+        ASSERT_TRUE(sent.has_value());
+        EXPECT_EQ(sent->filename, std::nullopt);
         navigation->popViewController(false);
         dispatch::runUntilIdle();
     }

@@ -609,7 +609,7 @@ TEST_F(SendingTest, WhatAnAnswerWritesDoesNotWaitForTheReview)
 
     server.reply("POST", uploadPath, 200, answer(R"("order_id":4242)"));
     openReview();
-    review().storeOrderNamed(*draft().makeSaveRequest(NetworkManager::OrderRequestType::saveCloud, false), "Feria", {});
+    review().storeOrderNamed(*draft().makeSaveRequest(NetworkManager::OrderRequestType::saveCloud, false), "Feria");
     leaveAndAnswer();
     EXPECT_EQ(store.load<SaveTextileOrder>("Feria.vdo", Folder::draft)->orderIdentifier, 4242);
     EXPECT_EQ(draft().orderIdentifier, 4242);

@@ -193,6 +193,7 @@ void BrochureMenuViewController::restoreAutosave()
     auto draft = std::make_shared<BrochureIntermediateData>();
     BrochureIntermediateData::setShared(draft);
     draft->load(*stored.order);
+    draft->heldDraftName = stored.order->filename;
     // Loading removed the file. Until the user leaves a section the menu would live in memory
     // only, and an application closed or stopped now would lose all of it: it goes back at once.
     saveAutosaveDraft();

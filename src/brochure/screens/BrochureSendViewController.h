@@ -21,7 +21,6 @@
 
 class PlacingSend;
 class DraftCloudLinks;
-struct EditorsCloudDraft;
 struct ReplyRecorded;
 class RoundedUIButton;
 struct SaveBrochuresOrderResponse;
@@ -133,7 +132,10 @@ private:
     // once that upload has ended.
     void handOverToBackgroundSync(bool behindAnUploadInFlight);
     // `held`: the cloud draft the editor held when the user asked, which the name may keep.
-    void storeNamedOrder(const SaveBrochuresOrder& order, const EditorsCloudDraft& held);
+    void storeNamedOrder(const SaveBrochuresOrder& order);
+    // Writes the menu kept as its `filename` (over the file there when `overwriting`) as the order and
+    // cloud draft it is; once written, the editor holds that named draft.
+    StoreResult keepNamedOrder(SaveBrochuresOrder kept, bool overwriting);
     void showMessage(const std::string& title, const std::string& message);
     std::weak_ptr<BrochureSendViewController> weakSelf();
 

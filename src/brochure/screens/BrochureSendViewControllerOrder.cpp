@@ -8,6 +8,7 @@
 #include "brochure/SerializeAutoSave.h"
 #include "common/TextInputFilters.h"
 #include "orders/store/DraftCloudLinks.h"
+#include "orders/store/NamedDrafts.h"
 #include "orders/store/UnsentOrders.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Alert.h"
@@ -138,7 +139,10 @@ void BrochureSendViewController::performOrder(RequestType requestType)
         showMessage("Pedido incompleto", joinedLines(problems));
         return;
     }
-    draft->orderIdentifier.reset();
+    // A send to print takes the place of the cloud draft the editor holds; a preview, or the upload
+    // of a draft just kept, leaves it held.
+    if (requestType == RequestType::sendToPrint)
+        draft->orderIdentifier.reset();
 
     if (!NetworkManager::isConnectedToNetwork()) {
         switch (requestType) {
@@ -172,6 +176,8 @@ void BrochureSendViewController::performOrder(RequestType requestType)
         showMessage("Pedido incompleto", "No se ha conseguido validar el tipo de carta.");
         return;
     }
+    // No request names the cloud draft held: an upload goes with the number of the file it keeps.
+    built->orderIdentifier.reset();
     placeOrder<SaveBrochuresOrder>(
         *this, PlacedOrderKind::drinkMenu, draft->orderIdentity, std::move(*built), requestType,
         [weak = weakSelf(), requestType](const PlacingSend& placing, SaveBrochuresOrder order) {
@@ -338,13 +344,12 @@ void BrochureSendViewController::saveOrderAs()
 {
     view().endEditing(true);
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
-    const EditorsCloudDraft held { draft->orderIdentifier, draft->fileName };
-    draft->orderIdentifier.reset();
     // Built now, before the dialog: the stored file holds the menu as it was when the user asked.
+    // What the editor holds changes only once the menu is kept: a cancel, or no name, leaves it.
     auto kept = std::make_shared<std::optional<SaveBrochuresOrder>>(draft->makeOrder(RequestType::saveCloud, false));
     auto weak = weakSelf();
     showTextInputAlert(*this, "Guardar como", "Nombre:", "Guardar",
-        [weak, kept, held](const std::string& name) {
+        [weak, kept](const std::string& name) {
             auto self = weak.lock();
             if (!self || name.empty())
                 return;
@@ -354,21 +359,18 @@ void BrochureSendViewController::saveOrderAs()
                 return;
             }
             (*kept)->filename = name;
-            self->storeNamedOrder(**kept, held);
+            self->storeNamedOrder(**kept);
         },
         "Cancelar", {}, this);
 }
 
-void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order, const EditorsCloudDraft& held)
+void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order)
 {
     const OrderDiskManager& store = OrderDiskManager::shared();
     const std::string name = *order.filename;
     if (!store.fileExists<SaveBrochuresOrder>(name, Folder::draft)) {
         postVisibilityVeil(true);
-        // Kept under the name of the cloud draft it holds, the menu updates that cloud draft.
-        SaveBrochuresOrder kept = order;
-        kept.orderIdentifier = links_.numberKeptBySaveAs(storedFileName(name), kept, held);
-        const StoreResult saved = store.saveNew(name, kept, Folder::draft);
+        const StoreResult saved = keepNamedOrder(order, false);
         postVisibilityVeil(false);
         if (saved)
             performOrder(RequestType::saveCloud);
@@ -382,11 +384,7 @@ void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order
         if (!self)
             return;
         postVisibilityVeil(true);
-        const std::string fileName = storedFileName(*order.filename);
-        // Kept again under its own name, the menu updates its cloud draft.
-        SaveBrochuresOrder kept = order;
-        kept.orderIdentifier = self->links_.numberKeptBySaveAs(fileName, kept);
-        if (const StoreResult written = OrderDiskManager::shared().overwrite(kept, fileName, Folder::draft)) {
+        if (const StoreResult written = self->keepNamedOrder(order, true)) {
             self->performOrder(RequestType::saveCloud);
             postVisibilityVeil(false);
         } else {
@@ -394,6 +392,27 @@ void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order
             self->showMessage("Error al guardar pedido.", notStoredMessage("Su pedido no se ha podido guardar", written));
         }
     });
+}
+
+StoreResult BrochureSendViewController::keepNamedOrder(SaveBrochuresOrder kept, bool overwriting)
+{
+    BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
+    const std::string name = *kept.filename;
+    const std::string fileName = storedFileName(name);
+    // Kept under a name other than the one the editor holds, the menu is an order of its own.
+    const OrderIdentity identity = identityKeptAs(OrderDiskManager::shared(), draft.orderIdentity, kept, name, draft.heldDraftName);
+    setOrderIdentity(kept, identity);
+    // Kept again under its own name, or under the name of the cloud draft the editor holds, the menu
+    // updates that cloud draft; under another name it is another cloud draft.
+    kept.orderIdentifier = links_.numberKeptBySaveAs(fileName, kept, EditorsCloudDraft { draft.orderIdentifier, draft.heldDraftName });
+    const StoreResult written = overwriting ? OrderDiskManager::shared().overwrite(kept, fileName, Folder::draft)
+                                            : OrderDiskManager::shared().saveNew(name, kept, Folder::draft);
+    if (written) {
+        draft.orderIdentity = identity;
+        draft.heldDraftName = name;
+        draft.orderIdentifier = kept.orderIdentifier;
+    }
+    return written;
 }
 
 bool BrochureSendViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement)

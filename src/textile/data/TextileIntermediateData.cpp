@@ -136,7 +136,7 @@ void TextileIntermediateData::followNumbersOf(DraftCloudLinks& links)
     links.listenToNumbers("textile editor", [](const DraftCloudLinks::NumberChange& change) {
         SharedDrafts& drafts = sharedDrafts();
         for (const std::shared_ptr<TextileIntermediateData>& draft : { drafts.textile, drafts.wine }) {
-            if (draft && DraftCloudLinks::takes(change, DraftKind::textile, draft->filename, draft->orderIdentifier))
+            if (draft && DraftCloudLinks::takes(change, DraftKind::textile, draft->heldDraftName, draft->orderIdentifier))
                 draft->orderIdentifier = change.to;
         }
     });

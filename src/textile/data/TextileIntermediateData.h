@@ -88,6 +88,10 @@ public:
     std::unordered_map<TripleTuple<std::int64_t>, std::int64_t> selectedColors;
     std::optional<SaveTextileOrder::Customer> customer;
     std::optional<std::string> filename;
+    // The named draft the editor holds, by its name without extension: the stored or cloud draft it
+    // was opened from, or the one it was last kept as ("Guardar como"); `orderIdentifier` is the
+    // number of its cloud draft.
+    std::optional<std::string> heldDraftName;
     // The order's identity on the device, which its stored files carry: new with the draft, taken
     // from a document loaded, another when the draft is switched to another bar or the record of
     // sends settles that it holds a new order (see models/OrderKey.h).

@@ -25,7 +25,8 @@ private:
 };
 
 // A section that writes the draft when a field's editing ends, as the drinks list does with its
-// prices and descriptions: it has nothing pending to copy.
+// prices and descriptions: it has nothing pending to copy. What it writes is a name the autosave
+// keeps whole, so that the test reads it back.
 class EditingSection : public ui::ViewController, public SerializeAutoSave, public ui::TextFieldDelegate {
 public:
     void loadView() override
@@ -35,7 +36,7 @@ public:
         field->setDelegate(this);
     }
     void saveToDraft() override {}
-    void textFieldDidEndEditing(ui::TextField& field) override { BrochureIntermediateData::shared()->fileName = field.text(); }
+    void textFieldDidEndEditing(ui::TextField& field) override { BrochureIntermediateData::shared()->heldDraftName = field.text(); }
 };
 
 class BrochureMenuTest : public ScreensTest {
@@ -310,12 +311,15 @@ TEST_F(BrochureMenuTest, GoingToTheBackgroundSavesAsLeavingTheEditorDoes)
         "Logo en la esquina") << "the text typed still reaches the draft";
 }
 
-// The order a menu is goes with its autosave: restored after a restart, the menu is still that order.
+// The order a menu is goes with its autosave: restored after a restart, the menu is still that order,
+// and holds the named draft it held; a send carries no name until the menu is kept under one.
 TEST_F(BrochureMenuTest, TheAutosaveKeepsTheOrderTheMenuIs)
 {
     openEditor();
     run("type establishmentNameTextField Bar Nuevo");
     const OrderKey key = draft()->orderIdentity.key;
+    draft()->heldDraftName = "Verano";
+    draft()->fileName = "Invierno";   // typed, and then not kept over the other file
     run("tap sendButton");
     run("tap closeSceneButton");
     // A new process: nothing of the old draft in memory.
@@ -323,6 +327,8 @@ TEST_F(BrochureMenuTest, TheAutosaveKeepsTheOrderTheMenuIs)
     openEditor();
     EXPECT_EQ(draft()->customerInformation->name, "Bar Nuevo");
     EXPECT_EQ(draft()->orderIdentity.key, key);
+    EXPECT_EQ(draft()->heldDraftName, "Verano");
+    EXPECT_EQ(draft()->fileName, std::nullopt);
 }
 
 // An autosave that cannot be read is told and kept aside, never replaced by an empty menu; one

@@ -620,6 +620,7 @@ TEST_F(SendTest, WhatAnAnswerWritesDoesNotWaitForTheScreen)
     };
 
     draft()->fileName = "Feria";
+    draft()->heldDraftName = "Feria";
     ASSERT_TRUE(store.saveNew("Feria", *draft()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false), Folder::draft));
     openThroughEditor().performOrder(NetworkManager::OrderRequestType::saveCloud);
     leaveAndAnswer();

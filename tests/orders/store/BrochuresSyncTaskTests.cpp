@@ -95,7 +95,7 @@ TEST_F(BrochuresSyncTaskTest, ARunUploadsTheFirstTwoDraftsWithoutNumberAndNumber
     replyWith(candidates[0], R"({"order_id":101})");
     replyWith(candidates[1], R"({"order_id":102})");
     // The editor holds the first of them; the second is not the editor's order.
-    BrochureIntermediateData::shared()->fileName = candidates[0];
+    BrochureIntermediateData::shared()->heldDraftName = candidates[0];
     auto applicationDelegate = std::make_shared<NoticeDelegate>();
     syncTask.setApplicationNotificationDelegate(applicationDelegate);
 
@@ -308,6 +308,7 @@ TEST_F(BrochuresSyncTaskTest, ADraftDeletedOnItsWayStaysDeleted)
         BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
         if (testCase.byTheSyncManager) {
             BrochureIntermediateData::shared()->fileName = name;
+            BrochureIntermediateData::shared()->heldDraftName = name;
             syncManager->startBrochureSync();
         } else {
             syncTask.scheduleBrochuresSync();
@@ -326,6 +327,7 @@ TEST_F(BrochuresSyncTaskTest, ADraftDeletedOnItsWayStaysDeleted)
             other.menu.customer.name = "Bar de otro";
             ASSERT_TRUE(store.saveNew(name, other, Folder::draft));
             editor->fileName = name;
+            editor->heldDraftName = name;
         }
         BrochureIntermediateData::setShared(editor);
 
@@ -501,6 +503,7 @@ TEST_F(BrochuresSyncTaskTest, NeverUploadsADraftWhoseUploadIsInFlight)
     // The sync manager is uploading the editor's draft when the run starts.
     auto draft = BrochureIntermediateData::shared();
     draft->fileName = "Alfa";
+    draft->heldDraftName = "Alfa";
     holdReply("Alfa");
     replyWith("Alfa", R"({"order_id":1})");
     syncManager->startBrochureSync();
@@ -514,6 +517,7 @@ TEST_F(BrochuresSyncTaskTest, NeverUploadsADraftWhoseUploadIsInFlight)
     // And the user saves for synchronisation a draft the run is uploading: it waits for the run's
     // upload, and then goes as an update of the order that upload made.
     draft->fileName = "Beta";
+    draft->heldDraftName = "Beta";
     ASSERT_TRUE(store.overwrite(*draft->makeOrder(NetworkManager::OrderRequestType::saveCloud, false), "Beta.vdo", Folder::draft));
     replyWith("Beta", R"({"order_id":2})");
     syncManager->startBrochureSync();

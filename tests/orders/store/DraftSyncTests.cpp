@@ -450,6 +450,7 @@ protected:
             // The sync manager queues the draft's upload, and its request reaches the server.
             const std::size_t before = server.requestsTo(testsupport::saveOrderPath).size();
             BrochureIntermediateData::shared()->fileName = name;
+            BrochureIntermediateData::shared()->heldDraftName = name;
             syncManager->startBrochureSync();
             ASSERT_TRUE(dispatch::runUntil([&] { return server.requestsTo(testsupport::saveOrderPath).size() > before; }));
             break;

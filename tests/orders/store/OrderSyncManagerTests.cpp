@@ -20,6 +20,7 @@ protected:
     {
         auto draft = BrochureIntermediateData::shared();
         draft->fileName = fileName;
+        draft->heldDraftName = fileName;
         auto order = draft->makeOrder(RequestType::saveCloud, false);
         EXPECT_TRUE(order && store.saveNew(fileName, *order, Folder::draft));
         return draft;
@@ -114,6 +115,7 @@ TEST_F(OrderSyncManagerTest, UploadsTheDraftAsItWasWhenTheSyncStarted)
     // The editor moves on to another order before the upload step runs.
     auto other = std::make_shared<BrochureIntermediateData>();
     other->fileName = "Otro bar";
+    other->heldDraftName = "Otro bar";
     BrochureIntermediateData::setShared(other);
     ASSERT_TRUE(dispatch::runUntilIdle());
 
