@@ -204,6 +204,18 @@ TEST(OrderDigest, DrinkMenuReadsAsTheServerReadsIt)
         {"a drink in another place", [](SaveBrochuresOrder& order) { (*order.menu.otherDrinks)[0].elements[0].position = 3; }, false},
         {"the own category named otherwise", [](SaveBrochuresOrder& order) { (*order.menu.otherDrinks)[1].name = "Nuestros"; }, false},
     });
+    // The user's own brand is numbered afresh in every session; its name says which it is.
+    expectDigests<SaveBrochuresOrder>(
+        [] {
+            SaveBrochuresOrder order = menu();
+            order.menu.beerBrands.push_back({-1, 1, 2, 3, std::nullopt, std::nullopt, "Cerveza de la Casa", "Del local", {{-1, 1, false, 33, {{1, 3.5}}}}});
+            return order;
+        }(),
+        {
+            {"the own brand numbered otherwise", [](SaveBrochuresOrder& order) { order.menu.beerBrands.back().brand = -4; }, true},
+            {"another own brand of that number", [](SaveBrochuresOrder& order) { order.menu.beerBrands.back().name = "Cerveza Artesana"; }, false},
+            {"the own brand's format at another price", [](SaveBrochuresOrder& order) { order.menu.beerBrands.back().beers[0].prices[0].price = 3.6; }, false},
+        });
     // Without a code the name says which bar, as the rule reads it.
     expectDigests<SaveBrochuresOrder>(
         [] {
