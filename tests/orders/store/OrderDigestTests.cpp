@@ -273,6 +273,9 @@ TEST(OrderDigest, PosterReadsAsTheServerReadsIt)
         {"another day of the week", [](PromotionOrder& order) { order.showPromotionDay7 = true; }, false},
         {"another attribute value", [](PromotionOrder& order) { order.attributes[0].value = "3x2"; }, false},
         {"another format", [](PromotionOrder& order) { order.supports[1].id = 5; }, false},
+        // A domain names its mail server whatever its case; the mailbox before it is read as written.
+        {"an address's domain in capitals", [](PromotionOrder& order) { order.emails[0].email = "ana@Velko.TEST"; }, true},
+        {"an address's mailbox in capitals", [](PromotionOrder& order) { order.emails[0].email = "Ana@velko.test"; }, false},
     });
 }
 
