@@ -47,13 +47,24 @@ bool isRestorable(const StoredBrand& brand, const std::vector<Product>& products
     return productWithId(products, *brand.brand) == nullptr;
 }
 
+// isMenuBrand, of the formats the stored brand chose.
+bool isStoredBrand(const Product& product, const StoredBrand& brand)
+{
+    std::vector<ChosenFormat> formats;
+    for (const StoredBrand::Beer& beer : brand.beers) {
+        if (beer.id)
+            formats.push_back({*beer.id, beer.productType});
+    }
+    return isMenuBrand(product, brand.name, formats);
+}
+
 // An own brand of the menu whose id the catalogue gives to another brand.
 bool takesAnotherBrand(const StoredBrand& brand, const std::vector<Product>& products)
 {
     if (!brand.brand || *brand.brand >= 0)
         return false;
     const Product* product = productWithId(products, *brand.brand);
-    return product && !isMenuBrand(*product, brand);
+    return product && !isStoredBrand(*product, brand);
 }
 
 }
@@ -69,16 +80,6 @@ bool isMenuBrand(const Product& product, const std::optional<std::string>& name,
             return format.id == chosen.id && (!chosen.productType || *chosen.productType == format.typeId);
         });
     });
-}
-
-bool isMenuBrand(const Product& product, const StoredBrand& brand)
-{
-    std::vector<ChosenFormat> formats;
-    for (const StoredBrand::Beer& beer : brand.beers) {
-        if (beer.id)
-            formats.push_back({*beer.id, beer.productType});
-    }
-    return isMenuBrand(product, brand.name, formats);
 }
 
 std::int64_t freeHandAddedBrandId(const std::vector<Product>& products, std::int64_t lowestInMenu)
@@ -205,7 +206,7 @@ std::vector<std::int64_t> catalogueBrandsOf(const SaveBrochuresOrder::Menu& menu
     const auto& catalogue = AppSingleton::shared().applicationInformation;
     for (const StoredBrand& stored : menu.beerBrands) {
         const Product* product = catalogue && stored.brand ? productWithId(catalogue->products, *stored.brand) : nullptr;
-        if (product && isMenuBrand(*product, stored))
+        if (product && isStoredBrand(*product, stored))
             brands.push_back(product->id);
     }
     return brands;

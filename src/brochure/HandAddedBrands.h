@@ -64,7 +64,6 @@ struct ChosenFormat {
 // server (a positive id) always is; an own brand when it has the menu's name (a menu that names none
 // says nothing against it) and every format the menu chose, of the same product type.
 bool isMenuBrand(const Product& product, const std::optional<std::string>& name, const std::vector<ChosenFormat>& formats);
-bool isMenuBrand(const Product& product, const SaveBrochuresOrder::Menu::BeerBrand& brand);
 
 // An own-brand identifier below every one of the catalogue's products and below `lowestInMenu`.
 std::int64_t freeHandAddedBrandId(const std::vector<Product>& products, std::int64_t lowestInMenu);
