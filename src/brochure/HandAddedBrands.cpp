@@ -34,13 +34,57 @@ std::int64_t lowestStoredFormatId(const SaveBrochuresOrder::Menu& menu)
     return lowest;
 }
 
+const Product* productWithId(const std::vector<Product>& products, std::int64_t id)
+{
+    auto found = std::find_if(products.begin(), products.end(), [&](const Product& product) { return product.id == id; });
+    return found == products.end() ? nullptr : &*found;
+}
+
 bool isRestorable(const StoredBrand& brand, const std::vector<Product>& products)
 {
     if (!brand.brand || *brand.brand >= 0 || !brand.name || !brand.segment || !brand.typology || !brand.taste)
         return false;
-    return std::none_of(products.begin(), products.end(), [&](const Product& product) { return product.id == *brand.brand; });
+    return productWithId(products, *brand.brand) == nullptr;
 }
 
+// isMenuBrand, of the formats the stored brand chose.
+bool isStoredBrand(const Product& product, const StoredBrand& brand)
+{
+    std::vector<ChosenFormat> formats;
+    for (const StoredBrand::Beer& beer : brand.beers) {
+        if (beer.id)
+            formats.push_back({*beer.id, beer.productType});
+    }
+    return isMenuBrand(product, brand.name, formats);
+}
+
+// An own brand of the menu whose id the catalogue gives to another brand.
+bool takesAnotherBrand(const StoredBrand& brand, const std::vector<Product>& products)
+{
+    if (!brand.brand || *brand.brand >= 0)
+        return false;
+    const Product* product = productWithId(products, *brand.brand);
+    return product && !isStoredBrand(*product, brand);
+}
+
+}
+
+bool isMenuBrand(const Product& product, const std::optional<std::string>& name, const std::vector<ChosenFormat>& formats)
+{
+    if (product.id >= 0)
+        return true;
+    if (name && *name != product.name)
+        return false;
+    return std::all_of(formats.begin(), formats.end(), [&](const ChosenFormat& chosen) {
+        return std::any_of(product.productList.begin(), product.productList.end(), [&](const Product::ProductFormat& format) {
+            return format.id == chosen.id && (!chosen.productType || *chosen.productType == format.typeId);
+        });
+    });
+}
+
+std::int64_t freeHandAddedBrandId(const std::vector<Product>& products, std::int64_t lowestInMenu)
+{
+    return std::min({lowestNegativeProductId(products), lowestInMenu, std::int64_t {0}}) - 1;
 }
 
 bool isHandAddedBrand(const Product& product)
@@ -100,11 +144,22 @@ Product makeNewBrand(const NewBrandRequest& request, const std::vector<Brochures
     return brand;
 }
 
-void restoreHandAddedBrands(const SaveBrochuresOrder::Menu& menu)
+void restoreHandAddedBrands(SaveBrochuresOrder::Menu& menu)
 {
     auto& catalogue = AppSingleton::shared().applicationInformation;
     if (!catalogue || !catalogue->brochures)
         return;
+    std::vector<Product>& products = catalogue->products;
+    // Another session's brand of the same number is not this one: the menu's takes a number no
+    // brand of the catalogue or of the menu has.
+    std::int64_t lowestInMenu = 0;
+    for (const StoredBrand& stored : menu.beerBrands)
+        lowestInMenu = std::min(lowestInMenu, stored.brand.value_or(0));
+    for (StoredBrand& stored : menu.beerBrands) {
+        if (takesAnotherBrand(stored, products))
+            lowestInMenu = *stored.brand = freeHandAddedBrandId(products, lowestInMenu);
+    }
+
     const Brochures& brochures = *catalogue->brochures;
     auto kind = std::find_if(brochures.types.begin(), brochures.types.end(),
         [&](const Brochures::Type& type) { return type.id == menu.orderType; });
@@ -115,7 +170,6 @@ void restoreHandAddedBrands(const SaveBrochuresOrder::Menu& menu)
     std::copy_if(brochures.productTypes.begin(), brochures.productTypes.end(), std::back_inserter(productTypes),
         [&](const Brochures::ProductType& type) { return type.applicationFather == father; });
 
-    std::vector<Product>& products = catalogue->products;
     // Formats the stored menu did not choose are numbered below every format id, its own included.
     std::int64_t counter = std::min(lowestNegativeFormatId(products), lowestStoredFormatId(menu));
     for (const StoredBrand& stored : menu.beerBrands) {
@@ -144,4 +198,16 @@ void restoreHandAddedBrands(const SaveBrochuresOrder::Menu& menu)
         }
         products.push_back(std::move(brand));
     }
+}
+
+std::vector<std::int64_t> catalogueBrandsOf(const SaveBrochuresOrder::Menu& menu)
+{
+    std::vector<std::int64_t> brands;
+    const auto& catalogue = AppSingleton::shared().applicationInformation;
+    for (const StoredBrand& stored : menu.beerBrands) {
+        const Product* product = catalogue && stored.brand ? productWithId(catalogue->products, *stored.brand) : nullptr;
+        if (product && isStoredBrand(*product, stored))
+            brands.push_back(product->id);
+    }
+    return brands;
 }

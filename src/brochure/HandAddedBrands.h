@@ -3,6 +3,11 @@
 // catalogue, marked by their category's property: the editor's reset and the opening of a stored
 // order prune them, and a stored menu that chose them brings them back when the catalogue has
 // lost them (a restart, a refreshed catalogue).
+//
+// Their identifiers are counted afresh below the catalogue's at every start, so a stored menu's own
+// brand may have the number that this session gave a brand of its own: the catalogue's brand of
+// that number is the menu's only when it has the menu's name and every format the menu chose; any
+// other takes a new number in the menu, so that the menu keeps what it held.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,8 +54,28 @@ struct NewBrandRequest {
 Product makeNewBrand(const NewBrandRequest& request, const std::vector<Brochures::ProductType>& productTypes,
     const std::vector<Product>& catalogueProducts);
 
-// Adds to the shared catalogue every hand-added brand of the stored menu (a negative brand id with
-// its name and classification) that the catalogue lacks, made as the new-brand form makes it but
-// with the stored brand and format identifiers, so that loading the menu keeps its formats and
-// prices. Brands the catalogue has, and brands of the server (positive ids), are left alone.
-void restoreHandAddedBrands(const SaveBrochuresOrder::Menu& menu);
+// A format a menu chose of a brand: its identifier and product type.
+struct ChosenFormat {
+    std::int64_t id = 0;
+    std::optional<std::int64_t> productType;
+};
+
+// Whether the catalogue's `product` is the menu's brand of the same identifier: a brand of the
+// server (a positive id) always is; an own brand when it has the menu's name (a menu that names none
+// says nothing against it) and every format the menu chose, of the same product type.
+bool isMenuBrand(const Product& product, const std::optional<std::string>& name, const std::vector<ChosenFormat>& formats);
+
+// An own-brand identifier below every one of the catalogue's products and below `lowestInMenu`.
+std::int64_t freeHandAddedBrandId(const std::vector<Product>& products, std::int64_t lowestInMenu);
+
+// Binds the stored menu's brands to the shared catalogue. Every hand-added brand of the menu (a
+// negative brand id with its name and classification) that the catalogue lacks is added, made as the
+// new-brand form makes it but with the stored brand and format identifiers, so that loading the menu
+// keeps its formats and prices. An own brand whose id the catalogue gives to another brand first
+// takes a new id in `menu`. Brands the catalogue has, and brands of the server (positive ids), are
+// left alone.
+void restoreHandAddedBrands(SaveBrochuresOrder::Menu& menu);
+
+// The ids of the catalogue's brands that are the stored menu's (isMenuBrand): those the opening of
+// the menu keeps.
+std::vector<std::int64_t> catalogueBrandsOf(const SaveBrochuresOrder::Menu& menu);

@@ -1,8 +1,10 @@
 // Conversion of an order downloaded from the server into the stored order document, adding to
 // the catalogue the beer brands it no longer lists.
 #include <algorithm>
+#include <map>
 
 #include "app/AppSingleton.h"
+#include "brochure/HandAddedBrands.h"
 #include "brochure/NewBrandFormat.h"
 #include "brochure/RetrieveBrochureOrderListResponse.h"
 #include "models/ApplicationInformation.h"
@@ -16,6 +18,34 @@ namespace {
 bool hasProduct(const std::vector<Product>& products, std::int64_t identifier)
 {
     return std::any_of(products.begin(), products.end(), [&](const Product& product) { return product.id == identifier; });
+}
+
+// The order's brands, each own brand whose number the catalogue gives to another brand (one this
+// session made) with a number of its own, below every brand of the catalogue and of the order.
+std::vector<Brand> withOwnNumbers(std::vector<Brand> brands, const std::vector<Product>& products)
+{
+    std::int64_t lowest = 0;
+    for (const Brand& brand : brands)
+        lowest = std::min(lowest, brand.id);
+    std::map<std::int64_t, std::int64_t> renumbered;
+    for (Brand& brand : brands) {
+        if (auto done = renumbered.find(brand.id); done != renumbered.end()) {
+            brand.id = done->second;
+            continue;
+        }
+        auto held = std::find_if(products.begin(), products.end(), [&](const Product& product) { return product.id == brand.id; });
+        if (brand.id >= 0 || held == products.end())
+            continue;
+        std::vector<ChosenFormat> formats;
+        for (const Brand::ProductPrice& format : brand.products)
+            formats.push_back({format.id, format.typeId});
+        if (isMenuBrand(*held, brand.name, formats))
+            continue;
+        lowest = freeHandAddedBrandId(products, lowest);
+        renumbered[brand.id] = lowest;
+        brand.id = lowest;
+    }
+    return brands;
 }
 
 Product::ProductFormat catalogueFormat(const Brand::ProductPrice& retrieved)
@@ -194,7 +224,7 @@ std::optional<Document> Response::makeSaveBrochuresOrder(std::int64_t sourceIden
     // everything this order added, so the catalogue is changed only by a whole conversion.
     std::vector<Product>& products = catalogue.products;
     const std::size_t originalCount = products.size();
-    for (const Brand& brand : beer.brands) {
+    for (const Brand& brand : withOwnNumbers(beer.brands, products)) {
         auto converted = convertBrand(brand, brochures, products);
         if (!converted) {
             products.erase(products.begin() + static_cast<std::ptrdiff_t>(originalCount), products.end());

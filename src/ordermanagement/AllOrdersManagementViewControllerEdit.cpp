@@ -71,15 +71,10 @@ std::optional<std::string> heldDraftNameOf(const DraftOrderRow& row)
     return row.filename;
 }
 
-// The hand-added brands the stored drink menu uses; none for any other row.
+// The catalogue's brands the stored drink menu holds; none for any other row.
 std::vector<std::int64_t> brandsOfStoredMenu(const DraftOrderRow& row)
 {
-    std::vector<std::int64_t> brands;
-    if (row.brochureOrder) {
-        for (const auto& beerBrand : row.brochureOrder->menu.beerBrands)
-            brands.push_back(beerBrand.brand.value_or(0));
-    }
-    return brands;
+    return row.brochureOrder ? catalogueBrandsOf(row.brochureOrder->menu) : std::vector<std::int64_t> {};
 }
 
 }
@@ -151,13 +146,14 @@ void AllOrdersManagementViewController::openStoredBrochure(const DraftOrderRow& 
 {
     if (!row.brochureOrder)
         return;
+    SaveBrochuresOrder document = openedFromRow(*row.brochureOrder, row);
     // Its brands added by hand are kept by the pruning, or made again when the catalogue lost them.
-    restoreHandAddedBrands(row.brochureOrder->menu);
+    restoreHandAddedBrands(document.menu);
     auto draft = std::make_shared<BrochureIntermediateData>();
     BrochureIntermediateData::setShared(draft);
     // Loading removes the editor's autosave, which would otherwise replace the order; the order it
     // was made from is the caller's to carry over. The draft takes the order's key with it.
-    draft->load(openedFromRow(*row.brochureOrder, row));
+    draft->load(document);
     draft->sourceIdentifier = row.brochureOrder->sourceIdentifier;
     draft->heldDraftName = heldDraftNameOf(row);
     AppSingleton::shared().actualSection = SectionIdentifier::Brochure{row.brochureOrder->menu.orderType};

@@ -2,6 +2,7 @@
 
 #include "models/OrderKey.h"
 #include "platform/json/JsonCoding.h"
+#include "platform/text/Text.h"
 
 void json::Codable<PromotionOrder>::describe(json::Table<PromotionOrder>& t)
 {
@@ -52,6 +53,17 @@ void json::Codable<PromotionOrder::Customer>::describe(json::Table<PromotionOrde
 
 JSON_INSTANTIATE(PromotionOrder)
 
+namespace {
+
+// The address with its domain, the part after the last "@", in small letters.
+std::string withDomainFolded(const std::string& address)
+{
+    const std::size_t at = address.rfind('@');
+    return at == std::string::npos ? address : address.substr(0, at + 1) + text::lowercased(address.substr(at + 1));
+}
+
+}
+
 // The poster order as the server reads it, field by field:
 //
 // | field                                | form          | why                                               |
@@ -60,7 +72,9 @@ JSON_INSTANTIATE(PromotionOrder)
 // | "promotion_id", "show_menu", the seven "show_promotion_day_N" | kept | the poster and when it shows       |
 // | "image_logo"                         | empty as none | a print without a logo sends an empty text        |
 // | "emails"                             | in one order  | who gets the result: a set of addresses; an empty |
-// |                                      |               | address names nobody                              |
+// |                                      |               | address names nobody; a domain names its mail     |
+// |                                      |               | server whatever its case (the mailbox before it   |
+// |                                      |               | is read as written)                               |
 // | "supports"                           | in one order  | the formats switched on: their order means        |
 // |                                      |               | nothing to the server                             |
 // | "attributes"                         | in one order  | each names its attribute, in no meaningful order; |
@@ -76,6 +90,8 @@ PromotionOrder OrderContent<PromotionOrder>::canonical(PromotionOrder order)
     order.save = false;
     noEmptyTexts({&order.imageLogo, &order.dateFrom, &order.dateTo, &order.comment});
     std::erase_if(order.emails, [](const PromotionOrder::Email& email) { return email.email.empty(); });
+    for (PromotionOrder::Email& email : order.emails)
+        email.email = withDomainFolded(email.email);
     inOneOrder(order.emails);
     inOneOrder(order.supports);
     std::erase_if(order.attributes, [](const PromotionOrder::Attribute& attribute) { return attribute.value.empty(); });

@@ -107,4 +107,42 @@ TEST_F(HandAddedBrandsTest, AStoredMenuBringsBackItsBrandsWithTheirFormatsAndPri
     EXPECT_TRUE(*reloaded == *stored);
 }
 
+// A stored menu's own brand, after a restart in which the user made another brand that took its
+// number: opening the menu prunes and keeps only what the menu holds, the menu's brand takes a
+// number of its own, and the menu is sent as it was kept.
+TEST_F(HandAddedBrandsTest, AStoredOwnBrandIsNotAnotherBrandOfItsNumber)
+{
+    const Product casa = addBrand("Cerveza de la Casa");
+    auto& draft = *BrochureIntermediateData::shared();
+    ASSERT_TRUE(draft.setFormatSelected(true, casa.productList[0].id, casa.id));
+    ASSERT_TRUE(draft.setPrice(PriceType::main, casa.productList[0].id, casa.id, 3.5));
+    ASSERT_TRUE(draft.setFormatSelected(true, 12, 3));
+    auto stored = draft.makeOrder(RequestType::saveCloud, false);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(catalogueBrandsOf(stored->menu), (std::vector<std::int64_t> {casa.id, 3})) << "this session's own brand is the menu's";
+
+    std::erase_if(products(), [](const Product& each) { return each.id < 0; });
+    const Product artesana = addBrand("Cerveza Artesana");
+    ASSERT_EQ(artesana.id, casa.id);
+    EXPECT_EQ(catalogueBrandsOf(stored->menu), (std::vector<std::int64_t> {3}));
+
+    restoreHandAddedBrands(stored->menu);
+    const std::int64_t renumbered = *stored->menu.beerBrands[0].brand;
+    EXPECT_LT(renumbered, artesana.id);
+    ASSERT_NE(product(renumbered), nullptr);
+    EXPECT_EQ(product(renumbered)->name, "Cerveza de la Casa");
+    EXPECT_EQ(product(artesana.id)->name, "Cerveza Artesana");
+    restoreHandAddedBrands(stored->menu);
+    EXPECT_EQ(stored->menu.beerBrands[0].brand, renumbered) << "restored, it is the menu's brand";
+
+    auto again = std::make_shared<BrochureIntermediateData>();
+    again->load(*stored);
+    auto reloaded = again->makeOrder(RequestType::saveCloud, false);
+    ASSERT_TRUE(reloaded.has_value());
+    ASSERT_EQ(reloaded->menu.beerBrands.size(), 2u);
+    EXPECT_EQ(reloaded->menu.beerBrands[0].name, "Cerveza de la Casa");
+    ASSERT_EQ(reloaded->menu.beerBrands[0].beers.size(), 1u);
+    EXPECT_EQ(reloaded->menu.beerBrands[0].beers[0].prices[0].price, 3.5);
+}
+
 }

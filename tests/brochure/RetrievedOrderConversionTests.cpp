@@ -278,6 +278,64 @@ TEST_F(DocumentConversion, MissingBrandGetsEveryRetrievedFormatAndPlaceholdersBe
     EXPECT_EQ(formatIds(products()[3]), (std::vector<std::int64_t> {700, -13, -14}));
 }
 
+// The user's own brands are numbered afresh in every session: a downloaded order's own brand whose
+// number this session gave a brand of another name, or one without its formats, is not that brand.
+// It takes a number below every brand of the catalogue and of the order, in the document and in the
+// catalogue; the same brand of the same session keeps its number.
+TEST_F(DocumentConversion, AnOwnBrandNumberedAgainInThisSessionTakesANumberOfItsOwn)
+{
+    Product artesana;
+    artesana.id = -1;
+    artesana.name = "Cerveza Artesana";
+    artesana.nameSanitice = "cerveza artesana";
+    artesana.category = category(2, 5);
+    Product::ProductFormat draught;
+    draught.id = -1;
+    draught.typeId = 4;
+    artesana.productList = {draught};
+    products().push_back(artesana);
+
+    Brand casa = missingBrand(-1, {retrievedFormat(-1, 4), retrievedFormat(-2, 6)});
+    casa.name = "Cerveza de la Casa";
+    Brand other = missingBrand(-2, {retrievedFormat(-3, 4)});
+    Reply reply = fixtureReply();
+    reply.orderInformation.beerList.brands = {casa, other, casa};
+    auto document = reply.makeSaveBrochuresOrder(77);
+    ASSERT_TRUE(document.has_value());
+    ASSERT_EQ(document->menu.beerBrands.size(), 3u);
+    EXPECT_EQ(document->menu.beerBrands[0].brand, -3);
+    EXPECT_EQ(document->menu.beerBrands[0].name, "Cerveza de la Casa");
+    EXPECT_EQ(document->menu.beerBrands[1].brand, -2);
+    EXPECT_EQ(document->menu.beerBrands[2].brand, -3) << "listed twice, one brand";
+    ASSERT_EQ(products().size(), 4u);
+    EXPECT_EQ(products()[1].name, "Cerveza Artesana");
+    EXPECT_EQ(products()[2].id, -3);
+    EXPECT_EQ(products()[2].name, "Cerveza de la Casa");
+    EXPECT_EQ(formatIds(products()[2]), (std::vector<std::int64_t> {-1, -2, -8})) << "its own formats kept";
+
+    // Alone in an order, named as this session's brand.
+    const struct {
+        const char* what;
+        Brand::ProductPrice format;
+        std::int64_t number;
+    } cases[] = {
+        {"its format", retrievedFormat(-1, 4), -1},
+        {"a format it lacks", retrievedFormat(-5, 4), -2},
+        {"its format's number of another type", retrievedFormat(-1, 6), -2},
+    };
+    for (const auto& item : cases) {
+        AppSingleton::shared().applicationInformation = catalogue();
+        products().push_back(artesana);
+        Brand brand = missingBrand(-1, {item.format});
+        brand.name = "Cerveza Artesana";
+        Reply again = fixtureReply();
+        again.orderInformation.beerList.brands = {brand};
+        auto converted = again.makeSaveBrochuresOrder(78);
+        ASSERT_TRUE(converted.has_value()) << item.what;
+        EXPECT_EQ(converted->menu.beerBrands[0].brand, item.number) << item.what;
+    }
+}
+
 TEST_F(DocumentConversion, FirstPlaceholderIsMinusOneWhenNoFormatIsNegative)
 {
     products()[0].productList.pop_back();

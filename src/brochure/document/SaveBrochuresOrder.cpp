@@ -244,6 +244,9 @@ OrderedBar orderedBarOf(const SaveBrochuresOrder& order)
 // | menu "items": brands, formats, prices        | in one order   | built in a map's order, which means nothing: each    |
 // |                                              |                | names its brand, format or price list; the name and  |
 // |                                              |                | description empty as none                            |
+// | an item's "brand" below 0                    | left out       | the device's count of the user's own brands, which   |
+// |                                              |                | restarts every session: a copy opened in another may |
+// |                                              |                | give the brand another; its name says which          |
 // | menu "bottles"                               | by position    | each logo names its place; an empty list as none     |
 // | menu "other_drinks": categories, drinks, prices | in one order | built in a map's order; each names its position;    |
 // |                                              |                | texts empty as none; an empty list as none           |
@@ -284,6 +287,8 @@ SaveBrochuresOrder OrderContent<SaveBrochuresOrder>::canonical(SaveBrochuresOrde
         noEmptyList(menu.menuStyleAttributes);
     }
     for (Menu::BeerBrand& brand : menu.beerBrands) {
+        if (brand.brand && *brand.brand < 0)
+            brand.brand.reset();
         noEmptyTexts({&brand.name, &brand.description});
         for (Menu::BeerBrand::Beer& beer : brand.beers)
             inOneOrder(beer.prices);

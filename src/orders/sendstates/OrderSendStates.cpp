@@ -555,23 +555,19 @@ OrderSendStates::Reading OrderSendStates::settleOrder(OrderIdentity& order, cons
     const auto found = record.entries.find(order.key);
     const Entry own = found != record.entries.end() ? found->second : entryOfUnknownOrder(record, order.key);
     const bool successSeen = own.state == SendQuestion::placed && own.successShown && own.inFlight.empty();
-    // The order's own sends: one unanswered, or a success the user was not shown.
-    if (!successSeen) {
-        if (std::optional<SendState> asked = questionOf(own, record))
-            return {asked, std::nullopt};
-    }
+    // The order asks of its own sends: one unanswered, or a success the user was not shown; after a
+    // success seen, a copy that held this when it came (unchanged since, it is that order), or any
+    // copy when what the order held was read in an earlier form (whether it changed cannot be told).
+    const bool asksOfItsOwn = !successSeen
+        || (!holding.empty()
+            && (std::ranges::find(own.settledCopies, holding) != own.settledCopies.end()
+                || std::ranges::any_of(own.held, ofEarlierForm) || std::ranges::any_of(own.settledCopies, ofEarlierForm)));
+    std::optional<SendState> latest = asksOfItsOwn ? questionOf(own, record) : std::nullopt;
     if (holding.empty())
-        return {};
-    // A copy of the order that held this when the success came: unchanged since, it is that order.
-    if (successSeen && std::ranges::find(own.settledCopies, holding) != own.settledCopies.end())
-        return {questionOf(own, record), std::nullopt};
-    // Settled when what an order holds was read in an earlier form: whether this copy changed since
-    // cannot be told, so it asks.
-    if (successSeen && (std::ranges::any_of(own.held, ofEarlierForm) || std::ranges::any_of(own.settledCopies, ofEarlierForm)))
-        return {questionOf(own, record), std::nullopt};
-    // What a send placed or left unanswered, whichever order it was: the latest of them.
-    std::optional<SendState> latest;
-    std::int64_t latestSequence = 0;
+        return {latest, std::nullopt};
+    // What a send placed or left unanswered, whichever order it was, this one's own included: the
+    // latest of them.
+    std::int64_t latestSequence = own.sequence;
     for (const auto& [key, entry] : record.entries) {
         if (!holds(entry, holding))
             continue;

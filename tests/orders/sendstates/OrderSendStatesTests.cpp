@@ -440,7 +440,8 @@ TEST_F(OrderSendStatesTest, WhatSendsHeldAndTheSuccessSeenOutliveTheProcess)
 }
 
 // When sends of several orders held the same, the question is about the latest of them, whichever
-// key sorts first, naming its time and the bar it named; after a restart too.
+// key sorts first, naming its time and the bar it named; after a restart too, and asked by one of
+// those orders about its own earlier send.
 TEST_F(OrderSendStatesTest, TheQuestionIsAboutTheLatestSendThatHeldTheSame)
 {
     const json::Date between{2026, 12, 13, 10, 17, 0};
@@ -457,11 +458,37 @@ TEST_F(OrderSendStatesTest, TheQuestionIsAboutTheLatestSendThatHeldTheSame)
             ASSERT_FALSE(states.settleSend(item.key, id, item.time, SendEnd::noReply));
         }
     }
-    OrderIdentity another;
-    const OrderSendStates::Reading reading = OrderSendStates().settleOrder(another, contentDigest("carta"));
-    ASSERT_TRUE(reading.state);
-    EXPECT_EQ(reading.state->first, secondSend);
-    EXPECT_EQ(reading.state->bar, (OrderedBar{std::nullopt, "Bar Luna"}));
+    for (const OrderKey& asking : {makeOrderKey(), OrderKey("a-earliest"), OrderKey("b-between")}) {
+        OrderIdentity order;
+        order.key = asking;
+        const OrderSendStates::Reading reading = OrderSendStates().settleOrder(order, contentDigest("carta"));
+        ASSERT_TRUE(reading.state) << asking;
+        EXPECT_EQ(reading.state->first, secondSend) << asking;
+        EXPECT_EQ(reading.state->bar, (OrderedBar{std::nullopt, "Bar Luna"})) << asking;
+    }
+}
+
+// An order whose send went unanswered, and a copy of it placed later and seen: the order asks about
+// the placement, the latest, not about its own earlier send.
+TEST_F(OrderSendStatesTest, AnUnansweredOrderAsksAboutALaterPlacementOfTheSame)
+{
+    OrderSendStates states;
+    const OrderKey original = makeOrderKey();
+    const OrderKey copy = makeOrderKey();
+    const SendId unanswered = makeSendId();
+    ASSERT_FALSE(states.beginSend(original, unanswered, firstSend, contentDigest("pizarra")));
+    ASSERT_FALSE(states.settleSend(original, unanswered, firstSend, SendEnd::noReply));
+    const SendId placed = makeSendId();
+    ASSERT_FALSE(states.beginSend(copy, placed, secondSend, contentDigest("pizarra")));
+    ASSERT_FALSE(states.settleSend(copy, placed, secondSend, SendEnd::placed));
+    states.successShown(copy, placed);
+
+    OrderIdentity order;
+    order.key = original;
+    const OrderSendStates::Reading reading = states.settleOrder(order, contentDigest("pizarra"));
+    EXPECT_EQ(reading.state, asked(Q::placed, secondSend, secondSend));
+    // Changed since, it asks about its own unanswered send only.
+    EXPECT_EQ(states.settleOrder(order, contentDigest("pizarra de vinos")).state, asked(Q::noReply, firstSend, firstSend));
 }
 
 // The record keeps what the latest placed orders held, and forgets it with them.

@@ -102,6 +102,74 @@ SellingSheetOrder sheet()
     return sheet;
 }
 
+// Every optional text of each kind's fixture at `text`: none, or an empty text (a field typed and
+// cleared); for lists whose entries are texts, an empty entry added.
+using OptionalText = std::optional<std::string>;
+
+void setOptionalTexts(SaveBrochuresOrder& order, const OptionalText& text)
+{
+    Customer& customer = order.menu.customer;
+    for (OptionalText* field : {&customer.email, &customer.telephone, &customer.contact, &customer.localPhone, &customer.url,
+             &customer.facebook, &customer.twitter, &customer.instagram, &customer.freeText1, &customer.freeText2, &customer.freeText3,
+             &customer.placePostalCode, &customer.placeLocality, &customer.placeProvinceName, &customer.imageLogo, &customer.commentImageLogo})
+        *field = text;
+    for (Menu::MenuStyleAttribute& attribute : *order.menu.menuStyleAttributes)
+        attribute.value = text;
+    for (Menu::BeerBrand& brand : order.menu.beerBrands)
+        brand.name = text, brand.description = text;
+    for (Menu::OtherDrinkCategory& category : *order.menu.otherDrinks) {
+        category.name = text, category.description = text;
+        for (Menu::OtherDrinkCategory::OtherDrink& drink : category.elements)
+            drink.name = text, drink.description = text;
+    }
+}
+
+void setOptionalTexts(SaveTextileOrder& order, const OptionalText& text)
+{
+    order.orderInformation.orderComment = text;
+    SaveTextileOrder::Customer& customer = *order.customer;
+    for (OptionalText* field : {&customer.contactName, &customer.email, &customer.telephone, &customer.placePostalCode,
+             &customer.placeLocality, &customer.placeProvinceName})
+        *field = text;
+}
+
+void setOptionalTexts(PromotionOrder& order, const OptionalText& text)
+{
+    for (OptionalText* field : {&order.imageLogo, &order.dateFrom, &order.dateTo, &order.comment})
+        *field = text;
+    if (text) {
+        order.emails.push_back({*text});
+        order.attributes.push_back({8, *text});
+    }
+}
+
+void setOptionalTexts(ActivationOrder& order, const OptionalText& text)
+{
+    ActivationOrder::CustomerActivation& customer = order.customer;
+    ActivationOrder::ActivationInfo& info = order.activationInfo;
+    for (OptionalText* field : {&customer.email, &customer.telephone, &customer.contact, &customer.postalCode, &customer.city,
+             &info.comment, &info.favoriteSteward, &info.localInformation})
+        *field = text;
+    if (text)
+        info.attributesList->push_back({11, *text});
+}
+
+void setOptionalTexts(SellingSheetOrder& sheet, const OptionalText& text)
+{
+    for (OptionalText* field : {&sheet.subtitle, &sheet.freeText, &sheet.distributionLogo, &sheet.distributionLogoURL,
+             &sheet.emailToSend1, &sheet.emailToSend2, &sheet.emailToSend3})
+        *field = text;
+    for (SellingSheetOrder::Item& item : sheet.items)
+        item.promotionCode = text;
+}
+
+template <class Document>
+Document withOptionalTexts(Document document, const OptionalText& text)
+{
+    setOptionalTexts(document, text);
+    return document;
+}
+
 template <class Document>
 struct Variant {
     const char* what;
@@ -204,6 +272,21 @@ TEST(OrderDigest, DrinkMenuReadsAsTheServerReadsIt)
         {"a drink in another place", [](SaveBrochuresOrder& order) { (*order.menu.otherDrinks)[0].elements[0].position = 3; }, false},
         {"the own category named otherwise", [](SaveBrochuresOrder& order) { (*order.menu.otherDrinks)[1].name = "Nuestros"; }, false},
     });
+    expectDigests<SaveBrochuresOrder>(withOptionalTexts(drinksMenu(), std::nullopt), {
+        {"every optional text typed and cleared", [](SaveBrochuresOrder& order) { setOptionalTexts(order, ""); }, true},
+    });
+    // The user's own brand is numbered afresh in every session; its name says which it is.
+    expectDigests<SaveBrochuresOrder>(
+        [] {
+            SaveBrochuresOrder order = menu();
+            order.menu.beerBrands.push_back({-1, 1, 2, 3, std::nullopt, std::nullopt, "Cerveza de la Casa", "Del local", {{-1, 1, false, 33, {{1, 3.5}}}}});
+            return order;
+        }(),
+        {
+            {"the own brand numbered otherwise", [](SaveBrochuresOrder& order) { order.menu.beerBrands.back().brand = -4; }, true},
+            {"another own brand of that number", [](SaveBrochuresOrder& order) { order.menu.beerBrands.back().name = "Cerveza Artesana"; }, false},
+            {"the own brand's format at another price", [](SaveBrochuresOrder& order) { order.menu.beerBrands.back().beers[0].prices[0].price = 3.6; }, false},
+        });
     // Without a code the name says which bar, as the rule reads it.
     expectDigests<SaveBrochuresOrder>(
         [] {
@@ -234,6 +317,9 @@ TEST(OrderDigest, TextileReadsAsTheServerReadsIt)
         {"another typography", [](SaveTextileOrder& order) { order.orderInformation.typographyId = 4; }, false},
         {"another e-mail", [](SaveTextileOrder& order) { order.customer->email = "otro@velko.test"; }, false},
     });
+    expectDigests<SaveTextileOrder>(withOptionalTexts(textile(), std::nullopt), {
+        {"every optional text typed and cleared", [](SaveTextileOrder& order) { setOptionalTexts(order, ""); }, true},
+    });
     // An order without a customer is sent with a blank one.
     SaveTextileOrder withoutCustomer = textile();
     withoutCustomer.customer.reset();
@@ -261,6 +347,12 @@ TEST(OrderDigest, PosterReadsAsTheServerReadsIt)
         {"another day of the week", [](PromotionOrder& order) { order.showPromotionDay7 = true; }, false},
         {"another attribute value", [](PromotionOrder& order) { order.attributes[0].value = "3x2"; }, false},
         {"another format", [](PromotionOrder& order) { order.supports[1].id = 5; }, false},
+        // A domain names its mail server whatever its case; the mailbox before it is read as written.
+        {"an address's domain in capitals", [](PromotionOrder& order) { order.emails[0].email = "ana@Velko.TEST"; }, true},
+        {"an address's mailbox in capitals", [](PromotionOrder& order) { order.emails[0].email = "Ana@velko.test"; }, false},
+    });
+    expectDigests<PromotionOrder>(withOptionalTexts(poster(), std::nullopt), {
+        {"every optional text typed and cleared", [](PromotionOrder& order) { setOptionalTexts(order, ""); }, true},
     });
 }
 
@@ -279,6 +371,9 @@ TEST(OrderDigest, ActivationReadsAsTheServerReadsIt)
         {"another bar", [](ActivationOrder& order) { order.customer.norvatoCode = 100300; }, false},
         {"another element", [](ActivationOrder& order) { order.activationInfo.itemList->push_back({3}); }, false},
         {"another address", [](ActivationOrder& order) { order.customer.fullAddress = "Calle Feria 2, Sevilla"; }, false},
+    });
+    expectDigests<ActivationOrder>(withOptionalTexts(activation(), std::nullopt), {
+        {"every optional text typed and cleared", [](ActivationOrder& order) { setOptionalTexts(order, ""); }, true},
     });
 }
 
@@ -303,6 +398,9 @@ TEST(OrderDigest, SellingSheetReadsAsTheServerReadsIt)
         {"another style", [](SellingSheetOrder& sheet) { sheet.styleIdentifier = 3; }, false},
         {"another address", [](SellingSheetOrder& sheet) { sheet.emailToSend1 = "luis@velko.test"; }, false},
         {"taxes included", [](SellingSheetOrder& sheet) { sheet.areTaxesIncluded = true; }, false},
+    });
+    expectDigests<SellingSheetOrder>(withOptionalTexts(sheet(), std::nullopt), {
+        {"every optional text typed and cleared", [](SellingSheetOrder& sheet) { setOptionalTexts(sheet, ""); }, true},
     });
 }
 
