@@ -34,7 +34,8 @@ namespace ui::console {
 // What the keys typed make of one line.
 class LineEditor {
 public:
-    enum class Step { editing, entered, endOfInput, complete };
+    // cursorReport: the terminal said where its cursor is (reportedColumn).
+    enum class Step { editing, entered, endOfInput, complete, cursorReport };
 
     Step take(char byte);
     // The keys that came together end here: an Escape that ends them is the key alone, not the start
@@ -43,6 +44,8 @@ public:
     // The line as typed so far, or as entered, and the cursor's place in it (in bytes).
     const std::string& text() const { return text_; }
     std::size_t cursor() const { return cursor_; }
+    // The column of the terminal's last answer to where its cursor is, from 1.
+    std::size_t reportedColumn() const { return reportedColumn_; }
     void clear();
     // Tab: the word before the cursor grows to the one candidate that starts with it (and a blank
     // after it), or to what all those that do start with. Answers them when it could add nothing
@@ -53,7 +56,9 @@ private:
     enum class Escape { none, started, controlSequence, singleShift };
     // Up (-1) or Down (+1) through the lines entered earlier.
     void recall(int step);
-    void key(unsigned char finalByte);
+    Step key(unsigned char finalByte);
+    Step enter();
+    Step takePasted(char byte);
     void insert(std::string_view bytes);
     std::size_t previousCharacter() const;
     std::size_t nextCharacter() const;
@@ -61,6 +66,10 @@ private:
     std::size_t cursor_ = 0;
     Escape escape_ = Escape::none;
     std::string parameters_;      // of the control sequence being read
+    bool pasting_ = false;        // between the terminal's paste marks
+    std::size_t endMarkSeen_ = 0; // bytes of the paste's end mark read, held
+    bool afterReturn_ = false;    // the last byte was a carriage return that ended a line
+    std::size_t reportedColumn_ = 0;
     std::vector<std::string> history_;
     std::size_t recalled_ = 0;   // the entry shown; history_.size(): the line being typed
     std::string typed_;          // the line being typed, kept while an earlier one is shown
@@ -107,6 +116,10 @@ private:
     // Reads what the terminal has, up to its end.
     void readTypedKeys();
     void showLine();
+    // What a signal that ends the process at once says of the line: set beforehand.
+    void noteUnrun(const std::string& line);
+    // A change of the terminal's size lays the typed line out anew.
+    void followTerminal();
     void complete();
     // A line typed while the console ends: it stands, and is not run.
     void leaveUnrun(const std::string& line);
