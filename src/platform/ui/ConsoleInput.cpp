@@ -580,14 +580,20 @@ struct ConsoleInput::Watch {
     void run()
     {
         for (;;) {
-            // Not the keys of a terminal that is another job's: they are that job's. A signal (the
-            // SIGCONT of fg) brings the watch back here to look again.
-            const bool watched = wanted && !inBackground(descriptor);
-            pollfd descriptors[3] = {{watched ? descriptor : -1, POLLIN, 0}, {wakeRead, POLLIN, 0}, {signalRead, POLLIN, 0}};
+            // Not the keys of a terminal that is another job's: they are that job's. The fg of a job
+            // that went on running in the background sends no signal: the watch looks now and then
+            // whether the terminal is this process's again.
+            const bool background = wanted && inBackground(descriptor);
+            pollfd descriptors[3] = {{wanted && !background ? descriptor : -1, POLLIN, 0}, {wakeRead, POLLIN, 0}, {signalRead, POLLIN, 0}};
             int ready = 0;
             do
-                ready = ::poll(descriptors, 3, -1);
+                ready = ::poll(descriptors, 3, background ? 250 : -1);
             while (ready < 0 && errno == EINTR);
+            if (background && !inBackground(descriptor)) {
+                wanted = false;
+                readable = true;
+                dispatch::main().async([] { });
+            }
             if (descriptors[1].revents != 0) {
                 drain(wakeRead);
                 if (stopping)
@@ -713,9 +719,17 @@ void ConsoleInput::noteUnrun(const std::string& line)
 
 void ConsoleInput::followTerminal()
 {
-    if (!editing_ || !resizeWanted.exchange(false))
+    if (!editing_)
         return;
-    foundation::typedLineResized();
+    if (inBackground(descriptor_)) {
+        background_ = true;
+        return;
+    }
+    // Brought back by fg while it ran: the terminal has the shell's settings.
+    if (std::exchange(background_, false))
+        applyEditing();
+    if (resizeWanted.exchange(false))
+        foundation::typedLineResized();
 }
 
 void ConsoleInput::leaveUnrun(const std::string& line)
@@ -837,6 +851,7 @@ bool ConsoleInput::readAvailable()
 
 void ConsoleInput::takeTypedKeys()
 {
+    followTerminal();
     // A pipe's lines wait where they are; a terminal's, while it is another job's, are that job's.
     if (!terminal_ || inBackground(descriptor_))
         return;
@@ -850,7 +865,6 @@ void ConsoleInput::takeTypedKeys()
     }
     readTypedKeys();
     redrawWanted = false;
-    followTerminal();
     // Keys that came with the command's own line are shown too.
     edit();
     showLine();

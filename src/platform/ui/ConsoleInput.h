@@ -118,7 +118,8 @@ private:
     void showLine();
     // What a signal that ends the process at once says of the line: set beforehand.
     void noteUnrun(const std::string& line);
-    // A change of the terminal's size lays the typed line out anew.
+    // The terminal given back by fg takes the editing settings again; a change of its size lays the
+    // typed line out anew.
     void followTerminal();
     void complete();
     // A line typed while the console ends: it stands, and is not run.
@@ -136,6 +137,7 @@ private:
     bool ended_ = false;
     bool ending_ = false;
     bool ready_ = false;    // waiting for a line: the prompt stands before it
+    bool background_ = false;   // the terminal was another job's when last looked at
     LineEditor editor_;
     std::optional<std::string> entered_;   // entered, shown, waiting for its turn
     std::function<std::vector<std::string>(const std::string&)> completion_;
