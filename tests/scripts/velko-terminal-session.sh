@@ -81,7 +81,10 @@ close_terminal
 # terminal edits the line itself, and velko writes no escape sequence.
 for kind in 'TERM=dumb' '-u TERM'; do
   open_terminal "env $kind $velko --home $work/home --config $work/NetworkConfiguration.plist"
-  printf 'shox\177w versionLabel\r' >&3
+  # The erase comes apart from what it erases, as a person types it.
+  printf 'shox' >&3
+  wait_for 30 shown 'shox' || fail "no se vio lo tecleado ($kind)"
+  printf '\177w versionLabel\r' >&3
   wait_for 60 shown $'versionLabel\r\nLabel versionLabel «v 1.0.0.1»' || fail "la línea editada por el terminal ($kind) no se cumplió"
   ! grep -qaF $'\e' "$work/screen" || fail "velko escribió secuencias de escape a un terminal que no las entiende ($kind)"
   printf '\004' >&3
