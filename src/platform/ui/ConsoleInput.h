@@ -2,25 +2,31 @@
 // The console's command lines from a terminal or a pipe, read while the application runs: between
 // commands the main loop goes on (replies, due tasks, notifications) until a whole line has come.
 //
-// At a terminal (standard input and output both one) the console echoes and edits the line itself,
-// so that what the application prints meanwhile goes above the line being typed (see
-// foundation::showTypedLine), and keys typed while a command runs show at once. The keys are those
+// At a terminal (standard input and output both one, of a kind that moves its cursor: not
+// TERM=dumb, nor without TERM) the console echoes and edits the line itself, so that what the
+// application prints meanwhile goes above the line being typed (see foundation::showTypedLine), and
+// keys typed while a command runs show at once. The keys are those
 // a terminal user expects: Left and Right (Ctrl-B, Ctrl-F) move the cursor, Home and End (Ctrl-A,
 // Ctrl-E) go to the line's ends, Backspace and Delete erase a character, Ctrl-K to the end, Ctrl-U
 // to the start, Ctrl-W a word, Up and Down bring back the lines entered earlier, Tab completes the
 // word (see setCompletion), Ctrl-D on an empty line ends the input; other control keys and escape
-// sequences are ignored. A prompt stands before the line while the console is ready for it. One
+// sequences are ignored. What the terminal marks as pasted is text, its line ends ending lines. A
+// change of the window's size lays the typed line out anew (foundation::typedLineResized, whose
+// question to the terminal the keys bring the answer to). A prompt stands before the line while the console is ready for it. One
 // line is taken at a time: of several pasted at once, each is shown with its prompt when its turn
 // comes, after the answer to the one before. Ctrl-Z acts as the terminal makes it, and going on
 // (fg) draws the prompt and the typed line again; going on in the background (bg, or a kill of the
-// stopped job) leaves the terminal to the shell, and a kill then ends the console without it. The
+// stopped job) leaves the terminal to the shell: the console neither draws nor reads the line while
+// the application goes on, and a kill then ends the console without it. The fg of a job that runs
+// in the background sends no signal: the console notices that the terminal is its own again. The
 // terminal's own settings come back however the console ends, with nothing typed left in it for
 // the shell; so do a terminal's that edits its own lines (output to a pipe: `velko | tee log`).
 //
 // An interrupt, a termination or a hang-up (Ctrl-C, a polite kill, a closed terminal) asks the
 // console to end as its own end does (endingSignal). Once it is ending, a second interrupt ends the
 // process at once; a termination or a hang-up changes nothing (a closed terminal brings two, the
-// kernel's and the shell's). A quit signal (Ctrl-\) always ends it at once.
+// kernel's and the shell's). A quit signal (Ctrl-\) always ends it at once. Ending at once, it says
+// that the line being typed is not run, as its own end does.
 #include <cstddef>
 #include <deque>
 #include <functional>
