@@ -181,13 +181,10 @@ void resumeOnSignal(int)
     if (!stoppedByConsole.exchange(false) && terminal >= 0 && ::tcgetattr(terminal, &current) == 0
         && (current.c_lflag & (ICANON | ECHO)) != (editingSettings.c_lflag & (ICANON | ECHO)))
         foundation::typedLineLost();
-    if (applyEditing()) {
+    if (applyEditing())
         redrawWanted = true;
-        wakeMainLoop();
-    } else {
-        // Gone on in the background: the watch stops looking at the shell's keys.
-        wakeMainLoop();
-    }
+    // In the background too: the watch stops looking at the shell's keys.
+    wakeMainLoop();
     errno = savedErrno;
 }
 
