@@ -88,22 +88,27 @@ struct TypedLine {
         return newWidth ? std::min(kept, cursorPlace(*newWidth).row) : kept;
     }
 
+    // The rows a typed line may take: the window's but one, for what stands above it.
+    static std::size_t rowsThatFit()
+    {
+        const std::size_t height = terminalHeight(STDOUT_FILENO);
+        return height == 0 ? SIZE_MAX : std::max<std::size_t>(height - 1, 1);
+    }
+
     static std::string wipeRows(std::size_t rows) { return "\r" + controlSequence(rows, 'A') + "\x1b[J"; }
 
     // Back to the start of the row where the typed line began, and everything from there cleared.
     std::string wipe() const { return wipeRows(rowsAboveCursor()); }
 
     // The line from where the cursor stands (a row's start), laid out for the terminal as it is now,
-    // then the cursor back to its place. Of a line taller than the window, the rows that fit, one
-    // row left for what stands above it: those drawn before while the cursor is among them, else
-    // the cursor's and those before it.
+    // then the cursor back to its place. Of a line taller than the window, the rows that fit: those
+    // drawn before while the cursor is among them, else the cursor's and those before it.
     std::string draw()
     {
         const bool sameWidth = width == terminalWidth(STDOUT_FILENO);
         width = terminalWidth(STDOUT_FILENO);
         newWidth.reset();
-        const std::size_t height = terminalHeight(STDOUT_FILENO);
-        const std::size_t fitting = height == 0 ? SIZE_MAX : std::max<std::size_t>(height - 1, 1);
+        const std::size_t fitting = rowsThatFit();
         const std::size_t rows = terminalPlace(text, width, text.size()).row + 1;
         const std::size_t shownFrom = sameWidth ? std::min(from, text.size()) : 0;
         from = 0;
@@ -129,10 +134,8 @@ struct TypedLine {
     {
         if (newWidth || to != text.size() || cursor != text.size())
             return false;
-        const std::size_t height = terminalHeight(STDOUT_FILENO);
-        const std::size_t fitting = height == 0 ? SIZE_MAX : std::max<std::size_t>(height - 1, 1);
         const std::string after = std::string(drawn()) + std::string(more);
-        return terminalPlace(after, width, after.size()).row < fitting;
+        return terminalPlace(after, width, after.size()).row < rowsThatFit();
     }
 
     // What a signal handler needs to leave the line standing.
