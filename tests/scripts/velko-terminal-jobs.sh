@@ -3,7 +3,11 @@
 # no blank row, and Ctrl-C with a line half typed says once that it is not run; stopped by Ctrl-Z
 # and then killed (kill %1), velko ends as in the foreground without taking the terminal back, and
 # frees its device folder; with its output through a pipe (velko | tee), what is typed while it
-# ends is said to be left unrun, the line not yet ended too, and the shell runs none of it.
+# ends is said to be left unrun, the line not yet ended too, and the shell runs none of it. Ctrl-C
+# during the wait at quit says that the line half typed is not run; with velko | tee, a Ctrl-C that
+# ends tee leaves what velko says of its wait on the terminal (standard error); a SIGCONT to velko as
+# it runs leaves the typed line as it stands; after Ctrl-Z and bg, velko goes on in the background
+# without drawing or reading its line, and fg draws it again.
 # Usage: velko-terminal-jobs.sh VELKO (the server is the devserver of VELKO's build folder)
 source "$(dirname "$0")/session-helpers.sh" "$1"
 
@@ -75,3 +79,105 @@ terminal_keys $'echo fin-$((1+1))\r'
 wait_for 30 screen_row 'fin-2' || fail "el intérprete no ejecutó lo tecleado después de velko como una línea propia"
 ! screen_has 'fuga-42' || fail "el intérprete ejecutó una línea tecleada en velko"
 ! screen_has 'medio-55' || fail "el intérprete ejecutó lo tecleado a medias en velko"
+
+# --- The sections below share a server that holds a login until it stops, each on a folder of its own ---
+run_on() { echo "$velko --home $work/$1 --config $work/NetworkConfiguration.plist"; }
+held_login_server() {
+  start_devserver "$devserver" --port 0 --fail loginURL=delay:600000x1 ||
+    { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
+}
+# A login with a wrong password, held by the server: once the line after it is answered, it is on its way.
+login_refused_later() {
+  terminal_keys $'type emailTextField demo@velko.test\rtype passwordTextField equivocada\rtap loginButton\rshow versionLabel\r'
+  wait_for 60 screen_row 'Label versionLabel «v 1.0.0.1»' || fail "no se pidió el inicio de sesión"
+}
+
+# --- quit waits for the login, and a Ctrl-C then says that the line half typed is not run ---
+held_login_server
+mkdir -m 700 "$work/home-quit"
+close_terminal_window
+open_terminal_window "bash -c 'trap : INT; $(run_on home-quit); echo velko terminó con \$?; sleep 600'"
+wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+login_refused_later
+terminal_keys $'quit\r'
+wait_for 60 screen_has 'Esperando a que termine lo que va camino del servidor' || fail "quit no esperó al inicio de sesión"
+terminal_keys 'sho'
+wait_for 30 screen_row 'sho' || fail "no se vio lo tecleado durante la espera"
+terminal send-keys C-c
+wait_for 60 screen_has 'velko terminó con 130' || fail "Ctrl-C durante la espera no terminó velko"
+[[ $(terminal_screen | grep -v '^$' | tail -n3) == $'sho\n«sho» no se ejecuta: la aplicación se está cerrando\nvelko terminó con 130' ]] ||
+  fail "Ctrl-C durante la espera de quit no dijo que la línea a medias no se ejecuta"
+stop_process "$server_pid"
+server_pid=
+
+# --- velko | tee, Ctrl-C while the login is on its way: tee ends, and what velko says of its wait
+# reaches the terminal all the same ---
+held_login_server
+mkdir -m 700 "$work/home-tee"
+open_shell
+terminal_keys "$(run_on home-tee) | tee $work/tee2.log"$'\r'
+wait_for 120 screen_has "velko: escribe una orden" || fail "velko | tee no arrancó"
+login_refused_later
+terminal send-keys C-c
+wait_for 60 screen_has 'Esperando a que termine lo que va camino del servidor' ||
+  fail "con tee terminado por Ctrl-C, no se vio que velko esperaba ni cómo salir ya"
+velko_pid "$work/home-tee" >/dev/null || fail "velko terminó con tee, sin esperar al inicio de sesión"
+terminal send-keys C-c
+wait_for 30 velko_gone "$work/home-tee" || fail "un segundo Ctrl-C no terminó velko"
+wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras velko | tee"
+stop_process "$server_pid"
+server_pid=
+
+# --- A SIGCONT to velko as it runs in the foreground leaves the typed line as it stands ---
+mkdir -m 700 "$work/home-cont"
+close_terminal_window
+open_terminal_window "$(run_on home-cont); sleep 600"
+wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+terminal_keys 'show ema'
+wait_for 30 screen_row 'velko> show ema' || fail "no se vio lo tecleado"
+kill -CONT "$(velko_pid "$work/home-cont")"
+terminal_keys $'ilTextField'
+typed_whole() { [[ $(terminal_screen | grep -v '^$' | tail -n1) == 'velko> show emailTextField' ]]; }
+wait_for 30 typed_whole || fail "tras un SIGCONT la línea tecleada se dibujó otra vez pegada a sí misma"
+terminal_keys $'\r'
+wait_for 30 screen_has 'TextField emailTextField' || fail "la línea tecleada tras el SIGCONT no se cumplió"
+terminal_keys $'quit\r'
+wait_for 60 velko_gone "$work/home-cont" || fail "quit no terminó velko"
+
+# --- Ctrl-Z, then bg: in the background velko neither draws nor reads the typed line, writes its
+# lines plainly and goes on working; the shell's line stays, and runs; fg draws the typed line again ---
+held_login_server
+mkdir -m 700 "$work/home-bg"
+open_shell
+terminal_keys "$(run_on home-bg)"$'\r'
+wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+login_refused_later
+terminal_keys 'sho'
+wait_for 30 screen_row 'velko> sho' || fail "no se vio lo tecleado"
+terminal send-keys C-z
+wait_for 30 screen_has 'Stopped' || fail "Ctrl-Z no detuvo velko"
+wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras Ctrl-Z"
+terminal_keys $'bg\r'
+wait_for 30 screen_row '$ bg' || fail "no se vio bg"
+wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras bg"
+terminal_keys 'echo HOLA'
+wait_for 30 screen_row '$ echo HOLA' || fail "no se vio lo tecleado en el intérprete"
+# The server stops: the refusal's alert is written while velko is in the background.
+stop_process "$server_pid"
+server_pid=
+wait_for 60 screen_has 'Alerta «' || fail "velko en segundo plano no siguió con su trabajo (la alerta no llegó)"
+screen_has '$ echo HOLA' || fail "velko en segundo plano borró la línea del intérprete"
+! screen_since '$ bg' | grep -qF 'velko> ' || fail "velko en segundo plano dibujó su línea en la del intérprete"
+terminal_keys $'\r'
+wait_for 30 screen_row 'HOLA' || fail "el intérprete no ejecutó su línea"
+terminal_keys $'jobs\r'
+running_job() { screen_since '$ jobs' | grep -qF 'Running'; }
+wait_for 30 running_job || fail "velko en segundo plano se detuvo (leyó del terminal)"
+terminal_keys $'fg\r'
+redrawn_after_fg() { screen_has '$ fg' && screen_since '$ fg' | grep -qxF 'velko> sho'; }
+wait_for 30 redrawn_after_fg || fail "fg no volvió a mostrar el indicador y lo tecleado"
+terminal_keys $'w\r'
+shown_after_fg() { screen_since '$ fg' | grep -qF 'Pantalla LoginViewController'; }
+wait_for 30 shown_after_fg || fail "la orden completada tras fg no se cumplió"
+terminal_keys $'quit\r'
+wait_for 60 velko_gone "$work/home-bg" || fail "quit no terminó velko tras fg"

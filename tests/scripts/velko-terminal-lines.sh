@@ -6,7 +6,7 @@
 # escaped and acts on nothing; the line is edited with the keys a terminal user expects (Left,
 # Right, Home, End, Ctrl-A, Ctrl-E, Ctrl-K, Delete) and Tab completes a command and an ID; a line
 # of wide characters is wiped by its width, leaving no copy; of several lines pasted at once each
-# is answered under its own line.
+# is answered under its own line; what the terminal marks as pasted is text, no key.
 # Usage: velko-terminal-lines.sh VELKO (the server is the devserver of VELKO's build folder)
 source "$(dirname "$0")/session-helpers.sh" "$1"
 
@@ -82,3 +82,11 @@ wait_for 30 screen_row 'Button logoutButton «Cerrar sesión»' || fail "la segu
 answers=$(screen_since 'velko> show versionLabel' | grep -v '^$')
 expected=$'velko> show versionLabel\nLabel versionLabel «v 1.0.0.1»\nvelko> show logoutButton\nButton logoutButton «Cerrar sesión»\nvelko>'
 [[ $answers == "$expected" ]] || fail "las respuestas de las líneas pegadas no siguen cada una a su línea"
+
+# --- A paste is text: an arrow in it brings back no earlier line, and its line's end enters it as
+# typed (the terminal marks the paste, since velko asks it to) ---
+terminal set-buffer -b pegado -- $'\e[A\r'
+terminal paste-buffer -p -b pegado
+wait_for 30 screen_has 'orden desconocida «\e[A»' || fail "lo pegado no se tomó como texto"
+[[ $(terminal_screen | grep -cxF 'Button logoutButton «Cerrar sesión»') -eq 1 ]] ||
+  fail "la flecha pegada trajo la orden anterior y la ejecutó"

@@ -3,8 +3,9 @@
 # the line when the console is ready for it; keys typed while a command runs show at once; what the
 # application prints while a command line is half typed goes above it, and the typed text stands
 # again below; Up brings back the line entered before; Ctrl-C and Ctrl-D on an empty line end velko
-# and leave the terminal as it was (reading lines, echoing them); scripts/run puts it back when
-# velko could not, and passes each Ctrl-C on to velko, whose first waits for what is on its way.
+# and leave the terminal as it was (reading lines, echoing them); at a dumb terminal the terminal
+# edits the line and velko writes no escape sequence; scripts/run puts it back when velko could
+# not, and passes each Ctrl-C on to velko, whose first waits for what is on its way.
 # Usage: velko-terminal-session.sh VELKO (the server is the devserver of VELKO's build folder)
 source "$(dirname "$0")/session-helpers.sh" "$1"
 
@@ -75,6 +76,21 @@ open_terminal
 printf 'sh\177\177\004' >&3
 wait_for 60 shown "velko terminó con 0" || fail "Ctrl-D en una línea vacía no terminó velko"
 close_terminal
+
+# A terminal that cannot move its cursor (TERM=dumb, an editor's shell buffer; or no TERM): the
+# terminal edits the line itself, and velko writes no escape sequence.
+for kind in 'TERM=dumb' '-u TERM'; do
+  open_terminal "env $kind $velko --home $work/home --config $work/NetworkConfiguration.plist"
+  # The erase comes apart from what it erases, as a person types it.
+  printf 'shox' >&3
+  wait_for 30 shown 'shox' || fail "no se vio lo tecleado ($kind)"
+  printf '\177w versionLabel\r' >&3
+  wait_for 60 shown $'versionLabel\r\nLabel versionLabel «v 1.0.0.1»' || fail "la línea editada por el terminal ($kind) no se cumplió"
+  ! grep -qaF $'\e' "$work/screen" || fail "velko escribió secuencias de escape a un terminal que no las entiende ($kind)"
+  printf '\004' >&3
+  wait_for 60 shown "velko terminó con 0" || fail "Ctrl-D no terminó velko ($kind)"
+  close_terminal
+done
 
 # scripts/run gives the terminal back even when velko cannot (killed, or a crash).
 VELKO_RUN_BUILT=1 VELKO_BUILD_DIR=$(cd "$(dirname "$velko")/../.." && pwd) VELKO_PORT=0 \

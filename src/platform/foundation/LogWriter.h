@@ -37,5 +37,20 @@ void endTypedLine();
 // place): the next line or showTypedLine draws it anew where the cursor is. Safe in a signal
 // handler.
 void typedLineLost();
+// While the terminal is another job's (this process goes on in the background), the typed line is
+// neither drawn nor wiped, and lines are written plainly, as to a pipe.
+
+// The terminal's size changed: the typed line is drawn anew for it. A terminal that keeps its rows
+// as they were and one that wraps them anew leave the rows drawn in different places; where that
+// matters, the terminal is asked where its cursor stands (ESC [ 6 n), and true is answered: the
+// column of its answer goes to terminalCursorColumn, and until it comes a line written wipes only
+// the rows the typed line holds either way.
+bool typedLineResized();
+// The column of the terminal's answer, counted from 1: the typed line is wiped by the rows that the
+// layout the terminal took puts above the cursor, and drawn anew.
+void terminalCursorColumn(std::size_t column);
+// For a signal handler that ends the process at once: the typed line stands as drawn and the
+// cursor goes to the start of the row below it. Nothing when no typed line is on the screen.
+void leaveTypedLineAtOnce();
 
 }

@@ -12,11 +12,6 @@ namespace foundation {
 
 namespace {
 
-bool isC1Control(std::string_view text, std::size_t at)
-{
-    return static_cast<unsigned char>(text[at]) == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0x80
-        && static_cast<unsigned char>(text[at + 1]) <= 0x9F;
-}
 
 bool isControl(unsigned char byte)
 {
@@ -35,7 +30,7 @@ std::size_t sequenceLength(unsigned char lead)
 }
 
 // The code point that starts at `at` and the bytes it takes; none for a byte that starts no valid
-// UTF-8 sequence.
+// UTF-8 sequence (an overlong form, a surrogate or a code past U+10FFFF is none either).
 std::size_t decode(std::string_view text, std::size_t at, char32_t& code)
 {
     const auto lead = static_cast<unsigned char>(text[at]);
@@ -49,7 +44,34 @@ std::size_t decode(std::string_view text, std::size_t at, char32_t& code)
             return 0;
         code = (code << 6) | (next & 0x3F);
     }
+    static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
     return length;
+}
+
+// A C1 control (U+0080 to U+009F) as the UTF-8 character of two bytes that starts at `at`.
+bool isC1Control(std::string_view text, std::size_t at)
+{
+    return static_cast<unsigned char>(text[at]) == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0x80
+        && static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+}
+
+// A byte 0x80 to 0x9F that is no part of a valid UTF-8 character: a terminal that reads bytes
+// (not UTF-8) obeys it as a C1 control, 0x9B as ESC [.
+bool isLoneC1Byte(std::string_view text, std::size_t at)
+{
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80 || byte > 0x9F)
+        return false;
+    // A continuation byte belongs to the valid character that starts at most three bytes before it.
+    for (std::size_t back = 1; back <= 3 && back <= at; ++back) {
+        if (!isContinuation(text[at - back])) {
+            char32_t code = 0;
+            return decode(text, at - back, code) <= back;
+        }
+    }
+    return true;
 }
 
 // The widths of the C library's UTF-8 locale, which every glibc has built in; none elsewhere.
@@ -80,7 +102,7 @@ std::string escaped(std::string_view text, std::size_t* position)
             shown += "\\r";
         } else if (byte == 0x1B) {
             shown += "\\e";
-        } else if (isControl(byte)) {
+        } else if (isControl(byte) || isLoneC1Byte(text, i)) {
             shown += std::string("\\x") + hex[byte >> 4] + hex[byte & 0xF];
         } else if (isC1Control(text, i)) {
             // The C1 controls (U+0080 to U+009F), which some terminals obey as escape sequences.
@@ -110,7 +132,7 @@ std::string withoutControls(std::string_view text, std::size_t& position)
 bool hasControls(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size(); ++i)
-        if (isControl(static_cast<unsigned char>(text[i])) || isC1Control(text, i))
+        if (isControl(static_cast<unsigned char>(text[i])) || isC1Control(text, i) || isLoneC1Byte(text, i))
             return true;
     return false;
 }
@@ -148,39 +170,103 @@ std::size_t unfinishedCharacter(std::string_view text)
     return 0;
 }
 
-std::size_t terminalColumns(std::string_view text)
+namespace {
+
+// Calls `cell(at, columns)` for each character of the text, in order: where it starts (in bytes)
+// and the columns a terminal gives it (see terminalColumns); false from it ends the walk.
+template <typename Cell>
+void forEachCharacter(std::string_view text, Cell&& cell)
 {
     const locale_t utf8 = utf8Locale();
     // The calling thread's own locale, for this count only: the process's stays as it is.
     const locale_t previous = utf8 ? ::uselocale(utf8) : static_cast<locale_t>(nullptr);
     constexpr char32_t zeroWidthJoiner = 0x200D;
-    std::size_t columns = 0;
     bool joined = false;   // the last character was a joiner after another one
     for (std::size_t at = 0; at < text.size();) {
         char32_t code = 0;
         const std::size_t length = decode(text, at, code);
+        bool going = true;
         if (length == 0) {
-            ++columns;
+            going = cell(at, std::size_t(1));
             ++at;
             joined = false;
-            continue;
+        } else {
+            const std::size_t start = at;
+            at += length;
+            if (std::exchange(joined, code == zeroWidthJoiner && start != 0) && code >= 0x80) {
+                going = cell(start, std::size_t(0));
+            } else {
+                const int width = utf8 ? ::wcwidth(static_cast<wchar_t>(code)) : 1;
+                going = cell(start, width < 0 ? std::size_t(1) : static_cast<std::size_t>(width));
+            }
         }
-        const bool first = at == 0;
-        at += length;
-        if (std::exchange(joined, code == zeroWidthJoiner && !first) && code >= 0x80)
-            continue;
-        const int width = utf8 ? ::wcwidth(static_cast<wchar_t>(code)) : 1;
-        columns += width < 0 ? 1 : static_cast<std::size_t>(width);
+        if (!going)
+            break;
     }
     if (utf8)
         ::uselocale(previous);
+}
+
+}
+
+std::size_t terminalColumns(std::string_view text)
+{
+    std::size_t columns = 0;
+    forEachCharacter(text, [&](std::size_t, std::size_t width) {
+        columns += width;
+        return true;
+    });
     return columns;
+}
+
+TerminalPlace terminalPlace(std::string_view text, std::size_t width, std::size_t at)
+{
+    width = std::max<std::size_t>(width, 1);
+    TerminalPlace place;
+    forEachCharacter(text, [&](std::size_t start, std::size_t columns) {
+        // A character that does not fit in what is left of the row starts the next one.
+        if (columns > 0 && place.column > 0 && place.column + columns > width) {
+            ++place.row;
+            place.column = 0;
+        }
+        if (start >= at)
+            return false;
+        place.column += columns;
+        return true;
+    });
+    return place;
+}
+
+std::size_t terminalRowStart(std::string_view text, std::size_t width, std::size_t row)
+{
+    width = std::max<std::size_t>(width, 1);
+    TerminalPlace place;
+    std::size_t rowStart = row == 0 ? 0 : text.size();
+    forEachCharacter(text, [&](std::size_t start, std::size_t columns) {
+        if (columns > 0 && place.column > 0 && place.column + columns > width) {
+            ++place.row;
+            place.column = 0;
+            if (place.row == row) {
+                rowStart = start;
+                return false;
+            }
+        }
+        place.column += columns;
+        return true;
+    });
+    return rowStart;
 }
 
 std::size_t terminalWidth(int descriptor)
 {
     winsize size {};
     return ::ioctl(descriptor, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+}
+
+std::size_t terminalHeight(int descriptor)
+{
+    winsize size {};
+    return ::ioctl(descriptor, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
 }
 
 }

@@ -35,7 +35,22 @@ std::size_t unfinishedCharacter(std::string_view text);
 // a plain ASCII character, which no terminal joins, keeps its own.
 std::size_t terminalColumns(std::string_view text);
 
+// Where a terminal that writes the text from a row's start, in rows of `width` columns, puts the
+// character that starts at byte `at` (or the cursor, at the text's end): its row, from 0, and its
+// column. A character that does not fit in what is left of a row (a wide one in its last column)
+// starts the next row and leaves that column empty; a row filled to its last column keeps the
+// cursor past it (column == width) until the next character comes.
+struct TerminalPlace {
+    std::size_t row = 0;
+    std::size_t column = 0;
+};
+TerminalPlace terminalPlace(std::string_view text, std::size_t width, std::size_t at);
+// The byte where the row `row` of the text starts, laid out so; the text's size past its last row.
+std::size_t terminalRowStart(std::string_view text, std::size_t width, std::size_t row);
+
 // The columns of the terminal on the descriptor; 80 when it tells none.
 std::size_t terminalWidth(int descriptor);
+// Its rows; 0 when it tells none.
+std::size_t terminalHeight(int descriptor);
 
 }

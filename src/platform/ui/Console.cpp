@@ -36,6 +36,13 @@ bool sameFile(int first, int second)
     return ::fstat(first, &one) == 0 && ::fstat(second, &other) == 0 && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
+// Where what decides the person's wait is written. A Ctrl-C reaches the whole job: the reader of a
+// piped output (velko | tee log) ends with it, and what is written to the pipe then is lost unread.
+std::ostream& toThePerson(int endingSignal)
+{
+    return endingSignal == SIGINT && ::isatty(STDOUT_FILENO) != 1 && ::isatty(STDERR_FILENO) == 1 ? std::cerr : std::cout;
+}
+
 // The end of a session from a terminal or a pipe (quit, the end of the input, a signal): as a
 // phone goes to the background before it is closed, so that the editors keep what was typed; then
 // the requests on their way get their answers, or their time-out, unless the person will not wait,
@@ -64,7 +71,7 @@ int endInteractive(ConsoleInput& input, const std::function<void()>& announceNew
             break;
         if (dispatch::hasExternalWork()) {
             if (!std::exchange(toldWaiting, true))
-                std::cout << "Esperando a que termine lo que va camino del servidor (Ctrl-C para salir ya; si sale, lo que "
+                toThePerson(input.endingSignal()) << "Esperando a que termine lo que va camino del servidor (Ctrl-C para salir ya; si sale, lo que "
                              "se guardaba en la nube puede quedar allí dos veces, y un envío sin respuesta se le preguntará "
                              "al abrir la aplicación)"
                           << std::endl;

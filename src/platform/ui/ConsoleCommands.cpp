@@ -186,8 +186,10 @@ std::string ConsoleDriver::help(std::size_t width)
         "En el terminal: las flechas izquierda y derecha (Ctrl-B, Ctrl-F) mueven el cursor, Inicio y Fin "
         "(Ctrl-A, Ctrl-E) lo llevan a los extremos; Retroceso y Supr borran un carácter, Ctrl-K hasta el "
         "final, Ctrl-U hasta el principio y Ctrl-W la palabra anterior; las flechas arriba y abajo traen las "
-        "órdenes anteriores; el tabulador completa la orden y los ID de la pantalla; Ctrl-D en una línea "
-        "vacía cierra, como quit.",
+        "órdenes anteriores; el tabulador completa la orden y los ID de la pantalla; lo que se pega es texto, "
+        "y cada salto de línea suyo da una orden. Ctrl-D en una línea vacía cierra, como quit, y también "
+        "Ctrl-C (un segundo Ctrl-C cierra en el acto); Ctrl-\\ cierra en el acto; Ctrl-Z detiene velko, y fg "
+        "lo devuelve.",
         width);
     list(out, commands);
     paragraph(out, "Comprobaciones (en un guion, la primera que no se cumple lo detiene):", width);

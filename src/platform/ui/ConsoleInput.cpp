@@ -8,7 +8,10 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -24,11 +27,14 @@ namespace {
 
 // --- the terminal's settings ------------------------------------------------------------------
 // Kept where a signal handler reaches them: the handlers below only call tcgetpgrp, getpgrp,
-// tcsetattr, write, signal and raise.
+// tcgetattr, tcsetattr, write, signal and raise.
 
 termios originalSettings {};
 termios editingSettings {};
 std::atomic<int> editedTerminal { -1 };   // the descriptor whose settings are the editing ones
+// Whether the terminal is asked to mark what is pasted (ESC [ 200 ~ ... ESC [ 201 ~) while the
+// console edits the line: a paste is then text, and no sequence in it acts as a key.
+std::atomic<bool> pasteMarks { false };
 
 // The signals that ask the console to end, and the one that ends it at once.
 const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -38,6 +44,17 @@ std::atomic<int> endSignal { 0 };
 std::atomic<int> signalWrite { -1 };
 // Set on going on after a stop: the typed line is drawn again.
 std::atomic<bool> redrawWanted { false };
+// Set by the console's own stop (Ctrl-Z), which has said that the typed line is off the screen.
+std::atomic<bool> stoppedByConsole { false };
+// Set when the terminal's size changes: the typed line is laid out anew.
+std::atomic<bool> resizeWanted { false };
+
+// What is said of the line being typed when the process ends at once (a second Ctrl-C, Ctrl-\),
+// written beforehand where a signal handler can write it without building it: two buffers, the
+// one in use named by `noteInUse` (-1: none).
+char unrunNotes[2][4096];
+std::size_t unrunNoteSizes[2] = {0, 0};
+std::atomic<int> noteInUse { -1 };
 
 // Whether the terminal is another job's now (the shell's, after Ctrl-Z, or while this process
 // goes on in the background): its settings and its keys are that job's, and touching them would
@@ -48,20 +65,40 @@ bool inBackground(int terminal)
     return foreground > 0 && foreground != ::getpgrp();
 }
 
+void writeToTerminal(std::string_view bytes)
+{
+    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
 // The terminal as it was, and what was typed into it and not read yet dropped: it was typed for
 // the console, never for the shell that reads the terminal next. Nothing while the terminal is
 // another job's, which has its own settings.
 void restoreTerminal()
 {
-    if (const int terminal = editedTerminal.load(); terminal >= 0 && !inBackground(terminal))
+    if (const int terminal = editedTerminal.load(); terminal >= 0 && !inBackground(terminal)) {
+        if (pasteMarks)
+            writeToTerminal("\x1b[?2004l");
         ::tcsetattr(terminal, TCSAFLUSH, &originalSettings);
+    }
 }
 
 // Whether the editing settings were set: not while the terminal is another job's.
 bool applyEditing()
 {
     const int terminal = editedTerminal.load();
-    return terminal >= 0 && !inBackground(terminal) && ::tcsetattr(terminal, TCSANOW, &editingSettings) == 0;
+    if (terminal < 0 || inBackground(terminal) || ::tcsetattr(terminal, TCSANOW, &editingSettings) != 0)
+        return false;
+    if (pasteMarks)
+        writeToTerminal("\x1b[?2004h");
+    return true;
+}
+
+// Whether the terminal can move its cursor: not a dumb one (an editor's shell buffer), nor one
+// that names no kind. There the terminal edits the line itself, and nothing is drawn again.
+bool terminalMovesCursor()
+{
+    const char* kind = std::getenv("TERM");
+    return kind && *kind && std::string_view(kind) != "dumb";
 }
 
 void wakeMainLoop()
@@ -80,12 +117,16 @@ void installHandler(int signal, void (*handler)(int))
     ::sigaction(signal, &action, nullptr);
 }
 
-// The signal's own action, once the terminal is as it was and the shell's prompt has a row of its own.
+// The signal's own action, once the terminal is as it was and the shell's prompt has a row of its
+// own: the line being typed stands, and is said not to run.
 void leaveOnSignal(int signal)
 {
     const int savedErrno = errno;
-    if (editedTerminal.load() >= 0)
-        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, "\n", 1);
+    if (const int terminal = editedTerminal.load(); terminal >= 0 && !inBackground(terminal)) {
+        foundation::leaveTypedLineAtOnce();
+        if (const int note = noteInUse.load(); note >= 0)
+            writeToTerminal(std::string_view(unrunNotes[note], unrunNoteSizes[note]));
+    }
     restoreTerminal();
     installHandler(signal, SIG_DFL);
     ::raise(signal);
@@ -115,6 +156,7 @@ void suspendOnSignal(int)
 {
     const int savedErrno = errno;
     foundation::typedLineLost();
+    stoppedByConsole = true;
     restoreTerminal();
     installHandler(SIGTSTP, SIG_DFL);
     sigset_t stop;
@@ -128,15 +170,29 @@ void suspendOnSignal(int)
 }
 
 // Going on in the background (bg, or a kill of the stopped job, which brings a SIGCONT after it)
-// leaves the terminal to the shell: the next fg takes it.
+// leaves the terminal to the shell: the next fg takes it. A SIGCONT that stopped nothing (sent to
+// the process as it runs) leaves the typed line where it stands; after a stop that the console did
+// not make (SIGSTOP), the shell's settings in the terminal tell that its lines took the line's place.
 void resumeOnSignal(int)
 {
     const int savedErrno = errno;
-    foundation::typedLineLost();
-    if (applyEditing()) {
+    const int terminal = editedTerminal.load();
+    termios current {};
+    if (!stoppedByConsole.exchange(false) && terminal >= 0 && ::tcgetattr(terminal, &current) == 0
+        && (current.c_lflag & (ICANON | ECHO)) != (editingSettings.c_lflag & (ICANON | ECHO)))
+        foundation::typedLineLost();
+    if (applyEditing())
         redrawWanted = true;
-        wakeMainLoop();
-    }
+    // In the background too: the watch stops looking at the shell's keys.
+    wakeMainLoop();
+    errno = savedErrno;
+}
+
+void noteResize(int)
+{
+    const int savedErrno = errno;
+    resizeWanted = true;
+    wakeMainLoop();
     errno = savedErrno;
 }
 
@@ -156,28 +212,34 @@ std::vector<std::pair<int, struct sigaction>> replacedActions;
 
 bool startEditing(int descriptor)
 {
-    if (::isatty(descriptor) != 1 || ::isatty(STDOUT_FILENO) != 1 || ::tcgetattr(descriptor, &originalSettings) != 0)
+    if (::isatty(descriptor) != 1 || ::isatty(STDOUT_FILENO) != 1 || !terminalMovesCursor()
+        || ::tcgetattr(descriptor, &originalSettings) != 0)
         return false;
     editingSettings = originalSettings;
-    // Keys come one at a time and unechoed; the terminal still makes Ctrl-C and Ctrl-Z signals,
-    // turns Return into a new line, and starts output lines at their left.
+    // Keys come one at a time and unechoed; the terminal still makes Ctrl-C and Ctrl-Z signals and
+    // starts output lines at their left. Return comes as it is, so that a pasted CR LF ends one line.
     editingSettings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    editingSettings.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
     editingSettings.c_cc[VMIN] = 1;
     editingSettings.c_cc[VTIME] = 0;
     handleIfDefault(SIGQUIT, leaveOnSignal, replacedActions);
     handleIfDefault(SIGTSTP, suspendOnSignal, replacedActions);
     handleIfDefault(SIGCONT, resumeOnSignal, replacedActions);
+    handleIfDefault(SIGWINCH, noteResize, replacedActions);
     editedTerminal = descriptor;
     if (::tcsetattr(descriptor, TCSANOW, &editingSettings) != 0) {
         editedTerminal = -1;
         return false;
     }
+    pasteMarks = true;
+    writeToTerminal("\x1b[?2004h");
     return true;
 }
 
 void stopEditing()
 {
     restoreTerminal();
+    pasteMarks = false;
     editedTerminal = -1;
 }
 
@@ -207,6 +269,12 @@ std::string takeUnendedLine(int terminal)
 
 constexpr const char* prompt = "velko> ";
 
+// What is said of a line typed and not run, on a line of its own.
+std::string unrunNote(const std::string& line)
+{
+    return inQuotes(line) + " no se ejecuta: la aplicación se está cerrando\n";
+}
+
 bool continuation(char byte)
 {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
@@ -218,7 +286,12 @@ bool continuation(char byte)
 
 LineEditor::Step LineEditor::take(char byte)
 {
+    if (pasting_)
+        return takePasted(byte);
     const auto code = static_cast<unsigned char>(byte);
+    // A line feed right after a carriage return ends no second line (CR LF).
+    if (std::exchange(afterReturn_, false) && code == '\n')
+        return Step::editing;
     switch (escape_) {
     case Escape::started:
         if (code == '[' || code == 'O') {
@@ -232,28 +305,23 @@ LineEditor::Step LineEditor::take(char byte)
     case Escape::controlSequence:
         if (code >= 0x40 && code <= 0x7E) {
             escape_ = Escape::none;
-            key(code);
-        } else if (parameters_.size() < 16) {
-            parameters_ += byte;
+            return key(code);
         }
+        if (parameters_.size() < 16)
+            parameters_ += byte;
         return Step::editing;
     case Escape::singleShift:
         escape_ = Escape::none;
         parameters_.clear();
-        key(code);
-        return Step::editing;
+        return key(code);
     case Escape::none:
         break;
     }
     switch (code) {
     case '\n':
     case '\r':
-        if (!text_.empty() && (history_.empty() || history_.back() != text_))
-            history_.push_back(text_);
-        recalled_ = history_.size();
-        typed_.clear();
-        cursor_ = text_.size();
-        return Step::entered;
+        afterReturn_ = code == '\r';
+        return enter();
     case '\t':
         return Step::complete;
     case 0x04:   // Ctrl-D: the end of the input on an empty line, else Delete
@@ -312,6 +380,43 @@ LineEditor::Step LineEditor::take(char byte)
     }
 }
 
+LineEditor::Step LineEditor::enter()
+{
+    if (!text_.empty() && (history_.empty() || history_.back() != text_))
+        history_.push_back(text_);
+    recalled_ = history_.size();
+    typed_.clear();
+    cursor_ = text_.size();
+    return Step::entered;
+}
+
+// Every byte is text but a line's end and the mark that ends the paste, whose bytes wait until
+// they are known to be it.
+LineEditor::Step LineEditor::takePasted(char byte)
+{
+    static constexpr std::string_view endMark = "\x1b[201~";
+    if (byte == endMark[endMarkSeen_]) {
+        if (++endMarkSeen_ == endMark.size()) {
+            pasting_ = false;
+            endMarkSeen_ = 0;
+        }
+        return Step::editing;
+    }
+    if (endMarkSeen_ > 0) {
+        insert(endMark.substr(0, std::exchange(endMarkSeen_, 0)));
+        return takePasted(byte);
+    }
+    if (std::exchange(afterReturn_, false) && byte == '\n')
+        return Step::editing;
+    if (byte == '\n' || byte == '\r') {
+        afterReturn_ = byte == '\r';
+        return enter();
+    }
+    text_.insert(cursor_, 1, byte);
+    ++cursor_;
+    return Step::editing;
+}
+
 void LineEditor::endOfKeys()
 {
     if (escape_ == Escape::started)
@@ -341,12 +446,23 @@ std::size_t LineEditor::nextCharacter() const
 }
 
 // The arrows, Home, End and Delete, as xterm and the Linux console send them (ESC [ or ESC O, then
-// the key; Home, End and Delete also as ESC [ NUMBER ~). Other sequences (function keys) do nothing.
-void LineEditor::key(unsigned char finalByte)
+// the key; Home, End and Delete also as ESC [ NUMBER ~), the start of a paste (ESC [ 200 ~) and
+// the terminal's answer to where its cursor is (ESC [ ROW ; COLUMN R). Other sequences (function
+// keys) do nothing.
+LineEditor::Step LineEditor::key(unsigned char finalByte)
 {
     const std::string number = parameters_.substr(0, parameters_.find(';'));
+    const std::size_t separator = parameters_.find(';');
+    const std::string second = separator == std::string::npos ? std::string() : parameters_.substr(separator + 1);
     parameters_.clear();
     switch (finalByte) {
+    case 'R':
+        if (!number.empty() && !second.empty() && second.find_first_not_of("0123456789") == std::string::npos
+            && second.size() <= 6) {
+            reportedColumn_ = static_cast<std::size_t>(std::stoul(second));
+            return Step::cursorReport;
+        }
+        break;
     case 'A':
         recall(-1);
         break;
@@ -372,10 +488,13 @@ void LineEditor::key(unsigned char finalByte)
             cursor_ = text_.size();
         else if (number == "3")
             text_.erase(cursor_, nextCharacter() - cursor_);
+        else if (number == "200")
+            pasting_ = true;
         break;
     default:
         break;
     }
+    return Step::editing;
 }
 
 void LineEditor::recall(int step)
@@ -458,11 +577,20 @@ struct ConsoleInput::Watch {
     void run()
     {
         for (;;) {
-            pollfd descriptors[3] = {{wanted ? descriptor : -1, POLLIN, 0}, {wakeRead, POLLIN, 0}, {signalRead, POLLIN, 0}};
+            // Not the keys of a terminal that is another job's: they are that job's. The fg of a job
+            // that went on running in the background sends no signal: the watch looks now and then
+            // whether the terminal is this process's again.
+            const bool background = wanted && inBackground(descriptor);
+            pollfd descriptors[3] = {{wanted && !background ? descriptor : -1, POLLIN, 0}, {wakeRead, POLLIN, 0}, {signalRead, POLLIN, 0}};
             int ready = 0;
             do
-                ready = ::poll(descriptors, 3, -1);
+                ready = ::poll(descriptors, 3, background ? 250 : -1);
             while (ready < 0 && errno == EINTR);
+            if (background && !inBackground(descriptor)) {
+                wanted = false;
+                readable = true;
+                dispatch::main().async([] { });
+            }
             if (descriptors[1].revents != 0) {
                 drain(wakeRead);
                 if (stopping)
@@ -555,6 +683,7 @@ void ConsoleInput::showLine()
 {
     if (!editing_)
         return;
+    noteUnrun(entered_ ? *entered_ : editor_.text());
     // The writer escapes it whole, as every line it writes.
     std::string shown = ready_ ? prompt : "";
     if (entered_) {
@@ -567,17 +696,51 @@ void ConsoleInput::showLine()
     foundation::showTypedLine(shown, cursor);
 }
 
+void ConsoleInput::noteUnrun(const std::string& line)
+{
+    if (line.empty()) {
+        noteInUse = -1;
+        return;
+    }
+    std::string note = unrunNote(line);
+    const int next = noteInUse.load() == 0 ? 1 : 0;
+    if (note.size() > sizeof unrunNotes[next]) {
+        // A line that long is named by its start.
+        const std::string start = line.substr(0, foundation::characterStart(line, 900)) + "…";
+        note = unrunNote(start);
+    }
+    std::memcpy(unrunNotes[next], note.data(), note.size());
+    unrunNoteSizes[next] = note.size();
+    noteInUse = next;
+}
+
+void ConsoleInput::followTerminal()
+{
+    if (!editing_)
+        return;
+    if (inBackground(descriptor_)) {
+        background_ = true;
+        return;
+    }
+    // Brought back by fg while it ran: the terminal has the shell's settings.
+    if (std::exchange(background_, false))
+        applyEditing();
+    if (resizeWanted.exchange(false))
+        foundation::typedLineResized();
+}
+
 void ConsoleInput::leaveUnrun(const std::string& line)
 {
     if (line.empty())
         return;
-    std::cout << inQuotes(line) << " no se ejecuta: la aplicación se está cerrando" << std::endl;
+    std::cout << unrunNote(line) << std::flush;
 }
 
 void ConsoleInput::leaveTypedLineUnrun()
 {
     const std::string line = editor_.text();
     editor_.clear();
+    noteInUse = -1;
     foundation::endTypedLine();
     leaveUnrun(line);
 }
@@ -628,6 +791,9 @@ void ConsoleInput::edit()
             // The console ends already: what follows is shown, and left unrun as well.
             ended_ = !ending_;
             break;
+        case LineEditor::Step::cursorReport:
+            foundation::terminalCursorColumn(editor_.reportedColumn());
+            break;
         case LineEditor::Step::editing:
             break;
         }
@@ -647,6 +813,7 @@ std::optional<std::string> ConsoleInput::lineInHand()
         // Its turn: it stands after the prompt, its answer below it.
         ready_ = true;
         showLine();
+        noteInUse = -1;
         foundation::endTypedLine();
         return std::exchange(entered_, std::nullopt);
     }
@@ -660,6 +827,9 @@ std::optional<std::string> ConsoleInput::lineInHand()
 
 bool ConsoleInput::readAvailable()
 {
+    // Reading a terminal that is another job's would stop this process (SIGTTIN).
+    if (terminal_ && inBackground(descriptor_))
+        return false;
     pollfd descriptor = {descriptor_, POLLIN, 0};
     if (::poll(&descriptor, 1, 0) <= 0)
         return false;
@@ -678,6 +848,7 @@ bool ConsoleInput::readAvailable()
 
 void ConsoleInput::takeTypedKeys()
 {
+    followTerminal();
     // A pipe's lines wait where they are; a terminal's, while it is another job's, are that job's.
     if (!terminal_ || inBackground(descriptor_))
         return;
@@ -726,7 +897,7 @@ void ConsoleInput::waitUntilReadable(const std::function<void()>& afterWork)
             if (afterWork)
                 afterWork();
             pollfd descriptor = {descriptor_, POLLIN, 0};
-            return ::poll(&descriptor, 1, 0) > 0 || redrawWanted.load();
+            return ::poll(&descriptor, 1, 0) > 0 || redrawWanted.load() || resizeWanted.load();
         }, std::chrono::hours(1));
         return;
     }
@@ -736,7 +907,7 @@ void ConsoleInput::waitUntilReadable(const std::function<void()>& afterWork)
     while (!dispatch::runUntilTaskMakes([&] {
         if (afterWork)
             afterWork();
-        return watch_->readable.load() || endingSignal() != 0 || redrawWanted.load();
+        return watch_->readable.load() || endingSignal() != 0 || redrawWanted.load() || resizeWanted.load();
     }, std::chrono::hours(1))) {
     }
 }
@@ -767,6 +938,7 @@ std::optional<std::string> ConsoleInput::nextLine(const std::function<void()>& a
         }
         ready_ = true;
         redrawWanted = false;
+        followTerminal();
         showLine();
         if (!readAvailable()) {
             waitUntilReadable(afterWork);

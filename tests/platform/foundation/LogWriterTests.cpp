@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -209,6 +213,188 @@ TEST(LogWriter, TheTypedLineIsEscapedAndWrittenOnlyWhenItChanges)
     // Drawn once, the cursor back at the escape's start, then left whole with the cursor below it.
     const std::string line = "velko> \\u009B2J";
     EXPECT_EQ(testsupport::readFile(file), line + "\r\x1b[7C" + "\r\x1b[J" + line + "\n");
+}
+
+}
+
+namespace {
+
+// A row split by a wide character that does not fit in its last column: the terminal puts the
+// character at the next row's start, and the cursor is drawn where the terminal shows it.
+TEST(LogWriter, TheCursorStandsWhereTheTerminalPutsAWideCharacter)
+{
+    foundation::installOutputWriter();
+    testsupport::TemporaryFolder folder;
+    const auto file = folder.path() / "stdout.log";
+    std::string line = "velko> ";
+    for (int i = 0; i < 37; ++i)
+        line += "日";   // 36 fill 79 of the 80 columns; the 37th starts the second row
+    line += "ab";
+    {
+        StandardErrorInFile redirected(file, STDOUT_FILENO);
+        foundation::showTypedLine(line, line.size() - 1);   // before «b»
+        foundation::endTypedLine();
+    }
+    EXPECT_EQ(testsupport::readFile(file), line + "\r\x1b[3C" + "\r\x1b[1A\x1b[J" + line + "\n");
+}
+
+// Standard output whose reader has gone (velko | tee, the tee ended by the same Ctrl-C): what the
+// console says goes to standard error, the terminal, and the process goes on. In a process of its
+// own, since the writer keeps to standard error from then on; what it writes there is matched.
+TEST(LogWriter, LinesRefusedByAGoneReaderGoToStandardError)
+{
+    const auto writeWithoutReader = [] {
+        foundation::installLogWriter();
+        foundation::installOutputWriter();
+        int ends[2] = {-1, -1};
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            std::_Exit(2);
+        ::close(ends[0]);
+        ::dup2(ends[1], STDOUT_FILENO);
+        std::cout << "Esperando a que termine lo que va camino del servidor" << std::endl;
+        std::clog << "Local notification: Pedido guardado" << std::endl;
+        std::cout << "sho no se ejecuta" << std::endl;
+        std::_Exit(0);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(writeWithoutReader(), testing::ExitedWithCode(0),
+        "^Esperando a que termine lo que va camino del servidor\nLocal notification: Pedido guardado\nsho no se ejecuta\n$");
+}
+
+// Standard output on a pseudo-terminal of the given size, whose bytes the test reads.
+class OutputAtTerminal {
+public:
+    OutputAtTerminal(unsigned short columns, unsigned short rows)
+    {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(master_, 0);
+        EXPECT_EQ(::grantpt(master_), 0);
+        EXPECT_EQ(::unlockpt(master_), 0);
+        const int terminal = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(terminal, 0);
+        termios settings {};
+        ::tcgetattr(terminal, &settings);
+        ::cfmakeraw(&settings);
+        ::tcsetattr(terminal, TCSANOW, &settings);
+        resize(columns, rows);
+        saved_ = ::dup(STDOUT_FILENO);
+        ::dup2(terminal, STDOUT_FILENO);
+        ::close(terminal);
+    }
+    ~OutputAtTerminal()
+    {
+        foundation::endTypedLine();
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+        ::close(master_);
+    }
+    void resize(unsigned short columns, unsigned short rows)
+    {
+        winsize size {};
+        size.ws_col = columns;
+        size.ws_row = rows;
+        ::ioctl(master_, TIOCSWINSZ, &size);
+    }
+    // What reached the terminal since the last call: its bytes come a moment after the write,
+    // so it waits until they stop coming for a while.
+    std::string written()
+    {
+        std::string bytes;
+        char buffer[4096];
+        pollfd descriptor = {master_, POLLIN, 0};
+        while (::poll(&descriptor, 1, 500) > 0) {
+            const ssize_t count = ::read(master_, buffer, sizeof buffer);
+            if (count <= 0)
+                break;
+            bytes.append(buffer, static_cast<std::size_t>(count));
+        }
+        return bytes;
+    }
+
+private:
+    int master_ = -1;
+    int saved_ = -1;
+};
+
+// A change of the terminal's width: the terminal is asked where its cursor is, and the typed line
+// is wiped by the rows that the answer shows, whether the terminal kept its rows as they were
+// (xterm: the cursor at the same row, held inside the new width) or wrapped them anew (tmux).
+// Wiping by the new width alone erased the row above the line, or left its first row behind.
+// (What reaches the terminal is checked once standard output is back, where failures are told.)
+TEST(LogWriter, AResizedTerminalsAnswerTellsTheRowsToWipe)
+{
+    foundation::installOutputWriter();
+    const std::string line = "velko> " + std::string(141, 'x');   // 148 columns: 80 + 68
+    const struct {
+        const char* name;
+        unsigned short width;
+        std::size_t column;   // the terminal's answer, from 1
+        std::size_t rows;     // above the cursor
+    } cases[] = {
+        {"narrower, rows kept", 50, 50, 1},
+        {"narrower, rows wrapped anew", 50, 49, 2},
+        {"wider, rows kept", 200, 69, 1},
+        {"wider, rows wrapped anew", 200, 149, 0},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<std::string> written;
+        bool asked = false;
+        {
+            OutputAtTerminal terminal(80, 24);
+            foundation::showTypedLine(line, line.size());
+            written.push_back(terminal.written());
+            terminal.resize(test.width, 24);
+            asked = foundation::typedLineResized();
+            written.push_back(terminal.written());
+            foundation::terminalCursorColumn(test.column);
+            written.push_back(terminal.written());
+        }
+        const std::string up = test.rows == 0 ? "" : "\x1b[" + std::to_string(test.rows) + "A";
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(written, (std::vector<std::string>{line, "\x1b[6n", "\r" + up + "\x1b[J" + line}));
+    }
+    // A line written before the answer wipes only the rows the typed line holds either way; once
+    // the line is drawn again, the answer changes nothing.
+    std::vector<std::string> written;
+    {
+        OutputAtTerminal terminal(80, 24);
+        foundation::showTypedLine(line, line.size());
+        terminal.written();
+        terminal.resize(50, 24);
+        foundation::typedLineResized();
+        terminal.written();
+        std::cout << "Alerta «Error»" << std::endl;
+        written.push_back(terminal.written());
+        foundation::terminalCursorColumn(49);
+        written.push_back(terminal.written());
+    }
+    EXPECT_EQ(written, (std::vector<std::string>{"\r\x1b[1A\x1b[J" "Alerta «Error»\n" + line, ""}));
+}
+
+// A typed line taller than the window: only the rows that fit are drawn, those around the cursor,
+// so that none goes to the scrollback, where each drawing left a copy.
+TEST(LogWriter, ALineTallerThanTheWindowShowsTheRowsThatFit)
+{
+    foundation::installOutputWriter();
+    std::string line = "velko> ";
+    for (char letter = 'a'; letter <= 'z'; ++letter)
+        line += std::string(10, letter);   // 267 columns: 14 rows of 20
+    std::vector<std::string> written;
+    {
+        OutputAtTerminal terminal(20, 5);
+        foundation::showTypedLine(line, line.size());
+        written.push_back(terminal.written());
+        foundation::showTypedLine(line, line.size() - 30);
+        written.push_back(terminal.written());
+        foundation::showTypedLine(line, 0);
+        written.push_back(terminal.written());
+    }
+    // The last four rows, one row of the window left for what stands above; the same rows while
+    // the cursor moves among them; the first four when it goes to the line's start.
+    const std::string lastRows = line.substr(line.size() - 7 - 60);
+    EXPECT_EQ(written, (std::vector<std::string>{lastRows, "\r\x1b[3A\x1b[J" + lastRows + "\r\x1b[2A\x1b[17C",
+                           "\r\x1b[1A\x1b[J" + line.substr(0, 80) + "\r\x1b[3A"}));
 }
 
 }

@@ -96,6 +96,59 @@ TEST(LineEditorTest, ALoneEscapeLeavesTheNextKey)
     }
 }
 
+// The lines entered by the keys of each read, in turn (a read ends the keys that came together);
+// the step that is neither editing nor entered is added as "<report COLUMN>" for a cursor report.
+std::vector<std::string> linesEntered(const std::vector<std::string>& reads)
+{
+    LineEditor editor;
+    std::vector<std::string> lines;
+    for (const std::string& read : reads) {
+        for (const char key : read) {
+            switch (editor.take(key)) {
+            case LineEditor::Step::entered:
+                lines.push_back(editor.text());
+                editor.clear();
+                break;
+            case LineEditor::Step::cursorReport:
+                lines.push_back("<report " + std::to_string(editor.reportedColumn()) + ">");
+                break;
+            default:
+                break;
+            }
+        }
+        editor.endOfKeys();
+    }
+    if (!editor.text().empty())
+        lines.push_back("<typed " + editor.text() + ">");
+    return lines;
+}
+
+// What the terminal marks as pasted is text: no sequence in it is a key (an arrow there once
+// brought back the previous line and ran it), nor a Tab, Ctrl-D or Backspace; a line's end in it
+// ends a line as typed, and the paste goes on in the next. CR LF ends one line, pasted or typed.
+TEST(LineEditorTest, APasteIsTextAndItsLineEndsEndLines)
+{
+    const std::string start = "\x1b[200~";
+    const std::string end = "\x1b[201~";
+    const struct {
+        std::vector<std::string> reads;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{"show versionLabel\r", start + "\x1b[A\r" + end}, {"show versionLabel", "\x1b[A"}},
+        {{start + "ta\tp\x04 x\x7f\x15" + end + "\r"}, {"ta\tp\x04 x\x7f\x15"}},
+        {{start + "tap a\nshow" + end + "\x7f\x7f\r"}, {"tap a", "sh"}},
+        {{start + "uno\r\ndos\r\n" + end, "tres\r\n\r"}, {"uno", "dos", "tres", ""}},
+        // The end mark cut between two reads, and what only starts like it.
+        {{start + "show\x1b[2", "01~\x1b[D\x1b[D!\r"}, {"sh!ow"}},
+        {{start + "a\x1b[20x\x1b" + end + "\r"}, {"a\x1b[20x\x1b"}},
+        {{start + "sin fin"}, {"<typed sin fin>"}},
+        // The terminal's answer to where its cursor is: no key, and the line stays as it was.
+        {{"sh\x1b[12;40Row\r"}, {"<report 40>", "show"}},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(linesEntered(test.reads), test.lines) << testing::PrintToString(test.reads);
+}
+
 // Up and Down bring back the lines entered earlier in the session, the newest first, and Down past
 // the newest gives back what was being typed.
 TEST(LineEditorTest, UpAndDownRecallEarlierLines)

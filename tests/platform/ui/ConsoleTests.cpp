@@ -215,6 +215,9 @@ TEST_F(ConsoleTest, HelpDescribesOneCommandAndFitsTheTerminal)
             reference.push_back(word);
         EXPECT_EQ(laid, reference) << width;
     }
+    // Beside the editing keys, those that end or stop the application.
+    for (const char* key : {"Ctrl-D", "Ctrl-C", "Ctrl-\\", "Ctrl-Z", "fg"})
+        EXPECT_NE(wide.find(key), std::string::npos) << key;
 }
 
 // Tab offers the commands for the first word, then the IDs a command takes for the views on the
