@@ -126,15 +126,17 @@ void BM_SendFromOrders(benchmark::State& state)
     registerOrdersManagementScenes(manager, links, [] {});
     ui::ConsoleDriver console;
 
-    int sent = 0;
+    // Each send places an order of its own, in every run of the benchmark.
+    static int sent = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // A new menu each time, for another bar: each send places an order of its own.
         SaveBrochuresOrder waiting = sampleOrder(1'000'000 + sent++);
         waiting.save = NetworkManager::OrderRequestType::sendToPrint;
         setOrderIdentity(waiting, OrderIdentity{});
-        if (!store.saveNew("Sin enviar", waiting, Folder::outbox))
+        if (!store.saveNew("Sin enviar", waiting, Folder::outbox)) {
             state.SkipWithError("the waiting menu could not be stored");
+            break;
+        }
         auto navigation = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
         auto window = std::make_shared<ui::Window>();
         window->setRootViewController(navigation);
@@ -144,8 +146,10 @@ void BM_SendFromOrders(benchmark::State& state)
         navigation->pushViewController(screen, false);
         dispatch::runUntilIdle();
         // The newest file is the first row.
-        if (screen->draftsOrderList.empty() || screen->draftsOrderList.front().filename != "Sin enviar.vdo")
+        if (screen->draftsOrderList.empty() || screen->draftsOrderList.front().filename != "Sin enviar.vdo") {
             state.SkipWithError("the waiting menu is not the first row");
+            break;
+        }
         ui::AlertController::clearHistory();
         state.ResumeTiming();
 
@@ -153,8 +157,10 @@ void BM_SendFromOrders(benchmark::State& state)
 
         state.PauseTiming();
         const auto& alerts = ui::AlertController::history();
-        if (!tapped.ok || alerts.empty() || !alerts.back().starts_with("Éxito | Pedido realizado correctamente."))
+        if (!tapped.ok || alerts.empty() || !alerts.back().starts_with("Éxito | Pedido realizado correctamente.")) {
             state.SkipWithError(("the send did not succeed: " + (alerts.empty() ? tapped.output : alerts.back())).c_str());
+            break;
+        }
         console.execute("alert Aceptar");
         navigation.reset();
         screen.reset();
