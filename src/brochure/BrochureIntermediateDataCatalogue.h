@@ -37,6 +37,7 @@ public:
 private:
     std::optional<BrochureType> outer_;
 };
+
 // A product id belongs to the open menu's family when the catalogue does not know it or lists
 // it under the current type's family.
 bool belongsToCurrentFamily(std::int64_t productId, const Brochures::Type* type);
