@@ -70,8 +70,25 @@ const Product::ProductFormat* findCatalogued(std::int64_t formatId, std::int64_t
     return product ? findFormat(*product, formatId) : nullptr;
 }
 
+namespace {
+thread_local std::optional<BrochureType> kindReadAs;
+}
+
+ReadingAsKind::ReadingAsKind(BrochureType kind)
+    : outer_(kindReadAs)
+{
+    kindReadAs = kind;
+}
+
+ReadingAsKind::~ReadingAsKind()
+{
+    kindReadAs = outer_;
+}
+
 std::optional<BrochureType> currentKind()
 {
+    if (kindReadAs)
+        return kindReadAs;
     const auto& section = AppSingleton::shared().actualSection;
     if (!section)
         return std::nullopt;

@@ -186,6 +186,8 @@ public:
     // Fills a fresh draft from a stored order; deletes the autosave first. What the catalogue no
     // longer offers is dropped.
     void load(const SaveBrochuresOrder& order);
+    // The same, leaving the autosave alone: a copy of an order read as a draft.
+    void fill(const SaveBrochuresOrder& order);
     // Everything wrong with the draft, as Spanish texts in a fixed order; empty when it may be sent.
     std::vector<std::string> validate();
     CurrentTypeSelection selectionOfCurrentType() const;
@@ -193,6 +195,9 @@ public:
     // The order document, with the draft's identity. Nothing when no drink-menu section is open, or when `validate` is
     // true and the draft does not pass validation.
     std::optional<SaveBrochuresOrder> makeOrder(NetworkManager::OrderRequestType requestType, bool validate);
+    // What a send to print of the draft would carry as a drink menu of `kind`, whatever module is
+    // open: validated as that kind; nothing when it does not pass. The draft is left as it was.
+    std::optional<SaveBrochuresOrder> orderToPrintAs(BrochureType kind) const;
 
     // Choices kept only while the catalogue lists them.
     bool setSelectedLanguages(std::int64_t main, std::optional<std::int64_t> secondary);

@@ -254,12 +254,25 @@ void BrochureIntermediateData::setCustomer(Customer customer)
     customerInformation = std::move(customer);
 }
 
+std::optional<SaveBrochuresOrder> BrochureIntermediateData::orderToPrintAs(BrochureType kind) const
+{
+    // Validating refreshes what the draft knows of its kind: a copy of it is read.
+    BrochureIntermediateData reading(*this);
+    ReadingAsKind as(kind);
+    return reading.makeOrder(RequestType::sendToPrint, true);
+}
+
 void BrochureIntermediateData::load(const SaveBrochuresOrder& order)
+{
+    deleteDocumentsFile(temporalBrochureFileName);
+    fill(order);
+}
+
+void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
 {
     const auto& menu = order.menu;
     const auto* part = brochures();
 
-    deleteDocumentsFile(temporalBrochureFileName);
     customerInformation = menu.customer;
     setSelectedLanguages(menu.language1Id, menu.language2Id);
 

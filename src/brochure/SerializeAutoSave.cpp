@@ -5,6 +5,7 @@
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
+#include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "common/JSONCoders.h"
 #include "common/NotificationNames.h"
 #include "orders/store/OrderCopies.h"
@@ -31,14 +32,26 @@ foundation::WriteResult saveAutosaveDraft()
 std::vector<OrderDigest> editorCopiesOf(const OrderKey& key)
 {
     std::vector<OrderDigest> copies;
+    // Each copy as the editor would send it as the order `key`: as the kind that order is, which
+    // the copy's identity says, whichever module was opened last. A draft no send or keep has made
+    // into a kind yet is read as the open drink-menu section; with none open, its autosave stands
+    // for it.
+    const auto addCopy = [&](const BrochureIntermediateData& draft, std::optional<BrochureType> unsettled) {
+        const std::optional<OrderKind> kind = draft.orderIdentity.kindOfKey(key);
+        const std::optional<BrochureType> type = kind ? brochureTypeOfOrderKind(kind) : unsettled;
+        const std::optional<SaveBrochuresOrder> sent = type ? draft.orderToPrintAs(*type) : std::nullopt;
+        if (sent && orderKeyOf(*sent) == key)
+            copies.push_back(orderDigestOf(*sent));
+    };
     const std::optional<std::string> contents = foundation::readRegularFile(foundation::documentsDirectory() / temporalBrochureFileName);
     json::Result<SaveBrochuresOrder> autosave = makeJSONDecoder().decode<SaveBrochuresOrder>(contents.value_or(std::string()));
-    if (autosave && orderKeyOf(autosave.value()) == key)
-        copies.push_back(orderDigestOf(documentToPrint(autosave.value())));
-    const std::optional<SaveBrochuresOrder> edited
-        = BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, true);
-    if (edited && orderKeyOf(*edited) == key)
-        copies.push_back(orderDigestOf(*edited));
+    if (autosave) {
+        // What the editor restores: the autosave holds whatever the draft held, other kinds' choices too.
+        BrochureIntermediateData restored;
+        restored.fill(autosave.value());
+        addCopy(restored, std::nullopt);
+    }
+    addCopy(*BrochureIntermediateData::shared(), brochure_draft_detail::currentKind());
     return copies;
 }
 

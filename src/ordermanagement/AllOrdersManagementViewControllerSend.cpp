@@ -91,7 +91,20 @@ void AllOrdersManagementViewController::sendSucceeded(const DraftOrderRow& row, 
     loadLocalOrders();
     retrieveServerOrders();
     reloadDrafts();
-    placing.showSuccess(alertHost(*this), "Éxito", "Pedido realizado correctamente.", "Aceptar");
+    // Every stored file was read again just now: the order's copies among them are taken from there.
+    const auto storedCopies = [this](const OrderKey& key) {
+        std::vector<OrderDigest> copies;
+        for (const DraftOrderRow& row : draftsOrderList) {
+            if (!row.state)
+                continue;
+            if (row.brochureOrder)
+                addStoredCopy(*row.brochureOrder, key, copies);
+            if (row.textileOrder)
+                addStoredCopy(*row.textileOrder, key, copies);
+        }
+        return copies;
+    };
+    placing.showSuccess(storedCopies, alertHost(*this), "Éxito", "Pedido realizado correctamente.", "Aceptar");
 }
 
 void AllOrdersManagementViewController::sendFailed(const NetworkError& error, const ServerMessages& messages, const DraftOrderRow& row)

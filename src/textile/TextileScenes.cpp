@@ -18,15 +18,8 @@ void registerScenes(NetworkManager* networkManager)
     const auto client = [networkManager]() -> NetworkManager& { return networkManager ? *networkManager : NetworkManager::shared(); };
     // The editor hears the numbers of the draft it stands for from the owner of the cloud links.
     TextileIntermediateData::followNumbersOf(DraftCloudLinks::shared());
-    // A success the user saw settles the editor's copy of the order too.
-    addOrderCopies("textile editor", [](const OrderKey& key) {
-        std::vector<OrderDigest> copies;
-        const std::optional<SaveTextileOrder> edited
-            = TextileIntermediateData::shared()->makeSaveRequest(NetworkManager::OrderRequestType::sendToPrint, true);
-        if (edited && orderKeyOf(*edited) == key)
-            copies.push_back(orderDigestOf(*edited));
-        return copies;
-    });
+    // A success the user saw settles the editor's copies of the order too.
+    addOrderCopies("textile editor", TextileIntermediateData::copiesOf);
     const std::string storyboard = TextileMenuViewController::storyboardName;
     ui::Storyboard::registerScene<TextileMenuViewController>(storyboard, TextileMenuViewController::storyboardIdentifier);
     ui::Storyboard::registerScene(storyboard, TextileConfigurationViewController::storyboardIdentifier,

@@ -182,10 +182,11 @@ struct CopySources {
     }
 };
 
-// What a send of each copy of the order `key` on the device would hold.
-std::vector<OrderDigest> copiesOf(const OrderKey& key)
+// What a send of each copy of the order `key` on the device would hold; the stored files' copies
+// from `storedCopies` where the caller has just read them.
+std::vector<OrderDigest> copiesOf(const OrderKey& key, const CopiesRead& storedCopies)
 {
-    std::vector<OrderDigest> copies = storedCopiesOf(OrderDiskManager::shared(), key);
+    std::vector<OrderDigest> copies = storedCopies ? storedCopies(key) : storedCopiesOf(OrderDiskManager::shared(), key);
     std::map<std::string, OrderCopies> sources;
     {
         std::lock_guard lock(CopySources::shared().mutex);
@@ -271,7 +272,15 @@ void PlacingSend::showSuccess(ui::ViewController& screen, std::optional<std::str
         std::move(destructiveButtonTitle), {}, std::move(tap));
     // A success no alert could tell was not seen: the order stays one that asks.
     if (shown && send_)
-        OrderSendStates::shared().successShown(send_->key, send_->id, copiesOf(send_->key));
+        OrderSendStates::shared().successShown(send_->key, send_->id, copiesOf(send_->key, {}));
+}
+
+void PlacingSend::showSuccess(const CopiesRead& storedCopies, ui::ViewController& screen, std::optional<std::string> title,
+    std::optional<std::string> message, std::optional<std::string> cancelButtonTitle) const
+{
+    const auto shown = ui::AlertPresenter::show(screen, std::move(title), std::move(message), std::move(cancelButtonTitle), std::nullopt, {}, {});
+    if (shown && send_)
+        OrderSendStates::shared().successShown(send_->key, send_->id, copiesOf(send_->key, storedCopies));
 }
 
 FailureCompletion PlacingSend::settling(FailureCompletion failure) const

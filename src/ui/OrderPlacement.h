@@ -24,6 +24,10 @@ namespace ui {
 class ViewController;
 }
 
+// The copies of the order `key` among documents a caller has just read, by what a send to print of
+// each would hold.
+using CopiesRead = std::function<std::vector<OrderDigest>(const OrderKey& key)>;
+
 // One send of an order, from before its request leaves to its end. A default one places nothing (a
 // preview, a save): ending it does nothing. Copies are the same send, which ends once. A send dropped
 // before its request was made (the screen gone, nothing to send after all) ends as one that never
@@ -45,6 +49,10 @@ public:
     void showSuccess(ui::ViewController& screen, std::optional<std::string> title, std::optional<std::string> message,
         std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle = std::nullopt,
         ui::AlertController::TapCallback tap = {}) const;
+    // The same where the caller has just read every stored file again: `storedCopies` finds the
+    // order's copies among what it read, and no file is read once more.
+    void showSuccess(const CopiesRead& storedCopies, ui::ViewController& screen, std::optional<std::string> title,
+        std::optional<std::string> message, std::optional<std::string> cancelButtonTitle) const;
 
     // The completions of the request, each ending the send before it runs. Asking for them says the
     // request is made: from then on only its outcome ends the send.

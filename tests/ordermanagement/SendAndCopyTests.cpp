@@ -1,11 +1,14 @@
 // Sending a stored order, and copying, previewing, claiming and re-printing a sent one.
 #include "ordermanagement/OrdersScreenFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "ordermanagement/ClaimOrderViewController.h"
 #include "ordermanagement/DemandBrandQrController.h"
 #include "ordermanagement/OrdersPresentation.h"
+#include "orders/sendstates/OrderSendStates.h"
+#include "orders/store/OrderCopies.h"
 #include "platform/json/JsonCoding.h"
 #include "platform/net/Reachability.h"
 #include "ui/RoundedUITextView.h"
@@ -91,6 +94,39 @@ TEST_F(SendOrderTest, ATextileOrderIsSentAsStoredExceptForPrinting)
 }
 
 // A status-200 answer that carries "errors" did not place the textile order: its file stays.
+// A success here settles every other stored copy of the order, of either kind, as the list just
+// read again holds it: sent later unchanged, the copy asks.
+TEST_F(SendOrderTest, ASuccessSettlesTheOtherStoredCopiesOfItsOrder)
+{
+    const auto sendWithCopy = [this]<class Document>(Document sent, Document copy) {
+        OrderIdentity order;
+        const OrderKey key = order.key;
+        setOrderIdentity(sent, order);
+        setOrderIdentity(copy, order);
+        storeOrder("Copia", copy, Folder::draft);
+        storeOrder("Sin enviar", sent, Folder::outbox);
+        open();
+        const std::vector<std::string> rows = drafts();
+        const auto row = std::ranges::find_if(rows, [](const std::string& each) { return each.starts_with("Sin enviar |"); });
+        ASSERT_NE(row, rows.end());
+        run("tap sendButton@0." + std::to_string(row - rows.begin()));
+        run("alert Aceptar");
+        OrderIdentity sentAgain = order;
+        const OrderSendStates::Reading reading = OrderSendStates::shared().settleOrder(sentAgain, orderDigestOf(documentToPrint(copy)));
+        ASSERT_TRUE(reading.state);
+        EXPECT_EQ(reading.state->question, SendQuestion::placed);
+        EXPECT_EQ(sentAgain.key, key);
+    };
+    {
+        SCOPED_TRACE("drink menus");
+        sendWithCopy(brochureDocument("Taberna"), brochureDocument("Taberna, terraza"));
+    }
+    {
+        SCOPED_TRACE("textile orders");
+        sendWithCopy(textileDocument("Taberna"), textileDocument("Taberna, terraza"));
+    }
+}
+
 TEST_F(SendOrderTest, ATextileOrderAnsweredWithErrorsKeepsItsFile)
 {
     storeOrder("Sin enviar", textileDocument("Bar Sol"), Folder::outbox);

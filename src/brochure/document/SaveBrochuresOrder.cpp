@@ -1,5 +1,8 @@
 #include "brochure/document/SaveBrochuresOrder.h"
 
+#include <charconv>
+#include <string_view>
+
 #include "common/JSONCoders.h"
 #include "network/OrderRequestTypeCoder.h"
 #include "platform/json/JsonCoding.h"
@@ -328,7 +331,23 @@ SaveBrochuresOrder OrderContent<SaveBrochuresOrder>::canonical(SaveBrochuresOrde
     return order;
 }
 
+namespace {
+constexpr std::string_view menuKindPrefix = "menu:";
+}
+
 std::optional<OrderKind> orderKindOf(const SaveBrochuresOrder& order)
 {
-    return "menu:" + std::to_string(rawValue(order.menu.orderType));
+    return std::string(menuKindPrefix) + std::to_string(rawValue(order.menu.orderType));
+}
+
+std::optional<BrochureType> brochureTypeOfOrderKind(const std::optional<OrderKind>& kind)
+{
+    if (!kind || !kind->starts_with(menuKindPrefix))
+        return std::nullopt;
+    const std::string_view digits = std::string_view(*kind).substr(menuKindPrefix.size());
+    std::int64_t raw = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), raw);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return brochureTypeFromRawValue(raw);
 }

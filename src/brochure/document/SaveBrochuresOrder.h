@@ -140,6 +140,8 @@ OrderedBar orderedBarOf(const Customer& customer);
 OrderedBar orderedBarOf(const SaveBrochuresOrder& order);
 // Each kind of drink menu is a kind of order of its own.
 std::optional<OrderKind> orderKindOf(const SaveBrochuresOrder& order);
+// The kind of drink menu an order of `kind` is; nothing for a kind of order that is no drink menu.
+std::optional<BrochureType> brochureTypeOfOrderKind(const std::optional<OrderKind>& kind);
 
 // What a drink-menu order holds (models/OrderContent.h); its table is beside the definition.
 template <> struct OrderContent<SaveBrochuresOrder> { static SaveBrochuresOrder canonical(SaveBrochuresOrder order); };

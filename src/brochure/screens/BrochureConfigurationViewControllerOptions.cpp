@@ -221,8 +221,12 @@ void BrochureConfigurationViewController::updateDigitalDemand(bool showDemandAle
     }
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     draft->includeDigitalBrochure = digitalBrochureSwitch->isOn();
-    draft->includeDigitalBrochureTmp = digitalBrochureSwitch->isOn();
     draft->printDigitalBrochure = digitalBrochureDemandSwitch->isOn();
+    // A kind without the online menu shows both switches forced off: that is not the user's choice,
+    // which the next kind that offers the online menu shows again.
+    if (!withDigitalMenu)
+        return;
+    draft->includeDigitalBrochureTmp = digitalBrochureSwitch->isOn();
     draft->printDigitalBrochureTmp = digitalBrochureDemandSwitch->isOn();
 }
 

@@ -8,9 +8,8 @@ template <class Document>
 void addStoredCopies(const OrderDiskManager& store, Folder folder, const OrderKey& key, std::vector<OrderDigest>& copies)
 {
     for (const OrderDiskManager::StoredOrderFileInfo& file : store.listFiles<Document>(folder).value_or(std::vector<OrderDiskManager::StoredOrderFileInfo>{})) {
-        const std::optional<Document> stored = store.load<Document>(file.fileName, folder);
-        if (stored && orderKeyOf(*stored) == key)
-            copies.push_back(orderDigestOf(documentToPrint(*stored)));
+        if (const std::optional<Document> stored = store.load<Document>(file.fileName, folder))
+            addStoredCopy(*stored, key, copies);
     }
 }
 

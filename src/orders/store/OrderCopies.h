@@ -16,3 +16,11 @@ SaveTextileOrder documentToPrint(SaveTextileOrder stored);
 
 // What a send to print of each stored copy of the order `key` would hold, drafts and outbox alike.
 std::vector<OrderDigest> storedCopiesOf(const OrderDiskManager& store, const OrderKey& key);
+// The same for one stored document already read: what a send to print of it would hold goes into
+// `copies` when it is a copy of the order `key`.
+template <class Document>
+void addStoredCopy(const Document& stored, const OrderKey& key, std::vector<OrderDigest>& copies)
+{
+    if (orderKeyOf(stored) == key)
+        copies.push_back(orderDigestOf(documentToPrint(stored)));
+}

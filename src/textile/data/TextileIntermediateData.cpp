@@ -109,10 +109,15 @@ SharedDrafts& sharedDrafts()
     return drafts;
 }
 
-std::shared_ptr<TextileIntermediateData>& sharedSlot()
+std::shared_ptr<TextileIntermediateData>& slotOf(std::optional<ApplicationType> section)
 {
     SharedDrafts& drafts = sharedDrafts();
-    return AppSingleton::shared().actualApplicationType == ApplicationType::textilWine ? drafts.wine : drafts.textile;
+    return section == ApplicationType::textilWine ? drafts.wine : drafts.textile;
+}
+
+std::shared_ptr<TextileIntermediateData>& sharedSlot()
+{
+    return slotOf(AppSingleton::shared().actualApplicationType);
 }
 
 }
@@ -129,6 +134,19 @@ void TextileIntermediateData::setShared(std::shared_ptr<TextileIntermediateData>
 {
     if (draft)
         sharedSlot() = std::move(draft);
+}
+
+std::vector<OrderDigest> TextileIntermediateData::copiesOf(const OrderKey& key)
+{
+    std::vector<OrderDigest> copies;
+    for (const ApplicationType section : {ApplicationType::textil, ApplicationType::textilWine}) {
+        const std::shared_ptr<TextileIntermediateData>& draft = slotOf(section);
+        const std::optional<SaveTextileOrder> edited
+            = draft ? draft->makeSaveRequest(NetworkManager::OrderRequestType::sendToPrint, true, section) : std::nullopt;
+        if (edited && orderKeyOf(*edited) == key)
+            copies.push_back(orderDigestOf(*edited));
+    }
+    return copies;
 }
 
 void TextileIntermediateData::followNumbersOf(DraftCloudLinks& links)
@@ -197,16 +215,22 @@ std::vector<std::string> TextileIntermediateData::validate() const
 
 std::optional<SaveTextileOrder> TextileIntermediateData::makeSaveRequest(NetworkManager::OrderRequestType save, bool validating) const
 {
-    if (validating && !validate().empty())
-        return std::nullopt;
     const auto& applicationType = AppSingleton::shared().actualApplicationType;
     if (!applicationType)
+        return std::nullopt;
+    return makeSaveRequest(save, validating, *applicationType);
+}
+
+std::optional<SaveTextileOrder> TextileIntermediateData::makeSaveRequest(
+    NetworkManager::OrderRequestType save, bool validating, ApplicationType applicationType) const
+{
+    if (validating && !validate().empty())
         return std::nullopt;
 
     SaveTextileOrder document;
     document.save = save;
     document.orderInformation.message = customizedText.value_or("");
-    document.orderInformation.applicationType = *applicationType;
+    document.orderInformation.applicationType = applicationType;
     document.orderInformation.typographyId = typographyIdentifier;
     document.orderInformation.orderComment = orderComment;
     // Sizes in the order they were set, not the catalogue's.

@@ -18,6 +18,7 @@
 #include "models/Textile.h"
 #include "network/NetworkManager.h"
 #include "models/OrderKey.h"
+#include "orders/sendstates/OrderSendStates.h"
 #include "textile/document/SaveTextileOrder.h"
 #include "ui/TripleTuple.h"
 
@@ -67,6 +68,10 @@ public:
     // use; replaced, never emptied, by a new order.
     static std::shared_ptr<TextileIntermediateData> shared();
     static void setShared(std::shared_ptr<TextileIntermediateData> draft);
+    // The drafts' copies of the order `key`, by what a send to print of each would hold: each
+    // section's draft as an order of that section, whichever module was opened last. Reading them
+    // changes nothing.
+    static std::vector<OrderDigest> copiesOf(const OrderKey& key);
     // A stored or downloaded order opened for editing: a new shared draft filled from the
     // document, and the open section set to the order's own textile kind (the module opened last
     // may be the other one). The caller then shows the textile menu.
@@ -136,4 +141,9 @@ public:
     std::optional<std::int64_t> storedColor(std::int64_t brand, std::int64_t format, std::int64_t gender) const;
     bool selectTypography(std::int64_t typography);
     std::optional<std::int64_t> validSelectedTypography() const;
+
+private:
+    // The order document as an order of `applicationType`, whichever module is open.
+    std::optional<SaveTextileOrder> makeSaveRequest(
+        NetworkManager::OrderRequestType save, bool validating, ApplicationType applicationType) const;
 };

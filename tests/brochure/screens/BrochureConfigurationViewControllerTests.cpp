@@ -260,9 +260,10 @@ TEST_F(ConfigurationTest, MenuMediaDeriveFromTheLastChoiceAndTheKind)
         EXPECT_EQ(screen.paperBrochureSwitch->isOn(), each.paper) << kind;
         EXPECT_EQ(screen.digitalBrochureSwitch->isOn(), each.digital) << kind;
         EXPECT_EQ(screen.digitalBrouchureDemandStackView->isShown(), each.demandRow) << kind;
-        // The paper choice stays the user's; the digital ones follow what the form shows.
+        // The choices stay the user's, also where the kind forces what the form shows.
         EXPECT_EQ(draft()->includePaperBrochureTmp, each.paperChoice) << kind;
-        EXPECT_EQ(draft()->includeDigitalBrochureTmp, each.digital) << kind;
+        EXPECT_EQ(draft()->includeDigitalBrochureTmp, each.digitalChoice) << kind;
+        EXPECT_TRUE(draft()->printDigitalBrochureTmp) << kind;
         EXPECT_TRUE(ui::AlertController::history().empty()) << kind;
     }
 }
