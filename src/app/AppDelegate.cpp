@@ -21,6 +21,7 @@
 #include "platform/services/CrashReporter.h"
 #include "platform/services/ImageCache.h"
 #include "ui/PDFCacheManager.h"
+#include "ui/Presenters.h"
 
 namespace {
 
@@ -40,6 +41,14 @@ constexpr ScreenOfIndex screensByIndex[] = {
     {AppDelegate::launchStoryboard, AppDelegate::launchIdentifier},
     {AppDelegate::mainStoryboard, AppDelegate::allOrdersIdentifier},
 };
+
+// The server answered the login and refused it (a password changed since it was remembered),
+// rather than failing to answer it.
+bool refusesTheLogin(const NetworkError& error)
+{
+    const auto* request = std::get_if<RequestError>(&error);
+    return request && request->kind == RequestError::Kind::status && request->code == 401;
+}
 
 std::string describeUserInfoValue(const services::UserInfoValue& value)
 {
@@ -226,19 +235,18 @@ void AppDelegate::chooseInitialScreen()
 {
     foundation::UserDefaults& defaults = foundation::UserDefaults::standard();
     const bool loadIntoInitialViewController = defaults.boolForKey(AuthManager::loadIntoInitialViewControllerKey);
+    // An account kept without its password ("Cerrar sesión") has nothing to log in again with.
     std::optional<std::pair<std::string, AuthCredentials>> credentials;
     if (loadIntoInitialViewController)
-        credentials = authManager_.loadCredentials();
+        credentials = authManager_.rememberedLogin();
 
     if (loadIntoInitialViewController && credentials) {
         const auto& [account, stored] = *credentials;
         networkManager_.setAccessToken(stored.token, account);
-        if (isConnectedToNetwork()) {
+        if (isConnectedToNetwork())
             reloginAtLaunch(account, stored.password);
-        } else {
-            const bool restored = AppSingleton::shared().restoreStoredSession();
-            setRootViewController(instantiate(mainStoryboard, restored ? mainNavigationIdentifier : loginNavigationIdentifier));
-        }
+        else
+            showStoredSessionOrLogin();
         return;
     }
     defaults.setBool(AuthManager::loadIntoInitialViewControllerKey, false);
@@ -260,10 +268,23 @@ void AppDelegate::reloginAtLaunch(const std::string& userName, const std::string
             if (auto self = weak.lock())
                 self->didReloginAtLaunch(result);
         },
-        [weak](const NetworkError&, const ServerMessages&) {
-            if (auto self = weak.lock())
+        [weak](const NetworkError& error, const ServerMessages& messages) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (refusesTheLogin(error))
+                self->didRefuseReloginAtLaunch(error, messages);
+            else
                 self->showStoredSessionOrLogin();
         });
+}
+
+void AppDelegate::didRefuseReloginAtLaunch(const NetworkError& error, const ServerMessages& messages)
+{
+    // The stored session is the one the server refuses: the login screen says why, as a login typed
+    // there would.
+    if (std::shared_ptr<ui::ViewController> login = showLoginAtLaunch())
+        handleServerError(*login, nullptr, error, messages, true, "Incidencia");
 }
 
 void AppDelegate::didReloginAtLaunch(const LoginResult& result)
@@ -276,8 +297,20 @@ void AppDelegate::didReloginAtLaunch(const LoginResult& result)
 
 void AppDelegate::showStoredSessionOrLogin()
 {
-    const bool restored = AppSingleton::shared().restoreStoredSession();
-    setRootViewController(instantiate(mainStoryboard, restored ? mainNavigationIdentifier : loginNavigationIdentifier));
+    if (AppSingleton::shared().restoreStoredSession())
+        setRootViewController(instantiate(mainStoryboard, mainNavigationIdentifier));
+    else
+        showLoginAtLaunch();
+}
+
+std::shared_ptr<ui::ViewController> AppDelegate::showLoginAtLaunch()
+{
+    // A start that ends on the login screen has no session: nothing goes with the stored token
+    // until the user logs in.
+    networkManager_.clearAccessToken();
+    std::shared_ptr<ui::ViewController> login = instantiate(mainStoryboard, loginNavigationIdentifier);
+    setRootViewController(login);
+    return login;
 }
 
 void AppDelegate::setRootViewController(std::shared_ptr<ui::ViewController> screen)

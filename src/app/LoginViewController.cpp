@@ -241,10 +241,11 @@ void LoginViewController::didLogin(const LoginResult& result)
     networkManager_.setAccessToken(*result.token, login.userName);
     storeCredentialsIfRemembered();
     // A token login leaves the keychain as it was, so the next start may log in again by itself
-    // only when the remembered account is this same user; else it would open another user's session.
+    // only with this same user's remembered password; else it would open another user's session,
+    // or one the server refuses (after "Cerrar sesión" the account is kept without its password).
     bool reloginAtNextStart = true;
     if (!login.password) {
-        const auto remembered = authManager_.loadCredentials();
+        const auto remembered = authManager_.rememberedLogin();
         reloginAtNextStart = remembered && remembered->first == login.userName;
     }
     foundation::UserDefaults::standard().setBool(AuthManager::loadIntoInitialViewControllerKey, reloginAtNextStart);

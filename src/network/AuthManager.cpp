@@ -63,6 +63,14 @@ std::optional<std::pair<std::string, AuthCredentials>> AuthManager::loadCredenti
     return std::pair{lookup.item->account, std::move(credentials.value())};
 }
 
+std::optional<std::pair<std::string, AuthCredentials>> AuthManager::rememberedLogin() const
+{
+    std::optional<std::pair<std::string, AuthCredentials>> stored = loadCredentials();
+    if (stored && stored->second.password.empty())
+        return std::nullopt;
+    return stored;
+}
+
 void AuthManager::deleteCredentials() const
 {
     keychain::current()->remove(keychain::Query{server_(), std::nullopt});

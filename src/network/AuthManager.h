@@ -28,6 +28,9 @@ public:
     AuthCredentials saveCredentials(const std::string& account, const AuthCredentials& credentials) const;
     AuthCredentials updateCredentials(const std::string& account, const AuthCredentials& credentials) const;
     std::optional<std::pair<std::string, AuthCredentials>> loadCredentials() const;
+    // The stored credentials when they can log in again: with a password. "Cerrar sesión" leaves
+    // the account with an empty one, for the login screen to fill in, and a token login keeps none.
+    std::optional<std::pair<std::string, AuthCredentials>> rememberedLogin() const;
     // Both also set "loadIntoInitialViewController" to false.
     void deleteCredentials() const;
     void clearCredentials(const std::string& account) const;

@@ -238,6 +238,22 @@ std::uint64_t NetworkManager::accessTokenGeneration() const
     return accessTokenGeneration_;
 }
 
+bool NetworkManager::sessionRefused() const
+{
+    std::lock_guard lock(accessTokenMutex_);
+    return !accessToken_.empty() && refusedTokenGeneration_ == accessTokenGeneration_;
+}
+
+void NetworkManager::noteRefusedSession(const net::Request& request)
+{
+    if (request.url == endpoint(paths().loginURL))
+        return;
+    const std::optional<std::string> token = bearerToken(request);
+    std::lock_guard lock(accessTokenMutex_);
+    if (!accessToken_.empty() && token == accessToken_)
+        refusedTokenGeneration_ = accessTokenGeneration_;
+}
+
 void NetworkManager::whenAccessTokenIsSet(std::function<void()> action, std::function<void()> dropped, std::uint64_t newerThan)
 {
     {
@@ -404,6 +420,8 @@ void NetworkManager::send(Outgoing outgoing, ReplyDecoder decoder, FailureComple
             FinishedRequest finished;
             finished.body = std::move(response.body);
             if (response.error) {
+                if (response.statusCode == 401)
+                    noteRefusedSession(response.request);
                 finished.error = requestError(*response.error, response.statusCode);
                 handleResponse(finished, nullptr, failure);
                 return;

@@ -118,6 +118,9 @@ public:
     bool hasAccessToken() const;
     // Counts the tokens set (logins and renewals): 0 before the first.
     std::uint64_t accessTokenGeneration() const;
+    // The server refused the session of the current token: a request with it ended 401 (its
+    // renewal failed or could not be tried). Until the next token is set.
+    bool sessionRefused() const;
     // Runs `action` on the main loop once there is a token newer than the `newerThan`th: soon when
     // there is one already, else as soon as one is set (a login, a renewal). Uploads wait here: the
     // server refuses them without a token; what the server refused with a token waits for the next.
@@ -328,6 +331,9 @@ private:
     std::string endpoint(const std::string& path) const { return networkConfiguration_.endpoint(path); }
 
     void send(Outgoing outgoing, ReplyDecoder decoder, FailureCompletion failure);
+    // A request that ended 401 with the current token says the server refuses its session; a
+    // refused login says nothing of the session.
+    void noteRefusedSession(const net::Request& request);
     // A request that changes an order, with its parameters.
     template <class Reply>
     void orderRequest(std::string address, net::Method method, net::Parameters parameters, SuccessCompletion<Reply> success,
@@ -378,6 +384,7 @@ private:
     std::string accessToken_;
     std::optional<std::string> accessTokenAccount_;
     std::uint64_t accessTokenGeneration_ = 0;
+    std::optional<std::uint64_t> refusedTokenGeneration_;
     std::vector<TokenWaiter> accessTokenWaiters_;
 
     mutable std::mutex applicationStateMutex_;

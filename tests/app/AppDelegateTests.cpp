@@ -110,10 +110,12 @@ protected:
 
 // ---- The first screen ----
 
+enum class Stored { nothing, login, accountOnly };   // accountOnly: as "Cerrar sesión" leaves it
+
 struct StartupCase {
     const char* name;
     bool preference;
-    bool credentials;
+    Stored credentials;
     bool online;
     bool developmentSwitch;
     bool loginFile;
@@ -123,6 +125,7 @@ struct StartupCase {
     std::size_t logins;
     bool preferenceAfter;
     int needToUpdateResources;
+    const char* alert;   // the one alert shown, or none
 };
 
 class StartupTest : public AppDelegateTest, public testing::WithParamInterface<StartupCase> { };
@@ -131,8 +134,12 @@ TEST_P(StartupTest, ChoosesTheFirstScreen)
 {
     const StartupCase& c = GetParam();
     storeSession(c.loginFile, c.catalogueFile);
-    if (c.credentials)
+    if (c.credentials == Stored::login)
         remember("ana@bar.es", "stored-password", "stored-token");
+    if (c.credentials == Stored::accountOnly) {
+        remember("ana@bar.es", "stored-password", "stored-token");
+        auth.clearCredentials("ana@bar.es");
+    }
     setPreference(loadIntoInitialViewController, c.preference);
     setPreference(AppDelegate::needToDownloadServerInformationWhenOnlineKey, c.developmentSwitch);
     net::setForcedOffline(!c.online);
@@ -147,7 +154,10 @@ TEST_P(StartupTest, ChoosesTheFirstScreen)
     EXPECT_EQ(rootIdentifier(*delegate), c.shown.back());
     EXPECT_EQ(preference(loadIntoInitialViewController), c.preferenceAfter);
     EXPECT_EQ(posted[NotificationName::NeedToUpdateResources], c.needToUpdateResources);
-    EXPECT_TRUE(ui::AlertController::history().empty()) << ui::AlertController::history().front();
+    if (c.alert)
+        EXPECT_EQ(ui::AlertController::history(), std::vector<std::string>{c.alert});
+    else
+        EXPECT_TRUE(ui::AlertController::history().empty()) << ui::AlertController::history().front();
 
     const auto logins = loginsReceived();
     ASSERT_EQ(logins.size(), c.logins);
@@ -156,12 +166,13 @@ TEST_P(StartupTest, ChoosesTheFirstScreen)
         EXPECT_EQ(field(logins[0], "password"), "stored-password");
         EXPECT_FALSE(has(logins[0], "token"));
     }
-    if (c.preference && c.credentials) {
+    if (c.preference && c.credentials == Stored::login && c.shown.back() == mainNavigation) {
         // The stored token is the bearer token, before and after a re-login.
         EXPECT_EQ(manager.accessToken(), "stored-token");
         EXPECT_EQ(manager.accessTokenAccount(), "ana@bar.es");
-    } else {
-        EXPECT_EQ(manager.accessToken(), "");
+    } else if (c.shown.back() == loginNavigation) {
+        // On the login screen nothing goes with a session.
+        EXPECT_FALSE(manager.hasAccessToken());
     }
     const auto& loginResult = AppSingleton::shared().loginResult;
     if (c.needToUpdateResources) {
@@ -171,16 +182,24 @@ TEST_P(StartupTest, ChoosesTheFirstScreen)
     }
 }
 
+constexpr const char* refused = "Incidencia | Credenciales incorrectas | Aceptar";
+
 INSTANTIATE_TEST_SUITE_P(AppDelegate, StartupTest,
     testing::Values(
-        StartupCase{"PreferenceOff", false, true, true, false, true, true, 200, {loginNavigation}, 0, false, 0},
-        StartupCase{"NoCredentials", true, false, true, false, true, true, 200, {loginNavigation}, 0, false, 0},
-        StartupCase{"OfflineWithBothFiles", true, true, false, false, true, true, 200, {mainNavigation}, 0, true, 0},
-        StartupCase{"OfflineWithoutCatalogue", true, true, false, false, true, false, 200, {loginNavigation}, 0, true, 0},
-        StartupCase{"DevelopmentSwitchSkipsTheRelogin", true, true, true, true, true, true, 200, {launchScreen, mainNavigation}, 0, true, 0},
-        StartupCase{"ReloginAccepted", true, true, true, false, true, true, 200, {launchScreen, mainNavigation}, 1, true, 1},
-        StartupCase{"ReloginRefusedWithBothFiles", true, true, true, false, true, true, 401, {launchScreen, mainNavigation}, 1, true, 0},
-        StartupCase{"ReloginRefusedWithoutFiles", true, true, true, false, false, false, 401, {launchScreen, loginNavigation}, 1, true, 0}),
+        StartupCase{"PreferenceOff", false, Stored::login, true, false, true, true, 200, {loginNavigation}, 0, false, 0, nullptr},
+        StartupCase{"NoCredentials", true, Stored::nothing, true, false, true, true, 200, {loginNavigation}, 0, false, 0, nullptr},
+        // Logged out, then logged in by the link, which keeps no password: nothing to log in with.
+        StartupCase{"AccountWithoutPassword", true, Stored::accountOnly, true, false, true, true, 200, {loginNavigation}, 0, false, 0, nullptr},
+        StartupCase{"AccountWithoutPasswordOffline", true, Stored::accountOnly, false, false, true, true, 200, {loginNavigation}, 0, false, 0, nullptr},
+        StartupCase{"OfflineWithBothFiles", true, Stored::login, false, false, true, true, 200, {mainNavigation}, 0, true, 0, nullptr},
+        StartupCase{"OfflineWithoutCatalogue", true, Stored::login, false, false, true, false, 200, {loginNavigation}, 0, true, 0, nullptr},
+        StartupCase{"DevelopmentSwitchSkipsTheRelogin", true, Stored::login, true, true, true, true, 200, {launchScreen, mainNavigation}, 0, true, 0, nullptr},
+        StartupCase{"ReloginAccepted", true, Stored::login, true, false, true, true, 200, {launchScreen, mainNavigation}, 1, true, 1, nullptr},
+        // The server refused the remembered login: its session is no session, whatever is stored.
+        StartupCase{"ReloginRefusedWithBothFiles", true, Stored::login, true, false, true, true, 401, {launchScreen, loginNavigation}, 1, true, 0, refused},
+        StartupCase{"ReloginRefusedWithoutFiles", true, Stored::login, true, false, false, false, 401, {launchScreen, loginNavigation}, 1, true, 0, refused},
+        // A server that fails to answer refuses nothing: the stored session opens, as offline.
+        StartupCase{"ReloginFailedWithBothFiles", true, Stored::login, true, false, true, true, 500, {launchScreen, mainNavigation}, 1, true, 0, nullptr}),
     [](const testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
 
 // Writes that the end of the process cut short leave temporary files; the start-up sweeps every

@@ -169,18 +169,22 @@ TEST_F(LoginViewControllerTest, TokenLoginNeverStoresAPasswordForAnotherAccount)
     EXPECT_FALSE(preference(loadIntoInitialViewController));
 }
 
-// The start-up re-login stays on after a token login only for the remembered account's own user.
+// The start-up re-login stays on after a token login only for the remembered account's own user,
+// with a password to log in with: a logout keeps the account without one.
 TEST_F(LoginViewControllerTest, TokenLoginKeepsTheStartUpReloginOnlyForTheRememberedUser)
 {
     const struct {
         const char* remembered;
+        bool loggedOut;
         bool relogin;
-    } cases[] = {{"luis@bar.es", true}, {"ana@bar.es", false}, {nullptr, false}};
+    } cases[] = {{"luis@bar.es", false, true}, {"ana@bar.es", false, false}, {nullptr, false, false}, {"luis@bar.es", true, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.remembered ? c.remembered : "nothing remembered");
+        SCOPED_TRACE(std::string(c.remembered ? c.remembered : "nothing remembered") + (c.loggedOut ? ", logged out" : ""));
         store->remove(keychain::Query{configuration.activeBaseURL()});
         if (c.remembered)
             remember(c.remembered, "secreto", "old-token");
+        if (c.loggedOut)
+            auth.clearCredentials(c.remembered);
         setPreference(loadIntoInitialViewController, !c.relogin);
         open();
         loginFromTheURLScheme();

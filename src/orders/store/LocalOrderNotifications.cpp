@@ -45,10 +45,12 @@ void postLocalNotificationIfAuthorized(services::UserNotificationCenter& center,
     });
 }
 
-services::NotificationRequest makeBrochureQueuedNotification(const std::optional<std::string>& orderName)
+services::NotificationRequest makeBrochureQueuedNotification(const std::optional<std::string>& orderName, bool sessionRefused)
 {
+    const std::string when = sessionRefused ? "cuando vuelva a iniciar sesión (el servidor ha rechazado la sesión)"
+                                            : "cuando tenga conexión a internet";
     return makeLocalNotificationRequest("Borrador Encolado",
-        "Su pedido " + displayName(orderName) + " se sincronizará con la nube cuando tenga conexión a internet.", {}, std::nullopt);
+        "Su pedido " + displayName(orderName) + " se sincronizará con la nube " + when + ".", {}, std::nullopt);
 }
 
 namespace {

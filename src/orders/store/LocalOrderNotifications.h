@@ -27,8 +27,9 @@ void addNotificationRequestIfAuthorized(const services::NotificationSettings& se
 // Asks the centre for its settings and, in the answer, adds the request if authorised.
 void postLocalNotificationIfAuthorized(services::UserNotificationCenter& center, services::NotificationRequest request);
 
-// "Borrador Encolado": the order will be uploaded once there is a connection.
-services::NotificationRequest makeBrochureQueuedNotification(const std::optional<std::string>& orderName);
+// "Borrador Encolado": the order will be uploaded once there is a connection, or, when the server
+// refused the session (`sessionRefused`), once the user has logged in again.
+services::NotificationRequest makeBrochureQueuedNotification(const std::optional<std::string>& orderName, bool sessionRefused);
 // "Pedido guardado": the server took the order and gave it a number. "orderName" is left out of
 // the user info when the order has no name.
 services::NotificationRequest makeBrochureSyncedNotification(std::int64_t orderId, const std::optional<std::string>& orderName,

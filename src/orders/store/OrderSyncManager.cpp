@@ -109,7 +109,7 @@ void OrderSyncManager::queueBrochureUpload(const std::shared_ptr<Sync>& sync)
 
     services::UserNotificationCenter& center = services::UserNotificationCenter::current();
     center.setDelegate(weak_from_this());
-    postLocalNotificationIfAuthorized(center, makeBrochureQueuedNotification(sync->order->filename));
+    postLocalNotificationIfAuthorized(center, makeBrochureQueuedNotification(sync->order->filename, networkManager_.sessionRefused()));
 
     brochureQueue_->async([weak = weak_from_this(), sync] {
         if (auto self = weak.lock())

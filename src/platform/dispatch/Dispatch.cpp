@@ -484,7 +484,8 @@ bool runUntilIdleUnless(const std::function<bool()>& interrupt, Duration timeout
     for (;;) {
         if (interrupt && interrupt())
             return true;
-        switch (runStep(deadline, true, true, waitForExternalWork)) {
+        // Asleep between events: whatever makes `interrupt` true wakes the loop with a task.
+        switch (runStep(deadline, true, false, waitForExternalWork)) {
         case Step::idle:
             return true;
         case Step::timedOut:
@@ -493,7 +494,7 @@ bool runUntilIdleUnless(const std::function<bool()>& interrupt, Duration timeout
         case Step::waited:
             if (Clock::now() >= deadline) {
                 // Work done in the last step may have made the loop idle just in time.
-                return runStep(Clock::time_point::min(), true, true, waitForExternalWork) == Step::idle;
+                return runStep(Clock::time_point::min(), true, false, waitForExternalWork) == Step::idle;
             }
             break;
         }
@@ -526,7 +527,8 @@ bool runUntilSettled(Duration timeout, const std::function<bool()>& interrupt)
         }
         if (next > deadline)
             return true;
-        runUntil([&] { return Clock::now() >= next || (interrupt && interrupt()); }, deadline - Clock::now());
+        // Asleep until that task falls due, or until something else comes first.
+        runStep(next, false, false);
     }
 }
 

@@ -66,13 +66,16 @@ bool isMainThread();
 bool runUntilIdle(Duration timeout = std::chrono::seconds(10));
 // As runUntilIdle, but `interrupt` (looked at before each step) ends the run early, answering true;
 // without `waitForExternalWork`, work marked with ExternalWork (a transfer on its way) does not
-// hold the loop: it is idle once the queues have nothing to do.
+// hold the loop: it is idle once the queues have nothing to do. Between steps the loop sleeps until
+// something happens (a task, the end of background or external work, a delayed task due), so
+// whatever makes `interrupt` true must wake it with a main-queue task.
 bool runUntilIdleUnless(const std::function<bool()>& interrupt, Duration timeout, bool waitForExternalWork);
 // Whether work marked with ExternalWork is in flight.
 bool hasExternalWork();
 // As runUntilIdle, but a delayed task that falls due before `timeout` runs out is work still to
-// do: the loop waits for it and runs it, and what it starts. Returns false when `timeout` (real
-// time) ran out first. `interrupt`, looked at between steps, ends it early (answering true).
+// do: the loop sleeps until it falls due and runs it, and what it starts. Returns false when
+// `timeout` (real time) ran out first. `interrupt`, looked at between steps, ends it early
+// (answering true); as for runUntilIdleUnless, what makes it true wakes the loop with a task.
 bool runUntilSettled(Duration timeout, const std::function<bool()>& interrupt = {});
 // Runs main-queue tasks until `condition` holds (checked after each task and while waiting).
 // Returns false when `timeout` (real time) ran out first.

@@ -15,6 +15,7 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include <sys/stat.h>
@@ -288,7 +289,9 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
     int lineNumber = 0;
     const auto carryOut = [&](const std::string& line) -> std::optional<int> {
         ++lineNumber;
-        auto command = trim(line);
+        // Some editors start a UTF-8 file with a byte-order mark, which is no part of its first command.
+        constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+        auto command = trim(lineNumber == 1 && line.starts_with(byteOrderMark) ? line.substr(byteOrderMark.size()) : line);
         if (command.empty() || command.front() == '#')
             return std::nullopt;
         const std::string shown = driver.transcript(command);

@@ -857,6 +857,7 @@ void ConsoleInput::takeTypedKeys()
         if (ending_) {
             readTypedKeys();
             leaveEndedLinesUnrun();
+            watchForKeys();
         }
         return;
     }
@@ -865,6 +866,16 @@ void ConsoleInput::takeTypedKeys()
     // Keys that came with the command's own line are shown too.
     edit();
     showLine();
+    watchForKeys();
+}
+
+void ConsoleInput::watchForKeys()
+{
+    // Once the input has ended it reads as ready for good: nothing more to wake for.
+    if (ended_ || !watch_->thread.joinable())
+        return;
+    if (!watch_->wanted.exchange(true))
+        watch_->wake();
 }
 
 void ConsoleInput::dropWhatIsLeft()

@@ -119,6 +119,8 @@ private:
     // What was read, through the line editor, up to the first line entered; in full while ending.
     void edit();
     void waitUntilReadable(const std::function<void()>& afterWork);
+    // The next keys typed wake the main loop, which sleeps while a command waits.
+    void watchForKeys();
     // Reads what the terminal has, up to its end.
     void readTypedKeys();
     void showLine();

@@ -117,6 +117,39 @@ TEST_F(DispatchTest, SettlingRunsDelayedWorkDueWithinItsTime)
     EXPECT_EQ(ran, (std::vector<std::string>{"soon", "started"}));
 }
 
+// While a request is on its way, or a task falls due later, settling sleeps: it wakes for what
+// happens (the reply, the task), never to look again every few milliseconds. A loop that looked
+// again would soon have looked 20 times; the transfer waits for that, or for a second.
+TEST_F(DispatchTest, SettlingSleepsUntilSomethingHappens)
+{
+    constexpr int manyLooks = 20;
+    std::atomic<int> looks = 0;
+    const auto look = [&] {
+        ++looks;
+        return false;
+    };
+    bool delivered = false;
+    auto work = std::make_unique<dispatch::ExternalWork>();
+    std::thread transfer([&] {
+        const auto bound = std::chrono::steady_clock::now() + 1s;
+        while (looks.load() < manyLooks && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(1ms);
+        dispatch::main().async([&] { delivered = true; });
+        work.reset();
+    });
+    EXPECT_TRUE(dispatch::runUntilSettled(30s, look));
+    transfer.join();
+    EXPECT_TRUE(delivered);
+    EXPECT_LT(looks.load(), manyLooks) << "held";
+
+    looks = 0;
+    bool due = false;
+    dispatch::main().asyncAfter(300ms, [&] { due = true; });
+    EXPECT_TRUE(dispatch::runUntilSettled(30s, look));
+    EXPECT_TRUE(due);
+    EXPECT_LT(looks.load(), manyLooks);
+}
+
 TEST_F(DispatchTest, SerialQueueRunsOneAtATimeInOrderFromManyThreads)
 {
     auto serial = dispatch::makeSerialQueue("serial");

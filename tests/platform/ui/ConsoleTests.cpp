@@ -532,6 +532,31 @@ TEST_F(ConsoleTest, TheScreenIsShownWhenTheApplicationStarts)
     EXPECT_EQ(run.out.rfind("Pantalla ui::ViewController\n  Button loginButton «Entrar»\n> quit\n", 0), 0u) << run.out;
 }
 
+// A script saved with a UTF-8 byte-order mark runs from its first line: the mark is no part of it.
+TEST_F(ConsoleTest, AScriptsByteOrderMarkIsNoPartOfItsFirstCommand)
+{
+    class Launcher : public ui::ApplicationDelegate {
+    public:
+        int taps = 0;
+        bool didFinishLaunching() override
+        {
+            auto start = std::make_shared<ui::ViewController>();
+            start->view().add<ui::Button>("loginButton")->addTarget(ui::ControlEvent::touchUpInside, [this](ui::Control&) { ++taps; });
+            window->setRootViewController(start);
+            return true;
+        }
+    };
+    testsupport::TemporaryFolder folder;
+    const auto script = folder.path() / "marked.velko";
+    std::ofstream(script) << "\xEF\xBB\xBFtap loginButton\nquit\n";
+    auto launcher = std::make_shared<Launcher>();
+    const ConsoleRun run = runWithOptions({"velko", "--home", folder.path().string(), "--script", script.string()},
+        [&](const ui::ConsoleOptions&) { return launcher; });
+    EXPECT_EQ(run.status, 0) << run.error;
+    EXPECT_NE(run.out.find("\n> tap loginButton\n> quit\n"), std::string::npos) << run.out;
+    EXPECT_EQ(launcher->taps, 1);
+}
+
 // An address the application opens is printed with its token values as dots, the whole value
 // whatever it holds.
 TEST_F(ConsoleTest, AnOpenedAddressIsPrintedWithoutItsTokens)
