@@ -29,6 +29,8 @@ bool DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const Section
     // Owed already (the user's delete that got no answer): it stays as it is.
     if (const auto owed = std::ranges::find(deletions, cloudDraft, &OwedDeletion::cloudDraft); owed != deletions.end()) {
         owed->userRequest = false;
+        if (!sendNow)
+            tellOwedLocked(after);
         return owed->kept;
     }
     made.insert(cloudDraft);
@@ -335,9 +337,9 @@ void DraftCloudLinks::cloudDeleteUnanswered(std::int64_t number, const SectionId
         const auto found = std::ranges::find(core_->deletions, CloudDraft { *kind, number }, &OwedDeletion::cloudDraft);
         if (found == core_->deletions.end())
             return;
+        // Owed from now on; the runs send it once the user has chosen how to go on.
         found->sending = false;
         found->userRequest = false;
-        core_->tellOwedLocked(after);
     }
     core_->finish(after);
 }
