@@ -165,17 +165,22 @@ private:
     DraftOrderRow draftAsItIsNow(const DraftOrderRow& row) const;
     // `draft` as it is now, `listed` the row the user chose: the server holds it and cannot be asked
     // (listed as a local draft, the server took it since, and there is no network; or no answer
-    // came to its delete): its file goes, and the delete of its cloud draft is owed.
-    void deleteOwingCloudDelete(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed);
-    // deleteCloudDraft, whose failure says how the request ended (none: it never left, no network).
-    void requestCloudDraftDelete(std::int64_t id, const SectionIdentifier& section, std::function<void()> success,
-        std::function<void(const std::optional<NetworkError>& error)> failure);
+    // came to its delete): its file goes, and the delete of its cloud draft is owed. `deleteLeft`: that
+    // delete left and got no answer, and is owed already.
+    void deleteOwingCloudDelete(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed, bool deleteLeft = false);
+    // deleteCloudDraft, whose failure says how the request ended (none: it never left). `draft`: the
+    // stored draft that goes with the cloud draft, which the device notes before the request leaves.
+    void requestCloudDraftDelete(std::int64_t id, const SectionIdentifier& section, const std::optional<DraftCloudLinks::DraftFile>& draft,
+        std::function<void()> success, std::function<void(const std::optional<NetworkError>& error)> failure);
     // `draft` as it is now, `listed` the row the user chose.
     void deleteServerDraft(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed);
     void showCloudDraftDeleted(const std::function<void()>& success);
     void showCloudDraftDeleteError(const NetworkError& error, const ServerMessages& messages, std::int64_t id,
-        const SectionIdentifier& section, std::function<void()> success, std::function<void(const std::optional<NetworkError>&)> failure);
-    void finishServerDraftDeletion(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed);
+        const SectionIdentifier& section, const std::optional<DraftCloudLinks::DraftFile>& draft, std::function<void()> success,
+        std::function<void(const std::optional<NetworkError>&)> failure);
+    // `cloudDeleted`: its cloud draft was deleted at the user's request, so a file the disk keeps is
+    // still to go.
+    void finishServerDraftDeletion(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed, bool cloudDeleted = false);
     // Removes the row (found again when the list changed since the question), or says that the
     // draft, deleted as `deletedAs`, stays.
     void removeDraftRow(bool deleted, std::size_t position, const DraftOrderRow& row, OrderSyncState deletedAs);

@@ -41,6 +41,15 @@ SectionIdentifier cloudSection(const DraftOrderRow& row)
     return row.sectionIdentifier;
 }
 
+// The stored draft of the drafts folder that a delete of the row's cloud draft takes with it.
+std::optional<DraftCloudLinks::DraftFile> draftFileOf(const DraftOrderRow& row)
+{
+    const std::optional<DraftKind> kind = draftKindOf(row);
+    if (!kind || row.state != OrderDiskManager::DirectoryName::draft || row.syncState != OrderSyncState::synced)
+        return std::nullopt;
+    return DraftCloudLinks::DraftFile { *kind, row.filename };
+}
+
 // The row of a draft of the kind standing for the cloud draft `id` too, as a synchronised one does.
 void pairWithCloudDraft(DraftOrderRow& row, DraftKind kind, std::int64_t id)
 {
@@ -120,16 +129,21 @@ void AllOrdersManagementViewController::confirmDraftDeletion(ui::AlertController
 }
 
 void AllOrdersManagementViewController::deleteOwingCloudDelete(const DraftOrderRow& draft, std::size_t position,
-    const DraftOrderRow& listed)
+    const DraftOrderRow& listed, bool deleteLeft)
 {
     // Its file goes, and its cloud draft is deleted by the background task once the server can be
     // asked.
     const bool deleted = deleteStoredFile(draft);
-    if (const std::optional<std::int64_t> id = serverIdentifier(draft); deleted && id) {
+    const std::optional<std::int64_t> id = serverIdentifier(draft);
+    if (deleted && id) {
         const DraftCloudLinks::OwedDelete owed = links_.oweCloudDelete(*id, cloudSection(draft), draft.filename);
         if (!owed.kept)
             showPlainAlert("Borrador no borrado en la nube",
                 "El pedido se ha borrado del dispositivo, pero " + cloudDeleteNotKeptText(owed.cause));
+    } else if (id && deleteLeft) {
+        // The server may have deleted its cloud draft: the next start removes the file the disk keeps.
+        if (const std::optional<DraftCloudLinks::DraftFile> file = draftFileOf(draft))
+            links_.draftNotRemoved(*file);
     }
     removeDraftRow(deleted, position, listed, listed.syncState);
 }
@@ -152,17 +166,17 @@ void AllOrdersManagementViewController::deleteServerDraft(const DraftOrderRow& d
         return;
     }
     auto self = strongSelf();
-    requestCloudDraftDelete(*id, section,
-        [self, draft, position, listed, id = *id, section] {
-            self->links_.cloudDraftDeleted(id, section);
-            self->finishServerDraftDeletion(draft, position, listed);
-        },
+    requestCloudDraftDelete(*id, section, draftFileOf(draft),
+        [self, draft, position, listed] { self->finishServerDraftDeletion(draft, position, listed, true); },
         [self, draft, position, listed](const std::optional<NetworkError>& error) {
             // No answer came, and the server may have deleted it: the user works on without it, so
             // the draft the device holds is deleted too, and the delete of its cloud draft is owed.
             // Kept, it would stand for a cloud draft that may be no more.
-            if (error && sendOutcome(*error) == SendOutcome::unanswered && draft.state) {
-                self->deleteOwingCloudDelete(draft, position, listed);
+            if (error && sendOutcome(*error) == SendOutcome::unanswered) {
+                if (draft.state)
+                    self->deleteOwingCloudDelete(draft, position, listed, true);
+                else
+                    self->removeDraftRow(true, position, listed, draft.syncState);
                 return;
             }
             self->removeDraftRow(false, position, listed, draft.syncState);
@@ -172,11 +186,12 @@ void AllOrdersManagementViewController::deleteServerDraft(const DraftOrderRow& d
 void AllOrdersManagementViewController::deleteCloudDraft(std::int64_t id, const SectionIdentifier& section, std::function<void()> success,
     std::function<void()> failure)
 {
-    requestCloudDraftDelete(id, section, std::move(success), [failure](const std::optional<NetworkError>&) { failure(); });
+    requestCloudDraftDelete(id, section, std::nullopt, std::move(success), [failure](const std::optional<NetworkError>&) { failure(); });
 }
 
 void AllOrdersManagementViewController::requestCloudDraftDelete(std::int64_t id, const SectionIdentifier& section,
-    std::function<void()> success, std::function<void(const std::optional<NetworkError>& error)> failure)
+    const std::optional<DraftCloudLinks::DraftFile>& draft, std::function<void()> success,
+    std::function<void(const std::optional<NetworkError>& error)> failure)
 {
     if (!NetworkManager::isConnectedToNetwork()) {
         // A retry without network ends here: the veil of the failed attempt goes.
@@ -184,12 +199,24 @@ void AllOrdersManagementViewController::requestCloudDraftDelete(std::int64_t id,
         showPlainAlert("Error", "No hay conexión a internet.", [failure] { failure(std::nullopt); });
         return;
     }
+    // Noted before it leaves, so that a stop before the answer is finished at the next start.
+    if (const std::optional<NoteFailure> notNoted = links_.cloudDeleteLeaves(id, section, draft)) {
+        setVeilHidden(true);
+        showPlainAlert("Borrador no borrado en la nube",
+            "No se ha podido anotar en el dispositivo que este borrador se borra en la nube (" + noteFailureCause(*notNoted)
+                + "), así que no se ha borrado.",
+            [failure] { failure(std::nullopt); });
+        return;
+    }
     setVeilHidden(false);
     auto self = strongSelf();
     networkManager_.deleteOrder(id, section,
-        [self, success] { self->showCloudDraftDeleted(success); },
-        [self, id, section, success, failure](const NetworkError& error, const ServerMessages& messages) {
-            self->showCloudDraftDeleteError(error, messages, id, section, success, failure);
+        [self, id, section, success] {
+            self->links_.cloudDraftDeleted(id, section);
+            self->showCloudDraftDeleted(success);
+        },
+        [self, id, section, draft, success, failure](const NetworkError& error, const ServerMessages& messages) {
+            self->showCloudDraftDeleteError(error, messages, id, section, draft, success, failure);
         });
 }
 
@@ -201,15 +228,22 @@ void AllOrdersManagementViewController::showCloudDraftDeleted(const std::functio
 }
 
 void AllOrdersManagementViewController::showCloudDraftDeleteError(const NetworkError& error, const ServerMessages& messages, std::int64_t id,
-    const SectionIdentifier& section, std::function<void()> success, std::function<void(const std::optional<NetworkError>&)> failure)
+    const SectionIdentifier& section, const std::optional<DraftCloudLinks::DraftFile>& draft, std::function<void()> success,
+    std::function<void(const std::optional<NetworkError>&)> failure)
 {
-    if (isOutdatedVersionError(error)) {
-        handleServerError(alertHost(*this), veloView.lock(), error, messages, false, "Incidencia");
-        return;
-    }
     // No such draft: nothing is left to delete on the server.
     if (deletionOutcome(&error) == DeletionOutcome::settled) {
+        links_.cloudDraftDeleted(id, section);
         showCloudDraftDeleted(success);
+        return;
+    }
+    // Without an answer the server may have deleted it: its delete stays owed.
+    if (sendOutcome(error) == SendOutcome::unanswered)
+        links_.cloudDeleteUnanswered(id, section);
+    else
+        links_.cloudDeleteRefused(id, section, draft);
+    if (isOutdatedVersionError(error)) {
+        handleServerError(alertHost(*this), veloView.lock(), error, messages, false, "Incidencia");
         return;
     }
     auto alert = std::make_shared<ui::AlertController>("Error", joinedMessages(messages), ui::AlertStyle::alert);
@@ -220,18 +254,23 @@ void AllOrdersManagementViewController::showCloudDraftDeleteError(const NetworkE
             failure(error);
         }
     }});
-    alert->addAction({"Intentar de nuevo", ui::AlertActionStyle::defaultStyle, [weak, id, section, success, failure](const ui::AlertAction&) {
+    alert->addAction({"Intentar de nuevo", ui::AlertActionStyle::defaultStyle, [weak, id, section, draft, success, failure](const ui::AlertAction&) {
         if (auto self = weak.lock())
-            self->requestCloudDraftDelete(id, section, success, failure);
+            self->requestCloudDraftDelete(id, section, draft, success, failure);
     }});
     alertHost(*this).present(alert, true);
 }
 
 void AllOrdersManagementViewController::finishServerDraftDeletion(const DraftOrderRow& draft, std::size_t position,
-    const DraftOrderRow& listed)
+    const DraftOrderRow& listed, bool cloudDeleted)
 {
     // A cloud draft has no file on the device; a synchronised one loses its own.
     const bool deleted = draft.syncState != OrderSyncState::synced || !draft.state || deleteStoredFile(draft);
+    // Kept by the disk, it would stand for a cloud draft that is no more: the next start removes it.
+    if (!deleted && cloudDeleted) {
+        if (const std::optional<DraftCloudLinks::DraftFile> file = draftFileOf(draft))
+            links_.draftNotRemoved(*file);
+    }
     removeDraftRow(deleted, position, listed, draft.syncState);
 }
 

@@ -312,7 +312,7 @@ struct PlacingStep {
         send->key = order.key;
         send->kind = placing.kind;
         if (std::optional<SendRecordProblem> problem
-            = OrderSendStates::shared().beginSend(order.key, send->id, send->time, placing.holding, placing.bar)) {
+            = OrderSendStates::shared().beginSend(order.key, send->id, send->time, placing.holding, placing.bar, placing.cloudDraft)) {
             send->ended = true;   // nothing was noted
             auto [title, message] = refusal(*problem, placing.kind);
             refuse(screen, title, message);

@@ -92,6 +92,8 @@ struct PlacingOrder {
     OrderKind orderKind;
     OrderDigest holding;
     std::optional<OrderedBar> bar;
+    // The cloud draft whose number the document carries, which the record notes with the send.
+    std::optional<std::string> cloudDraft;
     // Gives the document the order as settled, then notes that the send may use up the cloud draft
     // it names (which leaves the document when another order's send may have used it up).
     std::function<DraftCloudLinks::PrintSendNoted(const OrderIdentity&)> settleDocument;
@@ -117,6 +119,10 @@ PlacingOrder placingOf(PlacedOrderKind kind, const std::shared_ptr<Document>& se
         placing.bar = orderedBarOf(*sent);
     else
         placing.bar = order.bar;
+    if constexpr (std::is_same_v<Document, SaveBrochuresOrder> || std::is_same_v<Document, SaveTextileOrder>) {
+        if (sent->orderIdentifier)
+            placing.cloudDraft = serverOrderName(StoredOrderKind<Document>::serverKind, *sent->orderIdentifier);
+    }
     placing.settleDocument = [sent, links](const OrderIdentity& settled) -> DraftCloudLinks::PrintSendNoted {
         if constexpr (requires { sent->deviceOnly; })
             setOrderIdentity(*sent, settled);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/foundation/DeviceFolders.h"
+#include "platform/foundation/FileIO.h"
 #include "platform/json/JsonCoding.h"
 #include "platform/net/Reachability.h"
 
@@ -219,7 +221,9 @@ TEST_F(DeleteOrderTest, ADraftTheServerCameToHoldIsDeletedThereFirst)
         ASSERT_EQ(drafts(), std::vector<std::string>{"Borra | Carta de cervezas | Bar del Borrado | Guardado local | Editar,Borrar"});
         const std::size_t deletionsBefore = deletions().size();
 
-        const auto reply = [&] { EXPECT_TRUE(upload->replied(1001).written); };
+        // The server numbers every cloud draft anew: a deleted one's number is nobody's.
+        const std::int64_t number = questionOpen ? 1002 : 1001;
+        const auto reply = [&] { EXPECT_TRUE(upload->replied(number).written); };
         if (!questionOpen)
             reply();
         run("tap deleteButton@0." + std::to_string(rowNamed("Borra.vdo")));
@@ -227,7 +231,7 @@ TEST_F(DeleteOrderTest, ADraftTheServerCameToHoldIsDeletedThereFirst)
             reply();
         run("alert Borrar");
         ASSERT_EQ(deletions().size(), deletionsBefore + 1);
-        EXPECT_EQ(deletions().back(), R"({"id":1001,"application_type_id":1})");
+        EXPECT_EQ(deletions().back(), R"({"id":)" + std::to_string(number) + R"(,"application_type_id":1})");
         EXPECT_EQ(alerts().back(), "Éxito | El borrador se ha eliminado en cloud. | Aceptar");
         run("alert Aceptar");
         EXPECT_FALSE(stored(Folder::draft, "SaveBrochuresOrder", "Borra.vdo"));
@@ -261,6 +265,42 @@ TEST_F(DeleteOrderTest, ACloudDraftAnUpdateReplacedIsDeletedAsTheOneThatTookItsP
     EXPECT_EQ(kept->menu.customer.name, "Bar Uno, segunda versión");
     EXPECT_EQ(kept->orderIdentifier, std::nullopt);
     EXPECT_EQ(links->state({ DraftKind::brochure, "Uno.vdo" }), DraftSyncState::pending);
+}
+
+// The disk turns read-only as the server deletes a synchronised draft's cloud draft: the user is told
+// that the draft stays, but it stands for no cloud draft any more and nothing uploads it. Its delete
+// was noted before it left: the next start, on a disk that takes writes again, removes its file, and
+// sends the delete again, which the server's "no such draft" settles.
+TEST_F(DeleteOrderTest, ADraftWhoseFileTheDiskKeptGoesAtTheNextStart)
+{
+    storeOrder("Tabla", brochureDocument("Taberna", 1002), Folder::draft);
+    replyWithList({brochureRecord(1002, 12, R"(,"name_archive_tablet":"Tabla")")});
+    open();
+    const auto deletes = server.on("DELETE", deletePath, [](const httplib::Request&, httplib::Response& response) {
+        foundation::simulateWriteFailure(std::make_error_code(std::errc::read_only_file_system));
+        response.status = 200;
+        response.set_content("{}", "application/json");
+    });
+    confirmDeletion("Tabla.vdo");
+    foundation::simulateWriteFailure({});
+    EXPECT_EQ(alerts().back(), "Error | No se ha podido borrar el pedido Sincronizado. | Aceptar");
+    ASSERT_TRUE(stored(Folder::draft, "SaveBrochuresOrder", "Tabla.vdo"));
+    EXPECT_EQ(links->state({ DraftKind::brochure, "Tabla.vdo" }), DraftSyncState::removing);
+    EXPECT_EQ(links->heldCloudDraft({ DraftKind::brochure, "Tabla.vdo" }), std::nullopt);
+    EXPECT_EQ(links->load<SaveBrochuresOrder>("Tabla.vdo")->stored.document.orderIdentifier, std::nullopt);
+    EXPECT_FALSE(links->beginUpload({ DraftKind::brochure, "Tabla.vdo",
+        store->loadWithIdentity<SaveBrochuresOrder>("Tabla.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } }));
+
+    server.reply("DELETE", deletePath, 404, R"({"msg":"El borrador no existe o ya se eliminó."})");
+    OrderDiskManager restartedStore;
+    DraftCloudLinks restarted(manager, restartedStore);
+    EXPECT_FALSE(stored(Folder::draft, "SaveBrochuresOrder", "Tabla.vdo"));
+    bool answered = false;
+    restarted.retryOwedDeletions([&](bool, bool) { answered = true; });
+    ASSERT_TRUE(dispatch::runUntil([&] { return answered; }));
+    EXPECT_FALSE(restarted.owesWork());
+    EXPECT_EQ(deletions(), (std::vector<std::string>{R"({"id":1002,"application_type_id":1})", R"({"id":1002,"application_type_id":1})"}));
+    EXPECT_FALSE(std::filesystem::exists(foundation::documentsDirectory() / DraftCloudLinks::recordFileName));
 }
 
 // A deletion answered with status 200 and "errors" did not happen: the draft and its file stay.

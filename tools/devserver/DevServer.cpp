@@ -563,6 +563,11 @@ void DevServer::record(const httplib::Request& request, const std::string& endpo
         writer.string(name == "password" || name == "token" ? "***" : value);
     }
     writer.endObject();
+    // Whose session the request went with: the user the bearer token was given to.
+    if (std::optional<std::string> user = sessionUser(request)) {
+        writer.key("user");
+        writer.string(*user);
+    }
     if (!request.body.empty()) {
         if (auto document = json::Document::parse(request.body)) {
             writer.key("json");
@@ -652,6 +657,16 @@ std::optional<std::string> DevServer::checkRecord(const std::string& record, con
             return "ninguna petición posterior cumple " + line + (closest.empty() ? "" : "\nla más parecida: " + closest);
     }
     return std::nullopt;
+}
+
+std::optional<std::string> DevServer::sessionUser(const httplib::Request& request)
+{
+    const std::string header = request.get_header_value("Authorization");
+    if (!header.starts_with("Bearer "))
+        return std::nullopt;
+    std::lock_guard lock(mutex_);
+    const auto found = tokens_.find(header.substr(7));
+    return found == tokens_.end() ? std::nullopt : std::optional(found->second.login);
 }
 
 bool DevServer::authorised(const httplib::Request& request)

@@ -100,8 +100,9 @@ public:
     // False, adding nothing, when the failure's key is none of failureKeys().
     bool addFailure(DevServerFailure failure);
     // One JSON object a request, in arrival order: {"method", "path", "endpoint" (the ServerURLs
-    // key, when one matches), "params" (query and form fields, passwords and tokens hidden), "json" (a JSON
-    // body) or "body" (any other body), "status"}. The same lines go to the record file.
+    // key, when one matches), "params" (query and form fields, passwords and tokens hidden), "user" (the
+    // login whose session the request went with, when it carried one), "json" (a JSON body) or "body"
+    // (any other body), "status"}. The same lines go to the record file.
     std::vector<std::string> received() const;
 
     // Checks a record against expectations, one JSON object a line: each must match a later
@@ -120,6 +121,8 @@ private:
     Reply handle(const httplib::Request& request);
     Reply login(const httplib::Request& request);
     bool authorised(const httplib::Request& request);
+    // The user whose session the request's bearer token is, when it is one this server gave.
+    std::optional<std::string> sessionUser(const httplib::Request& request);
     std::optional<std::string> fixture(const std::string& name, long long orderNumber = 0) const;
     Reply fixtureReply(const std::string& name, long long orderNumber = 0) const;
     Reply upload(const httplib::Request& request, const std::string& fixtureName);

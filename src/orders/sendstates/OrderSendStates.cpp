@@ -56,6 +56,7 @@ struct StoredSend {
     json::Date time;
     std::optional<OrderDigest> holding;
     std::optional<StoredBar> bar;
+    std::optional<std::string> cloudDraft;
 };
 struct StoredEarlierState {
     std::string state;
@@ -72,6 +73,7 @@ struct StoredEntry {
     std::optional<bool> shown;
     std::optional<std::vector<OrderDigest>> copies;
     std::optional<StoredBar> bar;
+    std::optional<std::vector<std::string>> cloudDrafts;
 };
 struct StoredLink {
     std::string serverOrder;
@@ -118,32 +120,35 @@ Entry entryFrom(StoredEntry stored)
         } else {
             entry.first = entry.last = stored.time;
         }
-        entry.inFlight.push_back({SendId(), stored.time, {}, std::nullopt});
+        entry.inFlight.push_back({SendId(), stored.time, {}, std::nullopt, std::nullopt});
         return entry;
     }
     entry.state = stateNamed(stored.state);
     entry.first = stored.time;
     entry.last = stored.last.value_or(stored.time);
     for (StoredSend& send : stored.inFlight.value_or(std::vector<StoredSend>{}))
-        entry.inFlight.push_back({send.send.value_or(SendId()), send.time, send.holding.value_or(OrderDigest()), barFrom(std::move(send.bar))});
+        entry.inFlight.push_back({send.send.value_or(SendId()), send.time, send.holding.value_or(OrderDigest()), barFrom(std::move(send.bar)),
+            std::move(send.cloudDraft)});
     entry.held = std::move(stored.held).value_or(std::vector<OrderDigest>{});
     entry.successShown = stored.shown.value_or(false);
     entry.settledCopies = std::move(stored.copies).value_or(std::vector<OrderDigest>{});
     entry.bar = barFrom(std::move(stored.bar));
+    entry.cloudDrafts = std::move(stored.cloudDrafts).value_or(std::vector<std::string>{});
     return entry;
 }
 
 StoredEntry storedFrom(const Entry& entry)
 {
     StoredEntry stored{std::string(nameOf(entry.state)), entry.first, std::nullopt, entry.sequence, std::nullopt, std::nullopt,
-        std::nullopt, std::nullopt, std::nullopt, storedFrom(entry.bar)};
+        std::nullopt, std::nullopt, std::nullopt, storedFrom(entry.bar), std::nullopt};
     if (entry.last != entry.first)
         stored.last = entry.last;
     if (!entry.inFlight.empty()) {
         stored.inFlight.emplace();
         for (const OrderSendStates::InFlight& send : entry.inFlight)
             stored.inFlight->push_back(
-                {send.send, send.time, send.holding.empty() ? std::nullopt : std::optional(send.holding), storedFrom(send.bar)});
+                {send.send, send.time, send.holding.empty() ? std::nullopt : std::optional(send.holding), storedFrom(send.bar),
+                    send.cloudDraft});
     }
     if (!entry.held.empty())
         stored.held = entry.held;
@@ -151,6 +156,8 @@ StoredEntry storedFrom(const Entry& entry)
         stored.shown = true;
     if (!entry.settledCopies.empty())
         stored.copies = entry.settledCopies;
+    if (!entry.cloudDrafts.empty())
+        stored.cloudDrafts = entry.cloudDrafts;
     return stored;
 }
 
@@ -243,6 +250,8 @@ void endSend(Entry& entry, const OrderSendStates::InFlight& send, SendEnd end)
     entry.bar = send.bar;
     if (!send.holding.empty() && std::ranges::find(entry.held, send.holding) == entry.held.end())
         entry.held.push_back(send.holding);
+    if (send.cloudDraft && std::ranges::find(entry.cloudDrafts, *send.cloudDraft) == entry.cloudDrafts.end())
+        entry.cloudDrafts.push_back(*send.cloudDraft);
 }
 
 // Whether a send of the order that may have placed it held `holding`, ended or in flight.
@@ -268,11 +277,11 @@ std::optional<SendState> questionOf(const Entry& entry, const Record& record)
     return SendState{entry.state, entry.first, entry.last, lostRecord, false, entry.bar};
 }
 
+}
+
 std::string serverOrderName(std::string_view kind, std::int64_t number)
 {
     return std::string(kind) + ":" + std::to_string(number);
-}
-
 }
 
 template <>
@@ -292,6 +301,7 @@ struct json::Codable<StoredSend> {
         t.required("time", &StoredSend::time);
         t.optional("holding", &StoredSend::holding);
         t.optional("bar", &StoredSend::bar);
+        t.optional("cloud_draft", &StoredSend::cloudDraft);
     }
 };
 
@@ -318,6 +328,7 @@ struct json::Codable<StoredEntry> {
         t.optional("shown", &StoredEntry::shown);
         t.optional("copies", &StoredEntry::copies);
         t.optional("bar", &StoredEntry::bar);
+        t.optional("cloud_drafts", &StoredEntry::cloudDrafts);
     }
 };
 
@@ -585,7 +596,7 @@ OrderSendStates::Reading OrderSendStates::settleOrder(OrderIdentity& order, cons
 }
 
 std::optional<SendRecordProblem> OrderSendStates::beginSend(const OrderKey& key, const SendId& send, const json::Date& time,
-    const OrderDigest& holding, const std::optional<OrderedBar>& bar)
+    const OrderDigest& holding, const std::optional<OrderedBar>& bar, const std::optional<std::string>& cloudDraft)
 {
     const std::lock_guard lock(mutex_);
     const std::filesystem::path file = path();
@@ -594,7 +605,7 @@ std::optional<SendRecordProblem> OrderSendStates::beginSend(const OrderKey& key,
     if (loaded.problem)
         return loaded.problem;
     auto [found, added] = loaded.record.entries.try_emplace(key, entryOfUnknownOrder(loaded.record, key));
-    found->second.inFlight.push_back({send, time, holding, bar});
+    found->second.inFlight.push_back({send, time, holding, bar, cloudDraft});
     // A send that cannot be noted does not leave: nothing of it is kept.
     if (std::optional<SendRecordProblem> problem = store(file, std::move(loaded.record), {key}))
         return problem;
@@ -612,7 +623,7 @@ std::optional<SendRecordProblem> OrderSendStates::settleSend(const OrderKey& key
     inFlightHere_.erase(send);
     auto [found, added] = loaded.record.entries.try_emplace(key, entryOfUnknownOrder(loaded.record, key));
     Entry& entry = found->second;
-    InFlight ended{send, time, {}, std::nullopt};
+    InFlight ended{send, time, {}, std::nullopt, std::nullopt};
     if (const auto noted = std::ranges::find(entry.inFlight, send, &InFlight::send); noted != entry.inFlight.end()) {
         ended = *noted;
         entry.inFlight.erase(noted);
@@ -755,4 +766,21 @@ OrderKey OrderSendStates::orderKeyOfServerOrder(std::string_view kind, std::int6
             return link.key;
     }
     return serverOrderKey(kind, number);
+}
+
+std::vector<OrderSendStates::CarriedCloudDraft> OrderSendStates::cloudDraftsSendsMayHavePlaced()
+{
+    const std::lock_guard lock(mutex_);
+    const Loaded loaded = load(path());
+    std::vector<CarriedCloudDraft> carried;
+    for (const auto& [key, entry] : loaded.record.entries) {
+        for (const std::string& cloudDraft : entry.cloudDrafts)
+            carried.push_back({cloudDraft, key});
+        // Every send still in flight is this run's: the others were ended on reading.
+        for (const InFlight& send : entry.inFlight) {
+            if (send.cloudDraft)
+                carried.push_back({*send.cloudDraft, key});
+        }
+    }
+    return carried;
 }

@@ -34,6 +34,9 @@
 #include "platform/json/Date.h"
 #include "platform/json/Json.h"
 
+// The server's order `number` of `kind` ("brochure", "textile"), as the record names it.
+std::string serverOrderName(std::string_view kind, std::int64_t number);
+
 // One send of an order, told apart from every other (two sends begun in the same second too).
 using SendId = std::string;
 SendId makeSendId();
@@ -228,8 +231,11 @@ public:
     // Notes a send of the order, holding `holding` and naming `bar`, as in flight, on the disk,
     // before its request leaves; with a problem the request must not leave, and the order stays as
     // it was.
+    // `cloudDraft`: the server's order whose number the send carries (a cloud draft it may make the
+    // order it places), as serverOrderName names it.
     [[nodiscard]] std::optional<SendRecordProblem> beginSend(const OrderKey& key, const SendId& send, const json::Date& time,
-        const OrderDigest& holding = {}, const std::optional<OrderedBar>& bar = std::nullopt);
+        const OrderDigest& holding = {}, const std::optional<OrderedBar>& bar = std::nullopt,
+        const std::optional<std::string>& cloudDraft = std::nullopt);
 
     // The send begun at `time` has ended as `end`. A problem says the outcome is kept in memory only
     // (unwritten), or that the record was found damaged and set aside.
@@ -264,6 +270,14 @@ public:
     void relinkStoredDraftsAfterLoss(const std::function<std::vector<StoredDraftNumber>()>& drafts);
     // The key of the server's order `number` of `kind`: the order it is linked to, else its own.
     OrderKey orderKeyOfServerOrder(std::string_view kind, std::int64_t number);
+    // Every cloud draft a send of any order carried that may have placed it (ended so, or on its way
+    // in this run), with that order's key: a cloud draft it may have made the order it placed. What
+    // the record last held when it cannot be read now.
+    struct CarriedCloudDraft {
+        std::string serverOrder;   // as serverOrderName names it
+        OrderKey key;
+    };
+    std::vector<CarriedCloudDraft> cloudDraftsSendsMayHavePlaced();
 
     // One order in the file.
     struct InFlight {
@@ -271,6 +285,7 @@ public:
         json::Date time;
         OrderDigest holding;   // what it holds; empty when it was noted without
         std::optional<OrderedBar> bar;   // the bar it names, if it names one
+        std::optional<std::string> cloudDraft;   // the server's order whose number it carries, if any
 
         friend bool operator==(const InFlight&, const InFlight&) = default;
     };
@@ -289,6 +304,8 @@ public:
         std::vector<OrderDigest> settledCopies;
         // The bar its latest send that may have placed it named, if it named one.
         std::optional<OrderedBar> bar;
+        // The cloud drafts its sends that may have placed it carried the numbers of.
+        std::vector<std::string> cloudDrafts;
 
         friend bool operator==(const Entry&, const Entry&) = default;
     };

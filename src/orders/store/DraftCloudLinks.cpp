@@ -23,8 +23,12 @@ DraftCloudLinks::DraftCloudLinks(NetworkManager& networkManager, const OrderDisk
         if (auto core = weak.lock())
             core->changed(change);
     });
-    std::lock_guard lock(core_->mutex);
-    core_->ensureDeviceLocked();
+    {
+        std::lock_guard lock(core_->mutex);
+        core_->ensureDeviceLocked();
+    }
+    // What the user deleted before a stop goes now.
+    core_->removeDeletedFiles();
 }
 
 DraftCloudLinks::~DraftCloudLinks()
@@ -110,7 +114,7 @@ std::optional<std::int64_t> DraftCloudLinks::outboxNumber(DraftKind kind, const 
         return std::nullopt;
     std::lock_guard lock(core_->mutex);
     core_->ensureDeviceLocked();
-    return core_->mayBeUsedUpLocked({ kind, *number }, order) ? std::nullopt : number;
+    return core_->noMoreLocked({ kind, *number }, order) ? std::nullopt : number;
 }
 
 std::uint64_t DraftCloudLinks::changes() const

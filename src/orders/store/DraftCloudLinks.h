@@ -208,6 +208,21 @@ public:
     };
     OwedDelete oweCloudDelete(std::int64_t number, const SectionIdentifier& section, const std::string& fileName);
 
+    // The user's delete of the cloud draft `number` (the orders screen), with its stored draft `draft`
+    // when the row has one, is about to leave. Before it leaves the device's note says so: its delete
+    // owed, with the session it goes with, and the draft's file to go. A stop before the answer is then
+    // finished at the next start (the file goes, the delete is sent again); meanwhile no copy carries
+    // the number. When the note cannot say so the request must not leave: why.
+    std::optional<NoteFailure> cloudDeleteLeaves(std::int64_t number, const SectionIdentifier& section, const std::optional<DraftFile>& draft);
+    // Its end. Deleted, or no such draft: cloudDraftDeleted. Answered without deleting it (or it never
+    // left): the draft is as it was, and nothing is owed. No answer: the server may have deleted it,
+    // and its delete stays owed, sent by the runs; the draft's file is still to go.
+    void cloudDeleteRefused(std::int64_t number, const SectionIdentifier& section, const std::optional<DraftFile>& draft);
+    void cloudDeleteUnanswered(std::int64_t number, const SectionIdentifier& section);
+    // The user deleted the stored draft with its cloud draft, and the disk kept its file: nothing
+    // uploads it any more, and the next start removes it.
+    void draftNotRemoved(const DraftFile& draft);
+
     // ---- Sends to print ----
 
     // A send to print of an order that names a cloud draft (a cloud copy sent from its editor, or
@@ -337,5 +352,8 @@ private:
     // The number the draft named when the upload took it: the reply's goes in only while the file
     // names it still, also when it went without it (a send to print may have used it up).
     std::optional<std::int64_t> takenFrom_;
+    // The user whose session the request leaves with: the cloud draft it makes is that user's, and
+    // only that session deletes it, whoever is logged in when the answer comes.
+    std::optional<std::string> account_;
     bool ended_ = false;
 };

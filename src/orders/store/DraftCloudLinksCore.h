@@ -90,6 +90,9 @@ struct Link {
     std::uint64_t lastTried = 0;   // when its upload last began, counted in uploads; 0: never
     std::optional<OwedNumber> owed;
     std::optional<OrderKey> key;   // the order the draft is, as last read
+    // The user deleted the draft as saved in this version (with its cloud draft): its file is to go,
+    // which the device's note says, so that a start after a stop removes it.
+    std::optional<std::int64_t> removal;
     // The table said to forget it: whoever holds it lets it go once no upload of it is on its way.
     bool forgotten = false;
 };
@@ -105,6 +108,9 @@ struct OwedDeletion {
     bool kept = false;       // in the device's note, which outlives the process
     std::string fileName;    // of the draft whose delete it is, when known: what the user is told
     bool told = false;       // that the device could not note it
+    // The user's own delete from the orders screen, on its way: an answer that deletes nothing drops
+    // it (the draft is as it was), no answer leaves it owed.
+    bool userRequest = false;
 };
 
 // A cloud draft a send to print carried.
@@ -116,6 +122,9 @@ struct Spent {
     // The orders whose sends carried it, which alone may send it again; none known (a note of an
     // earlier version, a start that found the note lost): no order may.
     std::set<OrderKey> orders;
+    // No send used it up: the server deleted it, and its number is nobody's. Noted only while a
+    // stored order may still name it.
+    bool deleted = false;
 };
 
 // What an event is about, beyond the draft it happens to, and what its consequences did.
@@ -211,9 +220,12 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     Link* linkOf(const UploadOf& draft);
     // The number the draft carries as the device knows it: the file's, else one kept aside.
     static std::optional<std::int64_t> knownNumber(const std::optional<std::int64_t>& inFile, const Link& link);
-    // The same, unless a send to print may have used it up: the number an upload carries, a row
-    // pairs by and a delete names.
+    // The same, unless it is no cloud draft of the draft's any more: the number an upload carries, a
+    // row pairs by and a delete names.
     std::optional<std::int64_t> liveNumber(const std::optional<std::int64_t>& inFile, const Link& link) const;
+    // No copy carries the cloud draft's number any more: a send to print may have used it up (for an
+    // order, another order's send), the server deleted it, or its delete is owed or on its way.
+    bool noMoreLocked(const CloudDraft& cloudDraft, const std::optional<OrderKey>& sentBy = std::nullopt) const;
     // Used up: a send to print carried the cloud draft and may have placed it, or is on its way and
     // may be placing it now. For an order (`sentBy`), only by another order's send: its own send,
     // sent again, is the same request. The one test of it, which everything reads.
@@ -231,6 +243,8 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     void dropOwedNumber(Link& link, bool& noteChanged);
     // What the store tells of a draft saved over or deleted.
     void changed(const OrderDiskManager::Change& change);
+    // At a start: the files of the drafts the user deleted that stayed go, where the disk lets them.
+    void removeDeletedFiles();
     void finish(After& after);
     // Tells the listeners of `change` once the lock is given up.
     void tellNumberLocked(NumberChange change, After& after);
@@ -271,15 +285,17 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     void deletionAnswered(const CloudDraft& cloudDraft, DeletionOutcome outcome);
     // The deletions owed of the cloud draft go no more (one on its way excepted).
     bool dropDeletionsLocked(const CloudDraft& cloudDraft);
+    // The user's delete of the cloud draft ended without deleting it, or with no answer.
+    void userDeleteEnded(const CloudDraft& cloudDraft, const std::optional<DraftFile>& draft, bool answered);
 
     // ---- Sends to print (DraftCloudLinksPrints.cpp) ----
 
     // A send of the cloud draft by the order leaves; why not when the note cannot say so.
     std::optional<NoteFailure> printSendLeaves(const CloudDraft& cloudDraft, const std::optional<OrderKey>& order);
     void printSendEnded(const CloudDraft& cloudDraft, draftcloud::Event event);
-    // A used-up cloud draft: it leaves every stored draft that names it, the other orders kept in
-    // the outbox, and the editors.
-    void usedUpLocked(const CloudDraft& cloudDraft, draftcloud::Event event, After& after);
+    // A used-up cloud draft, or one the server deleted: it leaves every stored draft that names it,
+    // the other orders kept in the outbox (every one, for a deleted one), and the editors.
+    void usedUpLocked(const CloudDraft& cloudDraft, draftcloud::Event event, After& after, bool deleted = false);
     // The used-up number leaves the outbox orders that name it but those of the orders that sent it;
     // false when the disk refused for one.
     bool clearFromOtherOrdersLocked(const CloudDraft& cloudDraft, const draftcloud::Spent& entry);

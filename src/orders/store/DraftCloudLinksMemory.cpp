@@ -69,7 +69,7 @@ void DraftCloudLinks::Core::readNoteLocked()
     }
     for (const DraftCloudLinksNote::Spent& entry : read.note.spent) {
         Spent& kept = spent[{ entry.kind, entry.number }];
-        kept = Spent { 0, true, entry.inDrafts || entry.onItsWay, ++spentCount, {} };
+        kept = Spent { 0, true, entry.inDrafts || entry.onItsWay, ++spentCount, {}, entry.deleted };
         kept.orders.insert(entry.orders.begin(), entry.orders.end());
         if (entry.onItsWay)
             stopped.insert({ entry.kind, entry.number });
@@ -102,12 +102,29 @@ void DraftCloudLinks::Core::readNoteLocked()
             continue;
         }
         made.insert(cloudDraft);
-        deletions.push_back({ cloudDraft, deletion.section, false, std::nullopt, deletion.account, true, {}, false });
+        deletions.push_back({ cloudDraft, deletion.section, false, std::nullopt, deletion.account, true, {}, false, false });
     }
     settleSpentAtStartLocked(stopped);
+    // The drafts the user deleted whose files stayed (the process stopped before they went, or the
+    // disk kept them): nothing uploads them, and their files go once the start is read. A file
+    // saved since, or another under the name, is not the one the user deleted.
+    bool removalDropped = false;
+    for (const DraftCloudLinksNote::Removal& removal : read.note.removals) {
+        const std::optional<DraftHeader> header = readHeader(store, removal.kind, removal.file);
+        if (!header || header->identity != removal.identity || header->revision > removal.revision) {
+            removalDropped = true;
+            continue;
+        }
+        Link* link = adoptLocked(removal.kind, removal.file, header);
+        link->removal = removal.revision;
+        EventContext context;
+        After none;
+        bool noteChanged = false;
+        apply(*link, Event::userDeleted, context, none, noteChanged);
+    }
     // What the note held for files that are gone or took numbers of their own is owed no more; an
     // earlier note's deletions are said to be the device's own from now on.
-    if (!owedFromNote.empty() || notOwed || !stopped.empty() || (!read.note.made && !deletions.empty())) {
+    if (!owedFromNote.empty() || notOwed || !stopped.empty() || removalDropped || (!read.note.made && !deletions.empty())) {
         owedFromNote.clear();
         writeNoteLocked();
     }
@@ -123,6 +140,8 @@ bool DraftCloudLinks::Core::writeNoteLocked()
     for (const auto& [key, link] : links) {
         if (link.owed)
             note.numbers.push_back({ link.kind, link.fileName, link.identity, link.owed->number, link.owed->serverRevision, link.owed->account });
+        if (link.removal && !link.forgotten)
+            note.removals.push_back({ link.kind, link.fileName, link.identity, *link.removal });
     }
     note.made.emplace();
     for (const OwedDeletion& deletion : deletions) {
@@ -137,10 +156,13 @@ bool DraftCloudLinks::Core::writeNoteLocked()
     std::size_t settled = 0;
     for (const auto& [cloudDraft, entry] : kept) {
         const bool onItsWay = entry.onItsWay > 0 && !entry.usedUp;
+        // A deleted one matters across a stop only while a stored order may still name it.
+        if (entry.deleted && !entry.inDrafts)
+            continue;
         if (!onItsWay && !entry.inDrafts && entry.usedUp && ++settled > usedUpMemory)
             continue;
         note.spent.push_back({ cloudDraft.first, cloudDraft.second, entry.onItsWay > 0, entry.inDrafts,
-            std::vector<OrderKey>(entry.orders.begin(), entry.orders.end()) });
+            std::vector<OrderKey>(entry.orders.begin(), entry.orders.end()), entry.deleted });
     }
     if (const foundation::WriteResult written = writeDraftCloudLinksNote(notePath(), note); !written) {
         noteFailure = NoteFailure { false, written.error };
@@ -178,8 +200,8 @@ DraftCloudLinks::Core::Link* DraftCloudLinks::Core::adoptLocked(DraftKind kind, 
     // A number the note kept counts while the file has taken none of its own.
     if (auto noted = owedFromNote.extract(key); noted && !header->number)
         link.owed = noted.mapped().second;
-    // A number a send to print used up counts for nothing, whatever the file still says.
-    const auto usedUp = [&](std::int64_t number) { return mayBeUsedUpLocked({ kind, number }); };
+    // A number no copy carries any more counts for nothing, whatever the file still says.
+    const auto usedUp = [&](std::int64_t number) { return noMoreLocked({ kind, number }); };
     link.state = stateAtStart(!link.owed && header->number && !usedUp(*header->number) && header->serverRevision == header->revision,
         link.owed && !usedUp(link.owed->number) && link.owed->serverRevision == header->revision);
     return &links.emplace(key, std::move(link)).first->second;
@@ -201,9 +223,15 @@ std::optional<std::int64_t> DraftCloudLinks::Core::knownNumber(const std::option
 std::optional<std::int64_t> DraftCloudLinks::Core::liveNumber(const std::optional<std::int64_t>& inFile, const Link& link) const
 {
     const std::optional<std::int64_t> number = knownNumber(inFile, link);
-    if (number && mayBeUsedUpLocked({ link.kind, *number }))
+    if (number && noMoreLocked({ link.kind, *number }))
         return std::nullopt;
     return number;
+}
+
+bool DraftCloudLinks::Core::noMoreLocked(const CloudDraft& cloudDraft, const std::optional<OrderKey>& sentBy) const
+{
+    return mayBeUsedUpLocked(cloudDraft, sentBy)
+        || std::ranges::any_of(deletions, [&](const OwedDeletion& deletion) { return deletion.cloudDraft == cloudDraft; });
 }
 
 bool DraftCloudLinks::Core::mayBeUsedUpLocked(const CloudDraft& cloudDraft, const std::optional<OrderKey>& sentBy) const
@@ -259,6 +287,10 @@ void DraftCloudLinks::Core::apply(Link& link, Event event, EventContext& context
     link.state = cell.next;
     if (cell.has(draftsync::dropOwedNumber))
         dropOwedNumber(link, noteChanged);
+    if (cell.has(draftsync::dropRemoval) && link.removal) {
+        link.removal.reset();
+        noteChanged = true;
+    }
     if (cell.has(draftsync::clearNumber) && context.number) {
         if (link.owed && link.owed->number == *context.number)
             dropOwedNumber(link, noteChanged);
@@ -277,7 +309,7 @@ void DraftCloudLinks::Core::apply(Link& link, Event event, EventContext& context
             // The device's own, which a delete owed across a stop must show.
             if (link.key)
                 OrderSendStates::shared().linkServerOrder(serverKindOf(link.kind), *context.number, *link.key);
-            oweDeletionLocked(*context.number, context.upload->draft().section, network.accessTokenAccount(), link.fileName, true, after);
+            oweDeletionLocked(*context.number, context.upload->draft().section, context.upload->account_, link.fileName, true, after);
         }
     }
     if (cell.has(draftsync::dropWaitingUploads)) {
@@ -285,8 +317,10 @@ void DraftCloudLinks::Core::apply(Link& link, Event event, EventContext& context
             after.push_back([start = std::move(waiting.start)] { dispatch::main().async([start] { start(nullptr); }); });
         link.waiting.clear();
     }
-    if (cell.has(draftsync::forget))
+    if (cell.has(draftsync::forget)) {
         link.forgotten = true;
+        noteChanged = noteChanged || link.removal.has_value();
+    }
     // The disk refused the number: it is kept aside, which is the next event.
     if (cell.has(draftsync::writeNumber) && context.numberRefused)
         keepReplyAsideLocked(link, context, after, noteChanged);
@@ -307,8 +341,12 @@ void DraftCloudLinks::Core::applyToDraftsNaming(DraftKind kind, std::int64_t num
     for (const StoredOrderFileInfo& file : files.value_or(std::vector<StoredOrderFileInfo> {})) {
         const std::optional<DraftHeader> header = readHeader(store, kind, file.fileName);
         Link* link = header ? adoptLocked(kind, file.fileName, header) : nullptr;
-        if (link && knownNumber(header->number, *link) == number)
-            apply(*link, event, context, after, noteChanged);
+        if (!link || knownNumber(header->number, *link) != number)
+            continue;
+        apply(*link, event, context, after, noteChanged);
+        // An upload on its way keeps the number in the file until its reply replaces it.
+        if (isSending(link->state))
+            context.numberStays = true;
     }
 }
 
@@ -362,6 +400,35 @@ void DraftCloudLinks::Core::tellNumberLocked(NumberChange change, After& after)
         else
             dispatch::main().async(tell);
     });
+}
+
+void DraftCloudLinks::Core::removeDeletedFiles()
+{
+    struct Due {
+        DraftKind kind;
+        std::string fileName;
+        FileIdentity identity;
+        std::int64_t revision;
+    };
+    std::vector<Due> due;
+    {
+        std::lock_guard lock(mutex);
+        ensureDeviceLocked();
+        for (const auto& [key, link] : links) {
+            if (link.state == State::removing && link.removal && !link.forgotten)
+                due.push_back({ link.kind, link.fileName, link.identity, *link.removal });
+        }
+    }
+    // Outside the lock: the store tells of each delete, and the table forgets the draft.
+    for (const Due& each : due) {
+        const std::optional<DraftHeader> header = readHeader(store, each.kind, each.fileName);
+        if (!header || header->identity != each.identity || header->revision > each.revision)
+            continue;
+        const bool removed = withDraftDocument(each.kind,
+            [&]<class Document>(std::type_identity<Document>) { return store.deleteStoredOrderFile<Document>(each.fileName, Folder::draft); });
+        if (!removed)
+            std::clog << "The draft " << each.fileName << " the user deleted stays on the device: its file cannot be removed yet" << std::endl;
+    }
 }
 
 void DraftCloudLinks::Core::finish(After& after)

@@ -36,6 +36,14 @@ struct StoredSpent {
     bool onItsWay = false;
     bool inDrafts = false;
     std::optional<std::vector<std::string>> orders;
+    std::optional<bool> deleted;
+};
+
+struct StoredRemoval {
+    std::string kind;
+    std::string file;
+    std::optional<std::string> identity;
+    std::int64_t revision = 0;
 };
 
 struct RecordFile {
@@ -43,6 +51,7 @@ struct RecordFile {
     std::vector<StoredDeletion> deletions;
     std::optional<std::vector<StoredCloudDraft>> made;
     std::optional<std::vector<StoredSpent>> spent;
+    std::optional<std::vector<StoredRemoval>> removals;
 };
 
 }
@@ -89,6 +98,18 @@ struct json::Codable<StoredSpent> {
         t.required("on_its_way", &StoredSpent::onItsWay);
         t.required("in_drafts", &StoredSpent::inDrafts);
         t.optional("orders", &StoredSpent::orders);
+        t.optional("deleted", &StoredSpent::deleted);
+    }
+};
+
+template <>
+struct json::Codable<StoredRemoval> {
+    static void describe(json::Table<StoredRemoval>& t)
+    {
+        t.required("kind", &StoredRemoval::kind);
+        t.required("file", &StoredRemoval::file);
+        t.optional("identity", &StoredRemoval::identity);
+        t.required("revision", &StoredRemoval::revision);
     }
 };
 
@@ -100,6 +121,7 @@ struct json::Codable<RecordFile> {
         t.required("deletions", &RecordFile::deletions);
         t.optional("made", &RecordFile::made);
         t.optional("spent", &RecordFile::spent);
+        t.optional("removals", &RecordFile::removals);
     }
 };
 
@@ -143,7 +165,13 @@ DraftCloudLinksNoteRead readDraftCloudLinksNote(const std::filesystem::path& pat
     }
     for (const StoredSpent& spent : decoded->spent.value_or(std::vector<StoredSpent> {})) {
         if (const std::optional<DraftKind> kind = draftKindNamed(spent.kind))
-            read.note.spent.push_back({ *kind, spent.id, spent.onItsWay, spent.inDrafts, spent.orders.value_or(std::vector<std::string> {}) });
+            read.note.spent.push_back({ *kind, spent.id, spent.onItsWay, spent.inDrafts, spent.orders.value_or(std::vector<std::string> {}),
+                spent.deleted.value_or(false) });
+    }
+    for (const StoredRemoval& removal : decoded->removals.value_or(std::vector<StoredRemoval> {})) {
+        const std::optional<DraftKind> kind = draftKindNamed(removal.kind);
+        if (kind && foundation::isSafePathComponent(removal.file))
+            read.note.removals.push_back({ *kind, removal.file, removal.identity, removal.revision });
     }
     return read;
 }
@@ -176,7 +204,12 @@ foundation::WriteResult writeDraftCloudLinksNote(const std::filesystem::path& pa
         file.spent.emplace();
         for (const DraftCloudLinksNote::Spent& spent : note.spent)
             file.spent->push_back({ std::string(draftKindName(spent.kind)), spent.number, spent.onItsWay, spent.inDrafts,
-                spent.orders.empty() ? std::nullopt : std::optional(spent.orders) });
+                spent.orders.empty() ? std::nullopt : std::optional(spent.orders), spent.deleted ? std::optional(true) : std::nullopt });
+    }
+    if (!note.removals.empty()) {
+        file.removals.emplace();
+        for (const DraftCloudLinksNote::Removal& removal : note.removals)
+            file.removals->push_back({ std::string(draftKindName(removal.kind)), removal.file, removal.identity, removal.revision });
     }
     const std::optional<std::string> encoded = json::encode(file, json::Output::compact);
     const foundation::WriteResult written

@@ -1,8 +1,9 @@
 #pragma once
 // The device's note of what it knows of the cloud drafts beyond the drafts' own files
 // (Documents/"draftCloudLinks", owner-only): numbers the disk refused, cloud drafts to delete (with
-// the user whose session may delete them, and which of them the device's own uploads made), and
-// cloud drafts a send to print used up or may be using. It is there only while it holds something.
+// the user whose session may delete them, and which of them are the device's to delete), cloud
+// drafts a send to print used up or may be using, and drafts the user deleted whose files are still
+// to go. It is there only while it holds something.
 // This is its file and nothing else: what it holds is decided by DraftCloudLinks.
 #include <cstdint>
 #include <filesystem>
@@ -47,6 +48,15 @@ struct DraftCloudLinksNote {
         bool inDrafts = false;     // a stored order may still name it
         // The orders whose sends carried it; none in a note of an earlier version.
         std::vector<OrderKey> orders;
+        // No send used it up: the server deleted it. Noted only while a stored order may name it.
+        bool deleted = false;
+    };
+    // A stored draft the user deleted (as saved in that version), whose file is still to go.
+    struct Removal {
+        DraftKind kind = DraftKind::brochure;
+        std::string file;                      // in the drafts folder, with its extension
+        std::optional<std::string> identity;   // of the file; none for one without an identity
+        std::int64_t revision = 0;
     };
 
     std::vector<OwedNumber> numbers;
@@ -55,8 +65,9 @@ struct DraftCloudLinksNote {
     // version, which did not say.
     std::optional<std::vector<Made>> made;
     std::vector<Spent> spent;
+    std::vector<Removal> removals;
 
-    bool empty() const { return numbers.empty() && deletions.empty() && spent.empty(); }
+    bool empty() const { return numbers.empty() && deletions.empty() && spent.empty() && removals.empty(); }
 };
 
 // What reading the note found: nothing owed when there is no note. `error` when it cannot be read

@@ -26,8 +26,15 @@ bool DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const Section
     const CloudDraft cloudDraft { *kind, number };
     if (mayBeUsedUpLocked(cloudDraft))
         return true;
+    // Owed already (the user's delete that got no answer): it stays as it is.
+    if (const auto owed = std::ranges::find(deletions, cloudDraft, &OwedDeletion::cloudDraft); owed != deletions.end()) {
+        owed->userRequest = false;
+        if (!sendNow)
+            tellOwedLocked(after);
+        return owed->kept;
+    }
     made.insert(cloudDraft);
-    deletions.push_back({ cloudDraft, section, sendNow, std::nullopt, account, false, fileName, false });
+    deletions.push_back({ cloudDraft, section, sendNow, std::nullopt, account, false, fileName, false, false });
     const bool kept = writeNoteLocked();
     if (sendNow)
         after.push_back([self = shared_from_this(), cloudDraft, section] { self->sendDeletion(cloudDraft, section, [](bool) {}); });
@@ -92,8 +99,8 @@ void DraftCloudLinks::Core::deletionAnswered(const CloudDraft& cloudDraft, Delet
         case DeletionOutcome::settled: {
             OrderSendStates::shared().forgetServerOrder(serverKindOf(cloudDraft.first), cloudDraft.second);
             deletions.erase(found);
-            dropDeletionsLocked(cloudDraft);
-            writeNoteLocked();
+            // Its number leaves every copy that may still name it.
+            usedUpLocked(cloudDraft, Event::cloudDraftDeleted, after, true);
             break;
         }
         case DeletionOutcome::waitsForLogin:
@@ -223,27 +230,136 @@ void DraftCloudLinks::whenWorkIsOwed(std::function<void()> listener)
 
 void DraftCloudLinks::cloudDraftDeleted(std::int64_t number, const SectionIdentifier& section)
 {
-    const std::optional<DraftKind> found = draftKindOf(section);
-    if (!found)
+    const std::optional<DraftKind> kind = draftKindOf(section);
+    if (!kind)
         return;
-    const DraftKind kind = *found;
     // A deleted cloud draft is no order of the device's any more.
-    OrderSendStates::shared().forgetServerOrder(serverKindOf(kind), number);
+    OrderSendStates::shared().forgetServerOrder(serverKindOf(*kind), number);
     Core::After after;
     {
         std::lock_guard lock(core_->mutex);
         core_->ensureDeviceLocked();
-        core_->gone.insert({ kind, number });
-        ++core_->changes;
-        bool noteChanged = core_->dropDeletionsLocked({ kind, number });
-        EventContext context { number };
-        context.heard = NumberChange { kind, {}, number, std::nullopt };
-        core_->applyToDraftsNaming(kind, number, Event::cloudDraftDeleted, context, after, noteChanged);
-        // An editor's draft may name it with no stored draft that does (a cloud copy opened).
-        if (!context.editorsTold)
-            core_->tellNumberLocked(*context.heard, after);
-        if (noteChanged)
-            core_->writeNoteLocked();
+        const CloudDraft cloudDraft { *kind, number };
+        // Nothing is left to delete; a delete of it on its way finds nothing when it comes.
+        std::erase_if(core_->deletions, [&](const OwedDeletion& deletion) { return deletion.cloudDraft == cloudDraft; });
+        core_->made.erase(cloudDraft);
+        // Its number leaves every stored draft and outbox order that names it, and the editors.
+        core_->usedUpLocked(cloudDraft, Event::cloudDraftDeleted, after, true);
+    }
+    core_->finish(after);
+}
+
+std::optional<NoteFailure> DraftCloudLinks::cloudDeleteLeaves(std::int64_t number, const SectionIdentifier& section,
+    const std::optional<DraftFile>& draft)
+{
+    const std::optional<DraftKind> kind = draftKindOf(section);
+    if (!kind)
+        return std::nullopt;
+    std::lock_guard lock(core_->mutex);
+    core_->ensureDeviceLocked();
+    const CloudDraft cloudDraft { *kind, number };
+    // One a send to print may have used up is never deleted, and one deleted already owes nothing.
+    if (core_->mayBeUsedUpLocked(cloudDraft))
+        return std::nullopt;
+    const auto found = std::ranges::find(core_->deletions, cloudDraft, &OwedDeletion::cloudDraft);
+    const bool added = found == core_->deletions.end();
+    if (added) {
+        // It goes with the session there is now.
+        core_->deletions.push_back({ cloudDraft, section, true, std::nullopt, core_->network.accessTokenAccount(), false,
+            draft ? draft->fileName : std::string(), false, true });
+    } else {
+        found->sending = true;
+    }
+    const bool madeBefore = !core_->made.insert(cloudDraft).second;
+    Link* link = nullptr;
+    std::optional<std::int64_t> removalBefore;
+    if (draft) {
+        if (const std::optional<DraftHeader> header = readHeader(core_->store, draft->kind, draft->fileName)) {
+            link = core_->adoptLocked(draft->kind, draft->fileName, header);
+            removalBefore = link->removal;
+            link->removal = header->revision;
+        }
+    }
+    if (core_->writeNoteLocked())
+        return std::nullopt;
+    // Nothing of it could be noted: it does not leave, and all stays as it was.
+    if (added)
+        core_->deletions.pop_back();
+    else
+        found->sending = false;
+    if (!madeBefore)
+        core_->made.erase(cloudDraft);
+    if (link)
+        link->removal = removalBefore;
+    return core_->noteFailure;
+}
+
+void DraftCloudLinks::cloudDeleteRefused(std::int64_t number, const SectionIdentifier& section, const std::optional<DraftFile>& draft)
+{
+    const std::optional<DraftKind> kind = draftKindOf(section);
+    if (!kind)
+        return;
+    Core::After after;
+    {
+        std::lock_guard lock(core_->mutex);
+        core_->ensureDeviceLocked();
+        const CloudDraft cloudDraft { *kind, number };
+        const auto found = std::ranges::find(core_->deletions, cloudDraft, &OwedDeletion::cloudDraft);
+        if (found != core_->deletions.end()) {
+            if (found->userRequest) {
+                core_->deletions.erase(found);
+                core_->dropDeletionsLocked(cloudDraft);
+            } else {
+                // Owed from before (a delete that got no answer): the server may have deleted it.
+                found->sending = false;
+                core_->tellOwedLocked(after);
+            }
+        }
+        // The user's draft is as it was.
+        if (draft) {
+            if (const std::optional<DraftHeader> header = readHeader(core_->store, draft->kind, draft->fileName))
+                core_->adoptLocked(draft->kind, draft->fileName, header)->removal.reset();
+        }
+        core_->writeNoteLocked();
+    }
+    core_->finish(after);
+}
+
+void DraftCloudLinks::cloudDeleteUnanswered(std::int64_t number, const SectionIdentifier& section)
+{
+    const std::optional<DraftKind> kind = draftKindOf(section);
+    if (!kind)
+        return;
+    Core::After after;
+    {
+        std::lock_guard lock(core_->mutex);
+        core_->ensureDeviceLocked();
+        const auto found = std::ranges::find(core_->deletions, CloudDraft { *kind, number }, &OwedDeletion::cloudDraft);
+        if (found == core_->deletions.end())
+            return;
+        // Owed from now on; the runs send it once the user has chosen how to go on.
+        found->sending = false;
+        found->userRequest = false;
+    }
+    core_->finish(after);
+}
+
+void DraftCloudLinks::draftNotRemoved(const DraftFile& draft)
+{
+    Core::After after;
+    {
+        std::lock_guard lock(core_->mutex);
+        core_->ensureDeviceLocked();
+        const std::optional<DraftHeader> header = readHeader(core_->store, draft.kind, draft.fileName);
+        if (!header)
+            return;
+        Link* link = core_->adoptLocked(draft.kind, draft.fileName, header);
+        if (!link->removal)
+            link->removal = header->revision;
+        EventContext context;
+        bool noteChanged = false;
+        core_->apply(*link, Event::userDeleted, context, after, noteChanged);
+        core_->writeNoteLocked();
     }
     core_->finish(after);
 }

@@ -1,5 +1,6 @@
 // The sends to print that carry a cloud draft's number: noted on the device before their request
 // leaves, with the order they are, and ended by how they ended, a stop on the way included.
+#include <charconv>
 #include <iostream>
 
 #include "orders/sendstates/OrderSendStates.h"
@@ -77,10 +78,11 @@ void DraftCloudLinks::Core::printSendEnded(const CloudDraft& cloudDraft, Event e
     finish(after);
 }
 
-void DraftCloudLinks::Core::usedUpLocked(const CloudDraft& cloudDraft, Event event, After& after)
+void DraftCloudLinks::Core::usedUpLocked(const CloudDraft& cloudDraft, Event event, After& after, bool deleted)
 {
     Spent& entry = spent[cloudDraft];
     entry.usedUp = true;
+    entry.deleted = entry.deleted || deleted;
     entry.since = ++spentCount;
     // An upload on its way that named it brings the number of the cloud draft that takes its place.
     gone.insert(cloudDraft);
@@ -151,32 +153,53 @@ void DraftCloudLinks::Core::settleSpentAtStartLocked(const std::set<CloudDraft>&
 
 void DraftCloudLinks::Core::usedUpByTheRecordOfSendsLocked(std::set<CloudDraft>& stopped)
 {
-    // Without the note, the record of sends says which stored drafts' cloud drafts a send may have
-    // made the order it placed: the drafts whose orders have a send that may have placed them (one
-    // stopped on its way included). Nothing deletes those, and their numbers leave the drafts, as a
-    // stopped send leaves them: failing closed, a cloud draft may stay unused in the cloud.
+    // Without the note, the record of sends says which cloud drafts a send may have made the order
+    // it placed (one stopped on its way included). Nothing deletes those, and their numbers leave
+    // every copy but the order's own, as a stopped send leaves them: failing closed, a cloud draft
+    // may stay unused in the cloud.
     OrderSendStates& record = OrderSendStates::shared();
+    const auto usedUp = [&](const CloudDraft& cloudDraft, const OrderKey& key) {
+        Spent& entry = spent[cloudDraft];
+        entry.usedUp = true;
+        entry.inDrafts = true;
+        entry.since = ++spentCount;
+        entry.orders.insert(key);
+        stopped.insert(cloudDraft);
+    };
+    // The cloud drafts the sends carried, whichever copy of whichever order, for whichever bar.
+    for (const OrderSendStates::CarriedCloudDraft& carried : record.cloudDraftsSendsMayHavePlaced()) {
+        for (const DraftKind kind : draftKinds) {
+            const std::string prefix = std::string(serverKindOf(kind)) + ":";
+            if (!carried.serverOrder.starts_with(prefix))
+                continue;
+            std::int64_t number = 0;
+            const char* first = carried.serverOrder.data() + prefix.size();
+            const char* last = carried.serverOrder.data() + carried.serverOrder.size();
+            if (const auto [end, error] = std::from_chars(first, last, number); error == std::errc() && end == last)
+                usedUp({ kind, number }, carried.key);
+        }
+    }
+    // A record of an earlier version did not note them: the stored orders whose own sends may have
+    // placed them say so, a draft by the order its number is linked to, an outbox order by its own.
     for (const DraftKind kind : draftKinds) {
         withDraftDocument(kind, [&]<class Document>(std::type_identity<Document>) {
-            for (const StoredOrderFileInfo& file : store.listFiles<Document>(Folder::draft).value_or(std::vector<StoredOrderFileInfo> {})) {
-                const std::optional<Document> document = store.load<Document>(file.fileName, Folder::draft);
-                if (!document || !document->orderIdentifier)
-                    continue;
-                const std::string_view serverKind = serverKindOf(kind);
-                const OrderKey key = record.orderKeyOfServerOrder(serverKind, *document->orderIdentifier);
-                if (key == serverOrderKey(serverKind, *document->orderIdentifier))
-                    continue;
-                const OrderSendStates::Reading reading = record.stateOf(key);
-                // A send of this run on its way is told beside the state, which may say nothing yet.
-                if (!reading.problem && (!reading.state || (reading.state->question == SendQuestion::none && !reading.state->inFlight)))
-                    continue;
-                const CloudDraft cloudDraft { kind, *document->orderIdentifier };
-                Spent& entry = spent[cloudDraft];
-                entry.usedUp = true;
-                entry.inDrafts = true;
-                entry.since = ++spentCount;
-                entry.orders.insert(key);
-                stopped.insert(cloudDraft);
+            const std::string_view serverKind = serverKindOf(kind);
+            for (const Folder folder : { Folder::draft, Folder::outbox }) {
+                for (const StoredOrderFileInfo& file : store.listFiles<Document>(folder).value_or(std::vector<StoredOrderFileInfo> {})) {
+                    const std::optional<Document> document = store.load<Document>(file.fileName, folder);
+                    if (!document || !document->orderIdentifier)
+                        continue;
+                    const std::int64_t number = *document->orderIdentifier;
+                    const std::optional<OrderKey> key
+                        = folder == Folder::draft ? std::optional(record.orderKeyOfServerOrder(serverKind, number)) : orderKeyOf(*document);
+                    if (!key || *key == serverOrderKey(serverKind, number))
+                        continue;
+                    const OrderSendStates::Reading reading = record.stateOf(*key);
+                    // A send of this run on its way is told beside the state, which may say nothing yet.
+                    if (!reading.problem && (!reading.state || (reading.state->question == SendQuestion::none && !reading.state->inFlight)))
+                        continue;
+                    usedUp({ kind, number }, *key);
+                }
             }
         });
     }
@@ -192,8 +215,9 @@ DraftCloudLinks::PrintSendNoted DraftCloudLinks::printSendLeaves(DraftKind kind,
     {
         std::lock_guard lock(core_->mutex);
         core_->ensureDeviceLocked();
-        // Another order's send may have made it the order it placed: this one is a new order.
-        if (core_->mayBeUsedUpLocked({ kind, *number }, order))
+        // Another order's send may have made it the order it placed, or the server deleted it (or
+        // is deleting it): this one is a new order.
+        if (core_->noMoreLocked({ kind, *number }, order))
             number.reset();
     }
     if (!number)
@@ -213,7 +237,8 @@ bool DraftCloudLinks::mayBeUsedUp(std::int64_t number, const SectionIdentifier& 
         return false;
     std::lock_guard lock(core_->mutex);
     core_->ensureDeviceLocked();
-    return core_->mayBeUsedUpLocked({ *kind, number });
+    const auto found = core_->spent.find({ *kind, number });
+    return core_->mayBeUsedUpLocked({ *kind, number }) && !found->second.deleted;
 }
 
 // ---- PrintSend ----

@@ -21,7 +21,9 @@ DraftCloudLinks::UploadHandle DraftCloudLinks::Core::beginLocked(Link& link, con
     link.revision = std::max(link.revision, draft.version.revision);
     if (noteChanged)
         writeNoteLocked();
-    return UploadHandle(new Upload(weak_from_this(), draft, link.uploading->id));
+    UploadHandle handle(new Upload(weak_from_this(), draft, link.uploading->id));
+    handle->account_ = network.accessTokenAccount();
+    return handle;
 }
 
 void DraftCloudLinks::Core::endUploadLocked(const std::string& key, After& after)
@@ -34,7 +36,7 @@ void DraftCloudLinks::Core::endUploadLocked(const std::string& key, After& after
     while (!link.waiting.empty()) {
         Waiting next = std::move(link.waiting.front());
         link.waiting.pop_front();
-        if (serverHoldsSavedVersion(link.state) || next.draft.version.identity != link.identity) {
+        if (!uploadMayBegin(link.state) || next.draft.version.identity != link.identity) {
             after.push_back([start = std::move(next.start)] { dispatch::main().async([start] { start(nullptr); }); });
             continue;
         }
@@ -53,7 +55,7 @@ DraftCloudLinks::UploadHandle DraftCloudLinks::Core::beginUpload(const UploadOf&
         std::lock_guard lock(mutex);
         ensureDeviceLocked();
         Link* link = adoptLocked(draft.kind, draft.fileName, std::nullopt);
-        if (!link || link->identity != draft.version.identity || link->uploading || serverHoldsSavedVersion(link->state))
+        if (!link || link->identity != draft.version.identity || link->uploading || !uploadMayBegin(link->state))
             return nullptr;
         handle = beginLocked(*link, draft, after);
     }
@@ -74,7 +76,7 @@ void DraftCloudLinks::Core::queueUpload(const UploadOf& draft, std::function<voi
                 link->waiting.push_back({ draft, std::move(start) });
                 return;
             }
-            if (!serverHoldsSavedVersion(link->state))
+            if (uploadMayBegin(link->state))
                 handle = beginLocked(*link, draft, after);
         }
     }
@@ -109,7 +111,7 @@ bool DraftCloudLinks::Core::writeReplyLocked(Link& link, EventContext& context, 
 {
     const Upload& upload = *context.upload;
     const std::int64_t number = *context.number;
-    const std::optional<std::string> account = network.accessTokenAccount();
+    const std::optional<std::string>& account = upload.account_;
     bool sameFile = false;
     bool linked = false;
     std::optional<std::pair<std::string_view, OrderKey>> serverOrderOf;
@@ -153,7 +155,7 @@ bool DraftCloudLinks::Core::writeReplyLocked(Link& link, EventContext& context, 
 
 void DraftCloudLinks::Core::keepReplyAsideLocked(Link& link, EventContext& context, After& after, bool& noteChanged)
 {
-    link.owed = OwedNumber { *context.number, context.upload->draft_.version.revision, network.accessTokenAccount(), false };
+    link.owed = OwedNumber { *context.number, context.upload->draft_.version.revision, context.upload->account_, false };
     const bool kept = writeNoteLocked();
     context.recorded.keptAside = kept;
     context.numberRefused = false;
@@ -199,6 +201,8 @@ std::optional<std::int64_t> DraftCloudLinks::Core::takeNumberLocked(Upload& uplo
     // takes the place of the one the draft named.
     upload.takenFrom_ = knownNumber(inFile, link);
     upload.sentWith_ = liveNumber(inFile, link);
+    // The request leaves now, with the session there is.
+    upload.account_ = network.accessTokenAccount();
     return upload.sentWith_;
 }
 
@@ -223,7 +227,7 @@ bool DraftCloudLinks::Upload::draftDeleted() const
         return true;
     std::lock_guard lock(core->mutex);
     const Link* link = core->linkOf(draft_);
-    return !link || link->state == State::deletedWhileSending;
+    return !link || link->state == State::deletedWhileSending || link->state == State::removing;
 }
 
 std::optional<std::int64_t> DraftCloudLinks::Upload::numberToSendWith()

@@ -23,6 +23,9 @@ enum class DraftSyncState {
     unrecordedUntilStop,  // the same, but the disk refused the note kept aside too: the number lives
                           // in memory, and a stop forgets it
     deletedWhileSending,  // gone while an upload was on its way: the cloud draft it makes goes too
+    removing,             // the user deleted it and its file stayed (the disk kept it, or a stop came
+                          // before it went): no upload takes it, the cloud draft an upload on its way
+                          // makes goes, and the next start removes the file
     deleted,              // the file is gone (another order saved afresh under its name is another
                           // draft); the owner forgets it, and nothing moves it
 };
@@ -46,12 +49,15 @@ enum class DraftSyncEvent {
     printSendPlaced,     // the server placed it
     printSendUnanswered, // it left and no answer came, or one that could not be read
     printSendStopped,    // the process stopped with it on its way (read at the next start)
+    // The user deleted the draft (with its cloud draft, whose delete the device noted before it left)
+    // and its file stays: the disk kept it, or the process stopped first (read at the next start).
+    userDeleted,
 };
 
 inline constexpr std::size_t draftSyncStateCount = static_cast<std::size_t>(DraftSyncState::deleted) + 1;
 // The states the table moves: all but deleted, which is where a draft ends.
 inline constexpr std::size_t movingDraftSyncStateCount = draftSyncStateCount - 1;
-inline constexpr std::size_t draftSyncEventCount = static_cast<std::size_t>(DraftSyncEvent::printSendStopped) + 1;
+inline constexpr std::size_t draftSyncEventCount = static_cast<std::size_t>(DraftSyncEvent::userDeleted) + 1;
 
 // What follows from an event, besides the draft's next state, in the order the owner does it.
 namespace draftsync {
@@ -77,6 +83,8 @@ enum Consequence : unsigned {
     forget = 1u << 6,
     // No road leads here: it is logged, and the draft stays as it is.
     cannotHappen = 1u << 7,
+    // The user kept the draft after all (saved a new version over it): its file is to go no more.
+    dropRemoval = 1u << 8,
 };
 }
 
@@ -98,6 +106,9 @@ DraftSyncState stateAtStart(bool numberForSavedVersion, bool notedNumberForSaved
 
 // A run takes the draft: the server is behind on it and no upload of it is on its way.
 bool runTakes(DraftSyncState state);
+// An upload of the draft may begin once none is on its way: the server is behind on it, and the user
+// has not deleted it.
+bool uploadMayBegin(DraftSyncState state);
 // The server holds the version saved in the file.
 bool serverHoldsSavedVersion(DraftSyncState state);
 // An upload of the draft is on its way.

@@ -404,8 +404,7 @@ bool OrderDiskManager::deleteStoredOrderFile(std::string_view kind, std::string_
         return false;
     const std::optional<std::string> contents = read(StoreKey { kind, fileName, folder });
     const FileIdentity identity = contents ? fileRecordIn(*contents).identity : std::nullopt;
-    std::error_code error;
-    if (!fs::remove(path, error) || error)
+    if (foundation::removeFile(path))
         return false;
     lock.unlock();
     tell(Change { Change::Kind::deleted, kind, fileName, folder, identity, 0 });

@@ -257,6 +257,16 @@ void simulateWriteFailure(std::error_code error)
     simulatedFailure = error.value();
 }
 
+std::error_code removeFile(const std::filesystem::path& path)
+{
+    if (const int failure = simulatedFailure.load())
+        return std::error_code(failure, std::generic_category());
+    std::error_code error;
+    if (!std::filesystem::remove(path, error) && !error)
+        error = std::make_error_code(std::errc::no_such_file_or_directory);
+    return error;
+}
+
 std::optional<std::string> readFile(const std::filesystem::path& path)
 {
     return readOpenFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC), false).contents;

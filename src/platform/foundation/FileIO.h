@@ -74,6 +74,10 @@ void removeStaleTemporaryFiles(const std::filesystem::path& directory);
 // fails as missing, as on a read-only disk).
 void simulateWriteFailure(std::error_code error);
 
+// Removes a file: a write of its folder, which a simulated failure (above) refuses too. No error
+// when it was removed.
+std::error_code removeFile(const std::filesystem::path& path);
+
 // Makes a write past the process's file-size limit (ulimit -f) fail with EFBIG, reported like a
 // full disk, instead of ending the process with SIGXFSZ. Called once at start-up.
 void failWritesPastTheFileSizeLimit();

@@ -495,6 +495,108 @@ TEST_F(DraftCloudLinksTest, ADeleteOwedGoesWithTheSessionOfTheUserWhoseUploadMad
     expectDeleteWaitsForAna(restarted, 0);
 }
 
+// The cloud draft an upload makes is the user's whose session the request left with, also when
+// another user has logged in by the time its answer comes: its delete goes with that user's session.
+TEST_F(DraftCloudLinksTest, ACloudDraftIsTheUserWhoseSessionItsUploadLeftWith)
+{
+    using Folder = OrderDiskManager::DirectoryName;
+    storeDraft("Alfa");
+    DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } });
+    ASSERT_TRUE(upload);
+    upload->numberToSendWith();
+    logIn(network, "token-de-berta", "berta@velko.test");
+    ASSERT_TRUE(upload->replied(61).written);
+    EXPECT_EQ(store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->serverAccount, "ana@velko.test");
+    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Alfa.vdo", Folder::draft));
+    EXPECT_TRUE(links.oweCloudDelete(61, SectionIdentifier::Brochure { BrochureType::beer }, "Alfa.vdo").kept);
+    expectDeleteWaitsForAna(links, 0);
+}
+
+// A cloud draft the server deleted, or whose delete is owed, is no copy's any more: an order kept in
+// the outbox from it reads without its number and is sent as a new order, as the stored draft loses
+// it, however the delete went; where the disk refused to clear it, the next start does.
+struct DeletedCloudDraft {
+    const char* how;
+    int status;               // the server's answer to the deletes owed
+    bool owedOnly = false;    // deleted from the orders screen, else owed by a deleted draft
+    bool diskFull = false;    // the disk refuses the files meanwhile
+};
+
+const DeletedCloudDraft deletedCloudDrafts[] = {
+    { "deleted from the orders screen", 200 },
+    { "deleted from the orders screen while the disk is full", 200, false, true },
+    { "its delete owed and done", 200, true },
+    { "its delete owed and not done yet", 500, true },
+};
+
+std::ostream& operator<<(std::ostream& out, const DeletedCloudDraft& deleted)
+{
+    return out << deleted.how;
+}
+
+class DeletedCloudDraftTest : public DraftCloudLinksTest, public ::testing::WithParamInterface<DeletedCloudDraft> { };
+
+TEST_P(DeletedCloudDraftTest, ADeletedNumberLeavesEveryCopy)
+{
+    using Folder = OrderDiskManager::DirectoryName;
+    const DeletedCloudDraft& deleted = GetParam();
+    const SectionIdentifier menu = SectionIdentifier::Brochure { BrochureType::beer };
+    storeDraft("Feria", 61);
+    SaveBrochuresOrder outbox = draftDocument("Feria", 61);
+    outbox.menu.customer.name = "Taberna del Puerto";
+    setOrderIdentity(outbox, OrderIdentity {});
+    ASSERT_TRUE(store.saveNew("Sin enviar", outbox, Folder::outbox));
+    server.reply("DELETE", deleteOrderPath, deleted.status, "{}");
+    // The orders screen notes its delete before it leaves.
+    if (!deleted.owedOnly) {
+        ASSERT_FALSE(links.cloudDeleteLeaves(61, menu, std::nullopt));
+    }
+    {
+        std::optional<testsupport::FileSizeLimit> full;
+        if (deleted.diskFull)
+            full.emplace(16);
+        if (deleted.owedOnly) {
+            EXPECT_TRUE(links.oweCloudDelete(61, menu, "Otra.vdo").kept);
+            retry(links);
+        } else {
+            links.cloudDraftDeleted(61, menu);
+        }
+        ASSERT_TRUE(dispatch::runUntilIdle());
+    }
+    // The outbox order as read for its row, and its send as the file stands.
+    const auto numberSent = [&](DraftCloudLinks& owner) {
+        EXPECT_EQ(owner.loadOutboxOrder<SaveBrochuresOrder>("Sin enviar.vdo")->document.orderIdentifier, std::nullopt);
+        SaveBrochuresOrder sent = *store.load<SaveBrochuresOrder>("Sin enviar.vdo", Folder::outbox);
+        EXPECT_FALSE(owner.printSendLeaves(sent).notNoted);
+        return sent.orderIdentifier;
+    };
+    EXPECT_EQ(numberSent(links), std::nullopt);
+    EXPECT_EQ(links.heldCloudDraft({ DraftKind::brochure, "Feria.vdo" }), std::nullopt);
+    const bool cleared = deleted.status == 200 && !deleted.diskFull;
+    EXPECT_EQ(storedNumber("Sin enviar", Folder::outbox), cleared ? std::nullopt : std::optional<std::int64_t>(61));
+    EXPECT_EQ(storedNumber("Feria"), cleared ? std::nullopt : std::optional<std::int64_t>(61));
+
+    // The next start: what the device still owes goes.
+    OrderDiskManager restartedStore;
+    DraftCloudLinks restarted(network, restartedStore);
+    EXPECT_EQ(numberSent(restarted), std::nullopt);
+    EXPECT_EQ(restarted.heldCloudDraft({ DraftKind::brochure, "Feria.vdo" }), std::nullopt);
+    retry(restarted);
+    if (deleted.status == 200) {
+        EXPECT_EQ(storedNumber("Sin enviar", Folder::outbox), std::nullopt);
+        EXPECT_EQ(storedNumber("Feria"), std::nullopt);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Deletes, DeletedCloudDraftTest, ::testing::ValuesIn(deletedCloudDrafts),
+    [](const ::testing::TestParamInfo<DeletedCloudDraft>& info) {
+        std::string name;
+        for (const char* c = info.param.how; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
 // What a "Guardar como" keeps of the cloud draft an editor holds (61, opened from the cloud as "Luna"),
 // where no file of the name is on the device: that cloud draft, under its own name only, while it is
 // one (not used up, not deleted, its delete not owed).

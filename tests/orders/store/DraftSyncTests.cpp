@@ -118,6 +118,21 @@ const Walk walks[] = {
     { State::synchronised, { Event::saved, Event::printSendLeft, Event::uploadBegan, Event::replyWithNumber, Event::printSendRefused } },
     { State::synchronised, { Event::saved, Event::printSendLeft, Event::uploadBegan, Event::printSendRefused, Event::replyWithNumber } },
     { State::synchronised, { Event::saved, Event::printSendLeft, Event::uploadBegan, Event::printSendPlaced, Event::replyWithNumber } },
+    // The user deleted the draft and the disk kept its file: nothing uploads it, an upload on its way
+    // is answered into nothing (its cloud draft goes), and it ends when its file goes, unless the
+    // user saves it again.
+    { State::pending, { Event::userDeleted, Event::saved, Event::uploadBegan } },
+    { State::pending, { Event::userDeleted, Event::fileDeleted } },
+    { State::sending, { Event::userDeleted, Event::replyWithNumber } },
+    { State::sending, { Event::userDeleted, Event::refused } },
+    { State::sending, { Event::userDeleted, Event::failed } },
+    { State::sending, { Event::userDeleted, Event::noReply } },
+    { State::sendingOutdated, { Event::userDeleted, Event::userDeleted } },
+    { State::synchronised, { Event::userDeleted, Event::cloudDraftDeleted } },
+    { State::synchronised, { Event::userDeleted, Event::printSendLeft, Event::printSendRefused, Event::printSendLeft,
+                               Event::printSendPlaced, Event::printSendLeft, Event::printSendUnanswered } },
+    { State::unrecorded, { Event::userDeleted } },
+    { State::unrecordedUntilStop, { Event::userDeleted } },
 };
 
 // What cannot happen to a draft in the state: an answer with no upload on its way; a second upload
@@ -137,7 +152,10 @@ const std::pair<State, std::vector<Event>> cannotHappen[] = {
     { State::deletedWhileSending, { Event::saved, Event::uploadBegan, Event::fileDeleted, Event::numberNotWritten,
                                       Event::numberNotKept, Event::numberWritten, Event::cloudDraftDeleted, Event::printSendLeft,
                                       Event::printSendRefused, Event::printSendPlaced, Event::printSendUnanswered,
-                                      Event::printSendStopped } },
+                                      Event::printSendStopped, Event::userDeleted } },
+    // A start settles the sends to print a stop left before it reads the drafts the user deleted.
+    { State::removing, { Event::uploadBegan, Event::numberNotWritten, Event::numberNotKept, Event::numberWritten,
+                           Event::printSendStopped } },
 };
 // A stop is read at the next start, which finds no upload on its way and no number only memory held.
 const Event stopped = Event::printSendStopped;
@@ -154,6 +172,9 @@ State ruleFor(State from, Event event)
     // The upload of a draft deleted on its way ends.
     if (from == State::deletedWhileSending)
         return uploadEnds ? State::deleted : from;
+    // A draft the user deleted waits for its file to go, unless saved again.
+    if (from == State::removing)
+        return event == Event::fileDeleted ? State::deleted : event == Event::saved ? State::pending : from;
     switch (event) {
     case Event::fileDeleted:
         return uploading ? State::deletedWhileSending : State::deleted;
@@ -194,6 +215,8 @@ State ruleFor(State from, Event event)
     // Read at a start, which never finds a number that only memory held.
     case Event::printSendStopped:
         return serverHolds && from != State::unrecordedUntilStop ? State::pending : from;
+    case Event::userDeleted:
+        return State::removing;
     }
     return from;
 }
@@ -215,10 +238,15 @@ struct Consequences {
     std::optional<std::int64_t> sentWith;
     std::deque<std::int64_t> printing;
     std::set<std::int64_t> usedUp;
+    // The cloud drafts the server deleted, and those of them the note keeps: a draft whose upload was
+    // on its way still named it.
+    std::set<std::int64_t> deleted;
+    std::set<std::int64_t> deletedNoted;
 
+    // No copy carries the number any more.
     bool mayBeUsedUp(std::int64_t number) const
     {
-        return usedUp.contains(number) || std::ranges::find(printing, number) != printing.end();
+        return usedUp.contains(number) || deleted.contains(number) || std::ranges::find(printing, number) != printing.end();
     }
     void hear(std::optional<std::int64_t> from, std::optional<std::int64_t> to)
     {
@@ -242,6 +270,7 @@ struct Consequences {
     {
         notedSends = usedUp;
         notedSends.insert(printing.begin(), printing.end());
+        notedSends.insert(deletedNoted.begin(), deletedNoted.end());
     }
 };
 
@@ -262,6 +291,12 @@ void follow(Consequences& now, Event event, std::int64_t number, bool diskFull)
         break;
     }
     case Event::replyWithNumber:
+        // The cloud draft the reply of a draft the user deleted made goes at once (the server here
+        // answers its delete), and the editors hear so.
+        if (from == State::removing) {
+            now.hear(number, std::nullopt);
+            now.deleted.insert(number);
+        }
         if (from == State::sending || from == State::sendingOutdated) {
             if (diskFull) {
                 now.owed = number;
@@ -298,6 +333,14 @@ void follow(Consequences& now, Event event, std::int64_t number, bool diskFull)
     case Event::cloudDraftDeleted:
         now.numberLeaves(number, from);
         now.hear(number, std::nullopt);
+        now.deleted.insert(number);
+        if (from == State::sending || from == State::sendingOutdated)
+            now.deletedNoted.insert(number);
+        break;
+    case Event::userDeleted:
+        // Nothing is owed for a draft the user deleted.
+        now.owed.reset();
+        now.owedNoted = false;
         break;
     case Event::printSendLeft:
         now.printing.push_back(number);
@@ -433,6 +476,9 @@ protected:
         case State::deletedWhileSending:
             bringTo(State::sending);
             return happen(Event::fileDeleted);
+        case State::removing:
+            bringTo(State::synchronised);
+            return happen(Event::userDeleted);
         }
     }
 
@@ -510,6 +556,10 @@ protected:
             restartedStore.emplace();
             restarted.emplace(network, *restartedStore);
             break;
+        case Event::userDeleted:
+            // Deleted from the orders screen with its cloud draft, and the disk kept the file.
+            links.draftNotRemoved({ DraftKind::brochure, fileName });
+            break;
         }
         // Each walk makes its own launches.
         scheduler().cancelAllTaskRequests();
@@ -530,6 +580,10 @@ protected:
             failFor(name, status);
         gate.open(name);
         ASSERT_TRUE(dispatch::runUntil([&] { return !isSending(observed()); }));
+        // A draft the user deleted is not sending, whatever upload is on its way: its answer is awaited.
+        if (observed() == State::removing) {
+            ASSERT_TRUE(dispatch::runUntilIdle());
+        }
         gate.close(name);
         stopFailing();
     }
