@@ -3,7 +3,7 @@
 // holds 0, 550 or 5,000 other stored drafts and a record of 1,000 placed orders. A send reads the
 // stored files again for the list and for the copies of the order its success settles: the time a
 // send with N files takes more than one without, over N, is what each stored file costs it.
-#include "SampleOrder.h"
+#include "DraftsFolder.h"
 #include "app/AppSingleton.h"
 #include "network/AuthManager.h"
 #include "network/LoopbackServer.h"
@@ -24,10 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -40,20 +37,12 @@ constexpr int placedOrders = 1'000;
 constexpr const char* savedReply = R"({"url_pdf":"http://127.0.0.1:9/1.pdf","url_order":"http://127.0.0.1:9/1","order_id":1})";
 constexpr const char* emptyList = R"({"resumen":{"total":"0","sin_confirmar":"0","sin_completar":"0"},"pedidos":[],"pedidos_textil":[]})";
 
-fs::path temporaryFolder()
-{
-    std::string pattern = (fs::temp_directory_path() / "velko-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 // The record of sends of a device that placed 1,000 orders, made once through the record itself and
 // copied into every device.
 const fs::path& placedRecord()
 {
     static const fs::path record = [] {
-        const fs::path home = temporaryFolder();
+        const fs::path home = makeBenchFolder();
         foundation::setDeviceHome(home);
         OrderSendStates& states = OrderSendStates::shared();
         const json::Date time{2026, 12, 13, 10, 15, 0};
@@ -71,41 +60,14 @@ const fs::path& placedRecord()
     return record;
 }
 
-// A device with `count` stored drafts and the record of placed orders; the drafts are written
-// directly, since the benchmark measures reading them.
-class Device {
-public:
-    explicit Device(int count)
-        : home_(temporaryFolder())
-    {
-        const fs::path record = placedRecord();
-        use();
-        OrderDiskManager store;
-        fs::copy_file(record, fs::path(foundation::documentsDirectory()) / "orderSendStates");
-        const fs::path folder = store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder";
-        for (int number = 0; number < count; ++number) {
-            const std::optional<std::string> encoded = makeJSONEncoder().encode(sampleOrder(number));
-            std::ofstream(folder / ("Pedido " + std::to_string(number) + ".vdo"), std::ios::binary) << encoded.value();
-        }
-    }
-    ~Device()
-    {
-        std::error_code ignored;
-        fs::remove_all(home_, ignored);
-    }
-    void use() const { foundation::setDeviceHome(home_); }
-
-private:
-    fs::path home_;
-};
-
-const Device& device(int count)
+// A device with `count` stored drafts and the record of placed orders.
+const DraftsFolder& device(int count)
 {
-    static std::map<int, std::unique_ptr<Device>> devices;
-    auto& device = devices[count];
-    if (!device)
-        device = std::make_unique<Device>(count);
-    return *device;
+    return draftsFolder(count, [](const DraftsFolder& folder) {
+        const fs::path record = placedRecord();
+        folder.use();
+        fs::copy_file(record, fs::path(foundation::documentsDirectory()) / "orderSendStates");
+    });
 }
 
 void BM_SendFromOrders(benchmark::State& state)

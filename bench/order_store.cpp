@@ -1,60 +1,14 @@
 // The order store's drafts folder with many brochure orders: listing alone (which must stay linear
 // in the number of files) and listing followed by loading every order, as the background sync and
 // the all-orders screen do. The "per_order" counter is the time for one order.
-#include "SampleOrder.h"
-#include "orders/store/OrderDiskManager.h"
-#include "platform/foundation/DeviceFolders.h"
+#include "DraftsFolder.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <stdexcept>
 
 namespace {
 
 namespace fs = std::filesystem;
 using Folder = OrderDiskManager::DirectoryName;
-
-// One device folder per size, filled once: the files are written directly, since the benchmark
-// measures reading them.
-class DraftsFolder {
-public:
-    explicit DraftsFolder(int count)
-    {
-        std::string pattern = (fs::temp_directory_path() / "velko-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        home_ = pattern;
-        foundation::setDeviceHome(home_);
-        OrderDiskManager store;
-        const fs::path folder = store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder";
-        for (int number = 0; number < count; ++number) {
-            const std::optional<std::string> encoded = makeJSONEncoder().encode(sampleOrder(number));
-            std::ofstream(folder / ("Pedido " + std::to_string(number) + ".vdo"), std::ios::binary) << encoded.value();
-        }
-    }
-    ~DraftsFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(home_, ignored);
-    }
-    void use() const { foundation::setDeviceHome(home_); }
-
-private:
-    fs::path home_;
-};
-
-const DraftsFolder& draftsFolder(int count)
-{
-    static std::map<int, std::unique_ptr<DraftsFolder>> folders;
-    auto& folder = folders[count];
-    if (!folder)
-        folder = std::make_unique<DraftsFolder>(count);
-    return *folder;
-}
 
 void perOrder(benchmark::State& state, int count)
 {
