@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # velko at a terminal during `wait`: the console sleeps while the request is on its way, and the
-# keys typed then wake it, so they show at once, before the reply (the server holds the login 12 s
-# and records it only as it answers).
+# keys typed then wake it, so they show at once, long before anything else would (the server holds
+# the login until it stops, and the wait lasts ten minutes; the keys have 20 s, and nothing else
+# wakes the loop within the first minute).
 # Usage: velko-terminal-wait.sh VELKO (the server is the devserver of VELKO's build folder)
 source "$(dirname "$0")/session-helpers.sh" "$1"
 
@@ -12,16 +13,15 @@ fail() {
   exit 1
 }
 
-start_devserver "$devserver" --port 0 --fail loginURL=delay:12000x1 --record "$work/record" ||
+start_devserver "$devserver" --port 0 --fail loginURL=delay:600000x1 ||
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
-touch "$work/record"
 mkdir -m 700 "$work/home"
 open_terminal_window "$velko --home $work/home --config $work/NetworkConfiguration.plist; sleep 600"
 wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
-terminal_keys $'type emailTextField demo@velko.test\rtype passwordTextField equivocada\rtap loginButton\rwait 30\r'
-wait_for 60 screen_row 'velko> wait 30' || fail "no se vio empezar la espera"
+terminal_keys $'type emailTextField demo@velko.test\rtype passwordTextField equivocada\rtap loginButton\rwait 600\r'
+wait_for 60 screen_row 'velko> wait 600' || fail "no se vio empezar la espera"
 terminal_keys 'sho'
-wait_for 60 screen_row 'sho' || fail "lo tecleado durante la espera no se mostró a su tiempo"
-grep -q loginURL "$work/record" && fail "lo tecleado durante la espera se mostró solo con la respuesta"
-wait_for 60 screen_has 'Alerta «Incidencia»' || fail "la respuesta no llegó"
+wait_for 20 screen_row 'sho' || fail "lo tecleado durante la espera no se mostró a su tiempo"
+# The server stops: the held login fails, and velko ends without waiting for it.
+stop_process "$server_pid"
 exit 0
