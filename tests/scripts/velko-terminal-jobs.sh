@@ -145,7 +145,8 @@ terminal_keys $'quit\r'
 wait_for 60 velko_gone "$work/home-cont" || fail "quit no terminó velko"
 
 # --- Ctrl-Z, then bg: in the background velko neither draws nor reads the typed line, writes its
-# lines plainly and goes on working; the shell's line stays, and runs; fg draws the typed line again ---
+# lines plainly and goes on working; the shell's line stays, and runs; fg draws the typed line again,
+# and velko edits it again ---
 held_login_server
 mkdir -m 700 "$work/home-bg"
 open_shell
@@ -176,6 +177,10 @@ wait_for 30 running_job || fail "velko en segundo plano se detuvo (leyó del ter
 terminal_keys $'fg\r'
 redrawn_after_fg() { screen_has '$ fg' && screen_since '$ fg' | grep -qxF 'velko> sho'; }
 wait_for 30 redrawn_after_fg || fail "fg no volvió a mostrar el indicador y lo tecleado"
+# The terminal is velko's again, with its settings, not the shell's: it edits the line itself.
+terminal_keys $'\x01X'
+wait_for 30 screen_row 'velko> Xsho' || fail "tras fg velko no editaba la línea (el terminal seguía como lo deja el intérprete)"
+terminal send-keys BSpace C-e
 terminal_keys $'w\r'
 shown_after_fg() { screen_since '$ fg' | grep -qF 'Pantalla LoginViewController'; }
 wait_for 30 shown_after_fg || fail "la orden completada tras fg no se cumplió"

@@ -83,6 +83,17 @@ void restoreTerminal()
 }
 
 // Whether the editing settings were set: not while the terminal is another job's.
+// Whether the terminal has the console's settings still, not those a shell left in it (async-signal-safe).
+bool hasEditingSettings(int terminal)
+{
+    termios current {};
+    if (::tcgetattr(terminal, &current) != 0)
+        return true;
+    constexpr tcflag_t lineEditing = ICANON | ECHO;
+    return (current.c_lflag & lineEditing) == (editingSettings.c_lflag & lineEditing)
+        && (current.c_iflag & ICRNL) == (editingSettings.c_iflag & ICRNL);
+}
+
 bool applyEditing()
 {
     const int terminal = editedTerminal.load();
@@ -177,9 +188,7 @@ void resumeOnSignal(int)
 {
     const int savedErrno = errno;
     const int terminal = editedTerminal.load();
-    termios current {};
-    if (!stoppedByConsole.exchange(false) && terminal >= 0 && ::tcgetattr(terminal, &current) == 0
-        && (current.c_lflag & (ICANON | ECHO)) != (editingSettings.c_lflag & (ICANON | ECHO)))
+    if (!stoppedByConsole.exchange(false) && terminal >= 0 && !hasEditingSettings(terminal))
         foundation::typedLineLost();
     if (applyEditing())
         redrawWanted = true;
@@ -722,8 +731,9 @@ void ConsoleInput::followTerminal()
         background_ = true;
         return;
     }
-    // Brought back by fg while it ran: the terminal has the shell's settings.
-    if (std::exchange(background_, false))
+    // Brought back by fg, from a stop or from running in the background: the terminal may have the
+    // shell's settings, whether a SIGCONT came before the shell gave it back or none came.
+    if (std::exchange(background_, false) || !hasEditingSettings(descriptor_))
         applyEditing();
     if (resizeWanted.exchange(false))
         foundation::typedLineResized();
