@@ -28,7 +28,9 @@ class Terminal:
         pid, descriptor = pty.fork()
         if pid == 0:
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-            os.execvpe(argv[0], argv, dict(os.environ, TERM="xterm"))
+            # Not tmux's, whatever runs the test: velko must learn how this one takes a resize.
+            environment = {name: value for name, value in os.environ.items() if name != "TMUX"}
+            os.execvpe(argv[0], argv, dict(environment, TERM="xterm"))
         self.pid = pid
         self.descriptor = descriptor
 

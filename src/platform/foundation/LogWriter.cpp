@@ -10,6 +10,7 @@
 #include <mutex>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <streambuf>
 #include <string>
@@ -68,6 +69,15 @@ struct TypedLine {
     // The terminal's width since it changed, until the rows drawn before are wiped: a terminal keeps
     // its rows as they were (xterm, the Linux console) or wraps them anew (tmux, most others).
     std::optional<std::size_t> newWidth;
+    // Which of the two this terminal does, once known: an answer after a change showed it (a place
+    // of the cursor that only one of them gives), or it is tmux's, which always wraps them anew.
+    std::optional<bool> wrapsAnew = startingReflow();
+
+    static std::optional<bool> startingReflow()
+    {
+        const char* tmux = std::getenv("TMUX");
+        return tmux && *tmux ? std::optional(true) : std::nullopt;
+    }
 
     void forgetIfGone()
     {
@@ -80,12 +90,20 @@ struct TypedLine {
     // The cursor's place in what was drawn, laid out in rows of `columns`.
     TerminalPlace cursorPlace(std::size_t columns) const { return terminalPlace(drawn(), columns, cursor - from); }
 
-    // The rows drawn above the cursor; after a change of width not settled yet, the fewer of the two
-    // layouts, so that no row above the typed line is ever wiped.
-    std::size_t rowsAboveCursor() const
+    // The rows drawn above the cursor; after a change of width not settled yet, those of the layout
+    // the terminal takes.
+    std::size_t rowsAboveCursor() const { return newWidth ? rowsAboveAfter(*newWidth) : cursorPlace(width).row; }
+
+    // The rows drawn above the cursor once the terminal is `columns` wide: as this terminal takes a
+    // change, or, while that is not known, the fewer of the two layouts, so that no row above the
+    // typed line is ever wiped.
+    std::size_t rowsAboveAfter(std::size_t columns) const
     {
         const std::size_t kept = cursorPlace(width).row;
-        return newWidth ? std::min(kept, cursorPlace(*newWidth).row) : kept;
+        const std::size_t wrapped = cursorPlace(columns).row;
+        if (wrapsAnew)
+            return *wrapsAnew ? wrapped : kept;
+        return std::min(kept, wrapped);
     }
 
     // The rows a typed line may take: the window's but one, for what stands above it.
@@ -424,7 +442,8 @@ bool typedLineResized()
         writeAll(STDOUT_FILENO, "\x1b[6n");
         return true;
     }
-    writeAll(STDOUT_FILENO, typed.wipe() + typed.draw());
+    const std::string wiped = typed.wipe();
+    writeAll(STDOUT_FILENO, wiped + typed.draw());
     typed.tellHandlers();
     return false;
 }
@@ -441,11 +460,20 @@ void terminalCursorColumn(std::size_t column)
     const auto seenAt = [&](TerminalPlace place) { return std::min(place.column, width - 1) == std::min(column - 1, width - 1); };
     const TerminalPlace kept = typed.cursorPlace(typed.width);
     const TerminalPlace wrapped = typed.cursorPlace(width);
-    std::size_t rows = std::min(kept.row, wrapped.row);
+    // An answer that only one layout gives tells how this terminal takes a change, this time and
+    // the next, when both may give the same.
     if (seenAt(kept) != seenAt(wrapped))
-        rows = seenAt(kept) ? kept.row : wrapped.row;
-    writeAll(STDOUT_FILENO, TypedLine::wipeRows(rows) + typed.draw());
+        typed.wrapsAnew = seenAt(wrapped);
+    const std::string wiped = TypedLine::wipeRows(typed.rowsAboveAfter(width));
+    writeAll(STDOUT_FILENO, wiped + typed.draw());
     typed.tellHandlers();
+}
+
+void forgetTerminalReflow()
+{
+    TypedLine& typed = typedLine();
+    std::lock_guard lock(typed.mutex);
+    typed.wrapsAnew = TypedLine::startingReflow();
 }
 
 void leaveTypedLineAtOnce()

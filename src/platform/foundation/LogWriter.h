@@ -43,12 +43,17 @@ void typedLineLost();
 // The terminal's size changed: the typed line is drawn anew for it. A terminal that keeps its rows
 // as they were and one that wraps them anew leave the rows drawn in different places; where that
 // matters, the terminal is asked where its cursor stands (ESC [ 6 n), and true is answered: the
-// column of its answer goes to terminalCursorColumn, and until it comes a line written wipes only
-// the rows the typed line holds either way.
+// column of its answer goes to terminalCursorColumn, and until it comes a line written wipes the
+// rows of the layout the terminal is known to take, else only the rows the typed line holds either way.
 bool typedLineResized();
 // The column of the terminal's answer, counted from 1: the typed line is wiped by the rows that the
-// layout the terminal took puts above the cursor, and drawn anew.
+// layout the terminal took puts above the cursor, and drawn anew. An answer only one layout gives
+// is kept as the terminal's way, for the changes after it where both layouts give the same answer
+// (until then the fewer rows are wiped; tmux is known to wrap its rows anew).
 void terminalCursorColumn(std::size_t column);
+// Forgets the terminal's way learnt from its answers, as at the start: for tests, which give
+// standard output a new terminal for each case.
+void forgetTerminalReflow();
 // For a signal handler that ends the process at once: the typed line stands as drawn and the
 // cursor goes to the start of the row below it. Nothing when no typed line is on the screen.
 void leaveTypedLineAtOnce();

@@ -280,6 +280,9 @@ public:
         saved_ = ::dup(STDOUT_FILENO);
         ::dup2(terminal, STDOUT_FILENO);
         ::close(terminal);
+        // A new terminal, of no known way with a change of width (whatever runs the tests).
+        ::unsetenv("TMUX");
+        foundation::forgetTerminalReflow();
     }
     ~OutputAtTerminal()
     {
@@ -370,6 +373,61 @@ TEST(LogWriter, AResizedTerminalsAnswerTellsTheRowsToWipe)
         written.push_back(terminal.written());
     }
     EXPECT_EQ(written, (std::vector<std::string>{"\r\x1b[1A\x1b[J" "Alerta «Error»\n" + line, ""}));
+}
+
+// A change that both layouts answer alike (the line's last row shorter than the new width): the
+// rows wiped are those of the terminal's way, once an earlier answer showed it or the terminal is
+// tmux's; else the fewer, a row-keeping terminal's, so that no row above the line is ever wiped.
+// Wiping the fewer in tmux left the line's first row behind.
+TEST(LogWriter, AnAnswerBothLayoutsGiveWipesAsTheTerminalWasSeenToDo)
+{
+    foundation::installOutputWriter();
+    const std::string line = "velko> " + std::string(141, 'x');   // 148 columns
+    struct Change {
+        unsigned short width;
+        std::size_t column;
+    };
+    const struct {
+        const char* name;
+        bool tmux;
+        std::vector<Change> before;   // from 80 columns, answered as the terminal did
+        std::size_t rows;             // wiped when 100 columns become 50
+    } cases[] = {
+        {"a terminal not seen yet", false, {}, 1},
+        {"seen to wrap its rows anew", false, {{50, 49}}, 2},
+        {"seen to keep its rows", false, {{50, 50}}, 1},
+        {"tmux", true, {}, 2},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::string written;
+        {
+            OutputAtTerminal terminal(80, 24);
+            if (test.tmux) {
+                ::setenv("TMUX", "/tmp/tmux-1000/default,4242,0", 1);
+                foundation::forgetTerminalReflow();
+            }
+            foundation::showTypedLine(line, line.size());
+            for (const Change& change : test.before) {
+                terminal.resize(change.width, 24);
+                if (foundation::typedLineResized())
+                    foundation::terminalCursorColumn(change.column);
+            }
+            // At 100 columns from either width the cursor stands at column 49 in both layouts.
+            terminal.resize(100, 24);
+            if (foundation::typedLineResized())
+                foundation::terminalCursorColumn(49);
+            terminal.written();
+            terminal.resize(50, 24);
+            EXPECT_TRUE(foundation::typedLineResized());
+            terminal.written();
+            foundation::terminalCursorColumn(49);
+            written = terminal.written();
+        }
+        ::unsetenv("TMUX");
+        EXPECT_EQ(written, "\r\x1b[" + std::to_string(test.rows) + "A\x1b[J" + line);
+    }
+    foundation::forgetTerminalReflow();
 }
 
 // A typed line taller than the window: only the rows that fit are drawn, those around the cursor,
