@@ -226,6 +226,8 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // No copy carries the cloud draft's number any more: a send to print may have used it up (for an
     // order, another order's send), the server deleted it, or its delete is owed or on its way.
     bool noMoreLocked(const CloudDraft& cloudDraft, const std::optional<OrderKey>& sentBy = std::nullopt) const;
+    // Its delete is owed, or on its way.
+    bool deletionOwedLocked(const CloudDraft& cloudDraft) const;
     // Used up: a send to print carried the cloud draft and may have placed it, or is on its way and
     // may be placing it now. For an order (`sentBy`), only by another order's send: its own send,
     // sent again, is the same request. The one test of it, which everything reads.

@@ -231,7 +231,7 @@ std::optional<std::int64_t> DraftCloudLinks::Core::liveNumber(const std::optiona
 bool DraftCloudLinks::Core::noMoreLocked(const CloudDraft& cloudDraft, const std::optional<OrderKey>& sentBy) const
 {
     return mayBeUsedUpLocked(cloudDraft, sentBy)
-        || std::ranges::any_of(deletions, [&](const OwedDeletion& deletion) { return deletion.cloudDraft == cloudDraft; });
+        || deletionOwedLocked(cloudDraft);
 }
 
 bool DraftCloudLinks::Core::mayBeUsedUpLocked(const CloudDraft& cloudDraft, const std::optional<OrderKey>& sentBy) const

@@ -43,6 +43,11 @@ bool DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const Section
     return kept;
 }
 
+bool DraftCloudLinks::Core::deletionOwedLocked(const CloudDraft& cloudDraft) const
+{
+    return std::ranges::find(deletions, cloudDraft, &OwedDeletion::cloudDraft) != deletions.end();
+}
+
 std::optional<std::string> DraftCloudLinks::Core::accountOfLocked(const CloudDraft& cloudDraft) const
 {
     if (const auto found = cloudAccounts.find(cloudDraft); found != cloudAccounts.end())

@@ -70,7 +70,7 @@ void DraftCloudLinks::Core::printSendEnded(const CloudDraft& cloudDraft, Event e
             applyToDraftsNaming(cloudDraft.first, cloudDraft.second, event, context, after, noteChanged);
             if (found->second.onItsWay == 0 && !found->second.usedUp)
                 spent.erase(found);
-            if (std::ranges::any_of(deletions, [&](const OwedDeletion& deletion) { return deletion.cloudDraft == cloudDraft; }))
+            if (deletionOwedLocked(cloudDraft))
                 tellOwedLocked(after);
             writeNoteLocked();
         }
