@@ -70,25 +70,8 @@ const Product::ProductFormat* findCatalogued(std::int64_t formatId, std::int64_t
     return product ? findFormat(*product, formatId) : nullptr;
 }
 
-namespace {
-thread_local std::optional<BrochureType> kindReadAs;
-}
-
-ReadingAsKind::ReadingAsKind(BrochureType kind)
-    : outer_(kindReadAs)
-{
-    kindReadAs = kind;
-}
-
-ReadingAsKind::~ReadingAsKind()
-{
-    kindReadAs = outer_;
-}
-
 std::optional<BrochureType> currentKind()
 {
-    if (kindReadAs)
-        return kindReadAs;
     const auto& section = AppSingleton::shared().actualSection;
     if (!section)
         return std::nullopt;
@@ -101,11 +84,16 @@ std::optional<BrochureType> currentKind()
 const Brochures::Type* currentType()
 {
     const auto kind = currentKind();
+    return kind ? catalogueType(*kind) : nullptr;
+}
+
+const Brochures::Type* catalogueType(BrochureType kind)
+{
     const auto* part = brochures();
-    if (!kind || !part)
+    if (!part)
         return nullptr;
     auto found = std::find_if(part->types.begin(), part->types.end(),
-        [&](const Brochures::Type& type) { return type.id == *kind; });
+        [&](const Brochures::Type& type) { return type.id == kind; });
     return found == part->types.end() ? nullptr : &*found;
 }
 
@@ -441,7 +429,11 @@ std::optional<bool> BrochureIntermediateData::isSelectedBlackboardFormat(std::in
 
 BrochureIntermediateData::CurrentTypeSelection BrochureIntermediateData::selectionOfCurrentType() const
 {
-    const auto* type = currentType();
+    return selectionOfType(currentType());
+}
+
+BrochureIntermediateData::CurrentTypeSelection BrochureIntermediateData::selectionOfType(const Brochures::Type* type) const
+{
     CurrentTypeSelection selection;
     for (const auto& [productId, formats] : selectedBrands) {
         if (belongsToCurrentFamily(productId, type))
@@ -457,7 +449,12 @@ BrochureIntermediateData::CurrentTypeSelection BrochureIntermediateData::selecti
 BrochureIntermediateData::BrandFormats BrochureIntermediateData::highlightedOfCurrentType(
     const BrandFormats& highlighted) const
 {
-    const auto* type = currentType();
+    return highlightedOfType(highlighted, currentType());
+}
+
+BrochureIntermediateData::BrandFormats BrochureIntermediateData::highlightedOfType(const BrandFormats& highlighted,
+    const Brochures::Type* type) const
+{
     BrandFormats result;
     for (const auto& [productId, formats] : highlighted) {
         if (belongsToCurrentFamily(productId, type))
@@ -673,9 +670,9 @@ BrochureIntermediateData::HighlightChange BrochureIntermediateData::setFormatHig
     return change;
 }
 
-std::int64_t BrochureIntermediateData::brandSelectionLimit(bool minimum, std::int64_t defaultValue) const
+std::int64_t BrochureIntermediateData::brandSelectionLimit(bool minimum, std::int64_t defaultValue,
+    const Brochures::Type* type) const
 {
-    const auto* type = currentType();
     if (!type || !type->parameters)
         return defaultValue;
     const auto& parameters = *type->parameters;
@@ -687,10 +684,10 @@ std::int64_t BrochureIntermediateData::brandSelectionLimit(bool minimum, std::in
 
 std::int64_t BrochureIntermediateData::minimumBrandSelection(std::int64_t defaultValue) const
 {
-    return brandSelectionLimit(true, defaultValue);
+    return brandSelectionLimit(true, defaultValue, currentType());
 }
 
 std::int64_t BrochureIntermediateData::maximumBrandSelection(std::int64_t defaultValue) const
 {
-    return brandSelectionLimit(false, defaultValue);
+    return brandSelectionLimit(false, defaultValue, currentType());
 }

@@ -188,15 +188,21 @@ public:
     void load(const SaveBrochuresOrder& order);
     // The same, leaving the autosave alone: a copy of an order read as a draft.
     void fill(const SaveBrochuresOrder& order);
-    // Everything wrong with the draft, as Spanish texts in a fixed order; empty when it may be sent.
+    // Everything wrong with the draft as a menu of the open kind, as Spanish texts in a fixed order;
+    // empty when it may be sent. Keeps the kind's parameters in brochureTypeParameters.
     std::vector<std::string> validate();
+    // The same for a drink menu of `kind`, whatever module is open; the draft is left as it was.
+    std::vector<std::string> problemsAs(BrochureType kind) const;
     CurrentTypeSelection selectionOfCurrentType() const;
     BrandFormats highlightedOfCurrentType(const BrandFormats& highlighted) const;
-    // The order document, with the draft's identity. Nothing when no drink-menu section is open, or when `validate` is
-    // true and the draft does not pass validation.
-    std::optional<SaveBrochuresOrder> makeOrder(NetworkManager::OrderRequestType requestType, bool validate);
-    // What a send to print of the draft would carry as a drink menu of `kind`, whatever module is
-    // open: validated as that kind; nothing when it does not pass. The draft is left as it was.
+    // The order document, with the draft's identity, as a menu of the open kind: nothing when no
+    // drink-menu section is open, or when `validate` is true and the draft does not pass validation.
+    std::optional<SaveBrochuresOrder> makeOrder(NetworkManager::OrderRequestType requestType, bool validate) const;
+    // The same as a drink menu of `kind`, whatever module is open.
+    std::optional<SaveBrochuresOrder> makeOrder(NetworkManager::OrderRequestType requestType, bool validate,
+        BrochureType kind) const;
+    // What a send to print of the draft would carry as a drink menu of `kind`; nothing when it does
+    // not pass validation as that kind.
     std::optional<SaveBrochuresOrder> orderToPrintAs(BrochureType kind) const;
 
     // Choices kept only while the catalogue lists them.
@@ -249,13 +255,18 @@ public:
         bool isCategory);
     std::shared_ptr<BeverageIdentifier> findBeverage(std::int64_t categoryId, std::int64_t productId,
         bool isCategory);
+    // What findBeverage gives, read without completing the draft's own entry.
+    std::optional<BeverageIdentifier> readBeverage(std::int64_t categoryId, std::int64_t productId,
+        bool isCategory) const;
     bool setBeverageDescription(const std::string& description, std::int64_t identifier, bool isCategory);
     // Refuses an amount that is not finite.
     bool setBeveragePrice(PriceType type, std::int64_t productId, double value);
 
 private:
+    CurrentTypeSelection selectionOfType(const Brochures::Type* type) const;
+    BrandFormats highlightedOfType(const BrandFormats& highlighted, const Brochures::Type* type) const;
     bool isSelected(std::int64_t formatId, std::int64_t productId) const;
-    std::int64_t brandSelectionLimit(bool minimum, std::int64_t defaultValue) const;
+    std::int64_t brandSelectionLimit(bool minimum, std::int64_t defaultValue, const Brochures::Type* type) const;
     std::int64_t largestSelectedPosition(bool categories);
 };
 

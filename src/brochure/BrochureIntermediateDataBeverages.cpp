@@ -249,31 +249,59 @@ std::shared_ptr<BeverageIdentifier> BrochureIntermediateData::addCustomBeverage(
     return entry;
 }
 
-std::shared_ptr<BeverageIdentifier> BrochureIntermediateData::findBeverage(std::int64_t categoryId,
-    std::int64_t productId, bool isCategory)
-{
-    auto category = selectedBeverages.find(categoryId);
-    if (category == selectedBeverages.end())
-        return nullptr;
+namespace {
+
+// The entry of a selected category or drink in the catalogue and among the draft's own entries;
+// `selected` false when the draft does not select it.
+struct BeverageSources {
+    bool selected = false;
     std::shared_ptr<BeverageIdentifier> fromCatalogue;
     std::shared_ptr<BeverageIdentifier> stored;
+};
+
+BeverageSources beverageSources(const BrochureIntermediateData& draft, std::int64_t categoryId, std::int64_t productId,
+    bool isCategory)
+{
+    auto category = draft.selectedBeverages.find(categoryId);
+    if (category == draft.selectedBeverages.end() || (!isCategory && !category->second.contains(productId)))
+        return {};
+    BeverageSources sources {true, nullptr, nullptr};
     const auto* catalogueCategory = findDrinkCategory(categoryId);
     if (isCategory) {
         if (catalogueCategory)
-            fromCatalogue = categoryEntry(*catalogueCategory);
-        stored = firstWithIdentifier(beverageCategoryInformation, categoryId);
+            sources.fromCatalogue = categoryEntry(*catalogueCategory);
+        sources.stored = firstWithIdentifier(draft.beverageCategoryInformation, categoryId);
     } else {
-        if (!category->second.contains(productId))
-            return nullptr;
         if (const auto* catalogueProduct = findDrinkProduct(catalogueCategory, productId))
-            fromCatalogue = productEntry(*catalogueProduct);
-        stored = firstWithIdentifier(beverageProductInformation, productId);
+            sources.fromCatalogue = productEntry(*catalogueProduct);
+        sources.stored = firstWithIdentifier(draft.beverageProductInformation, productId);
     }
-    if (!stored)
-        return fromCatalogue;
-    if (fromCatalogue && !stored->description)
-        stored->description = fromCatalogue->description;
-    return stored;
+    return sources;
+}
+
+}
+
+std::shared_ptr<BeverageIdentifier> BrochureIntermediateData::findBeverage(std::int64_t categoryId,
+    std::int64_t productId, bool isCategory)
+{
+    const BeverageSources sources = beverageSources(*this, categoryId, productId, isCategory);
+    if (!sources.stored)
+        return sources.fromCatalogue;
+    if (sources.fromCatalogue && !sources.stored->description)
+        sources.stored->description = sources.fromCatalogue->description;
+    return sources.stored;
+}
+
+std::optional<BeverageIdentifier> BrochureIntermediateData::readBeverage(std::int64_t categoryId,
+    std::int64_t productId, bool isCategory) const
+{
+    const BeverageSources sources = beverageSources(*this, categoryId, productId, isCategory);
+    if (!sources.stored)
+        return sources.fromCatalogue ? std::optional(*sources.fromCatalogue) : std::nullopt;
+    BeverageIdentifier entry = *sources.stored;
+    if (sources.fromCatalogue && !entry.description)
+        entry.description = sources.fromCatalogue->description;
+    return entry;
 }
 
 bool BrochureIntermediateData::setBeverageDescription(const std::string& description, std::int64_t identifier,

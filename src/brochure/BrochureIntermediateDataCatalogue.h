@@ -20,23 +20,11 @@ const Product::ProductFormat* findFormat(const Product& product, std::int64_t fo
 // The catalogue format of a (format, product) pair; null when the pair is not catalogued.
 const Product::ProductFormat* findCatalogued(std::int64_t formatId, std::int64_t productId);
 
-// The kind of the open drink-menu section, and its first catalogue type; while a ReadingAsKind
-// lives, the kind it names.
+// The kind of the open drink-menu section, and its first catalogue type.
 std::optional<BrochureType> currentKind();
 const Brochures::Type* currentType();
-
-// While one lives, the drafts of this thread read `kind` as the open drink-menu kind, whatever
-// module is open: a draft made into what it would send as that kind.
-class ReadingAsKind {
-public:
-    explicit ReadingAsKind(BrochureType kind);
-    ~ReadingAsKind();
-    ReadingAsKind(const ReadingAsKind&) = delete;
-    ReadingAsKind& operator=(const ReadingAsKind&) = delete;
-
-private:
-    std::optional<BrochureType> outer_;
-};
+// The first catalogue type of a menu kind; null when the catalogue has none.
+const Brochures::Type* catalogueType(BrochureType kind);
 
 // A product id belongs to the open menu's family when the catalogue does not know it or lists
 // it under the current type's family.

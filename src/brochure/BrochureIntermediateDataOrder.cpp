@@ -57,35 +57,6 @@ Customer emptyCustomer()
     return customer;
 }
 
-// What findBeverage gives, read without completing the stored entry: building the order only reads
-// the draft.
-std::optional<BrochureIntermediateData::BeverageIdentifier> lookUpBeverage(const BrochureIntermediateData& draft,
-    std::int64_t categoryId, std::int64_t productId, bool isCategory)
-{
-    auto category = draft.selectedBeverages.find(categoryId);
-    if (category == draft.selectedBeverages.end() || (!isCategory && !category->second.contains(productId)))
-        return std::nullopt;
-    const auto identifier = isCategory ? categoryId : productId;
-    const auto& list = isCategory ? draft.beverageCategoryInformation : draft.beverageProductInformation;
-    const auto* catalogueCategory = findDrinkCategory(categoryId);
-    std::optional<BrochureIntermediateData::BeverageIdentifier> fromCatalogue;
-    if (isCategory && catalogueCategory) {
-        fromCatalogue.emplace(catalogueCategory->id, true, catalogueCategory->name, catalogueCategory->position,
-            catalogueCategory->description, std::nullopt, std::nullopt);
-    } else if (const auto* product = isCategory ? nullptr : findDrinkProduct(catalogueCategory, productId)) {
-        fromCatalogue.emplace(product->id, false, product->name, product->position, product->description,
-            std::nullopt, std::nullopt);
-    }
-    auto stored = std::find_if(list.begin(), list.end(),
-        [&](const auto& entry) { return entry->identifier == identifier; });
-    if (stored == list.end())
-        return fromCatalogue;
-    auto entry = **stored;
-    if (fromCatalogue && !entry.description)
-        entry.description = fromCatalogue->description;
-    return entry;
-}
-
 std::optional<Menu::BeerBrand> beerBrand(const BrochureIntermediateData& draft, std::int64_t productId,
     const std::map<std::int64_t, std::map<PriceType, double>>& formats)
 {
@@ -123,12 +94,12 @@ std::optional<Menu::BeerBrand> beerBrand(const BrochureIntermediateData& draft, 
     return brand;
 }
 
-std::vector<Menu::OtherDrinkCategory> otherDrinks(const BrochureIntermediateData& draft, RequestType requestType)
+std::vector<Menu::OtherDrinkCategory> otherDrinks(const BrochureIntermediateData& draft, RequestType requestType,
+    std::optional<PriceType> secondType)
 {
     std::vector<Menu::OtherDrinkCategory> categories;
-    const auto secondType = draft.selectedSecondPriceType();
     for (auto categoryId : inDocumentOrder(keysOf(draft.selectedBeverages))) {
-        auto entry = lookUpBeverage(draft, categoryId, 0, true);
+        auto entry = draft.readBeverage(categoryId, 0, true);
         if (!entry)
             continue;
         Menu::OtherDrinkCategory category;
@@ -142,7 +113,7 @@ std::vector<Menu::OtherDrinkCategory> otherDrinks(const BrochureIntermediateData
         category.position = entry->position;
         category.description = entry->description;
         for (auto productId : inDocumentOrder(draft.selectedBeverages.at(categoryId))) {
-            auto drink = lookUpBeverage(draft, categoryId, productId, false);
+            auto drink = draft.readBeverage(categoryId, productId, false);
             if (!drink)
                 continue;
             Menu::OtherDrinkCategory::OtherDrink element;
@@ -165,15 +136,24 @@ std::vector<Menu::OtherDrinkCategory> otherDrinks(const BrochureIntermediateData
 
 }
 
-std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestType requestType, bool validate)
+std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestType requestType, bool validate) const
 {
     const auto kind = currentKind();
     if (!kind)
         return std::nullopt;
-    if (validate && !this->validate().empty())
+    return makeOrder(requestType, validate, *kind);
+}
+
+std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestType requestType, bool validate,
+    BrochureType kind) const
+{
+    if (validate && !problemsAs(kind).empty())
         return std::nullopt;
 
+    const auto* type = catalogueType(kind);
     const auto languages = validSelectedLanguages();
+    const auto secondType = selectedSecondPriceType();
+
     std::int64_t mainCount = 0;
     std::optional<std::int64_t> secondaryCount = 0;
     // The stored counts only count while languages are chosen.
@@ -186,7 +166,7 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
     order.sourceIdentifier = sourceIdentifier;
     order.save = requestType;
     order.orderLines.push_back({PriceType::main, mainCount});
-    if (auto secondType = selectedSecondPriceType(); secondType && secondaryCount)
+    if (secondType && secondaryCount)
         order.orderLines.push_back({*secondType, *secondaryCount});
     order.filename = fileName;
     order.orderIdentifier = orderIdentifier;
@@ -198,15 +178,14 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
     order.includePaperBrochureTmp = includePaperBrochureTmp;
     order.printedMyself = printedMyself;
 
-    const auto featuredSource = validate ? highlightedOfCurrentType(highlightedBrands) : highlightedBrands;
+    const auto featuredSource = validate ? highlightedOfType(highlightedBrands, type) : highlightedBrands;
     std::optional<std::int64_t> featured;
     if (!featuredSource.empty() && !featuredSource.begin()->second.empty())
         featured = featuredSource.begin()->second.front();
-    const auto* type = currentType();
     const bool highlightable = type && type->parameters && type->parameters->isHighlightable;
 
     auto& menu = order.menu;
-    menu.orderType = *kind;
+    menu.orderType = kind;
     // The identity names its kind only where it is not the document's.
     setOrderIdentity(order, orderIdentity);
     menu.style = validSelectedStyleIdentifier();
@@ -215,7 +194,7 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
     menu.formatVisualizeId = validSelectedFormatVisualizeId();
     menu.wineFormatVisualizeId = validSelectedWineFormatVisualizeId();
     menu.highlightedProductIdentifier = highlightable ? featured : std::nullopt;
-    menu.orientation = *kind == BrochureType::chalkboard ? selectedFormatIdentifier : std::nullopt;
+    menu.orientation = kind == BrochureType::chalkboard ? selectedFormatIdentifier : std::nullopt;
     menu.language1Id = languages ? languages->main : 0;
     menu.language2Id = languages ? languages->secondary : std::nullopt;
     menu.brandQrId = validSelectedBrandQrIdentifier();
@@ -227,7 +206,7 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
     menu.menuStyleAttributes = valuesMenuStyleAttributes;
     menu.customer = customerInformation ? *customerInformation : emptyCustomer();
 
-    const auto beerPrices = validate ? selectionOfCurrentType().brandPrices : brandPrices;
+    const auto beerPrices = validate ? selectionOfType(type).brandPrices : brandPrices;
     for (const auto& [productId, formats] : beerPrices) {
         if (auto brand = beerBrand(*this, productId, formats))
             menu.beerBrands.push_back(std::move(*brand));
@@ -243,23 +222,20 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
     }
 
     menu.otherDrinks = std::vector<Menu::OtherDrinkCategory> {};
-    if (*kind == BrochureType::beverage || *kind == BrochureType::menu)
-        menu.otherDrinks = otherDrinks(*this, requestType);
+    if (kind == BrochureType::beverage || kind == BrochureType::menu)
+        menu.otherDrinks = otherDrinks(*this, requestType, secondType);
     return order;
+}
+
+std::optional<SaveBrochuresOrder> BrochureIntermediateData::orderToPrintAs(BrochureType kind) const
+{
+    return makeOrder(RequestType::sendToPrint, true, kind);
 }
 
 void BrochureIntermediateData::setCustomer(Customer customer)
 {
     orderIdentity.setBar(orderedBarOf(customer), customerInformation ? orderedBarOf(*customerInformation) : OrderedBar{});
     customerInformation = std::move(customer);
-}
-
-std::optional<SaveBrochuresOrder> BrochureIntermediateData::orderToPrintAs(BrochureType kind) const
-{
-    // Validating refreshes what the draft knows of its kind: a copy of it is read.
-    BrochureIntermediateData reading(*this);
-    ReadingAsKind as(kind);
-    return reading.makeOrder(RequestType::sendToPrint, true);
 }
 
 void BrochureIntermediateData::load(const SaveBrochuresOrder& order)

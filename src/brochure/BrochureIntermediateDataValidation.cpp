@@ -27,6 +27,8 @@ std::string realText(double value)
     return text;
 }
 
+constexpr std::string_view unjudgedKindMessage = "No se ha conseguido validar el tipo de carta.";
+
 std::string inQuotes(const std::string& text)
 {
     return "\"" + text + "\"";
@@ -72,20 +74,27 @@ std::string priceTypeName(PriceType type)
 
 std::vector<std::string> BrochureIntermediateData::validate()
 {
-    std::vector<std::string> messages;
-    const auto kind = currentKind();
     const auto* type = currentType();
-    const auto* information = catalogue();
     brochureTypeParameters = type ? type->parameters : std::nullopt;
-    if (!kind || !information || !brochureTypeParameters) {
-        // Without the open menu's rules nothing can be judged, and an empty list would mean valid.
-        messages.push_back("No se ha conseguido validar el tipo de carta.");
+    const auto kind = currentKind();
+    // Without the open menu's rules nothing can be judged, and an empty list would mean valid.
+    return kind ? problemsAs(*kind) : std::vector<std::string> {std::string(unjudgedKindMessage)};
+}
+
+std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind) const
+{
+    std::vector<std::string> messages;
+    const auto* type = catalogueType(kind);
+    const auto* information = catalogue();
+    if (!information || !type || !type->parameters) {
+        messages.push_back(std::string(unjudgedKindMessage));
         return messages;
     }
-    const auto& parameters = *brochureTypeParameters;
+    const auto& parameters = *type->parameters;
     const auto& part = *information->brochures;
-    const auto family = selectionOfCurrentType();
-    const auto familyFeatured = highlightedOfCurrentType(highlightedBrands);
+    const auto family = selectionOfType(type);
+    const auto familyFeatured = highlightedOfType(highlightedBrands, type);
+    const auto secondType = selectedSecondPriceType();
 
     if (!includePaperBrochure && !includeDigitalBrochure)
         messages.push_back("Ha de seleccionar un formato de generación de la Carta (Impresa, Vídeo, Online)");
@@ -141,12 +150,12 @@ std::vector<std::string> BrochureIntermediateData::validate()
     auto brandCount = static_cast<std::int64_t>(family.selectedBrands.size());
     if (parameters.isHighlightable)
         brandCount += static_cast<std::int64_t>(familyFeatured.size());
-    if (*kind == BrochureType::chalkboard) {
+    if (kind == BrochureType::chalkboard) {
         if (auto message = chalkboardBrandCountMessage(part.blackboardFormats, selectedFormatIdentifier, brandCount))
             messages.push_back(*message);
     } else {
-        const auto minimum = minimumBrandSelection(0);
-        const auto maximum = maximumBrandSelection(1000000);
+        const auto minimum = brandSelectionLimit(true, 0, type);
+        const auto maximum = brandSelectionLimit(false, 1000000, type);
         if (brandCount < minimum)
             messages.push_back("El número de marcas seleccionadas es inferior a " + std::to_string(minimum) + ".");
         if (brandCount > maximum)
@@ -162,10 +171,9 @@ std::vector<std::string> BrochureIntermediateData::validate()
             formatCountAboveMaximumMessage(productId, formats, *parameters.maxFormatSelected, messages);
     }
 
-    if (*kind == BrochureType::beverage || *kind == BrochureType::menu) {
-        const auto secondType = selectedSecondPriceType();
+    if (kind == BrochureType::beverage || kind == BrochureType::menu) {
         for (const auto& [categoryId, products] : selectedBeverages) {
-            auto category = findBeverage(categoryId, 0, true);
+            auto category = readBeverage(categoryId, 0, true);
             if (!category) {
                 messages.push_back("Alguna de las categorías de bebidas no ha sido seleccionada correctamente.");
                 break;
@@ -173,7 +181,7 @@ std::vector<std::string> BrochureIntermediateData::validate()
             if (!findDrinkCategory(category->identifier) && category->name.empty())
                 messages.push_back("El nombre de una categoría personalizada se encuentra vacío.");
             for (auto productId : products) {
-                auto product = findBeverage(category->identifier, productId, false);
+                auto product = readBeverage(category->identifier, productId, false);
                 if (!product) {
                     messages.push_back("Alguno de los productos de la categoría " + inQuotes(category->name)
                         + " no ha sido seleccionado correctamente.");
@@ -198,7 +206,7 @@ std::vector<std::string> BrochureIntermediateData::validate()
             messages.push_back("No hay ningún estilo seleccionado.");
         } else {
             const auto& style = *findById(part.styles, *styleId);
-            if (!isStyleValid(style, *kind))
+            if (!isStyleValid(style, kind))
                 messages.push_back(std::string(invalidStyleMessage));
             if (!style.logotypeIdentifiers.empty()) {
                 const auto logos = validSelectedLogoIdentifiers();
@@ -216,7 +224,7 @@ std::vector<std::string> BrochureIntermediateData::validate()
     if (includeDigitalBrochure && !validSelectedStyleDigitalIdentifier())
         messages.push_back("No hay ningún estilo online seleccionado.");
 
-    if (*kind == BrochureType::chalkboard && !selectedFormatIdentifier)
+    if (kind == BrochureType::chalkboard && !selectedFormatIdentifier)
         messages.push_back("No se ha seleccionado ninguna orientación para pizarra.");
 
     for (const auto& [productId, formats] : family.brandPrices) {

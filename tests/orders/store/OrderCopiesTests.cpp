@@ -90,7 +90,7 @@ protected:
 };
 
 // Each row keeps one copy of an order with its module open, and says what a send to print of it
-// would hold; a selling sheet is then opened. Every gathering of copies the device has is asked.
+// would hold; another module is then opened. Every gathering of copies the device has is asked.
 TEST_F(OrderCopiesTest, EveryCopyOfEveryModuleIsGatheredWhicheverModuleWasOpenedLast)
 {
     struct Copy {
@@ -145,20 +145,28 @@ TEST_F(OrderCopiesTest, EveryCopyOfEveryModuleIsGatheredWhicheverModuleWasOpened
         {"the wine textile section's draft",
             [&](OrderDiskManager&) { return textileEditor(ApplicationType::textilWine, textile_fixture::bodegaApronRedM); }},
     };
+    // Gathering changes nothing: each row is asked with a selling sheet opened last, then another
+    // kind of drink menu.
+    const std::pair<SectionIdentifier, ApplicationType> lastOpened[] = {
+        {SectionIdentifier::SellingSheet{}, ApplicationType::hojaVendedora},
+        {SectionIdentifier::Brochure{BrochureType::wineA4}, ApplicationType::orderWineA4},
+    };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.copy);
         testsupport::DeviceHome device;
         OrderDiskManager store;
         freshDrafts();
         const Copy kept = each.keep(store);
-        open(SectionIdentifier::SellingSheet{}, ApplicationType::hojaVendedora);
-
-        std::vector<OrderDigest> gathered = storedCopiesOf(store, kept.key);
-        for (const auto& source : {editorCopiesOf, TextileIntermediateData::copiesOf}) {
-            for (OrderDigest& copy : source(kept.key))
-                gathered.push_back(std::move(copy));
+        for (const auto& [last, type] : lastOpened) {
+            SCOPED_TRACE(rawValue(type));
+            open(last, type);
+            std::vector<OrderDigest> gathered = storedCopiesOf(store, kept.key);
+            for (const auto& source : {editorCopiesOf, TextileIntermediateData::copiesOf}) {
+                for (OrderDigest& copy : source(kept.key))
+                    gathered.push_back(std::move(copy));
+            }
+            EXPECT_THAT(gathered, testing::ElementsAre(kept.holding));
         }
-        EXPECT_THAT(gathered, testing::ElementsAre(kept.holding));
     }
 }
 
