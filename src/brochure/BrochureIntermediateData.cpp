@@ -12,6 +12,7 @@
 #include "app/AppSingleton.h"
 #include "orders/store/DraftCloudLinks.h"
 #include "brochure/BrochureIntermediateDataCatalogue.h"
+#include "models/BrochureRules.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
 #include "platform/json/JsonCoding.h"
@@ -461,6 +462,36 @@ BrochureIntermediateData::BrandFormats BrochureIntermediateData::highlightedOfTy
             result.emplace(productId, formats);
     }
     return result;
+}
+
+// --- What a kind narrows -------------------------------------------------------------------------
+
+std::optional<BrochureIntermediateData::LanguageIdentifiers> BrochureIntermediateData::languagesAs(BrochureType kind) const
+{
+    const auto chosen = validSelectedLanguages();
+    const auto* part = brochures();
+    if (!chosen || !part)
+        return chosen;
+    const std::vector<Brochures::Language> offered = languagesOfKind(part->languages, kind);
+    if (offered.empty())
+        return chosen;
+    const auto offers = [&](std::int64_t language) { return findById(offered, language) != nullptr; };
+    LanguageIdentifiers shown {offers(chosen->main) ? chosen->main : offered.front().id, std::nullopt};
+    if (chosen->secondary && offers(*chosen->secondary))
+        shown.secondary = chosen->secondary;
+    return shown;
+}
+
+std::optional<PriceType> BrochureIntermediateData::secondPriceTypeAs(BrochureType kind) const
+{
+    const auto* type = catalogueType(kind);
+    return type && type->isSecondBrochuresPriceAllowed ? selectedSecondPriceType() : std::nullopt;
+}
+
+std::optional<PriceType> BrochureIntermediateData::shownSecondPriceType() const
+{
+    const auto kind = currentKind();
+    return kind ? secondPriceTypeAs(*kind) : std::nullopt;
 }
 
 // --- Second price type and per-format values -----------------------------------------------------

@@ -204,6 +204,20 @@ public:
     // What a send to print of the draft would carry as a drink menu of `kind`; nothing when it does
     // not pass validation as that kind.
     std::optional<SaveBrochuresOrder> orderToPrintAs(BrochureType kind) const;
+    // The editor's autosave while `kind` is open: the kind's document, incomplete or not, that
+    // carries the user's own choices where the kind narrows them (languages it does not offer, the
+    // second price type and its prices, the featured format, the chalkboard format), so that `fill`
+    // gives them back to the next kind that offers them.
+    SaveBrochuresOrder autosaveAs(BrochureType kind) const;
+
+    // What a menu of `kind` shows and sends of the user's choices. The languages: each of the user's
+    // pair the kind offers; a first language it does not offer gives way to the first it offers, a
+    // second one to none (the user's pair where the kind offers no language at all).
+    std::optional<LanguageIdentifiers> languagesAs(BrochureType kind) const;
+    // The second price type: none for a kind that has no second price.
+    std::optional<PriceType> secondPriceTypeAs(BrochureType kind) const;
+    // The same for the open drink-menu kind, as its screens show it: none when no kind is open.
+    std::optional<PriceType> shownSecondPriceType() const;
 
     // Choices kept only while the catalogue lists them.
     bool setSelectedLanguages(std::int64_t main, std::optional<std::int64_t> secondary);
@@ -263,6 +277,11 @@ public:
     bool setBeveragePrice(PriceType type, std::int64_t productId, double value);
 
 private:
+    // What a document carries of the choices a kind narrows: that kind's values, as a send does,
+    // or the user's own, as the autosave does.
+    enum class Narrowed { toTheKind, notAtAll };
+    SaveBrochuresOrder orderDocument(NetworkManager::OrderRequestType requestType, bool validate, BrochureType kind,
+        Narrowed narrowed) const;
     CurrentTypeSelection selectionOfType(const Brochures::Type* type) const;
     BrandFormats highlightedOfType(const BrandFormats& highlighted, const Brochures::Type* type) const;
     bool isSelected(std::int64_t formatId, std::int64_t productId) const;

@@ -149,10 +149,28 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
 {
     if (validate && !problemsAs(kind).empty())
         return std::nullopt;
+    return orderDocument(requestType, validate, kind, Narrowed::toTheKind);
+}
 
+std::optional<SaveBrochuresOrder> BrochureIntermediateData::orderToPrintAs(BrochureType kind) const
+{
+    return makeOrder(RequestType::sendToPrint, true, kind);
+}
+
+SaveBrochuresOrder BrochureIntermediateData::autosaveAs(BrochureType kind) const
+{
+    return orderDocument(RequestType::saveCloud, false, kind, Narrowed::notAtAll);
+}
+
+SaveBrochuresOrder BrochureIntermediateData::orderDocument(RequestType requestType, bool validate, BrochureType kind,
+    Narrowed narrowed) const
+{
+    const bool usersOwn = narrowed == Narrowed::notAtAll;
     const auto* type = catalogueType(kind);
-    const auto languages = validSelectedLanguages();
-    const auto secondType = selectedSecondPriceType();
+    const auto languages = usersOwn ? validSelectedLanguages() : languagesAs(kind);
+    const auto secondType = usersOwn ? selectedSecondPriceType() : secondPriceTypeAs(kind);
+    // A kind without a second price sends none of the user's second prices.
+    const auto unsentPriceType = usersOwn || secondType ? std::nullopt : selectedSecondPriceIdentifier;
 
     std::int64_t mainCount = 0;
     std::optional<std::int64_t> secondaryCount = 0;
@@ -193,8 +211,8 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
     menu.orderSheetIdentifier = validSelectedOrderSheetIdentifier();
     menu.formatVisualizeId = validSelectedFormatVisualizeId();
     menu.wineFormatVisualizeId = validSelectedWineFormatVisualizeId();
-    menu.highlightedProductIdentifier = highlightable ? featured : std::nullopt;
-    menu.orientation = kind == BrochureType::chalkboard ? selectedFormatIdentifier : std::nullopt;
+    menu.highlightedProductIdentifier = highlightable || usersOwn ? featured : std::nullopt;
+    menu.orientation = kind == BrochureType::chalkboard || usersOwn ? selectedFormatIdentifier : std::nullopt;
     menu.language1Id = languages ? languages->main : 0;
     menu.language2Id = languages ? languages->secondary : std::nullopt;
     menu.brandQrId = validSelectedBrandQrIdentifier();
@@ -206,8 +224,12 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
     menu.menuStyleAttributes = valuesMenuStyleAttributes;
     menu.customer = customerInformation ? *customerInformation : emptyCustomer();
 
-    const auto beerPrices = validate ? selectionOfType(type).brandPrices : brandPrices;
-    for (const auto& [productId, formats] : beerPrices) {
+    auto beerPrices = validate ? selectionOfType(type).brandPrices : brandPrices;
+    for (auto& [productId, formats] : beerPrices) {
+        if (unsentPriceType) {
+            for (auto& [formatId, prices] : formats)
+                prices.erase(*unsentPriceType);
+        }
         if (auto brand = beerBrand(*this, productId, formats))
             menu.beerBrands.push_back(std::move(*brand));
     }
@@ -222,14 +244,9 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
     }
 
     menu.otherDrinks = std::vector<Menu::OtherDrinkCategory> {};
-    if (kind == BrochureType::beverage || kind == BrochureType::menu)
+    if (kind == BrochureType::beverage || kind == BrochureType::menu || usersOwn)
         menu.otherDrinks = otherDrinks(*this, requestType, secondType);
     return order;
-}
-
-std::optional<SaveBrochuresOrder> BrochureIntermediateData::orderToPrintAs(BrochureType kind) const
-{
-    return makeOrder(RequestType::sendToPrint, true, kind);
 }
 
 void BrochureIntermediateData::setCustomer(Customer customer)
@@ -288,7 +305,9 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
         setSelectedSecondPriceType(secondLine->priceIdentifier);
     if (mainQuantity && selectedLanguageIdentifiers)
         selectedNumberOfBrochures = NumberOfBrochures {*mainQuantity, secondLine ? secondLine->quantity : 0};
-    if (menu.orderType == BrochureType::chalkboard && menu.orientation)
+    // The chalkboard format is the user's whatever kind the document is: only a chalkboard sends
+    // it, and the autosave of any kind keeps it for the next one.
+    if (menu.orientation)
         setSelectedBlackboardFormat(*menu.orientation);
     selectedFormatVisualizeId = menu.formatVisualizeId;
     selectedWineFormatVisualizeId = menu.wineFormatVisualizeId;

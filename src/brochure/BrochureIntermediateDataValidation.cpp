@@ -94,12 +94,15 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
     const auto& part = *information->brochures;
     const auto family = selectionOfType(type);
     const auto familyFeatured = highlightedOfType(highlightedBrands, type);
-    const auto secondType = selectedSecondPriceType();
+    // What the kind sends of the choices it narrows is what is judged: a kind without a second
+    // price sends none of the user's second prices.
+    const auto secondType = secondPriceTypeAs(kind);
+    const auto unsentPriceType = secondType ? std::nullopt : selectedSecondPriceIdentifier;
 
     if (!includePaperBrochure && !includeDigitalBrochure)
         messages.push_back("Ha de seleccionar un formato de generación de la Carta (Impresa, Vídeo, Online)");
 
-    if (!validSelectedLanguages())
+    if (!languagesAs(kind))
         messages.push_back("Faltan por seleccionar los idiomas");
 
     if (includePaperBrochure && parameters.checkUnitsNumber) {
@@ -113,7 +116,8 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
                 messages.push_back("El número de cartas principal es inferior al mínimo permitido (" + minimum + ").");
             else if (counts.main > parameters.maximumOrderQuantity)
                 messages.push_back("El número de cartas principal es superior al máximo permitido (" + maximum + ").");
-            if (parameters.multiPrices && counts.secondary) {
+            // A kind without a second price does not send the count the user keeps for one.
+            if (parameters.multiPrices && counts.secondary && !unsentPriceType) {
                 if (*counts.secondary < parameters.minimumOrderQuantity)
                     messages.push_back(
                         "El número de cartas secundario es inferior al mínimo permitido (" + minimum + ").");
@@ -242,6 +246,8 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
             if (withoutPriceBeer)
                 continue;
             for (const auto& [priceType, amount] : prices) {
+                if (priceType == unsentPriceType)
+                    continue;
                 if (amount < format->minimalPrice)
                     messages.push_back("El formato " + format->icon + " para la marca " + product->name
                         + " tiene un precio inferior al mínimo (" + realText(format->minimalPrice)

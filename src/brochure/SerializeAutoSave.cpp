@@ -15,13 +15,15 @@
 foundation::WriteResult saveAutosaveDraft()
 {
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
-    std::optional<SaveBrochuresOrder> order = draft->makeOrder(NetworkManager::OrderRequestType::saveCloud, false);
+    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
     // Without an open drink-menu kind there is no menu to keep.
-    if (!order)
+    if (!kind)
         return {std::make_error_code(std::errc::invalid_argument)};
+    // With the user's choices the open kind narrows, for the next kind that offers them.
+    SaveBrochuresOrder order = draft->autosaveAs(*kind);
     // The autosave's name is that of the named draft the editor holds, which it holds again restored.
-    order->filename = draft->heldDraftName;
-    foundation::WriteResult written = writeToDocuments(temporalBrochureFileName, *order);
+    order.filename = draft->heldDraftName;
+    foundation::WriteResult written = writeToDocuments(temporalBrochureFileName, order);
     if (!written) {
         foundation::NotificationCenter::defaultCenter().post(
             foundation::Notification{NotificationName::AutosaveFailed, {}, {{"cause", written.cause()}}});

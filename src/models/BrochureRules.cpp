@@ -1,6 +1,7 @@
 #include "models/BrochureRules.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -55,6 +56,17 @@ std::vector<Brochures::Logo> styleLogos(const Brochures::Style& style, const std
 bool acceptsCoverLogos(const Brochures::Style& style, const std::vector<std::int64_t>& logoIdentifiers) {
     return std::all_of(logoIdentifiers.begin(), logoIdentifiers.end(),
                        [&](std::int64_t identifier) { return contains(style.logotypeIdentifiers, identifier); });
+}
+
+std::vector<Brochures::Language> languagesOfKind(const std::vector<Brochures::Language>& languages, BrochureType kind) {
+    std::vector<Brochures::Language> offered;
+    std::copy_if(languages.begin(), languages.end(), std::back_inserter(offered), [&](const Brochures::Language& language) {
+        return std::any_of(language.orderTypes.begin(), language.orderTypes.end(),
+                           [&](const Brochures::Language::OrderType& type) { return type.id == rawValue(kind); });
+    });
+    std::stable_sort(offered.begin(), offered.end(),
+                     [](const Brochures::Language& a, const Brochures::Language& b) { return a.position < b.position; });
+    return offered;
 }
 
 std::array<std::vector<Brochures::BlackBoardFormat>, 4>

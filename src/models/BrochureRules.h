@@ -16,6 +16,10 @@ inline constexpr std::string_view invalidStyleMessage =
     "El estilo seleccionado no es válido para el tipo de carta que estás generando.";
 inline constexpr std::string_view missingChalkboardFormatMessage = "Se debe elegir un formato de pizarra.";
 
+// The languages a menu kind offers, as its configuration form lists them: by position, equal
+// positions in catalogue order.
+std::vector<Brochures::Language> languagesOfKind(const std::vector<Brochures::Language>& languages, BrochureType kind);
+
 // A style belongs to the menu kind whose number is its `typeId`.
 bool isStyleValid(const Brochures::Style& style, BrochureType type);
 

@@ -24,6 +24,13 @@ std::vector<std::int64_t> identifiers(const Draft::BeverageList& list)
     return result;
 }
 
+// The document without its identity on the device, which names the kind the draft was read as.
+std::string content(SaveBrochuresOrder order)
+{
+    order.deviceOnly.reset();
+    return encoded(order);
+}
+
 std::vector<std::pair<PriceType, std::int64_t>> lines(const SaveBrochuresOrder& order)
 {
     std::vector<std::pair<PriceType, std::int64_t>> result;
@@ -251,6 +258,74 @@ TEST_F(DraftTest, MakeOrderWithValidationKeepsOnlyTheOpenFamily)
     EXPECT_FALSE(draft.makeOrder(RequestType::saveCloud, false));
 }
 
+// What a kind narrows it sends as that kind; the autosave keeps the user's choices whole, and the
+// draft read back from it sends every kind the same again.
+TEST_F(DraftTest, EachKindSendsTheUsersChoicesAsItNarrowsThemAndTheAutosaveKeepsThemWhole)
+{
+    auto& languages = AppSingleton::shared().applicationInformation->brochures->languages;
+    languages = {Brochures::Language {1, "Español", "es", "", 1, {{1}, {5}, {12}}},
+        Brochures::Language {2, "English", "en", "", 2, {{1}}}, Brochures::Language {3, "Français", "fr", "", 3, {{1}, {12}}}};
+    parametersOf(BrochureType::chalkboard).isHighlightable = false;
+    Draft draft;
+    draft.setSelectedLanguages(2, 3);
+    draft.setSelectedSecondPriceType(PriceType::terrace);
+    draft.setFormatSelected(true, 9, 5);
+    draft.setPrice(PriceType::terrace, 9, 5, 3.1);
+    draft.setFormatHighlighted(true, 9, 5);
+    draft.setSelectedBlackboardFormat(50);
+    draft.setBeverageSelected(true, 1, 101, false);
+    draft.setBeveragePrice(PriceType::main, 101, 1.5);
+    draft.setBeveragePrice(PriceType::terrace, 101, 1.8);
+
+    const auto terracePrices = [](const SaveBrochuresOrder& order) {
+        std::vector<double> prices;
+        for (const auto& brand : order.menu.beerBrands)
+            for (const auto& beer : brand.beers)
+                for (const auto& price : beer.prices)
+                    if (price.id == rawValue(PriceType::terrace))
+                        prices.push_back(price.price);
+        return prices;
+    };
+    const struct {
+        BrochureType kind;
+        std::int64_t language1;
+        std::optional<std::int64_t> language2;
+        bool secondPrice, featured, chalkboardFormat;
+    } cases[] = {
+        {BrochureType::beer, 2, 3, true, true, false},
+        // Neither language offered: the first the kind offers, alone.
+        {BrochureType::chalkboard, 1, std::nullopt, false, false, true},
+        // The second language offered, the first not.
+        {BrochureType::wineA4, 1, 3, false, true, false},
+    };
+    const auto beerOrder = content(*draft.makeOrder(RequestType::sendPreview, false, BrochureType::beer));
+    for (const auto& each : cases) {
+        SCOPED_TRACE(rawValue(each.kind));
+        const auto sent = draft.makeOrder(RequestType::sendPreview, false, each.kind);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->menu.language1Id, each.language1);
+        EXPECT_EQ(sent->menu.language2Id, each.language2);
+        EXPECT_EQ(sent->orderLines.size(), each.secondPrice ? 2u : 1u);
+        EXPECT_EQ(terracePrices(*sent), each.secondPrice ? std::vector<double> {3.1} : std::vector<double> {});
+        EXPECT_EQ(sent->menu.highlightedProductIdentifier, each.featured ? std::optional<std::int64_t>(9) : std::nullopt);
+        EXPECT_EQ(sent->menu.orientation, each.chalkboardFormat ? std::optional<std::int64_t>(50) : std::nullopt);
+
+        const auto autosave = makeJSONDecoder().decode<SaveBrochuresOrder>(encoded(draft.autosaveAs(each.kind)));
+        ASSERT_TRUE(autosave);
+        EXPECT_EQ(autosave.value().menu.orderType, each.kind);
+        Draft restored;
+        restored.load(autosave.value());
+        EXPECT_EQ(restored.selectedLanguageIdentifiers, (Draft::LanguageIdentifiers {2, 3}));
+        EXPECT_EQ(restored.price(PriceType::terrace, 9, 5), 3.1);
+        EXPECT_EQ(restored.selectedFormatIdentifier, 50);
+        const auto drink = restored.readBeverage(1, 101, false);
+        ASSERT_TRUE(drink) << "the other drinks stay for the next kind that has them";
+        EXPECT_EQ(drink->price1, 1.5);
+        EXPECT_EQ(drink->price2, 1.8);
+        EXPECT_EQ(content(*restored.makeOrder(RequestType::sendPreview, false, BrochureType::beer)), beerOrder);
+    }
+}
+
 TEST_F(DraftTest, StoredDraftReadsBackIntoTheSameOrder)
 {
     openMenu(BrochureType::beverage);
@@ -304,7 +379,7 @@ TEST_F(DraftTest, LoadRestoresOnlyWhatTheCatalogueStillOffers)
     EXPECT_EQ(draft.selectedStyleIdentifier, 20);
     EXPECT_EQ(draft.selectedLogoIdentifiers, (Draft::LogoIdentifiers {4, 9, 11, 1, 2, 3}));
     EXPECT_FALSE(draft.selectedOrderSheetIdentifier);
-    EXPECT_FALSE(draft.selectedFormatIdentifier) << "only a chalkboard takes its format";
+    EXPECT_EQ(draft.selectedFormatIdentifier, 50) << "kept for the next chalkboard";
     EXPECT_EQ(draft.selectedFormatVisualizeId, 77);
     EXPECT_EQ(draft.brandQrTypeSelected, 1);
     EXPECT_FALSE(draft.sourceIdentifier || draft.fileName || draft.printedMyself);

@@ -49,11 +49,13 @@ inline Brochures::Type::Parameters parameters()
     return parameters;
 }
 
+// The beer and drinks menus have a second price; the others none.
 inline Brochures::Type type(BrochureType id, ApplicationFather father)
 {
     Brochures::Type type;
     type.id = id;
     type.applicationFather = father;
+    type.isSecondBrochuresPriceAllowed = id == BrochureType::beer || id == BrochureType::beverage;
     type.parameters = parameters();
     return type;
 }

@@ -138,7 +138,7 @@ void BrochureDrinkListViewController::viewWillAppear(bool animated)
     BeveragesTableView& table = *selectedProductsTable;
     std::vector<std::string> names {table.pricesNames.empty() ? std::string("Estándar") : table.pricesNames.front()};
     const auto& information = AppSingleton::shared().applicationInformation;
-    if (auto second = draft().selectedSecondPriceType(); second && information && information->brochures) {
+    if (auto second = draft().shownSecondPriceType(); second && information && information->brochures) {
         const auto& prices = information->brochures->prices;
         auto kind = std::find_if(prices.begin(), prices.end(), [&](const Brochures::Price& price) { return price.id == *second; });
         if (kind != prices.end())
@@ -331,7 +331,7 @@ void BrochureDrinkListViewController::productDeleted(std::int64_t productId)
 void BrochureDrinkListViewController::priceModified(std::int64_t productId, bool firstPrice, double value)
 {
     auto& current = draft();
-    const PriceType type = firstPrice ? PriceType::main : current.selectedSecondPriceType().value_or(PriceType::main);
+    const PriceType type = firstPrice ? PriceType::main : current.shownSecondPriceType().value_or(PriceType::main);
     current.setBeveragePrice(type, productId, value);
 }
 

@@ -273,11 +273,7 @@ void BrochureConfigurationViewController::setupForm()
     if (!kind)
         return;
     isSecondPriceTypeInputAllowed = allowsSecondPriceType(*kind);
-    std::erase_if(languages, [&](const Brochures::Language& language) {
-        return std::none_of(language.orderTypes.begin(), language.orderTypes.end(),
-            [&](const Brochures::Language::OrderType& type) { return type.id == rawValue(*kind); });
-    });
-    languagesBrochuresList = std::move(languages);
+    languagesBrochuresList = languagesOfKind(languages, *kind);
 
     // A kind the catalogue does not describe offers none of the optional groups.
     const Brochures::Type* type = brochure_draft_detail::currentType();

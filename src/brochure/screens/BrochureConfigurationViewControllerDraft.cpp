@@ -33,7 +33,9 @@ void BrochureConfigurationViewController::fillFormFromDraft()
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     const std::vector<Brochures::Language> languages = languagesBrochuresList.value_or(std::vector<Brochures::Language>{});
 
-    if (const auto pair = draft->validSelectedLanguages()) {
+    // The user's pair as the open kind narrows it: what the kind sends.
+    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    if (const auto pair = kind ? draft->languagesAs(*kind) : draft->validSelectedLanguages()) {
         selectRow(*firstLanguagePicker, rowOf(languages, pair->main));
         if (pair->secondary) {
             const int index = rowOf(languages, *pair->secondary);
@@ -56,7 +58,6 @@ void BrochureConfigurationViewController::fillFormFromDraft()
     showCustomerTexts(customer ? &*customer : nullptr);
     imageLogo->setImage(customer ? imageFromDataAddress(customer->imageLogo) : std::nullopt);
 
-    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
     if (kind == BrochureType::chalkboard) {
         for (SelectableFormat* tile : chalkboardTiles()) {
             if (!tile->identifier)
@@ -151,23 +152,33 @@ void BrochureConfigurationViewController::saveFormToDraft()
     customer.priorityBrandIdentifiers = priorityBrandIdentifiers;
     draft->setCustomer(std::move(customer));
 
-    // A row the list does not have gives no language: the draft keeps its pair.
+    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    // A row the list does not have gives no language: the draft keeps its pair. So does the pair the
+    // form was showing, the user's as this kind narrows it, which keeps the user's languages for the
+    // next kind that offers them. A draft without languages takes what the form shows: the numbers
+    // of menus count only while languages are chosen.
     const std::vector<Brochures::Language> languages = languagesBrochuresList.value_or(std::vector<Brochures::Language>{});
     if (const auto* main = elementAtRow(languages, firstLanguagePicker->selectedRow(0))) {
         const int secondRow = secondLanguagePicker->selectedRow(0);
         const auto* secondary = secondRow > 0 ? elementAtRow(languages, secondRow - 1) : nullptr;
-        if (secondRow <= 0 || secondary)
-            draft->setSelectedLanguages(main->id, secondary ? std::optional(secondary->id) : std::nullopt);
+        const BrochureIntermediateData::LanguageIdentifiers picked {main->id, secondary ? std::optional(secondary->id) : std::nullopt};
+        const bool shown = kind && draft->languagesAs(*kind) == picked;
+        if ((secondRow <= 0 || secondary) && !shown)
+            draft->setSelectedLanguages(picked.main, picked.secondary);
     }
 
-    std::optional<PriceType> secondType;
+    // A kind without a second price shows none, which is not the user's choice: the draft keeps the
+    // type and its prices for the next kind that offers one.
     auto* secondPriceSwitch = secondPriceTextIsSelectedSwitch.get();
     auto* picker = priceTypePicker.get();
-    if (isSecondPriceTypeInputAllowed.value_or(false) && secondPriceSwitch && secondPriceSwitch->isOn() && picker && brochure) {
-        if (const auto* price = elementAtRow(brochure->prices, picker->selectedRow(0)))
-            secondType = price->id;
+    if (isSecondPriceTypeInputAllowed.value_or(false)) {
+        std::optional<PriceType> secondType;
+        if (secondPriceSwitch && secondPriceSwitch->isOn() && picker && brochure) {
+            if (const auto* price = elementAtRow(brochure->prices, picker->selectedRow(0)))
+                secondType = price->id;
+        }
+        draft->setSelectedSecondPriceType(secondType);
     }
-    draft->setSelectedSecondPriceType(secondType);
 
     if (brochure && brochureTypeParameters) {
         if (brochureTypeParameters->withMenuFormat) {

@@ -401,7 +401,9 @@ void BrochureSendViewController::showOrderSummary()
     contactLine(customer ? &customer->email : nullptr, "Email del cliente sin especificar\n");
     contactLine(customer ? &customer->telephone : nullptr, "Teléfono de contacto del cliente sin especificar\n");
 
-    const auto languages = draft->validSelectedLanguages();
+    // What the open kind sends of the user's choices it narrows.
+    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    const auto languages = kind ? draft->languagesAs(*kind) : draft->validSelectedLanguages();
     const Brochures::Language* mainLanguage = languages ? findIn(languagesList, languages->main) : nullptr;
     if (mainLanguage)
         append(info, mainLanguage->name + "\n");
@@ -425,7 +427,7 @@ void BrochureSendViewController::showOrderSummary()
             append(info, "Nº de cartas: " + N(counts->main) + "\n");
         else
             append(warning, "Nº de cartas sin especificar\n");
-        const auto secondType = draft->selectedSecondPriceType();
+        const auto secondType = draft->shownSecondPriceType();
         const Brochures::Price* price = nullptr;
         if (parameters.printSecondPrice && secondType && priceTypesList) {
             auto found = std::find_if(priceTypesList->begin(), priceTypesList->end(),

@@ -407,7 +407,8 @@ void BrochureStyleSelectorViewController::savePrintedExtrasToDraft()
     const std::int64_t main = range.empty() ? wholeNumber(numberBrochuresTextField->text()).value_or(0)
                                             : at(range, selectorQuantity1Picker->selectedRow(0)).value_or(0);
     std::optional<std::int64_t> secondCount;
-    if (order->selectedSecondPriceType()) {
+    const bool hasSecond = infoBrochureType && infoBrochureType->isSecondBrochuresPriceAllowed;
+    if (hasSecond && order->selectedSecondPriceType()) {
         if (!range.empty()) {
             if (auto* picker = selectorQuantity2Picker.get())
                 secondCount = at(range, picker->selectedRow(0));
@@ -416,6 +417,10 @@ void BrochureStyleSelectorViewController::savePrintedExtrasToDraft()
         }
     } else {
         showSecondPriceViews(false, false);
+        // A kind without a second price shows no count for it: the user's stays for the next kind
+        // that offers one.
+        if (!hasSecond && order->selectedNumberOfBrochures)
+            secondCount = order->selectedNumberOfBrochures->secondary;
     }
     if (order->selectedLanguageIdentifiers)
         order->selectedNumberOfBrochures = BrochureIntermediateData::NumberOfBrochures{main, secondCount};

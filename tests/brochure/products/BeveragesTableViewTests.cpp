@@ -52,6 +52,12 @@ TEST_F(DrinkListTest, PricesAndDescriptionsGoToTheDraftsRecords)
     EXPECT_EQ(draft()->beverageCategoryInformation.front()->description, std::optional<std::string>("Con y sin gas"));
     list.selectedProductsTable->reloadData();
     EXPECT_EQ(chosenRow(1, 0).firstPriceCurrencyTextField->text(), "3,50\u00a0€");
+
+    // A kind without a second price shows none; the user's type stays for the next kind.
+    openMenu(BrochureType::chalkboard);
+    Screen& withoutSecondPrice = openList();
+    EXPECT_TRUE(withoutSecondPrice.secondPriceLabel->isHidden());
+    EXPECT_EQ(draft()->selectedSecondPriceType(), PriceType::terrace);
 }
 
 // Drinks read typed money as the price table does: a point before one or two digits is a decimal

@@ -74,6 +74,7 @@ inline ApplicationInformation catalogue()
     Brochures::Type beer;
     beer.id = BrochureType::beer;
     beer.applicationFather = ApplicationFather::orderBeer;
+    beer.isSecondBrochuresPriceAllowed = true;
     beer.parameters = Brochures::Type::Parameters {};
     beer.parameters->minBrandSelection = 2;
     beer.parameters->maxBrandSelection = 5;
@@ -84,6 +85,7 @@ inline ApplicationInformation catalogue()
     chalkboard.id = BrochureType::chalkboard;
     chalkboard.parameters->isHighlightable = false;
     chalkboard.parameters->showProductSecondary = false;
+    chalkboard.isSecondBrochuresPriceAllowed = false;
     Brochures::Type flyer = beer;
     flyer.id = BrochureType::flyer;
     flyer.parameters->minBrandSelection.reset();

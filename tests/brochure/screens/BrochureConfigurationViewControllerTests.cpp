@@ -221,17 +221,30 @@ TEST_F(ConfigurationTest, TheFormGoesToTheDraftAsTypedAndComesBack)
     EXPECT_EQ(selectedTitle(*form().menuFormatVisualizePicker), "Lista");
 }
 
-TEST_F(ConfigurationTest, KindsWithoutAChoiceLeaveOrClearIt)
+// What a kind does not offer is shown as the kind narrows it and kept as the user chose it; a pick
+// of something else is the user's.
+TEST_F(ConfigurationTest, WhatAKindNarrowsStaysTheUsersChoice)
 {
+    ASSERT_TRUE(draft()->setSelectedLanguages(83, 81));
     ASSERT_TRUE(draft()->setSelectedSecondPriceType(PriceType::terrace));
     draft()->selectedFormatVisualizeId = 2;
     draft()->showQrOtherMenu = true;
     openForm(BrochureType::video);
+    EXPECT_EQ(selectedTitle(*form().firstLanguagePicker), "Italiano");
     leaveAndReturn();
-    // The second price type goes; the menu format and the hidden QR switch stay.
-    EXPECT_FALSE(draft()->selectedSecondPriceType().has_value());
+    EXPECT_EQ(draft()->selectedLanguageIdentifiers, (BrochureIntermediateData::LanguageIdentifiers{83, 81}));
+    EXPECT_EQ(draft()->selectedSecondPriceType(), PriceType::terrace);
     EXPECT_EQ(draft()->selectedFormatVisualizeId, 2);
     EXPECT_TRUE(draft()->showQrOtherMenu);
+
+    // A chalkboard with two languages offers Español and Inglés: it shows Español with Inglés second.
+    parametersOf(BrochureType::chalkboard).multiLanguage = true;
+    openForm(BrochureType::chalkboard);
+    EXPECT_EQ(selectedTitle(*form().firstLanguagePicker), "Español");
+    EXPECT_EQ(selectedTitle(*form().secondLanguagePicker), "Inglés");
+    run("pick secondLanguagePicker 0");
+    leaveAndReturn();
+    EXPECT_EQ(draft()->selectedLanguageIdentifiers, (BrochureIntermediateData::LanguageIdentifiers{82, std::nullopt}));
 }
 
 TEST_F(ConfigurationTest, MenuMediaDeriveFromTheLastChoiceAndTheKind)

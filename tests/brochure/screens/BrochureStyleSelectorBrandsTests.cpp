@@ -110,6 +110,14 @@ TEST_F(StyleTest, WithoutASecondPriceTypeTheSecondCountIsGoneAndNeverStored)
     auto& hidden = open();
     ASSERT_TRUE(hidden.secondPriceNumberBrochuresTextField);
     EXPECT_FALSE(shows("secondPriceNumberBrochuresTextField"));
+
+    // A kind without a second price shows no count for it and keeps the user's for the next kind.
+    draft()->selectedNumberOfBrochures = Counts{30, 12};
+    brochures().types[0].isSecondBrochuresPriceAllowed = false;
+    auto& withoutSecondPrice = open();
+    EXPECT_FALSE(withoutSecondPrice.secondPriceNumberBrochuresTextField);
+    withoutSecondPrice.saveToDraft();
+    EXPECT_EQ(draft()->selectedNumberOfBrochures, (Counts{30, 12}));
 }
 
 TEST_F(StyleTest, CountsPickedFromTheKindsRange)
