@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "orders/sendstates/OrderSendStates.h"
+#include "orders/store/KeepNamedDraft.h"
 #include "orders/store/LocalOrderNotifications.h"
 #include "orders/store/SyncTestFixture.h"
 #include "platform/foundation/FileIO.h"
@@ -617,6 +618,43 @@ TEST_F(DraftCloudLinksTest, KeptAsItselfACloudDraftTheEditorHoldsIsKept)
     const DraftCloudLinks::PrintSendNoted onItsWay = links.printSendLeaves(placing);
     ASSERT_FALSE(onItsWay.notNoted);
     EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", saved, EditorsCloudDraft { 63, "Luna" }), std::nullopt);
+}
+
+
+// What an editor holds of the named draft it stands for, as the editors' drafts have it.
+struct Editor {
+    OrderIdentity orderIdentity;
+    std::optional<std::string> heldDraftName;
+    std::optional<std::int64_t> orderIdentifier;
+};
+
+// One editor's draft kept as "A" (its cloud draft 61), as "B", and over "A" again: the draft is A's
+// order again (its key, its editing copy) and keeps A's cloud draft, and the editor holds them.
+TEST_F(DraftCloudLinksTest, KeptBackOverANamedDraftsFileTheDraftIsThatDraft)
+{
+    Editor editor;
+    const auto kept = [&] {
+        SaveBrochuresOrder menu = draftDocument("");
+        setOrderIdentity(menu, editor.orderIdentity);
+        return menu;
+    };
+    ASSERT_TRUE(keepNamedDraft(links, editor, kept(), "A", false));
+    const OrderIdentity a = editor.orderIdentity;
+    ASSERT_TRUE(numberStoredDocument<SaveBrochuresOrder>(store, "A.vdo", Folder::draft, 61));
+    ASSERT_TRUE(keepNamedDraft(links, editor, kept(), "B", false));
+    EXPECT_NE(editor.orderIdentity.key, a.key);
+    EXPECT_EQ(editor.heldDraftName, "B");
+
+    ASSERT_TRUE(keepNamedDraft(links, editor, kept(), "A", true));
+    EXPECT_EQ(editor.orderIdentity.key, a.key);
+    EXPECT_EQ(editor.orderIdentity.copy, a.copy);
+    EXPECT_EQ(editor.heldDraftName, "A");
+    EXPECT_EQ(editor.orderIdentifier, 61);
+    const auto stored = store.load<SaveBrochuresOrder>("A.vdo", Folder::draft);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(orderKeyOf(*stored), a.key);
+    EXPECT_EQ(stored->orderIdentifier, 61);
+    EXPECT_NE(orderKeyOf(*store.load<SaveBrochuresOrder>("B.vdo", Folder::draft)), a.key);
 }
 
 }
