@@ -99,6 +99,10 @@ std::optional<std::int64_t> DraftCloudLinks::numberKeptBySaveAs(DraftKind kind, 
     }
     if (!held.number || !held.name || *held.name + "." + std::string(OrderDiskManager::fileExtension) != fileName)
         return std::nullopt;
+    // Only the cloud draft's own order keeps it: the draft made into another kind, or switched to
+    // another bar, is another order, and another cloud draft.
+    if (!saved || OrderSendStates::shared().orderKeyOfServerOrder(serverKindOf(kind), *held.number) != *saved)
+        return std::nullopt;
     const CloudDraft cloudDraft { kind, *held.number };
     const bool deleteOwed
         = std::ranges::any_of(core_->deletions, [&](const draftcloud::OwedDeletion& deletion) { return deletion.cloudDraft == cloudDraft; });

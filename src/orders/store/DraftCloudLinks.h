@@ -115,9 +115,10 @@ public:
     // the cloud draft that file names, when `saved` is the same order (a draft kept again under its
     // own name updates its cloud draft); none for another order's file, whose cloud draft stays
     // apart. With no file of that name: the cloud draft the editor holds, when it is kept under that
-    // name (a cloud draft opened from the cloud and kept as itself); none under any other name, which
-    // is another cloud draft. Never one a send to print may have used up, one deleted, or one whose
-    // delete the device owes.
+    // name as that cloud draft's order (a cloud draft opened from the cloud and kept as itself); none
+    // under any other name, nor for another order (the draft made into another kind of document, or
+    // switched to another bar), which is another cloud draft. Never one a send to print may have used
+    // up, one deleted, or one whose delete the device owes.
     template <class Document>
     std::optional<std::int64_t> numberKeptBySaveAs(std::string_view fileName, const Document& saved, const EditorsCloudDraft& held = {}) const;
     // The cloud draft that `number` is now: updates replace a cloud draft with another.

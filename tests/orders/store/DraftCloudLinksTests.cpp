@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "orders/sendstates/OrderSendStates.h"
+#include "orders/store/KeepNamedDraft.h"
 #include "orders/store/LocalOrderNotifications.h"
 #include "orders/store/SyncTestFixture.h"
 #include "platform/foundation/FileIO.h"
@@ -597,26 +598,79 @@ INSTANTIATE_TEST_SUITE_P(Deletes, DeletedCloudDraftTest, ::testing::ValuesIn(del
         return name;
     });
 
-// What a "Guardar como" keeps of the cloud draft an editor holds (61, opened from the cloud as "Luna"),
-// where no file of the name is on the device: that cloud draft, under its own name only, while it is
-// one (not used up, not deleted, its delete not owed).
+// What a "Guardar como" keeps of the cloud draft an editor holds (61, a menu opened from the cloud as
+// "Luna"), where no file of the name is on the device: that cloud draft, kept under its own name as
+// that cloud draft's order only (not made into another kind of menu, nor switched to another bar),
+// while it is one (not used up, not deleted, its delete not owed).
 TEST_F(DraftCloudLinksTest, KeptAsItselfACloudDraftTheEditorHoldsIsKept)
 {
     const SectionIdentifier menu = SectionIdentifier::Brochure { BrochureType::beer };
-    const SaveBrochuresOrder saved = draftDocument("Luna");
+    // The cloud draft `number` as the editor opened it, its draft made into `kind`, for `pold`.
+    const auto opened = [](std::int64_t number, BrochureType kind = BrochureType::menu, std::string pold = "700300") {
+        SaveBrochuresOrder saved = draftDocument("Luna");
+        saved.menu.orderType = BrochureType::menu;
+        OrderIdentity identity;
+        identity.key = serverOrderKey(brochureServerKind, number);
+        identity.kind = orderKindOf(saved);
+        identity.setBar({ "700300", "" });
+        identity.setBar({ pold, "" }, { "700300", "" });
+        saved.menu.orderType = kind;
+        saved.menu.customer.pold = pold;
+        setOrderIdentity(saved, identity);
+        return saved;
+    };
     const EditorsCloudDraft held { 61, "Luna" };
-    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", saved, held), 61);
-    EXPECT_EQ(links.numberKeptBySaveAs("Otra.vdo", saved, held), std::nullopt);
-    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", saved, EditorsCloudDraft { std::nullopt, "Luna" }), std::nullopt);
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(61), held), 61);
+    EXPECT_EQ(links.numberKeptBySaveAs("Otra.vdo", opened(61), held), std::nullopt);
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(61), EditorsCloudDraft { std::nullopt, "Luna" }), std::nullopt);
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(61, BrochureType::beer), held), std::nullopt);
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(61, BrochureType::menu, "100200"), held), std::nullopt);
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", draftDocument("Luna"), held), std::nullopt);
 
     links.cloudDraftDeleted(61, menu);
-    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", saved, held), std::nullopt);
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(61), held), std::nullopt);
     links.oweCloudDelete(62, menu, "Luna.vdo");
-    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", saved, EditorsCloudDraft { 62, "Luna" }), std::nullopt);
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(62), EditorsCloudDraft { 62, "Luna" }), std::nullopt);
     SaveBrochuresOrder placing = draftDocument("Luna", 63);
     const DraftCloudLinks::PrintSendNoted onItsWay = links.printSendLeaves(placing);
     ASSERT_FALSE(onItsWay.notNoted);
-    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", saved, EditorsCloudDraft { 63, "Luna" }), std::nullopt);
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(63), EditorsCloudDraft { 63, "Luna" }), std::nullopt);
+}
+
+// What an editor holds of the named draft it stands for, as the editors' drafts have it.
+struct Editor {
+    OrderIdentity orderIdentity;
+    std::optional<std::string> heldDraftName;
+    std::optional<std::int64_t> orderIdentifier;
+};
+
+// One editor's draft kept as "A" (its cloud draft 61), as "B", and over "A" again: the draft is A's
+// order again (its key, its editing copy) and keeps A's cloud draft, and the editor holds them.
+TEST_F(DraftCloudLinksTest, KeptBackOverANamedDraftsFileTheDraftIsThatDraft)
+{
+    Editor editor;
+    const auto kept = [&] {
+        SaveBrochuresOrder menu = draftDocument("");
+        setOrderIdentity(menu, editor.orderIdentity);
+        return menu;
+    };
+    ASSERT_TRUE(keepNamedDraft(links, editor, kept(), "A", false));
+    const OrderIdentity a = editor.orderIdentity;
+    ASSERT_TRUE(numberStoredDocument<SaveBrochuresOrder>(store, "A.vdo", Folder::draft, 61));
+    ASSERT_TRUE(keepNamedDraft(links, editor, kept(), "B", false));
+    EXPECT_NE(editor.orderIdentity.key, a.key);
+    EXPECT_EQ(editor.heldDraftName, "B");
+
+    ASSERT_TRUE(keepNamedDraft(links, editor, kept(), "A", true));
+    EXPECT_EQ(editor.orderIdentity.key, a.key);
+    EXPECT_EQ(editor.orderIdentity.copy, a.copy);
+    EXPECT_EQ(editor.heldDraftName, "A");
+    EXPECT_EQ(editor.orderIdentifier, 61);
+    const auto stored = store.load<SaveBrochuresOrder>("A.vdo", Folder::draft);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(orderKeyOf(*stored), a.key);
+    EXPECT_EQ(stored->orderIdentifier, 61);
+    EXPECT_NE(orderKeyOf(*store.load<SaveBrochuresOrder>("B.vdo", Folder::draft)), a.key);
 }
 
 }
