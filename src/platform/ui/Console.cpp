@@ -263,7 +263,7 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
     // Taken before anything can be typed: a terminal edits its lines from the first key on.
     std::optional<ConsoleInput> input;
     if (!scripted)
-        input.emplace(STDIN_FILENO);
+        input.emplace(STDIN_FILENO, TerminalEnvironment::read());
     Application::shared().launch(delegate);
     dispatch::runUntilIdle(idleTimeout);
 

@@ -3,6 +3,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/LogWriter.h"
 #include "platform/ui/ConsoleLine.h"
+#include "platform/ui/TypedLine.h"
 
 #include <algorithm>
 #include <atomic>
@@ -65,11 +66,6 @@ bool inBackground(int terminal)
     return foreground > 0 && foreground != ::getpgrp();
 }
 
-void writeToTerminal(std::string_view bytes)
-{
-    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-}
-
 // The terminal as it was, and what was typed into it and not read yet dropped: it was typed for
 // the console, never for the shell that reads the terminal next. Nothing while the terminal is
 // another job's, which has its own settings.
@@ -77,7 +73,7 @@ void restoreTerminal()
 {
     if (const int terminal = editedTerminal.load(); terminal >= 0 && !inBackground(terminal)) {
         if (pasteMarks)
-            writeToTerminal("\x1b[?2004l");
+            foundation::writeWhole(STDOUT_FILENO, "\x1b[?2004l");
         ::tcsetattr(terminal, TCSAFLUSH, &originalSettings);
     }
 }
@@ -100,16 +96,8 @@ bool applyEditing()
     if (terminal < 0 || inBackground(terminal) || ::tcsetattr(terminal, TCSANOW, &editingSettings) != 0)
         return false;
     if (pasteMarks)
-        writeToTerminal("\x1b[?2004h");
+        foundation::writeWhole(STDOUT_FILENO, "\x1b[?2004h");
     return true;
-}
-
-// Whether the terminal can move its cursor: not a dumb one (an editor's shell buffer), nor one
-// that names no kind. There the terminal edits the line itself, and nothing is drawn again.
-bool terminalMovesCursor()
-{
-    const char* kind = std::getenv("TERM");
-    return kind && *kind && std::string_view(kind) != "dumb";
 }
 
 void wakeMainLoop()
@@ -134,9 +122,9 @@ void leaveOnSignal(int signal)
 {
     const int savedErrno = errno;
     if (const int terminal = editedTerminal.load(); terminal >= 0 && !inBackground(terminal)) {
-        foundation::leaveTypedLineAtOnce();
+        leaveTypedLineAtOnce();
         if (const int note = noteInUse.load(); note >= 0)
-            writeToTerminal(std::string_view(unrunNotes[note], unrunNoteSizes[note]));
+            foundation::writeWhole(STDOUT_FILENO, std::string_view(unrunNotes[note], unrunNoteSizes[note]));
     }
     restoreTerminal();
     installHandler(signal, SIG_DFL);
@@ -166,7 +154,7 @@ void askToEnd(int signal)
 void suspendOnSignal(int)
 {
     const int savedErrno = errno;
-    foundation::typedLineLost();
+    typedLineLost();
     stoppedByConsole = true;
     restoreTerminal();
     installHandler(SIGTSTP, SIG_DFL);
@@ -189,7 +177,7 @@ void resumeOnSignal(int)
     const int savedErrno = errno;
     const int terminal = editedTerminal.load();
     if (!stoppedByConsole.exchange(false) && terminal >= 0 && !hasEditingSettings(terminal))
-        foundation::typedLineLost();
+        typedLineLost();
     if (applyEditing())
         redrawWanted = true;
     // In the background too: the watch stops looking at the shell's keys.
@@ -219,9 +207,11 @@ void handleIfDefault(int signal, void (*handler)(int), std::vector<std::pair<int
 // The actions the console replaced, given back when its input goes.
 std::vector<std::pair<int, struct sigaction>> replacedActions;
 
-bool startEditing(int descriptor)
+// At a terminal that cannot move its cursor the terminal edits the line itself, and nothing is
+// drawn again.
+bool startEditing(int descriptor, const TerminalEnvironment& terminal)
 {
-    if (::isatty(descriptor) != 1 || ::isatty(STDOUT_FILENO) != 1 || !terminalMovesCursor()
+    if (::isatty(descriptor) != 1 || ::isatty(STDOUT_FILENO) != 1 || !terminal.movesCursor
         || ::tcgetattr(descriptor, &originalSettings) != 0)
         return false;
     editingSettings = originalSettings;
@@ -241,7 +231,8 @@ bool startEditing(int descriptor)
         return false;
     }
     pasteMarks = true;
-    writeToTerminal("\x1b[?2004h");
+    foundation::writeWhole(STDOUT_FILENO, "\x1b[?2004h");
+    startTypedLine(terminal.tmux ? std::optional(true) : std::nullopt);
     return true;
 }
 
@@ -287,6 +278,16 @@ std::string unrunNote(const std::string& line)
 }
 
 // --- ConsoleInput -------------------------------------------------------------------------------
+
+TerminalEnvironment TerminalEnvironment::read()
+{
+    TerminalEnvironment terminal;
+    const char* kind = std::getenv("TERM");
+    terminal.movesCursor = kind && *kind && std::string_view(kind) != "dumb";
+    const char* tmux = std::getenv("TMUX");
+    terminal.tmux = tmux && *tmux;
+    return terminal;
+}
 
 // A thread that waits for the descriptor to have something to read, or for a signal asking the
 // console to end, and then wakes the main loop with a task, so that the loop sleeps while nothing
@@ -350,10 +351,10 @@ struct ConsoleInput::Watch {
     }
 };
 
-ConsoleInput::ConsoleInput(int descriptor)
+ConsoleInput::ConsoleInput(int descriptor, const TerminalEnvironment& terminal)
     : descriptor_(descriptor)
     , terminal_(::isatty(descriptor) == 1)
-    , editing_(startEditing(descriptor))
+    , editing_(startEditing(descriptor, terminal))
     , watch_(std::make_shared<Watch>())
 {
     endSignal = 0;
@@ -389,7 +390,7 @@ ConsoleInput::~ConsoleInput()
         ::close(watch_->wakeWrite);
     }
     if (editing_) {
-        foundation::endTypedLine();
+        endTypedLine();
         stopEditing();
     }
     for (const auto& [signal, action] : replacedActions)
@@ -428,12 +429,12 @@ void ConsoleInput::showLine()
     std::string shown = ready_ ? prompt : "";
     if (entered_) {
         shown += *entered_;
-        foundation::showTypedLine(shown, shown.size());
+        showTypedLine(shown, shown.size());
         return;
     }
     const std::size_t cursor = shown.size() + editor_.cursor();
     shown += editor_.text();
-    foundation::showTypedLine(shown, cursor);
+    showTypedLine(shown, cursor);
 }
 
 void ConsoleInput::noteUnrun(const std::string& line)
@@ -467,7 +468,7 @@ void ConsoleInput::followTerminal()
     if (std::exchange(background_, false) || !hasEditingSettings(descriptor_))
         applyEditing();
     if (resizeWanted.exchange(false))
-        foundation::typedLineResized();
+        typedLineResized();
 }
 
 void ConsoleInput::leaveUnrun(const std::string& line)
@@ -482,7 +483,7 @@ void ConsoleInput::leaveTypedLineUnrun()
     const std::string line = editor_.text();
     editor_.clear();
     noteInUse = -1;
-    foundation::endTypedLine();
+    endTypedLine();
     leaveUnrun(line);
 }
 
@@ -533,7 +534,7 @@ void ConsoleInput::edit()
             ended_ = !ending_;
             break;
         case LineEditor::Step::cursorReport:
-            foundation::terminalCursorColumn(editor_.reportedColumn());
+            terminalCursorAnswer(editor_.reportedColumn());
             break;
         case LineEditor::Step::editing:
             break;
@@ -555,7 +556,7 @@ std::optional<std::string> ConsoleInput::lineInHand()
         ready_ = true;
         showLine();
         noteInUse = -1;
-        foundation::endTypedLine();
+        endTypedLine();
         return std::exchange(entered_, std::nullopt);
     }
     const std::size_t end = pending_.find('\n');

@@ -4,10 +4,9 @@
 //
 // At a terminal (standard input and output both one, of a kind that moves its cursor: not
 // TERM=dumb, nor without TERM) the console echoes and edits the line itself (LineEditor), so that
-// what the application prints meanwhile goes above the line being typed (see
-// foundation::showTypedLine), and keys typed while a command runs show at once. A change of the
-// window's size lays the typed line out anew (foundation::typedLineResized, whose question to the
-// terminal the keys bring the answer to). A prompt stands before the line while the console is
+// what the application prints meanwhile goes above the line being typed (see TypedLine), and keys
+// typed while a command runs show at once. A change of the window's size lays the typed line out
+// anew (typedLineResized, whose question to the terminal the keys bring the answer to). A prompt stands before the line while the console is
 // ready for it. One line is taken at a time: of several pasted at once, each is shown with its
 // prompt when its turn comes, after the answer to the one before. Ctrl-Z acts as the terminal
 // makes it, and going on (fg) draws the prompt and the typed line again; going on in the
@@ -33,10 +32,20 @@
 
 namespace ui::console {
 
+// What the environment says of the terminal, read once where the console starts.
+struct TerminalEnvironment {
+    // TERM names a kind of terminal that moves its cursor (not dumb).
+    bool movesCursor = true;
+    // Inside tmux ($TMUX), which wraps its rows anew when its width changes.
+    bool tmux = false;
+
+    static TerminalEnvironment read();
+};
+
 class ConsoleInput {
 public:
-    // Reads the descriptor, which stays open and this process's.
-    explicit ConsoleInput(int descriptor);
+    // Reads the descriptor, which stays open and this process's; a terminal is as `terminal` says.
+    explicit ConsoleInput(int descriptor, const TerminalEnvironment& terminal = {});
     ~ConsoleInput();
     ConsoleInput(const ConsoleInput&) = delete;
     ConsoleInput& operator=(const ConsoleInput&) = delete;
