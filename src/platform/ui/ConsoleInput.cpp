@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -236,6 +237,13 @@ bool startEditing(int descriptor, const TerminalEnvironment& terminal)
     return true;
 }
 
+// From now on the terminal marks no paste: it goes back to the shell.
+void endPasteMarks()
+{
+    if (pasteMarks.exchange(false))
+        foundation::writeWhole(STDOUT_FILENO, "\x1b[?2004l");
+}
+
 void stopEditing()
 {
     restoreTerminal();
@@ -286,6 +294,14 @@ TerminalEnvironment TerminalEnvironment::read()
     terminal.movesCursor = kind && *kind && std::string_view(kind) != "dumb";
     const char* tmux = std::getenv("TMUX");
     terminal.tmux = tmux && *tmux;
+    // End-to-end tests of a slow link lengthen both waits, so that their own pace never decides
+    // what is a key, nor who reads an answer.
+    if (const char* seconds = std::getenv("VELKO_TEST_TERMINAL_WAIT")) {
+        char* end = nullptr;
+        const long lengthened = std::strtol(seconds, &end, 10);
+        if (end != seconds && *end == '\0' && lengthened > 0 && lengthened <= 3600)
+            terminal.restOfSequence = terminal.owedAnswer = std::chrono::seconds(lengthened);
+    }
     return terminal;
 }
 
@@ -353,6 +369,7 @@ struct ConsoleInput::Watch {
 
 ConsoleInput::ConsoleInput(int descriptor, const TerminalEnvironment& terminal)
     : descriptor_(descriptor)
+    , environment_(terminal)
     , terminal_(::isatty(descriptor) == 1)
     , editing_(startEditing(descriptor, terminal))
     , watch_(std::make_shared<Watch>())
@@ -467,7 +484,12 @@ void ConsoleInput::followTerminal()
     // shell's settings, whether a SIGCONT came before the shell gave it back or none came.
     if (std::exchange(background_, false) || !hasEditingSettings(descriptor_))
         applyEditing();
-    if (resizeWanted.exchange(false))
+    takeResize();
+}
+
+void ConsoleInput::takeResize()
+{
+    if (!inBackground(descriptor_) && resizeWanted.exchange(false))
         typedLineResized();
 }
 
@@ -514,36 +536,72 @@ void ConsoleInput::edit()
     if (!editing_)
         return;
     std::size_t used = 0;
-    // One line at a time: the next waits, unshown, until this one has run.
-    while (used < pending_.size() && !ended_ && !entered_) {
-        switch (editor_.take(pending_[used++])) {
-        case LineEditor::Step::entered:
-            if (ending_) {
-                showLine();
-                leaveTypedLineUnrun();
-            } else {
-                entered_ = editor_.text();
-                editor_.clear();
+    for (;;) {
+        // One line at a time: the next waits, unshown, until this one has run.
+        while (used < pending_.size() && !ended_ && !entered_) {
+            switch (editor_.take(pending_[used++])) {
+            case LineEditor::Step::entered:
+                if (ending_) {
+                    showLine();
+                    leaveTypedLineUnrun();
+                } else {
+                    entered_ = editor_.text();
+                    editor_.clear();
+                }
+                break;
+            case LineEditor::Step::complete:
+                complete();
+                break;
+            case LineEditor::Step::endOfInput:
+                // The console ends already: what follows is shown, and left unrun as well.
+                ended_ = !ending_;
+                break;
+            case LineEditor::Step::cursorReport:
+                // A change of size not yet taken asks again: this answer is then an earlier one's.
+                takeResize();
+                terminalCursorAnswer(editor_.reportedColumn());
+                break;
+            case LineEditor::Step::editing:
+                break;
             }
+        }
+        if (used < pending_.size())
             break;
-        case LineEditor::Step::complete:
-            complete();
-            break;
-        case LineEditor::Step::endOfInput:
-            // The console ends already: what follows is shown, and left unrun as well.
-            ended_ = !ending_;
-            break;
-        case LineEditor::Step::cursorReport:
-            terminalCursorAnswer(editor_.reportedColumn());
-            break;
-        case LineEditor::Step::editing:
+        // What came in one read ends here, but for an ESC alone at its end: as line editors do, it
+        // waits a moment for the rest of its sequence, which a slow link brings in a read of its own.
+        if (!editor_.holdsLoneEscape() || ended_
+            || !keysComeBefore(std::chrono::steady_clock::now() + environment_.restOfSequence)) {
+            editor_.endOfKeys();
             break;
         }
+        pending_.erase(0, std::exchange(used, 0));
+        readAvailable();
     }
-    // What came in one read ends here.
-    if (used == pending_.size())
-        editor_.endOfKeys();
     pending_.erase(0, used);
+}
+
+bool ConsoleInput::keysComeBefore(std::chrono::steady_clock::time_point deadline) const
+{
+    for (;;) {
+        if (inBackground(descriptor_))
+            return false;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd descriptor = {descriptor_, POLLIN, 0};
+        const int ready = ::poll(&descriptor, 1, static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX)));
+        if (ready >= 0)
+            return ready > 0;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+void ConsoleInput::awaitOwedAnswers()
+{
+    const auto deadline = std::chrono::steady_clock::now() + environment_.owedAnswer;
+    while (questionsUnanswered() > 0 && !ended_ && keysComeBefore(deadline)) {
+        readTypedKeys();
+        edit();
+    }
 }
 
 std::optional<std::string> ConsoleInput::lineInHand()
@@ -625,8 +683,12 @@ void ConsoleInput::dropWhatIsLeft()
     if (!terminal_ || inBackground(descriptor_))
         return;
     takeTypedKeys();
-    // What was typed and not entered is not run either.
     if (editing_) {
+        // The terminal goes back to the shell: it marks no paste from now on, and the answer it
+        // still owes to a question is read here, a moment at most, rather than by the shell.
+        endPasteMarks();
+        awaitOwedAnswers();
+        // What was typed and not entered is not run either.
         if (!editor_.text().empty())
             leaveTypedLineUnrun();
         ::tcflush(descriptor_, TCIFLUSH);

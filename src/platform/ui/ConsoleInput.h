@@ -5,17 +5,20 @@
 // At a terminal (standard input and output both one, of a kind that moves its cursor: not
 // TERM=dumb, nor without TERM) the console echoes and edits the line itself (LineEditor), so that
 // what the application prints meanwhile goes above the line being typed (see TypedLine), and keys
-// typed while a command runs show at once. A change of the window's size lays the typed line out
-// anew (typedLineResized, whose question to the terminal the keys bring the answer to). A prompt stands before the line while the console is
-// ready for it. One line is taken at a time: of several pasted at once, each is shown with its
-// prompt when its turn comes, after the answer to the one before. Ctrl-Z acts as the terminal
-// makes it, and going on (fg) draws the prompt and the typed line again; going on in the
-// background (bg, or a kill of the stopped job) leaves the terminal to the shell: the console
-// neither draws nor reads the line while the application goes on, and a kill then ends the
-// console without it. The fg of a job that runs in the background sends no signal: the console
-// notices that the terminal is its own again. The terminal's own settings come back however the
-// console ends, with nothing typed left in it for the shell; so do a terminal's that edits its own
-// lines (output to a pipe: `velko | tee log`).
+// typed while a command runs show at once. An ESC alone at the end of what was read waits a moment
+// for the rest of its sequence, which a slow link may bring in a read of its own (restOfSequence),
+// before it is the Escape key. A change of the window's size lays the typed line out anew
+// (typedLineResized, whose question to the terminal the keys bring the answer to). A prompt stands
+// before the line while the console is ready for it. One line is taken at a time: of several
+// pasted at once, each is shown with its prompt when its turn comes, after the answer to the one
+// before. Ctrl-Z acts as the terminal makes it, and going on (fg) draws the prompt and the typed
+// line again; going on in the background (bg, or a kill of the stopped job) leaves the terminal
+// to the shell: the console neither draws nor reads the line while the application goes on, and a
+// kill then ends the console without it. The fg of a job that runs in the background sends no
+// signal: the console notices that the terminal is its own again. The terminal's own settings come
+// back however the console ends, with nothing typed left in it for the shell, nor an answer it
+// still owes to a question (waited for a moment, owedAnswer); so do a terminal's that edits its
+// own lines (output to a pipe: `velko | tee log`).
 //
 // An interrupt, a termination or a hang-up (Ctrl-C, a polite kill, a closed terminal) asks the
 // console to end as its own end does (endingSignal). Once it is ending, a second interrupt ends the
@@ -24,6 +27,7 @@
 // that the line being typed is not run, as its own end does.
 #include "platform/ui/LineEditor.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +42,10 @@ struct TerminalEnvironment {
     bool movesCursor = true;
     // Inside tmux ($TMUX), which wraps its rows anew when its width changes.
     bool tmux = false;
+    // How long an ESC alone at the end of what was read waits for the rest of its sequence, and
+    // the end of the console for the terminal's answer to a question still on its way.
+    std::chrono::milliseconds restOfSequence {500};
+    std::chrono::milliseconds owedAnswer {1000};
 
     static TerminalEnvironment read();
 };
@@ -70,7 +78,8 @@ public:
     // ends the process at once, the terminal given back first.
     void beginEnding();
     // The last of the end: what was typed at the terminal and not run, the line not yet ended
-    // included, is said to be left unrun, and nothing typed is left in the terminal for the shell.
+    // included, is said to be left unrun, and nothing typed is left in the terminal for the shell,
+    // nor the answer it owes to a question still on its way.
     void dropWhatIsLeft();
 
 private:
@@ -90,6 +99,12 @@ private:
     // The terminal given back by fg takes the editing settings again; a change of its size lays the
     // typed line out anew.
     void followTerminal();
+    // A change of the window's size not taken yet lays the typed line out anew.
+    void takeResize();
+    // Whether keys come before the deadline (not while the terminal is another job's).
+    bool keysComeBefore(std::chrono::steady_clock::time_point deadline) const;
+    // The terminal's answer to a question still on its way, read and dropped, for a moment at most.
+    void awaitOwedAnswers();
     void complete();
     // A line typed while the console ends: it stands, and is not run.
     void leaveUnrun(const std::string& line);
@@ -100,6 +115,7 @@ private:
 
     struct Watch;
     const int descriptor_;
+    const TerminalEnvironment environment_;
     const bool terminal_;   // the input is a terminal
     const bool editing_;
     std::string pending_;   // read, not yet taken

@@ -19,6 +19,9 @@ public:
     enum class Step { editing, entered, endOfInput, complete, cursorReport };
 
     Step take(char byte);
+    // Whether the last key taken is an ESC that may still start a sequence: over a slow link the
+    // rest of it (an arrow, the terminal's answer) may come in a read of its own, a moment later.
+    bool holdsLoneEscape() const { return escape_ == Escape::started; }
     // The keys that came together end here: an Escape that ends them is the key alone, not the start
     // of a sequence, so that it does not take the next key with it.
     void endOfKeys();

@@ -167,6 +167,7 @@ std::string TypedLine::end(const TerminalNow& terminal)
 void TypedLine::lost()
 {
     onScreen_ = false;
+    unanswered_ = 0;
 }
 
 std::string TypedLine::resized(const TerminalNow& terminal)
@@ -179,6 +180,7 @@ std::string TypedLine::resized(const TerminalNow& terminal)
         // Either way the terminal took the change, the line stands on another number of rows above
         // the cursor: the terminal's own answer says which.
         newWidth_ = terminal.width;
+        ++unanswered_;
         return "\x1b[6n";
     }
     const std::string wiped = wipe();
@@ -190,7 +192,14 @@ std::string TypedLine::resized(const TerminalNow& terminal)
 
 std::string TypedLine::answered(std::size_t column, const TerminalNow& terminal)
 {
-    if (column == 0 || !newWidth_ || !active_ || !onScreen_ || !terminal.own)
+    // Answers come in the order of the questions: one that another question followed was given for
+    // a window that changed since.
+    if (unanswered_ > 0)
+        --unanswered_;
+    if (unanswered_ > 0 || column == 0 || !newWidth_ || !active_ || !onScreen_ || !terminal.own)
+        return {};
+    // Given before the window changed again: that change's signal asks anew.
+    if (terminal.width != *newWidth_)
         return {};
     const std::size_t width = *newWidth_;
     // A terminal keeps the cursor inside its rows: a place past the last column is seen in it.
@@ -340,6 +349,12 @@ void terminalCursorAnswer(std::size_t column)
     TypedLine& line = lockedLine();
     const std::string bytes = line.answered(column, standardOutput());
     drawChange(line, bytes);
+}
+
+std::size_t questionsUnanswered()
+{
+    const auto lock = foundation::lockTerminalOutput();
+    return lockedLine().unanswered();
 }
 
 void typedLineLost()

@@ -33,18 +33,21 @@ public:
     // kept below what is written from then on. Nothing when it is empty.
     std::string end(const TerminalNow& terminal);
     // Lines of another job took its place on the screen: the next change draws it anew where the
-    // cursor is.
+    // cursor is, and the terminal's answers still owed went to that job.
     void lost();
 
     // The terminal's size changed: a terminal that keeps its rows as they were and one that wraps
     // them anew leave the line on different rows. Where that puts the cursor on another row, the
     // terminal is asked where it stands (ESC [ 6 n); else the line is drawn anew at once.
     std::string resized(const TerminalNow& terminal);
-    // The terminal's answer, the column of its cursor from 1: the line is wiped by the rows that
-    // the layout the terminal took puts above the cursor, and drawn anew. An answer that only one
-    // of the two layouts gives is kept as the terminal's way, for the changes after it where both
-    // give the same (until then the fewer rows are wiped).
+    // The terminal's answer, the column of its cursor from 1. Only the answer to the last question,
+    // given at the width the terminal has now, lays the line out anew: an earlier one, or one given
+    // before the window changed again (whose change asks anew), changes nothing and shows nothing.
+    // An answer that only one of the two layouts gives is kept as the terminal's way, for the
+    // changes after it where both give the same (until then the fewer rows are wiped).
     std::string answered(std::size_t column, const TerminalNow& terminal);
+    // The questions the terminal has not answered yet.
+    std::size_t unanswered() const { return unanswered_; }
 
     // Around a line written to the terminal: whether the typed line stands below the lines written
     // (it is being typed, and not empty); what takes it off the screen (nothing when it is not on
@@ -93,6 +96,7 @@ private:
     std::optional<std::size_t> newWidth_;
     // Which way this terminal takes a change of width, once known.
     std::optional<bool> wrapsAnew_;
+    std::size_t unanswered_ = 0;
 };
 
 // --- The typed line at standard output ----------------------------------------------------------
@@ -100,11 +104,12 @@ private:
 // From now on the typed line is drawn at standard output, below the lines written there; as at the
 // start, nothing stands on it. `wrapsAnew` as for TypedLine.
 void startTypedLine(std::optional<bool> wrapsAnew);
-// TypedLine::show, end, resized and answered on that line.
+// TypedLine::show, end, resized, answered and unanswered on that line.
 void showTypedLine(std::string_view text, std::size_t cursor);
 void endTypedLine();
 void typedLineResized();
 void terminalCursorAnswer(std::size_t column);
+std::size_t questionsUnanswered();
 // The typed line is off the screen (the terminal went to another job): safe in a signal handler.
 void typedLineLost();
 // For a signal handler that ends the process at once: the typed line stands as drawn and the

@@ -85,7 +85,9 @@ TEST(TypedLineTest, AResizedTerminalsAnswerTellsTheRowsToWipe)
         EXPECT_EQ(typed.show(line, line.size(), {80, 24}), line);
         const TerminalNow resized {test.width, 24};
         EXPECT_EQ(typed.resized(resized), "\x1b[6n");
+        EXPECT_EQ(typed.unanswered(), 1u);
         EXPECT_EQ(typed.answered(test.column, resized), wipe(test.rows) + line);
+        EXPECT_EQ(typed.unanswered(), 0u);
     }
     // A line written before the answer wipes only the rows the typed line holds either way; once
     // the line is drawn again, the answer changes nothing.
@@ -134,6 +136,61 @@ TEST(TypedLineTest, AnAnswerBothLayoutsGiveWipesAsTheTerminalWasSeenToDo)
         change(100, 49);
         EXPECT_EQ(change(50, 49), wipe(test.rows) + line);
     }
+}
+
+// A storm of width changes (a window's edge dragged) while the answers come late: each change asks
+// again, and only the answer to the last question, given at the width the terminal still has, lays
+// the line out, and teaches how the terminal takes a change. An earlier answer, applied at the last
+// width, took tmux for a terminal that keeps its rows and left half of the line standing above it.
+TEST(TypedLineTest, OnlyTheLastAnswerAtTheWidthThereIsLaysTheLineOut)
+{
+    const std::string line = "velko> # " + std::string(151, 'x');   // 160 columns: 100 + 60
+    // In tmux, which wraps its rows anew: asked at 56 and at 45, answered for each in turn.
+    TypedLine typed(true);
+    typed.show(line, line.size(), {100, 50});
+    const TerminalNow narrowest {45, 50};
+    EXPECT_EQ(typed.resized({56, 50}), "\x1b[6n");
+    EXPECT_EQ(typed.resized(narrowest), "\x1b[6n");
+    EXPECT_EQ(typed.unanswered(), 2u);
+    EXPECT_EQ(typed.answered(49, narrowest), "");   // column 49 at 56 columns
+    EXPECT_EQ(typed.answered(26, narrowest), wipe(3) + line);
+
+    // An answer given before the window changed again: the change's signal asks anew.
+    TypedLine late;
+    late.show(line, line.size(), {100, 50});
+    EXPECT_EQ(late.resized({56, 50}), "\x1b[6n");
+    EXPECT_EQ(late.answered(49, narrowest), "");
+    EXPECT_EQ(late.resized(narrowest), "\x1b[6n");
+    EXPECT_EQ(late.answered(26, narrowest), wipe(3) + line);
+
+    // Nothing is learnt from a stale answer: the last one showed a terminal that wraps its rows
+    // anew, and a later change that both layouts answer alike goes by it.
+    TypedLine learning;
+    learning.show(line, line.size(), {100, 50});
+    learning.resized({56, 50});
+    learning.resized(narrowest);
+    learning.answered(49, narrowest);   // as a row-keeping terminal's at 45 would read
+    learning.answered(26, narrowest);
+    const std::string wider = "velko> # " + std::string(141, 'x');
+    learning.show(wider, wider.size(), {80, 50});
+    EXPECT_EQ(learning.resized({100, 50}), wipe(1) + wider);   // row 1 either way: no question
+    EXPECT_EQ(learning.resized({50, 50}), "\x1b[6n");
+    // Column 50 in both layouts: row 1 kept, row 2 wrapped anew.
+    EXPECT_EQ(learning.answered(50, {50, 50}), wipe(2) + wider);
+}
+
+// Questions whose answers went to another job (the terminal was the shell's a while) are no longer
+// waited for.
+TEST(TypedLineTest, ALostLineOwesNoAnswer)
+{
+    const std::string line = "velko> " + std::string(141, 'x');
+    TypedLine typed;
+    typed.show(line, line.size(), {80, 24});
+    typed.resized({50, 24});
+    typed.lost();
+    EXPECT_EQ(typed.unanswered(), 0u);
+    EXPECT_EQ(typed.answered(50, {50, 24}), "");
+    EXPECT_EQ(typed.show(line, line.size(), {50, 24}), line);
 }
 
 // A typed line taller than the window: only the rows that fit are drawn, those around the cursor,
