@@ -172,12 +172,13 @@ void suspendOnSignal(int)
 // Going on in the background (bg, or a kill of the stopped job, which brings a SIGCONT after it)
 // leaves the terminal to the shell: the next fg takes it. A SIGCONT that stopped nothing (sent to
 // the process as it runs) leaves the typed line where it stands; after a stop that the console did
-// not make (SIGSTOP), the shell's settings in the terminal tell that its lines took the line's place.
+// not make (SIGSTOP), the shell's lines took the line's place: the shell has the terminal (the
+// SIGCONT came from elsewhere), or left its settings there (fg).
 void resumeOnSignal(int)
 {
     const int savedErrno = errno;
     const int terminal = editedTerminal.load();
-    if (!stoppedByConsole.exchange(false) && terminal >= 0 && !hasEditingSettings(terminal))
+    if (!stoppedByConsole.exchange(false) && terminal >= 0 && (inBackground(terminal) || !hasEditingSettings(terminal)))
         typedLineLost();
     if (applyEditing())
         redrawWanted = true;
@@ -481,9 +482,12 @@ void ConsoleInput::followTerminal()
         return;
     }
     // Brought back by fg, from a stop or from running in the background: the terminal may have the
-    // shell's settings, whether a SIGCONT came before the shell gave it back or none came.
-    if (std::exchange(background_, false) || !hasEditingSettings(descriptor_))
+    // shell's settings, whether a SIGCONT came before the shell gave it back or none came, and the
+    // shell's lines stand where the typed line was.
+    if (std::exchange(background_, false) || !hasEditingSettings(descriptor_)) {
+        typedLineLost();
         applyEditing();
+    }
     takeResize();
 }
 

@@ -12,13 +12,14 @@
 // before the line while the console is ready for it. One line is taken at a time: of several
 // pasted at once, each is shown with its prompt when its turn comes, after the answer to the one
 // before. Ctrl-Z acts as the terminal makes it, and going on (fg) draws the prompt and the typed
-// line again; going on in the background (bg, or a kill of the stopped job) leaves the terminal
-// to the shell: the console neither draws nor reads the line while the application goes on, and a
-// kill then ends the console without it. The fg of a job that runs in the background sends no
-// signal: the console notices that the terminal is its own again. The terminal's own settings come
-// back however the console ends, with nothing typed left in it for the shell, nor an answer it
-// still owes to a question (waited for a moment, owedAnswer); so do a terminal's that edits its
-// own lines (output to a pipe: `velko | tee log`).
+// line again; going on in the background (bg, a kill of the stopped job, or a SIGCONT from
+// elsewhere after a SIGSTOP) leaves the terminal to the shell: the console neither draws nor reads
+// the line while the application goes on, and a kill then ends the console without it. The fg of
+// a job that runs in the background sends no signal: the console notices that the terminal is its
+// own again, and draws the line anew. The terminal's own settings come back however the console
+// ends, with nothing typed left in it for the shell, nor an answer it still owes to a question
+// (waited for a moment, owedAnswer); so do a terminal's that edits its own lines (output to a
+// pipe: `velko | tee log`).
 //
 // An interrupt, a termination or a hang-up (Ctrl-C, a polite kill, a closed terminal) asks the
 // console to end as its own end does (endingSignal). Once it is ending, a second interrupt ends the
@@ -96,8 +97,8 @@ private:
     void showLine();
     // What a signal that ends the process at once says of the line: set beforehand.
     void noteUnrun(const std::string& line);
-    // The terminal given back by fg takes the editing settings again; a change of its size lays the
-    // typed line out anew.
+    // The terminal given back by fg takes the editing settings again, and the typed line is drawn
+    // anew; a change of its size lays the typed line out anew.
     void followTerminal();
     // A change of the window's size not taken yet lays the typed line out anew.
     void takeResize();
