@@ -12,7 +12,9 @@
 #include "platform/ui/Alert.h"
 #include "textile/TextileCartItemTableViewCell.h"
 #include "textile/document/TextileOrderResponses.h"
+#include "orders/store/DraftCloudLinks.h"
 #include "orders/store/KeepNamedDraft.h"
+#include "orders/store/LocalOrderNotifications.h"
 #include "orders/store/UnsentOrders.h"
 #include "ui/OrderPlacement.h"
 #include "ui/Presenters.h"
@@ -330,6 +332,9 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
         showMessage("Error", orderUnavailable);
         return;
     }
+    // A preview names no cloud draft: the editor keeps holding its own.
+    if (mode == OrderRequestType::sendPreview)
+        request->orderIdentifier.reset();
     placeOrder<SaveTextileOrder>(*this, PlacedOrderKind::textile, draft->orderIdentity, std::move(*request), mode,
         [weak = weakSelf(), mode](const PlacingSend& placing, SaveTextileOrder sent) {
             if (auto self = weak.lock())
@@ -356,6 +361,12 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
             }
             request.orderIdentifier = upload->numberToSendWith();
             draft->orderIdentifier = request.orderIdentifier;
+            // Another user's cloud draft is updated with that user's session only.
+            if (upload->waitsForItsUser()) {
+                upload->endedWithoutNumber();
+                showMessage("Guardado sólo localmente", anotherUsersCloudDraftSavedText);
+                return;
+            }
         }
     }
     std::weak_ptr<TextileSendingViewController> weak = weakSelf();

@@ -9,6 +9,7 @@
 #include "common/TextInputFilters.h"
 #include "orders/store/DraftCloudLinks.h"
 #include "orders/store/KeepNamedDraft.h"
+#include "orders/store/LocalOrderNotifications.h"
 #include "orders/store/UnsentOrders.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Alert.h"
@@ -207,6 +208,13 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
             }
             order->orderIdentifier = upload->numberToSendWith();
             draft->orderIdentifier = order->orderIdentifier;
+            // Another user's cloud draft is updated with that user's session only: the draft waits
+            // on the device, and the background task sends it once that user logs in.
+            if (upload->waitsForItsUser()) {
+                upload->endedWithoutNumber();
+                showMessage("Guardado sólo localmente", anotherUsersCloudDraftSavedText);
+                return;
+            }
         }
     }
     // Should the process stop before the answer, the editor comes back with the order as it went.
