@@ -47,24 +47,22 @@ bool isRestorable(const StoredBrand& brand, const std::vector<Product>& products
     return productWithId(products, *brand.brand) == nullptr;
 }
 
+// The stored brand with the formats it chose.
+MenuBrand menuBrandOf(const StoredBrand& brand)
+{
+    MenuBrand read { brand.brand.value_or(0), brand.name, {} };
+    for (const StoredBrand::Beer& beer : brand.beers) {
+        if (beer.id)
+            read.formats.push_back({*beer.id, beer.productType});
+    }
+    return read;
+}
+
 // isMenuBrand, of the formats the stored brand chose.
 bool isStoredBrand(const Product& product, const StoredBrand& brand)
 {
-    std::vector<ChosenFormat> formats;
-    for (const StoredBrand::Beer& beer : brand.beers) {
-        if (beer.id)
-            formats.push_back({*beer.id, beer.productType});
-    }
-    return isMenuBrand(product, brand.name, formats);
-}
-
-// An own brand of the menu whose id the catalogue gives to another brand.
-bool takesAnotherBrand(const StoredBrand& brand, const std::vector<Product>& products)
-{
-    if (!brand.brand || *brand.brand >= 0)
-        return false;
-    const Product* product = productWithId(products, *brand.brand);
-    return product && !isStoredBrand(*product, brand);
+    const MenuBrand read = menuBrandOf(brand);
+    return isMenuBrand(product, read.name, read.formats);
 }
 
 }
@@ -85,6 +83,24 @@ bool isMenuBrand(const Product& product, const std::optional<std::string>& name,
 std::int64_t freeHandAddedBrandId(const std::vector<Product>& products, std::int64_t lowestInMenu)
 {
     return std::min({lowestNegativeProductId(products), lowestInMenu, std::int64_t {0}}) - 1;
+}
+
+std::map<std::int64_t, std::int64_t> ownBrandNumbers(const std::vector<MenuBrand>& brands, const std::vector<Product>& products)
+{
+    std::int64_t lowest = 0;
+    for (const MenuBrand& brand : brands)
+        lowest = std::min(lowest, brand.id);
+    std::map<std::int64_t, std::int64_t> renumbered;
+    for (const MenuBrand& brand : brands) {
+        if (brand.id >= 0 || renumbered.contains(brand.id))
+            continue;
+        const Product* held = productWithId(products, brand.id);
+        if (!held || isMenuBrand(*held, brand.name, brand.formats))
+            continue;
+        lowest = freeHandAddedBrandId(products, lowest);
+        renumbered[brand.id] = lowest;
+    }
+    return renumbered;
 }
 
 bool isHandAddedBrand(const Product& product)
@@ -152,12 +168,15 @@ void restoreHandAddedBrands(SaveBrochuresOrder::Menu& menu)
     std::vector<Product>& products = catalogue->products;
     // Another session's brand of the same number is not this one: the menu's takes a number no
     // brand of the catalogue or of the menu has.
-    std::int64_t lowestInMenu = 0;
-    for (const StoredBrand& stored : menu.beerBrands)
-        lowestInMenu = std::min(lowestInMenu, stored.brand.value_or(0));
+    std::vector<MenuBrand> brands;
+    for (const StoredBrand& stored : menu.beerBrands) {
+        if (stored.brand)
+            brands.push_back(menuBrandOf(stored));
+    }
+    const std::map<std::int64_t, std::int64_t> renumbered = ownBrandNumbers(brands, products);
     for (StoredBrand& stored : menu.beerBrands) {
-        if (takesAnotherBrand(stored, products))
-            lowestInMenu = *stored.brand = freeHandAddedBrandId(products, lowestInMenu);
+        if (const auto own = stored.brand ? renumbered.find(*stored.brand) : renumbered.end(); own != renumbered.end())
+            stored.brand = own->second;
     }
 
     const Brochures& brochures = *catalogue->brochures;

@@ -9,6 +9,7 @@
 // that number is the menu's only when it has the menu's name and every format the menu chose; any
 // other takes a new number in the menu, so that the menu keeps what it held.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +68,18 @@ bool isMenuBrand(const Product& product, const std::optional<std::string>& name,
 
 // An own-brand identifier below every one of the catalogue's products and below `lowestInMenu`.
 std::int64_t freeHandAddedBrandId(const std::vector<Product>& products, std::int64_t lowestInMenu);
+
+// A brand of a menu as its renumbering reads it: its identifier, its name, the formats it chose.
+struct MenuBrand {
+    std::int64_t id = 0;
+    std::optional<std::string> name;
+    std::vector<ChosenFormat> formats;
+};
+// The new identifier of each own brand of a menu (a stored one, or one downloaded) whose identifier
+// the catalogue's `products` give to another brand (isMenuBrand): one below every brand of the
+// catalogue and of the menu, the same for every entry of the menu with that identifier. Brands the
+// catalogue has as the menu's, or lacks, keep theirs.
+std::map<std::int64_t, std::int64_t> ownBrandNumbers(const std::vector<MenuBrand>& brands, const std::vector<Product>& products);
 
 // Binds the stored menu's brands to the shared catalogue. Every hand-added brand of the menu (a
 // negative brand id with its name and classification) that the catalogue lacks is added, made as the

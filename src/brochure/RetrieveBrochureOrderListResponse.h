@@ -161,9 +161,9 @@ struct RetrieveBrochureOrderListResponse {
     static bool addMissingCatalogueProduct(const Brochures& brochures, const Order::Beer::Brand& brand,
         std::vector<Product>& products);
     // The formats of one product type for an added product: every retrieved format of that type,
-    // or one placeholder numbered `counter` - 1 (which `counter` then takes). Nothing when a
-    // placeholder has no picture.
-    static std::optional<std::vector<Product::ProductFormat>> makeProductFormats(const Brochures::ProductType& type,
+    // or one placeholder numbered `counter` - 1 (which `counter` then takes), as the new-brand form
+    // makes it.
+    static std::vector<Product::ProductFormat> makeProductFormats(const Brochures::ProductType& type,
         const Order::Beer::Brand& brand, std::int64_t& counter);
 };
 

@@ -24,26 +24,16 @@ bool hasProduct(const std::vector<Product>& products, std::int64_t identifier)
 // session made) with a number of its own, below every brand of the catalogue and of the order.
 std::vector<Brand> withOwnNumbers(std::vector<Brand> brands, const std::vector<Product>& products)
 {
-    std::int64_t lowest = 0;
-    for (const Brand& brand : brands)
-        lowest = std::min(lowest, brand.id);
-    std::map<std::int64_t, std::int64_t> renumbered;
-    for (Brand& brand : brands) {
-        if (auto done = renumbered.find(brand.id); done != renumbered.end()) {
-            brand.id = done->second;
-            continue;
-        }
-        auto held = std::find_if(products.begin(), products.end(), [&](const Product& product) { return product.id == brand.id; });
-        if (brand.id >= 0 || held == products.end())
-            continue;
-        std::vector<ChosenFormat> formats;
+    std::vector<MenuBrand> read;
+    for (const Brand& brand : brands) {
+        read.push_back({ brand.id, brand.name, {} });
         for (const Brand::ProductPrice& format : brand.products)
-            formats.push_back({format.id, format.typeId});
-        if (isMenuBrand(*held, brand.name, formats))
-            continue;
-        lowest = freeHandAddedBrandId(products, lowest);
-        renumbered[brand.id] = lowest;
-        brand.id = lowest;
+            read.back().formats.push_back({ format.id, format.typeId });
+    }
+    const std::map<std::int64_t, std::int64_t> renumbered = ownBrandNumbers(read, products);
+    for (Brand& brand : brands) {
+        if (const auto own = renumbered.find(brand.id); own != renumbered.end())
+            brand.id = own->second;
     }
     return brands;
 }
@@ -75,7 +65,7 @@ Product::ProductFormat catalogueFormat(const Brand::ProductPrice& retrieved)
 
 }
 
-std::optional<std::vector<Product::ProductFormat>> Response::makeProductFormats(const Brochures::ProductType& type,
+std::vector<Product::ProductFormat> Response::makeProductFormats(const Brochures::ProductType& type,
     const Brand& brand, std::int64_t& counter)
 {
     // Every retrieved format of the type: an order may hold several of one type.
@@ -91,13 +81,13 @@ std::optional<std::vector<Product::ProductFormat>> Response::makeProductFormats(
     if (!formats.empty())
         return formats;
 
+    // A type the order did not choose gets the format the new-brand form makes for it, without a
+    // picture when the type has none.
     const auto& category = brand.category;
     const HashedResource* picture = category && category->segmentId
         ? productTypeImage(type, *category->segmentId, category->tasteId)
         : nullptr;
-    if (!picture && !type.imageThumb)
-        return std::nullopt;
-    formats.push_back(makeNewBrandFormat(type, picture ? *picture : *type.imageThumb, counter));
+    formats.push_back(makeNewBrandFormat(type, picture ? std::optional(*picture) : type.imageThumb, counter));
     return formats;
 }
 
@@ -129,10 +119,7 @@ bool Response::addMissingCatalogueProduct(const Brochures& brochures, const Bran
     for (const Brochures::ProductType& type : brochures.productTypes) {
         if (type.applicationFather != brand.applicationFather)
             continue;
-        auto formats = makeProductFormats(type, brand, counter);
-        if (!formats)
-            return false;
-        for (auto& format : *formats)
+        for (Product::ProductFormat& format : makeProductFormats(type, brand, counter))
             product.productList.push_back(std::move(format));
     }
     products.push_back(std::move(product));

@@ -306,7 +306,16 @@ void NetworkManager::setFcmToken(std::optional<std::string> token)
 
 void NetworkManager::adapt(net::Request& request) const
 {
-    net::setHeader(request.headers, "Authorization", "Bearer " + accessToken());
+    std::lock_guard lock(accessTokenMutex_);
+    // Made under one user's session, it goes with that user's only: after a logout it waits for
+    // nobody else's login (an upload that waited for the network, say).
+    if (const std::optional<std::uint64_t> identifier = requestIdentifier(request)) {
+        if (const auto made = requestAccounts_.find(*identifier); made != requestAccounts_.end() && accessTokenAccount_ != made->second) {
+            request.withheld = true;
+            return;
+        }
+    }
+    net::setHeader(request.headers, "Authorization", "Bearer " + accessToken_);
 }
 
 // ---- Retry decision and renewal ----
@@ -335,10 +344,18 @@ void NetworkManager::should(const net::Response& failedAttempt, net::RetryCallba
         callback(false, 0.0);
         return;
     }
-    // Sent before a renewal that has finished since: send it again with the new token.
-    const std::string currentToken = accessToken();
+    // Sent before a renewal that has finished since: send it again with the new token, unless that
+    // is another user's (a logout and a login since).
+    std::string currentToken;
+    bool sameUser = true;
+    {
+        std::lock_guard lock(accessTokenMutex_);
+        currentToken = accessToken_;
+        if (const auto made = requestAccounts_.find(*identifier); made != requestAccounts_.end())
+            sameUser = accessTokenAccount_ == made->second;
+    }
     if (bearerToken(failedAttempt.request) != currentToken) {
-        callback(true, 0.0);
+        callback(sameUser, 0.0);
         return;
     }
 
@@ -401,6 +418,11 @@ void NetworkManager::setParameter(net::Parameters& parameters, const std::string
 void NetworkManager::send(Outgoing outgoing, ReplyDecoder decoder, FailureCompletion failure)
 {
     const std::uint64_t identifier = nextRequestIdentifier_++;
+    {
+        std::lock_guard lock(accessTokenMutex_);
+        if (accessTokenAccount_)
+            requestAccounts_[identifier] = *accessTokenAccount_;
+    }
     net::Request request;
     request.url = std::move(outgoing.address);
     request.method = outgoing.method;
@@ -416,6 +438,10 @@ void NetworkManager::send(Outgoing outgoing, ReplyDecoder decoder, FailureComple
             {
                 std::lock_guard lock(tokenRefreshLock_);
                 std::erase(renewedRequests_, identifier);
+            }
+            {
+                std::lock_guard lock(accessTokenMutex_);
+                requestAccounts_.erase(identifier);
             }
             FinishedRequest finished;
             finished.body = std::move(response.body);

@@ -386,6 +386,9 @@ private:
     std::uint64_t accessTokenGeneration_ = 0;
     std::optional<std::uint64_t> refusedTokenGeneration_;
     std::vector<TokenWaiter> accessTokenWaiters_;
+    // The user whose session each request on its way was made under, by its identifier: it goes
+    // with that user's session only, never with the next user's after a logout.
+    std::map<std::uint64_t, std::string> requestAccounts_;
 
     mutable std::mutex applicationStateMutex_;
     ApplicationState applicationState_;

@@ -322,10 +322,15 @@ void AllOrdersManagementViewController::retrieveServerOrders()
         const std::uint64_t request = ++lastListRequest_;
         lastFullListRequest_ = request;
         auto self = strongSelf();
+        // Unsearched, the answer holds every order and cloud draft of the user.
+        const bool whole = norvatoToFilter.empty() && localNameToFilter.empty();
         networkManager_.getOrderList<OrderList>(norvatoToFilter, localNameToFilter, 0, 0, 0, true,
-            [self, request](const OrderList& answer) {
-                if (request == self->lastFullListRequest_)
-                    self->applyMergedList(answer, request == self->lastListRequest_);
+            [self, request, whole, changes = links_.changes()](const OrderList& answer) {
+                if (request != self->lastFullListRequest_)
+                    return;
+                self->applyMergedList(answer, request == self->lastListRequest_);
+                if (whole)
+                    self->noteCloudDraftsListed(answer, changes);
             },
             [self, request](const NetworkError& error, const ServerMessages& messages) {
                 if (request == self->lastFullListRequest_ && request == self->lastListRequest_)
@@ -372,6 +377,28 @@ void AllOrdersManagementViewController::applyMergedList(const OrderList& answer,
     // A filter's answer still to come keeps the veil.
     if (withSentBrochureOrders)
         setVeilHidden(true);
+}
+
+void AllOrdersManagementViewController::noteCloudDraftsListed(const OrderList& answer, std::uint64_t changesAtRequest)
+{
+    std::map<DraftKind, std::set<std::int64_t>> listed;
+    for (const OrderList::Order& order : answer.orders.value_or(std::vector<OrderList::Order> {}))
+        listed[DraftKind::brochure].insert(order.id);
+    for (const OrderList::OrderTextile& order : answer.textileOrders.value_or(std::vector<OrderList::OrderTextile> {}))
+        listed[DraftKind::textile].insert(order.id);
+    // The stored drafts that name a number the list paired with no cloud draft.
+    std::vector<DraftCloudLinks::DraftFile> unpaired;
+    for (const DraftOrderRow& row : draftsOrderList) {
+        const std::optional<DraftKind> kind = draftKindOf(row);
+        const bool numbered = (row.brochureOrder && row.brochureOrder->orderIdentifier) || (row.textileOrder && row.textileOrder->orderIdentifier);
+        if (kind && numbered && row.state == OrderDiskManager::DirectoryName::draft && row.syncState == OrderSyncState::savedLocally)
+            unpaired.push_back({ *kind, row.filename });
+    }
+    // Their cloud drafts are no more: each is uploaded as a new one, which a run soon does.
+    if (!unpaired.empty() && links_.serverListed(listed, unpaired, changesAtRequest)) {
+        relistChangedDrafts();
+        rescheduleBrochuresSync();
+    }
 }
 
 void AllOrdersManagementViewController::relistChangedDrafts()

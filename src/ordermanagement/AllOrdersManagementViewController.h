@@ -168,16 +168,22 @@ private:
     // came to its delete): its file goes, and the delete of its cloud draft is owed. `deleteLeft`: that
     // delete left and got no answer, and is owed already.
     void deleteOwingCloudDelete(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed, bool deleteLeft = false);
-    // deleteCloudDraft, whose failure says how the request ended (none: it never left). `draft`: the
-    // stored draft that goes with the cloud draft, which the device notes before the request leaves.
-    void requestCloudDraftDelete(std::int64_t id, const SectionIdentifier& section, const std::optional<DraftCloudLinks::DraftFile>& draft,
-        std::function<void()> success, std::function<void(const std::optional<NetworkError>& error)> failure);
+    // How a cloud draft's delete ended once its alerts were answered; none without network.
+    using CloudDeleteEnded = std::function<void(const std::optional<DraftCloudLinks::UserDeleteOutcome>&)>;
+    // deleteCloudDraft: the cloud links send and judge it, and this screen shows how it ended.
+    void requestCloudDraftDelete(const DraftCloudLinks::UserDelete& request, CloudDeleteEnded ended);
+    void showCloudDraftDeleteEnd(const DraftCloudLinks::UserDelete& request, const DraftCloudLinks::UserDeleteOutcome& outcome,
+        const CloudDeleteEnded& ended);
     // `draft` as it is now, `listed` the row the user chose.
     void deleteServerDraft(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed);
+    // What the delete of the row's cloud draft leaves of the row and its file.
+    void serverDraftDeleteEnded(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed,
+        const std::optional<DraftCloudLinks::UserDeleteOutcome>& outcome);
     void showCloudDraftDeleted(const std::function<void()>& success);
-    void showCloudDraftDeleteError(const NetworkError& error, const ServerMessages& messages, std::int64_t id,
-        const SectionIdentifier& section, const std::optional<DraftCloudLinks::DraftFile>& draft, std::function<void()> success,
-        std::function<void(const std::optional<NetworkError>&)> failure);
+    // The dialog of a delete the server did not do, or did not answer: "Trabajar en local" ends it as it
+    // ended, "Intentar de nuevo" sends it again.
+    void showCloudDraftDeleteError(const DraftCloudLinks::UserDeleteOutcome& outcome, const DraftCloudLinks::UserDelete& request,
+        CloudDeleteEnded ended);
     // `cloudDeleted`: its cloud draft was deleted at the user's request, so a file the disk keeps is
     // still to go.
     void finishServerDraftDeletion(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed, bool cloudDeleted = false);
@@ -190,6 +196,10 @@ private:
     // The stored rows read again and merged with the last list, when a number went into a stored
     // draft or left one since they were read.
     void relistChangedDrafts();
+    // The whole list of the user's orders came, for a request that left when the cloud links had
+    // counted `changesAtRequest`: a stored draft that names a cloud draft of the user the server
+    // holds no more has none any more.
+    void noteCloudDraftsListed(const OrderList& answer, std::uint64_t changesAtRequest);
 
     // Sending.
     void sendSucceeded(const DraftOrderRow& row, const PlacingSend& placing);

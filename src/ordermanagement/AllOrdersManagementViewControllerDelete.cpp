@@ -153,10 +153,29 @@ void AllOrdersManagementViewController::deleteServerDraft(const DraftOrderRow& d
     const std::optional<std::int64_t> id = serverIdentifier(draft);
     if (!id)
         return;
-    const SectionIdentifier section = cloudSection(draft);
-    // A send to print may have made that cloud draft the order it placed, or may be doing it now:
-    // no delete ever goes for it. A draft kept on the device is a local one, and only its file goes.
-    if (links_.mayBeUsedUp(*id, section)) {
+    auto self = strongSelf();
+    requestCloudDraftDelete({ .number = *id, .section = cloudSection(draft), .draft = draftFileOf(draft) },
+        [self, draft, position, listed](const std::optional<DraftCloudLinks::UserDeleteOutcome>& outcome) {
+            self->serverDraftDeleteEnded(draft, position, listed, outcome);
+        });
+}
+
+void AllOrdersManagementViewController::serverDraftDeleteEnded(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed,
+    const std::optional<DraftCloudLinks::UserDeleteOutcome>& outcome)
+{
+    using End = DraftCloudLinks::UserDeleteEnd;
+    // Without network nothing left: the failure alert follows the one that said so.
+    if (!outcome) {
+        removeDraftRow(false, position, listed, draft.syncState);
+        return;
+    }
+    switch (outcome->end) {
+    case End::deleted:
+        finishServerDraftDeletion(draft, position, listed, true);
+        return;
+    case End::mayBeUsedUp:
+        // A send to print may have made that cloud draft the order it placed, or may be doing it now:
+        // no delete ever goes for it. A draft kept on the device is a local one, and only its file goes.
         if (draft.state) {
             finishServerDraftDeletion(draft, position, listed);
             return;
@@ -164,60 +183,91 @@ void AllOrdersManagementViewController::deleteServerDraft(const DraftOrderRow& d
         showPlainAlert("Borrador no borrado en la nube",
             "Este borrador se ha enviado a imprimir y puede que ya sea el pedido realizado, así que no se borra en la nube.");
         return;
+    case End::anotherUsers:
+        // Its delete goes with the session of the user whose upload made it, as one without network.
+        if (draft.state) {
+            deleteOwingCloudDelete(draft, position, listed);
+            return;
+        }
+        if (const std::optional<std::int64_t> id = serverIdentifier(draft))
+            links_.oweCloudDelete(*id, cloudSection(draft), draft.filename);
+        showPlainAlert("Borrador no borrado en la nube",
+            "Este borrador en la nube es de otro usuario: se borrará cuando ese usuario inicie sesión en este dispositivo.");
+        return;
+    case End::unanswered:
+        // No answer came, and the server may have deleted it: the user works on without it, so the
+        // draft the device holds is deleted too, and the delete of its cloud draft stays owed. Kept,
+        // it would stand for a cloud draft that may be no more. A cloud draft alone stays listed,
+        // until a list shows whether it is still there.
+        if (draft.state) {
+            deleteOwingCloudDelete(draft, position, listed, true);
+            return;
+        }
+        if (const std::optional<std::int64_t> id = serverIdentifier(draft))
+            links_.oweCloudDelete(*id, cloudSection(draft), draft.filename);
+        removeDraftRow(false, position, listed, draft.syncState);
+        return;
+    case End::notNoted:
+    case End::notDeleted:
+        removeDraftRow(false, position, listed, draft.syncState);
+        return;
     }
-    auto self = strongSelf();
-    requestCloudDraftDelete(*id, section, draftFileOf(draft),
-        [self, draft, position, listed] { self->finishServerDraftDeletion(draft, position, listed, true); },
-        [self, draft, position, listed](const std::optional<NetworkError>& error) {
-            // No answer came, and the server may have deleted it: the user works on without it, so
-            // the draft the device holds is deleted too, and the delete of its cloud draft is owed.
-            // Kept, it would stand for a cloud draft that may be no more.
-            if (error && sendOutcome(*error) == SendOutcome::unanswered) {
-                if (draft.state)
-                    self->deleteOwingCloudDelete(draft, position, listed, true);
-                else
-                    self->removeDraftRow(true, position, listed, draft.syncState);
-                return;
-            }
-            self->removeDraftRow(false, position, listed, draft.syncState);
-        });
 }
 
 void AllOrdersManagementViewController::deleteCloudDraft(std::int64_t id, const SectionIdentifier& section, std::function<void()> success,
     std::function<void()> failure)
 {
-    requestCloudDraftDelete(id, section, std::nullopt, std::move(success), [failure](const std::optional<NetworkError>&) { failure(); });
+    requestCloudDraftDelete({ .number = id, .section = section, .draft = std::nullopt },
+        [success, failure](const std::optional<DraftCloudLinks::UserDeleteOutcome>& outcome) {
+            if (outcome && outcome->end == DraftCloudLinks::UserDeleteEnd::deleted)
+                success();
+            else
+                failure();
+        });
 }
 
-void AllOrdersManagementViewController::requestCloudDraftDelete(std::int64_t id, const SectionIdentifier& section,
-    const std::optional<DraftCloudLinks::DraftFile>& draft, std::function<void()> success,
-    std::function<void(const std::optional<NetworkError>& error)> failure)
+void AllOrdersManagementViewController::requestCloudDraftDelete(const DraftCloudLinks::UserDelete& request, CloudDeleteEnded ended)
 {
     if (!NetworkManager::isConnectedToNetwork()) {
         // A retry without network ends here: the veil of the failed attempt goes.
         setVeilHidden(true);
-        showPlainAlert("Error", "No hay conexión a internet.", [failure] { failure(std::nullopt); });
-        return;
-    }
-    // Noted before it leaves, so that a stop before the answer is finished at the next start.
-    if (const std::optional<NoteFailure> notNoted = links_.cloudDeleteLeaves(id, section, draft)) {
-        setVeilHidden(true);
-        showPlainAlert("Borrador no borrado en la nube",
-            "No se ha podido anotar en el dispositivo que este borrador se borra en la nube (" + noteFailureCause(*notNoted)
-                + "), así que no se ha borrado.",
-            [failure] { failure(std::nullopt); });
+        showPlainAlert("Error", "No hay conexión a internet.", [ended] { ended(std::nullopt); });
         return;
     }
     setVeilHidden(false);
+    // The links send it, with the session it may go with only, and say how it ended; this screen
+    // only shows it.
     auto self = strongSelf();
-    networkManager_.deleteOrder(id, section,
-        [self, id, section, success] {
-            self->links_.cloudDraftDeleted(id, section);
-            self->showCloudDraftDeleted(success);
-        },
-        [self, id, section, draft, success, failure](const NetworkError& error, const ServerMessages& messages) {
-            self->showCloudDraftDeleteError(error, messages, id, section, draft, success, failure);
-        });
+    links_.deleteCloudDraft(request, [self, request, ended](const DraftCloudLinks::UserDeleteOutcome& outcome) {
+        self->showCloudDraftDeleteEnd(request, outcome, ended);
+    });
+}
+
+void AllOrdersManagementViewController::showCloudDraftDeleteEnd(const DraftCloudLinks::UserDelete& request,
+    const DraftCloudLinks::UserDeleteOutcome& outcome, const CloudDeleteEnded& ended)
+{
+    using End = DraftCloudLinks::UserDeleteEnd;
+    switch (outcome.end) {
+    case End::deleted:
+        showCloudDraftDeleted([ended, outcome] { ended(outcome); });
+        return;
+    case End::mayBeUsedUp:
+    case End::anotherUsers:
+        setVeilHidden(true);
+        ended(outcome);
+        return;
+    case End::notNoted:
+        setVeilHidden(true);
+        showPlainAlert("Borrador no borrado en la nube",
+            "No se ha podido anotar en el dispositivo que este borrador se borra en la nube (" + noteFailureCause(outcome.noteFailure)
+                + "), así que no se ha borrado.",
+            [ended, outcome] { ended(outcome); });
+        return;
+    case End::notDeleted:
+    case End::unanswered:
+        showCloudDraftDeleteError(outcome, request, ended);
+        return;
+    }
 }
 
 void AllOrdersManagementViewController::showCloudDraftDeleted(const std::function<void()>& success)
@@ -227,36 +277,25 @@ void AllOrdersManagementViewController::showCloudDraftDeleted(const std::functio
     success();
 }
 
-void AllOrdersManagementViewController::showCloudDraftDeleteError(const NetworkError& error, const ServerMessages& messages, std::int64_t id,
-    const SectionIdentifier& section, const std::optional<DraftCloudLinks::DraftFile>& draft, std::function<void()> success,
-    std::function<void(const std::optional<NetworkError>&)> failure)
+void AllOrdersManagementViewController::showCloudDraftDeleteError(const DraftCloudLinks::UserDeleteOutcome& outcome,
+    const DraftCloudLinks::UserDelete& request, CloudDeleteEnded ended)
 {
-    // No such draft: nothing is left to delete on the server.
-    if (deletionOutcome(&error) == DeletionOutcome::settled) {
-        links_.cloudDraftDeleted(id, section);
-        showCloudDraftDeleted(success);
-        return;
-    }
-    // Without an answer the server may have deleted it: its delete stays owed.
-    if (sendOutcome(error) == SendOutcome::unanswered)
-        links_.cloudDeleteUnanswered(id, section);
-    else
-        links_.cloudDeleteRefused(id, section, draft);
+    const NetworkError error = outcome.error.value_or(NetworkError { RequestError {} });
     if (isOutdatedVersionError(error)) {
-        handleServerError(alertHost(*this), veloView.lock(), error, messages, false, "Incidencia");
+        handleServerError(alertHost(*this), veloView.lock(), error, outcome.messages, false, "Incidencia");
         return;
     }
-    auto alert = std::make_shared<ui::AlertController>("Error", joinedMessages(messages), ui::AlertStyle::alert);
+    auto alert = std::make_shared<ui::AlertController>("Error", joinedMessages(outcome.messages), ui::AlertStyle::alert);
     auto weak = weakSelf();
-    alert->addAction({"Trabajar en local", ui::AlertActionStyle::defaultStyle, [weak, failure, error](const ui::AlertAction&) {
+    alert->addAction({"Trabajar en local", ui::AlertActionStyle::defaultStyle, [weak, outcome, ended](const ui::AlertAction&) {
         if (auto self = weak.lock()) {
             self->setVeilHidden(true);
-            failure(error);
+            ended(outcome);
         }
     }});
-    alert->addAction({"Intentar de nuevo", ui::AlertActionStyle::defaultStyle, [weak, id, section, draft, success, failure](const ui::AlertAction&) {
+    alert->addAction({"Intentar de nuevo", ui::AlertActionStyle::defaultStyle, [weak, request, ended](const ui::AlertAction&) {
         if (auto self = weak.lock())
-            self->requestCloudDraftDelete(id, section, draft, success, failure);
+            self->requestCloudDraftDelete(request, ended);
     }});
     alertHost(*this).present(alert, true);
 }

@@ -134,9 +134,9 @@ std::string nameBeforeFirstDot(const std::string& filename)
 std::string recordProblemMessage(const DraftCloudLinks::RecordProblem& problem)
 {
     if (!problem.setAside.empty())
-        return "El registro de lo que queda por sincronizar (números por anotar, borradores por borrar en la nube) estaba dañado. "
-               "Se conserva aparte como «"
-            + foundation::nameInDeviceFolder(problem.setAside)
+        return "El registro de lo que queda por sincronizar (números por anotar, borradores por borrar en la nube) "
+            + (problem.unreadable ? "no se podía leer (" + foundation::readFailureCause(problem.error) + ")" : std::string("estaba dañado"))
+            + ". Se conserva aparte como «" + foundation::nameInDeviceFolder(problem.setAside)
             + "»; lo que anotaba no se hará por sí solo: revise en Pedidos los borradores que siguen en la nube.";
     return "El registro de lo que queda por sincronizar (números por anotar, borradores por borrar en la nube) no se puede leer ("
         + foundation::readFailureCause(problem.error) + "). Se deja como está, y lo que anota no se hará hasta que se pueda leer.";

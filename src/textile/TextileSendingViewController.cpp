@@ -13,7 +13,8 @@
 #include "textile/TextileCartItemTableViewCell.h"
 #include "textile/document/TextileOrderResponses.h"
 #include "orders/store/DraftCloudLinks.h"
-#include "orders/store/NamedDrafts.h"
+#include "orders/store/KeepNamedDraft.h"
+#include "orders/store/LocalOrderNotifications.h"
 #include "orders/store/UnsentOrders.h"
 #include "ui/OrderPlacement.h"
 #include "ui/Presenters.h"
@@ -331,6 +332,9 @@ void TextileSendingViewController::performOrder(OrderRequestType mode)
         showMessage("Error", orderUnavailable);
         return;
     }
+    // A preview names no cloud draft: the editor keeps holding its own.
+    if (mode == OrderRequestType::sendPreview)
+        request->orderIdentifier.reset();
     placeOrder<SaveTextileOrder>(*this, PlacedOrderKind::textile, draft->orderIdentity, std::move(*request), mode,
         [weak = weakSelf(), mode](const PlacingSend& placing, SaveTextileOrder sent) {
             if (auto self = weak.lock())
@@ -357,6 +361,12 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
             }
             request.orderIdentifier = upload->numberToSendWith();
             draft->orderIdentifier = request.orderIdentifier;
+            // Another user's cloud draft is updated with that user's session only.
+            if (upload->waitsForItsUser()) {
+                upload->endedWithoutNumber();
+                showMessage("Guardado sólo localmente", anotherUsersCloudDraftSavedText);
+                return;
+            }
         }
     }
     std::weak_ptr<TextileSendingViewController> weak = weakSelf();
@@ -490,7 +500,7 @@ void TextileSendingViewController::storeOrderNamed(SaveTextileOrder request, con
         return;
     }
     veilView->setHidden(false);
-    if (const StoreResult saved = keepNamedOrder(request, name, false))
+    if (const StoreResult saved = keepNamedDraft(DraftCloudLinks::shared(), *TextileIntermediateData::shared(), request, name, false))
         performOrder(OrderRequestType::saveCloud);
     else
         showMessage("Guardar pedido.", notStoredMessage("No se ha podido guardar su pedido.", saved));
@@ -500,30 +510,9 @@ void TextileSendingViewController::storeOrderNamed(SaveTextileOrder request, con
 void TextileSendingViewController::confirmOverwrite(SaveTextileOrder request, const std::string& name)
 {
     veilView->setHidden(false);
-    if (const StoreResult written = keepNamedOrder(request, name, true))
+    if (const StoreResult written = keepNamedDraft(DraftCloudLinks::shared(), *TextileIntermediateData::shared(), request, name, true))
         performOrder(OrderRequestType::saveCloud);
     else
         showMessage("Sobrescribir pedido.", notStoredMessage("No se ha podido actualizar el pedido guardado.", written));
     veilView->setHidden(true);
-}
-
-StoreResult TextileSendingViewController::keepNamedOrder(SaveTextileOrder request, const std::string& name, bool overwriting)
-{
-    TextileIntermediateData& draft = *TextileIntermediateData::shared();
-    const OrderDiskManager& store = OrderDiskManager::shared();
-    const std::string fileName = name + "." + std::string(OrderDiskManager::fileExtension);
-    // Kept under a name other than the one the editor holds, the order is an order of its own.
-    const OrderIdentity identity = identityKeptAs(store, draft.orderIdentity, request, name, draft.heldDraftName);
-    setOrderIdentity(request, identity);
-    // Kept again under its own name, or under the name of the cloud draft the editor holds, the order
-    // updates that cloud draft; under another name it is another cloud draft.
-    request.orderIdentifier
-        = DraftCloudLinks::shared().numberKeptBySaveAs(fileName, request, EditorsCloudDraft { draft.orderIdentifier, draft.heldDraftName });
-    const StoreResult written = overwriting ? store.overwrite(request, fileName, Folder::draft) : store.saveNew(name, request, Folder::draft);
-    if (written) {
-        draft.orderIdentity = identity;
-        draft.heldDraftName = name;
-        draft.orderIdentifier = request.orderIdentifier;
-    }
-    return written;
 }

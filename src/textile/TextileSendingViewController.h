@@ -70,9 +70,6 @@ public:
     void handleOrderFailure(NetworkManager::OrderRequestType mode, const NetworkError& error, const ServerMessages& messages);
     void storeOrderNamed(SaveTextileOrder request, const std::string& name);
     void confirmOverwrite(SaveTextileOrder request, const std::string& name);
-    // Writes the order kept as `name` (over the file there when `overwriting`) as the order and cloud
-    // draft it is; once written, the editor holds that named draft.
-    StoreResult keepNamedOrder(SaveTextileOrder request, const std::string& name, bool overwriting);
     void removeCartRow(int row);
 
     void loadView() override;

@@ -373,30 +373,43 @@ TEST_F(DocumentConversion, PlaceholderTakesThePictureOfItsSegmentAndTaste)
     }
 }
 
+// An own brand of which the order chose some formats converts whatever pictures its other product
+// types have: a type without any gets the format the new-brand form makes, without a picture.
+TEST_F(DocumentConversion, PlaceholderOfATypeWithoutAnyPictureHasNone)
+{
+    for (auto& type : AppSingleton::shared().applicationInformation->brochures->productTypes)
+        type.imageThumb.reset();
+    Reply reply = fixtureReply();
+    reply.orderInformation.beerList.brands = {missingBrand(-3, {retrievedFormat(-31, 4)})};
+    const std::optional<SaveBrochuresOrder> document = reply.makeSaveBrochuresOrder(1);
+    ASSERT_TRUE(document.has_value());
+    const Product& added = products().back();
+    ASSERT_EQ(added.id, -3);
+    EXPECT_EQ(formatIds(added), (std::vector<std::int64_t> {-31, -8, -9}));
+    EXPECT_EQ(added.productList[0].imageThumb->cacheKey, "t-31");
+    EXPECT_FALSE(added.productList[1].image.has_value());
+    EXPECT_FALSE(added.productList[1].imageThumb.has_value());
+    EXPECT_EQ(added.productList[2].imageThumb->cacheKey, "s2t5");
+    ASSERT_EQ(document->menu.beerBrands.size(), 1u);
+    EXPECT_EQ(document->menu.beerBrands[0].beers.size(), 1u);
+}
+
 TEST_F(DocumentConversion, OrderThatCannotBeConvertedLeavesTheCatalogueAlone)
 {
     Brand withoutCategory = missingBrand(81, {});
     withoutCategory.category.reset();
     Brand withoutSanitisedName = missingBrand(82, {});
     withoutSanitisedName.nameSanitice.reset();
-    Brand withoutPicture = missingBrand(83, {});
 
     const struct {
         std::string name;
         std::vector<Brand> brands;
-        bool dropThumbnails;
     } cases[] = {
-        {"a brand without category", {missingBrand(80, {}), withoutCategory}, false},
-        {"a missing brand without sanitised name", {missingBrand(80, {}), withoutSanitisedName}, false},
-        {"a placeholder without any picture",
-            {missingBrand(80, {retrievedFormat(801, 4), retrievedFormat(802, 6), retrievedFormat(803, 7)}), withoutPicture}, true},
+        {"a brand without category", {missingBrand(80, {}), withoutCategory}},
+        {"a missing brand without sanitised name", {missingBrand(80, {}), withoutSanitisedName}},
     };
     for (const auto& item : cases) {
         AppSingleton::shared().applicationInformation = catalogue();
-        if (item.dropThumbnails) {
-            for (auto& type : AppSingleton::shared().applicationInformation->brochures->productTypes)
-                type.imageThumb.reset();
-        }
         Reply reply = fixtureReply();
         reply.orderInformation.beerList.brands = item.brands;
         EXPECT_FALSE(reply.makeSaveBrochuresOrder(1).has_value()) << item.name;

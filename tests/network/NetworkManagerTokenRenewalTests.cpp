@@ -1,6 +1,7 @@
 #include <atomic>
 
 #include "network/NetworkTestFixture.h"
+#include "platform/net/Reachability.h"
 
 namespace {
 
@@ -228,6 +229,45 @@ TEST_F(TokenRenewal, ALogoutDropsWhatWaitsForAToken)
     manager.setAccessToken("tok-LUIS-1b2e", "luis@velko.test");
     ASSERT_TRUE(dispatch::runUntilIdle());
     EXPECT_EQ(ran, (Messages{"subida tras el acceso", "descartada"}));
+}
+
+}
+
+namespace {
+
+// A request goes only with the session of the user it was made under: one that waited for the
+// network through a logout and another user's login never leaves (it ends as one that never left),
+// and one refused (401) while another user logged in is not sent again with that user's token.
+TEST_F(TokenRenewal, ARequestNeverGoesWithAnotherUsersSession)
+{
+    net::SessionConfiguration waiting = NetworkManager::defaultSessionConfiguration();
+    waiting.waitsForConnectivity = true;
+    manager.setupSession(waiting);
+    net::setForcedOffline(true);
+    Outcome<LoginResult> waited;
+    manager.getUserInformation(waited.success(), waited.failure());
+    manager.clearAccessToken();
+    manager.setAccessToken("tok-LUIS-1b2e", "luis@velko.test");
+    net::setForcedOffline(false);
+    finish(waited);
+    ASSERT_TRUE(waited.error);
+    EXPECT_EQ(sendOutcome(*waited.error), SendOutcome::notSent);
+    EXPECT_TRUE(server.requestsTo("/userInformation").empty());
+
+    manager.setupSession(NetworkManager::defaultSessionConfiguration());
+    manager.clearAccessToken();
+    manager.setAccessToken(oldToken, user);
+    const auto refusing = server.on("GET", "/userInformation", [this](const httplib::Request&, httplib::Response& response) {
+        manager.clearAccessToken();
+        manager.setAccessToken(newToken, "luis@velko.test");
+        response.status = 401;
+        response.set_content(R"({"msg":"Sesión caducada"})", "application/json");
+    });
+    Outcome<LoginResult> refused;
+    manager.getUserInformation(refused.success(), refused.failure());
+    finish(refused);
+    EXPECT_EQ(refused.messages, Messages{"Sesión caducada"});
+    EXPECT_EQ(bearers("/userInformation"), std::vector<std::string>{std::string("Bearer ") + oldToken});
 }
 
 }

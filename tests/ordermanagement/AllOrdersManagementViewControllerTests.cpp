@@ -174,6 +174,10 @@ TEST_F(AllOrdersTest, ANoteThatCannotServeIsToldWhereItWasKeptOrWhyItCannotBeRea
         "El registro de lo que queda por sincronizar (números por anotar, borradores por borrar en la nube) estaba dañado. Se conserva "
         "aparte como «Documents/draftCloudLinks.ilegible»; lo que anotaba no se hará por sí solo: revise en Pedidos los borradores que "
         "siguen en la nube.");
+    EXPECT_EQ(recordProblemMessage({ .error = std::make_error_code(std::errc::is_a_directory), .setAside = kept, .unreadable = true }),
+        "El registro de lo que queda por sincronizar (números por anotar, borradores por borrar en la nube) no se podía leer (no es un "
+        "fichero normal). Se conserva aparte como «Documents/draftCloudLinks.ilegible»; lo que anotaba no se hará por sí solo: revise en "
+        "Pedidos los borradores que siguen en la nube.");
     const std::error_code error = std::make_error_code(std::errc::io_error);
     EXPECT_EQ(recordProblemMessage({ error, {} }),
         "El registro de lo que queda por sincronizar (números por anotar, borradores por borrar en la nube) no se puede leer ("

@@ -52,6 +52,16 @@ protected:
         return listed;
     }
 
+    static std::filesystem::path noteFile() { return foundation::documentsDirectory() / DraftCloudLinks::recordFileName; }
+
+    // Sends the deletions owed once more and waits for their answers.
+    void retryOwed()
+    {
+        bool answered = false;
+        links->retryOwedDeletions([&](bool, bool) { answered = true; });
+        ASSERT_TRUE(dispatch::runUntil([&] { return answered; }));
+    }
+
     // The JSON bodies of the deletions, compact.
     std::vector<std::string> deletions() const
     {
@@ -123,6 +133,9 @@ TEST_F(DeleteOrderTest, CloudDraftsAreDeletedOnTheServerAndSynchronisedOnesThenL
     EXPECT_EQ(sent(), sentBefore);
     EXPECT_EQ(screen.realizedNumberLabel->text(), "12");
     EXPECT_FALSE(veilShown());
+    // Settled: nothing is owed, nothing left noted.
+    EXPECT_FALSE(links->owesWork());
+    EXPECT_FALSE(std::filesystem::exists(noteFile()));
 }
 
 TEST_F(DeleteOrderTest, WithoutNetworkTheCloudDraftStaysAndTheUserIsToldTwice)
@@ -316,6 +329,67 @@ TEST_F(DeleteOrderTest, ADeletionAnsweredWithErrorsIsAFailure)
     EXPECT_EQ(alerts().back(), "Error | No se ha podido borrar el pedido Sincronizado. | Aceptar");
     EXPECT_TRUE(stored(Folder::draft, "SaveBrochuresOrder", "Puerto.vdo"));
     EXPECT_EQ(names(), std::vector<std::string>{"Puerto.vdo"});
+    // The draft is as it was: still its cloud draft's, nothing owed, nothing left noted.
+    EXPECT_EQ(links->heldCloudDraft({ DraftKind::brochure, "Puerto.vdo" }), 1002);
+    EXPECT_FALSE(links->owesWork());
+    EXPECT_FALSE(std::filesystem::exists(noteFile()));
+}
+
+// A cloud draft alone whose delete got no answer (a gateway's 504) may be deleted or not: «Trabajar en
+// local» keeps its row and says it was not deleted; its delete is owed, and the next run settles it.
+TEST_F(DeleteOrderTest, ACloudDraftAloneWhoseDeleteGotNoAnswerStaysListedWithItsDeleteOwed)
+{
+    replyWithList({brochureRecord(1003, 12, R"(,"name_archive_tablet":"Luna")")});
+    open();
+    server.reply("DELETE", deletePath, 504, "");
+    confirmDeletion("Luna");
+    EXPECT_EQ(alerts().back(), "Error | Se ha producido una incidencia. Por favor, póngase en contacto con el equipo de soporte. | Trabajar en local, Intentar de nuevo");
+    run("alert Trabajar en local");
+    EXPECT_FALSE(veilShown());
+    EXPECT_EQ(alerts().back(), "Error | No se ha podido borrar el pedido En la nube. | Aceptar");
+    EXPECT_EQ(names(), std::vector<std::string>{"Luna"});
+    EXPECT_TRUE(links->owesWork());
+    EXPECT_TRUE(std::filesystem::exists(noteFile()));
+
+    server.reply("DELETE", deletePath, 404, R"({"msg":"El borrador no existe o ya se eliminó."})");
+    retryOwed();
+    EXPECT_FALSE(links->owesWork());
+    EXPECT_FALSE(std::filesystem::exists(noteFile()));
+    EXPECT_EQ(deletions().size(), 2u);
+}
+
+// Berta deletes online the synchronised draft whose cloud draft Ana's upload made (listed to Berta as
+// a local draft): its file goes, and its delete waits for Ana's session; nothing about it goes with
+// Berta's. Ana's next login sends it.
+TEST_F(DeleteOrderTest, AnotherUsersCloudDraftIsDeletedWithThatUsersSessionOnly)
+{
+    storeOrder("Tabla", brochureDocument("Taberna"), Folder::draft);
+    const auto numbered = store->updateKeepingVersion<SaveBrochuresOrder>("Tabla.vdo", Folder::draft,
+        [](OrderDiskManager::StoredDocument<SaveBrochuresOrder>& current) {
+            current.document.orderIdentifier = 1002;
+            return true;
+        },
+        store->loadWithIdentity<SaveBrochuresOrder>("Tabla.vdo", Folder::draft)->revision, "ana@velko.test");
+    ASSERT_TRUE(numbered.written);
+    manager.setAccessToken("token-de-berta", "berta@velko.test");
+    open();
+    ASSERT_EQ(drafts(), std::vector<std::string>{"Tabla | Carta de cervezas | Taberna | Guardado local | Editar,Borrar"});
+    confirmDeletion("Tabla.vdo");
+    EXPECT_TRUE(deletions().empty());
+    EXPECT_FALSE(stored(Folder::draft, "SaveBrochuresOrder", "Tabla.vdo"));
+    EXPECT_TRUE(names().empty());
+    EXPECT_FALSE(links->owesWork());
+    EXPECT_TRUE(links->deletionsWaitForLogin());
+    retryOwed();
+    EXPECT_TRUE(deletions().empty());
+
+    manager.clearAccessToken();
+    manager.setAccessToken("token-de-ana", "ana@velko.test");
+    retryOwed();
+    EXPECT_EQ(deletions(), std::vector<std::string>{R"({"id":1002,"application_type_id":1})"});
+    EXPECT_EQ(server.requestsTo(deletePath).front().header("Authorization"), "Bearer token-de-ana");
+    EXPECT_FALSE(links->owesWork());
+    EXPECT_FALSE(std::filesystem::exists(noteFile()));
 }
 
 // A cloud draft paired with a stored draft of another kind keeps the server's file name; deleting

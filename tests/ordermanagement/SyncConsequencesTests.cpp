@@ -308,7 +308,7 @@ TEST_P(DeleteEnds, WhatTheNextRunSendsAndWhatPedidosLists)
     } else {
         if (consequence.ending == Ending::noSuchDraft) {
             const std::int64_t number = cloudDraftNumber(consequence.name);
-            ASSERT_TRUE(localServer->orders().deleteCloudDraft(number, beerMenu()));
+            ASSERT_TRUE(localServer->orders().deleteCloudDraft(OrderLedger::sampleOwner, number, beerMenu()));
         }
         failNext("deleteOrder", consequence.ending);
         if (consequence.ending == Ending::noAnswer) {
@@ -376,7 +376,7 @@ TEST_P(AfterSuccessTest, TheNextRunUploadsTheDraftAgain)
     // A number the disk refused counts all the same: the device keeps it aside.
     EXPECT_EQ(listed(after.name), Listed { "Sincronizado" });
     if (after.cloudDraftDeleted) {
-        ASSERT_TRUE(localServer->orders().deleteCloudDraft(number, beerMenu()));
+        ASSERT_TRUE(localServer->orders().deleteCloudDraft(OrderLedger::sampleOwner, number, beerMenu()));
         now().links.cloudDraftDeleted(number, SectionIdentifier::Brochure { BrochureType::beer });
     } else {
         SaveBrochuresOrder newer = brochureDocument("Bar " + std::string(after.name) + " reformado");

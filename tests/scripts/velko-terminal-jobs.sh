@@ -186,3 +186,26 @@ shown_after_fg() { screen_since '$ fg' | grep -qF 'Pantalla LoginViewController'
 wait_for 30 shown_after_fg || fail "la orden completada tras fg no se cumplió"
 terminal_keys $'quit\r'
 wait_for 60 velko_gone "$work/home-bg" || fail "quit no terminó velko tras fg"
+
+# --- A SIGSTOP and a SIGCONT from elsewhere: velko goes on in the background, and fg draws the
+# prompt and the typed line again, and edits that line ---
+mkdir -m 700 "$work/home-stop"
+open_shell
+terminal_keys "$(run_on home-stop)"$'\r'
+wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+terminal_keys 'sho'
+wait_for 30 screen_row 'velko> sho' || fail "no se vio lo tecleado"
+stopped_pid=$(velko_pid "$work/home-stop") || fail "no se encontró velko"
+kill -STOP "$stopped_pid"
+wait_for 30 screen_has 'Stopped' || fail "SIGSTOP no detuvo velko"
+wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras SIGSTOP"
+kill -CONT "$stopped_pid"
+terminal_keys $'jobs\r'
+wait_for 30 running_job || fail "el intérprete no vio seguir a velko tras SIGCONT"
+terminal_keys $'fg\r'
+wait_for 30 redrawn_after_fg || fail "tras SIGSTOP y SIGCONT de fuera, fg no volvió a mostrar el indicador y lo tecleado"
+terminal_keys $'w versionLabel\r'
+shown_label_after_fg() { screen_since '$ fg' | grep -qxF 'Label versionLabel «v 1.0.0.1»'; }
+wait_for 30 shown_label_after_fg || fail "la línea vista tras fg no fue la que se cumplió"
+terminal_keys $'quit\r'
+wait_for 60 velko_gone "$work/home-stop" || fail "quit no terminó velko tras fg"

@@ -310,7 +310,8 @@ TEST_F(SendingTest, SaveAsStoresTheDraftAndWritesTheServersNumberBack)
     // Kept again under its own name, the order updates its own cloud draft.
     EXPECT_EQ(uploads()[1].orderIdentifier, 4242);
 
-    // Over the file of another order, it is a new cloud draft; the other's stays its own.
+    // Over the file of another order, it is that order, and updates that order's cloud draft, which the
+    // editor holds from then on.
     std::optional<SaveTextileOrder> other = draft().makeSaveRequest(NetworkManager::OrderRequestType::saveCloud, false);
     ASSERT_TRUE(other);
     setOrderIdentity(*other, OrderIdentity {});
@@ -322,7 +323,9 @@ TEST_F(SendingTest, SaveAsStoresTheDraftAndWritesTheServersNumberBack)
     run("alert Sí");
     run("alert Aceptar");
     ASSERT_EQ(uploads().size(), 3u);
-    EXPECT_EQ(uploads()[2].orderIdentifier, std::nullopt);
+    EXPECT_EQ(uploads()[2].orderIdentifier, 77);
+    EXPECT_EQ(orderKeyOf(*OrderDiskManager::shared().load<SaveTextileOrder>("Otro.vdo", Folder::draft)), orderKeyOf(*other));
+    EXPECT_EQ(draft().heldDraftName, "Otro");
 }
 
 // The order reaches the server, but its number does not fit on the disk: that is what is said.

@@ -202,11 +202,12 @@ TEST_F(OrderPlacementTest, ASendEndsTheCloudDraftItMayUseUpAsItEndsItsRecord)
         EXPECT_TRUE(links.mayBeUsedUp(75, menu));
     }
 
+    // The note cannot be written: a folder took its place after it was read.
     std::filesystem::remove(foundation::documentsDirectory() / DraftCloudLinks::recordFileName);
-    std::filesystem::create_directories(foundation::documentsDirectory() / DraftCloudLinks::recordFileName);
     OrderDiskManager store;
-    DraftCloudLinks unreadable(NetworkManager::shared(), store);
-    const auto [left, state] = sendNaming(unreadable, 74, nullptr);
+    DraftCloudLinks unwritable(NetworkManager::shared(), store);
+    std::filesystem::create_directories(foundation::documentsDirectory() / DraftCloudLinks::recordFileName / "otro");
+    const auto [left, state] = sendNaming(unwritable, 74, nullptr);
     EXPECT_FALSE(left);
     EXPECT_FALSE(state);
     EXPECT_TRUE(lastAlert().starts_with("El pedido no se ha enviado | No se ha podido anotar en el dispositivo que este envío puede "

@@ -25,6 +25,9 @@
 
 namespace {
 
+// What the server answers for a draft the user does not have: deleted, never made, or another user's.
+constexpr const char* noSuchDraft = "El borrador no existe o ya se eliminó.";
+
 DevServer::Reply message(int status, const std::string& text)
 {
     json::Writer writer;
@@ -808,8 +811,10 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
         writer.endArray();
         return {200, writer.take(), "application/json"};
     }
+    // Authorised: the request went with a session this server gave.
+    const std::string user = sessionUser(request).value_or(std::string());
     if (path == urls.retrieveBrochureOrderListURL && method == "POST") {
-        std::optional<std::string> list = orders_->list([&](const std::string& field) { return request.get_param_value(field); });
+        std::optional<std::string> list = orders_->list(user, [&](const std::string& field) { return request.get_param_value(field); });
         if (!list)
             return message(500, "Falta el fichero de datos order-list.json en el servidor de desarrollo.");
         return {200, std::move(*list), "application/json"};
@@ -828,15 +833,19 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
         if (hasOversizedLogo(request.body))
             return {422, R"({"msg":"Pedido no válido","errors":{"image_logo":["El logotipo supera el tamaño máximo permitido (1 MB)."]}})",
                 "application/json"};
+        if (orders_->namesAnotherUsersOrder(user, OrderLedger::Kind::brochure, request.body))
+            return message(404, noSuchDraft);
         Reply reply = upload(request, "save-brochure-order.json");
         if (reply.status == 200)
-            orders_->uploaded(OrderLedger::Kind::brochure, request.body, reply.body);
+            orders_->uploaded(user, OrderLedger::Kind::brochure, request.body, reply.body);
         return reply;
     }
     if (path == urls.createTextileOrder && method == "POST") {
+        if (orders_->namesAnotherUsersOrder(user, OrderLedger::Kind::textile, request.body))
+            return message(404, noSuchDraft);
         Reply reply = upload(request, "save-textile-order.json");
         if (reply.status == 200)
-            orders_->uploaded(OrderLedger::Kind::textile, request.body, reply.body);
+            orders_->uploaded(user, OrderLedger::Kind::textile, request.body, reply.body);
         return reply;
     }
     if (path == urls.activationOrderURL && method == "POST")
@@ -873,8 +882,8 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
         auto type = document ? document->root().member("application_type_id") : std::nullopt;
         if (!id || !type || !id->asInt64() || !type->asInt64())
             return {422, R"({"msg":"Petición no válida","errors":{"id":["Falta el pedido."]}})", "application/json"};
-        if (!orders_->deleteCloudDraft(*id->asInt64(), *type->asInt64()))
-            return message(404, "El borrador no existe o ya se eliminó.");
+        if (!orders_->deleteCloudDraft(user, *id->asInt64(), *type->asInt64()))
+            return message(404, noSuchDraft);
         return {200, "{}", "application/json"};
     }
     if (path == urls.sellingSheetOrderDeleteURL && method == "POST") {

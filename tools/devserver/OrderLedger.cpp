@@ -140,7 +140,7 @@ bool OrderLedger::load()
         for (const auto& [key, kind] : {std::pair{"pedidos", Kind::brochure}, std::pair{"pedidos_textil", Kind::textile}}) {
             if (auto orders = document->root().member(key)) {
                 for (const json::Value order : orders->elements())
-                    orders_.push_back(Entry{kind, json::write(order, json::Output::compact), {}});
+                    orders_.push_back(Entry{kind, json::write(order, json::Output::compact), {}, sampleOwner});
             }
         }
     }
@@ -176,7 +176,7 @@ OrderLedger::Entry* OrderLedger::find(Kind kind, long long id)
     return nullptr;
 }
 
-std::optional<std::string> OrderLedger::list(const std::function<std::string(const std::string& field)>& field)
+std::optional<std::string> OrderLedger::list(const std::string& user, const std::function<std::string(const std::string& field)>& field)
 {
     const auto flag = [&](const char* name) {
         const std::string value = field(name);
@@ -200,7 +200,7 @@ std::optional<std::string> OrderLedger::list(const std::function<std::string(con
     long long incomplete = 0;
     for (const Entry& entry : orders_) {
         auto parsed = json::parseObject(entry.json);
-        if (!parsed)
+        if (!parsed || entry.owner != user)
             continue;
         const json::Value order = parsed->root();
         const long long state = integer(order, "estadoId").value_or(0);
@@ -269,7 +269,20 @@ std::optional<std::string> OrderLedger::order(Kind kind, long long id)
     return rewritten(full->root(), root);
 }
 
-void OrderLedger::uploaded(Kind kind, const std::string& document, const std::string& reply)
+bool OrderLedger::namesAnotherUsersOrder(const std::string& user, Kind kind, const std::string& document)
+{
+    auto order = json::parseObject(document);
+    const std::optional<long long> id = order ? integer(order->root(), "id") : std::nullopt;
+    if (!id)
+        return false;
+    std::lock_guard lock(mutex_);
+    if (!load())
+        return false;
+    const Entry* entry = find(kind, *id);
+    return entry && entry->owner != user;
+}
+
+void OrderLedger::uploaded(const std::string& user, Kind kind, const std::string& document, const std::string& reply)
 {
     auto order = json::parseObject(document);
     auto answer = json::parseObject(reply);
@@ -300,7 +313,7 @@ void OrderLedger::uploaded(Kind kind, const std::string& document, const std::st
     if (const auto previous = integer(sent, "id")) {
         std::erase_if(orders_, [&](const Entry& entry) {
             auto parsed = json::parseObject(entry.json);
-            return entry.kind == kind && parsed && integer(parsed->root(), "id") == *previous
+            return entry.kind == kind && entry.owner == user && parsed && integer(parsed->root(), "id") == *previous
                 && integer(parsed->root(), "estadoId") == cloudState;
         });
     }
@@ -321,10 +334,10 @@ void OrderLedger::uploaded(Kind kind, const std::string& document, const std::st
         record += R"(,"url":)" + jsonText(*pdf);
     if (filename)
         record += R"(,"name_archive_tablet":)" + jsonText(*filename);
-    orders_.push_back(Entry{kind, record + "}", json::write(sent, json::Output::compact)});
+    orders_.push_back(Entry{kind, record + "}", json::write(sent, json::Output::compact), user});
 }
 
-bool OrderLedger::deleteCloudDraft(long long id, long long applicationType)
+bool OrderLedger::deleteCloudDraft(const std::string& user, long long id, long long applicationType)
 {
     std::lock_guard lock(mutex_);
     if (!load())
@@ -332,7 +345,7 @@ bool OrderLedger::deleteCloudDraft(long long id, long long applicationType)
     const auto before = orders_.size();
     std::erase_if(orders_, [&](const Entry& entry) {
         auto parsed = json::parseObject(entry.json);
-        if (!parsed)
+        if (!parsed || entry.owner != user)
             return false;
         const json::Value order = parsed->root();
         const std::optional<long long> type = entry.kind == Kind::brochure ? brochureApplicationType(integer(order, "tipoId").value_or(0))
@@ -441,6 +454,8 @@ std::string OrderLedger::state()
         writer.beginObject();
         writer.key("kind");
         writer.string(entry.kind == Kind::brochure ? "brochure" : "textile");
+        writer.key("owner");
+        writer.string(entry.owner);
         writer.key("record");
         parsedValue(writer, entry.json);
         if (!entry.document.empty()) {
@@ -491,11 +506,14 @@ bool OrderLedger::restore(const json::Value& state)
         const std::optional<std::string> kind = text(order, "kind");
         const auto record = order.member("record");
         const auto document = order.member("document");
+        const auto owner = order.member("owner");
         if (!kind || (*kind != "brochure" && *kind != "textile") || !record || !integer(*record, "id")
-            || (document && document->type() != Type::object))
+            || (document && document->type() != Type::object) || (owner && !owner->asString()))
             return false;
+        // Records kept before orders had owners were all the sample owner's.
         keptOrders.push_back(Entry{*kind == "brochure" ? Kind::brochure : Kind::textile, json::write(*record, json::Output::compact),
-            document ? json::write(*document, json::Output::compact) : std::string()});
+            document ? json::write(*document, json::Output::compact) : std::string(),
+            owner ? std::string(*owner->asString()) : std::string(sampleOwner)});
     }
     std::map<long long, std::vector<std::string>> keptClaims;
     for (const json::Value::Member& member : claims->members()) {

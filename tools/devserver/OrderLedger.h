@@ -1,5 +1,5 @@
 #pragma once
-// The user's orders as the local server keeps them: those of its fixture (sent orders and drafts
+// The users' orders as the local server keeps them: those of its fixture (sent orders and drafts
 // kept in the cloud, drink menus and textiles), then what the application does to them. An order
 // sent to print joins the list as sent; one kept in the cloud joins it as a cloud draft, in place
 // of the draft it was uploaded from; a deleted cloud draft leaves it; a claim marks the order as an
@@ -7,6 +7,10 @@
 // answers with them, filtered as asked, and the fetch endpoints with the order asked for, so that
 // what the orders screen shows and what the server holds stay one and the same. Posters and
 // activation requests are kept too, though the list has no place for them.
+//
+// Each order and cloud draft is its user's, as on the real server: the fixture's are the sample
+// owner's, and every other one is the user's whose session sent it. A list holds the user's own
+// only; an upload or a delete that names another user's order finds no such draft.
 #include <ctime>
 #include <functional>
 #include <map>
@@ -27,19 +31,25 @@ public:
     explicit OrderLedger(std::function<std::optional<std::string>(const std::string& name)> fixture,
         std::function<std::time_t()> now = [] { return std::time(nullptr); });
 
-    // The list answer for the request's form fields ("pold", "pdv", "sin_confirmar", "sin_completar",
-    // "current_year", "cloud"); nothing without a readable fixture.
-    std::optional<std::string> list(const std::function<std::string(const std::string& field)>& field);
+    // Whose the fixture's orders are: the demonstration user's.
+    static constexpr const char* sampleOwner = "demo@velko.test";
+
+    // The list answer of `user`'s orders for the request's form fields ("pold", "pdv",
+    // "sin_confirmar", "sin_completar", "current_year", "cloud"); nothing without a readable fixture.
+    std::optional<std::string> list(const std::string& user, const std::function<std::string(const std::string& field)>& field);
     // The order's full answer for the fetch endpoint of its kind: for an order the application sent,
     // the document it sent (see RetrievedOrder.h); for one of the fixture's, the fixture's order under
     // the listed order's number, date, state, name and establishment (an unlisted number keeps the
     // rest of the fixture's); nothing without a readable fixture.
     std::optional<std::string> order(Kind kind, long long id);
-    // An order upload the server accepted with `reply` ({"order_id", ...}); its document is kept for
-    // the fetch endpoint.
-    void uploaded(Kind kind, const std::string& document, const std::string& reply);
-    // False when no cloud draft has that number and application type.
-    bool deleteCloudDraft(long long id, long long applicationType);
+    // Whether an upload's document names ("id") an order of another user than `user`: the server
+    // has no such draft for that user.
+    bool namesAnotherUsersOrder(const std::string& user, Kind kind, const std::string& document);
+    // An order upload of `user` the server accepted with `reply` ({"order_id", ...}); its document is
+    // kept for the fetch endpoint.
+    void uploaded(const std::string& user, Kind kind, const std::string& document, const std::string& reply);
+    // False when `user` has no cloud draft of that number and application type.
+    bool deleteCloudDraft(const std::string& user, long long id, long long applicationType);
     void claimed(long long id, const std::string& comment);
     void qrDemanded(long long id);
     // A stored order file the device sent as it stands, kept by its file name.
@@ -65,6 +75,7 @@ private:
         Kind kind;
         std::string json;       // the record as the list sends it, compact
         std::string document;   // the order document the application sent, compact; empty for the fixture's
+        std::string owner;      // the user whose order it is
     };
 
     bool load();

@@ -131,11 +131,8 @@ private:
     // Told as kept only on the device, or, when an upload of the same draft is on its way, as going
     // once that upload has ended.
     void handOverToBackgroundSync(bool behindAnUploadInFlight);
-    // `held`: the cloud draft the editor held when the user asked, which the name may keep.
+    // Keeps the menu as its `filename`, asking first when a stored draft has that name.
     void storeNamedOrder(const SaveBrochuresOrder& order);
-    // Writes the menu kept as its `filename` (over the file there when `overwriting`) as the order and
-    // cloud draft it is; once written, the editor holds that named draft.
-    StoreResult keepNamedOrder(SaveBrochuresOrder kept, bool overwriting);
     void showMessage(const std::string& title, const std::string& message);
     std::weak_ptr<BrochureSendViewController> weakSelf();
 

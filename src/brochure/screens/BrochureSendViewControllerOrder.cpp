@@ -8,7 +8,8 @@
 #include "brochure/SerializeAutoSave.h"
 #include "common/TextInputFilters.h"
 #include "orders/store/DraftCloudLinks.h"
-#include "orders/store/NamedDrafts.h"
+#include "orders/store/KeepNamedDraft.h"
+#include "orders/store/LocalOrderNotifications.h"
 #include "orders/store/UnsentOrders.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Alert.h"
@@ -207,6 +208,13 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
             }
             order->orderIdentifier = upload->numberToSendWith();
             draft->orderIdentifier = order->orderIdentifier;
+            // Another user's cloud draft is updated with that user's session only: the draft waits
+            // on the device, and the background task sends it once that user logs in.
+            if (upload->waitsForItsUser()) {
+                upload->endedWithoutNumber();
+                showMessage("Guardado sólo localmente", anotherUsersCloudDraftSavedText);
+                return;
+            }
         }
     }
     // Should the process stop before the answer, the editor comes back with the order as it went.
@@ -370,7 +378,7 @@ void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order
     const std::string name = *order.filename;
     if (!store.fileExists<SaveBrochuresOrder>(name, Folder::draft)) {
         postVisibilityVeil(true);
-        const StoreResult saved = keepNamedOrder(order, false);
+        const StoreResult saved = keepNamedDraft(links_, *BrochureIntermediateData::shared(), order, name, false);
         postVisibilityVeil(false);
         if (saved)
             performOrder(RequestType::saveCloud);
@@ -384,7 +392,7 @@ void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order
         if (!self)
             return;
         postVisibilityVeil(true);
-        if (const StoreResult written = self->keepNamedOrder(order, true)) {
+        if (const StoreResult written = keepNamedDraft(self->links_, *BrochureIntermediateData::shared(), order, *order.filename, true)) {
             self->performOrder(RequestType::saveCloud);
             postVisibilityVeil(false);
         } else {
@@ -392,27 +400,6 @@ void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order
             self->showMessage("Error al guardar pedido.", notStoredMessage("Su pedido no se ha podido guardar", written));
         }
     });
-}
-
-StoreResult BrochureSendViewController::keepNamedOrder(SaveBrochuresOrder kept, bool overwriting)
-{
-    BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
-    const std::string name = *kept.filename;
-    const std::string fileName = storedFileName(name);
-    // Kept under a name other than the one the editor holds, the menu is an order of its own.
-    const OrderIdentity identity = identityKeptAs(OrderDiskManager::shared(), draft.orderIdentity, kept, name, draft.heldDraftName);
-    setOrderIdentity(kept, identity);
-    // Kept again under its own name, or under the name of the cloud draft the editor holds, the menu
-    // updates that cloud draft; under another name it is another cloud draft.
-    kept.orderIdentifier = links_.numberKeptBySaveAs(fileName, kept, EditorsCloudDraft { draft.orderIdentifier, draft.heldDraftName });
-    const StoreResult written = overwriting ? OrderDiskManager::shared().overwrite(kept, fileName, Folder::draft)
-                                            : OrderDiskManager::shared().saveNew(name, kept, Folder::draft);
-    if (written) {
-        draft.orderIdentity = identity;
-        draft.heldDraftName = name;
-        draft.orderIdentifier = kept.orderIdentifier;
-    }
-    return written;
 }
 
 bool BrochureSendViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement)

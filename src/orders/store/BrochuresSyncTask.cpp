@@ -37,6 +37,7 @@ struct BrochuresSyncTask::Run {
     bool progress = false;       // the server took a version of a draft, or deleted a cloud draft
     bool left = false;           // a draft is still behind
     bool waitsForLogin = false;
+    bool draftsWaitForTheirUsers = false;   // updates of other users' cloud drafts, left for their logins
     bool tried = false;          // it sent something
     std::uint64_t requestsAskedAtStart = 0;
 };
@@ -125,8 +126,9 @@ void BrochuresSyncTask::handleBrochuresSyncTask(std::shared_ptr<services::Backgr
         auto uploads = std::make_shared<std::vector<Upload>>();
         for (DraftCloudLinks::Taken& draft : taken.drafts)
             uploads->push_back(Upload { std::make_shared<SaveBrochuresOrder>(std::move(draft.order)), std::move(draft.upload), uploads->size() });
-        dispatch::main().async([this, uploads, run, moreLeft = taken.moreLeft] {
+        dispatch::main().async([this, uploads, run, moreLeft = taken.moreLeft, waiting = taken.waitForTheirUsers] {
             run->left = moreLeft;
+            run->draftsWaitForTheirUsers = waiting;
             startWork(uploads, run);
         });
     });
@@ -232,9 +234,11 @@ void BrochuresSyncTask::runEnded(const Run& run)
             ++runsWithoutProgress_;
         askedMeanwhile = requestsAsked_ != run.requestsAskedAtStart;
         delay = run.progress ? dispatch::Duration(std::chrono::seconds(1)) : dispatch::Duration(retryDelay(std::max(runsWithoutProgress_, 1)));
+        draftsWaitForTheirUsers_ = run.draftsWaitForTheirUsers;
     }
-    // Deletions the server refused for the session go with the next one.
-    if (links_.deletionsWaitForLogin())
+    // Deletions the server refused for the session go with the next one; what is another user's,
+    // with that user's.
+    if (run.draftsWaitForTheirUsers || links_.deletionsWaitForLogin())
         launchWhenLoggedIn(networkManager_.accessTokenGeneration());
     services::BackgroundTaskScheduler& scheduler = services::BackgroundTaskScheduler::shared();
     if (!left || run.waitsForLogin) {
@@ -284,15 +288,22 @@ void BrochuresSyncTask::launchWhenLoggedIn(std::uint64_t newerThan)
             }
         },
         // A logout: the next run that finds no token waits for the next login. Deletions the server
-        // refused for the session wait for it at once: no run may come before it.
+        // refused for the session, and what waits for another user, wait for it at once: no run may
+        // come before it.
         [weak] {
             if (auto task = weak.lock()) {
                 (*task)->stopWaitingForToken();
-                if ((*task)->links_.deletionsWaitForLogin())
+                if ((*task)->waitsForTheirUsers() || (*task)->links_.deletionsWaitForLogin())
                     (*task)->launchWhenLoggedIn();
             }
         },
         newerThan);
+}
+
+bool BrochuresSyncTask::waitsForTheirUsers() const
+{
+    std::lock_guard lock(mutex_);
+    return draftsWaitForTheirUsers_;
 }
 
 void BrochuresSyncTask::stopWaitingForToken()

@@ -79,6 +79,7 @@ private:
     // one wait at a time, which a logout drops.
     void launchWhenLoggedIn(std::uint64_t newerThan = 0);
     void stopWaitingForToken();
+    bool waitsForTheirUsers() const;
 
     NetworkManager& networkManager_;
     DraftCloudLinks& links_;
@@ -86,6 +87,8 @@ private:
     mutable std::mutex mutex_;
     std::weak_ptr<services::UserNotificationCenterDelegate> applicationNotificationDelegate_;
     bool waitingForToken_ = false;
+    // The last run left drafts whose update of another user's cloud draft waits for that user.
+    bool draftsWaitForTheirUsers_ = false;
     int runsWithoutProgress_ = 0;
     // Requests asked for by others (the screens, the application's lifecycle): a run that ends
     // leaves one made while it ran.

@@ -86,6 +86,39 @@ std::optional<std::int64_t> DraftCloudLinks::heldCloudDraft(const DraftFile& dra
     return core_->liveNumber(header->number, *link);
 }
 
+bool DraftCloudLinks::serverListed(const std::map<DraftKind, std::set<std::int64_t>>& listed, const std::vector<DraftFile>& unpaired,
+    std::uint64_t changesAtRequest)
+{
+    Core::After after;
+    std::set<CloudDraft> gone;
+    {
+        std::lock_guard lock(core_->mutex);
+        core_->ensureDeviceLocked();
+        // A number that went into a draft since the list left may be newer than the list.
+        const std::optional<std::string> session = core_->network.accessTokenAccount();
+        if (core_->changes != changesAtRequest || !session)
+            return false;
+        for (const DraftFile& draft : unpaired) {
+            const std::optional<DraftHeader> header = readHeader(core_->store, draft.kind, draft.fileName);
+            const Link* link = header ? core_->adoptLocked(draft.kind, draft.fileName, header) : nullptr;
+            // Not while an upload of it is on its way, whose reply may bring the number that replaces it.
+            if (!link || isSending(link->state) || link->state == State::removing || link->uploading)
+                continue;
+            const std::optional<std::int64_t> number = core_->liveNumber(header->number, *link);
+            const auto listedOfKind = listed.find(draft.kind);
+            if (!number || (listedOfKind != listed.end() && listedOfKind->second.contains(*number)))
+                continue;
+            // Only the list of the user whose cloud draft it was tells.
+            if (core_->knownAccountLocked({ draft.kind, *number }) == session)
+                gone.insert({ draft.kind, *number });
+        }
+        for (const CloudDraft& cloudDraft : gone)
+            core_->cloudDraftGoneLocked(cloudDraft, after);
+    }
+    core_->finish(after);
+    return !gone.empty();
+}
+
 std::optional<std::int64_t> DraftCloudLinks::numberKeptBySaveAs(DraftKind kind, std::string_view fileName,
     const std::optional<OrderKey>& saved, const EditorsCloudDraft& held) const
 {
@@ -99,10 +132,11 @@ std::optional<std::int64_t> DraftCloudLinks::numberKeptBySaveAs(DraftKind kind, 
     }
     if (!held.number || !held.name || *held.name + "." + std::string(OrderDiskManager::fileExtension) != fileName)
         return std::nullopt;
-    const CloudDraft cloudDraft { kind, *held.number };
-    const bool deleteOwed
-        = std::ranges::any_of(core_->deletions, [&](const draftcloud::OwedDeletion& deletion) { return deletion.cloudDraft == cloudDraft; });
-    if (core_->mayBeUsedUpLocked(cloudDraft) || core_->gone.contains(cloudDraft) || deleteOwed)
+    // Only the cloud draft's own order keeps it: the draft made into another kind, or switched to
+    // another bar, is another order, and another cloud draft.
+    if (!saved || OrderSendStates::shared().orderKeyOfServerOrder(serverKindOf(kind), *held.number) != *saved)
+        return std::nullopt;
+    if (core_->noMoreLocked({ kind, *held.number }))
         return std::nullopt;
     return held.number;
 }
@@ -175,7 +209,11 @@ DraftCloudLinks::Batch DraftCloudLinks::takeBrochureDrafts(std::size_t most)
         std::lock_guard lock(core_->mutex);
         core_->ensureDeviceLocked();
         const Link* link = core_->adoptLocked(DraftKind::brochure, file.fileName, headerOf(*stored));
-        if (runTakes(link->state) && !link->uploading)
+        // An update of another user's cloud draft waits for that user's session.
+        const std::optional<std::int64_t> number = core_->liveNumber(stored->document.orderIdentifier, *link);
+        if (runTakes(link->state) && number && !core_->sessionMayTouchLocked({ DraftKind::brochure, *number }))
+            batch.waitForTheirUsers = true;
+        else if (runTakes(link->state) && !link->uploading)
             candidates.push_back({ file.fileName, link->lastTried });
         else if (isSending(link->state))
             batch.moreLeft = true;   // it may fail and stay behind
@@ -184,6 +222,8 @@ DraftCloudLinks::Batch DraftCloudLinks::takeBrochureDrafts(std::size_t most)
     std::ranges::stable_sort(candidates, {}, &Candidate::lastTried);
 
     Core::After after;
+    // Dropped once the lock is given up, each ends as an upload that never left.
+    std::vector<UploadHandle> waiting;
     for (const Candidate& candidate : candidates) {
         if (batch.drafts.size() == most) {
             batch.moreLeft = true;
@@ -199,9 +239,15 @@ DraftCloudLinks::Batch DraftCloudLinks::takeBrochureDrafts(std::size_t most)
         const UploadOf draft { DraftKind::brochure, candidate.fileName, stored->version(), cloudSectionOf(order) };
         UploadHandle handle = core_->beginLocked(*link, draft, after);
         order.orderIdentifier = core_->takeNumberLocked(*handle, order.orderIdentifier, *link);
+        if (handle->waitsForItsUser()) {
+            batch.waitForTheirUsers = true;
+            waiting.push_back(std::move(handle));
+            continue;
+        }
         batch.drafts.push_back({ std::move(handle), std::move(order) });
     }
     core_->finish(after);
+    waiting.clear();
     return batch;
 }
 

@@ -111,13 +111,23 @@ public:
 
     // The number of the cloud draft that holds the version saved in the file, when the server holds it.
     std::optional<std::int64_t> heldCloudDraft(const DraftFile& draft) const;
+    // The server listed every order and cloud draft of the user logged in now (`listed`, by kind), in
+    // answer to a list that left when changes() was `changesAtRequest`. A stored draft of that user's
+    // among `unpaired` (the drafts the list paired with no cloud draft) whose number names none of
+    // them has no cloud draft any more (deleted from elsewhere, or by a delete whose note was lost
+    // while the application was stopped): its number leaves it, so that it is uploaded as a new
+    // cloud draft, never a local draft that nothing uploads. True when one did.
+    bool serverListed(const std::map<DraftKind, std::set<std::int64_t>>& listed, const std::vector<DraftFile>& unpaired,
+        std::uint64_t changesAtRequest);
+
     // The number a "Guardar como" of `saved` under `fileName` keeps. Over a stored draft of that name:
     // the cloud draft that file names, when `saved` is the same order (a draft kept again under its
     // own name updates its cloud draft); none for another order's file, whose cloud draft stays
     // apart. With no file of that name: the cloud draft the editor holds, when it is kept under that
-    // name (a cloud draft opened from the cloud and kept as itself); none under any other name, which
-    // is another cloud draft. Never one a send to print may have used up, one deleted, or one whose
-    // delete the device owes.
+    // name as that cloud draft's order (a cloud draft opened from the cloud and kept as itself); none
+    // under any other name, nor for another order (the draft made into another kind of document, or
+    // switched to another bar), which is another cloud draft. Never one a send to print may have used
+    // up, one deleted, or one whose delete the device owes.
     template <class Document>
     std::optional<std::int64_t> numberKeptBySaveAs(std::string_view fileName, const Document& saved, const EditorsCloudDraft& held = {}) const;
     // The cloud draft that `number` is now: updates replace a cloud draft with another.
@@ -153,6 +163,8 @@ public:
     struct Batch {
         std::vector<Taken> drafts;
         bool moreLeft = false;
+        // Drafts whose update of another user's cloud draft waits for that user's login.
+        bool waitForTheirUsers = false;
     };
     Batch takeBrochureDrafts(std::size_t most);
 
@@ -182,8 +194,9 @@ public:
     void writeOwedNumbers();
     // Numbers still to write, or cloud drafts still to delete that may go now (or are on their way).
     bool owesWork() const;
-    // Cloud drafts still to delete whose delete the server refused for the session (401): they go
-    // once another token is set (the next login).
+    // Cloud drafts still to delete that may not go with the session there is: another user's, or
+    // one whose delete the server refused for the session (401). They go once another token is set
+    // (the next login), the first with their user's.
     bool deletionsWaitForLogin() const;
     // Main loop: sends again the deletions owed that are not on their way and may go with the
     // session there is; `done` runs once every one has been answered, saying whether any was
@@ -194,14 +207,14 @@ public:
     // Told (on the main loop) whenever something new is owed, so that a run comes for it.
     void whenWorkIsOwed(std::function<void()> listener);
 
-    // The user deleted the cloud draft `number` (the orders screen): a draft whose number names it
+    // The server deleted the cloud draft `number`, or has no such draft: a draft whose number names it
     // is linked to nothing in the cloud any more.
     void cloudDraftDeleted(std::int64_t number, const SectionIdentifier& section);
     // The user deleted the stored draft `fileName` whose cloud draft `number` the server holds, and
-    // the server could not be asked (no network, or no answer came): the delete of that cloud draft
-    // is owed, with the session of the user whose upload made it (the user logged in now, when the
-    // device never knew), and the runs send it once the network is back. True when the device's
-    // note holds it; else it lives only while the process does.
+    // the server could not be asked (no network, no answer came, or the cloud draft is another
+    // user's): the delete of that cloud draft is owed, with the session of the user whose upload made
+    // it (the user logged in now, when the device never knew), and the runs send it once that session
+    // may. True when the device's note holds it; else it lives only while the process does.
     struct OwedDelete {
         bool kept = false;
         NoteFailure cause;   // why the note could not hold it
@@ -209,16 +222,33 @@ public:
     OwedDelete oweCloudDelete(std::int64_t number, const SectionIdentifier& section, const std::string& fileName);
 
     // The user's delete of the cloud draft `number` (the orders screen), with its stored draft `draft`
-    // when the row has one, is about to leave. Before it leaves the device's note says so: its delete
-    // owed, with the session it goes with, and the draft's file to go. A stop before the answer is then
-    // finished at the next start (the file goes, the delete is sent again); meanwhile no copy carries
-    // the number. When the note cannot say so the request must not leave: why.
-    std::optional<NoteFailure> cloudDeleteLeaves(std::int64_t number, const SectionIdentifier& section, const std::optional<DraftFile>& draft);
-    // Its end. Deleted, or no such draft: cloudDraftDeleted. Answered without deleting it (or it never
-    // left): the draft is as it was, and nothing is owed. No answer: the server may have deleted it,
-    // and its delete stays owed, sent by the runs; the draft's file is still to go.
-    void cloudDeleteRefused(std::int64_t number, const SectionIdentifier& section, const std::optional<DraftFile>& draft);
-    void cloudDeleteUnanswered(std::int64_t number, const SectionIdentifier& section);
+    // when the row has one.
+    struct UserDelete {
+        std::int64_t number = 0;
+        SectionIdentifier section = SectionIdentifier::Brochure { BrochureType::beer };
+        std::optional<DraftFile> draft;
+    };
+    enum class UserDeleteEnd {
+        deleted,        // the server deleted it, or has no such draft: its number is no copy's any more
+        mayBeUsedUp,    // a send to print may have made it the order it placed: it is never deleted
+        anotherUsers,   // another user's upload made it: nothing left; its delete is for that user's session
+        notNoted,       // the device could not note it before it left (`noteFailure`): nothing left
+        notDeleted,     // answered without deleting it, or it never left (`error`): all is as it was
+        unanswered,     // it left and no answer came (`error`): the server may have deleted it; its
+                        // delete is owed, and the draft's file is still to go
+    };
+    struct UserDeleteOutcome {
+        UserDeleteEnd end = UserDeleteEnd::deleted;
+        std::optional<NetworkError> error;
+        ServerMessages messages;
+        NoteFailure noteFailure;
+    };
+    // Main loop. Sends the user's delete, with the session of the user whose cloud draft it is only.
+    // Before it leaves the device's note says so: its delete owed, and the draft's file to go; a stop
+    // before the answer is then finished at the next start (the file goes, the delete is sent again),
+    // and meanwhile no copy carries the number. `done` runs once on the main loop with how it ended
+    // (at once when nothing left).
+    void deleteCloudDraft(const UserDelete& request, std::function<void(const UserDeleteOutcome&)> done);
     // The user deleted the stored draft with its cloud draft, and the disk kept its file: nothing
     // uploads it any more, and the next start removes it.
     void draftNotRemoved(const DraftFile& draft);
@@ -245,11 +275,13 @@ public:
     // deletes it.
     bool mayBeUsedUp(std::int64_t number, const SectionIdentifier& section) const;
 
-    // Why the device's note of what is owed could not serve: it cannot be read (it stays as it is,
-    // and nothing is written over it), or it could not be decoded (kept aside). None when it serves.
+    // Why the device's note of what is owed could not serve: it could not be read or decoded, and was
+    // kept aside (the record of sends stands in for it); or even that failed, and it stays as it is,
+    // and nothing is written over it. None when it serves.
     struct RecordProblem {
-        std::error_code error;           // cannot be read; or, damaged, why it could not be kept aside
-        std::filesystem::path setAside;  // damaged: where it was kept
+        std::error_code error;           // why it could not be read, or kept aside
+        std::filesystem::path setAside;  // where it was kept
+        bool unreadable = false;         // it could not be read (else decoded)
     };
     std::optional<RecordProblem> recordProblem() const;
     // The same, the first time it is asked for only: the user is told once.
@@ -330,6 +362,9 @@ public:
     // (an earlier upload may have brought it), unless a send to print may have used it up; none for
     // a new order.
     std::optional<std::int64_t> numberToSendWith();
+    // The number it goes with is another user's cloud draft: it may not leave with the session there
+    // is, and waits for that user's (numberToSendWith says).
+    bool waitsForItsUser() const { return waitsForItsUser_; }
 
     // Main loop. The server's number into the draft as it is now: only while it is the file the
     // upload was made from and still carries the number the upload went with; a draft deleted on
@@ -355,5 +390,6 @@ private:
     // The user whose session the request leaves with: the cloud draft it makes is that user's, and
     // only that session deletes it, whoever is logged in when the answer comes.
     std::optional<std::string> account_;
+    bool waitsForItsUser_ = false;
     bool ended_ = false;
 };

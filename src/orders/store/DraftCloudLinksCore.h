@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "orders/store/CloudDraftDelete.h"
 #include "orders/store/DraftCloudLinks.h"
 #include "orders/store/DraftCloudLinksNote.h"
 
@@ -97,20 +98,22 @@ struct Link {
     bool forgotten = false;
 };
 
+// The delete of one of the device's cloud drafts; at most one a cloud draft. Its state moves only by
+// the table of CloudDraftDelete.h.
 struct OwedDeletion {
     CloudDraft cloudDraft;
     SectionIdentifier section = SectionIdentifier::Brochure { BrochureType::beer };   // of `cloudDraft`'s kind
-    bool sending = false;
-    // The server refused the session of the token this one counted (401): it waits for a newer.
-    std::optional<std::uint64_t> refusedWithToken;
-    // The user whose session may delete it: another user's login leaves it owed.
+    CloudDeleteState state = CloudDeleteState::none;
+    // waitsForLogin: the server refused the session of the token this one counted (401); a newer goes.
+    std::uint64_t refusedWithToken = 0;
+    // The user whose session may delete it: another user's login leaves it owed. None in a note of an
+    // earlier version: any session may.
     std::optional<std::string> account;
     bool kept = false;       // in the device's note, which outlives the process
     std::string fileName;    // of the draft whose delete it is, when known: what the user is told
     bool told = false;       // that the device could not note it
-    // The user's own delete from the orders screen, on its way: an answer that deletes nothing drops
-    // it (the draft is as it was), no answer leaves it owed.
-    bool userRequest = false;
+
+    bool onItsWay() const { return state == CloudDeleteState::leaving || state == CloudDeleteState::sending; }
 };
 
 // A cloud draft a send to print carried.
@@ -223,15 +226,18 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // The same, unless it is no cloud draft of the draft's any more: the number an upload carries, a
     // row pairs by and a delete names.
     std::optional<std::int64_t> liveNumber(const std::optional<std::int64_t>& inFile, const Link& link) const;
-    // No copy carries the cloud draft's number any more: a send to print may have used it up (for an
-    // order, another order's send), the server deleted it, or its delete is owed or on its way.
+    // No copy may carry the cloud draft's number any more: a send to print may have used it up (for
+    // an order, another order's send), the server deleted it, or its delete is owed or on its way.
+    // The one test of it, which everything that names a number reads.
     bool noMoreLocked(const CloudDraft& cloudDraft, const std::optional<OrderKey>& sentBy = std::nullopt) const;
-    // Its delete is owed, or on its way.
-    bool deletionOwedLocked(const CloudDraft& cloudDraft) const;
     // Used up: a send to print carried the cloud draft and may have placed it, or is on its way and
     // may be placing it now. For an order (`sentBy`), only by another order's send: its own send,
-    // sent again, is the same request. The one test of it, which everything reads.
+    // sent again, is the same request. Nothing deletes such a cloud draft.
     bool mayBeUsedUpLocked(const CloudDraft& cloudDraft, const std::optional<OrderKey>& sentBy = std::nullopt) const;
+    // The server deleted it, or had no such draft: in this run, or noted while a copy may name it.
+    bool deletedLocked(const CloudDraft& cloudDraft) const;
+    // Its delete is owed, or on its way.
+    bool deletionOwedLocked(const CloudDraft& cloudDraft) const;
     // The event happens to the draft: its state moves by the table, and what its cell says follows.
     // A cell no road leads to is logged, and leaves the draft as it is.
     void apply(Link& link, draftcloud::Event event, draftcloud::EventContext& context, After& after, bool& noteChanged);
@@ -273,22 +279,37 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // ---- What is owed (DraftCloudLinksOwed.cpp) ----
 
     void tellOwedLocked(After& after);
+    // The event happens to the delete of the cloud draft: its state moves by the table, and what its
+    // cell says follows. A cloud draft without a delete starts `fresh` when the cell makes one. A
+    // cell no road leads to is logged, and leaves the delete as it is. Returns where it stands.
+    CloudDeleteState moveDeletionLocked(const CloudDraft& cloudDraft, CloudDeleteEvent event, After& after,
+        const draftcloud::OwedDeletion& fresh = {});
+    // The server deleted the cloud draft, or has no such draft: its number leaves every copy.
+    void cloudDraftGoneLocked(const CloudDraft& cloudDraft, After& after);
     // Owes the delete of the cloud draft `number`, which an upload of the device's made (never of
-    // one a send to print may have used up), with the session of `account`, the user whose upload
-    // made it; sends it now or leaves it to the next run. True when the note holds it.
+    // one a send to print may have used up, nor of one deleted), with the session of `account`, the
+    // user whose upload made it; sends it now when `sendNow` and that session may, else leaves it to
+    // the runs. True when the note holds it.
     bool oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::optional<std::string>& account,
         const std::string& fileName, bool sendNow, After& after);
-    // Whose upload made the cloud draft, as the device knows it: the user logged in now when it does not.
+    // Whose upload made the cloud draft, as the device knows it.
+    std::optional<std::string> knownAccountLocked(const CloudDraft& cloudDraft) const;
+    // The same, or the user logged in now when the device does not know.
     std::optional<std::string> accountOfLocked(const CloudDraft& cloudDraft) const;
+    // A request about the cloud draft may go with the session there is now: the device knows of no
+    // other user whose cloud draft it is.
+    bool sessionMayTouchLocked(const CloudDraft& cloudDraft) const;
     // Whether the deletion may be sent with the session there is now.
     bool maySendLocked(const draftcloud::OwedDeletion& deletion) const;
-    // Sends one owed deletion; `done` says whether it was settled.
+    // Sends one owed deletion, moved to sending already; `done` says whether it was settled.
     void sendDeletion(const CloudDraft& cloudDraft, const SectionIdentifier& section, std::function<void(bool settled)> done);
-    void deletionAnswered(const CloudDraft& cloudDraft, DeletionOutcome outcome);
-    // The deletions owed of the cloud draft go no more (one on its way excepted).
-    bool dropDeletionsLocked(const CloudDraft& cloudDraft);
-    // The user's delete of the cloud draft ended without deleting it, or with no answer.
-    void userDeleteEnded(const CloudDraft& cloudDraft, const std::optional<DraftFile>& draft, bool answered);
+    void deletionAnswered(const CloudDraft& cloudDraft, CloudDeleteEvent answer);
+    // The user's delete from the orders screen: noted before it leaves, with the draft's file to go.
+    // Why not when the note cannot say so (all then stays as it was).
+    std::optional<NoteFailure> userDeleteLeavesLocked(const CloudDraft& cloudDraft, const UserDelete& request,
+        const std::optional<std::string>& account, After& after);
+    void userDeleteAnswered(const UserDelete& request, const NetworkError* error, const ServerMessages& messages,
+        const std::function<void(const UserDeleteOutcome&)>& done);
 
     // ---- Sends to print (DraftCloudLinksPrints.cpp) ----
 
@@ -303,5 +324,6 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     bool clearFromOtherOrdersLocked(const CloudDraft& cloudDraft, const draftcloud::Spent& entry);
     // At a start: what a stop left on its way is used up, and the used-up numbers that stored orders
     // may still name leave them. A fresh process's editors hold none of them.
-    void settleSpentAtStartLocked(const std::set<CloudDraft>& stopped);
+    // True when a copy names one of them no more, which the note then forgets.
+    bool settleSpentAtStartLocked(const std::set<CloudDraft>& stopped);
 };

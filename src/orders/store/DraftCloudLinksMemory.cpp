@@ -59,7 +59,7 @@ void DraftCloudLinks::Core::readNoteLocked()
     // placed the order.
     std::set<CloudDraft> stopped;
     if (!read.serves()) {
-        problem = RecordProblem { read.error, read.setAside };
+        problem = RecordProblem { .error = read.error, .setAside = read.setAside, .unreadable = read.unreadable };
         usedUpByTheRecordOfSendsLocked(stopped);
         settleSpentAtStartLocked(stopped);
         // A note set aside starts afresh with what the record of sends said.
@@ -68,9 +68,12 @@ void DraftCloudLinks::Core::readNoteLocked()
         return;
     }
     for (const DraftCloudLinksNote::Spent& entry : read.note.spent) {
-        Spent& kept = spent[{ entry.kind, entry.number }];
-        kept = Spent { 0, true, entry.inDrafts || entry.onItsWay, ++spentCount, {}, entry.deleted };
-        kept.orders.insert(entry.orders.begin(), entry.orders.end());
+        spent[{ entry.kind, entry.number }] = Spent { .onItsWay = 0,
+            .usedUp = true,
+            .inDrafts = entry.inDrafts || entry.onItsWay,
+            .since = ++spentCount,
+            .orders = std::set<OrderKey>(entry.orders.begin(), entry.orders.end()),
+            .deleted = entry.deleted };
         if (entry.onItsWay)
             stopped.insert({ entry.kind, entry.number });
     }
@@ -95,16 +98,23 @@ void DraftCloudLinks::Core::readNoteLocked()
         const bool madeHere = read.note.made
             ? std::ranges::any_of(*read.note.made, madeByAnUpload)
             : OrderSendStates::shared().orderKeyOfServerOrder(serverKind, deletion.number) != serverOrderKey(serverKind, deletion.number);
-        if (!madeHere || mayBeUsedUpLocked(cloudDraft)) {
+        if (!madeHere || mayBeUsedUpLocked(cloudDraft) || deletedLocked(cloudDraft)) {
             std::clog << "The draft cloud links' record names a cloud draft that is not the device's to delete: " << deletion.number
                       << " is not deleted" << std::endl;
             notOwed = true;
             continue;
         }
         made.insert(cloudDraft);
-        deletions.push_back({ cloudDraft, deletion.section, false, std::nullopt, deletion.account, true, {}, false, false });
+        deletions.push_back(OwedDeletion { .cloudDraft = cloudDraft,
+            .section = deletion.section,
+            .state = CloudDeleteState::owed,
+            .refusedWithToken = 0,
+            .account = deletion.account,
+            .kept = true,
+            .fileName = {},
+            .told = false });
     }
-    settleSpentAtStartLocked(stopped);
+    const bool spentNamedNoMore = settleSpentAtStartLocked(stopped);
     // The drafts the user deleted whose files stayed (the process stopped before they went, or the
     // disk kept them): nothing uploads them, and their files go once the start is read. A file
     // saved since, or another under the name, is not the one the user deleted.
@@ -124,7 +134,8 @@ void DraftCloudLinks::Core::readNoteLocked()
     }
     // What the note held for files that are gone or took numbers of their own is owed no more; an
     // earlier note's deletions are said to be the device's own from now on.
-    if (!owedFromNote.empty() || notOwed || !stopped.empty() || removalDropped || (!read.note.made && !deletions.empty())) {
+    if (!owedFromNote.empty() || notOwed || !stopped.empty() || removalDropped || spentNamedNoMore
+        || (!read.note.made && !deletions.empty())) {
         owedFromNote.clear();
         writeNoteLocked();
     }
@@ -156,7 +167,7 @@ bool DraftCloudLinks::Core::writeNoteLocked()
     std::size_t settled = 0;
     for (const auto& [cloudDraft, entry] : kept) {
         const bool onItsWay = entry.onItsWay > 0 && !entry.usedUp;
-        // A deleted one matters across a stop only while a stored order may still name it.
+        // A deleted one matters across a stop only while a copy may still name it.
         if (entry.deleted && !entry.inDrafts)
             continue;
         if (!onItsWay && !entry.inDrafts && entry.usedUp && ++settled > usedUpMemory)
@@ -230,16 +241,21 @@ std::optional<std::int64_t> DraftCloudLinks::Core::liveNumber(const std::optiona
 
 bool DraftCloudLinks::Core::noMoreLocked(const CloudDraft& cloudDraft, const std::optional<OrderKey>& sentBy) const
 {
-    return mayBeUsedUpLocked(cloudDraft, sentBy)
-        || deletionOwedLocked(cloudDraft);
+    return mayBeUsedUpLocked(cloudDraft, sentBy) || deletedLocked(cloudDraft) || deletionOwedLocked(cloudDraft);
 }
 
 bool DraftCloudLinks::Core::mayBeUsedUpLocked(const CloudDraft& cloudDraft, const std::optional<OrderKey>& sentBy) const
 {
     const auto found = spent.find(cloudDraft);
-    if (found == spent.end() || (!found->second.usedUp && found->second.onItsWay == 0))
+    if (found == spent.end() || found->second.deleted || (!found->second.usedUp && found->second.onItsWay == 0))
         return false;
     return !sentBy || !found->second.orders.contains(*sentBy);
+}
+
+bool DraftCloudLinks::Core::deletedLocked(const CloudDraft& cloudDraft) const
+{
+    const auto found = spent.find(cloudDraft);
+    return found != spent.end() && found->second.deleted;
 }
 
 void DraftCloudLinks::Core::dropOwedNumber(Link& link, bool& noteChanged)

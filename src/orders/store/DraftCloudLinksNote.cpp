@@ -131,8 +131,14 @@ DraftCloudLinksNoteRead readDraftCloudLinksNote(const std::filesystem::path& pat
     const foundation::ReadResult file = foundation::readRegularFileReporting(path);
     if (!file.contents) {
         if (file.error != std::errc::no_such_file_or_directory) {
+            // Left in place it would refuse every write for good: kept aside as a damaged one is.
             std::clog << "The draft cloud links' record cannot be read: " << file.error.message() << std::endl;
+            read.unreadable = true;
             read.error = file.error;
+            if (const foundation::SetAsideResult aside = foundation::setAsideUnreadable(path); aside.path.empty())
+                std::clog << "The draft cloud links' record cannot be kept aside: " << aside.error.message() << std::endl;
+            else
+                read.setAside = aside.path;
         }
         return read;
     }

@@ -70,14 +70,16 @@ struct DraftCloudLinksNote {
     bool empty() const { return numbers.empty() && deletions.empty() && spent.empty() && removals.empty(); }
 };
 
-// What reading the note found: nothing owed when there is no note. `error` when it cannot be read
-// (it stays as it is); `setAside` when it could not be decoded and was moved aside, with `error`
-// when even that failed. Entries it cannot stand for (an unknown kind, a file name that is no name)
-// are left out.
+// What reading the note found: nothing owed when there is no note. One that cannot be read
+// (`unreadable`, with why in `error`) or decoded is moved aside (`setAside`), so that a new note
+// starts beside it; when even that fails, `error` says why and `setAside` is empty, and the note
+// stays as it is. Entries it cannot stand for (an unknown kind, a file name that is no name) are
+// left out.
 struct DraftCloudLinksNoteRead {
     DraftCloudLinksNote note;
     std::error_code error;
     std::filesystem::path setAside;
+    bool unreadable = false;
 
     bool serves() const { return !error && setAside.empty(); }
 };

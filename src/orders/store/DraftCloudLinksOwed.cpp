@@ -11,10 +11,69 @@
 
 using namespace draftcloud;
 
+namespace {
+
+DraftCloudLinks::UserDeleteOutcome endedAs(DraftCloudLinks::UserDeleteEnd end)
+{
+    DraftCloudLinks::UserDeleteOutcome outcome;
+    outcome.end = end;
+    return outcome;
+}
+
+}
+
 void DraftCloudLinks::Core::tellOwedLocked(After& after)
 {
     if (owedListener)
         after.push_back([listener = owedListener] { dispatch::main().async(listener); });
+}
+
+CloudDeleteState DraftCloudLinks::Core::moveDeletionLocked(const CloudDraft& cloudDraft, CloudDeleteEvent event, After& after,
+    const OwedDeletion& fresh)
+{
+    auto found = std::ranges::find(deletions, cloudDraft, &OwedDeletion::cloudDraft);
+    const CloudDeleteState from = found == deletions.end() ? CloudDeleteState::none : found->state;
+    const CloudDeleteCell& cell = cloudDeleteCell(from, event);
+    if (cell.has(clouddelete::cannotHappen)) {
+        std::clog << "The delete of the cloud draft " << cloudDraft.second << " met " << describe(event) << " while " << describe(from)
+                  << ", which no road leads to: it stays as it is" << std::endl;
+        return from;
+    }
+    if (found == deletions.end() && cell.next != CloudDeleteState::none) {
+        deletions.push_back(fresh);
+        found = std::prev(deletions.end());
+        found->cloudDraft = cloudDraft;
+        // Only the device's own cloud drafts get a delete: the note says which.
+        made.insert(cloudDraft);
+    }
+    if (found != deletions.end()) {
+        found->state = cell.next;
+        if (event == CloudDeleteEvent::sessionRefused)
+            found->refusedWithToken = network.accessTokenGeneration();
+        if (cell.has(clouddelete::tellNotKept) && !found->kept && !found->told) {
+            found->told = true;
+            after.push_back([notice = makeCloudDeleteNotKeptNotification(found->fileName, noteFailure)]() mutable {
+                postLocalNotificationIfAuthorized(services::UserNotificationCenter::current(), std::move(notice));
+            });
+        }
+        if (cell.next == CloudDeleteState::none) {
+            deletions.erase(found);
+            made.erase(cloudDraft);
+        }
+    }
+    if (cell.has(clouddelete::callRun))
+        tellOwedLocked(after);
+    if (cell.has(clouddelete::cloudDraftGone))
+        cloudDraftGoneLocked(cloudDraft, after);
+    return cell.next;
+}
+
+void DraftCloudLinks::Core::cloudDraftGoneLocked(const CloudDraft& cloudDraft, After& after)
+{
+    // A deleted cloud draft is no order of the device's any more.
+    OrderSendStates::shared().forgetServerOrder(serverKindOf(cloudDraft.first), cloudDraft.second);
+    // Its number leaves every stored draft and outbox order that names it, and the editors.
+    usedUpLocked(cloudDraft, Event::cloudDraftDeleted, after, true);
 }
 
 bool DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::optional<std::string>& account,
@@ -24,22 +83,30 @@ bool DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const Section
     if (!kind)
         return true;
     const CloudDraft cloudDraft { *kind, number };
-    if (mayBeUsedUpLocked(cloudDraft))
+    if (mayBeUsedUpLocked(cloudDraft) || deletedLocked(cloudDraft))
         return true;
-    // Owed already (the user's delete that got no answer): it stays as it is.
+    // Owed already (the user's delete that got no answer): it stays as it is, noted or not.
     if (const auto owed = std::ranges::find(deletions, cloudDraft, &OwedDeletion::cloudDraft); owed != deletions.end()) {
-        owed->userRequest = false;
-        if (!sendNow)
-            tellOwedLocked(after);
-        return owed->kept;
+        const bool kept = owed->kept;
+        moveDeletionLocked(cloudDraft, CloudDeleteEvent::owed, after);
+        return kept;
     }
-    made.insert(cloudDraft);
-    deletions.push_back({ cloudDraft, section, sendNow, std::nullopt, account, false, fileName, false, false });
+    moveDeletionLocked(cloudDraft, CloudDeleteEvent::owed, after,
+        OwedDeletion { .cloudDraft = cloudDraft,
+            .section = section,
+            .state = CloudDeleteState::none,
+            .refusedWithToken = 0,
+            .account = account,
+            .kept = false,
+            .fileName = fileName,
+            .told = false });
     const bool kept = writeNoteLocked();
-    if (sendNow)
+    // Only with the session of the user whose cloud draft it is: under another it waits for theirs.
+    const auto owed = std::ranges::find(deletions, cloudDraft, &OwedDeletion::cloudDraft);
+    if (sendNow && owed != deletions.end() && maySendLocked(*owed)) {
+        moveDeletionLocked(cloudDraft, CloudDeleteEvent::sent, after);
         after.push_back([self = shared_from_this(), cloudDraft, section] { self->sendDeletion(cloudDraft, section, [](bool) {}); });
-    else
-        tellOwedLocked(after);
+    }
     return kept;
 }
 
@@ -48,31 +115,36 @@ bool DraftCloudLinks::Core::deletionOwedLocked(const CloudDraft& cloudDraft) con
     return std::ranges::find(deletions, cloudDraft, &OwedDeletion::cloudDraft) != deletions.end();
 }
 
-std::optional<std::string> DraftCloudLinks::Core::accountOfLocked(const CloudDraft& cloudDraft) const
+std::optional<std::string> DraftCloudLinks::Core::knownAccountLocked(const CloudDraft& cloudDraft) const
 {
     if (const auto found = cloudAccounts.find(cloudDraft); found != cloudAccounts.end())
         return found->second;
+    return std::nullopt;
+}
+
+std::optional<std::string> DraftCloudLinks::Core::accountOfLocked(const CloudDraft& cloudDraft) const
+{
+    if (std::optional<std::string> known = knownAccountLocked(cloudDraft))
+        return known;
     return network.accessTokenAccount();
+}
+
+bool DraftCloudLinks::Core::sessionMayTouchLocked(const CloudDraft& cloudDraft) const
+{
+    const std::optional<std::string> owner = knownAccountLocked(cloudDraft);
+    return !owner || owner == network.accessTokenAccount();
 }
 
 bool DraftCloudLinks::Core::maySendLocked(const OwedDeletion& deletion) const
 {
     // Only with the session of the user whose draft it was; never while a send to print may be
     // making it the order it places.
-    if (deletion.sending || mayBeUsedUpLocked(deletion.cloudDraft))
+    if ((deletion.state != CloudDeleteState::owed && deletion.state != CloudDeleteState::waitsForLogin)
+        || mayBeUsedUpLocked(deletion.cloudDraft))
         return false;
     if (deletion.account && network.accessTokenAccount() != deletion.account)
         return false;
-    return !deletion.refusedWithToken || network.accessTokenGeneration() > *deletion.refusedWithToken;
-}
-
-bool DraftCloudLinks::Core::dropDeletionsLocked(const CloudDraft& cloudDraft)
-{
-    const bool dropped
-        = std::erase_if(deletions, [&](const OwedDeletion& deletion) { return deletion.cloudDraft == cloudDraft && !deletion.sending; }) > 0;
-    if (std::ranges::none_of(deletions, [&](const OwedDeletion& deletion) { return deletion.cloudDraft == cloudDraft; }))
-        made.erase(cloudDraft);
-    return dropped;
+    return deletion.state == CloudDeleteState::owed || network.accessTokenGeneration() > deletion.refusedWithToken;
 }
 
 void DraftCloudLinks::Core::sendDeletion(const CloudDraft& cloudDraft, const SectionIdentifier& section, std::function<void(bool settled)> done)
@@ -81,50 +153,98 @@ void DraftCloudLinks::Core::sendDeletion(const CloudDraft& cloudDraft, const Sec
     network.deleteOrder(cloudDraft.second, section,
         [weak, cloudDraft, done] {
             if (auto self = weak.lock())
-                self->deletionAnswered(cloudDraft, DeletionOutcome::settled);
+                self->deletionAnswered(cloudDraft, CloudDeleteEvent::deleted);
             done(true);
         },
         [weak, cloudDraft, done](const NetworkError& error, const ServerMessages&) {
-            const DeletionOutcome outcome = deletionOutcome(&error);
+            const CloudDeleteEvent answer = cloudDeleteAnswer(&error);
             if (auto self = weak.lock())
-                self->deletionAnswered(cloudDraft, outcome);
-            done(outcome == DeletionOutcome::settled);
+                self->deletionAnswered(cloudDraft, answer);
+            done(answer == CloudDeleteEvent::deleted);
         });
 }
 
-void DraftCloudLinks::Core::deletionAnswered(const CloudDraft& cloudDraft, DeletionOutcome outcome)
+void DraftCloudLinks::Core::deletionAnswered(const CloudDraft& cloudDraft, CloudDeleteEvent answer)
 {
     After after;
     {
         std::lock_guard lock(mutex);
-        const auto found = std::ranges::find(deletions, cloudDraft, &OwedDeletion::cloudDraft);
-        if (found == deletions.end())
+        // One the user's own delete settled meanwhile has nothing left to end.
+        if (!deletionOwedLocked(cloudDraft))
             return;
-        switch (outcome) {
-        case DeletionOutcome::settled: {
-            OrderSendStates::shared().forgetServerOrder(serverKindOf(cloudDraft.first), cloudDraft.second);
-            deletions.erase(found);
-            // Its number leaves every copy that may still name it.
-            usedUpLocked(cloudDraft, Event::cloudDraftDeleted, after, true);
-            break;
-        }
-        case DeletionOutcome::waitsForLogin:
-            found->refusedWithToken = network.accessTokenGeneration();
-            [[fallthrough]];
-        case DeletionOutcome::stillOwed:
-            found->sending = false;
-            tellOwedLocked(after);
-            // The delete stays owed where a stop would forget it: the user is told, once.
-            if (!found->kept && !found->told) {
-                found->told = true;
-                after.push_back([notice = makeCloudDeleteNotKeptNotification(found->fileName, noteFailure)]() mutable {
-                    postLocalNotificationIfAuthorized(services::UserNotificationCenter::current(), std::move(notice));
-                });
-            }
-            break;
-        }
+        moveDeletionLocked(cloudDraft, answer, after);
+        writeNoteLocked();
     }
     finish(after);
+}
+
+std::optional<NoteFailure> DraftCloudLinks::Core::userDeleteLeavesLocked(const CloudDraft& cloudDraft, const UserDelete& request,
+    const std::optional<std::string>& account, After& after)
+{
+    // What the note holds now, should it not take the delete.
+    const std::vector<OwedDeletion> deletionsBefore = deletions;
+    const std::set<CloudDraft> madeBefore = made;
+    After none;
+    moveDeletionLocked(cloudDraft, CloudDeleteEvent::userDeleteLeft, none,
+        OwedDeletion { .cloudDraft = cloudDraft,
+            .section = request.section,
+            .state = CloudDeleteState::none,
+            .refusedWithToken = 0,
+            .account = account,
+            .kept = false,
+            .fileName = request.draft ? request.draft->fileName : std::string(),
+            .told = false });
+    Link* link = nullptr;
+    std::optional<std::int64_t> removalBefore;
+    if (request.draft) {
+        if (const std::optional<DraftHeader> header = readHeader(store, request.draft->kind, request.draft->fileName)) {
+            link = adoptLocked(request.draft->kind, request.draft->fileName, header);
+            removalBefore = link->removal;
+            link->removal = header->revision;
+        }
+    }
+    if (writeNoteLocked()) {
+        after.insert(after.end(), none.begin(), none.end());
+        return std::nullopt;
+    }
+    // Nothing of it could be noted: it does not leave, and all stays as it was.
+    deletions = deletionsBefore;
+    made = madeBefore;
+    if (link)
+        link->removal = removalBefore;
+    return noteFailure;
+}
+
+void DraftCloudLinks::Core::userDeleteAnswered(const UserDelete& request, const NetworkError* error, const ServerMessages& messages,
+    const std::function<void(const UserDeleteOutcome&)>& done)
+{
+    const CloudDeleteEvent answer = cloudDeleteAnswer(error);
+    UserDeleteOutcome outcome { .end = UserDeleteEnd::notDeleted,
+        .error = error ? std::optional(*error) : std::nullopt,
+        .messages = messages,
+        .noteFailure = {} };
+    After after;
+    if (const std::optional<DraftKind> kind = draftKindOf(request.section)) {
+        std::lock_guard lock(mutex);
+        ensureDeviceLocked();
+        const CloudDraft cloudDraft { *kind, request.number };
+        if (deletionOwedLocked(cloudDraft))
+            moveDeletionLocked(cloudDraft, answer, after);
+        else if (answer == CloudDeleteEvent::deleted)
+            cloudDraftGoneLocked(cloudDraft, after);
+        // Answered without deleting it: the user's draft is as it was.
+        if (answer != CloudDeleteEvent::deleted && answer != CloudDeleteEvent::unanswered && request.draft) {
+            if (const std::optional<DraftHeader> header = readHeader(store, request.draft->kind, request.draft->fileName))
+                adoptLocked(request.draft->kind, request.draft->fileName, header)->removal.reset();
+        }
+        writeNoteLocked();
+    }
+    finish(after);
+    if (answer == CloudDeleteEvent::deleted)
+        outcome.end = UserDeleteEnd::deleted;
+    else if (answer == CloudDeleteEvent::unanswered)
+        outcome.end = UserDeleteEnd::unanswered;
+    done(outcome);
 }
 
 // ---- DraftCloudLinks ----
@@ -183,7 +303,7 @@ bool DraftCloudLinks::owesWork() const
     std::lock_guard lock(core_->mutex);
     core_->ensureDeviceLocked();
     // One on its way counts: it may fail.
-    if (std::ranges::any_of(core_->deletions, [&](const OwedDeletion& deletion) { return deletion.sending || core_->maySendLocked(deletion); }))
+    if (std::ranges::any_of(core_->deletions, [&](const OwedDeletion& deletion) { return deletion.onItsWay() || core_->maySendLocked(deletion); }))
         return true;
     return std::ranges::any_of(core_->links, [](const auto& entry) { return entry.second.owed.has_value(); });
 }
@@ -192,22 +312,24 @@ bool DraftCloudLinks::deletionsWaitForLogin() const
 {
     std::lock_guard lock(core_->mutex);
     core_->ensureDeviceLocked();
-    return std::ranges::any_of(core_->deletions, [&](const OwedDeletion& deletion) { return !deletion.sending && !core_->maySendLocked(deletion); });
+    return std::ranges::any_of(core_->deletions, [&](const OwedDeletion& deletion) { return !deletion.onItsWay() && !core_->maySendLocked(deletion); });
 }
 
 void DraftCloudLinks::retryOwedDeletions(std::function<void(bool anyDeleted, bool anySent)> done)
 {
     std::vector<std::pair<CloudDraft, SectionIdentifier>> sending;
+    Core::After after;
     {
         std::lock_guard lock(core_->mutex);
         core_->ensureDeviceLocked();
-        for (OwedDeletion& deletion : core_->deletions) {
-            if (!core_->maySendLocked(deletion))
-                continue;
-            deletion.sending = true;
-            sending.emplace_back(deletion.cloudDraft, deletion.section);
+        for (const OwedDeletion& deletion : core_->deletions) {
+            if (core_->maySendLocked(deletion))
+                sending.emplace_back(deletion.cloudDraft, deletion.section);
         }
+        for (const auto& [cloudDraft, section] : sending)
+            core_->moveDeletionLocked(cloudDraft, CloudDeleteEvent::sent, after);
     }
+    core_->finish(after);
     if (sending.empty()) {
         done(false, false);
         return;
@@ -238,8 +360,6 @@ void DraftCloudLinks::cloudDraftDeleted(std::int64_t number, const SectionIdenti
     const std::optional<DraftKind> kind = draftKindOf(section);
     if (!kind)
         return;
-    // A deleted cloud draft is no order of the device's any more.
-    OrderSendStates::shared().forgetServerOrder(serverKindOf(*kind), number);
     Core::After after;
     {
         std::lock_guard lock(core_->mutex);
@@ -248,105 +368,49 @@ void DraftCloudLinks::cloudDraftDeleted(std::int64_t number, const SectionIdenti
         // Nothing is left to delete; a delete of it on its way finds nothing when it comes.
         std::erase_if(core_->deletions, [&](const OwedDeletion& deletion) { return deletion.cloudDraft == cloudDraft; });
         core_->made.erase(cloudDraft);
-        // Its number leaves every stored draft and outbox order that names it, and the editors.
-        core_->usedUpLocked(cloudDraft, Event::cloudDraftDeleted, after, true);
+        core_->cloudDraftGoneLocked(cloudDraft, after);
     }
     core_->finish(after);
 }
 
-std::optional<NoteFailure> DraftCloudLinks::cloudDeleteLeaves(std::int64_t number, const SectionIdentifier& section,
-    const std::optional<DraftFile>& draft)
+void DraftCloudLinks::deleteCloudDraft(const UserDelete& request, std::function<void(const UserDeleteOutcome&)> done)
 {
-    const std::optional<DraftKind> kind = draftKindOf(section);
-    if (!kind)
-        return std::nullopt;
-    std::lock_guard lock(core_->mutex);
-    core_->ensureDeviceLocked();
-    const CloudDraft cloudDraft { *kind, number };
-    // One a send to print may have used up is never deleted, and one deleted already owes nothing.
-    if (core_->mayBeUsedUpLocked(cloudDraft))
-        return std::nullopt;
-    const auto found = std::ranges::find(core_->deletions, cloudDraft, &OwedDeletion::cloudDraft);
-    const bool added = found == core_->deletions.end();
-    if (added) {
-        // It goes with the session there is now.
-        core_->deletions.push_back({ cloudDraft, section, true, std::nullopt, core_->network.accessTokenAccount(), false,
-            draft ? draft->fileName : std::string(), false, true });
-    } else {
-        found->sending = true;
-    }
-    const bool madeBefore = !core_->made.insert(cloudDraft).second;
-    Link* link = nullptr;
-    std::optional<std::int64_t> removalBefore;
-    if (draft) {
-        if (const std::optional<DraftHeader> header = readHeader(core_->store, draft->kind, draft->fileName)) {
-            link = core_->adoptLocked(draft->kind, draft->fileName, header);
-            removalBefore = link->removal;
-            link->removal = header->revision;
-        }
-    }
-    if (core_->writeNoteLocked())
-        return std::nullopt;
-    // Nothing of it could be noted: it does not leave, and all stays as it was.
-    if (added)
-        core_->deletions.pop_back();
-    else
-        found->sending = false;
-    if (!madeBefore)
-        core_->made.erase(cloudDraft);
-    if (link)
-        link->removal = removalBefore;
-    return core_->noteFailure;
-}
-
-void DraftCloudLinks::cloudDeleteRefused(std::int64_t number, const SectionIdentifier& section, const std::optional<DraftFile>& draft)
-{
-    const std::optional<DraftKind> kind = draftKindOf(section);
-    if (!kind)
+    const std::optional<DraftKind> kind = draftKindOf(request.section);
+    if (!kind) {
+        done(endedAs(UserDeleteEnd::notDeleted));
         return;
+    }
+    const CloudDraft cloudDraft { *kind, request.number };
+    std::optional<UserDeleteOutcome> ended;
     Core::After after;
     {
         std::lock_guard lock(core_->mutex);
         core_->ensureDeviceLocked();
-        const CloudDraft cloudDraft { *kind, number };
-        const auto found = std::ranges::find(core_->deletions, cloudDraft, &OwedDeletion::cloudDraft);
-        if (found != core_->deletions.end()) {
-            if (found->userRequest) {
-                core_->deletions.erase(found);
-                core_->dropDeletionsLocked(cloudDraft);
-            } else {
-                // Owed from before (a delete that got no answer): the server may have deleted it.
-                found->sending = false;
-                core_->tellOwedLocked(after);
-            }
-        }
-        // The user's draft is as it was.
-        if (draft) {
-            if (const std::optional<DraftHeader> header = readHeader(core_->store, draft->kind, draft->fileName))
-                core_->adoptLocked(draft->kind, draft->fileName, header)->removal.reset();
-        }
-        core_->writeNoteLocked();
+        const std::optional<std::string> account = core_->accountOfLocked(cloudDraft);
+        if (core_->mayBeUsedUpLocked(cloudDraft))
+            ended = endedAs(UserDeleteEnd::mayBeUsedUp);
+        else if (core_->deletedLocked(cloudDraft))
+            ended = endedAs(UserDeleteEnd::deleted);
+        else if (account && account != core_->network.accessTokenAccount())
+            ended = endedAs(UserDeleteEnd::anotherUsers);
+        else if (std::optional<NoteFailure> failure = core_->userDeleteLeavesLocked(cloudDraft, request, account, after))
+            ended = UserDeleteOutcome { .end = UserDeleteEnd::notNoted, .error = std::nullopt, .messages = std::nullopt, .noteFailure = *failure };
     }
     core_->finish(after);
-}
-
-void DraftCloudLinks::cloudDeleteUnanswered(std::int64_t number, const SectionIdentifier& section)
-{
-    const std::optional<DraftKind> kind = draftKindOf(section);
-    if (!kind)
+    if (ended) {
+        done(*ended);
         return;
-    Core::After after;
-    {
-        std::lock_guard lock(core_->mutex);
-        core_->ensureDeviceLocked();
-        const auto found = std::ranges::find(core_->deletions, CloudDraft { *kind, number }, &OwedDeletion::cloudDraft);
-        if (found == core_->deletions.end())
-            return;
-        // Owed from now on; the runs send it once the user has chosen how to go on.
-        found->sending = false;
-        found->userRequest = false;
     }
-    core_->finish(after);
+    std::weak_ptr<Core> weak = core_;
+    core_->network.deleteOrder(request.number, request.section,
+        [weak, request, done] {
+            if (auto core = weak.lock())
+                core->userDeleteAnswered(request, nullptr, std::nullopt, done);
+        },
+        [weak, request, done](const NetworkError& error, const ServerMessages& messages) {
+            if (auto core = weak.lock())
+                core->userDeleteAnswered(request, &error, messages, done);
+        });
 }
 
 void DraftCloudLinks::draftNotRemoved(const DraftFile& draft)
@@ -383,10 +447,11 @@ DraftCloudLinks::OwedDelete DraftCloudLinks::oweCloudDelete(std::int64_t number,
         if (!owed.kept) {
             owed.cause = core_->noteFailure;
             // The caller tells the user.
-            core_->deletions.back().told = true;
+            if (const auto found = std::ranges::find(core_->deletions, CloudDraft { *kind, number }, &OwedDeletion::cloudDraft);
+                found != core_->deletions.end())
+                found->told = true;
         }
     }
     core_->finish(after);
     return owed;
 }
-

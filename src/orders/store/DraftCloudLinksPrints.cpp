@@ -3,10 +3,22 @@
 #include <charconv>
 #include <iostream>
 
+#include "brochure/document/BrochureAutosaveFile.h"
 #include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/DraftCloudLinksCore.h"
 
 using namespace draftcloud;
+
+namespace {
+
+// The drink-menu editor restored from its autosave holds that cloud draft: a deleted one's number must
+// not come back with it after a stop.
+bool autosaveNames(const CloudDraft& cloudDraft)
+{
+    return cloudDraft.first == DraftKind::brochure && cloudDraftOfAutosave() == cloudDraft.second;
+}
+
+}
 
 struct DraftCloudLinks::PrintSend::Send {
     std::weak_ptr<Core> core;
@@ -81,13 +93,16 @@ void DraftCloudLinks::Core::printSendEnded(const CloudDraft& cloudDraft, Event e
 void DraftCloudLinks::Core::usedUpLocked(const CloudDraft& cloudDraft, Event event, After& after, bool deleted)
 {
     Spent& entry = spent[cloudDraft];
+    // One a send to print may have placed stays that send's, whatever became of the cloud draft.
+    entry.deleted = entry.deleted || (deleted && !entry.usedUp && entry.onItsWay == 0);
     entry.usedUp = true;
-    entry.deleted = entry.deleted || deleted;
     entry.since = ++spentCount;
     // An upload on its way that named it brings the number of the cloud draft that takes its place.
     gone.insert(cloudDraft);
     ++changes;
-    bool noteChanged = dropDeletionsLocked(cloudDraft);
+    // Nothing is left to delete (one on its way excepted, whose answer ends it).
+    moveDeletionLocked(cloudDraft, CloudDeleteEvent::usedUp, after);
+    bool noteChanged = true;
     EventContext context { cloudDraft.second };
     context.heard = NumberChange { cloudDraft.first, {}, cloudDraft.second, std::nullopt };
     applyToDraftsNaming(cloudDraft.first, cloudDraft.second, event, context, after, noteChanged);
@@ -96,7 +111,7 @@ void DraftCloudLinks::Core::usedUpLocked(const CloudDraft& cloudDraft, Event eve
     if (!context.editorsTold)
         tellNumberLocked(*context.heard, after);
     const bool outboxStays = !clearFromOtherOrdersLocked(cloudDraft, entry);
-    entry.inDrafts = context.numberStays || outboxStays;
+    entry.inDrafts = context.numberStays || outboxStays || (entry.deleted && autosaveNames(cloudDraft));
     writeNoteLocked();
 }
 
@@ -124,8 +139,9 @@ bool DraftCloudLinks::Core::clearFromOtherOrdersLocked(const CloudDraft& cloudDr
     return cleared;
 }
 
-void DraftCloudLinks::Core::settleSpentAtStartLocked(const std::set<CloudDraft>& stopped)
+bool DraftCloudLinks::Core::settleSpentAtStartLocked(const std::set<CloudDraft>& stopped)
 {
+    bool namedNoMore = false;
     for (auto& [cloudDraft, entry] : spent) {
         if (!entry.inDrafts)
             continue;
@@ -147,8 +163,10 @@ void DraftCloudLinks::Core::settleSpentAtStartLocked(const std::set<CloudDraft>&
                     context.numberStays = true;
             }
         }
-        entry.inDrafts = context.numberStays || !clearFromOtherOrdersLocked(cloudDraft, entry);
+        entry.inDrafts = context.numberStays || !clearFromOtherOrdersLocked(cloudDraft, entry) || (entry.deleted && autosaveNames(cloudDraft));
+        namedNoMore = namedNoMore || !entry.inDrafts;
     }
+    return namedNoMore;
 }
 
 void DraftCloudLinks::Core::usedUpByTheRecordOfSendsLocked(std::set<CloudDraft>& stopped)
@@ -237,8 +255,7 @@ bool DraftCloudLinks::mayBeUsedUp(std::int64_t number, const SectionIdentifier& 
         return false;
     std::lock_guard lock(core_->mutex);
     core_->ensureDeviceLocked();
-    const auto found = core_->spent.find({ *kind, number });
-    return core_->mayBeUsedUpLocked({ *kind, number }) && !found->second.deleted;
+    return core_->mayBeUsedUpLocked({ *kind, number });
 }
 
 // ---- PrintSend ----

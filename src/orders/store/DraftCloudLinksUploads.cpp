@@ -201,8 +201,10 @@ std::optional<std::int64_t> DraftCloudLinks::Core::takeNumberLocked(Upload& uplo
     // takes the place of the one the draft named.
     upload.takenFrom_ = knownNumber(inFile, link);
     upload.sentWith_ = liveNumber(inFile, link);
-    // The request leaves now, with the session there is.
+    // The request leaves now, with the session there is; an update of another user's cloud draft
+    // goes with that user's only.
     upload.account_ = network.accessTokenAccount();
+    upload.waitsForItsUser_ = upload.sentWith_ && !sessionMayTouchLocked({ link.kind, *upload.sentWith_ });
     return upload.sentWith_;
 }
 

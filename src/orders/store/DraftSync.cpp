@@ -157,20 +157,6 @@ DraftSyncEvent uploadFailureEvent(const NetworkError& error)
     return isRefusal(error) || clientError ? Event::refused : Event::failed;
 }
 
-DeletionOutcome deletionOutcome(const NetworkError* error)
-{
-    if (!error)
-        return DeletionOutcome::settled;
-    const auto* request = std::get_if<RequestError>(error);
-    if (request && request->kind == RequestError::Kind::status) {
-        if (request->code == 404)
-            return DeletionOutcome::settled;
-        if (request->code == 401)
-            return DeletionOutcome::waitsForLogin;
-    }
-    return DeletionOutcome::stillOwed;
-}
-
 std::string_view describe(DraftSyncState state)
 {
     return stateNames[static_cast<std::size_t>(state)];

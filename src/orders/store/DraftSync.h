@@ -117,13 +117,6 @@ bool isSending(DraftSyncState state);
 // The event of an upload that ended with `error`.
 DraftSyncEvent uploadFailureEvent(const NetworkError& error);
 
-// How a cloud draft's delete that the device owes ended: settled by the server deleting it or having
-// no such draft (404); waiting for the next login when the server refused the session (401); else
-// still owed, sent again with the runs' growing wait (another refusal, 429, 5xx, a reply that could
-// not be read, no answer, no way to the server). `error` is none for a success.
-enum class DeletionOutcome { settled, waitsForLogin, stillOwed };
-DeletionOutcome deletionOutcome(const NetworkError* error);
-
 std::string_view describe(DraftSyncState state);
 std::string_view describe(DraftSyncEvent event);
 

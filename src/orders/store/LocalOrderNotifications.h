@@ -34,6 +34,11 @@ services::NotificationRequest makeBrochureQueuedNotification(const std::optional
 // the user info when the order has no name.
 services::NotificationRequest makeBrochureSyncedNotification(std::int64_t orderId, const std::optional<std::string>& orderName,
     std::optional<std::string> categoryIdentifier);
+// A draft kept with "Guardar como" whose cloud draft another user's upload made: its update waits
+// for that user's session.
+inline constexpr const char* anotherUsersCloudDraftSavedText
+    = "Su pedido se encuentra guardado en local. Su borrador en la nube es de otro usuario: se actualizará cuando ese usuario "
+      "inicie sesión en este dispositivo.";
 // How an order the server took is told when the disk refused its number, after "El pedido " or
 // "Su pedido NAME ": what happened, why, and what the device does with the number.
 std::string numberNotRecordedText(const ReplyRecorded& recorded);

@@ -180,6 +180,13 @@ void OrderSyncManager::sendQueuedBrochure(const std::shared_ptr<Sync>& sync)
         // An upload of the same file that went first has numbered it meanwhile: this one goes as an
         // update of that order.
         sync->order->orderIdentifier = sync->upload->numberToSendWith();
+        // Another user's cloud draft is updated with that user's session only: the background task
+        // sends it once that user logs in.
+        if (sync->upload->waitsForItsUser()) {
+            brochureSyncFailed(sync, nullptr);
+            syncTask_.scheduleBrochuresSync();
+            return;
+        }
     }
 
     // No reachability test: the background configuration waits for the network. Whatever becomes

@@ -573,11 +573,19 @@ void countWork(std::size_t Runtime::*counter, bool begins)
     runtime.mainChanged.notify_all();
 }
 
+std::atomic<std::uint64_t> externalWorkCount = 0;
+
 }
 
 ExternalWork::ExternalWork()
 {
     countWork(&Runtime::externalWork, true);
+    ++externalWorkCount;
+}
+
+std::uint64_t externalWorkBegun()
+{
+    return externalWorkCount.load();
 }
 
 ExternalWork::~ExternalWork()

@@ -3,6 +3,7 @@
 // thread that calls the run functions, a pool of background queues, named serial queues,
 // groups, and one clock through which every delay is measured.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,6 +73,9 @@ bool runUntilIdle(Duration timeout = std::chrono::seconds(10));
 bool runUntilIdleUnless(const std::function<bool()>& interrupt, Duration timeout, bool waitForExternalWork);
 // Whether work marked with ExternalWork is in flight.
 bool hasExternalWork();
+// How many pieces of work marked with ExternalWork have begun since the process started: two
+// readings tell whether any began between them.
+std::uint64_t externalWorkBegun();
 // As runUntilIdle, but a delayed task that falls due before `timeout` runs out is work still to
 // do: the loop sleeps until it falls due and runs it, and what it starts. Returns false when
 // `timeout` (real time) ran out first. `interrupt`, looked at between steps, ends it early

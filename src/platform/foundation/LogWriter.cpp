@@ -9,9 +9,6 @@
 #include <iostream>
 #include <mutex>
 #include <csignal>
-#include <cstdint>
-#include <cstdlib>
-#include <optional>
 #include <streambuf>
 #include <string>
 
@@ -19,160 +16,29 @@
 
 namespace foundation {
 
-namespace {
-
-// Writes all of it, or gives up on a refusal: the typed line is only ever shown again.
-void writeAll(int descriptor, std::string_view text)
+void writeWhole(int descriptor, std::string_view bytes)
 {
-    while (!text.empty()) {
-        const ssize_t written = ::write(descriptor, text.data(), text.size());
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             return;
-        text.remove_prefix(static_cast<std::size_t>(written));
+        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
 
-std::string controlSequence(std::size_t count, char final)
-{
-    return count == 0 ? std::string() : "\x1b[" + std::to_string(count) + final;
-}
+namespace {
 
-// Set from a signal handler: the typed line is off the screen.
-std::atomic<bool> typedLineGone = false;
-// For a signal handler that ends the process at once: the rows of the typed line below the cursor
-// (the line then stands, and what follows gets a row of its own), or -1 when none is on screen.
-std::atomic<long> typedRowsBelowCursor = -1;
-
-// Whether the terminal on the descriptor is this process's own now, not another job's (the
-// shell's, while this process goes on in the background): only then is the typed line drawn there.
-bool ownsTerminal(int descriptor)
-{
-    const pid_t foreground = ::tcgetpgrp(descriptor);
-    return foreground <= 0 || foreground == ::getpgrp();
-}
-
-// The command line being typed at the terminal (showTypedLine). Every write of the writers below
-// takes its lock, so that a line and the typed line are never written into each other.
-struct TypedLine {
-    std::mutex mutex;
-    bool active = false;
-    std::string text;        // what stands on it, prompt included
-    std::size_t cursor = 0;  // where the cursor stands in it
-    bool onScreen = false;   // drawn, with the cursor at `cursor`
-    // How it was drawn: laid out in rows of `width` columns, the bytes from `from` to `to` (a line
-    // taller than the window shows the rows around the cursor, so that none goes to the scrollback).
-    std::size_t width = 80;
-    std::size_t from = 0;
-    std::size_t to = 0;
-    // The terminal's width since it changed, until the rows drawn before are wiped: a terminal keeps
-    // its rows as they were (xterm, the Linux console) or wraps them anew (tmux, most others).
-    std::optional<std::size_t> newWidth;
-    // Which of the two this terminal does, once known: an answer after a change showed it (a place
-    // of the cursor that only one of them gives), or it is tmux's, which always wraps them anew.
-    std::optional<bool> wrapsAnew = startingReflow();
-
-    static std::optional<bool> startingReflow()
-    {
-        const char* tmux = std::getenv("TMUX");
-        return tmux && *tmux ? std::optional(true) : std::nullopt;
-    }
-
-    void forgetIfGone()
-    {
-        if (typedLineGone.exchange(false))
-            onScreen = false;
-    }
-
-    std::string_view drawn() const { return std::string_view(text).substr(from, to - from); }
-
-    // The cursor's place in what was drawn, laid out in rows of `columns`.
-    TerminalPlace cursorPlace(std::size_t columns) const { return terminalPlace(drawn(), columns, cursor - from); }
-
-    // The rows drawn above the cursor; after a change of width not settled yet, those of the layout
-    // the terminal takes.
-    std::size_t rowsAboveCursor() const { return newWidth ? rowsAboveAfter(*newWidth) : cursorPlace(width).row; }
-
-    // The rows drawn above the cursor once the terminal is `columns` wide: as this terminal takes a
-    // change, or, while that is not known, the fewer of the two layouts, so that no row above the
-    // typed line is ever wiped.
-    std::size_t rowsAboveAfter(std::size_t columns) const
-    {
-        const std::size_t kept = cursorPlace(width).row;
-        const std::size_t wrapped = cursorPlace(columns).row;
-        if (wrapsAnew)
-            return *wrapsAnew ? wrapped : kept;
-        return std::min(kept, wrapped);
-    }
-
-    // The rows a typed line may take: the window's but one, for what stands above it.
-    static std::size_t rowsThatFit()
-    {
-        const std::size_t height = terminalHeight(STDOUT_FILENO);
-        return height == 0 ? SIZE_MAX : std::max<std::size_t>(height - 1, 1);
-    }
-
-    static std::string wipeRows(std::size_t rows) { return "\r" + controlSequence(rows, 'A') + "\x1b[J"; }
-
-    // Back to the start of the row where the typed line began, and everything from there cleared.
-    std::string wipe() const { return wipeRows(rowsAboveCursor()); }
-
-    // The line from where the cursor stands (a row's start), laid out for the terminal as it is now,
-    // then the cursor back to its place. Of a line taller than the window, the rows that fit: those
-    // drawn before while the cursor is among them, else the cursor's and those before it.
-    std::string draw()
-    {
-        const bool sameWidth = width == terminalWidth(STDOUT_FILENO);
-        width = terminalWidth(STDOUT_FILENO);
-        newWidth.reset();
-        const std::size_t fitting = rowsThatFit();
-        const std::size_t rows = terminalPlace(text, width, text.size()).row + 1;
-        const std::size_t shownFrom = sameWidth ? std::min(from, text.size()) : 0;
-        from = 0;
-        to = text.size();
-        if (rows > fitting) {
-            const std::size_t cursorRow = terminalPlace(text, width, cursor).row;
-            std::size_t first = std::clamp(terminalPlace(text, width, shownFrom).row, cursorRow + 1 > fitting ? cursorRow + 1 - fitting : 0, cursorRow);
-            first = std::min(first, rows - fitting);
-            from = terminalRowStart(text, width, first);
-            to = terminalRowStart(text, width, first + fitting);
-        }
-        std::string written(drawn());
-        if (cursor < to) {
-            const TerminalPlace end = terminalPlace(drawn(), width, to - from);
-            const TerminalPlace place = cursorPlace(width);
-            written += "\r" + controlSequence(end.row - place.row, 'A') + controlSequence(place.column, 'C');
-        }
-        return written;
-    }
-
-    // Whether `more` typed at the end goes on the rows drawn, without another.
-    bool fitsAfter(std::string_view more) const
-    {
-        if (newWidth || to != text.size() || cursor != text.size())
-            return false;
-        const std::string after = std::string(drawn()) + std::string(more);
-        return terminalPlace(after, width, after.size()).row < rowsThatFit();
-    }
-
-    // What a signal handler needs to leave the line standing.
-    void tellHandlers() const
-    {
-        const bool shown = active && onScreen && !text.empty();
-        long below = -1;
-        if (shown)
-            below = static_cast<long>(terminalPlace(drawn(), width, to - from).row - cursorPlace(width).row);
-        typedRowsBelowCursor = below;
-    }
-};
-
-TypedLine& typedLine()
+// Every line is written under it, the footer's changes too.
+std::mutex& outputMutex()
 {
     // Never destroyed: threads may write while the process exits.
-    static TypedLine* const line = new TypedLine;
-    return *line;
+    static std::mutex* const mutex = new std::mutex;
+    return *mutex;
 }
+
+TerminalFooter* footer = nullptr;   // under outputMutex
 
 // Each thread gathers its own line for each stream, so that lines of different threads never mix
 // and each goes out in one write. Plain bytes: usable up to the thread's very end, static
@@ -254,15 +120,10 @@ private:
             escaped = withoutControls(text);
             text = escaped;
         }
-        TypedLine& typed = typedLine();
-        std::lock_guard lock(typed.mutex);
-        typed.forgetIfGone();
-        // A terminal that is another job's now gets the line plainly, as a pipe would.
-        const bool aboveTypedLine = typed.active && !typed.text.empty() && ::isatty(descriptor_) == 1 && ownsTerminal(descriptor_);
-        if (aboveTypedLine && typed.onScreen) {
-            writeAll(descriptor_, typed.wipe());
-            typed.onScreen = false;
-        }
+        std::lock_guard lock(outputMutex());
+        const bool aboveFooter = footer && footer->standsBelow(descriptor_);
+        if (aboveFooter)
+            writeWhole(descriptor_, footer->takeOff());
         bool written = true;
         if (lineCutShort_.exchange(false))
             written = writeSome("\n", 1);
@@ -271,13 +132,9 @@ private:
         // A refused line is dropped, and the stream never hears of it.
         if (!written && lineOpen_)
             lineCutShort_ = true;
-        // The typed line comes back below a whole line, not after a piece of one.
-        if (aboveTypedLine && text.back() == '\n') {
-            writeAll(descriptor_, typed.draw());
-            typed.onScreen = true;
-        }
-        if (aboveTypedLine)
-            typed.tellHandlers();
+        // The footer comes back below a whole line, not after a piece of one.
+        if (aboveFooter && text.back() == '\n')
+            writeWhole(descriptor_, footer->drawAgain());
         std::memmove(pendingText.bytes, pendingText.bytes + pendingText.size - unfinished, unfinished);
         pendingText.size = unfinished;
         errno = savedErrno;
@@ -354,149 +211,15 @@ void installOutputWriter()
     (void)writer;
 }
 
-void showTypedLine(std::string_view typedText, std::size_t cursor)
+void setTerminalFooter(TerminalFooter* newFooter)
 {
-    cursor = std::min(cursor, typedText.size());
-    const std::string text = withoutControls(typedText, cursor);
-    TypedLine& typed = typedLine();
-    std::lock_guard lock(typed.mutex);
-    typed.forgetIfGone();
-    // While the terminal is another job's, the line is kept, and drawn once it is this one's again.
-    if (!ownsTerminal(STDOUT_FILENO)) {
-        typed.active = true;
-        typed.onScreen = false;
-        typed.text = text;
-        typed.cursor = cursor;
-        typed.tellHandlers();
-        return;
-    }
-    // Shown as it stands already: nothing to write.
-    if (typed.active && typed.onScreen && typed.text == text && typed.cursor == cursor)
-        return;
-    const bool typedOn = typed.active && typed.onScreen && typed.cursor == typed.text.size() && cursor == text.size()
-        && text.starts_with(typed.text) && typed.fitsAfter(std::string_view(text).substr(typed.text.size()));
-    std::string drawn;
-    if (typedOn) {
-        // Keys added at the end: only they are written.
-        drawn = std::string_view(text).substr(typed.text.size());
-        typed.to = text.size();
-    } else {
-        if (typed.active && typed.onScreen)
-            drawn = typed.wipe();
-        typed.text = text;
-        typed.cursor = cursor;
-        drawn += typed.draw();
-    }
-    typed.active = true;
-    typed.onScreen = true;
-    typed.text = text;
-    typed.cursor = cursor;
-    typed.tellHandlers();
-    writeAll(STDOUT_FILENO, drawn);
+    std::lock_guard lock(outputMutex());
+    footer = newFooter;
 }
 
-void endTypedLine()
+std::unique_lock<std::mutex> lockTerminalOutput()
 {
-    TypedLine& typed = typedLine();
-    std::lock_guard lock(typed.mutex);
-    if (!typed.active)
-        return;
-    typed.forgetIfGone();
-    // The whole line stands, and the cursor leaves it from its end; an empty one leaves the cursor
-    // where it is, at a row's start. Not while the terminal is another job's.
-    if (!typed.text.empty() && ownsTerminal(STDOUT_FILENO)) {
-        const bool standsWhole = typed.onScreen && typed.cursor == typed.text.size() && typed.from == 0 && !typed.newWidth;
-        std::string drawn;
-        if (typed.onScreen && !standsWhole)
-            drawn = typed.wipe();
-        if (!standsWhole)
-            drawn += typed.text;
-        writeAll(STDOUT_FILENO, drawn + "\n");
-    }
-    typed.active = false;
-    typed.onScreen = false;
-    typed.text.clear();
-    typed.cursor = 0;
-    typed.tellHandlers();
-}
-
-void typedLineLost()
-{
-    typedLineGone = true;
-    typedRowsBelowCursor = -1;
-}
-
-bool typedLineResized()
-{
-    TypedLine& typed = typedLine();
-    std::lock_guard lock(typed.mutex);
-    typed.forgetIfGone();
-    if (!typed.active || !typed.onScreen || typed.text.empty() || !ownsTerminal(STDOUT_FILENO))
-        return false;
-    const std::size_t width = terminalWidth(STDOUT_FILENO);
-    typed.newWidth.reset();
-    if (width != typed.width && typed.cursorPlace(typed.width).row != typed.cursorPlace(width).row) {
-        // Either way the terminal took the change, the line stands on another number of rows
-        // above the cursor: the terminal's own answer says which (terminalCursorColumn).
-        typed.newWidth = width;
-        writeAll(STDOUT_FILENO, "\x1b[6n");
-        return true;
-    }
-    const std::string wiped = typed.wipe();
-    writeAll(STDOUT_FILENO, wiped + typed.draw());
-    typed.tellHandlers();
-    return false;
-}
-
-void terminalCursorColumn(std::size_t column)
-{
-    TypedLine& typed = typedLine();
-    std::lock_guard lock(typed.mutex);
-    typed.forgetIfGone();
-    if (column == 0 || !typed.newWidth || !typed.active || !typed.onScreen || !ownsTerminal(STDOUT_FILENO))
-        return;
-    const std::size_t width = *typed.newWidth;
-    // A terminal keeps the cursor inside its rows: a place past the last column is seen in it.
-    const auto seenAt = [&](TerminalPlace place) { return std::min(place.column, width - 1) == std::min(column - 1, width - 1); };
-    const TerminalPlace kept = typed.cursorPlace(typed.width);
-    const TerminalPlace wrapped = typed.cursorPlace(width);
-    // An answer that only one layout gives tells how this terminal takes a change, this time and
-    // the next, when both may give the same.
-    if (seenAt(kept) != seenAt(wrapped))
-        typed.wrapsAnew = seenAt(wrapped);
-    const std::string wiped = TypedLine::wipeRows(typed.rowsAboveAfter(width));
-    writeAll(STDOUT_FILENO, wiped + typed.draw());
-    typed.tellHandlers();
-}
-
-void forgetTerminalReflow()
-{
-    TypedLine& typed = typedLine();
-    std::lock_guard lock(typed.mutex);
-    typed.wrapsAnew = TypedLine::startingReflow();
-}
-
-void leaveTypedLineAtOnce()
-{
-    const long below = typedRowsBelowCursor.load();
-    if (below < 0)
-        return;
-    // "ESC [ n B" by hand: nothing that allocates in a signal handler.
-    char bytes[32] = "\r";
-    std::size_t size = 1;
-    if (below > 0) {
-        char digits[20];
-        std::size_t count = 0;
-        for (long rest = below; rest > 0; rest /= 10)
-            digits[count++] = static_cast<char>('0' + rest % 10);
-        bytes[size++] = '\x1b';
-        bytes[size++] = '[';
-        while (count > 0)
-            bytes[size++] = digits[--count];
-        bytes[size++] = 'B';
-    }
-    bytes[size++] = '\n';
-    writeAll(STDOUT_FILENO, std::string_view(bytes, size));
+    return std::unique_lock(outputMutex());
 }
 
 }

@@ -647,6 +647,14 @@ void Transfer::startAttempt()
     attempt->response.request = original;
     if (session->adapter)
         session->adapter(attempt->response.request);
+    if (attempt->response.request.withheld) {
+        Response response;
+        response.request = attempt->response.request;
+        response.error = transportError(URLError::cancelled, "the attempt was withheld before it left");
+        attempt.reset();
+        finish(std::move(response));
+        return;
+    }
     if (auto error = prepare(*attempt, session->configuration)) {
         Response response;
         response.request = attempt->response.request;

@@ -51,6 +51,9 @@ struct Request {
     std::vector<StatusRange> acceptableStatusCodes;
     // The caller's own mark, to tell one request's attempts from another's in the hooks; never sent.
     std::uint64_t tag = 0;
+    // Set by the adapter when this attempt must not leave: the request then fails as cancelled,
+    // never having left the device, and no retry is offered.
+    bool withheld = false;
 };
 
 // The platform's URL error codes, so that callers compare against the numbers they know.
@@ -94,7 +97,8 @@ struct Response {
     bool succeeded() const { return !error; }
 };
 
-// Runs on a worker before every attempt, retries included; may change the request (headers).
+// Runs on a worker before every attempt, retries included; may change the request (headers), or
+// withhold the attempt.
 using Adapter = std::function<void(Request&)>;
 // Answers one failed attempt, exactly once, from any thread: retry (after `delaySeconds`
 // on the dispatch clock) or let the request finish with its failure.

@@ -263,7 +263,7 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
     // Taken before anything can be typed: a terminal edits its lines from the first key on.
     std::optional<ConsoleInput> input;
     if (!scripted)
-        input.emplace(STDIN_FILENO);
+        input.emplace(STDIN_FILENO, TerminalEnvironment::read());
     Application::shared().launch(delegate);
     dispatch::runUntilIdle(idleTimeout);
 
@@ -298,6 +298,7 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
         if (echo)
             std::cout << "> " << shown << std::endl;
         ConsoleDriver::Result result;
+        const std::uint64_t workBefore = dispatch::externalWorkBegun();
         if (scripted) {
             result = driver.execute(command);
         } else {
@@ -322,6 +323,10 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
         // shows only what it asks for, so that its runs read alike.
         if (!scripted)
             std::cout << driver.newAlert();
+        // At a terminal the prompt comes back while what the command sent is still on its way to
+        // the server: said once, as the phone shows its spinner meanwhile.
+        if (!echo && !result.quit && dispatch::externalWorkBegun() != workBefore && dispatch::hasExternalWork())
+            std::cout << "Esperando al servidor…\n";
         std::cout << std::flush;
         if (!result.ok) {
             const std::string report = scripted

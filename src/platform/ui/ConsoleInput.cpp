@@ -3,9 +3,11 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/LogWriter.h"
 #include "platform/ui/ConsoleLine.h"
+#include "platform/ui/TypedLine.h"
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -65,11 +67,6 @@ bool inBackground(int terminal)
     return foreground > 0 && foreground != ::getpgrp();
 }
 
-void writeToTerminal(std::string_view bytes)
-{
-    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-}
-
 // The terminal as it was, and what was typed into it and not read yet dropped: it was typed for
 // the console, never for the shell that reads the terminal next. Nothing while the terminal is
 // another job's, which has its own settings.
@@ -77,7 +74,7 @@ void restoreTerminal()
 {
     if (const int terminal = editedTerminal.load(); terminal >= 0 && !inBackground(terminal)) {
         if (pasteMarks)
-            writeToTerminal("\x1b[?2004l");
+            foundation::writeWhole(STDOUT_FILENO, "\x1b[?2004l");
         ::tcsetattr(terminal, TCSAFLUSH, &originalSettings);
     }
 }
@@ -100,16 +97,8 @@ bool applyEditing()
     if (terminal < 0 || inBackground(terminal) || ::tcsetattr(terminal, TCSANOW, &editingSettings) != 0)
         return false;
     if (pasteMarks)
-        writeToTerminal("\x1b[?2004h");
+        foundation::writeWhole(STDOUT_FILENO, "\x1b[?2004h");
     return true;
-}
-
-// Whether the terminal can move its cursor: not a dumb one (an editor's shell buffer), nor one
-// that names no kind. There the terminal edits the line itself, and nothing is drawn again.
-bool terminalMovesCursor()
-{
-    const char* kind = std::getenv("TERM");
-    return kind && *kind && std::string_view(kind) != "dumb";
 }
 
 void wakeMainLoop()
@@ -134,9 +123,9 @@ void leaveOnSignal(int signal)
 {
     const int savedErrno = errno;
     if (const int terminal = editedTerminal.load(); terminal >= 0 && !inBackground(terminal)) {
-        foundation::leaveTypedLineAtOnce();
+        leaveTypedLineAtOnce();
         if (const int note = noteInUse.load(); note >= 0)
-            writeToTerminal(std::string_view(unrunNotes[note], unrunNoteSizes[note]));
+            foundation::writeWhole(STDOUT_FILENO, std::string_view(unrunNotes[note], unrunNoteSizes[note]));
     }
     restoreTerminal();
     installHandler(signal, SIG_DFL);
@@ -166,7 +155,7 @@ void askToEnd(int signal)
 void suspendOnSignal(int)
 {
     const int savedErrno = errno;
-    foundation::typedLineLost();
+    typedLineLost();
     stoppedByConsole = true;
     restoreTerminal();
     installHandler(SIGTSTP, SIG_DFL);
@@ -183,13 +172,14 @@ void suspendOnSignal(int)
 // Going on in the background (bg, or a kill of the stopped job, which brings a SIGCONT after it)
 // leaves the terminal to the shell: the next fg takes it. A SIGCONT that stopped nothing (sent to
 // the process as it runs) leaves the typed line where it stands; after a stop that the console did
-// not make (SIGSTOP), the shell's settings in the terminal tell that its lines took the line's place.
+// not make (SIGSTOP), the shell's lines took the line's place: the shell has the terminal (the
+// SIGCONT came from elsewhere), or left its settings there (fg).
 void resumeOnSignal(int)
 {
     const int savedErrno = errno;
     const int terminal = editedTerminal.load();
-    if (!stoppedByConsole.exchange(false) && terminal >= 0 && !hasEditingSettings(terminal))
-        foundation::typedLineLost();
+    if (!stoppedByConsole.exchange(false) && terminal >= 0 && (inBackground(terminal) || !hasEditingSettings(terminal)))
+        typedLineLost();
     if (applyEditing())
         redrawWanted = true;
     // In the background too: the watch stops looking at the shell's keys.
@@ -219,9 +209,11 @@ void handleIfDefault(int signal, void (*handler)(int), std::vector<std::pair<int
 // The actions the console replaced, given back when its input goes.
 std::vector<std::pair<int, struct sigaction>> replacedActions;
 
-bool startEditing(int descriptor)
+// At a terminal that cannot move its cursor the terminal edits the line itself, and nothing is
+// drawn again.
+bool startEditing(int descriptor, const TerminalEnvironment& terminal)
 {
-    if (::isatty(descriptor) != 1 || ::isatty(STDOUT_FILENO) != 1 || !terminalMovesCursor()
+    if (::isatty(descriptor) != 1 || ::isatty(STDOUT_FILENO) != 1 || !terminal.movesCursor
         || ::tcgetattr(descriptor, &originalSettings) != 0)
         return false;
     editingSettings = originalSettings;
@@ -241,8 +233,16 @@ bool startEditing(int descriptor)
         return false;
     }
     pasteMarks = true;
-    writeToTerminal("\x1b[?2004h");
+    foundation::writeWhole(STDOUT_FILENO, "\x1b[?2004h");
+    startTypedLine(terminal.tmux ? std::optional(true) : std::nullopt);
     return true;
+}
+
+// From now on the terminal marks no paste: it goes back to the shell.
+void endPasteMarks()
+{
+    if (pasteMarks.exchange(false))
+        foundation::writeWhole(STDOUT_FILENO, "\x1b[?2004l");
 }
 
 void stopEditing()
@@ -284,278 +284,27 @@ std::string unrunNote(const std::string& line)
     return inQuotes(line) + " no se ejecuta: la aplicación se está cerrando\n";
 }
 
-bool continuation(char byte)
-{
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
-}
-
-// --- LineEditor ---------------------------------------------------------------------------------
-
-LineEditor::Step LineEditor::take(char byte)
-{
-    if (pasting_)
-        return takePasted(byte);
-    const auto code = static_cast<unsigned char>(byte);
-    // A line feed right after a carriage return ends no second line (CR LF).
-    if (std::exchange(afterReturn_, false) && code == '\n')
-        return Step::editing;
-    switch (escape_) {
-    case Escape::started:
-        if (code == '[' || code == 'O') {
-            escape_ = code == '[' ? Escape::controlSequence : Escape::singleShift;
-            parameters_.clear();
-            return Step::editing;
-        }
-        // An Escape before another key (Alt with it) leaves the key as it is.
-        escape_ = Escape::none;
-        break;
-    case Escape::controlSequence:
-        if (code >= 0x40 && code <= 0x7E) {
-            escape_ = Escape::none;
-            return key(code);
-        }
-        if (parameters_.size() < 16)
-            parameters_ += byte;
-        return Step::editing;
-    case Escape::singleShift:
-        escape_ = Escape::none;
-        parameters_.clear();
-        return key(code);
-    case Escape::none:
-        break;
-    }
-    switch (code) {
-    case '\n':
-    case '\r':
-        afterReturn_ = code == '\r';
-        return enter();
-    case '\t':
-        return Step::complete;
-    case 0x04:   // Ctrl-D: the end of the input on an empty line, else Delete
-        if (text_.empty())
-            return Step::endOfInput;
-        text_.erase(cursor_, nextCharacter() - cursor_);
-        return Step::editing;
-    case 0x7F:   // Backspace
-    case 0x08: {
-        // The whole last character, however many bytes it takes.
-        const std::size_t from = previousCharacter();
-        text_.erase(from, cursor_ - from);
-        cursor_ = from;
-        return Step::editing;
-    }
-    case 0x01:   // Ctrl-A
-        cursor_ = 0;
-        return Step::editing;
-    case 0x05:   // Ctrl-E
-        cursor_ = text_.size();
-        return Step::editing;
-    case 0x02:   // Ctrl-B
-        cursor_ = previousCharacter();
-        return Step::editing;
-    case 0x06:   // Ctrl-F
-        cursor_ = nextCharacter();
-        return Step::editing;
-    case 0x0B:   // Ctrl-K: to the end
-        text_.erase(cursor_);
-        return Step::editing;
-    case 0x15:   // Ctrl-U: to the start
-        text_.erase(0, cursor_);
-        cursor_ = 0;
-        return Step::editing;
-    case 0x17: { // Ctrl-W: the blanks before the cursor, then the word
-        std::size_t from = cursor_;
-        while (from > 0 && text_[from - 1] == ' ')
-            --from;
-        while (from > 0 && text_[from - 1] != ' ')
-            --from;
-        text_.erase(from, cursor_ - from);
-        cursor_ = from;
-        return Step::editing;
-    }
-    case 0x1B:
-        escape_ = Escape::started;
-        return Step::editing;
-    default:
-        if (code >= 0x20) {
-            // As a count and a byte: a view of the parameter made GCC 12 warn that the copy might
-            // read past its one byte.
-            text_.insert(cursor_, 1, byte);
-            ++cursor_;
-        }
-        return Step::editing;
-    }
-}
-
-LineEditor::Step LineEditor::enter()
-{
-    if (!text_.empty() && (history_.empty() || history_.back() != text_))
-        history_.push_back(text_);
-    recalled_ = history_.size();
-    typed_.clear();
-    cursor_ = text_.size();
-    return Step::entered;
-}
-
-// Every byte is text but a line's end and the mark that ends the paste, whose bytes wait until
-// they are known to be it.
-LineEditor::Step LineEditor::takePasted(char byte)
-{
-    static constexpr std::string_view endMark = "\x1b[201~";
-    if (byte == endMark[endMarkSeen_]) {
-        if (++endMarkSeen_ == endMark.size()) {
-            pasting_ = false;
-            endMarkSeen_ = 0;
-        }
-        return Step::editing;
-    }
-    if (endMarkSeen_ > 0) {
-        insert(endMark.substr(0, std::exchange(endMarkSeen_, 0)));
-        return takePasted(byte);
-    }
-    if (std::exchange(afterReturn_, false) && byte == '\n')
-        return Step::editing;
-    if (byte == '\n' || byte == '\r') {
-        afterReturn_ = byte == '\r';
-        return enter();
-    }
-    text_.insert(cursor_, 1, byte);
-    ++cursor_;
-    return Step::editing;
-}
-
-void LineEditor::endOfKeys()
-{
-    if (escape_ == Escape::started)
-        escape_ = Escape::none;
-}
-
-void LineEditor::clear()
-{
-    text_.clear();
-    cursor_ = 0;
-}
-
-void LineEditor::insert(std::string_view bytes)
-{
-    text_.insert(cursor_, bytes);
-    cursor_ += bytes.size();
-}
-
-std::size_t LineEditor::previousCharacter() const
-{
-    return foundation::characterStart(text_, cursor_);
-}
-
-std::size_t LineEditor::nextCharacter() const
-{
-    return foundation::characterEnd(text_, cursor_);
-}
-
-// The arrows, Home, End and Delete, as xterm and the Linux console send them (ESC [ or ESC O, then
-// the key; Home, End and Delete also as ESC [ NUMBER ~), the start of a paste (ESC [ 200 ~) and
-// the terminal's answer to where its cursor is (ESC [ ROW ; COLUMN R). Other sequences (function
-// keys) do nothing.
-LineEditor::Step LineEditor::key(unsigned char finalByte)
-{
-    const std::string number = parameters_.substr(0, parameters_.find(';'));
-    const std::size_t separator = parameters_.find(';');
-    const std::string second = separator == std::string::npos ? std::string() : parameters_.substr(separator + 1);
-    parameters_.clear();
-    switch (finalByte) {
-    case 'R':
-        if (!number.empty() && !second.empty() && second.find_first_not_of("0123456789") == std::string::npos
-            && second.size() <= 6) {
-            reportedColumn_ = static_cast<std::size_t>(std::stoul(second));
-            return Step::cursorReport;
-        }
-        break;
-    case 'A':
-        recall(-1);
-        break;
-    case 'B':
-        recall(+1);
-        break;
-    case 'C':
-        cursor_ = nextCharacter();
-        break;
-    case 'D':
-        cursor_ = previousCharacter();
-        break;
-    case 'H':
-        cursor_ = 0;
-        break;
-    case 'F':
-        cursor_ = text_.size();
-        break;
-    case '~':
-        if (number == "1" || number == "7")
-            cursor_ = 0;
-        else if (number == "4" || number == "8")
-            cursor_ = text_.size();
-        else if (number == "3")
-            text_.erase(cursor_, nextCharacter() - cursor_);
-        else if (number == "200")
-            pasting_ = true;
-        break;
-    default:
-        break;
-    }
-    return Step::editing;
-}
-
-void LineEditor::recall(int step)
-{
-    if (step < 0) {
-        if (recalled_ == 0)
-            return;
-        if (recalled_ == history_.size())
-            typed_ = text_;
-        text_ = history_[--recalled_];
-    } else {
-        if (recalled_ >= history_.size())
-            return;
-        ++recalled_;
-        text_ = recalled_ == history_.size() ? typed_ : history_[recalled_];
-    }
-    cursor_ = text_.size();
-}
-
-std::vector<std::string> LineEditor::complete(const std::vector<std::string>& candidates)
-{
-    std::size_t wordStart = cursor_;
-    while (wordStart > 0 && text_[wordStart - 1] != ' ')
-        --wordStart;
-    const std::string word = text_.substr(wordStart, cursor_ - wordStart);
-    std::vector<std::string> fitting;
-    for (const std::string& candidate : candidates)
-        if (candidate.starts_with(word) && std::find(fitting.begin(), fitting.end(), candidate) == fitting.end())
-            fitting.push_back(candidate);
-    if (fitting.empty())
-        return {};
-    if (fitting.size() == 1) {
-        const bool blankFollows = cursor_ < text_.size() && text_[cursor_] == ' ';
-        insert(fitting.front().substr(word.size()) + (blankFollows ? "" : " "));
-        return {};
-    }
-    // What they all start with, never half a character.
-    std::size_t common = word.size();
-    const std::string& first = fitting.front();
-    while (common < first.size()
-        && std::all_of(fitting.begin(), fitting.end(), [&](const std::string& other) { return common < other.size() && other[common] == first[common]; }))
-        ++common;
-    while (common > word.size() && common < first.size() && continuation(first[common]))
-        --common;
-    if (common > word.size()) {
-        insert(std::string_view(first).substr(word.size(), common - word.size()));
-        return {};
-    }
-    return fitting;
 }
 
 // --- ConsoleInput -------------------------------------------------------------------------------
+
+TerminalEnvironment TerminalEnvironment::read()
+{
+    TerminalEnvironment terminal;
+    const char* kind = std::getenv("TERM");
+    terminal.movesCursor = kind && *kind && std::string_view(kind) != "dumb";
+    const char* tmux = std::getenv("TMUX");
+    terminal.tmux = tmux && *tmux;
+    // End-to-end tests of a slow link lengthen both waits, so that their own pace never decides
+    // what is a key, nor who reads an answer.
+    if (const char* seconds = std::getenv("VELKO_TEST_TERMINAL_WAIT")) {
+        char* end = nullptr;
+        const long lengthened = std::strtol(seconds, &end, 10);
+        if (end != seconds && *end == '\0' && lengthened > 0 && lengthened <= 3600)
+            terminal.restOfSequence = terminal.owedAnswer = std::chrono::seconds(lengthened);
+    }
+    return terminal;
+}
 
 // A thread that waits for the descriptor to have something to read, or for a signal asking the
 // console to end, and then wakes the main loop with a task, so that the loop sleeps while nothing
@@ -619,10 +368,11 @@ struct ConsoleInput::Watch {
     }
 };
 
-ConsoleInput::ConsoleInput(int descriptor)
+ConsoleInput::ConsoleInput(int descriptor, const TerminalEnvironment& terminal)
     : descriptor_(descriptor)
+    , environment_(terminal)
     , terminal_(::isatty(descriptor) == 1)
-    , editing_(startEditing(descriptor))
+    , editing_(startEditing(descriptor, terminal))
     , watch_(std::make_shared<Watch>())
 {
     endSignal = 0;
@@ -658,7 +408,7 @@ ConsoleInput::~ConsoleInput()
         ::close(watch_->wakeWrite);
     }
     if (editing_) {
-        foundation::endTypedLine();
+        endTypedLine();
         stopEditing();
     }
     for (const auto& [signal, action] : replacedActions)
@@ -697,12 +447,12 @@ void ConsoleInput::showLine()
     std::string shown = ready_ ? prompt : "";
     if (entered_) {
         shown += *entered_;
-        foundation::showTypedLine(shown, shown.size());
+        showTypedLine(shown, shown.size());
         return;
     }
     const std::size_t cursor = shown.size() + editor_.cursor();
     shown += editor_.text();
-    foundation::showTypedLine(shown, cursor);
+    showTypedLine(shown, cursor);
 }
 
 void ConsoleInput::noteUnrun(const std::string& line)
@@ -732,11 +482,19 @@ void ConsoleInput::followTerminal()
         return;
     }
     // Brought back by fg, from a stop or from running in the background: the terminal may have the
-    // shell's settings, whether a SIGCONT came before the shell gave it back or none came.
-    if (std::exchange(background_, false) || !hasEditingSettings(descriptor_))
+    // shell's settings, whether a SIGCONT came before the shell gave it back or none came, and the
+    // shell's lines stand where the typed line was.
+    if (std::exchange(background_, false) || !hasEditingSettings(descriptor_)) {
+        typedLineLost();
         applyEditing();
-    if (resizeWanted.exchange(false))
-        foundation::typedLineResized();
+    }
+    takeResize();
+}
+
+void ConsoleInput::takeResize()
+{
+    if (!inBackground(descriptor_) && resizeWanted.exchange(false))
+        typedLineResized();
 }
 
 void ConsoleInput::leaveUnrun(const std::string& line)
@@ -751,7 +509,7 @@ void ConsoleInput::leaveTypedLineUnrun()
     const std::string line = editor_.text();
     editor_.clear();
     noteInUse = -1;
-    foundation::endTypedLine();
+    endTypedLine();
     leaveUnrun(line);
 }
 
@@ -782,36 +540,72 @@ void ConsoleInput::edit()
     if (!editing_)
         return;
     std::size_t used = 0;
-    // One line at a time: the next waits, unshown, until this one has run.
-    while (used < pending_.size() && !ended_ && !entered_) {
-        switch (editor_.take(pending_[used++])) {
-        case LineEditor::Step::entered:
-            if (ending_) {
-                showLine();
-                leaveTypedLineUnrun();
-            } else {
-                entered_ = editor_.text();
-                editor_.clear();
+    for (;;) {
+        // One line at a time: the next waits, unshown, until this one has run.
+        while (used < pending_.size() && !ended_ && !entered_) {
+            switch (editor_.take(pending_[used++])) {
+            case LineEditor::Step::entered:
+                if (ending_) {
+                    showLine();
+                    leaveTypedLineUnrun();
+                } else {
+                    entered_ = editor_.text();
+                    editor_.clear();
+                }
+                break;
+            case LineEditor::Step::complete:
+                complete();
+                break;
+            case LineEditor::Step::endOfInput:
+                // The console ends already: what follows is shown, and left unrun as well.
+                ended_ = !ending_;
+                break;
+            case LineEditor::Step::cursorReport:
+                // A change of size not yet taken asks again: this answer is then an earlier one's.
+                takeResize();
+                terminalCursorAnswer(editor_.reportedColumn());
+                break;
+            case LineEditor::Step::editing:
+                break;
             }
+        }
+        if (used < pending_.size())
             break;
-        case LineEditor::Step::complete:
-            complete();
-            break;
-        case LineEditor::Step::endOfInput:
-            // The console ends already: what follows is shown, and left unrun as well.
-            ended_ = !ending_;
-            break;
-        case LineEditor::Step::cursorReport:
-            foundation::terminalCursorColumn(editor_.reportedColumn());
-            break;
-        case LineEditor::Step::editing:
+        // What came in one read ends here, but for an ESC alone at its end: as line editors do, it
+        // waits a moment for the rest of its sequence, which a slow link brings in a read of its own.
+        if (!editor_.holdsLoneEscape() || ended_
+            || !keysComeBefore(std::chrono::steady_clock::now() + environment_.restOfSequence)) {
+            editor_.endOfKeys();
             break;
         }
+        pending_.erase(0, std::exchange(used, 0));
+        readAvailable();
     }
-    // What came in one read ends here.
-    if (used == pending_.size())
-        editor_.endOfKeys();
     pending_.erase(0, used);
+}
+
+bool ConsoleInput::keysComeBefore(std::chrono::steady_clock::time_point deadline) const
+{
+    for (;;) {
+        if (inBackground(descriptor_))
+            return false;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd descriptor = {descriptor_, POLLIN, 0};
+        const int ready = ::poll(&descriptor, 1, static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX)));
+        if (ready >= 0)
+            return ready > 0;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+void ConsoleInput::awaitOwedAnswers()
+{
+    const auto deadline = std::chrono::steady_clock::now() + environment_.owedAnswer;
+    while (questionsUnanswered() > 0 && !ended_ && keysComeBefore(deadline)) {
+        readTypedKeys();
+        edit();
+    }
 }
 
 std::optional<std::string> ConsoleInput::lineInHand()
@@ -824,7 +618,7 @@ std::optional<std::string> ConsoleInput::lineInHand()
         ready_ = true;
         showLine();
         noteInUse = -1;
-        foundation::endTypedLine();
+        endTypedLine();
         return std::exchange(entered_, std::nullopt);
     }
     const std::size_t end = pending_.find('\n');
@@ -893,8 +687,12 @@ void ConsoleInput::dropWhatIsLeft()
     if (!terminal_ || inBackground(descriptor_))
         return;
     takeTypedKeys();
-    // What was typed and not entered is not run either.
     if (editing_) {
+        // The terminal goes back to the shell: it marks no paste from now on, and the answer it
+        // still owes to a question is read here, a moment at most, rather than by the shell.
+        endPasteMarks();
+        awaitOwedAnswers();
+        // What was typed and not entered is not run either.
         if (!editor_.text().empty())
             leaveTypedLineUnrun();
         ::tcflush(descriptor_, TCIFLUSH);

@@ -3,32 +3,32 @@
 // commands the main loop goes on (replies, due tasks, notifications) until a whole line has come.
 //
 // At a terminal (standard input and output both one, of a kind that moves its cursor: not
-// TERM=dumb, nor without TERM) the console echoes and edits the line itself, so that what the
-// application prints meanwhile goes above the line being typed (see foundation::showTypedLine), and
-// keys typed while a command runs show at once. The keys are those
-// a terminal user expects: Left and Right (Ctrl-B, Ctrl-F) move the cursor, Home and End (Ctrl-A,
-// Ctrl-E) go to the line's ends, Backspace and Delete erase a character, Ctrl-K to the end, Ctrl-U
-// to the start, Ctrl-W a word, Up and Down bring back the lines entered earlier, Tab completes the
-// word (see setCompletion), Ctrl-D on an empty line ends the input; other control keys and escape
-// sequences are ignored. What the terminal marks as pasted is text, its line ends ending lines. A
-// change of the window's size lays the typed line out anew (foundation::typedLineResized, whose
-// question to the terminal the keys bring the answer to). A prompt stands before the line while the console is ready for it. One
-// line is taken at a time: of several pasted at once, each is shown with its prompt when its turn
-// comes, after the answer to the one before. Ctrl-Z acts as the terminal makes it, and going on
-// (fg) draws the prompt and the typed line again; going on in the background (bg, or a kill of the
-// stopped job) leaves the terminal to the shell: the console neither draws nor reads the line while
-// the application goes on, and a kill then ends the console without it. The fg of a job that runs
-// in the background sends no signal: the console notices that the terminal is its own again. The
-// terminal's own settings come back however the console ends, with nothing typed left in it for
-// the shell; so do a terminal's that edits its own lines (output to a pipe: `velko | tee log`).
+// TERM=dumb, nor without TERM) the console echoes and edits the line itself (LineEditor), so that
+// what the application prints meanwhile goes above the line being typed (see TypedLine), and keys
+// typed while a command runs show at once. An ESC alone at the end of what was read waits a moment
+// for the rest of its sequence, which a slow link may bring in a read of its own (restOfSequence),
+// before it is the Escape key. A change of the window's size lays the typed line out anew
+// (typedLineResized, whose question to the terminal the keys bring the answer to). A prompt stands
+// before the line while the console is ready for it. One line is taken at a time: of several
+// pasted at once, each is shown with its prompt when its turn comes, after the answer to the one
+// before. Ctrl-Z acts as the terminal makes it, and going on (fg) draws the prompt and the typed
+// line again; going on in the background (bg, a kill of the stopped job, or a SIGCONT from
+// elsewhere after a SIGSTOP) leaves the terminal to the shell: the console neither draws nor reads
+// the line while the application goes on, and a kill then ends the console without it. The fg of
+// a job that runs in the background sends no signal: the console notices that the terminal is its
+// own again, and draws the line anew. The terminal's own settings come back however the console
+// ends, with nothing typed left in it for the shell, nor an answer it still owes to a question
+// (waited for a moment, owedAnswer); so do a terminal's that edits its own lines (output to a
+// pipe: `velko | tee log`).
 //
 // An interrupt, a termination or a hang-up (Ctrl-C, a polite kill, a closed terminal) asks the
 // console to end as its own end does (endingSignal). Once it is ending, a second interrupt ends the
 // process at once; a termination or a hang-up changes nothing (a closed terminal brings two, the
 // kernel's and the shell's). A quit signal (Ctrl-\) always ends it at once. Ending at once, it says
 // that the line being typed is not run, as its own end does.
-#include <cstddef>
-#include <deque>
+#include "platform/ui/LineEditor.h"
+
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,54 +37,24 @@
 
 namespace ui::console {
 
-// What the keys typed make of one line.
-class LineEditor {
-public:
-    // cursorReport: the terminal said where its cursor is (reportedColumn).
-    enum class Step { editing, entered, endOfInput, complete, cursorReport };
+// What the environment says of the terminal, read once where the console starts.
+struct TerminalEnvironment {
+    // TERM names a kind of terminal that moves its cursor (not dumb).
+    bool movesCursor = true;
+    // Inside tmux ($TMUX), which wraps its rows anew when its width changes.
+    bool tmux = false;
+    // How long an ESC alone at the end of what was read waits for the rest of its sequence, and
+    // the end of the console for the terminal's answer to a question still on its way.
+    std::chrono::milliseconds restOfSequence {500};
+    std::chrono::milliseconds owedAnswer {1000};
 
-    Step take(char byte);
-    // The keys that came together end here: an Escape that ends them is the key alone, not the start
-    // of a sequence, so that it does not take the next key with it.
-    void endOfKeys();
-    // The line as typed so far, or as entered, and the cursor's place in it (in bytes).
-    const std::string& text() const { return text_; }
-    std::size_t cursor() const { return cursor_; }
-    // The column of the terminal's last answer to where its cursor is, from 1.
-    std::size_t reportedColumn() const { return reportedColumn_; }
-    void clear();
-    // Tab: the word before the cursor grows to the one candidate that starts with it (and a blank
-    // after it), or to what all those that do start with. Answers them when it could add nothing
-    // and there are several, for the person to see.
-    std::vector<std::string> complete(const std::vector<std::string>& candidates);
-
-private:
-    enum class Escape { none, started, controlSequence, singleShift };
-    // Up (-1) or Down (+1) through the lines entered earlier.
-    void recall(int step);
-    Step key(unsigned char finalByte);
-    Step enter();
-    Step takePasted(char byte);
-    void insert(std::string_view bytes);
-    std::size_t previousCharacter() const;
-    std::size_t nextCharacter() const;
-    std::string text_;
-    std::size_t cursor_ = 0;
-    Escape escape_ = Escape::none;
-    std::string parameters_;      // of the control sequence being read
-    bool pasting_ = false;        // between the terminal's paste marks
-    std::size_t endMarkSeen_ = 0; // bytes of the paste's end mark read, held
-    bool afterReturn_ = false;    // the last byte was a carriage return that ended a line
-    std::size_t reportedColumn_ = 0;
-    std::vector<std::string> history_;
-    std::size_t recalled_ = 0;   // the entry shown; history_.size(): the line being typed
-    std::string typed_;          // the line being typed, kept while an earlier one is shown
+    static TerminalEnvironment read();
 };
 
 class ConsoleInput {
 public:
-    // Reads the descriptor, which stays open and this process's.
-    explicit ConsoleInput(int descriptor);
+    // Reads the descriptor, which stays open and this process's; a terminal is as `terminal` says.
+    explicit ConsoleInput(int descriptor, const TerminalEnvironment& terminal = {});
     ~ConsoleInput();
     ConsoleInput(const ConsoleInput&) = delete;
     ConsoleInput& operator=(const ConsoleInput&) = delete;
@@ -109,7 +79,8 @@ public:
     // ends the process at once, the terminal given back first.
     void beginEnding();
     // The last of the end: what was typed at the terminal and not run, the line not yet ended
-    // included, is said to be left unrun, and nothing typed is left in the terminal for the shell.
+    // included, is said to be left unrun, and nothing typed is left in the terminal for the shell,
+    // nor the answer it owes to a question still on its way.
     void dropWhatIsLeft();
 
 private:
@@ -126,9 +97,15 @@ private:
     void showLine();
     // What a signal that ends the process at once says of the line: set beforehand.
     void noteUnrun(const std::string& line);
-    // The terminal given back by fg takes the editing settings again; a change of its size lays the
-    // typed line out anew.
+    // The terminal given back by fg takes the editing settings again, and the typed line is drawn
+    // anew; a change of its size lays the typed line out anew.
     void followTerminal();
+    // A change of the window's size not taken yet lays the typed line out anew.
+    void takeResize();
+    // Whether keys come before the deadline (not while the terminal is another job's).
+    bool keysComeBefore(std::chrono::steady_clock::time_point deadline) const;
+    // The terminal's answer to a question still on its way, read and dropped, for a moment at most.
+    void awaitOwedAnswers();
     void complete();
     // A line typed while the console ends: it stands, and is not run.
     void leaveUnrun(const std::string& line);
@@ -139,6 +116,7 @@ private:
 
     struct Watch;
     const int descriptor_;
+    const TerminalEnvironment environment_;
     const bool terminal_;   // the input is a terminal
     const bool editing_;
     std::string pending_;   // read, not yet taken

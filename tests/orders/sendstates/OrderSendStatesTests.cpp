@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 
 #include "orders/sendstates/OrderSendStates.h"
@@ -173,6 +174,29 @@ TEST_F(OrderSendStatesTest, ASendLeftByAStoppedProcessStaysUnanswered)
     EXPECT_FALSE(next.settleSend(key, resend, secondSend, SendEnd::refused));
     EXPECT_EQ(next.stateOf(key).state, asked(Q::noReply, firstSend, firstSend));
     EXPECT_EQ(OrderSendStates().stateOf(key).state, asked(Q::noReply, firstSend, firstSend));
+}
+
+// The cloud drafts that sends carried and may have placed: one whose send is on its way in this run
+// counts (it may be placing it now), as one placed or unanswered does; a refused one does not.
+TEST_F(OrderSendStatesTest, TheCloudDraftsSendsMayHavePlacedCountThoseOnTheirWay)
+{
+    OrderSendStates states;
+    const OrderKey leaving = makeOrderKey();
+    const OrderKey refused = makeOrderKey();
+    const OrderKey unanswered = makeOrderKey();
+    const auto begin = [&](const OrderKey& key, std::int64_t number) {
+        const SendId send = makeSendId();
+        EXPECT_FALSE(states.beginSend(key, send, firstSend, {}, std::nullopt, serverOrderName("carta", number)));
+        return send;
+    };
+    begin(leaving, 61);
+    EXPECT_FALSE(states.settleSend(refused, begin(refused, 62), firstSend, SendEnd::refused));
+    EXPECT_FALSE(states.settleSend(unanswered, begin(unanswered, 63), firstSend, SendEnd::noReply));
+    std::set<std::pair<std::string, OrderKey>> carried;
+    for (const OrderSendStates::CarriedCloudDraft& cloudDraft : states.cloudDraftsSendsMayHavePlaced())
+        carried.insert({ cloudDraft.serverOrder, cloudDraft.key });
+    EXPECT_EQ(carried, (std::set<std::pair<std::string, OrderKey>> { { serverOrderName("carta", 61), leaving },
+                           { serverOrderName("carta", 63), unanswered } }));
 }
 
 // Two sends begun in the same second are two sends: the end of one leaves the other in flight.

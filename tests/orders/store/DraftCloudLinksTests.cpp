@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
 #include <sys/stat.h>
 
 #include "orders/sendstates/OrderSendStates.h"
+#include "orders/store/KeepNamedDraft.h"
 #include "orders/store/LocalOrderNotifications.h"
 #include "orders/store/SyncTestFixture.h"
 #include "platform/foundation/FileIO.h"
@@ -292,27 +294,25 @@ TEST_F(DraftCloudLinksTest, ADeleteOwedOutlivesALostRecordOfSends)
 }
 
 // A send to print that may use a cloud draft up is noted before it leaves: when the note cannot
-// be written (here it cannot even be read), the send must not leave, and the user is told why. One
-// that names no cloud draft needs no note.
+// be written, the send must not leave, and the user is told why. One that names no cloud draft
+// needs no note.
 TEST_F(DraftCloudLinksTest, ASendToPrintThatCannotBeNotedMustNotLeave)
 {
-    fs::create_directories(note());
-    OrderDiskManager restartedStore;
-    DraftCloudLinks unreadable(network, restartedStore);
     SaveBrochuresOrder naming = draftDocument("Alfa", 61);
-    const DraftCloudLinks::PrintSendNoted noted = unreadable.printSendLeaves(naming);
-    ASSERT_TRUE(noted.notNoted);
-    EXPECT_TRUE(noted.notNoted->unreadable);
-    EXPECT_EQ(noteFailureCause(*noted.notNoted), "no se puede leer el registro de lo que queda por sincronizar");
-    EXPECT_FALSE(unreadable.mayBeUsedUp(61, SectionIdentifier::Brochure { BrochureType::beer }));
+    foundation::simulateWriteFailure(std::make_error_code(std::errc::read_only_file_system));
+    const DraftCloudLinks::PrintSendNoted noted = links.printSendLeaves(naming);
     SaveBrochuresOrder namingNone = draftDocument("Beta");
-    EXPECT_FALSE(unreadable.printSendLeaves(namingNone).notNoted);
+    EXPECT_FALSE(links.printSendLeaves(namingNone).notNoted);
+    foundation::simulateWriteFailure({});
+    ASSERT_TRUE(noted.notNoted);
+    EXPECT_EQ(noted.notNoted->error, std::errc::read_only_file_system);
+    EXPECT_FALSE(links.mayBeUsedUp(61, SectionIdentifier::Brochure { BrochureType::beer }));
 }
 
-// A note that cannot serve never fails open: one that cannot be decoded is kept aside (and a new
-// one starts beside it), and one that cannot be read is never written over, whatever is owed
-// meanwhile. Either way the owner says why, for the user to be told (on the orders screen).
-TEST_F(DraftCloudLinksTest, ANoteThatCannotServeIsKeptAndToldNeverWrittenOver)
+// A note that cannot serve never fails open, nor stops the device for good: one that cannot be
+// decoded, or cannot be read at all (here a folder stands in its place), is kept aside, a new one
+// starts beside it, and the owner says why, for the user to be told once (on the orders screen).
+TEST_F(DraftCloudLinksTest, ANoteThatCannotServeIsKeptAsideAndTold)
 {
     std::ofstream(note()) << R"({"numbers":[)";
     {
@@ -321,20 +321,23 @@ TEST_F(DraftCloudLinksTest, ANoteThatCannotServeIsKeptAndToldNeverWrittenOver)
         const auto problem = damaged.recordProblem();
         ASSERT_TRUE(problem);
         EXPECT_EQ(problem->setAside, fs::path(note().string() + ".ilegible"));
+        EXPECT_FALSE(problem->unreadable);
         EXPECT_EQ(testsupport::readFile(problem->setAside), R"({"numbers":[)");
     }
 
-    server.reply("DELETE", deleteOrderPath, 500, "{}");
-    deleteWhileUploading("Alfa", 62);
-    const std::string owed = testsupport::readFile(note());
+    fs::create_directories(note() / "algo");
     OrderDiskManager restartedStore;
-    foundation::simulateReadFailure(std::make_error_code(std::errc::io_error));
     DraftCloudLinks unreadable(network, restartedStore);
-    foundation::simulateReadFailure({});
-    const auto problem = unreadable.recordProblem();
+    const auto problem = unreadable.recordProblemToTell();
     ASSERT_TRUE(problem);
-    EXPECT_TRUE(problem->setAside.empty());
-    EXPECT_EQ(problem->error, std::errc::io_error);
+    EXPECT_TRUE(problem->unreadable);
+    EXPECT_EQ(problem->error, std::errc::is_a_directory);
+    EXPECT_EQ(problem->setAside, fs::path(note().string() + ".ilegible-2"));
+    EXPECT_TRUE(fs::is_directory(problem->setAside));
+    EXPECT_FALSE(unreadable.recordProblemToTell());
+
+    // What is owed from then on is noted again.
+    server.reply("DELETE", deleteOrderPath, 500, "{}");
     storeDraft("Beta");
     auto upload = unreadable.beginUpload({ DraftKind::brochure, "Beta.vdo",
         restartedStore.loadWithIdentity<SaveBrochuresOrder>("Beta.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } });
@@ -343,7 +346,7 @@ TEST_F(DraftCloudLinksTest, ANoteThatCannotServeIsKeptAndToldNeverWrittenOver)
     upload->replied(63);
     ASSERT_TRUE(dispatch::runUntilIdle());
     EXPECT_TRUE(unreadable.owesWork());
-    EXPECT_EQ(testsupport::readFile(note()), owed);
+    EXPECT_NE(testsupport::readFile(note()).find(R"("id":63)"), std::string::npos);
 }
 
 // Every number the uploads of a stored draft received is the draft's order: a cloud draft a later
@@ -548,10 +551,10 @@ TEST_P(DeletedCloudDraftTest, ADeletedNumberLeavesEveryCopy)
     setOrderIdentity(outbox, OrderIdentity {});
     ASSERT_TRUE(store.saveNew("Sin enviar", outbox, Folder::outbox));
     server.reply("DELETE", deleteOrderPath, deleted.status, "{}");
-    // The orders screen notes its delete before it leaves.
-    if (!deleted.owedOnly) {
-        ASSERT_FALSE(links.cloudDeleteLeaves(61, menu, std::nullopt));
-    }
+    // The orders screen's delete, noted before it leaves; its answer is taken below.
+    std::optional<DraftCloudLinks::UserDeleteOutcome> ended;
+    if (!deleted.owedOnly)
+        links.deleteCloudDraft({ .number = 61, .section = menu, .draft = std::nullopt }, [&](const DraftCloudLinks::UserDeleteOutcome& outcome) { ended = outcome; });
     {
         std::optional<testsupport::FileSizeLimit> full;
         if (deleted.diskFull)
@@ -560,7 +563,8 @@ TEST_P(DeletedCloudDraftTest, ADeletedNumberLeavesEveryCopy)
             EXPECT_TRUE(links.oweCloudDelete(61, menu, "Otra.vdo").kept);
             retry(links);
         } else {
-            links.cloudDraftDeleted(61, menu);
+            ASSERT_TRUE(dispatch::runUntil([&] { return ended.has_value(); }));
+            EXPECT_EQ(ended->end, DraftCloudLinks::UserDeleteEnd::deleted);
         }
         ASSERT_TRUE(dispatch::runUntilIdle());
     }
@@ -597,26 +601,240 @@ INSTANTIATE_TEST_SUITE_P(Deletes, DeletedCloudDraftTest, ::testing::ValuesIn(del
         return name;
     });
 
-// What a "Guardar como" keeps of the cloud draft an editor holds (61, opened from the cloud as "Luna"),
-// where no file of the name is on the device: that cloud draft, under its own name only, while it is
-// one (not used up, not deleted, its delete not owed).
+// What a "Guardar como" keeps of the cloud draft an editor holds (61, a menu opened from the cloud as
+// "Luna"), where no file of the name is on the device: that cloud draft, kept under its own name as
+// that cloud draft's order only (not made into another kind of menu, nor switched to another bar),
+// while it is one (not used up, not deleted, its delete not owed).
 TEST_F(DraftCloudLinksTest, KeptAsItselfACloudDraftTheEditorHoldsIsKept)
 {
     const SectionIdentifier menu = SectionIdentifier::Brochure { BrochureType::beer };
-    const SaveBrochuresOrder saved = draftDocument("Luna");
+    // The cloud draft `number` as the editor opened it, its draft made into `kind`, for `pold`.
+    const auto opened = [](std::int64_t number, BrochureType kind = BrochureType::menu, std::string pold = "700300") {
+        SaveBrochuresOrder saved = draftDocument("Luna");
+        saved.menu.orderType = BrochureType::menu;
+        OrderIdentity identity;
+        identity.key = serverOrderKey(brochureServerKind, number);
+        identity.kind = orderKindOf(saved);
+        identity.setBar({ "700300", "" });
+        identity.setBar({ pold, "" }, { "700300", "" });
+        saved.menu.orderType = kind;
+        saved.menu.customer.pold = pold;
+        setOrderIdentity(saved, identity);
+        return saved;
+    };
     const EditorsCloudDraft held { 61, "Luna" };
-    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", saved, held), 61);
-    EXPECT_EQ(links.numberKeptBySaveAs("Otra.vdo", saved, held), std::nullopt);
-    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", saved, EditorsCloudDraft { std::nullopt, "Luna" }), std::nullopt);
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(61), held), 61);
+    EXPECT_EQ(links.numberKeptBySaveAs("Otra.vdo", opened(61), held), std::nullopt);
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(61), EditorsCloudDraft { std::nullopt, "Luna" }), std::nullopt);
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(61, BrochureType::beer), held), std::nullopt);
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(61, BrochureType::menu, "100200"), held), std::nullopt);
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", draftDocument("Luna"), held), std::nullopt);
 
     links.cloudDraftDeleted(61, menu);
-    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", saved, held), std::nullopt);
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(61), held), std::nullopt);
     links.oweCloudDelete(62, menu, "Luna.vdo");
-    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", saved, EditorsCloudDraft { 62, "Luna" }), std::nullopt);
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(62), EditorsCloudDraft { 62, "Luna" }), std::nullopt);
     SaveBrochuresOrder placing = draftDocument("Luna", 63);
     const DraftCloudLinks::PrintSendNoted onItsWay = links.printSendLeaves(placing);
     ASSERT_FALSE(onItsWay.notNoted);
-    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", saved, EditorsCloudDraft { 63, "Luna" }), std::nullopt);
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(63), EditorsCloudDraft { 63, "Luna" }), std::nullopt);
+}
+
+// What an editor holds of the named draft it stands for, as the editors' drafts have it.
+struct Editor {
+    OrderIdentity orderIdentity;
+    std::optional<std::string> heldDraftName;
+    std::optional<std::int64_t> orderIdentifier;
+};
+
+// One editor's draft kept as "A" (its cloud draft 61), as "B", and over "A" again: the draft is A's
+// order again (its key, its editing copy) and keeps A's cloud draft, and the editor holds them.
+TEST_F(DraftCloudLinksTest, KeptBackOverANamedDraftsFileTheDraftIsThatDraft)
+{
+    Editor editor;
+    const auto kept = [&] {
+        SaveBrochuresOrder menu = draftDocument("");
+        setOrderIdentity(menu, editor.orderIdentity);
+        return menu;
+    };
+    ASSERT_TRUE(keepNamedDraft(links, editor, kept(), "A", false));
+    const OrderIdentity a = editor.orderIdentity;
+    ASSERT_TRUE(numberStoredDocument<SaveBrochuresOrder>(store, "A.vdo", Folder::draft, 61));
+    ASSERT_TRUE(keepNamedDraft(links, editor, kept(), "B", false));
+    EXPECT_NE(editor.orderIdentity.key, a.key);
+    EXPECT_EQ(editor.heldDraftName, "B");
+
+    ASSERT_TRUE(keepNamedDraft(links, editor, kept(), "A", true));
+    EXPECT_EQ(editor.orderIdentity.key, a.key);
+    EXPECT_EQ(editor.orderIdentity.copy, a.copy);
+    EXPECT_EQ(editor.heldDraftName, "A");
+    EXPECT_EQ(editor.orderIdentifier, 61);
+    const auto stored = store.load<SaveBrochuresOrder>("A.vdo", Folder::draft);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(orderKeyOf(*stored), a.key);
+    EXPECT_EQ(stored->orderIdentifier, 61);
+    EXPECT_NE(orderKeyOf(*store.load<SaveBrochuresOrder>("B.vdo", Folder::draft)), a.key);
+}
+
+}
+
+namespace {
+
+using testsupport::deleteOrderPath;
+using Folder = OrderDiskManager::DirectoryName;
+namespace fs = std::filesystem;
+
+const SectionIdentifier beerMenu = SectionIdentifier::Brochure { BrochureType::beer };
+
+// Every request about a cloud draft goes only with the session of the user whose upload made it.
+
+// The reply of an upload that left with Ana's session comes once Berta has logged in, for a draft
+// deleted meanwhile: the cloud draft it made is Ana's to delete, and it waits for her login.
+TEST_F(DraftCloudLinksTest, TheCloudDraftOfADraftDeletedOnItsWayWaitsForItsUsersSession)
+{
+    storeDraft("Alfa");
+    DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu });
+    ASSERT_TRUE(upload);
+    upload->numberToSendWith();
+    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Alfa.vdo", Folder::draft));
+    logIn(network, "token-de-berta", "berta@velko.test");
+    EXPECT_EQ(upload->replied(61).state, DraftSyncState::deleted);
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_TRUE(server.requestsTo(deleteOrderPath).empty());
+    EXPECT_FALSE(links.owesWork());
+    expectDeleteWaitsForAna(links, 0);
+}
+
+// Berta deletes from "Pedidos" the stored draft whose cloud draft Ana's upload made: nothing leaves,
+// nothing is noted; the screen owes it to Ana (oweCloudDelete), as without network.
+TEST_F(DraftCloudLinksTest, AUsersDeleteOfAnotherUsersCloudDraftSendsNothing)
+{
+    storeDraft("Alfa");
+    uploadAnswered("Alfa", 61);
+    logIn(network, "token-de-berta", "berta@velko.test");
+    std::optional<DraftCloudLinks::UserDeleteOutcome> ended;
+    links.deleteCloudDraft({ .number = 61, .section = beerMenu, .draft = DraftCloudLinks::DraftFile { DraftKind::brochure, "Alfa.vdo" } },
+        [&](const DraftCloudLinks::UserDeleteOutcome& outcome) { ended = outcome; });
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->end, DraftCloudLinks::UserDeleteEnd::anotherUsers);
+    EXPECT_FALSE(fs::exists(note()));
+    EXPECT_EQ(links.heldCloudDraft({ DraftKind::brochure, "Alfa.vdo" }), 61);
+    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Alfa.vdo", Folder::draft));
+    EXPECT_TRUE(links.oweCloudDelete(61, beerMenu, "Alfa.vdo").kept);
+    expectDeleteWaitsForAna(links, 0);
+}
+
+// Ana's stored draft, saved again since its upload, is behind its cloud draft. With Berta logged in
+// no run takes it, and an upload of it goes nowhere: its update waits for Ana.
+TEST_F(DraftCloudLinksTest, AnUpdateOfAnotherUsersCloudDraftWaitsForThatUser)
+{
+    storeDraft("Alfa");
+    uploadAnswered("Alfa", 61);
+    ASSERT_TRUE(store.overwrite(draftDocument("Alfa", 61), "Alfa.vdo", Folder::draft));
+    logIn(network, "token-de-berta", "berta@velko.test");
+    DraftCloudLinks::Batch batch = links.takeBrochureDrafts(2);
+    EXPECT_TRUE(batch.drafts.empty());
+    EXPECT_TRUE(batch.waitForTheirUsers);
+    DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu });
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->numberToSendWith(), 61);
+    EXPECT_TRUE(upload->waitsForItsUser());
+    upload.reset();
+
+    logIn(network, testsupport::accessToken, "ana@velko.test");
+    batch = links.takeBrochureDrafts(2);
+    ASSERT_EQ(batch.drafts.size(), 1u);
+    EXPECT_EQ(batch.drafts[0].order.orderIdentifier, 61);
+    EXPECT_FALSE(batch.drafts[0].upload->waitsForItsUser());
+    EXPECT_FALSE(batch.waitForTheirUsers);
+}
+
+// oweCloudDelete marks told the delete it owes, which the caller tells; never another delete owed
+// beside it (Beta's, the cloud draft of a draft deleted on its way, on its way itself), whose
+// failure is still told when it comes.
+TEST_F(DraftCloudLinksTest, ADeleteOwedAgainIsTheOneMarkedTold)
+{
+    testsupport::Gate held;
+    std::atomic<int> arrived = 0;
+    const auto deletes = server.on("DELETE", deleteOrderPath, [&](const httplib::Request&, httplib::Response& response) {
+        ++arrived;
+        held.waitUntilOpen();
+        response.status = 500;
+        response.set_content("{}", "application/json");
+    });
+    {
+        testsupport::FileSizeLimit full(16);
+        EXPECT_FALSE(links.oweCloudDelete(61, beerMenu, "Alfa.vdo").kept);
+    }
+    storeDraft("Beta");
+    DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, "Beta.vdo",
+        store.loadWithIdentity<SaveBrochuresOrder>("Beta.vdo", Folder::draft)->version(), beerMenu });
+    ASSERT_TRUE(upload);
+    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Beta.vdo", Folder::draft));
+    {
+        testsupport::FileSizeLimit full(16);
+        upload->replied(62);
+        ASSERT_TRUE(dispatch::runUntil([&] { return arrived == 1; }));
+        EXPECT_FALSE(links.oweCloudDelete(61, beerMenu, "Alfa.vdo").kept);
+        held.open();
+        ASSERT_TRUE(dispatch::runUntilIdle());
+    }
+    ASSERT_EQ(shownTitles(), std::vector<std::string> { "Borrador no borrado en la nube" });
+    EXPECT_NE(notifications().deliveredNotifications()[0].request.content.body.find("El borrador Beta "), std::string::npos);
+}
+
+// A cloud draft deleted while the drink-menu autosave names it (the editor was closed on it) stays
+// deleted across a start: the editor restored from that autosave keeps it with "Guardar como" as a
+// new cloud draft. Once the autosave names it no more, the device forgets it.
+TEST_F(DraftCloudLinksTest, ACloudDraftDeletedWhileTheAutosaveNamesItStaysDeletedAcrossAStart)
+{
+    const fs::path autosave = foundation::documentsDirectory() / "temporalBrochure";
+    std::ofstream(autosave) << R"({"id":61,"name_archive_tablet":"Luna"})";
+    const SaveBrochuresOrder saved = draftDocument("Luna");
+    const EditorsCloudDraft held { 61, "Luna" };
+    links.cloudDraftDeleted(61, beerMenu);
+    {
+        OrderDiskManager restartedStore;
+        DraftCloudLinks restarted(network, restartedStore);
+        EXPECT_EQ(restarted.numberKeptBySaveAs("Luna.vdo", saved, held), std::nullopt);
+    }
+    std::ofstream(autosave) << R"({"name_archive_tablet":"Luna"})";
+    {
+        OrderDiskManager restartedStore;
+        DraftCloudLinks restarted(network, restartedStore);
+        EXPECT_EQ(restarted.numberKeptBySaveAs("Luna.vdo", saved, held), std::nullopt);
+    }
+    EXPECT_FALSE(fs::exists(note()));
+}
+
+// The whole list of Ana's orders no longer holds the cloud draft of her synchronised draft (deleted
+// from elsewhere, or by a delete whose note was lost): the draft's number goes, and the next run
+// uploads it as a new cloud draft. Not while the list may be older than a number written since, nor
+// from another user's list, nor for a draft whose cloud draft is listed.
+TEST_F(DraftCloudLinksTest, ADraftWhoseCloudDraftTheServerNoLongerListsIsUploadedAnew)
+{
+    storeDraft("Alfa");
+    uploadAnswered("Alfa", 61);
+    storeDraft("Beta");
+    uploadAnswered("Beta", 62);
+    const std::vector<DraftCloudLinks::DraftFile> unpaired { { DraftKind::brochure, "Alfa.vdo" }, { DraftKind::brochure, "Beta.vdo" } };
+    const std::map<DraftKind, std::set<std::int64_t>> listed { { DraftKind::brochure, { 62, 7001 } } };
+    EXPECT_FALSE(links.serverListed(listed, unpaired, links.changes() - 1));
+    logIn(network, "token-de-berta", "berta@velko.test");
+    EXPECT_FALSE(links.serverListed({}, unpaired, links.changes()));
+    EXPECT_EQ(storedNumber("Alfa"), 61);
+
+    logIn(network, testsupport::accessToken, "ana@velko.test");
+    EXPECT_TRUE(links.serverListed(listed, unpaired, links.changes()));
+    EXPECT_EQ(storedNumber("Alfa"), std::nullopt);
+    EXPECT_EQ(storedNumber("Beta"), 62);
+    EXPECT_EQ(links.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::pending);
+    const DraftCloudLinks::Batch batch = links.takeBrochureDrafts(2);
+    ASSERT_EQ(batch.drafts.size(), 1u);
+    EXPECT_EQ(batch.drafts[0].order.filename, "Alfa");
+    EXPECT_EQ(batch.drafts[0].order.orderIdentifier, std::nullopt);
 }
 
 }

@@ -68,13 +68,13 @@ protected:
         ASSERT_EQ(outcome.calls, 1);
     }
 
-    void logIn()
+    void logIn(const std::string& user = "demo@velko.test", const std::string& password = "velko-demo")
     {
         Outcome<LoginResult> login;
-        manager->login("demo@velko.test", "velko-demo", std::nullopt, login.success(), login.failure());
+        manager->login(user, password, std::nullopt, login.success(), login.failure());
         finish(login);
         ASSERT_TRUE(login.reply && login.reply->token);
-        manager->setAccessToken(*login.reply->token, "demo@velko.test");
+        manager->setAccessToken(*login.reply->token, user);
         token = *login.reply->token;
     }
 

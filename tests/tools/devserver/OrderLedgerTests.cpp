@@ -68,6 +68,21 @@ protected:
         finish(reply);
         return reply.reply.has_value();
     }
+
+    // The status of a drink-menu upload (save 3) that names the cloud draft `id`.
+    int update(std::int64_t id)
+    {
+        SaveBrochuresOrder order;
+        order.save = NetworkManager::OrderRequestType::saveCloud;
+        order.orderIdentifier = id;
+        order.filename = "Otra";
+        order.menu.orderType = BrochureType::menu;
+        Outcome<NetworkManager::SimpleResponse> reply;
+        manager->saveBrochureOrder<NetworkManager::SimpleResponse>(order, reply.success(), reply.failure());
+        finish(reply);
+        const auto* failed = reply.error ? std::get_if<RequestError>(&*reply.error) : nullptr;
+        return failed ? static_cast<int>(failed->code) : 200;
+    }
 };
 
 TEST_F(OrderLedgerTest, TheListIsFilteredAsAsked)
@@ -111,6 +126,28 @@ TEST_F(OrderLedgerTest, TheListFollowsWhatTheApplicationDoes)
     manager->sendRawOrder("Puerto.vdo", R"({"save":3})", raw.success(), raw.failure());
     finish(raw);
     EXPECT_EQ(server->orders().rawOrders().count("Puerto.vdo"), 1u);
+}
+
+// Each user's orders and cloud drafts are that user's, as on the real server: another user lists
+// none of them, and an update or a delete of one finds no such draft, leaving it as it was. What a
+// user sends is that user's.
+TEST_F(OrderLedgerTest, EachUsersOrdersAreKeptApart)
+{
+    logIn("otra@velko.test", "velko-otra");
+    EXPECT_EQ(list({}), (Orders{"0/0/0"}));
+    EXPECT_EQ(update(7002), 404);
+    EXPECT_FALSE(remove(7002, SectionIdentifier::Brochure{BrochureType::menu}));
+    EXPECT_FALSE(remove(8001, SectionIdentifier::Textile{ApplicationType::textil}));
+    upload(NetworkManager::OrderRequestType::saveCloud, std::nullopt, "Otra");
+    EXPECT_EQ(list({}), (Orders{"1001:12", "0/0/0"}));
+
+    logIn();
+    EXPECT_EQ(list({}), (Orders{"7001:2+qr", "7002:12", "7003:9", "7004:8", "t8001:12", "t8002:5", "3/1/1"}));
+    EXPECT_EQ(update(1001), 404);
+    EXPECT_FALSE(remove(1001, SectionIdentifier::Brochure{BrochureType::menu}));
+    // Demo's own update replaces its cloud draft.
+    EXPECT_EQ(update(7002), 200);
+    EXPECT_EQ(list({}), (Orders{"7001:2+qr", "7003:9", "7004:8", "1002:12", "t8001:12", "t8002:5", "3/1/1"}));
 }
 
 TEST_F(OrderLedgerTest, EachListedOrderIsFetchedAsListed)
@@ -286,11 +323,11 @@ TEST(OrderLedgerYearTest, TheCurrentYearFilterKeepsOnlyTheOrdersOfTheClocksYear)
     const std::filesystem::path data = devservertest::sourceDirectory() / "tools" / "devserver" / "data";
     OrderLedger ledger([&](const std::string& name) { return foundation::readFile(data / name); }, [&] { return now; });
     const auto send = [&](long long number) {
-        ledger.uploaded(OrderLedger::Kind::brochure, R"({"save":1,"menu":{"order_type":1,"customer":{"name":"Bar"}}})",
+        ledger.uploaded(OrderLedger::sampleOwner, OrderLedger::Kind::brochure, R"({"save":1,"menu":{"order_type":1,"customer":{"name":"Bar"}}})",
             R"({"order_id":)" + std::to_string(number) + "}");
     };
     const auto listed = [&](const char* currentYear) {
-        const std::string list = ledger.list([&](const std::string& field) { return std::string(field == "current_year" ? currentYear : ""); }).value();
+        const std::string list = ledger.list(OrderLedger::sampleOwner, [&](const std::string& field) { return std::string(field == "current_year" ? currentYear : ""); }).value();
         std::vector<long long> numbers;
         for (long long number : {1001, 1002, 7001, 7003, 7004})
             if (list.find("\"id\":" + std::to_string(number) + ",") != std::string::npos)

@@ -48,7 +48,7 @@ protected:
     std::string records()
     {
         const auto withCloud = [](const std::string& field) { return std::string(field == "cloud" ? "1" : ""); };
-        std::string text = server->orders().list(withCloud).value_or("no list") + "\n" + server->sellingSheets().list().value_or("no sheets")
+        std::string text = server->orders().list(OrderLedger::sampleOwner, withCloud).value_or("no list") + "\n" + server->sellingSheets().list().value_or("no sheets")
             + "\n" + server->activations().answer().value_or("no quota") + "\n";
         for (const auto& [id, comments] : server->orders().claims())
             text += std::to_string(id) + ":" + comments.front() + "\n";
@@ -106,11 +106,20 @@ TEST_F(ServerStateTest, WhatTheApplicationChangedSurvivesARestart)
     ASSERT_TRUE(menu && polos);
     EXPECT_NE(menu->body.find(R"("customer":{"name":"Bar El Sol"})"), std::string::npos) << menu->body;
     EXPECT_NE(polos->body.find(R"("customer":{"name":"Bar Mar"})"), std::string::npos) << polos->body;
-    const std::string list = server->orders().list([](const std::string&) { return std::string(); }).value_or("");
+    const std::string list = server->orders().list(OrderLedger::sampleOwner, [](const std::string&) { return std::string(); }).value_or("");
     EXPECT_NE(list.find(server->baseURL() + "/cdn/pedidos/7001.pdf"), std::string::npos);
     // Five orders were numbered before the restart (1001 to 1005); the next is 1006.
     EXPECT_EQ(send("POST", urls.saveOrderURL, R"({"save":1,"menu":{"order_type":1,"customer":{"name":"Bar Nuevo"}}})"), 200);
     EXPECT_NE(records().find(R"({"id":1006,)"), std::string::npos);
+
+    // Each order stays its user's: another user's cloud draft is that user's after a restart too.
+    logIn("otra@velko.test", "velko-otra");
+    EXPECT_EQ(send("POST", urls.saveOrderURL, R"({"save":3,"name_archive_tablet":"De otra","menu":{"order_type":1,"customer":{"name":"Bar Otro"}}})"), 200);
+    stopServer();
+    startServer();
+    const auto withCloud = [](const std::string& field) { return std::string(field == "cloud" ? "1" : ""); };
+    EXPECT_NE(server->orders().list("otra@velko.test", withCloud).value_or("").find("De otra"), std::string::npos);
+    EXPECT_EQ(server->orders().list(OrderLedger::sampleOwner, withCloud).value_or("").find("De otra"), std::string::npos);
 }
 
 // A file the server cannot read as its records, or cannot write to, stops the start with the

@@ -1,0 +1,62 @@
+#pragma once
+// What the keys typed at a terminal make of one command line, with the keys a terminal user
+// expects: Left and Right (Ctrl-B, Ctrl-F) move the cursor, Home and End (Ctrl-A, Ctrl-E) go to the
+// line's ends, Backspace and Delete erase a character, Ctrl-K to the end, Ctrl-U to the start,
+// Ctrl-W a word, Up and Down bring back the lines entered earlier, Tab completes the word (see
+// complete), Ctrl-D on an empty line ends the input; other control keys and escape sequences do
+// nothing. What the terminal marks as pasted is text, its line ends ending lines. Nothing of the
+// terminal itself: the bytes come from ConsoleInput.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui::console {
+
+class LineEditor {
+public:
+    // cursorReport: the terminal said where its cursor is (reportedColumn).
+    enum class Step { editing, entered, endOfInput, complete, cursorReport };
+
+    Step take(char byte);
+    // Whether the last key taken is an ESC that may still start a sequence: over a slow link the
+    // rest of it (an arrow, the terminal's answer) may come in a read of its own, a moment later.
+    bool holdsLoneEscape() const { return escape_ == Escape::started; }
+    // The keys that came together end here: an Escape that ends them is the key alone, not the start
+    // of a sequence, so that it does not take the next key with it.
+    void endOfKeys();
+    // The line as typed so far, or as entered, and the cursor's place in it (in bytes).
+    const std::string& text() const { return text_; }
+    std::size_t cursor() const { return cursor_; }
+    // The column of the terminal's last answer to where its cursor is, from 1.
+    std::size_t reportedColumn() const { return reportedColumn_; }
+    void clear();
+    // Tab: the word before the cursor grows to the one candidate that starts with it (and a blank
+    // after it), or to what all those that do start with. Answers them when it could add nothing
+    // and there are several, for the person to see.
+    std::vector<std::string> complete(const std::vector<std::string>& candidates);
+
+private:
+    enum class Escape { none, started, controlSequence, singleShift };
+    // Up (-1) or Down (+1) through the lines entered earlier.
+    void recall(int step);
+    Step key(unsigned char finalByte);
+    Step enter();
+    Step takePasted(char byte);
+    void insert(std::string_view bytes);
+    std::size_t previousCharacter() const;
+    std::size_t nextCharacter() const;
+    std::string text_;
+    std::size_t cursor_ = 0;
+    Escape escape_ = Escape::none;
+    std::string parameters_;      // of the control sequence being read
+    bool pasting_ = false;        // between the terminal's paste marks
+    std::size_t endMarkSeen_ = 0; // bytes of the paste's end mark read, held
+    bool afterReturn_ = false;    // the last byte was a carriage return that ended a line
+    std::size_t reportedColumn_ = 0;
+    std::vector<std::string> history_;
+    std::size_t recalled_ = 0;   // the entry shown; history_.size(): the line being typed
+    std::string typed_;          // the line being typed, kept while an earlier one is shown
+};
+
+}
