@@ -165,7 +165,7 @@ DeletionOutcome deletionOutcome(const NetworkError* error)
     if (request && request->kind == RequestError::Kind::status) {
         if (request->code == 404)
             return DeletionOutcome::settled;
-        if (request->code == 401)
+        if (refusesTheSession(request->code))
             return DeletionOutcome::waitsForLogin;
     }
     return DeletionOutcome::stillOwed;
