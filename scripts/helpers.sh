@@ -141,3 +141,24 @@ secret_service_on_session_bus() {
     string:org.freedesktop.secrets 2>/dev/null) || return 1
   [[ $reply == *"boolean true"* ]]
 }
+
+# After a ctest run in the build folder BUILD that failed: the whole output of each test that
+# failed, under its name, and then their names; so that why a test failed is the last thing shown,
+# not a log to look for. ctest keeps both in its Testing/Temporary folder.
+show_failed_tests() {
+  local temporary=$1/Testing/Temporary entry name names=()
+  [[ -s $temporary/LastTestsFailed.log && -f $temporary/LastTest.log ]] || return 0
+  while IFS= read -r entry; do
+    name=${entry#*:}
+    names+=("$name")
+    printf '\n=== Salida de %s (falló):\n' "$name"
+    # The test's block: "N/M Test: NAME", then after "Output:" and a rule, its output up to the end mark.
+    awk -v test="$name" '
+      !block && index($0, " Test: ") && substr($0, index($0, " Test: ") + 7) == test { block = 1; next }
+      block == 1 && $0 == "Output:" { block = 2; getline; next }
+      block == 2 && $0 == "<end of output>" { exit }
+      block == 2 { print }
+    ' "$temporary/LastTest.log"
+  done <"$temporary/LastTestsFailed.log"
+  printf '\n=== Fallaron: %s (su salida, arriba; entera en %s)\n' "${names[*]}" "$temporary/LastTest.log"
+}

@@ -38,14 +38,14 @@ wait_for() {
   done
 }
 
-# Ends the script as failed: the script's name and MESSAGE, then what velko wrote to $work/out and
-# $work/err.
+# Ends the script as failed: what velko wrote to $work/out and $work/err, then the script's name and
+# MESSAGE, last, where a long output leaves it seen.
 fail_showing_output() {
-  echo "$(basename "$0" .sh): $1" >&2
   echo "--- salida de velko:" >&2
   cat "$work/out" >&2 || true
   echo "--- errores de velko:" >&2
   cat "$work/err" >&2 || true
+  echo "$(basename "$0" .sh): $1" >&2
   exit 1
 }
 
