@@ -299,7 +299,7 @@ bool deleteDocumentsFile(std::string_view fileName)
         error = std::make_error_code(std::errc::no_such_file_or_directory);
     if (!error)
         return true;
-    std::clog << "Error occurred when deleting file \"file://" << path.string() << "\": \"" << error.message()
+    std::clog << "Error occurred when deleting file \"file://" << path.string() << "\": \"" << foundation::describeFileError(error)
               << "\"." << std::endl;
     return false;
 }
