@@ -304,6 +304,18 @@ bool deleteDocumentsFile(std::string_view fileName)
     return false;
 }
 
+void deleteAutosave()
+{
+    const auto folder = foundation::documentsDirectory();
+    if (folder.empty())
+        return;
+    std::error_code error;
+    // A file that cannot even be looked at is tried, so that why it cannot be removed is said.
+    if (std::filesystem::symlink_status(folder / temporalBrochureFileName, error).type() == std::filesystem::file_type::not_found)
+        return;
+    deleteDocumentsFile(temporalBrochureFileName);
+}
+
 // --- Catalogue-checked selections ----------------------------------------------------------------
 
 bool BrochureIntermediateData::setSelectedLanguages(std::int64_t main, std::optional<std::int64_t> secondary)

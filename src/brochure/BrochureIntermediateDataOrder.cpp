@@ -264,7 +264,7 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::orderToPrintAs(Broch
 
 void BrochureIntermediateData::load(const SaveBrochuresOrder& order)
 {
-    deleteDocumentsFile(temporalBrochureFileName);
+    deleteAutosave();
     fill(order);
 }
 
