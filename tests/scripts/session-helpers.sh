@@ -27,17 +27,6 @@ export VELKO_RESOURCES=$root/resources HOME=$work/user
 unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR VELKO_HOME
 mkdir -m 700 "$work/user"
 
-# Waits, at most SECONDS, until the command (COMMAND...) holds; false when it did not.
-wait_for() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.2
-  done
-}
-
 # Ends the script as failed: what velko wrote to $work/out and $work/err, then the script's name and
 # MESSAGE, last, where a long output leaves it seen.
 fail_showing_output() {
@@ -108,7 +97,7 @@ open_shell() {
 # until the shell's prompt is back.
 start_and_stop_velko() {
   terminal_keys "$1"$'\r'
-  wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+  wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
   terminal_keys 'sho'
   wait_for 30 screen_has 'velko> sho' || fail "no se vio lo tecleado"
   terminal send-keys C-z

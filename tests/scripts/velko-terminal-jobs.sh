@@ -34,7 +34,7 @@ ends_showing() {
 velko_in_window() {
   close_terminal_window
   open_terminal_window "bash -c 'trap : INT; $run_velko; echo velko terminó con \$?; sleep 600'"
-  wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+  wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
 }
 velko_in_window
 terminal_keys $'quit\r'
@@ -59,7 +59,7 @@ wait_for 30 screen_row 'vuelta-5' || fail "el intérprete no siguió tras termin
 # --- velko | tee: keys typed while it ends are told, and dropped before the shell reads them ---
 open_shell
 terminal_keys "$run_velko | tee $work/tee.log"$'\r'
-wait_for 120 screen_has "velko: escribe una orden" || fail "velko | tee no arrancó (¿la carpeta del dispositivo sigue tomada?)"
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko | tee no arrancó (¿la carpeta del dispositivo sigue tomada?)"
 terminal_keys $'type emailTextField demo@velko.test\rtype passwordTextField velko-demo\rtap loginButton\rquit\r'
 wait_for 120 screen_has 'Esperando a que termine lo que va camino del servidor' ||
   fail "velko | tee no esperó al inicio de sesión en camino"
@@ -97,7 +97,7 @@ held_login_server
 mkdir -m 700 "$work/home-quit"
 close_terminal_window
 open_terminal_window "bash -c 'trap : INT; $(run_on home-quit); echo velko terminó con \$?; sleep 600'"
-wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
 login_refused_later
 terminal_keys $'quit\r'
 wait_for 60 screen_has 'Esperando a que termine lo que va camino del servidor' || fail "quit no esperó al inicio de sesión"
@@ -116,7 +116,7 @@ held_login_server
 mkdir -m 700 "$work/home-tee"
 open_shell
 terminal_keys "$(run_on home-tee) | tee $work/tee2.log"$'\r'
-wait_for 120 screen_has "velko: escribe una orden" || fail "velko | tee no arrancó"
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko | tee no arrancó"
 login_refused_later
 terminal send-keys C-c
 wait_for 60 screen_has 'Esperando a que termine lo que va camino del servidor' ||
@@ -132,7 +132,7 @@ server_pid=
 mkdir -m 700 "$work/home-cont"
 close_terminal_window
 open_terminal_window "$(run_on home-cont); sleep 600"
-wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
 terminal_keys 'show ema'
 wait_for 30 screen_row 'velko> show ema' || fail "no se vio lo tecleado"
 kill -CONT "$(velko_pid "$work/home-cont")"
@@ -151,7 +151,7 @@ held_login_server
 mkdir -m 700 "$work/home-bg"
 open_shell
 terminal_keys "$(run_on home-bg)"$'\r'
-wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
 login_refused_later
 terminal_keys 'sho'
 wait_for 30 screen_row 'velko> sho' || fail "no se vio lo tecleado"

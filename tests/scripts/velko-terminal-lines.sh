@@ -28,7 +28,7 @@ start_devserver "$devserver" --port 0 --data "$work/data" --fail loginURL=delay:
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
 mkdir -m 700 "$work/home"
 open_terminal_window "$velko --home $work/home --config $work/NetworkConfiguration.plist; sleep 600"
-wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
 
 # --- A line written while a command is half typed ---
 terminal_keys $'type emailTextField demo@velko.test\rtype passwordTextField velko-demo\rtap loginButton\r'
