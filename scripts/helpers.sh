@@ -101,6 +101,15 @@ wait_for() {
   done
 }
 
+# grep -q at the end of a pipeline (grep_all [OPTION...] PATTERN): the whole input is read before
+# the answer, so that what writes into the pipe is never cut off by a match found early, which
+# under pipefail fails the pipeline that found it (as soon as the writer is slower than grep).
+grep_all() {
+  local input
+  input=$(cat)
+  grep -q "$@" <<<"$input"
+}
+
 # How long a program or a server may take to start before it is taken for hung.
 start_bound=120
 

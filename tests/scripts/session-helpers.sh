@@ -76,8 +76,8 @@ close_terminal_window() {
 
 # What the window shows: whether it holds TEXT, whether one of its rows is TEXT, and the rows from
 # the last one that holds FROM on (all of them while none does).
-screen_has() { terminal_screen | grep -qF -- "$1"; }
-screen_row() { terminal_screen | grep -qxF -- "$1"; }
+screen_has() { terminal_screen | grep_all -F -- "$1"; }
+screen_row() { terminal_screen | grep_all -xF -- "$1"; }
 screen_since() { terminal_screen | awk -v from="$1" 'index($0, from) { rows = "" } { rows = rows $0 "\n" } END { printf "%s", rows }'; }
 
 # The process id of the velko that runs on the device folder HOME, and whether none does.

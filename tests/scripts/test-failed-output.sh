@@ -29,7 +29,7 @@ status=0
 ((status != 0)) || fail "la prueba que falla no falló"
 
 show_failed_tests "$work/build" >"$work/shown"
-sed -n '/^=== Salida de falla /,/^=== /p' "$work/shown" | grep -qxF 'falla: el motivo' || fail "no se mostró el motivo bajo el nombre de la prueba"
+sed -n '/^=== Salida de falla /,/^=== /p' "$work/shown" | grep_all -xF 'falla: el motivo' || fail "no se mostró el motivo bajo el nombre de la prueba"
 grep -qxF 3000 "$work/shown" || fail "no se mostró la salida entera"
 ! grep -qF 'no debe verse' "$work/shown" || fail "se mostró la salida de una prueba que pasó"
 [[ $(tail -n1 "$work/shown") == '=== Fallaron: falla '* ]] || fail "la última línea no nombra la prueba que falló"

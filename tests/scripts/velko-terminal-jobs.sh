@@ -168,21 +168,21 @@ stop_process "$server_pid"
 server_pid=
 wait_for 60 screen_has 'Alerta «' || fail "velko en segundo plano no siguió con su trabajo (la alerta no llegó)"
 screen_has '$ echo HOLA' || fail "velko en segundo plano borró la línea del intérprete"
-! screen_since '$ bg' | grep -qF 'velko> ' || fail "velko en segundo plano dibujó su línea en la del intérprete"
+! screen_since '$ bg' | grep_all -F 'velko> ' || fail "velko en segundo plano dibujó su línea en la del intérprete"
 terminal_keys $'\r'
 wait_for 30 screen_row 'HOLA' || fail "el intérprete no ejecutó su línea"
 terminal_keys $'jobs\r'
-running_job() { screen_since '$ jobs' | grep -qF 'Running'; }
+running_job() { screen_since '$ jobs' | grep_all -F 'Running'; }
 wait_for 30 running_job || fail "velko en segundo plano se detuvo (leyó del terminal)"
 terminal_keys $'fg\r'
-redrawn_after_fg() { screen_has '$ fg' && screen_since '$ fg' | grep -qxF 'velko> sho'; }
+redrawn_after_fg() { screen_has '$ fg' && screen_since '$ fg' | grep_all -xF 'velko> sho'; }
 wait_for 30 redrawn_after_fg || fail "fg no volvió a mostrar el indicador y lo tecleado"
 # The terminal is velko's again, with its settings, not the shell's: it edits the line itself.
 terminal_keys $'\x01X'
 wait_for 30 screen_row 'velko> Xsho' || fail "tras fg velko no editaba la línea (el terminal seguía como lo deja el intérprete)"
 terminal send-keys BSpace C-e
 terminal_keys $'w\r'
-shown_after_fg() { screen_since '$ fg' | grep -qF 'Pantalla LoginViewController'; }
+shown_after_fg() { screen_since '$ fg' | grep_all -F 'Pantalla LoginViewController'; }
 wait_for 30 shown_after_fg || fail "la orden completada tras fg no se cumplió"
 terminal_keys $'quit\r'
 wait_for 60 velko_gone "$work/home-bg" || fail "quit no terminó velko tras fg"

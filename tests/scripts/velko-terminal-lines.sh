@@ -71,7 +71,7 @@ wait_for 30 screen_has "# 日日日日日日日日日日" || fail "no se vio la 
 terminal_keys $'\e[A'   # Up: the earlier line in its place
 recalled() { [[ $(last_row) == 'velko> show notificationsView' ]]; }
 wait_for 30 recalled || fail "la flecha arriba no trajo la línea anterior"
-! screen_since 'Label versionLabel «v 1.0.0.1»' | grep -qF '日' || fail "quedó una copia de la línea de caracteres anchos"
+! screen_since 'Label versionLabel «v 1.0.0.1»' | grep_all -F '日' || fail "quedó una copia de la línea de caracteres anchos"
 terminal_keys $'\x15'
 
 # --- Lines pasted at once: each answer under its own line ---
