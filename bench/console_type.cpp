@@ -2,7 +2,7 @@
 // must not grow with the text already in the field, so that a long paste takes time in proportion
 // to its length. Each run types the same keys at the end of a field that already holds from
 // 100 to 160,000 characters; the time per key should be the same whatever the field holds (the
-// complexity reported is against that length, expected constant).
+// complexity is fitted against that length, and should come out constant).
 #include <memory>
 #include <string>
 
@@ -38,7 +38,7 @@ void BM_KeysIntoFieldHolding(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * keysTyped));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_KeysIntoFieldHolding)->Arg(100)->Arg(10000)->Arg(40000)->Arg(160000)->Complexity(benchmark::o1);
+BENCHMARK(BM_KeysIntoFieldHolding)->Arg(100)->Arg(10000)->Arg(40000)->Arg(160000)->Complexity();
 
 }
 

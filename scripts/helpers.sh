@@ -87,31 +87,61 @@ stop_process() {
   wait "$1" 2>/dev/null || true
 }
 
+# Waits until the command (COMMAND...) holds, at most SECONDS; false when it did not. Every wait of
+# the scripts and their tests goes through it: what is waited for is what the step means (a line
+# printed, a process gone), and SECONDS a bound that only a hang reaches, since a loaded machine may
+# take many times as long as an idle one.
+wait_for() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+# grep -q at the end of a pipeline (grep_all [OPTION...] PATTERN): the whole input is read before
+# the answer, so that what writes into the pipe is never cut off by a match found early, which
+# under pipefail fails the pipeline that found it (as soon as the writer is slower than grep).
+grep_all() {
+  local input
+  input=$(cat)
+  grep -q "$@" <<<"$input"
+}
+
+# How long a program or a server may take to start before it is taken for hung.
+start_bound=120
+
+# Whether a process (PID) has ended.
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
+
 # Starts the local server (DEVSERVER [OPTION...]) with its port written to $work/port, its
 # property list to $work/NetworkConfiguration.plist and its log to $work/devserver.log, and waits
 # until it listens. Sets server_pid; answers false, with server_pid empty, when it did not start,
 # and server_status then holds its exit status (3: the port was taken; 4: another server keeps its
-# records in the same --state file). Neither Ctrl-C, Ctrl-\ nor a hang-up stops the server: it is
-# stopped by its process id once the application has ended, which may still wait for its answers.
+# records in the same --state file), or why it was given up in $work/devserver.log. Neither
+# Ctrl-C, Ctrl-\ nor a hang-up stops the server: it is stopped by its process id once the
+# application has ended, which may still wait for its answers.
 server_pid=
 server_status=0
+server_printed_or_ended() { [[ -s $work/port ]] || process_gone "$server_pid"; }
 start_devserver() {
+  # A port line left by an earlier server of the same folder must not pass for this one's.
+  rm -f "$work/port"
   (
     trap '' INT QUIT HUP
     exec "$1" --plist "$work/NetworkConfiguration.plist" "${@:2}" </dev/null >"$work/port" 2>"$work/devserver.log"
   ) &
   server_pid=$!
   server_status=0
-  # The server prints its port alone on its first line once it listens; anything else there is
-  # no server.
-  for _ in $(seq 100); do
-    if [[ -s $work/port ]]; then
-      [[ $(head -n1 "$work/port") =~ ^[0-9]+$ ]] && return 0
-      break
-    fi
-    kill -0 "$server_pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  # The server prints its port alone on its first line once it listens, whole and at once (one
+  # write); anything else there is no server.
+  if wait_for "$start_bound" server_printed_or_ended; then
+    [[ $(head -n1 "$work/port") =~ ^[0-9]+$ ]] && return 0
+  else
+    echo "el servidor local no escuchaba tras $start_bound s: se da por colgado" >>"$work/devserver.log"
+  fi
   kill -TERM "$server_pid" 2>/dev/null || true
   wait "$server_pid" 2>/dev/null || server_status=$?
   server_pid=
@@ -140,4 +170,25 @@ secret_service_on_session_bus() {
     --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner \
     string:org.freedesktop.secrets 2>/dev/null) || return 1
   [[ $reply == *"boolean true"* ]]
+}
+
+# After a ctest run in the build folder BUILD that failed: the whole output of each test that
+# failed, under its name, and then their names; so that why a test failed is the last thing shown,
+# not a log to look for. ctest keeps both in its Testing/Temporary folder.
+show_failed_tests() {
+  local temporary=$1/Testing/Temporary entry name names=()
+  [[ -s $temporary/LastTestsFailed.log && -f $temporary/LastTest.log ]] || return 0
+  while IFS= read -r entry; do
+    name=${entry#*:}
+    names+=("$name")
+    printf '\n=== Salida de %s (falló):\n' "$name"
+    # The test's block: "N/M Test: NAME", then after "Output:" and a rule, its output up to the end mark.
+    awk -v test="$name" '
+      !block && index($0, " Test: ") && substr($0, index($0, " Test: ") + 7) == test { block = 1; next }
+      block == 1 && $0 == "Output:" { block = 2; getline; next }
+      block == 2 && $0 == "<end of output>" { exit }
+      block == 2 { print }
+    ' "$temporary/LastTest.log"
+  done <"$temporary/LastTestsFailed.log"
+  printf '\n=== Fallaron: %s (su salida, arriba; entera en %s)\n' "${names[*]}" "$temporary/LastTest.log"
 }

@@ -40,7 +40,7 @@ public:
             options.anchorsMatchLines = true;
             found = patterns_.emplace(pattern, text::RegularExpression::make(pattern, options)).first;
             if (!found->second)
-                std::clog << "The attribute format \"" << pattern << "\" is not a valid regular expression; values are not checked against it"
+                std::clog << "El formato de atributo «" << pattern << "» no es una expresión regular válida: sus valores no se comprueban"
                           << std::endl;
         }
         return found->second ? &*found->second : nullptr;

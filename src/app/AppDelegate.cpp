@@ -21,7 +21,6 @@
 #include "platform/services/CrashReporter.h"
 #include "platform/services/ImageCache.h"
 #include "ui/PDFCacheManager.h"
-#include "ui/Presenters.h"
 
 namespace {
 
@@ -41,14 +40,6 @@ constexpr ScreenOfIndex screensByIndex[] = {
     {AppDelegate::launchStoryboard, AppDelegate::launchIdentifier},
     {AppDelegate::mainStoryboard, AppDelegate::allOrdersIdentifier},
 };
-
-// The server answered the login and refused it (a password changed since it was remembered),
-// rather than failing to answer it.
-bool refusesTheLogin(const NetworkError& error)
-{
-    const auto* request = std::get_if<RequestError>(&error);
-    return request && request->kind == RequestError::Kind::status && request->code == 401;
-}
 
 std::string describeUserInfoValue(const services::UserInfoValue& value)
 {
@@ -268,23 +259,12 @@ void AppDelegate::reloginAtLaunch(const std::string& userName, const std::string
             if (auto self = weak.lock())
                 self->didReloginAtLaunch(result);
         },
-        [weak](const NetworkError& error, const ServerMessages& messages) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            if (refusesTheLogin(error))
-                self->didRefuseReloginAtLaunch(error, messages);
-            else
+        // Whatever the failure, a refusal of a password changed since included: the stored session,
+        // with the stored token, and no message.
+        [weak](const NetworkError&, const ServerMessages&) {
+            if (auto self = weak.lock())
                 self->showStoredSessionOrLogin();
         });
-}
-
-void AppDelegate::didRefuseReloginAtLaunch(const NetworkError& error, const ServerMessages& messages)
-{
-    // The stored session is the one the server refuses: the login screen says why, as a login typed
-    // there would.
-    if (std::shared_ptr<ui::ViewController> login = showLoginAtLaunch())
-        handleServerError(*login, nullptr, error, messages, true, "Incidencia");
 }
 
 void AppDelegate::didReloginAtLaunch(const LoginResult& result)
@@ -297,20 +277,8 @@ void AppDelegate::didReloginAtLaunch(const LoginResult& result)
 
 void AppDelegate::showStoredSessionOrLogin()
 {
-    if (AppSingleton::shared().restoreStoredSession())
-        setRootViewController(instantiate(mainStoryboard, mainNavigationIdentifier));
-    else
-        showLoginAtLaunch();
-}
-
-std::shared_ptr<ui::ViewController> AppDelegate::showLoginAtLaunch()
-{
-    // A start that ends on the login screen has no session: nothing goes with the stored token
-    // until the user logs in.
-    networkManager_.clearAccessToken();
-    std::shared_ptr<ui::ViewController> login = instantiate(mainStoryboard, loginNavigationIdentifier);
-    setRootViewController(login);
-    return login;
+    const bool restored = AppSingleton::shared().restoreStoredSession();
+    setRootViewController(instantiate(mainStoryboard, restored ? mainNavigationIdentifier : loginNavigationIdentifier));
 }
 
 void AppDelegate::setRootViewController(std::shared_ptr<ui::ViewController> screen)

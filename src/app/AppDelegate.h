@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "network/NetworkError.h"
 #include "platform/net/NetworkMonitor.h"
 #include "platform/services/PushMessaging.h"
 #include "platform/services/UserNotificationCenter.h"
@@ -73,11 +72,7 @@ public:
     void chooseInitialScreen();
     void reloginAtLaunch(const std::string& userName, const std::string& password);
     void didReloginAtLaunch(const LoginResult& result);
-    // The server refused the remembered login: the login screen, with the server's reason.
-    void didRefuseReloginAtLaunch(const NetworkError& error, const ServerMessages& messages);
     void showStoredSessionOrLogin();
-    // The login screen at the end of the start, without the stored session's token; answers it.
-    std::shared_ptr<ui::ViewController> showLoginAtLaunch();
 
     // Makes the screen the window's root; an existing root fades out over it for 1.0 s.
     void setRootViewController(std::shared_ptr<ui::ViewController> screen);

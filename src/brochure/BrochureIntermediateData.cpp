@@ -288,9 +288,21 @@ bool deleteDocumentsFile(std::string_view fileName)
         error = std::make_error_code(std::errc::no_such_file_or_directory);
     if (!error)
         return true;
-    std::clog << "Error occurred when deleting file \"file://" << path.string() << "\": \"" << error.message()
+    std::clog << "Error occurred when deleting file \"file://" << path.string() << "\": \"" << foundation::describeFileError(error)
               << "\"." << std::endl;
     return false;
+}
+
+void deleteAutosave()
+{
+    const auto folder = foundation::documentsDirectory();
+    if (folder.empty())
+        return;
+    std::error_code error;
+    // A file that cannot even be looked at is tried, so that why it cannot be removed is said.
+    if (std::filesystem::symlink_status(folder / temporalBrochureFileName, error).type() == std::filesystem::file_type::not_found)
+        return;
+    deleteDocumentsFile(temporalBrochureFileName);
 }
 
 // --- Catalogue-checked selections ----------------------------------------------------------------

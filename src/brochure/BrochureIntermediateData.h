@@ -291,6 +291,9 @@ private:
 
 // Removes a file of the Documents folder; false (and a console line) when it could not.
 bool deleteDocumentsFile(std::string_view fileName);
+// Removes the drink-menu editor's autosave when there is one: where there is none, nothing is
+// removed and nothing is said.
+void deleteAutosave();
 
 // The net prices of the Documents file "netPrices"; nothing when it is missing or unreadable.
 std::optional<BrochureIntermediateData::NetPrices> loadNetPrices();

@@ -257,7 +257,7 @@ void BrochureIntermediateData::setCustomer(Customer customer)
 
 void BrochureIntermediateData::load(const SaveBrochuresOrder& order)
 {
-    deleteDocumentsFile(temporalBrochureFileName);
+    deleteAutosave();
     fill(order);
 }
 

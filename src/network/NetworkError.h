@@ -49,6 +49,13 @@ SendOutcome sendOutcome(const NetworkError& error);
 // connection): what waits for the network may wait for it.
 bool foundNoWayToTheServer(const NetworkError& error);
 
+// The status by which the server refuses the session a request went with: its token, or a login's
+// password.
+constexpr bool refusesTheSession(std::int64_t statusCode)
+{
+    return statusCode == 401;
+}
+
 // What a reply that carries "errors" reports, with the flattened messages; its description is
 // what the user reads when the server named no field.
 RequestError refusalError();

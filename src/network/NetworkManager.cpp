@@ -327,7 +327,7 @@ void NetworkManager::should(const net::Response& failedAttempt, net::RetryCallba
         callback(true, tooManyRequestsDelay);
         return;
     }
-    if (status != 401) {
+    if (!refusesTheSession(status)) {
         // No reply at all (status 0) or any other refusal ends the request.
         callback(false, 0.0);
         return;
@@ -446,7 +446,7 @@ void NetworkManager::send(Outgoing outgoing, ReplyDecoder decoder, FailureComple
             FinishedRequest finished;
             finished.body = std::move(response.body);
             if (response.error) {
-                if (response.statusCode == 401)
+                if (refusesTheSession(response.statusCode))
                     noteRefusedSession(response.request);
                 finished.error = requestError(*response.error, response.statusCode);
                 handleResponse(finished, nullptr, failure);

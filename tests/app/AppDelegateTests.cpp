@@ -125,7 +125,6 @@ struct StartupCase {
     std::size_t logins;
     bool preferenceAfter;
     int needToUpdateResources;
-    const char* alert;   // the one alert shown, or none
 };
 
 class StartupTest : public AppDelegateTest, public testing::WithParamInterface<StartupCase> { };
@@ -154,10 +153,7 @@ TEST_P(StartupTest, ChoosesTheFirstScreen)
     EXPECT_EQ(rootIdentifier(*delegate), c.shown.back());
     EXPECT_EQ(preference(loadIntoInitialViewController), c.preferenceAfter);
     EXPECT_EQ(posted[NotificationName::NeedToUpdateResources], c.needToUpdateResources);
-    if (c.alert)
-        EXPECT_EQ(ui::AlertController::history(), std::vector<std::string>{c.alert});
-    else
-        EXPECT_TRUE(ui::AlertController::history().empty()) << ui::AlertController::history().front();
+    EXPECT_TRUE(ui::AlertController::history().empty()) << ui::AlertController::history().front();
 
     const auto logins = loginsReceived();
     ASSERT_EQ(logins.size(), c.logins);
@@ -166,12 +162,11 @@ TEST_P(StartupTest, ChoosesTheFirstScreen)
         EXPECT_EQ(field(logins[0], "password"), "stored-password");
         EXPECT_FALSE(has(logins[0], "token"));
     }
-    if (c.preference && c.credentials == Stored::login && c.shown.back() == mainNavigation) {
-        // The stored token is the bearer token, before and after a re-login.
+    if (c.preference && c.credentials == Stored::login) {
+        // The stored token is the bearer token, before and after a re-login, accepted or not.
         EXPECT_EQ(manager.accessToken(), "stored-token");
         EXPECT_EQ(manager.accessTokenAccount(), "ana@bar.es");
-    } else if (c.shown.back() == loginNavigation) {
-        // On the login screen nothing goes with a session.
+    } else {
         EXPECT_FALSE(manager.hasAccessToken());
     }
     const auto& loginResult = AppSingleton::shared().loginResult;
@@ -182,24 +177,22 @@ TEST_P(StartupTest, ChoosesTheFirstScreen)
     }
 }
 
-constexpr const char* refused = "Incidencia | Credenciales incorrectas | Aceptar";
-
 INSTANTIATE_TEST_SUITE_P(AppDelegate, StartupTest,
     testing::Values(
-        StartupCase{"PreferenceOff", false, Stored::login, true, false, true, true, 200, {loginNavigation}, 0, false, 0, nullptr},
-        StartupCase{"NoCredentials", true, Stored::nothing, true, false, true, true, 200, {loginNavigation}, 0, false, 0, nullptr},
+        StartupCase{"PreferenceOff", false, Stored::login, true, false, true, true, 200, {loginNavigation}, 0, false, 0},
+        StartupCase{"NoCredentials", true, Stored::nothing, true, false, true, true, 200, {loginNavigation}, 0, false, 0},
         // Logged out, then logged in by the link, which keeps no password: nothing to log in with.
-        StartupCase{"AccountWithoutPassword", true, Stored::accountOnly, true, false, true, true, 200, {loginNavigation}, 0, false, 0, nullptr},
-        StartupCase{"AccountWithoutPasswordOffline", true, Stored::accountOnly, false, false, true, true, 200, {loginNavigation}, 0, false, 0, nullptr},
-        StartupCase{"OfflineWithBothFiles", true, Stored::login, false, false, true, true, 200, {mainNavigation}, 0, true, 0, nullptr},
-        StartupCase{"OfflineWithoutCatalogue", true, Stored::login, false, false, true, false, 200, {loginNavigation}, 0, true, 0, nullptr},
-        StartupCase{"DevelopmentSwitchSkipsTheRelogin", true, Stored::login, true, true, true, true, 200, {launchScreen, mainNavigation}, 0, true, 0, nullptr},
-        StartupCase{"ReloginAccepted", true, Stored::login, true, false, true, true, 200, {launchScreen, mainNavigation}, 1, true, 1, nullptr},
-        // The server refused the remembered login: its session is no session, whatever is stored.
-        StartupCase{"ReloginRefusedWithBothFiles", true, Stored::login, true, false, true, true, 401, {launchScreen, loginNavigation}, 1, true, 0, refused},
-        StartupCase{"ReloginRefusedWithoutFiles", true, Stored::login, true, false, false, false, 401, {launchScreen, loginNavigation}, 1, true, 0, refused},
-        // A server that fails to answer refuses nothing: the stored session opens, as offline.
-        StartupCase{"ReloginFailedWithBothFiles", true, Stored::login, true, false, true, true, 500, {launchScreen, mainNavigation}, 1, true, 0, nullptr}),
+        StartupCase{"AccountWithoutPassword", true, Stored::accountOnly, true, false, true, true, 200, {loginNavigation}, 0, false, 0},
+        StartupCase{"AccountWithoutPasswordOffline", true, Stored::accountOnly, false, false, true, true, 200, {loginNavigation}, 0, false, 0},
+        StartupCase{"OfflineWithBothFiles", true, Stored::login, false, false, true, true, 200, {mainNavigation}, 0, true, 0},
+        StartupCase{"OfflineWithoutCatalogue", true, Stored::login, false, false, true, false, 200, {loginNavigation}, 0, true, 0},
+        StartupCase{"DevelopmentSwitchSkipsTheRelogin", true, Stored::login, true, true, true, true, 200, {launchScreen, mainNavigation}, 0, true, 0},
+        StartupCase{"ReloginAccepted", true, Stored::login, true, false, true, true, 200, {launchScreen, mainNavigation}, 1, true, 1},
+        // A refused re-login (a password changed since) opens the stored session as any failure does,
+        // without a word.
+        StartupCase{"ReloginRefusedWithBothFiles", true, Stored::login, true, false, true, true, 401, {launchScreen, mainNavigation}, 1, true, 0},
+        StartupCase{"ReloginRefusedWithoutFiles", true, Stored::login, true, false, false, false, 401, {launchScreen, loginNavigation}, 1, true, 0},
+        StartupCase{"ReloginFailedWithBothFiles", true, Stored::login, true, false, true, true, 500, {launchScreen, mainNavigation}, 1, true, 0}),
     [](const testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
 
 // Writes that the end of the process cut short leave temporary files; the start-up sweeps every

@@ -353,6 +353,24 @@ TEST_F(DraftTest, StoredDraftReadsBackIntoTheSameOrder)
     EXPECT_EQ(encoded(*again.makeOrder(RequestType::saveCloud, false)), encoded(*written));
 }
 
+// Opening a stored order with no autosave on the device has nothing to remove, and so nothing to
+// say; an autosave that cannot be removed is still told of.
+TEST_F(DraftTest, LoadSpeaksOfTheAutosaveOnlyWhenItCannotBeRemoved)
+{
+    SaveBrochuresOrder order;
+    order.menu.orderType = BrochureType::beverage;
+    testing::internal::CaptureStderr();
+    Draft().load(order);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    const auto autosave = foundation::documentsDirectory() / "temporalBrochure";
+    std::filesystem::create_directories(autosave / "dentro");
+    testing::internal::CaptureStderr();
+    Draft().load(order);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(log.starts_with("Error occurred when deleting file \"file://" + autosave.string())) << log;
+}
+
 TEST_F(DraftTest, LoadRestoresOnlyWhatTheCatalogueStillOffers)
 {
     ASSERT_TRUE(foundation::writeFileAtomically(foundation::documentsDirectory() / "temporalBrochure", "{}", false));

@@ -62,12 +62,17 @@ TEST_F(DraftTest, ReplacingTheSharedDraftLeavesAHeldDraftWorking)
     EXPECT_EQ(held->fileName, "Bar Sol");
 }
 
+// A failure is logged with the error described as the device describes it, in Spanish.
 TEST_F(DraftTest, DeleteDocumentsFileRemovesOnceThenFails)
 {
     writeDocumentsFile("temporalBrochure", "{}");
     EXPECT_TRUE(deleteDocumentsFile("temporalBrochure"));
     EXPECT_FALSE(std::filesystem::exists(foundation::documentsDirectory() / "temporalBrochure"));
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(deleteDocumentsFile("temporalBrochure"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "Error occurred when deleting file \"file://" + (foundation::documentsDirectory() / "temporalBrochure").string()
+            + "\": \"No existe el fichero o el directorio\".\n");
     EXPECT_FALSE(deleteDocumentsFile("../QZLOGINRESULT"));
 }
 

@@ -159,6 +159,28 @@ TEST_F(TokenRenewal, RefusedRenewalLoginFailsTheWaitingRequests)
     EXPECT_EQ(manager.accessToken(), oldToken);
 }
 
+// A login refused (a password typed wrong) while a token is set says nothing of that token's
+// session; a request the server refuses with the token, with nothing to renew it with, does,
+// until the next token.
+TEST_F(TokenRenewal, OnlyARefusalOfTheTokenMarksTheSessionRefused)
+{
+    server.reply("POST", "/loginURL", 401, R"({"msg":"Credenciales no válidas"})");
+    Outcome<LoginResult> login;
+    manager.login(user, "equivocada", std::nullopt, login.success(), login.failure());
+    finish(login);
+    ASSERT_EQ(server.requestsTo("/loginURL").size(), 1u);
+    EXPECT_EQ(server.requestsTo("/loginURL")[0].header("Authorization"), std::string("Bearer ") + oldToken);
+    EXPECT_FALSE(manager.sessionRefused());
+
+    Outcome<LoginResult> information;
+    manager.getUserInformation(information.success(), information.failure());
+    finish(information);
+    EXPECT_TRUE(manager.sessionRefused());
+
+    manager.setAccessToken(newToken, user);
+    EXPECT_FALSE(manager.sessionRefused());
+}
+
 // A request refused again right after its renewal ends: one renewal per request.
 TEST_F(TokenRenewal, OneRenewalPerRequest)
 {

@@ -27,25 +27,14 @@ export VELKO_RESOURCES=$root/resources HOME=$work/user
 unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR VELKO_HOME
 mkdir -m 700 "$work/user"
 
-# Waits, at most SECONDS, until the command (COMMAND...) holds; false when it did not.
-wait_for() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.2
-  done
-}
-
-# Ends the script as failed: the script's name and MESSAGE, then what velko wrote to $work/out and
-# $work/err.
+# Ends the script as failed: what velko wrote to $work/out and $work/err, then the script's name and
+# MESSAGE, last, where a long output leaves it seen.
 fail_showing_output() {
-  echo "$(basename "$0" .sh): $1" >&2
   echo "--- salida de velko:" >&2
   cat "$work/out" >&2 || true
   echo "--- errores de velko:" >&2
   cat "$work/err" >&2 || true
+  echo "$(basename "$0" .sh): $1" >&2
   exit 1
 }
 
@@ -87,8 +76,8 @@ close_terminal_window() {
 
 # What the window shows: whether it holds TEXT, whether one of its rows is TEXT, and the rows from
 # the last one that holds FROM on (all of them while none does).
-screen_has() { terminal_screen | grep -qF -- "$1"; }
-screen_row() { terminal_screen | grep -qxF -- "$1"; }
+screen_has() { terminal_screen | grep_all -F -- "$1"; }
+screen_row() { terminal_screen | grep_all -xF -- "$1"; }
 screen_since() { terminal_screen | awk -v from="$1" 'index($0, from) { rows = "" } { rows = rows $0 "\n" } END { printf "%s", rows }'; }
 
 # The process id of the velko that runs on the device folder HOME, and whether none does.
@@ -108,7 +97,7 @@ open_shell() {
 # until the shell's prompt is back.
 start_and_stop_velko() {
   terminal_keys "$1"$'\r'
-  wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+  wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
   terminal_keys 'sho'
   wait_for 30 screen_has 'velko> sho' || fail "no se vio lo tecleado"
   terminal send-keys C-z

@@ -54,11 +54,11 @@ wait_for 180 alert_shown || fail "la alerta que abrió la respuesta no se mostr�
 type_lines 'alert Aceptar' 'tap saveOrderButton' 'alert-type Espera' 'alert Guardar' \
   'expect Alerta «El pedido no se puede sincronizar»' 'alert Aceptar'
 arrived() {
-  grep -F '"endpoint":"saveOrderURL"' "$work/record" 2>/dev/null | grep -F '"status":200' | grep -qF '"name_archive_tablet":"Espera"'
+  grep -F '"endpoint":"saveOrderURL"' "$work/record" 2>/dev/null | grep -F '"status":200' | grep_all -F '"name_archive_tablet":"Espera"'
 }
 wait_for 180 arrived || fail "el borrador no llegó al servidor mientras la consola esperaba una orden"
 # The refusal's alert opened within «alert Guardar», and stands under it without being asked for.
-grep -A1 -xF '> alert Guardar' "$work/out" | grep -qxF 'Alerta «El pedido no se puede sincronizar»' ||
+grep -A1 -xF '> alert Guardar' "$work/out" | grep_all -xF 'Alerta «El pedido no se puede sincronizar»' ||
   fail "la alerta del rechazo no se mostró bajo su orden"
 # The notifications the desktop refused are told on the console.
 grep -qF 'Local notification: Borrador Encolado' "$work/err" || fail "no se dijo la notificación que el escritorio no tomó"

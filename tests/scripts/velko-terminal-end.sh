@@ -53,10 +53,10 @@ open_shell
 # Ctrl-Z gives the terminal to the shell; fg gives it back with the prompt and the line typed.
 start_and_stop_velko "$velko --home $work/home --config $work/NetworkConfiguration.plist"
 terminal_keys $'fg\r'
-redrawn() { screen_has '$ fg' && screen_since '$ fg' | grep -qxF 'velko> sho'; }
+redrawn() { screen_has '$ fg' && screen_since '$ fg' | grep_all -xF 'velko> sho'; }
 wait_for 30 redrawn || fail "fg no volvió a mostrar el indicador y lo tecleado"
 terminal_keys $'w\r'
-shown_after_fg() { screen_has '$ fg' && screen_since '$ fg' | grep -qF 'Pantalla LoginViewController'; }
+shown_after_fg() { screen_has '$ fg' && screen_since '$ fg' | grep_all -F 'Pantalla LoginViewController'; }
 wait_for 60 shown_after_fg || fail "la orden completada tras fg no se cumplió"
 
 login_and_open_menu
@@ -78,7 +78,7 @@ screen_has 'Local notification: Pedido guardado: Su pedido Cierre se ha sincroni
 screen_has '«echo medio-$((5*11))» no se ejecuta' || fail "la línea a medias no se dijo sin ejecutar"
 wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras velko"
 terminal_keys $'echo fin-$((1+1))\r'
-ended() { terminal_screen | grep -qx 'fin-2'; }
+ended() { terminal_screen | grep_all -x 'fin-2'; }
 wait_for 30 ended || fail "el intérprete no ejecutó lo tecleado después de velko como una línea propia"
 ! screen_has 'fuga-42' || fail "el intérprete ejecutó una línea tecleada en velko"
 ! screen_has 'medio-55' || fail "el intérprete ejecutó lo tecleado a medias en velko"

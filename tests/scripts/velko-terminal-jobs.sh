@@ -34,7 +34,7 @@ ends_showing() {
 velko_in_window() {
   close_terminal_window
   open_terminal_window "bash -c 'trap : INT; $run_velko; echo velko terminó con \$?; sleep 600'"
-  wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+  wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
 }
 velko_in_window
 terminal_keys $'quit\r'
@@ -59,7 +59,7 @@ wait_for 30 screen_row 'vuelta-5' || fail "el intérprete no siguió tras termin
 # --- velko | tee: keys typed while it ends are told, and dropped before the shell reads them ---
 open_shell
 terminal_keys "$run_velko | tee $work/tee.log"$'\r'
-wait_for 120 screen_has "velko: escribe una orden" || fail "velko | tee no arrancó (¿la carpeta del dispositivo sigue tomada?)"
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko | tee no arrancó (¿la carpeta del dispositivo sigue tomada?)"
 terminal_keys $'type emailTextField demo@velko.test\rtype passwordTextField velko-demo\rtap loginButton\rquit\r'
 wait_for 120 screen_has 'Esperando a que termine lo que va camino del servidor' ||
   fail "velko | tee no esperó al inicio de sesión en camino"
@@ -97,7 +97,7 @@ held_login_server
 mkdir -m 700 "$work/home-quit"
 close_terminal_window
 open_terminal_window "bash -c 'trap : INT; $(run_on home-quit); echo velko terminó con \$?; sleep 600'"
-wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
 login_refused_later
 terminal_keys $'quit\r'
 wait_for 60 screen_has 'Esperando a que termine lo que va camino del servidor' || fail "quit no esperó al inicio de sesión"
@@ -116,7 +116,7 @@ held_login_server
 mkdir -m 700 "$work/home-tee"
 open_shell
 terminal_keys "$(run_on home-tee) | tee $work/tee2.log"$'\r'
-wait_for 120 screen_has "velko: escribe una orden" || fail "velko | tee no arrancó"
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko | tee no arrancó"
 login_refused_later
 terminal send-keys C-c
 wait_for 60 screen_has 'Esperando a que termine lo que va camino del servidor' ||
@@ -132,7 +132,7 @@ server_pid=
 mkdir -m 700 "$work/home-cont"
 close_terminal_window
 open_terminal_window "$(run_on home-cont); sleep 600"
-wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
 terminal_keys 'show ema'
 wait_for 30 screen_row 'velko> show ema' || fail "no se vio lo tecleado"
 kill -CONT "$(velko_pid "$work/home-cont")"
@@ -151,7 +151,7 @@ held_login_server
 mkdir -m 700 "$work/home-bg"
 open_shell
 terminal_keys "$(run_on home-bg)"$'\r'
-wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
 login_refused_later
 terminal_keys 'sho'
 wait_for 30 screen_row 'velko> sho' || fail "no se vio lo tecleado"
@@ -168,21 +168,21 @@ stop_process "$server_pid"
 server_pid=
 wait_for 60 screen_has 'Alerta «' || fail "velko en segundo plano no siguió con su trabajo (la alerta no llegó)"
 screen_has '$ echo HOLA' || fail "velko en segundo plano borró la línea del intérprete"
-! screen_since '$ bg' | grep -qF 'velko> ' || fail "velko en segundo plano dibujó su línea en la del intérprete"
+! screen_since '$ bg' | grep_all -F 'velko> ' || fail "velko en segundo plano dibujó su línea en la del intérprete"
 terminal_keys $'\r'
 wait_for 30 screen_row 'HOLA' || fail "el intérprete no ejecutó su línea"
 terminal_keys $'jobs\r'
-running_job() { screen_since '$ jobs' | grep -qF 'Running'; }
+running_job() { screen_since '$ jobs' | grep_all -F 'Running'; }
 wait_for 30 running_job || fail "velko en segundo plano se detuvo (leyó del terminal)"
 terminal_keys $'fg\r'
-redrawn_after_fg() { screen_has '$ fg' && screen_since '$ fg' | grep -qxF 'velko> sho'; }
+redrawn_after_fg() { screen_has '$ fg' && screen_since '$ fg' | grep_all -xF 'velko> sho'; }
 wait_for 30 redrawn_after_fg || fail "fg no volvió a mostrar el indicador y lo tecleado"
 # The terminal is velko's again, with its settings, not the shell's: it edits the line itself.
 terminal_keys $'\x01X'
 wait_for 30 screen_row 'velko> Xsho' || fail "tras fg velko no editaba la línea (el terminal seguía como lo deja el intérprete)"
 terminal send-keys BSpace C-e
 terminal_keys $'w\r'
-shown_after_fg() { screen_since '$ fg' | grep -qF 'Pantalla LoginViewController'; }
+shown_after_fg() { screen_since '$ fg' | grep_all -F 'Pantalla LoginViewController'; }
 wait_for 30 shown_after_fg || fail "la orden completada tras fg no se cumplió"
 terminal_keys $'quit\r'
 wait_for 60 velko_gone "$work/home-bg" || fail "quit no terminó velko tras fg"

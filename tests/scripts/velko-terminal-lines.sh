@@ -28,7 +28,7 @@ start_devserver "$devserver" --port 0 --data "$work/data" --fail loginURL=delay:
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
 mkdir -m 700 "$work/home"
 open_terminal_window "$velko --home $work/home --config $work/NetworkConfiguration.plist; sleep 600"
-wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
 
 # --- A line written while a command is half typed ---
 terminal_keys $'type emailTextField demo@velko.test\rtype passwordTextField velko-demo\rtap loginButton\r'
@@ -71,7 +71,7 @@ wait_for 30 screen_has "# 日日日日日日日日日日" || fail "no se vio la 
 terminal_keys $'\e[A'   # Up: the earlier line in its place
 recalled() { [[ $(last_row) == 'velko> show notificationsView' ]]; }
 wait_for 30 recalled || fail "la flecha arriba no trajo la línea anterior"
-! screen_since 'Label versionLabel «v 1.0.0.1»' | grep -qF '日' || fail "quedó una copia de la línea de caracteres anchos"
+! screen_since 'Label versionLabel «v 1.0.0.1»' | grep_all -F '日' || fail "quedó una copia de la línea de caracteres anchos"
 terminal_keys $'\x15'
 
 # --- Lines pasted at once: each answer under its own line ---

@@ -23,7 +23,7 @@ mkdir -m 700 "$work/home"
 # --- tmux ---
 mkdir -m 700 "$work/home-tmux"
 open_terminal_window "$velko --home $work/home-tmux --config $work/NetworkConfiguration.plist; sleep 600"
-wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en tmux"
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en tmux"
 cs=$(printf 'c%.0s' {1..120})
 terminal_keys "type emailTextField $cs"
 wait_for 30 screen_row "${cs:0:47}" || fail "no se vio lo tecleado en tmux"

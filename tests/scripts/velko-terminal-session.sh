@@ -33,7 +33,7 @@ open_terminal() {
     /dev/null <"$work/keys" >"$work/screen" 2>&1 &
   session_pid=$!
   exec 3>"$work/keys"
-  wait_for 120 shown "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+  wait_for "$start_bound" shown "velko: escribe una orden" || fail "velko no arrancó en el terminal"
 }
 
 close_terminal() {

@@ -18,7 +18,7 @@ start_devserver "$devserver" --port 0 --fail loginURL=delay:600000x1 ||
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
 mkdir -m 700 "$work/home"
 open_terminal_window "$velko --home $work/home --config $work/NetworkConfiguration.plist; sleep 600"
-wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
 terminal_keys $'type emailTextField demo@velko.test\rtype passwordTextField equivocada\rtap loginButton\rwait 600\r'
 wait_for 60 screen_row 'velko> wait 600' || fail "no se vio empezar la espera"
 [[ $(screen_since 'velko> tap loginButton' | sed -n 2p) == 'Esperando al servidor…' ]] ||

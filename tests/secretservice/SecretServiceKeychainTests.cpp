@@ -84,7 +84,7 @@ TEST(SecretServiceKeychainWithoutService, SavingFailsAndIsLogged)
                 && store.find({"https://velko.example/"}).status == Status::unavailable;
             std::exit(unavailable ? 0 : 1);
         },
-        testing::ExitedWithCode(0), "Keychain: the Secret Service could not");
+        testing::ExitedWithCode(0), "Llavero: el Secret Service no pudo");
 }
 
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The local server's command line: --help answers with the usage alone, naming every key --fail
-# takes, and a wrong option stops it at once with status 2 and a line that names what is wrong.
+# takes and sending nobody to the sources, and a wrong option stops it at once with status 2 and a
+# line that names what is wrong.
 # Usage: devserver-options.sh DEVSERVER
 set -euo pipefail
 devserver=$1
@@ -13,6 +14,8 @@ status=0
 [[ $status -eq 0 ]] || { echo "devserver --help salió con $status" >&2; exit 1; }
 grep -q '^uso: devserver' "$work/out" || { echo "devserver --help no mostró el uso" >&2; exit 1; }
 [[ ! -s $work/err ]] || { echo "devserver --help escribió en la salida de errores:" >&2; cat "$work/err" >&2; exit 1; }
+# The help says all a user needs: it sends nobody to the sources.
+! grep -E '\.(h|cpp)\b' "$work/out" >&2 || { echo "devserver --help remite a los fuentes" >&2; exit 1; }
 
 # The keys of --fail are the configuration's endpoints: every key of the bundle's property list but
 # the development switch and the two base addresses. The help names each, and so does the refusal

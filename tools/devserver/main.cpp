@@ -48,8 +48,16 @@ constexpr const char* usageAfterKeys =
     "  --fixture NOMBRE=FICHERO responde con FICHERO de la carpeta de datos donde respondería con\n"
     "                           NOMBRE (catalogue.json=catalogue-large-ids.json). Se puede repetir\n"
     "  --check REGISTRO EXPECTATIVAS\n"
-    "                           comprueba un registro de --record contra expectativas (una por\n"
-    "                           línea, ver DevServer.h); sale con 1 y el motivo si una no se cumple\n"
+    "                           comprueba un registro de --record contra expectativas, una por\n"
+    "                           línea; sale con 1 y el motivo si una no se cumple:\n"
+    "                           PATRÓN (un objeto JSON) la cumple una petición posterior a la que\n"
+    "                           cumplió la línea anterior; N PATRÓN, exactamente N peticiones de\n"
+    "                           todo el registro. Una petición cumple el patrón si tiene cada\n"
+    "                           miembro que nombra, con su valor: los objetos, miembro a miembro;\n"
+    "                           las listas, elemento a elemento y de la misma longitud; \"*\" vale\n"
+    "                           por cualquier valor. Los miembros del registro: method, path,\n"
+    "                           endpoint (la CLAVE), params (contraseñas y tokens como \"***\"),\n"
+    "                           user (de quién era la sesión), json o body, y status\n"
     "  --help                   muestra esta ayuda\n";
 
 // The keys --fail takes, joined by commas, in lines of at most `width` columns after `indent`.

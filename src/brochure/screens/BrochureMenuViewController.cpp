@@ -304,7 +304,7 @@ void BrochureMenuViewController::reset(ui::Button* previous)
 {
     alreadyDismissedPreferredBrandsBanner = false;
     BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
-    deleteDocumentsFile(temporalBrochureFileName);
+    deleteAutosave();
     AppSingleton& singleton = AppSingleton::shared();
     singleton.resettingBrochure = true;
     if (singleton.applicationInformation) {

@@ -50,7 +50,7 @@ ReplyRecorded storeAnswer(const SaveBrochuresOrderResponse& response, RequestTyp
         removeSentOrderFiles(OrderDiskManager::shared(), order);
         // The sent menu is not restored the next time the editor opens.
         if (response.urlOrder)
-            deleteDocumentsFile(temporalBrochureFileName);
+            deleteAutosave();
         return {};
     case RequestType::sendPreview:
         return {};

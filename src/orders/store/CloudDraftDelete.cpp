@@ -76,7 +76,7 @@ CloudDeleteEvent cloudDeleteAnswer(const NetworkError* error)
     if (request && request->kind == RequestError::Kind::status) {
         if (request->code == 404)
             return Event::deleted;
-        if (request->code == 401)
+        if (refusesTheSession(request->code))
             return Event::sessionRefused;
     }
     return sendOutcome(*error) == SendOutcome::unanswered ? Event::unanswered : Event::notDeleted;

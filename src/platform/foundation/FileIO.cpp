@@ -247,6 +247,48 @@ std::string writeFailureCause(const std::error_code& error, std::string_view fol
     return "error de escritura en el dispositivo (" + error.message() + ")";
 }
 
+std::string describeFileError(const std::error_code& error)
+{
+    if (error.category() != std::generic_category() && error.category() != std::system_category())
+        return error.message();
+    switch (error.value()) {
+    case ENOENT:
+        return "No existe el fichero o el directorio";
+    case EACCES:
+        return "Permiso denegado";
+    case EPERM:
+        return "Operación no permitida";
+    case EEXIST:
+        return "El fichero ya existe";
+    case EISDIR:
+        return "Es un directorio";
+    case ENOTDIR:
+        return "No es un directorio";
+    case ENOTEMPTY:
+        return "El directorio no está vacío";
+    case ENOSPC:
+        return "No queda espacio en el dispositivo";
+    case EDQUOT:
+        return "Se ha excedido la cuota de disco";
+    case EFBIG:
+        return "Fichero demasiado grande";
+    case EROFS:
+        return "Sistema de ficheros de solo lectura";
+    case EBUSY:
+        return "Dispositivo o recurso ocupado";
+    case EIO:
+        return "Error de entrada/salida";
+    case EINVAL:
+        return "Argumento no válido";
+    case ENAMETOOLONG:
+        return "Nombre de fichero demasiado largo";
+    case ELOOP:
+        return "Demasiados niveles de enlaces simbólicos";
+    default:
+        return "Error del sistema " + std::to_string(error.value()) + " (" + error.message() + ")";
+    }
+}
+
 std::string WriteResult::cause() const
 {
     return writeFailureCause(error);

@@ -23,6 +23,10 @@ struct WriteResult {
 // goes, for a file outside the device folder ("la carpeta /tmp/registros").
 std::string writeFailureCause(const std::error_code& error, std::string_view folder = "la carpeta del dispositivo");
 
+// A file operation's error described as the device describes it, in its language (Spanish), for the
+// log lines that carry an error's description ("No existe el fichero o el directorio").
+std::string describeFileError(const std::error_code& error);
+
 // Writes to a temporary file in the same folder, flushes it and renames it over `path`, so a
 // reader sees the old content or the new, never a part. On any failure the old file stays.
 // The file is readable and writable by its owner alone, unless `ownerOnly` is false.

@@ -41,8 +41,8 @@ struct Attributes {
 // Reports a failed call once in the log and tells the caller no keychain answered.
 Status failed(GError* error, const char* action)
 {
-    std::clog << "Keychain: the Secret Service could not " << action << ": "
-              << (error && error->message ? error->message : "no answer") << std::endl;
+    std::clog << "Llavero: el Secret Service no pudo " << action << ": "
+              << (error && error->message ? error->message : "no respondió") << std::endl;
     if (error)
         g_error_free(error);
     return Status::unavailable;
@@ -70,7 +70,7 @@ SearchResult search(const Query& query, bool all, bool loadSecrets)
     GList* found = secret_password_searchv_sync(schema(), attributes.table, static_cast<SecretSearchFlags>(flags),
                                                 nullptr, &error);
     if (error)
-        return {failed(error, "search"), {}};
+        return {failed(error, "buscar"), {}};
     SearchResult result;
     for (GList* node = found; node; node = node->next) {
         auto* retrievable = static_cast<SecretRetrievable*>(node->data);
@@ -84,7 +84,7 @@ SearchResult search(const Query& query, bool all, bool loadSecrets)
             SecretValue* value = secret_retrievable_retrieve_secret_sync(retrievable, nullptr, &secretError);
             if (secretError) {
                 g_list_free_full(found, g_object_unref);
-                return {failed(secretError, "read a secret"), {}};
+                return {failed(secretError, "leer un secreto"), {}};
             }
             if (value) {
                 gsize length = 0;
@@ -110,7 +110,7 @@ Status store(const std::string& server, const std::string& account, const std::s
                                                          label.c_str(), value, nullptr, &error);
     secret_value_unref(value);
     if (error || !stored)
-        return failed(error, "store an item");
+        return failed(error, "guardar un elemento");
     return Status::success;
 }
 
@@ -120,7 +120,7 @@ Status clear(const Query& query)
     GError* error = nullptr;
     gboolean removed = secret_password_clearv_sync(schema(), attributes.table, nullptr, &error);
     if (error)
-        return failed(error, "remove an item");
+        return failed(error, "borrar un elemento");
     return removed ? Status::success : Status::itemNotFound;
 }
 

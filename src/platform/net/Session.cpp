@@ -14,6 +14,7 @@
 #include <charconv>
 #include <condition_variable>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -321,10 +322,24 @@ private:
             }
             expireIdleAttempts();
 
-            // Wake often enough while transfers run to notice an idle one.
-            int waitMilliseconds = running_.empty() ? 1000 : 50;
-            curl_multi_poll(multi_, nullptr, 0, waitMilliseconds, nullptr);
+            // Sleeps until a transfer's socket is ready, one of curl's own timers falls due (it
+            // shortens the wait itself), an attempt would pass its time-out, or a start, a cancel
+            // or the end wakes it: without transfers, until then.
+            curl_multi_poll(multi_, nullptr, 0, millisecondsUntilATimeout(), nullptr);
         }
+    }
+
+    // Rounded up, so that the wake finds the attempt past its time-out rather than just short of it.
+    int millisecondsUntilATimeout() const
+    {
+        if (running_.empty())
+            return std::numeric_limits<int>::max();
+        const auto now = std::chrono::steady_clock::now();
+        auto soonest = std::chrono::steady_clock::duration::max();
+        for (const auto& entry : running_)
+            soonest = std::min(soonest, entry.second->lastActivity + entry.second->timeout - now);
+        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(std::max(soonest, std::chrono::steady_clock::duration::zero()));
+        return static_cast<int>(std::min<std::chrono::milliseconds::rep>(milliseconds.count(), std::numeric_limits<int>::max()));
     }
 
     // The time-out counts time without any byte moving, as the platform's request time-out does.

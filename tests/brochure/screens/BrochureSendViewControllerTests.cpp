@@ -680,6 +680,8 @@ TEST_F(SendTest, SaveAsOverAnExistingNameAsksFirst)
     run("alert No");
     EXPECT_EQ(OrderDiskManager::shared().load<SaveBrochuresOrder>("Bar.vdo", Folder::draft), before);
     EXPECT_TRUE(requestsTo("saveOrderURL").empty());
+    // Not kept, yet named: the next send carries the name.
+    EXPECT_EQ(draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, false)->filename, "Bar");
 
     run("tap saveOrderButton");
     run("alert-type Bar");
