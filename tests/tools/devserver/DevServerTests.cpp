@@ -234,7 +234,7 @@ TEST_F(DevServerTest, LoggedInUserGetsEveryFixture)
     manager->getCustomerDataFromPoldCode<Customer>("100300", customers.success(), customers.failure());
     manager->savePromotionOrder(PosterOrder{301, {{1, 82}}}, poster.success(), poster.failure());
     manager->claimOrder(1001, "No llegó", claim.success(), claim.failure());
-    dispatch::runUntilIdle();
+    ASSERT_TRUE(dispatch::runUntilIdle(answerBound));
 
     EXPECT_TRUE(catalogue.reply) << (catalogue.error ? describe(*catalogue.error) : "");
     ASSERT_TRUE(information.reply);
@@ -312,7 +312,7 @@ TEST_F(DevServerTest, OrderFetchesAnswerTheOrderAskedFor)
     Outcome<FetchedOrder> textile;
     manager->getBrochureOrder<FetchedOrder>(1001, brochure.success(), brochure.failure());
     manager->getTextileOrder<FetchedOrder>(2002, textile.success(), textile.failure());
-    dispatch::runUntilIdle();
+    ASSERT_TRUE(dispatch::runUntilIdle(answerBound));
     ASSERT_TRUE(brochure.reply) << (brochure.error ? describe(*brochure.error) : "");
     EXPECT_EQ(brochure.reply->order.id, 1001);
     ASSERT_TRUE(textile.reply) << (textile.error ? describe(*textile.error) : "");

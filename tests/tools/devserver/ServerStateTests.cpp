@@ -30,6 +30,9 @@ protected:
         startServer();
     }
 
+    // The server writes into the state folder until it stops: it stops before the folder goes.
+    ~ServerStateTest() override { stopServer(); }
+
     // A request as the application sends it, with the session of logIn(); the answer's status.
     int send(const std::string& method, const std::string& path, const std::string& body, const char* type = "application/json")
     {
