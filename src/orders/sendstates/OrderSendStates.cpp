@@ -261,6 +261,13 @@ bool holds(const Entry& entry, const OrderDigest& holding)
         || std::ranges::any_of(entry.inFlight, [&](const OrderSendStates::InFlight& send) { return send.holding == holding; });
 }
 
+// The order's latest send that may have placed it was a success the user saw, and none is on its
+// way: it asks only of what its copies held then.
+bool successSeen(const Entry& entry)
+{
+    return entry.state == SendQuestion::placed && entry.successShown && entry.inFlight.empty();
+}
+
 // What the user is asked about an order by what its sends left; none when nothing.
 std::optional<SendState> questionOf(const Entry& entry, const Record& record)
 {
@@ -556,6 +563,22 @@ OrderSendStates::Reading OrderSendStates::stateOf(const OrderKey& key)
     return {questionOf(found != record.entries.end() ? found->second : entryOfUnknownOrder(record, key), record), std::nullopt};
 }
 
+OrderSendStates::OwnSendsReading OrderSendStates::ownSendsOf(const OrderKey& key)
+{
+    const std::lock_guard lock(mutex_);
+    Loaded loaded = load(path());
+    if (loaded.problem && !loaded.problem->mayWrite())
+        return {OwnSends::none, loaded.problem};
+    const Record& record = loaded.record;
+    const auto found = record.entries.find(key);
+    const Entry own = found != record.entries.end() ? found->second : entryOfUnknownOrder(record, key);
+    // Held in an earlier form, whether a send changed what it held cannot be told: any send asks.
+    const bool earlierForm = std::ranges::any_of(own.held, ofEarlierForm) || std::ranges::any_of(own.settledCopies, ofEarlierForm);
+    if (successSeen(own))
+        return {earlierForm ? OwnSends::open : OwnSends::settled, std::nullopt};
+    return {questionOf(own, record) ? OwnSends::open : OwnSends::none, std::nullopt};
+}
+
 OrderSendStates::Reading OrderSendStates::settleOrder(OrderIdentity& order, const OrderDigest& holding)
 {
     const std::lock_guard lock(mutex_);
@@ -565,11 +588,11 @@ OrderSendStates::Reading OrderSendStates::settleOrder(OrderIdentity& order, cons
     const Record& record = loaded.record;
     const auto found = record.entries.find(order.key);
     const Entry own = found != record.entries.end() ? found->second : entryOfUnknownOrder(record, order.key);
-    const bool successSeen = own.state == SendQuestion::placed && own.successShown && own.inFlight.empty();
+    const bool settled = successSeen(own);
     // The order asks of its own sends: one unanswered, or a success the user was not shown; after a
     // success seen, a copy that held this when it came (unchanged since, it is that order), or any
     // copy when what the order held was read in an earlier form (whether it changed cannot be told).
-    const bool asksOfItsOwn = !successSeen
+    const bool asksOfItsOwn = !settled
         || (!holding.empty()
             && (std::ranges::find(own.settledCopies, holding) != own.settledCopies.end()
                 || std::ranges::any_of(own.held, ofEarlierForm) || std::ranges::any_of(own.settledCopies, ofEarlierForm)));
@@ -590,7 +613,7 @@ OrderSendStates::Reading OrderSendStates::settleOrder(OrderIdentity& order, cons
     }
     if (latest)
         return {latest, std::nullopt};
-    if (successSeen)
+    if (settled)
         order.startNewOrder();
     return {};
 }

@@ -220,6 +220,20 @@ public:
     // What the order's own sends leave it asked, whatever it holds.
     Reading stateOf(const OrderKey& key);
 
+    // Where the order's own sends leave a send of it, whatever it holds: what a draft kept under a
+    // name must not be cut from (orders/store/NamedDrafts.h).
+    enum class OwnSends {
+        none,      // none of them may have placed it
+        open,      // one may have, and the user saw no success of it: a send unanswered, on its way,
+                   // placed unseen, or older than a record that was lost: any send of it asks
+        settled,   // placed, and the user saw the success: only what its copies held then asks
+    };
+    struct [[nodiscard]] OwnSendsReading {
+        OwnSends sends = OwnSends::none;
+        std::optional<SendRecordProblem> problem;   // the record cannot serve: `sends` says nothing
+    };
+    OwnSendsReading ownSendsOf(const OrderKey& key);
+
     // The one step before a send to print of `order`, holding `holding`, leaves: by the record alone,
     // what the user is asked first (the order's own send unanswered, or its success not shown; a
     // copy that held this when the success the user saw came; then the latest send of any order, of
