@@ -152,6 +152,57 @@ TEST_F(OrderSendStatesTest, EveryEndFromEveryStateFollowsTheRules)
     }
 }
 
+// An order's own sends are open exactly when a send of it asks whatever it holds, settled when
+// only what its copies held asks and a changed copy is a new order, and none when nothing asks: the
+// one reading a draft kept under a name goes by. From every state by every end, with the success
+// seen or not, a send on its way, and a success held in an earlier form; a record that cannot be
+// read says nothing.
+TEST_F(OrderSendStatesTest, AnOrdersOwnSendsAreOpenExactlyWhenAnyContentOfItAsks)
+{
+    using Own = OrderSendStates::OwnSends;
+    const auto expectAgrees = [](const OrderKey& key) {
+        OrderSendStates states;
+        const OrderSendStates::OwnSendsReading own = states.ownSendsOf(key);
+        ASSERT_FALSE(own.problem);
+        OrderIdentity order;
+        order.key = key;
+        const bool asks = states.settleOrder(order, contentDigest(makeOrderCopy())).state.has_value();
+        EXPECT_EQ(own.sends, asks ? Own::open : order.key == key ? Own::none : Own::settled);
+    };
+    for (const Q from : tableStates) {
+        for (const SendEnd end : allEnds) {
+            for (const bool seen : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "from " << static_cast<int>(from) << " by " << static_cast<int>(end) << (seen ? ", seen" : ""));
+                testsupport::TemporaryFolder device;
+                foundation::setDeviceHome(device.path());
+                OrderSendStates process;
+                bring(process, earlierKey, from);
+                const SendId id = makeSendId();
+                ASSERT_FALSE(process.beginSend(earlierKey, id, secondSend, contentDigest("pizarra")));
+                if (end != SendEnd::processStopped) {
+                    EXPECT_FALSE(process.settleSend(earlierKey, id, secondSend, end));
+                }
+                if (seen)
+                    process.successShown(earlierKey, id, {contentDigest("pizarra")});
+                expectAgrees(earlierKey);
+            }
+        }
+    }
+
+    const OrderKey onItsWay = makeOrderKey();
+    OrderSendStates states;
+    send(states, onItsWay, firstSend, SendEnd::placed);
+    ASSERT_FALSE(states.beginSend(onItsWay, makeSendId(), secondSend, contentDigest("pizarra")));
+    EXPECT_EQ(states.ownSendsOf(onItsWay).sends, Own::open);
+
+    damage(R"({"orders":{"placed":{"state":"placed","time":"13-12-2026 10:15:00","held":["12:3f1a"],"shown":true}}})");
+    expectAgrees("placed");
+    EXPECT_EQ(OrderSendStates().ownSendsOf("placed").sends, Own::open);
+
+    foundation::simulateReadFailure(std::make_error_code(std::errc::io_error));
+    EXPECT_TRUE(OrderSendStates().ownSendsOf("placed").problem);
+}
+
 // A send still out is in flight for this run; one that a stopped run left is unanswered in every
 // respect: a refused resend leaves it unanswered, for this run and the next.
 TEST_F(OrderSendStatesTest, ASendLeftByAStoppedProcessStaysUnanswered)
