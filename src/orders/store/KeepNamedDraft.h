@@ -18,12 +18,10 @@ StoreResult keepNamedDraft(const DraftCloudLinks& links, Editor& editor, Documen
     const OrderDiskManager& store = links.store();
     const std::string fileName = name + "." + std::string(OrderDiskManager::fileExtension);
     kept.filename = name;
-    const OrderIdentity identity = identityKeptAs(store, editor.orderIdentity, kept, name, editor.heldDraftName);
+    const std::optional<OrderIdentity> stored = storedOrderKeptOver(store, kept, name);
+    const OrderIdentity identity = identityKeptAs(store, editor.orderIdentity, kept, name, editor.heldDraftName, stored);
     // The stored draft's cloud draft goes with its file, as the stored draft's order would take it.
-    if (const std::optional<OrderIdentity> stored = storedOrderKeptOver(store, kept, name))
-        setOrderIdentity(kept, *stored);
-    else
-        setOrderIdentity(kept, identity);
+    setOrderIdentity(kept, stored.value_or(identity));
     kept.orderIdentifier = links.numberKeptBySaveAs(fileName, kept, EditorsCloudDraft { editor.orderIdentifier, editor.heldDraftName });
     setOrderIdentity(kept, identity);
     const StoreResult written = overwriting ? store.overwrite(kept, fileName, OrderDiskManager::DirectoryName::draft)

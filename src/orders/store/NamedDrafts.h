@@ -161,12 +161,12 @@ std::optional<OrderIdentity> storedOrderKeptOver(const OrderDiskManager& store, 
 }
 
 // The identity of `kept`, the draft of the editor whose identity is `editor`, kept as `name` in the
-// drafts folder by an editor that holds the named draft `heldName`, as keptAsTable decides.
+// drafts folder by an editor that holds the named draft `heldName`, over the stored draft whose order
+// is `file` (storedOrderKeptOver), as keptAsTable decides.
 template <class Document>
 OrderIdentity identityKeptAs(const OrderDiskManager& store, const OrderIdentity& editor, const Document& kept, std::string_view name,
-    const std::optional<std::string>& heldName)
+    const std::optional<std::string>& heldName, const std::optional<OrderIdentity>& file)
 {
-    const std::optional<OrderIdentity> file = storedOrderKeptOver(store, kept, name);
     const OrderKey editorsOrder = orderKeyOf(kept).value_or(editor.key);
     const KeptName held = !heldName ? KeptName::none : *heldName == name ? KeptName::same : KeptName::other;
     KeptOverFile over = KeptOverFile::none;
@@ -189,4 +189,11 @@ OrderIdentity identityKeptAs(const OrderDiskManager& store, const OrderIdentity&
     }
     }
     return editor;
+}
+
+template <class Document>
+OrderIdentity identityKeptAs(const OrderDiskManager& store, const OrderIdentity& editor, const Document& kept, std::string_view name,
+    const std::optional<std::string>& heldName)
+{
+    return identityKeptAs(store, editor, kept, name, heldName, storedOrderKeptOver(store, kept, name));
 }
