@@ -325,9 +325,10 @@ void AllOrdersManagementViewController::retrieveServerOrders()
         // Unsearched, the answer holds every order and cloud draft of the user.
         const bool whole = norvatoToFilter.empty() && localNameToFilter.empty();
         networkManager_.getOrderList<OrderList>(norvatoToFilter, localNameToFilter, 0, 0, 0, true,
-            [self, request, whole, changes = links_.changes()](const OrderList& answer) {
+            [self, request, whole, changes = links_.changes(), account = networkManager_.accessTokenAccount()](const OrderList& answer) {
                 if (request != self->lastFullListRequest_)
                     return;
+                self->listAccount_ = account;
                 self->applyMergedList(answer, request == self->lastListRequest_);
                 if (whole)
                     self->noteCloudDraftsListed(answer, changes);

@@ -279,7 +279,7 @@ TEST_F(AllOrdersTest, AListMergedAfterAReplyNumberedADraftPairsIt)
     storeOrder("Copia Puerto", brochureDocument("Taberna del Puerto"), Folder::draft);
     auto upload = links->beginUpload({ DraftKind::brochure, "Copia Puerto.vdo",
         store->loadWithIdentity<SaveBrochuresOrder>("Copia Puerto.vdo", Folder::draft)->version(),
-        SectionIdentifier::Brochure { BrochureType::beer } });
+        SectionIdentifier::Brochure { BrochureType::beer } }).upload;
     ASSERT_TRUE(upload);
     replyWithList({brochureRecord(1001, 12, R"(,"name_archive_tablet":"Copia Puerto","pdv":"Taberna del Puerto")")});
     open();
