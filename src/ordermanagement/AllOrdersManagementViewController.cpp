@@ -556,6 +556,8 @@ std::shared_ptr<ui::TableViewCell> AllOrdersManagementViewController::draftCell(
     cell->sendButton->setHidden(!waiting);
     cell->editButton->setHidden(waiting);
     cell->fileNameLabel->setText(row->filename.empty() ? "(Sin nombre)" : nameBeforeFirstDot(row->filename));
+    cell->cloudNoteLabel->setText(row->replacedInCloud ? "Sustituido en la nube por otra versión" : "");
+    cell->cloudNoteLabel->setHidden(!row->replacedInCloud);
     for (const auto* button : {&cell->deleteButton, &cell->sendButton, &cell->editButton})
         (*button)->setTag(indexPath.row);
     return cell;
