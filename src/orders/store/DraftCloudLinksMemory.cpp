@@ -2,9 +2,9 @@
 // for, with what the device's note kept, and moved by the table's events, whose cells' consequences
 // are carried out here and nowhere else.
 #include <algorithm>
+#include <iostream>
 #include <iterator>
 #include <ranges>
-#include <iostream>
 
 #include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/DraftCloudLinksCore.h"
