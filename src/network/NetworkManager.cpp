@@ -200,6 +200,17 @@ std::optional<std::string> NetworkManager::accessTokenAccount() const
     return accessTokenAccount_;
 }
 
+bool NetworkManager::sessionMayGoFor(const std::optional<std::string>& user) const
+{
+    std::lock_guard lock(accessTokenMutex_);
+    return sessionMayGoForLocked(user);
+}
+
+bool NetworkManager::sessionMayGoForLocked(const std::optional<std::string>& user) const
+{
+    return !user || accessTokenAccount_ == user;
+}
+
 void NetworkManager::setAccessToken(std::string token, std::string account)
 {
     std::vector<TokenWaiter> waiters;
@@ -310,7 +321,7 @@ void NetworkManager::adapt(net::Request& request) const
     // Made under one user's session, it goes with that user's only: after a logout it waits for
     // nobody else's login (an upload that waited for the network, say).
     if (const std::optional<std::uint64_t> identifier = requestIdentifier(request)) {
-        if (const auto made = requestAccounts_.find(*identifier); made != requestAccounts_.end() && accessTokenAccount_ != made->second) {
+        if (const auto made = requestAccounts_.find(*identifier); made != requestAccounts_.end() && !sessionMayGoForLocked(made->second)) {
             request.withheld = true;
             return;
         }
@@ -352,7 +363,7 @@ void NetworkManager::should(const net::Response& failedAttempt, net::RetryCallba
         std::lock_guard lock(accessTokenMutex_);
         currentToken = accessToken_;
         if (const auto made = requestAccounts_.find(*identifier); made != requestAccounts_.end())
-            sameUser = accessTokenAccount_ == made->second;
+            sameUser = sessionMayGoForLocked(made->second);
     }
     if (bearerToken(failedAttempt.request) != currentToken) {
         callback(sameUser, 0.0);

@@ -113,6 +113,10 @@ public:
     // as that account.
     std::string accessToken() const;
     std::optional<std::string> accessTokenAccount() const;
+    // Whether a request for `user` may go with the session there is now. A request goes only with
+    // the session of its user: the one whose session it was made under, or the one whose cloud draft
+    // it is about. One for nobody known goes with whichever there is.
+    bool sessionMayGoFor(const std::optional<std::string>& user) const;
     void setAccessToken(std::string token, std::string account);
     void clearAccessToken();
     bool hasAccessToken() const;
@@ -373,6 +377,8 @@ private:
     };
 
     std::shared_ptr<net::Session> sessionManager() const;
+    // Under accessTokenMutex_.
+    bool sessionMayGoForLocked(const std::optional<std::string>& user) const;
 
     NetworkConfiguration networkConfiguration_;
     AuthManager& authManager_;

@@ -325,9 +325,10 @@ void AllOrdersManagementViewController::retrieveServerOrders()
         // Unsearched, the answer holds every order and cloud draft of the user.
         const bool whole = norvatoToFilter.empty() && localNameToFilter.empty();
         networkManager_.getOrderList<OrderList>(norvatoToFilter, localNameToFilter, 0, 0, 0, true,
-            [self, request, whole, changes = links_.changes()](const OrderList& answer) {
+            [self, request, whole, changes = links_.changes(), account = networkManager_.accessTokenAccount()](const OrderList& answer) {
                 if (request != self->lastFullListRequest_)
                     return;
+                self->listAccount_ = account;
                 self->applyMergedList(answer, request == self->lastListRequest_);
                 if (whole)
                     self->noteCloudDraftsListed(answer, changes);
@@ -555,6 +556,8 @@ std::shared_ptr<ui::TableViewCell> AllOrdersManagementViewController::draftCell(
     cell->sendButton->setHidden(!waiting);
     cell->editButton->setHidden(waiting);
     cell->fileNameLabel->setText(row->filename.empty() ? "(Sin nombre)" : nameBeforeFirstDot(row->filename));
+    cell->cloudNoteLabel->setText(row->replacedInCloud ? "Sustituido en la nube por otra versión" : "");
+    cell->cloudNoteLabel->setHidden(!row->replacedInCloud);
     for (const auto* button : {&cell->deleteButton, &cell->sendButton, &cell->editButton})
         (*button)->setTag(indexPath.row);
     return cell;

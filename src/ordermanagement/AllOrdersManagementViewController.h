@@ -157,6 +157,8 @@ private:
     void textileDownloadFailed(const NetworkError& error, const ServerMessages& messages, const DraftOrderRow& row);
     void openTextileOffline(const DraftOrderRow& row);
     void showNeedsConnection();
+    // The cloud draft of a row of the list, opened from the cloud, is the list's user's.
+    void noteOpenedFromTheCloud(const DraftOrderRow& row);
 
     // Deleting.
     void confirmDraftDeletion(ui::AlertController& alert, int buttonIndex, std::size_t position, const DraftOrderRow& row);
@@ -164,10 +166,13 @@ private:
     // one, and a cloud draft an update replaced is the one that took its place.
     DraftOrderRow draftAsItIsNow(const DraftOrderRow& row) const;
     // `draft` as it is now, `listed` the row the user chose: the server holds it and cannot be asked
-    // (listed as a local draft, the server took it since, and there is no network; or no answer
-    // came to its delete): its file goes, and the delete of its cloud draft is owed. `deleteLeft`: that
-    // delete left and got no answer, and is owed already.
-    void deleteOwingCloudDelete(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed, bool deleteLeft = false);
+    // (listed as a local draft, the server took it since, and there is no network): its file goes,
+    // and the delete of its cloud draft is owed.
+    void deleteOwingCloudDelete(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed);
+    // The same once the cloud links owe the delete themselves (it got no answer, or it is another
+    // user's): only the file goes. `notKept`: why the delete owed lives only while the process does.
+    void removeFileOfOwedDelete(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed,
+        const std::optional<NoteFailure>& notKept);
     // How a cloud draft's delete ended once its alerts were answered; none without network.
     using CloudDeleteEnded = std::function<void(const std::optional<DraftCloudLinks::UserDeleteOutcome>&)>;
     // deleteCloudDraft: the cloud links send and judge it, and this screen shows how it ended.
@@ -217,8 +222,10 @@ private:
     const OrderDiskManager& store_;
     // What the cloud links had told when the stored rows were read.
     std::uint64_t storedRowsReadAt_ = 0;
-    // The latest whole list the server answered, which the stored rows read again merge with.
+    // The latest whole list the server answered, which the stored rows read again merge with, and
+    // the user whose session it was asked with: its cloud drafts are that user's.
     std::optional<OrderList> lastList_;
+    std::optional<std::string> listAccount_;
     std::function<void()> scheduleBrochuresSync_;
     bool observingReloadOrders_ = false;
     std::shared_ptr<SyncHelpView> syncHelpView_;

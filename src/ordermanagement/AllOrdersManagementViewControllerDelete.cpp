@@ -129,7 +129,7 @@ void AllOrdersManagementViewController::confirmDraftDeletion(ui::AlertController
 }
 
 void AllOrdersManagementViewController::deleteOwingCloudDelete(const DraftOrderRow& draft, std::size_t position,
-    const DraftOrderRow& listed, bool deleteLeft)
+    const DraftOrderRow& listed)
 {
     // Its file goes, and its cloud draft is deleted by the background task once the server can be
     // asked.
@@ -140,10 +140,20 @@ void AllOrdersManagementViewController::deleteOwingCloudDelete(const DraftOrderR
         if (!owed.kept)
             showPlainAlert("Borrador no borrado en la nube",
                 "El pedido se ha borrado del dispositivo, pero " + cloudDeleteNotKeptText(owed.cause));
-    } else if (id && deleteLeft) {
-        // The server may have deleted its cloud draft: the next start removes the file the disk keeps.
+    }
+    removeDraftRow(deleted, position, listed, listed.syncState);
+}
+
+void AllOrdersManagementViewController::removeFileOfOwedDelete(const DraftOrderRow& draft, std::size_t position,
+    const DraftOrderRow& listed, const std::optional<NoteFailure>& notKept)
+{
+    const bool deleted = deleteStoredFile(draft);
+    // Kept by the disk, the file goes at the next start; nothing uploads it meanwhile.
+    if (!deleted) {
         if (const std::optional<DraftCloudLinks::DraftFile> file = draftFileOf(draft))
             links_.draftNotRemoved(*file);
+    } else if (notKept) {
+        showPlainAlert("Borrador no borrado en la nube", "El pedido se ha borrado del dispositivo, pero " + cloudDeleteNotKeptText(*notKept));
     }
     removeDraftRow(deleted, position, listed, listed.syncState);
 }
@@ -184,13 +194,12 @@ void AllOrdersManagementViewController::serverDraftDeleteEnded(const DraftOrderR
             "Este borrador se ha enviado a imprimir y puede que ya sea el pedido realizado, así que no se borra en la nube.");
         return;
     case End::anotherUsers:
-        // Its delete goes with the session of the user whose upload made it, as one without network.
+        // Its delete is owed for the session of the user whose cloud draft it is, as one without
+        // network: the draft the device holds goes now.
         if (draft.state) {
-            deleteOwingCloudDelete(draft, position, listed);
+            removeFileOfOwedDelete(draft, position, listed, outcome->noteFailure);
             return;
         }
-        if (const std::optional<std::int64_t> id = serverIdentifier(draft))
-            links_.oweCloudDelete(*id, cloudSection(draft), draft.filename);
         showPlainAlert("Borrador no borrado en la nube",
             "Este borrador en la nube es de otro usuario: se borrará cuando ese usuario inicie sesión en este dispositivo.");
         return;
@@ -199,13 +208,12 @@ void AllOrdersManagementViewController::serverDraftDeleteEnded(const DraftOrderR
         // draft the device holds is deleted too, and the delete of its cloud draft stays owed. Kept,
         // it would stand for a cloud draft that may be no more. A cloud draft alone stays listed,
         // until a list shows whether it is still there.
-        if (draft.state) {
-            deleteOwingCloudDelete(draft, position, listed, true);
-            return;
-        }
-        if (const std::optional<std::int64_t> id = serverIdentifier(draft))
-            links_.oweCloudDelete(*id, cloudSection(draft), draft.filename);
-        removeDraftRow(false, position, listed, draft.syncState);
+        if (draft.state)
+            removeFileOfOwedDelete(draft, position, listed, std::nullopt);
+        else
+            removeDraftRow(false, position, listed, draft.syncState);
+        // The user has chosen to work on: the background task sends the delete owed again.
+        rescheduleBrochuresSync();
         return;
     case End::notNoted:
     case End::notDeleted:
@@ -259,8 +267,8 @@ void AllOrdersManagementViewController::showCloudDraftDeleteEnd(const DraftCloud
     case End::notNoted:
         setVeilHidden(true);
         showPlainAlert("Borrador no borrado en la nube",
-            "No se ha podido anotar en el dispositivo que este borrador se borra en la nube (" + noteFailureCause(outcome.noteFailure)
-                + "), así que no se ha borrado.",
+            "No se ha podido anotar en el dispositivo que este borrador se borra en la nube ("
+                + noteFailureCause(outcome.noteFailure.value_or(NoteFailure {})) + "), así que no se ha borrado.",
             [ended, outcome] { ended(outcome); });
         return;
     case End::notDeleted:

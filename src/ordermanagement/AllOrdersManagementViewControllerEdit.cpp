@@ -180,6 +180,7 @@ void AllOrdersManagementViewController::editDownloadedBrochure(const RetrieveBro
         return;
     }
     handOverStoredIdentity(*document, row, draftsOrderList, &DraftOrderRow::brochureOrder, brochureServerKind);
+    noteOpenedFromTheCloud(row);
     BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
     draft.load(*document);
     draft.sourceIdentifier = document->sourceIdentifier;
@@ -222,7 +223,20 @@ void AllOrdersManagementViewController::editDownloadedTextile(const RetrieveText
     if (const auto* textile = row.sectionIdentifier.as<SectionIdentifier::Textile>())
         document.orderInformation.applicationType = textile->type;
     handOverStoredIdentity(document, row, draftsOrderList, &DraftOrderRow::textileOrder, textileServerKind);
+    noteOpenedFromTheCloud(row);
     openStoredTextile(document, heldDraftNameOf(row));
+}
+
+void AllOrdersManagementViewController::noteOpenedFromTheCloud(const DraftOrderRow& row)
+{
+    // A draft of the device says whose its cloud draft is itself.
+    if (row.syncState != OrderSyncState::cloud || !listAccount_)
+        return;
+    if (row.brochureServerOrder)
+        links_.openedFromTheCloud(row.brochureServerOrder->id, SectionIdentifier::Brochure { row.brochureServerOrder->typeId }, *listAccount_);
+    else if (row.textileServerOrder)
+        links_.openedFromTheCloud(row.textileServerOrder->id, SectionIdentifier::Textile { row.textileServerOrder->applicationType },
+            *listAccount_);
 }
 
 void AllOrdersManagementViewController::textileDownloadFailed(const NetworkError& error, const ServerMessages& messages,

@@ -52,6 +52,7 @@ void appendStoredRows(const DraftCloudLinks& links, Folder folder, std::vector<D
         row.state = folder;
         // A cloud draft holds a stored draft's version only once a reply said so.
         row.serverHoldsStoredVersion = serverHoldsSavedVersion(held);
+        row.cloudDraftGone = held == DraftSyncState::localOnly;
         // The day the draft was made: every write replaces the file, and with it the file's own date.
         row.date = stored->created.value_or(file.creationDate);
         row.syncState = folderState(folder);

@@ -36,6 +36,11 @@ struct DraftOrderRow {
     // For a row made from a file: the device knows that the server holds the version saved in it.
     // Only a row that says so pairs (mayPairWithCloudDraft).
     bool serverHoldsStoredVersion = false;
+    // For a row made from a file: its cloud draft went from elsewhere (replaced or deleted from
+    // another device), and it is a draft of the device only; and the list holds a cloud draft of the
+    // same kind under its name, which took its place.
+    bool cloudDraftGone = false;
+    bool replacedInCloud = false;
 };
 
 // The kind of draft the row is of; none for a row of a section no draft is of (never built).

@@ -62,8 +62,20 @@ MergedOrderList mergeOrderList(std::vector<DraftOrderRow> rows, const OrderList&
     // Appending must not move the rows already there.
     rows.reserve(rows.size() + brochureOrders.size() + textileOrders.size());
     // The brochure cloud rows come before the textile ones.
+    const std::size_t storedRows = rows.size();
     merged.sentBrochureOrders = splitSent(brochureOrders, rows);
     merged.sentTextileOrders = splitSent(textileOrders, rows);
+    // A draft of the device whose cloud draft went from elsewhere says so when the list holds the one
+    // that took its place: a cloud draft of its kind under its name.
+    for (std::size_t stored = 0; stored < storedRows; ++stored) {
+        DraftOrderRow& row = rows[stored];
+        if (!row.cloudDraftGone || !row.state)
+            continue;
+        const std::string name = storedOrderName(row.filename);
+        row.replacedInCloud = std::any_of(rows.begin() + static_cast<std::ptrdiff_t>(storedRows), rows.end(), [&](const DraftOrderRow& cloud) {
+            return cloud.sectionIdentifier == row.sectionIdentifier && cloud.filename == name;
+        });
+    }
 
     // The rows stay in place while the lists point into them; only the kept ones move out after.
     const DraftLookupLists lists(brochureOrders, textileOrders, rows);

@@ -32,6 +32,8 @@ SavedOrdersCell::SavedOrdersCell()
     sendButton = button(content, "sendButton", "Enviar", 240);
     editButton = button(content, "editButton", "Editar", 330);
     deleteButton = button(content, "deleteButton", "Borrar", 420);
+    cloudNoteLabel = place<ui::Label>(content, "cloudNoteLabel", {40, 55, 190, 20});
+    cloudNoteLabel->setHidden(true);
 }
 
 SentOrdersCell::SentOrdersCell()

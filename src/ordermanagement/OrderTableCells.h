@@ -17,6 +17,8 @@ public:
     ui::Outlet<ui::Button> sendButton;
     ui::Outlet<ui::Button> editButton;
     ui::Outlet<ui::Button> deleteButton;
+    // Shown on a draft of the device whose cloud draft another version took the place of.
+    ui::Outlet<ui::Label> cloudNoteLabel;
 };
 
 // A row of the sent-orders table ("SentOrderCellIdentifier"); its order number is the preview button.

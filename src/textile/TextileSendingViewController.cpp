@@ -353,20 +353,22 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
     if (mode == OrderRequestType::saveCloud && request.filename) {
         const std::string fileName = *request.filename + "." + std::string(OrderDiskManager::fileExtension);
         if (const auto linked = links.load<SaveTextileOrder>(fileName)) {
-            upload = links.beginUpload({ DraftKind::textile, fileName, linked->stored.version(), cloudSectionOf(request) });
-            // Another upload of the file is still on its way: this version stays on the device.
-            if (!upload) {
-                showMessage("Guardado sólo localmente", "Su pedido se encuentra guardado en local, pero no se ha podido sincronizar.");
-                return;
-            }
-            request.orderIdentifier = upload->numberToSendWith();
-            draft->orderIdentifier = request.orderIdentifier;
+            DraftCloudLinks::BegunUpload begun
+                = links.beginUpload({ DraftKind::textile, fileName, linked->stored.version(), cloudSectionOf(request) });
             // Another user's cloud draft is updated with that user's session only.
-            if (upload->waitsForItsUser()) {
-                upload->endedWithoutNumber();
+            if (begun.leaving.waitsForItsUser) {
+                draft->orderIdentifier = begun.leaving.number;
                 showMessage("Guardado sólo localmente", anotherUsersCloudDraftSavedText);
                 return;
             }
+            // Another upload of the file is still on its way: this version stays on the device.
+            if (!begun.upload) {
+                showMessage("Guardado sólo localmente", "Su pedido se encuentra guardado en local, pero no se ha podido sincronizar.");
+                return;
+            }
+            upload = std::move(begun.upload);
+            request.orderIdentifier = begun.leaving.number;
+            draft->orderIdentifier = request.orderIdentifier;
         }
     }
     std::weak_ptr<TextileSendingViewController> weak = weakSelf();

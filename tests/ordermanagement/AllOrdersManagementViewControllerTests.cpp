@@ -270,6 +270,60 @@ TEST_F(AllOrdersTest, SearchSendsTheTextsAsTypedAndKeepsThemForLaterRequests)
     EXPECT_EQ(listRequests().back()[1].second, "");
 }
 
+// A searched list holds only what the search found, never every cloud draft of the user: Ana's
+// synchronised drafts of other bars stay synchronised (not taken for drafts whose cloud draft went
+// from elsewhere). Only the whole list tells that one is gone: the draft is then listed as the
+// device's own, and the cloud draft of its name that took its place is said so on its row.
+TEST_F(AllOrdersTest, ASearchedListIsNeverTakenAsTheWholeList)
+{
+    manager.setAccessToken("token-de-ana", "ana@velko.test");
+    storeOrder("Puerto", brochureDocument("Taberna del Puerto"), Folder::draft);
+    storeOrder("Sol", brochureDocument("Bar El Sol"), Folder::draft);
+    for (const auto& [name, number] : { std::pair<std::string, std::int64_t> { "Puerto", 1002 }, { "Sol", 1003 } }) {
+        auto upload = links->beginUpload({ DraftKind::brochure, name + ".vdo",
+            store->loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->version(),
+            SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+        ASSERT_TRUE(upload);
+        ASSERT_TRUE(upload->replied(number).written);
+    }
+    const std::string puerto = brochureRecord(1002, 12, R"(,"name_archive_tablet":"Puerto","pdv":"Taberna del Puerto")");
+    const std::string sol = brochureRecord(1003, 12, R"(,"name_archive_tablet":"Sol","pdv":"Bar El Sol")");
+    replyWithList({ puerto, sol });
+    AllOrdersManagementViewController& screen = open();
+    EXPECT_EQ(drafts().size(), 2u);
+
+    replyWithList({ puerto });
+    run("type localNameSearchTextField Puerto");
+    run("tap searchButton");
+    EXPECT_EQ(links->state({ DraftKind::brochure, "Sol.vdo" }), DraftSyncState::synchronised);
+    EXPECT_EQ(store->load<SaveBrochuresOrder>("Sol.vdo", Folder::draft)->orderIdentifier, 1003);
+    run("clear localNameSearchTextField");
+    replyWithList({ puerto, sol });
+    run("tap searchButton");
+    std::vector<std::string> rows = drafts();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string> {
+                        "Puerto | Carta de cervezas | Taberna del Puerto | Sincronizado | Editar,Borrar",
+                        "Sol | Carta de cervezas | Bar El Sol | Sincronizado | Editar,Borrar",
+                    }));
+
+    // The whole list: "Sol" was replaced elsewhere by 1004 under its name.
+    replyWithList({ puerto, brochureRecord(1004, 12, R"(,"name_archive_tablet":"Sol","pdv":"Bar El Sol")") });
+    run("tap searchButton");
+    EXPECT_EQ(links->state({ DraftKind::brochure, "Sol.vdo" }), DraftSyncState::localOnly);
+    rows = drafts();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string> {
+                        "Puerto | Carta de cervezas | Taberna del Puerto | Sincronizado | Editar,Borrar",
+                        "Sol | Carta de cervezas | Bar El Sol | En la nube | Editar,Borrar",
+                        "Sol | Carta de cervezas | Bar El Sol | Guardado local | Editar,Borrar",
+                    }));
+    const auto local = std::ranges::find_if(screen.draftsOrderList, [](const DraftOrderRow& row) { return row.state.has_value() && row.filename == "Sol.vdo"; });
+    ASSERT_NE(local, screen.draftsOrderList.end());
+    EXPECT_TRUE(local->replacedInCloud);
+    EXPECT_TRUE(links->takeBrochureDrafts(2).drafts.empty());
+}
+
 // A draft copied on the screen goes to the cloud with the background task; the server's list names
 // its cloud draft before the reply's number reached the file. Once it has, the next list the screen
 // merges (a search) reads the file again: one synchronised row, not a local draft beside its own
@@ -279,7 +333,7 @@ TEST_F(AllOrdersTest, AListMergedAfterAReplyNumberedADraftPairsIt)
     storeOrder("Copia Puerto", brochureDocument("Taberna del Puerto"), Folder::draft);
     auto upload = links->beginUpload({ DraftKind::brochure, "Copia Puerto.vdo",
         store->loadWithIdentity<SaveBrochuresOrder>("Copia Puerto.vdo", Folder::draft)->version(),
-        SectionIdentifier::Brochure { BrochureType::beer } });
+        SectionIdentifier::Brochure { BrochureType::beer } }).upload;
     ASSERT_TRUE(upload);
     replyWithList({brochureRecord(1001, 12, R"(,"name_archive_tablet":"Copia Puerto","pdv":"Taberna del Puerto")")});
     open();

@@ -228,7 +228,7 @@ TEST_F(DeleteOrderTest, ADraftTheServerCameToHoldIsDeletedThereFirst)
         SCOPED_TRACE(questionOpen ? "the reply lands while the question is open" : "the reply lands while the list is shown");
         storeOrder("Borra", brochureDocument("Bar del Borrado"), Folder::draft);
         auto upload = links->beginUpload({ DraftKind::brochure, "Borra.vdo",
-            store->loadWithIdentity<SaveBrochuresOrder>("Borra.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } });
+            store->loadWithIdentity<SaveBrochuresOrder>("Borra.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } }).upload;
         ASSERT_TRUE(upload);
         open();
         ASSERT_EQ(drafts(), std::vector<std::string>{"Borra | Carta de cervezas | Bar del Borrado | Guardado local | Editar,Borrar"});
@@ -264,9 +264,9 @@ TEST_F(DeleteOrderTest, ACloudDraftAnUpdateReplacedIsDeletedAsTheOneThatTookItsP
     ASSERT_EQ(names(), (std::vector<std::string>{"Uno", "Uno.vdo"}));
 
     auto update = links->beginUpload({ DraftKind::brochure, "Uno.vdo", store->loadWithIdentity<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->version(),
-        SectionIdentifier::Brochure { BrochureType::beer } });
+        SectionIdentifier::Brochure { BrochureType::beer } }).upload;
     ASSERT_TRUE(update);
-    update->numberToSendWith();
+    update->leave().number;
     ASSERT_TRUE(update->replied(1002).written);
 
     confirmDeletion("Uno");
@@ -302,7 +302,7 @@ TEST_F(DeleteOrderTest, ADraftWhoseFileTheDiskKeptGoesAtTheNextStart)
     EXPECT_EQ(links->heldCloudDraft({ DraftKind::brochure, "Tabla.vdo" }), std::nullopt);
     EXPECT_EQ(links->load<SaveBrochuresOrder>("Tabla.vdo")->stored.document.orderIdentifier, std::nullopt);
     EXPECT_FALSE(links->beginUpload({ DraftKind::brochure, "Tabla.vdo",
-        store->loadWithIdentity<SaveBrochuresOrder>("Tabla.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } }));
+        store->loadWithIdentity<SaveBrochuresOrder>("Tabla.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } }).upload);
 
     server.reply("DELETE", deletePath, 404, R"({"msg":"El borrador no existe o ya se eliminó."})");
     OrderDiskManager restartedStore;

@@ -32,7 +32,7 @@ struct DeviceDrafts {
     DraftCloudLinks::UploadHandle upload(const std::string& fileName)
     {
         const auto stored = store.loadWithIdentity<SaveBrochuresOrder>(fileName, Folder::draft);
-        return links.beginUpload({ DraftKind::brochure, fileName, stored->version(), SectionIdentifier::Brochure { BrochureType::beer } });
+        return links.beginUpload({ DraftKind::brochure, fileName, stored->version(), SectionIdentifier::Brochure { BrochureType::beer } }).upload;
     }
 };
 
@@ -196,7 +196,7 @@ TEST(DraftRowsTest, ADraftTheServerIsBehindOnPairsWithNoCloudDraft)
     }
 
     auto second = device.upload("Uno.vdo");
-    EXPECT_EQ(second->numberToSendWith(), 1001);
+    EXPECT_EQ(second->leave().number, 1001);
     ASSERT_TRUE(second->replied(1001).written);
     const std::vector<DraftOrderRow> held = mergeOrderList(loadStoredDraftRows(device.links), answer).draftsOrderList;
     ASSERT_EQ(held.size(), 1u);

@@ -201,20 +201,22 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
     if (requestType == RequestType::saveCloud && order->filename) {
         const std::string fileName = storedFileName(*order->filename);
         if (const auto linked = links_.load<SaveBrochuresOrder>(fileName)) {
-            upload = links_.beginUpload({ DraftKind::brochure, fileName, linked->stored.version(), cloudSectionOf(*order) });
-            if (!upload) {
-                handOverToBackgroundSync(true);
-                return;
-            }
-            order->orderIdentifier = upload->numberToSendWith();
-            draft->orderIdentifier = order->orderIdentifier;
+            DraftCloudLinks::BegunUpload begun
+                = links_.beginUpload({ DraftKind::brochure, fileName, linked->stored.version(), cloudSectionOf(*order) });
             // Another user's cloud draft is updated with that user's session only: the draft waits
             // on the device, and the background task sends it once that user logs in.
-            if (upload->waitsForItsUser()) {
-                upload->endedWithoutNumber();
+            if (begun.leaving.waitsForItsUser) {
+                draft->orderIdentifier = begun.leaving.number;
                 showMessage("Guardado sólo localmente", anotherUsersCloudDraftSavedText);
                 return;
             }
+            if (!begun.upload) {
+                handOverToBackgroundSync(true);
+                return;
+            }
+            upload = std::move(begun.upload);
+            order->orderIdentifier = begun.leaving.number;
+            draft->orderIdentifier = order->orderIdentifier;
         }
     }
     // Should the process stop before the answer, the editor comes back with the order as it went.

@@ -1,10 +1,10 @@
 #pragma once
 // How far the delete of one of the device's cloud drafts has gone, and what moves it: one table,
 // (state, event) -> next state and what follows from it, which the one owner of the drafts' cloud
-// links (DraftCloudLinks) carries out for every delete it holds; nothing else works a delete's
-// state out. A cloud draft has at most one delete. Whether an owed delete may be sent now (with the
-// session of the user whose cloud draft it is, never while a send to print may be placing it) is a
-// guard of the owner's, not a state: a delete that may not go waits, owed, for the next run.
+// links (DraftCloudLinks) carries out for every delete it holds, in one place; nothing else works a
+// delete's state out. A cloud draft has at most one delete. Whether an owed delete may be sent now
+// (with the session of the user whose cloud draft it is, never while a send to print may be placing
+// it) is a guard of the owner's, not a state: a delete that may not go waits, owed, for the next run.
 #include <cstddef>
 #include <string_view>
 
@@ -28,10 +28,14 @@ enum class CloudDeleteEvent {
     sessionRefused,   // answered 401
     unanswered,       // the request left and no answer came
     usedUp,           // a send to print may have made the cloud draft the order it places
+    // The cloud draft is no more, and not by a delete of the device's: replaced or deleted from
+    // elsewhere (the user's whole list no longer holds it, or the server had no such draft for an
+    // upload that named it).
+    goneElsewhere,
 };
 
 inline constexpr std::size_t cloudDeleteStateCount = static_cast<std::size_t>(CloudDeleteState::waitsForLogin) + 1;
-inline constexpr std::size_t cloudDeleteEventCount = static_cast<std::size_t>(CloudDeleteEvent::usedUp) + 1;
+inline constexpr std::size_t cloudDeleteEventCount = static_cast<std::size_t>(CloudDeleteEvent::goneElsewhere) + 1;
 
 // What follows from an event, besides the delete's next state, in the order the owner does it.
 namespace clouddelete {
@@ -45,6 +49,15 @@ enum Consequence : unsigned {
     tellNotKept = 1u << 2,
     // No road leads here: it is logged, and the delete stays as it is.
     cannotHappen = 1u << 3,
+    // The device's note holds the delete before it leaves: when the note cannot, the delete stays as
+    // it was and does not leave.
+    noteFirst = 1u << 4,
+    // The user's delete was answered without deleting: the stored draft it was to take with it is the
+    // user's again (its file is to go no more).
+    draftKept = 1u << 5,
+    // The cloud draft went from elsewhere: its number leaves every copy that names it, and the
+    // editors; a stored draft the server held is a draft of the device only.
+    cloudDraftGoneElsewhere = 1u << 6,
 };
 }
 

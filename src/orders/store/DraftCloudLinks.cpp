@@ -109,11 +109,11 @@ bool DraftCloudLinks::serverListed(const std::map<DraftKind, std::set<std::int64
             if (!number || (listedOfKind != listed.end() && listedOfKind->second.contains(*number)))
                 continue;
             // Only the list of the user whose cloud draft it was tells.
-            if (core_->knownAccountLocked({ draft.kind, *number }) == session)
+            if (core_->ownerLocked({ draft.kind, *number }) == session)
                 gone.insert({ draft.kind, *number });
         }
         for (const CloudDraft& cloudDraft : gone)
-            core_->cloudDraftGoneLocked(cloudDraft, after);
+            core_->moveDeletionLocked(cloudDraft, CloudDeleteEvent::goneElsewhere, after);
     }
     core_->finish(after);
     return !gone.empty();
@@ -136,9 +136,24 @@ std::optional<std::int64_t> DraftCloudLinks::numberKeptBySaveAs(DraftKind kind, 
     // another bar, is another order, and another cloud draft.
     if (!saved || OrderSendStates::shared().orderKeyOfServerOrder(serverKindOf(kind), *held.number) != *saved)
         return std::nullopt;
-    if (core_->noMoreLocked({ kind, *held.number }))
+    // Another user's cloud draft, kept by this user, is this user's new draft.
+    if (core_->noMoreLocked({ kind, *held.number }) || !core_->ownersSessionLocked({ kind, *held.number }))
         return std::nullopt;
     return held.number;
+}
+
+void DraftCloudLinks::openedFromTheCloud(std::int64_t number, const SectionIdentifier& section, const std::string& account)
+{
+    const std::optional<DraftKind> kind = draftKindOf(section);
+    if (!kind)
+        return;
+    std::lock_guard lock(core_->mutex);
+    core_->ensureDeviceLocked();
+    const CloudDraft cloudDraft { *kind, number };
+    if (core_->noMoreLocked(cloudDraft))
+        return;
+    core_->ownLocked(cloudDraft, account, true);
+    core_->writeNoteLocked();
 }
 
 std::optional<std::int64_t> DraftCloudLinks::outboxNumber(DraftKind kind, const std::optional<std::int64_t>& number,
@@ -179,9 +194,16 @@ bool DraftCloudLinks::hasWaitingUpload(const DraftFile& draft) const
     return link && !link->waiting.empty();
 }
 
-DraftCloudLinks::UploadHandle DraftCloudLinks::beginUpload(const UploadOf& upload)
+DraftCloudLinks::BegunUpload DraftCloudLinks::beginUpload(const UploadOf& upload)
 {
-    return core_->beginUpload(upload);
+    BegunUpload begun;
+    begun.upload = core_->beginUpload(upload);
+    if (begun.upload) {
+        begun.leaving = begun.upload->leave();
+        if (begun.leaving.waitsForItsUser)
+            begun.upload.reset();
+    }
+    return begun;
 }
 
 void DraftCloudLinks::queueUpload(const UploadOf& upload, std::function<void(UploadHandle)> start)
@@ -211,7 +233,7 @@ DraftCloudLinks::Batch DraftCloudLinks::takeBrochureDrafts(std::size_t most)
         const Link* link = core_->adoptLocked(DraftKind::brochure, file.fileName, headerOf(*stored));
         // An update of another user's cloud draft waits for that user's session.
         const std::optional<std::int64_t> number = core_->liveNumber(stored->document.orderIdentifier, *link);
-        if (runTakes(link->state) && number && !core_->sessionMayTouchLocked({ DraftKind::brochure, *number }))
+        if (runTakes(link->state) && number && !core_->ownersSessionLocked({ DraftKind::brochure, *number }))
             batch.waitForTheirUsers = true;
         else if (runTakes(link->state) && !link->uploading)
             candidates.push_back({ file.fileName, link->lastTried });
@@ -238,12 +260,13 @@ DraftCloudLinks::Batch DraftCloudLinks::takeBrochureDrafts(std::size_t most)
         SaveBrochuresOrder order = std::move(stored->document);
         const UploadOf draft { DraftKind::brochure, candidate.fileName, stored->version(), cloudSectionOf(order) };
         UploadHandle handle = core_->beginLocked(*link, draft, after);
-        order.orderIdentifier = core_->takeNumberLocked(*handle, order.orderIdentifier, *link);
-        if (handle->waitsForItsUser()) {
+        const Leaving leaving = core_->leaveLocked(*handle, order.orderIdentifier, *link);
+        if (leaving.waitsForItsUser) {
             batch.waitForTheirUsers = true;
             waiting.push_back(std::move(handle));
             continue;
         }
+        order.orderIdentifier = leaving.number;
         batch.drafts.push_back({ std::move(handle), std::move(order) });
     }
     core_->finish(after);

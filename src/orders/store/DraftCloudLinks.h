@@ -14,6 +14,12 @@
 // gets a handle from it; the handle's outcome (or dropping the handle) ends the upload. Every send
 // to print of a stored or edited order goes through printSendLeaves. The store tells it of every
 // save and delete of a draft, so a delete drops the uploads of that file that wait for their turn.
+//
+// Every cloud draft is one user's: the user whose upload made it, or whose whole list held it when
+// it was opened from the cloud. A request about it (an update, a delete, a send to print that
+// carries its number) goes only with that user's session (NetworkManager::sessionMayGoFor); under
+// another user's it waits for that user's login, or the draft it would carry the number of is the
+// other user's new draft.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -114,9 +120,10 @@ public:
     // The server listed every order and cloud draft of the user logged in now (`listed`, by kind), in
     // answer to a list that left when changes() was `changesAtRequest`. A stored draft of that user's
     // among `unpaired` (the drafts the list paired with no cloud draft) whose number names none of
-    // them has no cloud draft any more (deleted from elsewhere, or by a delete whose note was lost
-    // while the application was stopped): its number leaves it, so that it is uploaded as a new
-    // cloud draft, never a local draft that nothing uploads. True when one did.
+    // them has no cloud draft any more: replaced or deleted from another device, or by a delete whose
+    // note was lost while the application was stopped. Its number leaves every copy, and the draft
+    // stays on the device as a draft of its own (localOnly), which nothing uploads until the user
+    // keeps it again: the cloud draft never comes back from this device by itself. True when one did.
     bool serverListed(const std::map<DraftKind, std::set<std::int64_t>>& listed, const std::vector<DraftFile>& unpaired,
         std::uint64_t changesAtRequest);
 
@@ -132,6 +139,10 @@ public:
     std::optional<std::int64_t> numberKeptBySaveAs(std::string_view fileName, const Document& saved, const EditorsCloudDraft& held = {}) const;
     // The cloud draft that `number` is now: updates replace a cloud draft with another.
     std::int64_t currentCloudDraft(std::int64_t number) const;
+    // The whole list of the user `account` held the cloud draft, opened from it for editing: it is that
+    // user's. The device keeps that (its note, as far as its memory goes) for the copies that name it
+    // without saying whose it is: an editor, its autosave, a draft kept from it on the device.
+    void openedFromTheCloud(std::int64_t number, const SectionIdentifier& section, const std::string& account);
 
     // ---- Uploads ----
 
@@ -145,9 +156,23 @@ public:
     };
     // An upload of the draft waits for its turn.
     bool hasWaitingUpload(const DraftFile& draft) const;
-    // A handle when the upload may leave now; none when one of the file is on its way, or the file
-    // is gone or another, or the server holds its version already.
-    UploadHandle beginUpload(const UploadOf& upload);
+    // How an upload leaves, decided as its request is about to leave: with the number of the cloud
+    // draft the draft names now as the device knows it (an earlier upload may have brought it; none,
+    // for a new cloud draft, when a send to print may have used it up), or not at all when that cloud
+    // draft is another user's, whose session alone updates it: the draft waits on the device, and
+    // the background task sends it once that user logs in.
+    struct Leaving {
+        std::optional<std::int64_t> number;
+        bool waitsForItsUser = false;
+    };
+    struct BegunUpload {
+        UploadHandle upload;   // none when it waits for its user, or may not begin now
+        Leaving leaving;
+    };
+    // Begins the upload and takes the number it leaves with. No upload when one of the file is on
+    // its way, or the file is gone or another, or the server holds its version already, or it waits
+    // for its user.
+    BegunUpload beginUpload(const UploadOf& upload);
     // `start` runs with a handle once the upload of the file before it has ended (at once when
     // there is none), on the main loop; with none when the file has gone meanwhile or the server
     // holds its version by then.
@@ -208,7 +233,7 @@ public:
     void whenWorkIsOwed(std::function<void()> listener);
 
     // The server deleted the cloud draft `number`, or has no such draft: a draft whose number names it
-    // is linked to nothing in the cloud any more.
+    // is linked to nothing in the cloud any more, and nothing is left to delete.
     void cloudDraftDeleted(std::int64_t number, const SectionIdentifier& section);
     // The user deleted the stored draft `fileName` whose cloud draft `number` the server holds, and
     // the server could not be asked (no network, no answer came, or the cloud draft is another
@@ -231,7 +256,8 @@ public:
     enum class UserDeleteEnd {
         deleted,        // the server deleted it, or has no such draft: its number is no copy's any more
         mayBeUsedUp,    // a send to print may have made it the order it placed: it is never deleted
-        anotherUsers,   // another user's upload made it: nothing left; its delete is for that user's session
+        anotherUsers,   // another user's: nothing left; its delete is owed for that user's session,
+                        // and the draft's file is still to go
         notNoted,       // the device could not note it before it left (`noteFailure`): nothing left
         notDeleted,     // answered without deleting it, or it never left (`error`): all is as it was
         unanswered,     // it left and no answer came (`error`): the server may have deleted it; its
@@ -241,13 +267,16 @@ public:
         UserDeleteEnd end = UserDeleteEnd::deleted;
         std::optional<NetworkError> error;
         ServerMessages messages;
-        NoteFailure noteFailure;
+        // Why the note could not hold it: it did not leave (notNoted), or the delete owed lives only
+        // while the process does (anotherUsers).
+        std::optional<NoteFailure> noteFailure;
     };
-    // Main loop. Sends the user's delete, with the session of the user whose cloud draft it is only.
-    // Before it leaves the device's note says so: its delete owed, and the draft's file to go; a stop
-    // before the answer is then finished at the next start (the file goes, the delete is sent again),
-    // and meanwhile no copy carries the number. `done` runs once on the main loop with how it ended
-    // (at once when nothing left).
+    // Main loop. Sends the user's delete, with the session of the user whose cloud draft it is only
+    // (under another's it is owed for that user's). Before it leaves the device's note says so: its
+    // delete owed, and the draft's file to go; a stop before the answer is then finished at the next
+    // start (the file goes, the delete is sent again), and meanwhile no copy carries the number.
+    // `done` runs once on the main loop with how it ended (at once when nothing left). Whatever is
+    // owed of it then is owed here: the caller only deletes the draft's file.
     void deleteCloudDraft(const UserDelete& request, std::function<void(const UserDeleteOutcome&)> done);
     // The user deleted the stored draft with its cloud draft, and the disk kept its file: nothing
     // uploads it any more, and the next start removes it.
@@ -262,13 +291,14 @@ public:
     // with a refusal (or never left): the order is as it was. Any other end, a stop on the way
     // included, uses the cloud draft up: its number leaves every stored draft that names it, every
     // other order kept in the outbox and the editors, each a local draft or a new order from then
-    // on. Only the same order, sent again, carries it again: it is the same request.
+    // on. Only the same order, sent again, carries it again: it is the same request. Another user's
+    // cloud draft is never carried: the send is this user's new order.
     class PrintSend;
     struct PrintSendNoted;
     // Main loop, before the request leaves. `sent` is the document the request carries: the number
-    // of a cloud draft another order's send may have used up leaves it (it goes as a new order). An
-    // order that names no cloud draft then gets a send that does nothing. When the note cannot say
-    // so the request must not leave: `notNoted` says why.
+    // of a cloud draft another order's send may have used up, or of another user's, leaves it (it
+    // goes as a new order). An order that names no cloud draft then gets a send that does nothing.
+    // When the note cannot say so the request must not leave: `notNoted` says why.
     template <class Document>
     PrintSendNoted printSendLeaves(Document& sent);
     // A send to print may have used the cloud draft `number` up, or may be using it now: nothing
@@ -358,27 +388,25 @@ public:
     const UploadOf& draft() const { return draft_; }
     // Its draft was deleted before the request left: it has nothing to send.
     bool draftDeleted() const;
-    // The number the order goes with, noted: the one the draft carries now as the device knows it
-    // (an earlier upload may have brought it), unless a send to print may have used it up; none for
-    // a new order.
-    std::optional<std::int64_t> numberToSendWith();
-    // The number it goes with is another user's cloud draft: it may not leave with the session there
-    // is, and waits for that user's (numberToSendWith says).
-    bool waitsForItsUser() const { return waitsForItsUser_; }
+    // Main loop, as the request is about to leave (again, when it waited since it began): how it
+    // leaves, taken anew (see Leaving). One that waits for its user ends here, as one that never left.
+    Leaving leave();
 
     // Main loop. The server's number into the draft as it is now: only while it is the file the
     // upload was made from and still carries the number the upload went with; a draft deleted on
     // the way has the cloud draft made for it deleted.
     ReplyRecorded replied(std::int64_t number);
     // Main loop. The upload ended without a number: failed, or answered without one. Returns where
-    // the draft stands.
+    // the draft stands. The server having no such cloud draft as the one it went with (404) is no
+    // failure of the network: that cloud draft is no more, replaced or deleted from elsewhere, and the
+    // draft goes as a new cloud draft next.
     DraftSyncState failed(const NetworkError& error);
     DraftSyncState endedWithoutNumber();
 
 private:
     friend struct DraftCloudLinks::Core;
     Upload(std::weak_ptr<Core> core, UploadOf draft, std::uint64_t id);
-    DraftSyncState end(DraftSyncEvent event);
+    DraftSyncState end(DraftSyncEvent event, bool noSuchCloudDraft = false);
 
     std::weak_ptr<Core> core_;
     UploadOf draft_;
@@ -390,6 +418,5 @@ private:
     // The user whose session the request leaves with: the cloud draft it makes is that user's, and
     // only that session deletes it, whoever is logged in when the answer comes.
     std::optional<std::string> account_;
-    bool waitsForItsUser_ = false;
     bool ended_ = false;
 };

@@ -99,21 +99,31 @@ struct Link {
 };
 
 // The delete of one of the device's cloud drafts; at most one a cloud draft. Its state moves only by
-// the table of CloudDraftDelete.h.
+// the table of CloudDraftDelete.h, in one place (Core::moveDeletionLocked). Whose session may send it
+// is its cloud draft's owner's (Core::owners).
 struct OwedDeletion {
     CloudDraft cloudDraft;
     SectionIdentifier section = SectionIdentifier::Brochure { BrochureType::beer };   // of `cloudDraft`'s kind
     CloudDeleteState state = CloudDeleteState::none;
     // waitsForLogin: the server refused the session of the token this one counted (401); a newer goes.
     std::uint64_t refusedWithToken = 0;
-    // The user whose session may delete it: another user's login leaves it owed. None in a note of an
-    // earlier version: any session may.
-    std::optional<std::string> account;
     bool kept = false;       // in the device's note, which outlives the process
     std::string fileName;    // of the draft whose delete it is, when known: what the user is told
     bool told = false;       // that the device could not note it
+    // The stored draft the user's delete takes with it, whose file is to go.
+    std::optional<DraftCloudLinks::DraftFile> draft;
 
     bool onItsWay() const { return state == CloudDeleteState::leaving || state == CloudDeleteState::sending; }
+};
+
+// Whose cloud draft it is: the user whose upload made it (its draft's file says so, or the reply of
+// this run), or whose whole list held it when it was opened from the cloud.
+struct Owner {
+    std::string account;
+    // Told by a list: nothing else on the device says it, so the note keeps it (the newest, as far as
+    // its memory goes).
+    bool listed = false;
+    std::uint64_t since = 0;
 };
 
 // A cloud draft a send to print carried.
@@ -162,8 +172,10 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // Steps that run once the lock is given up: starting uploads, telling listeners, sending.
     using After = std::vector<std::function<void()>>;
 
-    // Used-up cloud drafts kept once no stored draft names them, the newest first.
+    // Used-up cloud drafts kept once no stored draft names them, the newest first; and the owners
+    // lists told, the newest first.
     static constexpr std::size_t usedUpMemory = 1000;
+    static constexpr std::size_t listedOwnersMemory = 1000;
 
     Core(NetworkManager& networkManager, const OrderDiskManager& orderStore)
         : network(networkManager)
@@ -181,15 +193,15 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     std::map<std::string, Link> links;
     // Numbers the note kept, until their drafts are read.
     std::map<std::string, std::pair<DraftKind, draftcloud::OwedNumber>> owedFromNote;
+    // Only the device's own cloud drafts are deleted: those its uploads made (the note says which of
+    // those it read are; one of an earlier version did not, and the start checked them).
     std::vector<draftcloud::OwedDeletion> deletions;
-    // The cloud drafts to delete that the device's uploads made, as the note says; none when the
-    // note was of an earlier version, which did not say (its deletions were checked at the start).
-    std::set<CloudDraft> made;
     std::map<CloudDraft, draftcloud::Spent> spent;
     std::uint64_t spentCount = 0;
-    // Whose upload made each cloud draft a stored draft named, as its file said: its delete goes with
-    // that user's session, also once the file is gone.
-    std::map<CloudDraft, std::string> cloudAccounts;
+    // Whose each cloud draft is, as far as the device knows: a request about it goes with that user's
+    // session only, also once its draft's file is gone.
+    std::map<CloudDraft, draftcloud::Owner> owners;
+    std::uint64_t ownersListed = 0;
     // This run: cloud drafts an update replaced, by the number they had; cloud drafts the user
     // deleted or a send to print used up, which an upload on its way may still name.
     std::map<std::int64_t, std::int64_t> replacedBy;
@@ -247,7 +259,8 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     void applyToDraftsNaming(DraftKind kind, std::int64_t number, draftcloud::Event event, draftcloud::EventContext& context,
         After& after, bool& noteChanged);
     // The number leaves the draft's file, when the file still names it; false when the disk refused.
-    bool clearNumberLocked(Link& link, std::int64_t number);
+    // `stillHeld`: the file keeps saying that the server held its saved version (see stateAtStart).
+    bool clearNumberLocked(Link& link, std::int64_t number, bool stillHeld = false);
     void dropOwedNumber(Link& link, bool& noteChanged);
     // What the store tells of a draft saved over or deleted.
     void changed(const OrderDiskManager::Change& change);
@@ -270,44 +283,57 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     bool writeReplyLocked(Link& link, draftcloud::EventContext& context, bool& noteChanged);
     // The disk refused the reply's number: it is kept aside, in the note when it can be.
     void keepReplyAsideLocked(Link& link, draftcloud::EventContext& context, After& after, bool& noteChanged);
-    draftcloud::State failed(Upload& upload, draftcloud::Event event);
-    std::optional<std::int64_t> numberToSendWith(Upload& upload);
+    // The upload ended without a number; `noSuchCloudDraft`: the server has no such cloud draft as
+    // the one it went with.
+    draftcloud::State failed(Upload& upload, draftcloud::Event event, bool noSuchCloudDraft = false);
+    Leaving leave(Upload& upload);
     // The upload takes the number the draft names now (the file's, `inFile`): it goes with it unless
-    // it may be used up. Returns the number it goes with.
-    std::optional<std::int64_t> takeNumberLocked(Upload& upload, const std::optional<std::int64_t>& inFile, const Link& link) const;
+    // it may be used up, and with the session there is only when that is its owner's.
+    Leaving leaveLocked(Upload& upload, const std::optional<std::int64_t>& inFile, const Link& link) const;
 
     // ---- What is owed (DraftCloudLinksOwed.cpp) ----
 
     void tellOwedLocked(After& after);
     // The event happens to the delete of the cloud draft: its state moves by the table, and what its
-    // cell says follows. A cloud draft without a delete starts `fresh` when the cell makes one. A
-    // cell no road leads to is logged, and leaves the delete as it is. Returns where it stands.
-    CloudDeleteState moveDeletionLocked(const CloudDraft& cloudDraft, CloudDeleteEvent event, After& after,
+    // cell says follows; nothing else moves a delete. A cloud draft without a delete starts `fresh`
+    // when the cell makes one (the user's delete also gives an existing one its draft). False when
+    // it did not move: a cell no road leads to (logged; the delete stays as it is), or a delete the
+    // note must hold first and cannot (all stays as it was; noteFailure says why).
+    bool moveDeletionLocked(const CloudDraft& cloudDraft, CloudDeleteEvent event, After& after,
         const draftcloud::OwedDeletion& fresh = {});
-    // The server deleted the cloud draft, or has no such draft: its number leaves every copy.
-    void cloudDraftGoneLocked(const CloudDraft& cloudDraft, After& after);
+    // The cloud draft is no more: its number leaves every copy. Deleted at the device's request (or
+    // told so by a delete's answer), a draft the server held is to upload anew; gone from elsewhere,
+    // it stays a draft of the device only.
+    void cloudDraftGoneLocked(const CloudDraft& cloudDraft, bool elsewhere, After& after);
     // Owes the delete of the cloud draft `number`, which an upload of the device's made (never of
     // one a send to print may have used up, nor of one deleted), with the session of `account`, the
     // user whose upload made it; sends it now when `sendNow` and that session may, else leaves it to
     // the runs. True when the note holds it.
     bool oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::optional<std::string>& account,
         const std::string& fileName, bool sendNow, After& after);
-    // Whose upload made the cloud draft, as the device knows it.
-    std::optional<std::string> knownAccountLocked(const CloudDraft& cloudDraft) const;
-    // The same, or the user logged in now when the device does not know.
-    std::optional<std::string> accountOfLocked(const CloudDraft& cloudDraft) const;
-    // A request about the cloud draft may go with the session there is now: the device knows of no
-    // other user whose cloud draft it is.
-    bool sessionMayTouchLocked(const CloudDraft& cloudDraft) const;
-    // Whether the deletion may be sent with the session there is now.
+    // Whose the cloud draft is, as the device knows it.
+    std::optional<std::string> ownerLocked(const CloudDraft& cloudDraft) const;
+    // The cloud draft is `account`'s, as its file, a reply or a list says.
+    void ownLocked(const CloudDraft& cloudDraft, const std::string& account, bool listed = false);
+    // Where the device does not know whose it is, the user logged in now is taken to be its owner
+    // (a draft of an earlier version, which did not say): the delete about to be owed is that user's.
+    void ownIfUnknownLocked(const CloudDraft& cloudDraft);
+    // A request about the cloud draft may go with the session there is now: its owner's, or any for a
+    // cloud draft the device knows no owner of. The one test of it here.
+    bool ownersSessionLocked(const CloudDraft& cloudDraft) const;
+    // Whether the deletion may be sent now: owed, with its owner's session, never while a send to
+    // print may be placing its cloud draft, and after a refused session only with a newer token.
     bool maySendLocked(const draftcloud::OwedDeletion& deletion) const;
     // Sends one owed deletion, moved to sending already; `done` says whether it was settled.
     void sendDeletion(const CloudDraft& cloudDraft, const SectionIdentifier& section, std::function<void(bool settled)> done);
+    // An answer to a delete of the cloud draft: its delete moves by the table.
     void deletionAnswered(const CloudDraft& cloudDraft, CloudDeleteEvent answer);
-    // The user's delete from the orders screen: noted before it leaves, with the draft's file to go.
-    // Why not when the note cannot say so (all then stays as it was).
-    std::optional<NoteFailure> userDeleteLeavesLocked(const CloudDraft& cloudDraft, const UserDelete& request,
-        const std::optional<std::string>& account, After& after);
+    // The stored draft `draft` is to go with the user's delete of its cloud draft (the note says so
+    // once written): returns what it was to go as before, to undo it when the delete does not leave.
+    std::optional<std::int64_t> removeWithDeleteLocked(const std::optional<DraftFile>& draft, Link*& link);
+    // The user's delete was answered without deleting: the draft stays the user's.
+    void keepDraftLocked(const std::optional<DraftFile>& draft);
+    // The user's delete answered: it moves by the table, and `done` hears how it ended.
     void userDeleteAnswered(const UserDelete& request, const NetworkError* error, const ServerMessages& messages,
         const std::function<void(const UserDeleteOutcome&)>& done);
 
@@ -316,8 +342,9 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // A send of the cloud draft by the order leaves; why not when the note cannot say so.
     std::optional<NoteFailure> printSendLeaves(const CloudDraft& cloudDraft, const std::optional<OrderKey>& order);
     void printSendEnded(const CloudDraft& cloudDraft, draftcloud::Event event);
-    // A used-up cloud draft, or one the server deleted: it leaves every stored draft that names it,
-    // the other orders kept in the outbox (every one, for a deleted one), and the editors.
+    // A used-up cloud draft, or one the server deleted: it leaves every stored draft that names it
+    // (which meets `event`), the other orders kept in the outbox (every one, for a deleted one), and
+    // the editors.
     void usedUpLocked(const CloudDraft& cloudDraft, draftcloud::Event event, After& after, bool deleted = false);
     // The used-up number leaves the outbox orders that name it but those of the orders that sent it;
     // false when the disk refused for one.

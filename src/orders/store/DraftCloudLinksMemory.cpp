@@ -3,6 +3,8 @@
 // are carried out here and nowhere else.
 #include <algorithm>
 #include <iostream>
+#include <iterator>
+#include <ranges>
 
 #include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/DraftCloudLinksCore.h"
@@ -39,10 +41,10 @@ void DraftCloudLinks::Core::ensureDeviceLocked()
     links.clear();
     owedFromNote.clear();
     deletions.clear();
-    made.clear();
     spent.clear();
     spentCount = 0;
-    cloudAccounts.clear();
+    owners.clear();
+    ownersListed = 0;
     replacedBy.clear();
     gone.clear();
     problem.reset();
@@ -80,6 +82,8 @@ void DraftCloudLinks::Core::readNoteLocked()
     for (const DraftCloudLinksNote::OwedNumber& number : read.note.numbers) {
         owedFromNote[keyOf(number.kind, number.file, number.identity)]
             = { number.kind, OwedNumber { number.number, number.serverRevision, number.account, true } };
+        if (number.account)
+            ownLocked({ number.kind, number.number }, *number.account);
         // Read now, so that a run finds it among the links.
         adoptLocked(number.kind, number.file, std::nullopt);
     }
@@ -104,16 +108,21 @@ void DraftCloudLinks::Core::readNoteLocked()
             notOwed = true;
             continue;
         }
-        made.insert(cloudDraft);
+        // Read as the note says it stands: owed, with the session of its owner.
+        if (deletion.account)
+            ownLocked(cloudDraft, *deletion.account);
         deletions.push_back(OwedDeletion { .cloudDraft = cloudDraft,
             .section = deletion.section,
             .state = CloudDeleteState::owed,
             .refusedWithToken = 0,
-            .account = deletion.account,
             .kept = true,
             .fileName = {},
-            .told = false });
+            .told = false,
+            .draft = std::nullopt });
     }
+    // Whose the cloud drafts opened from the lists are, the newest last.
+    for (auto owner = read.note.owners.rbegin(); owner != read.note.owners.rend(); ++owner)
+        ownLocked({ owner->kind, owner->number }, owner->account, true);
     const bool spentNamedNoMore = settleSpentAtStartLocked(stopped);
     // The drafts the user deleted whose files stayed (the process stopped before they went, or the
     // disk kept them): nothing uploads them, and their files go once the start is read. A file
@@ -154,12 +163,18 @@ bool DraftCloudLinks::Core::writeNoteLocked()
         if (link.removal && !link.forgotten)
             note.removals.push_back({ link.kind, link.fileName, link.identity, *link.removal });
     }
+    // Every delete the device holds is of a cloud draft its uploads made.
     note.made.emplace();
     for (const OwedDeletion& deletion : deletions) {
-        note.deletions.push_back({ deletion.cloudDraft.second, deletion.section, deletion.account });
-        if (made.contains(deletion.cloudDraft))
-            note.made->push_back({ deletion.cloudDraft.first, deletion.cloudDraft.second });
+        note.deletions.push_back({ deletion.cloudDraft.second, deletion.section, ownerLocked(deletion.cloudDraft) });
+        note.made->push_back({ deletion.cloudDraft.first, deletion.cloudDraft.second });
     }
+    // The owners the lists told, which nothing else on the device says, the newest first.
+    std::vector<std::pair<CloudDraft, Owner>> listed;
+    std::ranges::copy_if(owners, std::back_inserter(listed), [](const auto& entry) { return entry.second.listed; });
+    std::ranges::sort(listed, [](const auto& a, const auto& b) { return a.second.since > b.second.since; });
+    for (const auto& [cloudDraft, owner] : listed | std::views::take(listedOwnersMemory))
+        note.owners.push_back({ cloudDraft.first, cloudDraft.second, owner.account });
     // The used-up cloud drafts no stored order names any more are kept as far as the memory goes, the
     // newest; the others all.
     std::vector<std::pair<CloudDraft, Spent>> kept(spent.begin(), spent.end());
@@ -195,7 +210,7 @@ DraftCloudLinks::Core::Link* DraftCloudLinks::Core::adoptLocked(DraftKind kind, 
     if (!header)
         return nullptr;
     if (header->number && header->serverAccount)
-        cloudAccounts[{ kind, *header->number }] = *header->serverAccount;
+        ownLocked({ kind, *header->number }, *header->serverAccount);
     const std::string key = keyOf(kind, fileName, header->identity);
     if (const auto found = links.find(key); found != links.end()) {
         found->second.revision = std::max(found->second.revision, header->revision);
@@ -214,7 +229,8 @@ DraftCloudLinks::Core::Link* DraftCloudLinks::Core::adoptLocked(DraftKind kind, 
     // A number no copy carries any more counts for nothing, whatever the file still says.
     const auto usedUp = [&](std::int64_t number) { return noMoreLocked({ kind, number }); };
     link.state = stateAtStart(!link.owed && header->number && !usedUp(*header->number) && header->serverRevision == header->revision,
-        link.owed && !usedUp(link.owed->number) && link.owed->serverRevision == header->revision);
+        link.owed && !usedUp(link.owed->number) && link.owed->serverRevision == header->revision,
+        !link.owed && !header->number && header->serverRevision == header->revision);
     return &links.emplace(key, std::move(link)).first->second;
 }
 
@@ -266,9 +282,24 @@ void DraftCloudLinks::Core::dropOwedNumber(Link& link, bool& noteChanged)
     link.owed.reset();
 }
 
-bool DraftCloudLinks::Core::clearNumberLocked(Link& link, std::int64_t number)
+bool DraftCloudLinks::Core::clearNumberLocked(Link& link, std::int64_t number, bool stillHeld)
 {
     const OrderDiskManager::Update update = withDraftDocument(link.kind, [&]<class Document>(std::type_identity<Document>) {
+        if (stillHeld) {
+            // Only the version the links know the server held is said to be: one saved since is behind.
+            // The number may be one the disk refused, which the file never took.
+            const OrderDiskManager::Update held = store.updateKeepingVersion<Document>(link.fileName, Folder::draft,
+                [&](OrderDiskManager::StoredDocument<Document>& current) {
+                    if (current.fileIdentity != link.identity || current.revision != link.revision
+                        || (current.document.orderIdentifier && current.document.orderIdentifier != number))
+                        return false;
+                    current.document.orderIdentifier.reset();
+                    return true;
+                },
+                link.revision);
+            if (held.changed || !held.found)
+                return held;
+        }
         return store.updateKeepingVersion<Document>(link.fileName, Folder::draft,
             [&](OrderDiskManager::StoredDocument<Document>& current) {
                 if (current.fileIdentity != link.identity || current.document.orderIdentifier != number)
@@ -310,7 +341,7 @@ void DraftCloudLinks::Core::apply(Link& link, Event event, EventContext& context
     if (cell.has(draftsync::clearNumber) && context.number) {
         if (link.owed && link.owed->number == *context.number)
             dropOwedNumber(link, noteChanged);
-        if (!clearNumberLocked(link, *context.number))
+        if (!clearNumberLocked(link, *context.number, cell.next == State::localOnly))
             context.numberStays = true;
     }
     if (cell.has(draftsync::tellEditors) && context.heard && !context.editorsTold) {

@@ -46,12 +46,19 @@ struct StoredRemoval {
     std::int64_t revision = 0;
 };
 
+struct StoredOwner {
+    std::string kind;
+    std::int64_t id = 0;
+    std::string account;
+};
+
 struct RecordFile {
     std::vector<StoredOwedNumber> numbers;
     std::vector<StoredDeletion> deletions;
     std::optional<std::vector<StoredCloudDraft>> made;
     std::optional<std::vector<StoredSpent>> spent;
     std::optional<std::vector<StoredRemoval>> removals;
+    std::optional<std::vector<StoredOwner>> owners;
 };
 
 }
@@ -114,6 +121,16 @@ struct json::Codable<StoredRemoval> {
 };
 
 template <>
+struct json::Codable<StoredOwner> {
+    static void describe(json::Table<StoredOwner>& t)
+    {
+        t.required("kind", &StoredOwner::kind);
+        t.required("id", &StoredOwner::id);
+        t.required("account", &StoredOwner::account);
+    }
+};
+
+template <>
 struct json::Codable<RecordFile> {
     static void describe(json::Table<RecordFile>& t)
     {
@@ -122,6 +139,7 @@ struct json::Codable<RecordFile> {
         t.optional("made", &RecordFile::made);
         t.optional("spent", &RecordFile::spent);
         t.optional("removals", &RecordFile::removals);
+        t.optional("owners", &RecordFile::owners);
     }
 };
 
@@ -179,6 +197,10 @@ DraftCloudLinksNoteRead readDraftCloudLinksNote(const std::filesystem::path& pat
         if (kind && foundation::isSafePathComponent(removal.file))
             read.note.removals.push_back({ *kind, removal.file, removal.identity, removal.revision });
     }
+    for (const StoredOwner& owner : decoded->owners.value_or(std::vector<StoredOwner> {})) {
+        if (const std::optional<DraftKind> kind = draftKindNamed(owner.kind))
+            read.note.owners.push_back({ *kind, owner.id, owner.account });
+    }
     return read;
 }
 
@@ -216,6 +238,11 @@ foundation::WriteResult writeDraftCloudLinksNote(const std::filesystem::path& pa
         file.removals.emplace();
         for (const DraftCloudLinksNote::Removal& removal : note.removals)
             file.removals->push_back({ std::string(draftKindName(removal.kind)), removal.file, removal.identity, removal.revision });
+    }
+    if (!note.owners.empty()) {
+        file.owners.emplace();
+        for (const DraftCloudLinksNote::Owner& owner : note.owners)
+            file.owners->push_back({ std::string(draftKindName(owner.kind)), owner.number, owner.account });
     }
     const std::optional<std::string> encoded = json::encode(file, json::Output::compact);
     const foundation::WriteResult written

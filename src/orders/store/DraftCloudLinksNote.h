@@ -2,8 +2,9 @@
 // The device's note of what it knows of the cloud drafts beyond the drafts' own files
 // (Documents/"draftCloudLinks", owner-only): numbers the disk refused, cloud drafts to delete (with
 // the user whose session may delete them, and which of them are the device's to delete), cloud
-// drafts a send to print used up or may be using, and drafts the user deleted whose files are still
-// to go. It is there only while it holds something.
+// drafts a send to print used up or may be using, drafts the user deleted whose files are still to
+// go, and whose the cloud drafts opened from the users' lists are. It is there only while it holds
+// something.
 // This is its file and nothing else: what it holds is decided by DraftCloudLinks.
 #include <cstdint>
 #include <filesystem>
@@ -64,10 +65,19 @@ struct DraftCloudLinksNote {
     // The cloud drafts to delete that the device's uploads made; none in a note of an earlier
     // version, which did not say.
     std::optional<std::vector<Made>> made;
+    // Whose a cloud draft opened from a user's list is: that user's.
+    struct Owner {
+        DraftKind kind = DraftKind::brochure;
+        std::int64_t number = 0;
+        std::string account;
+    };
+
     std::vector<Spent> spent;
     std::vector<Removal> removals;
+    // The newest first.
+    std::vector<Owner> owners;
 
-    bool empty() const { return numbers.empty() && deletions.empty() && spent.empty() && removals.empty(); }
+    bool empty() const { return numbers.empty() && deletions.empty() && spent.empty() && removals.empty() && owners.empty(); }
 };
 
 // What reading the note found: nothing owed when there is no note. One that cannot be read

@@ -28,8 +28,7 @@ void DraftCloudLinks::Core::tellOwedLocked(After& after)
         after.push_back([listener = owedListener] { dispatch::main().async(listener); });
 }
 
-CloudDeleteState DraftCloudLinks::Core::moveDeletionLocked(const CloudDraft& cloudDraft, CloudDeleteEvent event, After& after,
-    const OwedDeletion& fresh)
+bool DraftCloudLinks::Core::moveDeletionLocked(const CloudDraft& cloudDraft, CloudDeleteEvent event, After& after, const OwedDeletion& fresh)
 {
     auto found = std::ranges::find(deletions, cloudDraft, &OwedDeletion::cloudDraft);
     const CloudDeleteState from = found == deletions.end() ? CloudDeleteState::none : found->state;
@@ -37,43 +36,61 @@ CloudDeleteState DraftCloudLinks::Core::moveDeletionLocked(const CloudDraft& clo
     if (cell.has(clouddelete::cannotHappen)) {
         std::clog << "The delete of the cloud draft " << cloudDraft.second << " met " << describe(event) << " while " << describe(from)
                   << ", which no road leads to: it stays as it is" << std::endl;
-        return from;
+        return false;
     }
+    // What it was, should the note not take it.
+    const std::optional<OwedDeletion> before = found == deletions.end() ? std::nullopt : std::optional(*found);
     if (found == deletions.end() && cell.next != CloudDeleteState::none) {
         deletions.push_back(fresh);
         found = std::prev(deletions.end());
         found->cloudDraft = cloudDraft;
-        // Only the device's own cloud drafts get a delete: the note says which.
-        made.insert(cloudDraft);
+    } else if (found != deletions.end() && event == CloudDeleteEvent::userDeleteLeft) {
+        // The user's delete takes its own stored draft with it.
+        found->draft = fresh.draft;
+        if (!fresh.fileName.empty())
+            found->fileName = fresh.fileName;
     }
+    // What the consequences read once it is forgotten.
+    std::optional<DraftFile> draft;
     if (found != deletions.end()) {
         found->state = cell.next;
         if (event == CloudDeleteEvent::sessionRefused)
             found->refusedWithToken = network.accessTokenGeneration();
+        if (cell.has(clouddelete::noteFirst) && !writeNoteLocked()) {
+            if (before)
+                *found = *before;
+            else
+                deletions.erase(found);
+            return false;
+        }
         if (cell.has(clouddelete::tellNotKept) && !found->kept && !found->told) {
             found->told = true;
             after.push_back([notice = makeCloudDeleteNotKeptNotification(found->fileName, noteFailure)]() mutable {
                 postLocalNotificationIfAuthorized(services::UserNotificationCenter::current(), std::move(notice));
             });
         }
-        if (cell.next == CloudDeleteState::none) {
+        draft = found->draft;
+        if (cell.next == CloudDeleteState::none)
             deletions.erase(found);
-            made.erase(cloudDraft);
-        }
     }
+    if (cell.has(clouddelete::draftKept))
+        keepDraftLocked(draft);
     if (cell.has(clouddelete::callRun))
         tellOwedLocked(after);
     if (cell.has(clouddelete::cloudDraftGone))
-        cloudDraftGoneLocked(cloudDraft, after);
-    return cell.next;
+        cloudDraftGoneLocked(cloudDraft, false, after);
+    if (cell.has(clouddelete::cloudDraftGoneElsewhere))
+        cloudDraftGoneLocked(cloudDraft, true, after);
+    return true;
 }
 
-void DraftCloudLinks::Core::cloudDraftGoneLocked(const CloudDraft& cloudDraft, After& after)
+void DraftCloudLinks::Core::cloudDraftGoneLocked(const CloudDraft& cloudDraft, bool elsewhere, After& after)
 {
-    // A deleted cloud draft is no order of the device's any more.
+    // A deleted cloud draft is no order of the device's any more, nor anybody's to ask about.
     OrderSendStates::shared().forgetServerOrder(serverKindOf(cloudDraft.first), cloudDraft.second);
+    owners.erase(cloudDraft);
     // Its number leaves every stored draft and outbox order that names it, and the editors.
-    usedUpLocked(cloudDraft, Event::cloudDraftDeleted, after, true);
+    usedUpLocked(cloudDraft, elsewhere ? Event::cloudDraftGoneElsewhere : Event::cloudDraftDeleted, after, true);
 }
 
 bool DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::optional<std::string>& account,
@@ -85,9 +102,12 @@ bool DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const Section
     const CloudDraft cloudDraft { *kind, number };
     if (mayBeUsedUpLocked(cloudDraft) || deletedLocked(cloudDraft))
         return true;
+    if (account)
+        ownLocked(cloudDraft, *account);
+    ownIfUnknownLocked(cloudDraft);
     // Owed already (the user's delete that got no answer): it stays as it is, noted or not.
-    if (const auto owed = std::ranges::find(deletions, cloudDraft, &OwedDeletion::cloudDraft); owed != deletions.end()) {
-        const bool kept = owed->kept;
+    if (deletionOwedLocked(cloudDraft)) {
+        const bool kept = std::ranges::find(deletions, cloudDraft, &OwedDeletion::cloudDraft)->kept;
         moveDeletionLocked(cloudDraft, CloudDeleteEvent::owed, after);
         return kept;
     }
@@ -96,10 +116,10 @@ bool DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const Section
             .section = section,
             .state = CloudDeleteState::none,
             .refusedWithToken = 0,
-            .account = account,
             .kept = false,
             .fileName = fileName,
-            .told = false });
+            .told = false,
+            .draft = std::nullopt });
     const bool kept = writeNoteLocked();
     // Only with the session of the user whose cloud draft it is: under another it waits for theirs.
     const auto owed = std::ranges::find(deletions, cloudDraft, &OwedDeletion::cloudDraft);
@@ -115,34 +135,41 @@ bool DraftCloudLinks::Core::deletionOwedLocked(const CloudDraft& cloudDraft) con
     return std::ranges::find(deletions, cloudDraft, &OwedDeletion::cloudDraft) != deletions.end();
 }
 
-std::optional<std::string> DraftCloudLinks::Core::knownAccountLocked(const CloudDraft& cloudDraft) const
+std::optional<std::string> DraftCloudLinks::Core::ownerLocked(const CloudDraft& cloudDraft) const
 {
-    if (const auto found = cloudAccounts.find(cloudDraft); found != cloudAccounts.end())
-        return found->second;
+    if (const auto found = owners.find(cloudDraft); found != owners.end())
+        return found->second.account;
     return std::nullopt;
 }
 
-std::optional<std::string> DraftCloudLinks::Core::accountOfLocked(const CloudDraft& cloudDraft) const
+void DraftCloudLinks::Core::ownLocked(const CloudDraft& cloudDraft, const std::string& account, bool listed)
 {
-    if (std::optional<std::string> known = knownAccountLocked(cloudDraft))
-        return known;
-    return network.accessTokenAccount();
+    Owner& owner = owners[cloudDraft];
+    owner.account = account;
+    // Once a list told it, the note keeps it until the cloud draft is no more.
+    if (listed) {
+        owner.listed = true;
+        owner.since = ++ownersListed;
+    }
 }
 
-bool DraftCloudLinks::Core::sessionMayTouchLocked(const CloudDraft& cloudDraft) const
+void DraftCloudLinks::Core::ownIfUnknownLocked(const CloudDraft& cloudDraft)
 {
-    const std::optional<std::string> owner = knownAccountLocked(cloudDraft);
-    return !owner || owner == network.accessTokenAccount();
+    if (owners.contains(cloudDraft))
+        return;
+    if (std::optional<std::string> session = network.accessTokenAccount())
+        ownLocked(cloudDraft, *session);
+}
+
+bool DraftCloudLinks::Core::ownersSessionLocked(const CloudDraft& cloudDraft) const
+{
+    return network.sessionMayGoFor(ownerLocked(cloudDraft));
 }
 
 bool DraftCloudLinks::Core::maySendLocked(const OwedDeletion& deletion) const
 {
-    // Only with the session of the user whose draft it was; never while a send to print may be
-    // making it the order it places.
     if ((deletion.state != CloudDeleteState::owed && deletion.state != CloudDeleteState::waitsForLogin)
-        || mayBeUsedUpLocked(deletion.cloudDraft))
-        return false;
-    if (deletion.account && network.accessTokenAccount() != deletion.account)
+        || mayBeUsedUpLocked(deletion.cloudDraft) || !ownersSessionLocked(deletion.cloudDraft))
         return false;
     return deletion.state == CloudDeleteState::owed || network.accessTokenGeneration() > deletion.refusedWithToken;
 }
@@ -169,82 +196,31 @@ void DraftCloudLinks::Core::deletionAnswered(const CloudDraft& cloudDraft, Cloud
     After after;
     {
         std::lock_guard lock(mutex);
-        // One the user's own delete settled meanwhile has nothing left to end.
-        if (!deletionOwedLocked(cloudDraft))
-            return;
+        ensureDeviceLocked();
         moveDeletionLocked(cloudDraft, answer, after);
         writeNoteLocked();
     }
     finish(after);
 }
 
-std::optional<NoteFailure> DraftCloudLinks::Core::userDeleteLeavesLocked(const CloudDraft& cloudDraft, const UserDelete& request,
-    const std::optional<std::string>& account, After& after)
+std::optional<std::int64_t> DraftCloudLinks::Core::removeWithDeleteLocked(const std::optional<DraftFile>& draft, Link*& link)
 {
-    // What the note holds now, should it not take the delete.
-    const std::vector<OwedDeletion> deletionsBefore = deletions;
-    const std::set<CloudDraft> madeBefore = made;
-    After none;
-    moveDeletionLocked(cloudDraft, CloudDeleteEvent::userDeleteLeft, none,
-        OwedDeletion { .cloudDraft = cloudDraft,
-            .section = request.section,
-            .state = CloudDeleteState::none,
-            .refusedWithToken = 0,
-            .account = account,
-            .kept = false,
-            .fileName = request.draft ? request.draft->fileName : std::string(),
-            .told = false });
-    Link* link = nullptr;
-    std::optional<std::int64_t> removalBefore;
-    if (request.draft) {
-        if (const std::optional<DraftHeader> header = readHeader(store, request.draft->kind, request.draft->fileName)) {
-            link = adoptLocked(request.draft->kind, request.draft->fileName, header);
-            removalBefore = link->removal;
-            link->removal = header->revision;
-        }
-    }
-    if (writeNoteLocked()) {
-        after.insert(after.end(), none.begin(), none.end());
+    link = nullptr;
+    if (!draft)
         return std::nullopt;
-    }
-    // Nothing of it could be noted: it does not leave, and all stays as it was.
-    deletions = deletionsBefore;
-    made = madeBefore;
-    if (link)
-        link->removal = removalBefore;
-    return noteFailure;
+    const std::optional<DraftHeader> header = readHeader(store, draft->kind, draft->fileName);
+    if (!header)
+        return std::nullopt;
+    link = adoptLocked(draft->kind, draft->fileName, header);
+    return std::exchange(link->removal, header->revision);
 }
 
-void DraftCloudLinks::Core::userDeleteAnswered(const UserDelete& request, const NetworkError* error, const ServerMessages& messages,
-    const std::function<void(const UserDeleteOutcome&)>& done)
+void DraftCloudLinks::Core::keepDraftLocked(const std::optional<DraftFile>& draft)
 {
-    const CloudDeleteEvent answer = cloudDeleteAnswer(error);
-    UserDeleteOutcome outcome { .end = UserDeleteEnd::notDeleted,
-        .error = error ? std::optional(*error) : std::nullopt,
-        .messages = messages,
-        .noteFailure = {} };
-    After after;
-    if (const std::optional<DraftKind> kind = draftKindOf(request.section)) {
-        std::lock_guard lock(mutex);
-        ensureDeviceLocked();
-        const CloudDraft cloudDraft { *kind, request.number };
-        if (deletionOwedLocked(cloudDraft))
-            moveDeletionLocked(cloudDraft, answer, after);
-        else if (answer == CloudDeleteEvent::deleted)
-            cloudDraftGoneLocked(cloudDraft, after);
-        // Answered without deleting it: the user's draft is as it was.
-        if (answer != CloudDeleteEvent::deleted && answer != CloudDeleteEvent::unanswered && request.draft) {
-            if (const std::optional<DraftHeader> header = readHeader(store, request.draft->kind, request.draft->fileName))
-                adoptLocked(request.draft->kind, request.draft->fileName, header)->removal.reset();
-        }
-        writeNoteLocked();
-    }
-    finish(after);
-    if (answer == CloudDeleteEvent::deleted)
-        outcome.end = UserDeleteEnd::deleted;
-    else if (answer == CloudDeleteEvent::unanswered)
-        outcome.end = UserDeleteEnd::unanswered;
-    done(outcome);
+    if (!draft)
+        return;
+    if (const std::optional<DraftHeader> header = readHeader(store, draft->kind, draft->fileName))
+        adoptLocked(draft->kind, draft->fileName, header)->removal.reset();
 }
 
 // ---- DraftCloudLinks ----
@@ -364,11 +340,8 @@ void DraftCloudLinks::cloudDraftDeleted(std::int64_t number, const SectionIdenti
     {
         std::lock_guard lock(core_->mutex);
         core_->ensureDeviceLocked();
-        const CloudDraft cloudDraft { *kind, number };
         // Nothing is left to delete; a delete of it on its way finds nothing when it comes.
-        std::erase_if(core_->deletions, [&](const OwedDeletion& deletion) { return deletion.cloudDraft == cloudDraft; });
-        core_->made.erase(cloudDraft);
-        core_->cloudDraftGoneLocked(cloudDraft, after);
+        core_->moveDeletionLocked({ *kind, number }, CloudDeleteEvent::deleted, after);
     }
     core_->finish(after);
 }
@@ -386,15 +359,42 @@ void DraftCloudLinks::deleteCloudDraft(const UserDelete& request, std::function<
     {
         std::lock_guard lock(core_->mutex);
         core_->ensureDeviceLocked();
-        const std::optional<std::string> account = core_->accountOfLocked(cloudDraft);
-        if (core_->mayBeUsedUpLocked(cloudDraft))
+        if (core_->mayBeUsedUpLocked(cloudDraft)) {
             ended = endedAs(UserDeleteEnd::mayBeUsedUp);
-        else if (core_->deletedLocked(cloudDraft))
+        } else if (core_->deletedLocked(cloudDraft)) {
             ended = endedAs(UserDeleteEnd::deleted);
-        else if (account && account != core_->network.accessTokenAccount())
-            ended = endedAs(UserDeleteEnd::anotherUsers);
-        else if (std::optional<NoteFailure> failure = core_->userDeleteLeavesLocked(cloudDraft, request, account, after))
-            ended = UserDeleteOutcome { .end = UserDeleteEnd::notNoted, .error = std::nullopt, .messages = std::nullopt, .noteFailure = *failure };
+        } else {
+            core_->ownIfUnknownLocked(cloudDraft);
+            // The note says so before anything leaves, with the stored draft's file to go.
+            Link* link = nullptr;
+            const std::optional<std::int64_t> removalBefore = core_->removeWithDeleteLocked(request.draft, link);
+            const std::string fileName = request.draft ? request.draft->fileName : std::string();
+            if (!core_->ownersSessionLocked(cloudDraft)) {
+                // Another user's: nothing leaves, and its delete is owed for that user's session.
+                ended = endedAs(UserDeleteEnd::anotherUsers);
+                if (!core_->oweDeletionLocked(request.number, request.section, std::nullopt, fileName, false, after)) {
+                    ended->noteFailure = core_->noteFailure;
+                    // The caller tells the user.
+                    if (const auto owed = std::ranges::find(core_->deletions, cloudDraft, &OwedDeletion::cloudDraft);
+                        owed != core_->deletions.end())
+                        owed->told = true;
+                }
+            } else if (!core_->moveDeletionLocked(cloudDraft, CloudDeleteEvent::userDeleteLeft, after,
+                           OwedDeletion { .cloudDraft = cloudDraft,
+                               .section = request.section,
+                               .state = CloudDeleteState::none,
+                               .refusedWithToken = 0,
+                               .kept = false,
+                               .fileName = fileName,
+                               .told = false,
+                               .draft = request.draft })) {
+                // Nothing of it could be noted: it does not leave, and all stays as it was.
+                if (link)
+                    link->removal = removalBefore;
+                ended = endedAs(UserDeleteEnd::notNoted);
+                ended->noteFailure = core_->noteFailure;
+            }
+        }
     }
     core_->finish(after);
     if (ended) {
@@ -411,6 +411,29 @@ void DraftCloudLinks::deleteCloudDraft(const UserDelete& request, std::function<
             if (auto core = weak.lock())
                 core->userDeleteAnswered(request, &error, messages, done);
         });
+}
+
+void DraftCloudLinks::Core::userDeleteAnswered(const UserDelete& request, const NetworkError* error, const ServerMessages& messages,
+    const std::function<void(const UserDeleteOutcome&)>& done)
+{
+    const CloudDeleteEvent answer = cloudDeleteAnswer(error);
+    After after;
+    if (const std::optional<DraftKind> kind = draftKindOf(request.section)) {
+        std::lock_guard lock(mutex);
+        ensureDeviceLocked();
+        moveDeletionLocked({ *kind, request.number }, answer, after);
+        writeNoteLocked();
+    }
+    finish(after);
+    UserDeleteOutcome outcome { .end = UserDeleteEnd::notDeleted,
+        .error = error ? std::optional(*error) : std::nullopt,
+        .messages = messages,
+        .noteFailure = std::nullopt };
+    if (answer == CloudDeleteEvent::deleted)
+        outcome.end = UserDeleteEnd::deleted;
+    else if (answer == CloudDeleteEvent::unanswered)
+        outcome.end = UserDeleteEnd::unanswered;
+    done(outcome);
 }
 
 void DraftCloudLinks::draftNotRemoved(const DraftFile& draft)
@@ -442,9 +465,8 @@ DraftCloudLinks::OwedDelete DraftCloudLinks::oweCloudDelete(std::int64_t number,
         std::lock_guard lock(core_->mutex);
         core_->ensureDeviceLocked();
         const std::optional<DraftKind> kind = draftKindOf(section);
-        const std::optional<std::string> account = kind ? core_->accountOfLocked({ *kind, number }) : std::nullopt;
-        owed.kept = core_->oweDeletionLocked(number, section, account, fileName, false, after);
-        if (!owed.kept) {
+        owed.kept = core_->oweDeletionLocked(number, section, std::nullopt, fileName, false, after);
+        if (!owed.kept && kind) {
             owed.cause = core_->noteFailure;
             // The caller tells the user.
             if (const auto found = std::ranges::find(core_->deletions, CloudDraft { *kind, number }, &OwedDeletion::cloudDraft);

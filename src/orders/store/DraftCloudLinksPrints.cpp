@@ -234,8 +234,8 @@ DraftCloudLinks::PrintSendNoted DraftCloudLinks::printSendLeaves(DraftKind kind,
         std::lock_guard lock(core_->mutex);
         core_->ensureDeviceLocked();
         // Another order's send may have made it the order it placed, or the server deleted it (or
-        // is deleting it): this one is a new order.
-        if (core_->noMoreLocked({ kind, *number }, order))
+        // is deleting it), or it is another user's: this one is a new order.
+        if (core_->noMoreLocked({ kind, *number }, order) || !core_->ownersSessionLocked({ kind, *number }))
             number.reset();
     }
     if (!number)

@@ -138,7 +138,7 @@ bool DraftCloudLinks::Core::writeReplyLocked(Link& link, EventContext& context, 
     if (serverOrderOf)
         OrderSendStates::shared().linkServerOrder(serverOrderOf->first, number, serverOrderOf->second, upload.sentWith_);
     if (account)
-        cloudAccounts[{ link.kind, number }] = *account;
+        ownLocked({ link.kind, number }, *account);
     context.recorded.written = {};
     if (!linked)
         return true;
@@ -163,7 +163,7 @@ void DraftCloudLinks::Core::keepReplyAsideLocked(Link& link, EventContext& conte
     tellOwedLocked(after);
 }
 
-State DraftCloudLinks::Core::failed(Upload& upload, Event event)
+State DraftCloudLinks::Core::failed(Upload& upload, Event event, bool noSuchCloudDraft)
 {
     After after;
     State state = State::deleted;
@@ -177,6 +177,10 @@ State DraftCloudLinks::Core::failed(Upload& upload, Event event)
         apply(*link, event, context, after, noteChanged);
         if (noteChanged)
             writeNoteLocked();
+        // The cloud draft it went with is no more: its number leaves every copy, this draft's too,
+        // which goes as a new cloud draft next.
+        if (noSuchCloudDraft && upload.sentWith_)
+            moveDeletionLocked({ link->kind, *upload.sentWith_ }, CloudDeleteEvent::goneElsewhere, after);
         state = link->state;
         endUploadLocked(keyOf(upload.draft_.kind, upload.draft_.fileName, upload.draft_.version.identity), after);
     }
@@ -184,18 +188,17 @@ State DraftCloudLinks::Core::failed(Upload& upload, Event event)
     return state;
 }
 
-std::optional<std::int64_t> DraftCloudLinks::Core::numberToSendWith(Upload& upload)
+DraftCloudLinks::Leaving DraftCloudLinks::Core::leave(Upload& upload)
 {
     std::lock_guard lock(mutex);
     Link* link = linkOf(upload.draft_);
     const std::optional<DraftHeader> header = readHeader(store, upload.draft_.kind, upload.draft_.fileName);
     if (link && header && header->identity == link->identity)
-        return takeNumberLocked(upload, header->number, *link);
-    return upload.sentWith_;
+        return leaveLocked(upload, header->number, *link);
+    return Leaving { upload.sentWith_, false };
 }
 
-std::optional<std::int64_t> DraftCloudLinks::Core::takeNumberLocked(Upload& upload, const std::optional<std::int64_t>& inFile,
-    const Link& link) const
+DraftCloudLinks::Leaving DraftCloudLinks::Core::leaveLocked(Upload& upload, const std::optional<std::int64_t>& inFile, const Link& link) const
 {
     // Never one a send to print may have used up: the order goes as a new cloud draft, whose number
     // takes the place of the one the draft named.
@@ -204,8 +207,7 @@ std::optional<std::int64_t> DraftCloudLinks::Core::takeNumberLocked(Upload& uplo
     // The request leaves now, with the session there is; an update of another user's cloud draft
     // goes with that user's only.
     upload.account_ = network.accessTokenAccount();
-    upload.waitsForItsUser_ = upload.sentWith_ && !sessionMayTouchLocked({ link.kind, *upload.sentWith_ });
-    return upload.sentWith_;
+    return Leaving { upload.sentWith_, upload.sentWith_ && !ownersSessionLocked({ link.kind, *upload.sentWith_ }) };
 }
 
 // ---- Upload ----
@@ -232,11 +234,16 @@ bool DraftCloudLinks::Upload::draftDeleted() const
     return !link || link->state == State::deletedWhileSending || link->state == State::removing;
 }
 
-std::optional<std::int64_t> DraftCloudLinks::Upload::numberToSendWith()
+DraftCloudLinks::Leaving DraftCloudLinks::Upload::leave()
 {
-    if (auto core = core_.lock())
-        return core->numberToSendWith(*this);
-    return sentWith_;
+    auto core = core_.lock();
+    if (!core)
+        return Leaving { sentWith_, false };
+    const Leaving leaving = core->leave(*this);
+    // It never leaves: its draft waits for its user.
+    if (leaving.waitsForItsUser)
+        end(Event::failed);
+    return leaving;
 }
 
 ReplyRecorded DraftCloudLinks::Upload::replied(std::int64_t number)
@@ -250,7 +257,7 @@ ReplyRecorded DraftCloudLinks::Upload::replied(std::int64_t number)
 
 DraftSyncState DraftCloudLinks::Upload::failed(const NetworkError& error)
 {
-    return end(uploadFailureEvent(error));
+    return end(uploadFailureEvent(error), sentWith_ && answeredNoSuchDraft(error));
 }
 
 DraftSyncState DraftCloudLinks::Upload::endedWithoutNumber()
@@ -258,11 +265,11 @@ DraftSyncState DraftCloudLinks::Upload::endedWithoutNumber()
     return end(Event::failed);
 }
 
-DraftSyncState DraftCloudLinks::Upload::end(DraftSyncEvent event)
+DraftSyncState DraftCloudLinks::Upload::end(DraftSyncEvent event, bool noSuchCloudDraft)
 {
     auto core = core_.lock();
     if (ended_ || !core)
         return State::deleted;
     ended_ = true;
-    return core->failed(*this, event);
+    return core->failed(*this, event, noSuchCloudDraft);
 }

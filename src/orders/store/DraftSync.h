@@ -26,6 +26,10 @@ enum class DraftSyncState {
     removing,             // the user deleted it and its file stayed (the disk kept it, or a stop came
                           // before it went): no upload takes it, the cloud draft an upload on its way
                           // makes goes, and the next start removes the file
+    localOnly,            // the server held its saved version, and that cloud draft went from
+                          // elsewhere (replaced or deleted from another device, or by a delete whose
+                          // note a stop lost): a draft of the device only, its number gone, which
+                          // nothing uploads until the user saves it again
     deleted,              // the file is gone (another order saved afresh under its name is another
                           // draft); the owner forgets it, and nothing moves it
 };
@@ -42,6 +46,7 @@ enum class DraftSyncEvent {
     numberNotKept,       // the disk refused a number and the note kept aside too
     numberWritten,       // a number the disk refused earlier went in
     cloudDraftDeleted,   // the user deleted the cloud draft the draft's number names
+    cloudDraftGoneElsewhere,   // the cloud draft the draft's number names went from elsewhere
     // A send to print that carries the cloud draft's number (a cloud copy sent from its editor, or
     // kept in the outbox from there) may make that cloud draft the order it places.
     printSendLeft,       // its request is about to leave: the device's note says so first
@@ -70,7 +75,8 @@ enum Consequence : unsigned {
     // The editors hear that the draft's number changed, the reply's or none.
     tellEditors = 1u << 1,
     // The cloud draft the draft's number names is no more, or may be the placed order: the number
-    // leaves the file, and what is kept aside of it.
+    // leaves the file, and what is kept aside of it. For a draft that becomes localOnly, the file
+    // keeps saying that the server held its version, which a start reads as localOnly.
     clearNumber = 1u << 2,
     // A number kept aside for the draft is owed no more (it was for an earlier version, or is in).
     dropOwedNumber = 1u << 3,
@@ -100,9 +106,11 @@ const DraftSyncCell& draftSyncCell(DraftSyncState state, DraftSyncEvent event);
 DraftSyncState nextDraftSyncState(DraftSyncState state, DraftSyncEvent event);
 // Where a draft stands when a start reads it: the server holds its saved version when the file
 // carries a number given for that version (synchronised), or the device's note keeps one the disk
-// refused (unrecorded); else it is behind. A number a send to print may have used up counts for
-// neither. A stop forgets what only memory held: an upload on its way, a number nothing could keep.
-DraftSyncState stateAtStart(bool numberForSavedVersion, bool notedNumberForSavedVersion);
+// refused (unrecorded); a file that carries no number while saying that the server held its saved
+// version lost its cloud draft from elsewhere (localOnly); else it is behind. A number a send to
+// print may have used up counts for neither. A stop forgets what only memory held: an upload on its
+// way, a number nothing could keep.
+DraftSyncState stateAtStart(bool numberForSavedVersion, bool notedNumberForSavedVersion, bool savedVersionHeldWithoutNumber);
 
 // A run takes the draft: the server is behind on it and no upload of it is on its way.
 bool runTakes(DraftSyncState state);

@@ -178,15 +178,15 @@ void OrderSyncManager::sendQueuedBrochure(const std::shared_ptr<Sync>& sync)
             return;
         }
         // An upload of the same file that went first has numbered it meanwhile: this one goes as an
-        // update of that order.
-        sync->order->orderIdentifier = sync->upload->numberToSendWith();
-        // Another user's cloud draft is updated with that user's session only: the background task
-        // sends it once that user logs in.
-        if (sync->upload->waitsForItsUser()) {
+        // update of that order. Another user's cloud draft is updated with that user's session only:
+        // the background task sends it once that user logs in.
+        const DraftCloudLinks::Leaving leaving = sync->upload->leave();
+        if (leaving.waitsForItsUser) {
             brochureSyncFailed(sync, nullptr);
             syncTask_.scheduleBrochuresSync();
             return;
         }
+        sync->order->orderIdentifier = leaving.number;
     }
 
     // No reachability test: the background configuration waits for the network. Whatever becomes

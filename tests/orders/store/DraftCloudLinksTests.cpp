@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "orders/sendstates/OrderSendStates.h"
+#include "orders/store/DraftCloudLinksNote.h"
 #include "orders/store/KeepNamedDraft.h"
 #include "orders/store/LocalOrderNotifications.h"
 #include "orders/store/SyncTestFixture.h"
@@ -30,7 +31,7 @@ protected:
         const auto stored = store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft);
         ASSERT_TRUE(stored);
         DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, name + ".vdo", stored->version(),
-            SectionIdentifier::Brochure { BrochureType::beer } });
+            SectionIdentifier::Brochure { BrochureType::beer } }).upload;
         ASSERT_TRUE(upload);
         ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>(name + ".vdo", Folder::draft));
         std::optional<testsupport::FileSizeLimit> full;
@@ -53,9 +54,9 @@ protected:
     {
         DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, name + ".vdo",
             store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", OrderDiskManager::DirectoryName::draft)->version(),
-            SectionIdentifier::Brochure { BrochureType::beer } });
+            SectionIdentifier::Brochure { BrochureType::beer } }).upload;
         ASSERT_TRUE(upload);
-        upload->numberToSendWith();
+        upload->leave().number;
         ASSERT_TRUE(upload->replied(number).written);
     }
 
@@ -340,7 +341,7 @@ TEST_F(DraftCloudLinksTest, ANoteThatCannotServeIsKeptAsideAndTold)
     server.reply("DELETE", deleteOrderPath, 500, "{}");
     storeDraft("Beta");
     auto upload = unreadable.beginUpload({ DraftKind::brochure, "Beta.vdo",
-        restartedStore.loadWithIdentity<SaveBrochuresOrder>("Beta.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } });
+        restartedStore.loadWithIdentity<SaveBrochuresOrder>("Beta.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } }).upload;
     ASSERT_TRUE(upload);
     ASSERT_TRUE(restartedStore.deleteStoredOrderFile<SaveBrochuresOrder>("Beta.vdo", Folder::draft));
     upload->replied(63);
@@ -358,7 +359,7 @@ TEST_F(DraftCloudLinksTest, EveryNumberADraftsUploadsReceivedIsThatDraftsOrder)
     const auto keyOfServerOrder = [](std::int64_t number) { return OrderSendStates::shared().orderKeyOfServerOrder(brochureServerKind, number); };
     const auto upload = [&] {
         return links.beginUpload({ DraftKind::brochure, "Uno.vdo", store.loadWithIdentity<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->version(),
-            SectionIdentifier::Brochure { BrochureType::beer } });
+            SectionIdentifier::Brochure { BrochureType::beer } }).upload;
     };
     SaveBrochuresOrder order;
     setOrderIdentity(order, OrderIdentity {});
@@ -505,9 +506,9 @@ TEST_F(DraftCloudLinksTest, ACloudDraftIsTheUserWhoseSessionItsUploadLeftWith)
     using Folder = OrderDiskManager::DirectoryName;
     storeDraft("Alfa");
     DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } });
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } }).upload;
     ASSERT_TRUE(upload);
-    upload->numberToSendWith();
+    upload->leave().number;
     logIn(network, "token-de-berta", "berta@velko.test");
     ASSERT_TRUE(upload->replied(61).written);
     EXPECT_EQ(store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->serverAccount, "ana@velko.test");
@@ -694,9 +695,9 @@ TEST_F(DraftCloudLinksTest, TheCloudDraftOfADraftDeletedOnItsWayWaitsForItsUsers
 {
     storeDraft("Alfa");
     DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu });
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu }).upload;
     ASSERT_TRUE(upload);
-    upload->numberToSendWith();
+    upload->leave().number;
     ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Alfa.vdo", Folder::draft));
     logIn(network, "token-de-berta", "berta@velko.test");
     EXPECT_EQ(upload->replied(61).state, DraftSyncState::deleted);
@@ -706,9 +707,10 @@ TEST_F(DraftCloudLinksTest, TheCloudDraftOfADraftDeletedOnItsWayWaitsForItsUsers
     expectDeleteWaitsForAna(links, 0);
 }
 
-// Berta deletes from "Pedidos" the stored draft whose cloud draft Ana's upload made: nothing leaves,
-// nothing is noted; the screen owes it to Ana (oweCloudDelete), as without network.
-TEST_F(DraftCloudLinksTest, AUsersDeleteOfAnotherUsersCloudDraftSendsNothing)
+// Berta deletes from "Pedidos" the stored draft whose cloud draft Ana's upload made: nothing leaves.
+// The links owe its delete to Ana's session themselves, noted with the draft's file to go (across a
+// stop too); the screen only deletes the file.
+TEST_F(DraftCloudLinksTest, AUsersDeleteOfAnotherUsersCloudDraftIsOwedToThatUser)
 {
     storeDraft("Alfa");
     uploadAnswered("Alfa", 61);
@@ -718,10 +720,15 @@ TEST_F(DraftCloudLinksTest, AUsersDeleteOfAnotherUsersCloudDraftSendsNothing)
         [&](const DraftCloudLinks::UserDeleteOutcome& outcome) { ended = outcome; });
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->end, DraftCloudLinks::UserDeleteEnd::anotherUsers);
-    EXPECT_FALSE(fs::exists(note()));
-    EXPECT_EQ(links.heldCloudDraft({ DraftKind::brochure, "Alfa.vdo" }), 61);
+    EXPECT_FALSE(ended->noteFailure);
+    EXPECT_TRUE(server.requestsTo(deleteOrderPath).empty());
+    const DraftCloudLinksNoteRead noted = readDraftCloudLinksNote(note());
+    ASSERT_EQ(noted.note.deletions.size(), 1u);
+    EXPECT_EQ(noted.note.deletions[0].account, "ana@velko.test");
+    ASSERT_EQ(noted.note.removals.size(), 1u);
+    EXPECT_EQ(noted.note.removals[0].file, "Alfa.vdo");
+    EXPECT_EQ(links.heldCloudDraft({ DraftKind::brochure, "Alfa.vdo" }), std::nullopt);
     ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Alfa.vdo", Folder::draft));
-    EXPECT_TRUE(links.oweCloudDelete(61, beerMenu, "Alfa.vdo").kept);
     expectDeleteWaitsForAna(links, 0);
 }
 
@@ -736,18 +743,18 @@ TEST_F(DraftCloudLinksTest, AnUpdateOfAnotherUsersCloudDraftWaitsForThatUser)
     DraftCloudLinks::Batch batch = links.takeBrochureDrafts(2);
     EXPECT_TRUE(batch.drafts.empty());
     EXPECT_TRUE(batch.waitForTheirUsers);
-    DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
+    const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
         store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu });
-    ASSERT_TRUE(upload);
-    EXPECT_EQ(upload->numberToSendWith(), 61);
-    EXPECT_TRUE(upload->waitsForItsUser());
-    upload.reset();
+    EXPECT_FALSE(begun.upload);
+    EXPECT_EQ(begun.leaving.number, 61);
+    EXPECT_TRUE(begun.leaving.waitsForItsUser);
+    EXPECT_EQ(links.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::pending);
 
     logIn(network, testsupport::accessToken, "ana@velko.test");
     batch = links.takeBrochureDrafts(2);
     ASSERT_EQ(batch.drafts.size(), 1u);
     EXPECT_EQ(batch.drafts[0].order.orderIdentifier, 61);
-    EXPECT_FALSE(batch.drafts[0].upload->waitsForItsUser());
+    EXPECT_FALSE(batch.drafts[0].upload->leave().waitsForItsUser);
     EXPECT_FALSE(batch.waitForTheirUsers);
 }
 
@@ -770,7 +777,7 @@ TEST_F(DraftCloudLinksTest, ADeleteOwedAgainIsTheOneMarkedTold)
     }
     storeDraft("Beta");
     DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, "Beta.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Beta.vdo", Folder::draft)->version(), beerMenu });
+        store.loadWithIdentity<SaveBrochuresOrder>("Beta.vdo", Folder::draft)->version(), beerMenu }).upload;
     ASSERT_TRUE(upload);
     ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Beta.vdo", Folder::draft));
     {
@@ -792,14 +799,26 @@ TEST_F(DraftCloudLinksTest, ACloudDraftDeletedWhileTheAutosaveNamesItStaysDelete
 {
     const fs::path autosave = foundation::documentsDirectory() / "temporalBrochure";
     std::ofstream(autosave) << R"({"id":61,"name_archive_tablet":"Luna"})";
-    const SaveBrochuresOrder saved = draftDocument("Luna");
+    // The editor restored from it holds the cloud draft's own order.
+    SaveBrochuresOrder saved = draftDocument("Luna");
+    OrderIdentity identity;
+    identity.key = serverOrderKey(brochureServerKind, 61);
+    identity.kind = orderKindOf(saved);
+    setOrderIdentity(saved, identity);
     const EditorsCloudDraft held { 61, "Luna" };
     links.cloudDraftDeleted(61, beerMenu);
+    // What the rule keeps: the note names the number as deleted while the autosave names it.
+    const auto notedDeleted = [] {
+        const DraftCloudLinksNoteRead read = readDraftCloudLinksNote(note());
+        return std::ranges::any_of(read.note.spent, [](const DraftCloudLinksNote::Spent& spent) { return spent.number == 61 && spent.deleted; });
+    };
+    EXPECT_TRUE(notedDeleted());
     {
         OrderDiskManager restartedStore;
         DraftCloudLinks restarted(network, restartedStore);
         EXPECT_EQ(restarted.numberKeptBySaveAs("Luna.vdo", saved, held), std::nullopt);
     }
+    EXPECT_TRUE(notedDeleted());
     std::ofstream(autosave) << R"({"name_archive_tablet":"Luna"})";
     {
         OrderDiskManager restartedStore;
@@ -809,11 +828,12 @@ TEST_F(DraftCloudLinksTest, ACloudDraftDeletedWhileTheAutosaveNamesItStaysDelete
     EXPECT_FALSE(fs::exists(note()));
 }
 
-// The whole list of Ana's orders no longer holds the cloud draft of her synchronised draft (deleted
-// from elsewhere, or by a delete whose note was lost): the draft's number goes, and the next run
-// uploads it as a new cloud draft. Not while the list may be older than a number written since, nor
-// from another user's list, nor for a draft whose cloud draft is listed.
-TEST_F(DraftCloudLinksTest, ADraftWhoseCloudDraftTheServerNoLongerListsIsUploadedAnew)
+// The whole list of Ana's orders no longer holds the cloud draft of her synchronised draft (replaced
+// or deleted from another device, or by a delete whose note was lost): the draft's number goes, and
+// the draft stays on the device as its own, which no run uploads, across a start too, until Ana keeps
+// it again: then it goes as a new cloud draft. Not while the list may be older than a number written
+// since, nor from another user's list, nor for a draft whose cloud draft is listed.
+TEST_F(DraftCloudLinksTest, ADraftWhoseCloudDraftTheServerNoLongerListsStaysTheDevicesOwn)
 {
     storeDraft("Alfa");
     uploadAnswered("Alfa", 61);
@@ -830,11 +850,109 @@ TEST_F(DraftCloudLinksTest, ADraftWhoseCloudDraftTheServerNoLongerListsIsUploade
     EXPECT_TRUE(links.serverListed(listed, unpaired, links.changes()));
     EXPECT_EQ(storedNumber("Alfa"), std::nullopt);
     EXPECT_EQ(storedNumber("Beta"), 62);
-    EXPECT_EQ(links.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::pending);
+    EXPECT_EQ(links.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::localOnly);
+    EXPECT_TRUE(links.takeBrochureDrafts(2).drafts.empty());
+    EXPECT_FALSE(links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu }).upload);
+    {
+        OrderDiskManager restartedStore;
+        DraftCloudLinks restarted(network, restartedStore);
+        EXPECT_EQ(restarted.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::localOnly);
+        EXPECT_TRUE(restarted.takeBrochureDrafts(2).drafts.empty());
+    }
+
+    ASSERT_TRUE(store.overwrite(draftDocument("Alfa"), "Alfa.vdo", Folder::draft));
     const DraftCloudLinks::Batch batch = links.takeBrochureDrafts(2);
     ASSERT_EQ(batch.drafts.size(), 1u);
     EXPECT_EQ(batch.drafts[0].order.filename, "Alfa");
     EXPECT_EQ(batch.drafts[0].order.orderIdentifier, std::nullopt);
+}
+
+// An upload answered that the server has no such cloud draft as the one it went with (404: deleted
+// or replaced elsewhere) is no failure of the network: that cloud draft is no more for every copy.
+// The draft the user saved goes as a new cloud draft at the next upload; another stored draft that
+// named it stays the device's own.
+TEST_F(DraftCloudLinksTest, AnUploadAnsweredNoSuchDraftLeavesItsCloudDraftEverywhere)
+{
+    storeDraft("Alfa", 61);
+    storeDraft("Copia", 61);
+    ASSERT_EQ(links.state({ DraftKind::brochure, "Copia.vdo" }), DraftSyncState::synchronised);
+    ASSERT_TRUE(store.overwrite(draftDocument("Alfa", 61), "Alfa.vdo", Folder::draft));
+    const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu });
+    ASSERT_TRUE(begun.upload);
+    EXPECT_EQ(begun.leaving.number, 61);
+    EXPECT_EQ(begun.upload->failed(RequestError { RequestError::Kind::status, 404, "No encontrado", true }), DraftSyncState::pending);
+    EXPECT_EQ(storedNumber("Alfa"), std::nullopt);
+    EXPECT_EQ(storedNumber("Copia"), std::nullopt);
+    EXPECT_EQ(links.state({ DraftKind::brochure, "Copia.vdo" }), DraftSyncState::localOnly);
+    const DraftCloudLinks::Batch batch = links.takeBrochureDrafts(2);
+    ASSERT_EQ(batch.drafts.size(), 1u);
+    EXPECT_EQ(batch.drafts[0].order.filename, "Alfa");
+    EXPECT_EQ(batch.drafts[0].order.orderIdentifier, std::nullopt);
+    EXPECT_TRUE(server.requestsTo(deleteOrderPath).empty());
+}
+
+// A cloud draft opened from Ana's list is Ana's, across a start too: with Berta logged in, an editor's
+// "Guardar como" of it under its name is Berta's new cloud draft, a send to print that carries its
+// number goes as Berta's new order, and a draft Ana kept from it on the device waits for her login.
+TEST_F(DraftCloudLinksTest, ACloudDraftOpenedFromAUsersListIsThatUsers)
+{
+    SaveBrochuresOrder opened = draftDocument("Luna");
+    OrderIdentity identity;
+    identity.key = serverOrderKey(brochureServerKind, 7002);
+    identity.kind = orderKindOf(opened);
+    setOrderIdentity(opened, identity);
+    const EditorsCloudDraft held { 7002, "Luna" };
+    links.openedFromTheCloud(7002, beerMenu, "ana@velko.test");
+    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened, held), 7002);
+    // Ana kept it on the device without network: the file names it, and says nothing of whose it is.
+    storeDraft("Guardado");
+    ASSERT_TRUE(store.overwrite(draftDocument("Guardado", 7002), "Guardado.vdo", Folder::draft));
+
+    logIn(network, "token-de-berta", "berta@velko.test");
+    OrderDiskManager restartedStore;
+    DraftCloudLinks restarted(network, restartedStore);
+    EXPECT_EQ(restarted.numberKeptBySaveAs("Luna.vdo", opened, held), std::nullopt);
+    SaveBrochuresOrder sent = draftDocument("Luna", 7002);
+    EXPECT_FALSE(restarted.printSendLeaves(sent).notNoted);
+    EXPECT_EQ(sent.orderIdentifier, std::nullopt);
+    DraftCloudLinks::Batch batch = restarted.takeBrochureDrafts(2);
+    EXPECT_TRUE(batch.drafts.empty());
+    EXPECT_TRUE(batch.waitForTheirUsers);
+
+    logIn(network, testsupport::accessToken, "ana@velko.test");
+    EXPECT_EQ(restarted.numberKeptBySaveAs("Luna.vdo", opened, held), 7002);
+    batch = restarted.takeBrochureDrafts(2);
+    ASSERT_EQ(batch.drafts.size(), 1u);
+    EXPECT_EQ(batch.drafts[0].order.orderIdentifier, 7002);
+}
+
+// The user's delete of a synchronised draft's cloud draft gets no answer (504): the links themselves
+// owe it, noted on the device with the draft's file to go, whatever the screen does next. Read anew
+// over the same note (the next start), they send the DELETE again and remove the file.
+TEST_F(DraftCloudLinksTest, AUsersDeleteThatGotNoAnswerGoesAgainFromTheNote)
+{
+    storeDraft("Alfa");
+    uploadAnswered("Alfa", 61);
+    server.reply("DELETE", deleteOrderPath, 504, "");
+    std::optional<DraftCloudLinks::UserDeleteOutcome> ended;
+    links.deleteCloudDraft({ .number = 61, .section = beerMenu, .draft = DraftCloudLinks::DraftFile { DraftKind::brochure, "Alfa.vdo" } },
+        [&](const DraftCloudLinks::UserDeleteOutcome& outcome) { ended = outcome; });
+    ASSERT_TRUE(dispatch::runUntil([&] { return ended.has_value(); }));
+    EXPECT_EQ(ended->end, DraftCloudLinks::UserDeleteEnd::unanswered);
+    ASSERT_EQ(server.requestsTo(deleteOrderPath).size(), 1u);
+
+    server.reply("DELETE", deleteOrderPath, 200, "{}");
+    OrderDiskManager restartedStore;
+    DraftCloudLinks restarted(network, restartedStore);
+    EXPECT_FALSE(store.load<SaveBrochuresOrder>("Alfa.vdo", Folder::draft));
+    EXPECT_TRUE(restarted.owesWork());
+    retry(restarted);
+    ASSERT_EQ(server.requestsTo(deleteOrderPath).size(), 2u);
+    EXPECT_NE(server.requestsTo(deleteOrderPath)[1].body.find("\"id\":61"), std::string::npos);
+    EXPECT_FALSE(restarted.owesWork());
+    EXPECT_FALSE(fs::exists(note()));
 }
 
 }

@@ -133,6 +133,17 @@ const Walk walks[] = {
                                Event::printSendPlaced, Event::printSendLeft, Event::printSendUnanswered } },
     { State::unrecorded, { Event::userDeleted } },
     { State::unrecordedUntilStop, { Event::userDeleted } },
+    // Its cloud draft gone from elsewhere (the user's whole list no longer holds it): a draft the
+    // server held is the device's own, which nothing uploads until the user saves it again; a version
+    // the user saved goes as a new cloud draft; an upload on its way brings the number that takes its
+    // place.
+    { State::synchronised, { Event::cloudDraftGoneElsewhere, Event::saved, Event::uploadBegan, Event::replyWithNumber } },
+    { State::synchronised, { Event::cloudDraftGoneElsewhere, Event::fileDeleted } },
+    { State::unrecorded, { Event::cloudDraftGoneElsewhere } },
+    { State::unrecordedUntilStop, { Event::cloudDraftGoneElsewhere } },
+    { State::sendingOutdated, { Event::replyWithNumber, Event::cloudDraftGoneElsewhere, Event::uploadBegan } },
+    { State::synchronised, { Event::saved, Event::uploadBegan, Event::cloudDraftGoneElsewhere, Event::replyWithNumber } },
+    { State::sendingOutdated, { Event::cloudDraftGoneElsewhere, Event::replyWithNumber } },
 };
 
 // What cannot happen to a draft in the state: an answer with no upload on its way; a second upload
@@ -150,12 +161,19 @@ const std::pair<State, std::vector<Event>> cannotHappen[] = {
                              Event::numberNotKept } },
     { State::unrecordedUntilStop, { Event::uploadBegan, Event::replyWithNumber, Event::refused, Event::failed, Event::noReply } },
     { State::deletedWhileSending, { Event::saved, Event::uploadBegan, Event::fileDeleted, Event::numberNotWritten,
-                                      Event::numberNotKept, Event::numberWritten, Event::cloudDraftDeleted, Event::printSendLeft,
+                                      Event::numberNotKept, Event::numberWritten, Event::cloudDraftDeleted,
+                                      Event::cloudDraftGoneElsewhere, Event::printSendLeft,
                                       Event::printSendRefused, Event::printSendPlaced, Event::printSendUnanswered,
                                       Event::printSendStopped, Event::userDeleted } },
-    // A start settles the sends to print a stop left before it reads the drafts the user deleted.
+    // A start settles the sends to print a stop left before it reads the drafts the user deleted. A
+    // list leaves a draft the user deleted alone.
     { State::removing, { Event::uploadBegan, Event::numberNotWritten, Event::numberNotKept, Event::numberWritten,
-                           Event::printSendStopped } },
+                           Event::cloudDraftGoneElsewhere, Event::printSendStopped } },
+    // A draft of the device only names no cloud draft and has no upload on its way.
+    { State::localOnly, { Event::uploadBegan, Event::replyWithNumber, Event::refused, Event::failed, Event::noReply,
+                            Event::numberNotWritten, Event::numberNotKept, Event::numberWritten, Event::cloudDraftDeleted,
+                            Event::cloudDraftGoneElsewhere, Event::printSendLeft, Event::printSendRefused, Event::printSendPlaced,
+                            Event::printSendUnanswered, Event::printSendStopped, Event::userDeleted } },
 };
 // A stop is read at the next start, which finds no upload on its way and no number only memory held.
 const Event stopped = Event::printSendStopped;
@@ -172,8 +190,9 @@ State ruleFor(State from, Event event)
     // The upload of a draft deleted on its way ends.
     if (from == State::deletedWhileSending)
         return uploadEnds ? State::deleted : from;
-    // A draft the user deleted waits for its file to go, unless saved again.
-    if (from == State::removing)
+    // A draft the user deleted waits for its file to go, unless saved again; so does a draft of the
+    // device only, which its user keeps or deletes.
+    if (from == State::removing || from == State::localOnly)
         return event == Event::fileDeleted ? State::deleted : event == Event::saved ? State::pending : from;
     switch (event) {
     case Event::fileDeleted:
@@ -204,6 +223,9 @@ State ruleFor(State from, Event event)
     // that takes its place.
     case Event::cloudDraftDeleted:
         return serverHolds ? State::pending : from;
+    // Gone from elsewhere, it never comes back from this device by itself.
+    case Event::cloudDraftGoneElsewhere:
+        return serverHolds ? State::localOnly : from;
     // A send to print of the cloud draft changes nothing while on its way, or when refused; placed, or
     // perhaps, the server holds the draft no more, as when it is deleted.
     case Event::printSendLeft:
@@ -330,6 +352,11 @@ void follow(Consequences& now, Event event, std::int64_t number, bool diskFull)
         now.owed.reset();
         now.owedNoted = false;
         break;
+    case Event::cloudDraftGoneElsewhere:
+        // A list leaves a draft with an upload on its way alone: its reply brings the number.
+        if (from == State::sending || from == State::sendingOutdated)
+            break;
+        [[fallthrough]];
     case Event::cloudDraftDeleted:
         now.numberLeaves(number, from);
         now.hear(number, std::nullopt);
@@ -479,6 +506,9 @@ protected:
         case State::removing:
             bringTo(State::synchronised);
             return happen(Event::userDeleted);
+        case State::localOnly:
+            bringTo(State::synchronised);
+            return happen(Event::cloudDraftGoneElsewhere);
         }
     }
 
@@ -531,6 +561,11 @@ protected:
             break;
         case Event::cloudDraftDeleted:
             links.cloudDraftDeleted(nextNumber - 1, SectionIdentifier::Brochure { BrochureType::beer });
+            break;
+        case Event::cloudDraftGoneElsewhere:
+            // The user's whole list holds no cloud draft of the draft (a list leaves one with an upload
+            // on its way alone: its reply brings the number).
+            links.serverListed({}, { { DraftKind::brochure, fileName } }, links.changes());
             break;
         case Event::printSendLeft: {
             // A send to print of the drink menu whose number is the draft's cloud draft's, always of
