@@ -82,6 +82,9 @@ public:
     // included, is said to be left unrun, and nothing typed is left in the terminal for the shell,
     // nor the answer it owes to a question still on its way.
     void dropWhatIsLeft();
+    // The process ends at once, without the console's end: what was typed is left unrun as
+    // dropWhatIsLeft leaves it, and the terminal's settings come back now.
+    void endAtOnce();
 
 private:
     std::optional<std::string> lineInHand();
@@ -120,7 +123,8 @@ private:
     const bool terminal_;   // the input is a terminal
     const bool editing_;
     std::string pending_;   // read, not yet taken
-    bool ended_ = false;
+    bool ended_ = false;    // no more lines: the input's end, Ctrl-D, or a terminal gone
+    bool closed_ = false;   // the descriptor ended or failed: nothing more to read
     bool ending_ = false;
     bool ready_ = false;    // waiting for a line: the prompt stands before it
     bool background_ = false;   // the terminal was another job's when last looked at
