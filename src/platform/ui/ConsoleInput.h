@@ -17,9 +17,9 @@
 // the line while the application goes on, and a kill then ends the console without it. The fg of
 // a job that runs in the background sends no signal: the console notices that the terminal is its
 // own again, and draws the line anew. The terminal's own settings come back however the console
-// ends, with nothing typed left in it for the shell, nor an answer it still owes to a question
-// (waited for a moment, owedAnswer); so do a terminal's that edits its own lines (output to a
-// pipe: `velko | tee log`).
+// ends (kill too: endAtOnce), with nothing typed left in it for the shell, nor an answer it still
+// owes to a question (waited for a moment, owedAnswer; a Ctrl-Z meanwhile stops once it is read);
+// so do a terminal's that edits its own lines (output to a pipe: `velko | tee log`).
 //
 // An interrupt, a termination or a hang-up (Ctrl-C, a polite kill, a closed terminal) asks the
 // console to end as its own end does (endingSignal). Once it is ending, a second interrupt ends the
