@@ -3,11 +3,15 @@
 # test's control. The program runs on a pseudo-terminal of its own, which takes the window's size
 # whenever the window changes; the keys typed and the terminal's answers go to it, and what it
 # writes goes to the window. The test tells the link, through the fifo CONTROL, one word a line:
-#   hold     the terminal's answers to where its cursor stands (ESC [ ROW ; COLUMN R) are held, in
-#            order; how many are held is written to CONTROL.held whenever that changes
-#   release  the held answers go on, and answers pass at once again
+#   hold     the terminal's answers to where its cursor stands (ESC [ ROW ; COLUMN R) and the
+#            changes of the window's size are held, in the order they came, as ssh brings both late
+#   pass     the first change of size held goes on when it comes first, else the answers held
+#            before it
+#   release  everything held goes on, and answers and sizes pass at once again
 #   split    from now on each escape sequence from the terminal (a key, an answer) goes in two
 #            pieces: its ESC alone, and the rest once the program has read the ESC
+# Whenever that changes, CONTROL.held says, one number a line: the answers held, the changes of size
+# held, and the answers the terminal has given since the link started.
 # The link ends with the program, with its exit status.
 # Usage: slow-link.py CONTROL COMMAND [ARGUMENT...]
 import fcntl
@@ -54,17 +58,31 @@ class Link:
         self.control_keeper = os.open(control, os.O_WRONLY)
         self.holding = False
         self.splitting = False
-        self.held = []
+        self.held = []   # (answer bytes, None) or (None, window size), in the order they came
+        self.answers = 0
         self.commands = b""
         self.report_held()
 
     def report_held(self):
+        answers = sum(1 for answer, _ in self.held if answer is not None)
         with open(self.control_path + ".held.new", "w") as report:
-            report.write("%d\n" % len(self.held))
+            report.write("%d\n%d\n%d\n" % (answers, len(self.held) - answers, self.answers))
         os.replace(self.control_path + ".held.new", self.control_path + ".held")
 
     def follow_window(self, *_):
-        fcntl.ioctl(self.master, termios.TIOCSWINSZ, window_size(0))
+        size = window_size(0)
+        if self.holding:
+            self.held.append((None, size))
+            self.report_held()
+        else:
+            fcntl.ioctl(self.master, termios.TIOCSWINSZ, size)
+
+    def deliver(self, item):
+        answer, size = item
+        if answer is not None:
+            write_all(self.master, answer)
+        else:
+            fcntl.ioctl(self.master, termios.TIOCSWINSZ, size)
 
     def until_read(self):
         """Until the program has read what was written to it: seen waiting, then taken. What it took
@@ -80,12 +98,13 @@ class Link:
             time.sleep(0.001)
 
     def to_program(self, data):
+        answers = ANSWER.findall(data)
+        self.answers += len(answers)
         if self.holding:
-            for answer in ANSWER.findall(data):
-                self.held.append(answer)
-            if self.held:
-                data = ANSWER.sub(b"", data)
-                self.report_held()
+            self.held.extend((answer, None) for answer in answers)
+            data = ANSWER.sub(b"", data)
+        if answers:
+            self.report_held()
         while data:
             escape = data.find(b"\x1b", 1) if self.splitting else -1
             piece, data = (data, b"") if escape < 0 else (data[:escape], data[escape:])
@@ -98,10 +117,16 @@ class Link:
     def command(self, word):
         if word == b"hold":
             self.holding = True
+        elif word == b"pass":
+            if self.held and self.held[0][1] is not None:
+                self.deliver(self.held.pop(0))
+            while self.held and self.held[0][1] is None:
+                self.deliver(self.held.pop(0))
+            self.report_held()
         elif word == b"release":
             self.holding = False
-            for answer in self.held:
-                write_all(self.master, answer)
+            for item in self.held:
+                self.deliver(item)
             self.held = []
             self.report_held()
         elif word == b"split":

@@ -209,3 +209,61 @@ shown_label_after_fg() { screen_since '$ fg' | grep -qxF 'Label versionLabel «v
 wait_for 30 shown_label_after_fg || fail "la línea vista tras fg no fue la que se cumplió"
 terminal_keys $'quit\r'
 wait_for 60 velko_gone "$work/home-stop" || fail "quit no terminó velko tras fg"
+
+# --- With `stty tostop`: Ctrl-Z then fg, and Ctrl-Z, bg then fg, draw the typed line once, on a
+# row of its own (it was once drawn twice on one row: a going on was taken for a lost line after the
+# main loop had drawn it). An alert written in the background stops velko (tostop) until fg. ---
+held_login_server
+mkdir -m 700 "$work/home-tostop"
+open_shell
+terminal_keys $'stty tostop\r'
+wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras stty tostop"
+terminal_keys "$(run_on home-tostop)"$'\r'
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+login_refused_later
+terminal_keys 'show ema'
+wait_for 30 screen_row 'velko> show ema' || fail "no se vio lo tecleado"
+drawn_once_after() { # the shell line that gave velko the terminal back
+  screen_has "$1" && [[ $(screen_since "$1" | grep -v '^$' | tail -n1) == 'velko> show ema' ]] &&
+    [[ $(screen_since "$1" | grep -c 'show ema') == 1 ]]
+}
+stops() { terminal_screen | grep -c 'Stopped' || true; }
+stopped_more() { (($(stops) > $1)); }
+stop_velko() {
+  local before
+  before=$(stops)
+  terminal send-keys C-z
+  wait_for 30 stopped_more "$before" || fail "Ctrl-Z no detuvo velko ($1)"
+  wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras Ctrl-Z ($1)"
+}
+# The alert, written in the background, stops velko.
+stop_velko alerta
+terminal_keys $'bg\r'
+wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras bg"
+before=$(stops)
+stop_process "$server_pid"
+server_pid=
+terminal_keys $'jobs\r'
+stopped_by_output() { terminal_keys $'jobs\r'; screen_since '$ jobs' | grep_all -F 'Stopped'; }
+wait_for 60 stopped_by_output || fail "velko en segundo plano no se detuvo al escribir (tostop)"
+terminal_keys $'fg # alerta\r'
+wait_for 30 screen_has 'Alerta «' || fail "la alerta no se escribió tras fg"
+wait_for 30 drawn_once_after 'Alerta «' || fail "tras fg la línea tecleada no quedó una vez en su fila bajo la alerta"
+terminal_keys $'\x15alert 0\r'
+wait_for 30 screen_row 'velko> alert 0' || fail "no se contestó la alerta"
+terminal_keys 'show ema'
+wait_for 30 screen_row 'velko> show ema' || fail "no se vio lo tecleado"
+for round in 1 2 3; do
+  stop_velko "vuelta $round"
+  terminal_keys "fg # $round"$'\r'
+  wait_for 30 drawn_once_after "\$ fg # $round" || fail "fg tras Ctrl-Z no dibujó la línea tecleada una vez en su fila (vuelta $round)"
+  stop_velko "vuelta $round, bg"
+  terminal_keys "bg # $round"$'\r'
+  wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras bg (vuelta $round)"
+  terminal_keys "fg # $round."$'\r'
+  wait_for 30 drawn_once_after "\$ fg # $round." || fail "fg tras bg no dibujó la línea tecleada una vez en su fila (vuelta $round)"
+done
+terminal_keys $'ilTextField\r'
+wait_for 30 screen_has 'TextField emailTextField' || fail "la línea tecleada no se cumplió tras las vueltas"
+terminal_keys $'quit\r'
+wait_for 60 velko_gone "$work/home-tostop" || fail "quit no terminó velko"

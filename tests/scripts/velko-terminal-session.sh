@@ -2,8 +2,8 @@
 # velko at a terminal (a pseudo-terminal of script(1)), as a person types: a prompt stands before
 # the line when the console is ready for it; keys typed while a command runs show at once; what the
 # application prints while a command line is half typed goes above it, and the typed text stands
-# again below; Up brings back the line entered before; Ctrl-C and Ctrl-D on an empty line end velko
-# and leave the terminal as it was (reading lines, echoing them); at a dumb terminal the terminal
+# again below; Up brings back the line entered before; Ctrl-C and Ctrl-D on an empty line, and
+# kill, end velko and leave the terminal as it was (reading lines, echoing them); at a dumb terminal the terminal
 # edits the line and velko writes no escape sequence; scripts/run puts it back when velko could
 # not, and passes each Ctrl-C on to velko, whose first waits for what is on its way.
 # Usage: velko-terminal-session.sh VELKO (the server is the devserver of VELKO's build folder)
@@ -41,10 +41,12 @@ close_terminal() {
   wait_for 60 shown "speed" || fail "no se vio cómo quedó el terminal"
   stop_process "$session_pid"
   session_pid=
-  # Back to a terminal that reads lines and echoes them.
-  grep -qaE '(^|[^-])icanon' "$work/screen" && grep -qaE '(^|[^-])echo([ \r]|$)' "$work/screen" ||
-    fail "el terminal no volvió a como estaba"
+  # Back to a terminal that reads lines, echoes them and takes Return as a line's end.
+  grep -qaE '(^|[^-])icanon' "$work/screen" && grep -qaE '(^|[^-])echo([ \r]|$)' "$work/screen" &&
+    grep -qaE '(^|[^-])icrnl' "$work/screen" || fail "el terminal no volvió a como estaba"
 }
+# Whether velko left the terminal marking what is pasted.
+marks_pastes() { [[ $(grep -aoE $'\e\\[\\?2004[hl]' "$work/screen" | tail -n1) == $'\e[?2004h' ]]; }
 
 # The login's reply comes 12 s after it is asked, past the 10 s its command waits: by then the
 # console waits for the next line, half typed.
@@ -75,6 +77,13 @@ close_terminal
 open_terminal
 printf 'sh\177\177\004' >&3
 wait_for 60 shown "velko terminó con 0" || fail "Ctrl-D en una línea vacía no terminó velko"
+close_terminal
+
+# kill ends the application at once, and the terminal is as it was all the same.
+open_terminal
+printf 'kill\r' >&3
+wait_for 60 shown "velko terminó con 0" || fail "kill no terminó velko"
+! marks_pastes || fail "tras kill el terminal siguió marcando lo pegado"
 close_terminal
 
 # A terminal that cannot move its cursor (TERM=dumb, an editor's shell buffer; or no TERM): the

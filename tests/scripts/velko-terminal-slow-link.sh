@@ -1,26 +1,35 @@
 #!/usr/bin/env bash
 # velko in tmux behind a slow link (slow-link.py beside this file), which holds the terminal's
-# answers to where its cursor stands, or splits each escape sequence after its ESC, as the test
-# says. A storm of width changes with a typed line of two rows, the answers held until it ends: only
-# the answer to the last question, at the width the window has, lays the line out anew, so that no
-# row above it goes and no stale piece of it stays, before the alert that comes next or after it.
-# An answer and arrow keys whose ESC comes alone are read whole, not as text. A resize, then quit or
-# Ctrl-C at once, the answer late: velko reads it before it ends, and the shell gets none of it.
+# answers to where its cursor stands and the changes of the window's size, as ssh brings both late,
+# or splits each escape sequence after its ESC, as the test says. Ten storms of ten width changes
+# with a typed line of three rows of wide characters, velko not told it runs in tmux: every row above
+# the line stays, and the line stands once, whole, before the alert that comes next and after it.
+# An answer and arrow keys whose ESC comes alone are read whole, not as text; Escape, then «Oferta»
+# or «[x]» typed, leaves them as typed. Each end (quit, Ctrl-C, Ctrl-D after Ctrl-U, Ctrl-Z then
+# fg) right after a resize, the answer late: velko reads it, and the shell's line gets none of it.
 # Usage: velko-terminal-slow-link.sh VELKO (the server is the devserver of VELKO's build folder)
 source "$(dirname "$0")/session-helpers.sh" "$1"
 
 fail() {
   echo "velko-terminal-slow-link: $1" >&2
+  echo "--- el enlace retiene: $(paste -sd' ' "$link.held" 2>/dev/null); preguntas: $(questions)" >&2
   echo "--- lo que muestra el terminal:" >&2
   terminal_screen >&2 || true
   exit 1
 }
 
-last_row() { terminal_screen | grep -v '^$' | tail -n1; }
-# How many times velko asked where the cursor stands, and how many answers the link holds.
+# How many answers velko asked the terminal for (two a question: where the cursor is, how wide).
 questions() { grep -aoF $'\e[6n' "$work/raw" | wc -l || true; }
-asked_at_least() { (($(questions) >= $1)); }
-holds() { [[ $(cat "$link.held" 2>/dev/null) == "$1" ]]; }
+asked_more_than() { (($(questions) > $1)); }
+# What the link says: the answers it holds, the changes of size it holds, the answers given so far.
+link_says() { sed -n "$1p" "$link.held" 2>/dev/null || echo -1; }
+held_answers() { link_says 1; }
+held_sizes() { link_says 2; }
+answers_given() { link_says 3; }
+holds_answers() { [[ $(held_answers) == "$1" ]]; }
+holds_sizes() { [[ $(held_sizes) == "$1" ]]; }
+# Every question velko asked has been answered by the terminal, and nothing is held.
+all_answered() { [[ $(answers_given) == "$(questions)" && $(held_answers) == 0 && $(held_sizes) == 0 ]]; }
 # What velko wrote to the window since the mark (a size of $work/raw) holds TEXT.
 written_since() {
   local since
@@ -28,6 +37,15 @@ written_since() {
   [[ $since == *"$2"* ]]
 }
 raw_size() { wc -c <"$work/raw"; }
+wrote_since() { (($(raw_size) > $1)); }
+# The window's lines, its rows joined where they wrap, with no trailing blanks or empty lines.
+lines() {
+  local all
+  all=$(terminal capture-pane -p -J -S - | sed 's/ *$//')
+  printf '%s\n' "$all"
+}
+last_line() { lines | tail -n1; }
+last_line_is() { [[ $(last_line) == "$1" ]]; }
 # velko, behind the link CONTROL, in a new window: the shell line COMMAND. The link's bound on the
 # terminal's late answers is the test's: the test's pace never decides what velko takes for a key.
 open_linked_window() {
@@ -36,107 +54,155 @@ open_linked_window() {
   mkfifo "$link"
   close_terminal_window
   open_terminal_window "env VELKO_TEST_TERMINAL_WAIT=600 /usr/bin/python3 $root/tests/scripts/slow-link.py $link $2; sleep 600"
-  wait_for 120 screen_has "velko: escribe una orden" || fail "velko no arrancó tras el enlace lento"
-}
-# Resizes the window to WIDTH and waits until velko has asked and the link holds the answer (the
-# NUMBERth held).
-resize_asking() {
-  local asked
-  asked=$(($(questions) + 1))
-  terminal resize-window -x "$1" -y 50
-  wait_for 30 asked_at_least "$asked" || fail "a $1 columnas velko no preguntó dónde está el cursor"
-  wait_for 30 holds "$2" || fail "el enlace no retuvo la respuesta a $1 columnas"
 }
 
-# A line of 160 columns, two rows at 100: its rows at another width differ from each other.
-digits=$(printf '0123456789%.0s' {1..16})
-typed="velko> # ${digits:0:151}"
-# The rows of the typed line at WIDTH columns, one a line.
-rows_at() {
-  local start
-  for ((start = 0; start < ${#typed}; start += $1)); do printf '%s\n' "${typed:start:$1}"; done
-}
-# The typed line stands on rows of WIDTH, whole, at the window's end, right below the row ABOVE.
-laid_out_at() {
-  local rows
-  rows=$(rows_at "$1" | wc -l)
-  [[ $(terminal_screen | grep -v '^$' | tail -n $((rows + 1))) == "$2"$'\n'"$(rows_at "$1")" ]]
-}
-one_copy() { [[ $(terminal_screen | grep -c '^velko> # 0123') -eq 1 ]]; }
-
-# --- A storm of width changes, answered late ---
+# --- Storms of width changes, the sizes and answers late ---
 # The login is held until the server stops: its refusal is the alert.
 start_devserver "$devserver" --port 0 --fail loginURL=delay:600000x1 ||
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
 mkdir -m 700 "$work/home"
-open_linked_window "$work/link" "$velko --home $work/home --config $work/NetworkConfiguration.plist"
-terminal_keys $'type emailTextField demo@velko.test\rtype passwordTextField equivocada\rtap loginButton\rshow versionLabel\r'
+# Not told it runs in tmux: velko learns from the answers how the terminal takes a change.
+open_linked_window "$work/link" "env -u TMUX $velko --home $work/home --config $work/NetworkConfiguration.plist"
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó tras el enlace lento"
+terminal_keys $'show versionLabel\r'
 kept='Label versionLabel «v 1.0.0.1»'
 wait_for 60 screen_row "$kept" || fail "no se vio la línea que debe quedar"
-wait_for 30 screen_row 'velko>' || fail "no volvió el indicador"
-terminal_keys "${typed#velko> }"
-wait_for 30 screen_row "${typed:100}" || fail "no se vio la línea tecleada en dos filas"
-echo hold >"$link"
-# Narrower and wider, ending at 45: velko asks at each, and the answers wait in the link. The first
-# answer, taken at 45 columns, would look like a terminal that keeps its rows (tmux wraps them anew).
-held=0
-for width in 56 63 50 47 45; do
-  resize_asking "$width" $((++held))
-done
-mark=$(raw_size)
-echo release >"$link"
-redrawn() { written_since "$mark" $'\e[J'"velko> # 0123"; }
-wait_for 30 redrawn || fail "velko no dibujó la línea de nuevo con las respuestas"
-wait_for 30 laid_out_at 45 "$kept" || fail "la línea tecleada no quedó en filas de 45 bajo «$kept»"
-one_copy || fail "tras la tormenta quedó una copia de la línea tecleada"
-# The server's answer: its alert goes above the typed line, and the row above stays.
+wait_for 30 last_line_is 'velko>' || fail "no volvió el indicador"
+# Three rows at 100 columns: 9 + 45 × 2 = 99, then 50 characters, then 25.
+typed="velko> # $(printf '日%.0s' {1..120})"
+type_line() {
+  terminal_keys "${typed#velko> }"
+  wait_for 30 last_line_is "$typed" || fail "no se vio la línea tecleada"
+  above=$(lines | head -n -1)
+}
+type_line
+# The rows above the typed line are those there were, and the typed line stands once below them,
+# whole (what a storm wipes, or leaves of an earlier layout, shows here).
+stands_as_typed() {
+  local now
+  now=$(lines)
+  [[ $now == "$above"$'\n'"$1" ]]
+}
+# Each change: the window changes (the link holds the size); the answers given before it reach
+# velko, which the window has left behind; then the size does; velko asks, and the terminal
+# answers, held. Once the storm ends everything goes on.
+storm() {
+  local width mark
+  echo hold >"$link"
+  for width in "$@"; do
+    terminal resize-window -x "$width" -y 50
+    wait_for 30 holds_sizes 1 || fail "el enlace no retuvo el cambio a $width columnas"
+    if [[ $(held_answers) != 0 ]]; then
+      echo pass >"$link"
+      wait_for 30 holds_answers 0 || fail "el enlace no pasó las respuestas"
+    fi
+    mark=$(raw_size)
+    echo pass >"$link"
+    wait_for 30 holds_sizes 0 || fail "el enlace no pasó el cambio a $width columnas"
+    # velko takes the change: it asks the terminal (or, as it once did, draws the line at once).
+    wait_for 30 wrote_since "$mark" || fail "a $width columnas velko no preguntó dónde está el cursor"
+    answered_and_held() { [[ $(answers_given) == "$(questions)" ]]; }
+    wait_for 30 answered_and_held || fail "el terminal no contestó a $width columnas"
+  done
+  echo release >"$link"
+  wait_for 30 all_answered || fail "quedaron preguntas sin contestar tras la tormenta"
+  # A key typed after the storm comes after every answer: velko has taken them all when it shows.
+  terminal_keys 'z'
+  wait_for 30 stands_as_typed "${typed}z" ||
+    fail "tras la tormenta $* la línea tecleada no quedó entera, una vez, bajo las filas que había"
+  terminal send-keys BSpace
+  wait_for 30 stands_as_typed "$typed" || fail "tras la tormenta $* no se borró lo tecleado"
+}
+storm 65 118 53 81 64 68 99 84 114 68
+storm 88 108 68 115 116 113 99 117 95 55
+storm 40 111 49 95 100 119 97 101 68 56
+storm 93 54 84 60 41 88 112 58 104 110
+storm 69 45 98 82 60 47 73 53 93 60
+storm 62 86 94 111 61 71 86 62 75 58
+storm 100 97 53 60 47 74 80 65 63 42
+storm 84 89 111 109 57 62 56 117 77 87
+storm 73 63 108 73 45 90 49 114 104 59
+# A login, which the server holds until it stops: its refusal's alert comes after the last storm.
+terminal_keys $'\x15type emailTextField demo@velko.test\rtype passwordTextField equivocada\rtap loginButton\r'
+wait_for 60 screen_row 'velko> tap loginButton' || fail "no se pidió el inicio de sesión"
+wait_for 30 last_line_is 'velko>' || fail "no volvió el indicador tras el inicio de sesión"
+type_line
+storm 104 105 108 107 117 74 68 112 95 96
+# The server's answer: its alert goes above the typed line, and the rows above stay.
 stop_process "$server_pid"
 server_pid=
 wait_for 60 screen_has 'Alerta «' || fail "no llegó la alerta"
-wait_for 30 screen_row "${typed:135}" || fail "la línea tecleada no volvió bajo la alerta"
-[[ $(terminal_screen | grep -v '^$' | grep -B1 -m1 '^Alerta «' | head -n1) == "$kept" ]] ||
-  fail "la alerta no quedó justo bajo «$kept»"
-one_copy || fail "tras la alerta quedó una copia de la línea tecleada"
+wait_for 30 last_line_is "$typed" || fail "la línea tecleada no volvió bajo la alerta"
+[[ $(lines | head -n "$(wc -l <<<"$above")") == "$above" ]] || fail "la alerta borró filas de encima de la línea tecleada"
+[[ $(lines | grep -c '^velko> # 日') == 1 ]] || fail "tras la alerta quedó una copia de la línea tecleada"
+terminal_keys $'\x15'
+wait_for 30 last_line_is 'velko>' || fail "Ctrl-U no borró la línea"
+
+# --- Escape, then keys that make no sequence: they stand as typed (velko waits for the rest of a
+# sequence after a lone ESC, so the keys come as its rest) ---
+for keys in Oferta '[x]'; do
+  terminal_keys $'\e'
+  terminal_keys "$keys"
+  wait_for 30 last_line_is "velko> $keys" || fail "Escape y luego «$keys» no dejó «$keys» tal como se tecleó"
+  terminal_keys $'\x15'
+  wait_for 30 last_line_is 'velko>' || fail "Ctrl-U no borró la línea"
+done
 
 # --- Escape sequences whose ESC comes alone: an answer, then arrow keys ---
 echo split >"$link"
 short="velko> # $(printf 'a%.0s' {1..60})qrs"   # two rows at 45, one at 80
-terminal_keys $'\x15'"${short#velko> }"
-wait_for 30 screen_row "${short:45}" || fail "no se vio la línea corta en dos filas"
-asked=$(($(questions) + 1))
+terminal resize-window -x 45 -y 50
+terminal_keys "${short#velko> }"
+wait_for 30 last_line_is "$short" || fail "no se vio la línea corta"
+asked=$(questions)
 terminal resize-window -x 80 -y 50
-wait_for 30 asked_at_least "$asked" || fail "a 80 columnas velko no preguntó dónde está el cursor"
+wait_for 30 asked_more_than "$asked" || fail "a 80 columnas velko no preguntó dónde está el cursor"
 terminal_keys $'\e[D\e[DX'
 edited="${short:0:${#short}-2}X${short: -2}"
-wait_for 30 screen_row "$edited" || fail "la respuesta o las flechas partidas tras su ESC se tomaron por texto"
+wait_for 30 last_line_is "$edited" || fail "la respuesta o las flechas partidas tras su ESC se tomaron por texto"
+wait_for 30 screen_row "$edited" || fail "la línea editada no quedó en una fila de 80"
 
-# --- A resize, then quit or Ctrl-C at once: the late answer is velko's, not the shell's ---
-for ending in quit ctrl-c; do
+# --- Each end right after a resize, the answer late: velko reads it, and the shell gets none ---
+# An interactive shell behind the link runs velko; the shell's line after velko is checked.
+typed="velko> # ${short:9}${short:9}"   # two rows at 100, three at 50
+for ending in quit ctrl-c ctrl-d ctrl-z; do
   mkdir -m 700 "$work/home-$ending"
-  cat >"$work/session-$ending.sh" <<EOF
-trap : INT
-$velko --home $work/home-$ending --config $work/NetworkConfiguration.plist
-echo "velko terminó con \$?"
-IFS= read -r line
-echo "leído «\$(printf %s "\$line" | cat -v)»"
-EOF
-  open_linked_window "$work/link-$ending" "bash $work/session-$ending.sh"
+  open_linked_window "$work/link-$ending" "env PS1='$ ' bash --norc --noprofile -i"
+  wait_for 30 shell_prompt_back || fail "el intérprete no arrancó tras el enlace ($ending)"
+  terminal_keys "$velko --home $work/home-$ending --config $work/NetworkConfiguration.plist"$'\r'
+  wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó ($ending)"
   terminal_keys "${typed#velko> }"
-  wait_for 30 screen_row "${typed:100}" || fail "no se vio la línea tecleada ($ending)"
+  wait_for 30 last_line_is "$typed" || fail "no se vio la línea tecleada ($ending)"
   echo hold >"$link"
-  resize_asking 50 1
+  asked=$(questions)
+  terminal resize-window -x 50 -y 50
+  wait_for 30 holds_sizes 1 || fail "el enlace no retuvo el cambio de tamaño ($ending)"
+  echo pass >"$link"
+  wait_for 30 asked_more_than "$asked" || fail "velko no preguntó dónde está el cursor ($ending)"
+  holds_an_answer() { (($(held_answers) >= 1)); }
+  wait_for 30 holds_an_answer || fail "el enlace no retuvo las respuestas ($ending)"
   mark=$(raw_size)
-  if [[ $ending == quit ]]; then
-    terminal_keys $'\x15quit\r'
-  else
-    terminal send-keys C-c
-  fi
+  case $ending in
+  quit) terminal_keys $'\x15quit\r' ;;
+  ctrl-c) terminal send-keys C-c ;;
+  ctrl-d) terminal_keys $'\x15\x04' ;;
+  ctrl-z) terminal send-keys C-z ;;
+  esac
   # The answer comes once velko has ended its paste marks: as it gives the terminal back.
   given_back() { written_since "$mark" $'\e[?2004l'; }
   wait_for 60 given_back || fail "velko no devolvió el terminal ($ending)"
   echo release >"$link"
-  wait_for 60 screen_has 'velko terminó con' || fail "velko no terminó ($ending)"
-  terminal_keys $'echo LIMPIO\r'
-  wait_for 30 screen_has 'leído «' || fail "el intérprete no leyó la línea ($ending)"
-  screen_row 'leído «echo LIMPIO»' || fail "la respuesta tardía del terminal llegó al intérprete ($ending)"
+  shell_line_back() { [[ $(terminal_screen | grep -v '^$' | tail -n1) == '$'* ]]; }
+  wait_for 60 shell_line_back || fail "el intérprete no volvió tras velko ($ending)"
+  shell_prompt_back || fail "la respuesta tardía del terminal llegó a la línea del intérprete ($ending)"
+  terminal_keys $'echo LIMPIO-$((6*7))\r'
+  wait_for 30 screen_row 'LIMPIO-42' || fail "la respuesta tardía del terminal llegó al intérprete ($ending)"
+  screen_row '$ echo LIMPIO-$((6*7))' || fail "la línea del intérprete no quedó limpia ($ending)"
+  if [[ $ending == ctrl-z ]]; then
+    terminal_keys $'fg\r'
+    wait_for 60 last_line_is "$typed" || fail "fg no volvió a mostrar la línea tecleada"
+    terminal_keys $'\x15quit\r'
+    wait_for 60 shell_prompt_back || fail "quit no terminó velko tras fg"
+  fi
+  velko_gone "$work/home-$ending" || fail "velko siguió en pie ($ending)"
 done

@@ -239,8 +239,9 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
         int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
-    // users.json: {"users": [{"login": "...", "password": "...", "linkToken": "..."}]}; the link
-    // token is one this server has issued for good, for the token login link of the URL scheme.
+    // users.json: {"users": [{"login": "...", "password": "...", "linkToken": "...", "profile": "..."}]};
+    // the link token is one this server has issued for good, for the token login link of the URL
+    // scheme; the profile names the fixture of the user's profile (profile.json when it names none).
     if (auto text = foundation::readFile(options_.dataDirectory / "users.json")) {
         if (auto document = json::parseObject(*text)) {
             if (auto users = document->root().member("users")) {
@@ -249,6 +250,10 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
                     auto password = user.member("password");
                     if (login && password && login->asString() && password->asString())
                         passwords_[std::string(*login->asString())] = std::string(*password->asString());
+                    auto profile = user.member("profile");
+                    if (login && profile && login->asString() && profile->asString()
+                        && profile->asString()->find('/') == std::string_view::npos)
+                        profiles_[std::string(*login->asString())] = std::string(*profile->asString());
                     auto linkToken = user.member("linkToken");
                     if (login && linkToken && login->asString() && linkToken->asString())
                         tokens_[std::string(*linkToken->asString())] = Session{std::string(*login->asString()),
@@ -422,7 +427,7 @@ bool DevServer::knowsOrder(long long number)
 {
     {
         std::lock_guard lock(mutex_);
-        if (number >= firstOrderNumber && number <= nextOrderNumber_)
+        if (firstNumberGiven_ && number >= *firstNumberGiven_ && number <= nextOrderNumber_)
             return true;
     }
     return orders_->holds(number) || sellingSheets_->holds(number);
@@ -719,10 +724,16 @@ DevServer::Reply DevServer::upload(const httplib::Request& request, const std::s
 {
     if (!json::parseObject(request.body))
         return {422, R"({"msg":"Pedido no válido","errors":{"pedido":["El pedido no es un objeto JSON."]}})", "application/json"};
+    // After every number the server holds, its samples' and what it was sent, so that a new order
+    // comes after them wherever they are listed by number.
+    const long long held = std::max(orders_->highestNumber(), sellingSheets_->highestNumber());
     long long number = 0;
     {
         std::lock_guard lock(mutex_);
+        nextOrderNumber_ = std::max(nextOrderNumber_, held);
         number = ++nextOrderNumber_;
+        if (!firstNumberGiven_)
+            firstNumberGiven_ = number;
     }
     return fixtureReply(fixtureName, number);
 }
@@ -788,8 +799,11 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
     }
     if (path == urls.appInformationURL && method == "GET")
         return fixtureReply("catalogue.json");
-    if (path == urls.profileInformationURL && method == "GET")
-        return fixtureReply("profile.json");
+    if (path == urls.profileInformationURL && method == "GET") {
+        // Each user's own.
+        const auto profile = profiles_.find(sessionUser(request).value_or(std::string()));
+        return fixtureReply(profile == profiles_.end() ? "profile.json" : profile->second);
+    }
     if (path == urls.searchMapsURL && method == "POST")
         return fixtureReply("search-maps.json");
     if (path == urls.priceRecommendationURL && method == "POST")
@@ -958,8 +972,14 @@ std::optional<std::string> DevServer::openState()
         if (!version || version->asInt64() != stateVersion || !next || !next->asInt64() || !sheets || !quotas || !orders
             || !orders_->restore(*orders) || !sellingSheets_->restore(*sheets) || !activations_->restore(*quotas))
             return "los registros del servidor en " + file.string() + " están dañados o son de otra versión" + forget;
+        // Records kept before the first number was kept gave theirs from firstOrderNumber on.
+        const auto first = root->member("firstNumber");
         std::lock_guard lock(mutex_);
         nextOrderNumber_ = *next->asInt64();
+        if (first && first->asInt64())
+            firstNumberGiven_ = *first->asInt64();
+        else if (nextOrderNumber_ >= firstOrderNumber)
+            firstNumberGiven_ = firstOrderNumber;
     }
     // A folder that takes no writes is said now, not after the first order is lost.
     std::filesystem::path probe;
@@ -978,11 +998,14 @@ void DevServer::saveState()
     // One writer at a time, each writing everything as it stands then: the last write holds every change.
     std::lock_guard lock(stateMutex_);
     long long next = 0;
+    std::optional<long long> first;
     {
         std::lock_guard numbers(mutex_);
         next = nextOrderNumber_;
+        first = firstNumberGiven_;
     }
     const std::string text = R"({"version":)" + std::to_string(stateVersion) + R"(,"nextOrderNumber":)" + std::to_string(next)
+        + (first ? R"(,"firstNumber":)" + std::to_string(*first) : std::string())
         + R"(,"orders":)" + orders_->state() + R"(,"sellingSheets":)" + sellingSheets_->state()
         + R"(,"activations":)" + activations_->state().value_or(R"({"activations":[]})") + "}";
     // This server's addresses are kept as {{BASE}}: the next start may listen on another port.

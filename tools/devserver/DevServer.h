@@ -153,13 +153,15 @@ private:
     std::uint64_t releases_ = 0;
     std::vector<DevServerFailure> failures_;
     std::map<std::string, std::string> passwords_;   // login → password, from users.json
+    std::map<std::string, std::string> profiles_;    // login → the fixture of its profile, from users.json
     struct Session {
         std::string login;
         std::chrono::steady_clock::time_point expires;
     };
     std::map<std::string, Session> tokens_;
     static constexpr long long firstOrderNumber = 1001;
-    long long nextOrderNumber_ = firstOrderNumber - 1;   // the last number given
+    long long nextOrderNumber_ = firstOrderNumber - 1;   // the last number given, or below the first
+    std::optional<long long> firstNumberGiven_;          // from it to the last, the numbers given
     std::vector<std::string> received_;
     std::unique_ptr<SellingSheetLedger> sellingSheets_;
     std::unique_ptr<ActivationLedger> activations_;

@@ -429,6 +429,23 @@ bool OrderLedger::holds(long long id)
         || std::any_of(unlisted_.begin(), unlisted_.end(), numbered);
 }
 
+long long OrderLedger::highestNumber()
+{
+    std::lock_guard lock(mutex_);
+    if (!load())
+        return 0;
+    long long highest = 0;
+    const auto take = [&highest](const std::string& record) {
+        if (auto parsed = json::parseObject(record))
+            highest = std::max(highest, integer(parsed->root(), "id").value_or(0));
+    };
+    for (const Entry& entry : orders_)
+        take(entry.json);
+    for (const std::string& record : unlisted_)
+        take(record);
+    return highest;
+}
+
 std::vector<std::string> OrderLedger::unlistedOrders() const
 {
     std::lock_guard lock(mutex_);

@@ -58,6 +58,8 @@ public:
     void unlistedOrderReceived(const std::string& kind, long long id, const std::string& document);
     // Whether an order of any kind, listed or not, has that number.
     bool holds(long long id);
+    // The highest number of an order of any kind, listed or not; 0 without any.
+    long long highestNumber();
 
     // Everything above as one JSON object, for the server's state file.
     std::string state();

@@ -107,6 +107,21 @@ bool SellingSheetLedger::cancel(const std::string& number, const std::string& to
     return false;
 }
 
+long long SellingSheetLedger::highestNumber()
+{
+    std::lock_guard lock(mutex_);
+    if (!load())
+        return 0;
+    long long highest = 0;
+    for (const std::string& sheet : sheets_) {
+        auto document = json::parseObject(sheet);
+        auto id = document ? document->root().member("id") : std::nullopt;
+        if (id && id->asInt64())
+            highest = std::max<long long>(highest, *id->asInt64());
+    }
+    return highest;
+}
+
 bool SellingSheetLedger::holds(long long number)
 {
     std::lock_guard lock(mutex_);

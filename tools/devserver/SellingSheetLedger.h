@@ -24,6 +24,8 @@ public:
     bool cancel(const std::string& number, const std::string& token);
     // Whether a made sheet, not cancelled, has that number.
     bool holds(long long number);
+    // The highest number of a made sheet not cancelled; 0 without any.
+    long long highestNumber();
 
     // The sheets as one JSON array, for the server's state file.
     std::string state();

@@ -281,6 +281,8 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
         if (const std::string alert = driver.newAlert(); !alert.empty())
             std::cout << alert << std::flush;
     };
+    if (input)
+        ConsoleDriver::beforeEndingAtOnce = [&] { input->endAtOnce(); };
     if (input && input->edits()) {
         input->setCompletion([&](const std::string& lineBeforeCursor) { return driver.completions(lineBeforeCursor); });
         ConsoleDriver::outputWidth = [] { return foundation::terminalWidth(STDOUT_FILENO); };
@@ -365,6 +367,7 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
     }
     const int signal = endInteractive(*input, announceNewAlert);
     ConsoleDriver::outputWidth = nullptr;
+    ConsoleDriver::beforeEndingAtOnce = nullptr;
     // The terminal as it was and the signals' own actions back: a signal ends the process as it
     // would have, once its end is done.
     input.reset();

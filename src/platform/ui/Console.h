@@ -81,6 +81,8 @@ public:
     static inline std::function<void(bool withoutRoute)> routeSwitch;
     // Looked at while `wait` lets the application work: true ends the wait (the console ends).
     static inline std::function<bool()> whileWaiting;
+    // Called by `kill` before the process ends at once: the terminal goes back as it was.
+    static inline std::function<void()> beforeEndingAtOnce;
     // The outline `show` prints.
     std::string show() const;
     // The outline of one view and what it holds, as `show ID` prints it.

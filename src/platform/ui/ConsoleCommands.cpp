@@ -263,8 +263,11 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
     if (command == "quit")
         return {true, true, {}};
     // Nothing of the application runs after it, as after the system's kill: no background, no
-    // termination, no answer, no destructor. What is printed so far is kept.
+    // termination, no answer, no destructor. What is printed so far is kept, and the terminal is
+    // given back as it was.
     if (command == "kill") {
+        if (beforeEndingAtOnce)
+            beforeEndingAtOnce();
         std::cout << std::flush;
         std::cerr << std::flush;
         std::_Exit(0);

@@ -44,10 +44,16 @@ const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 std::atomic<int> endSignal { 0 };
 // Written by the handlers, so that the watch wakes the main loop.
 std::atomic<int> signalWrite { -1 };
-// Set on going on after a stop: the typed line is drawn again.
+// Set on going on after a stop: the main loop looks at the terminal again, and draws the typed line.
 std::atomic<bool> redrawWanted { false };
-// Set by the console's own stop (Ctrl-Z), which has said that the typed line is off the screen.
-std::atomic<bool> stoppedByConsole { false };
+// Set on going on: the terminal's settings, if the shell's, tell that the shell's lines took the
+// typed line's place (once: a shell may set them again after it gave the terminal back).
+std::atomic<bool> continued { false };
+// A stop (Ctrl-Z) asked while the terminal owes an answer: the main loop reads the answer first, so
+// that it never reaches the shell, then stops (stopNow). `stops` counts the stops made.
+std::atomic<bool> stopWanted { false };
+std::atomic<bool> stopNow { false };
+std::atomic<unsigned> stops { 0 };
 // Set when the terminal's size changes: the typed line is laid out anew.
 std::atomic<bool> resizeWanted { false };
 
@@ -150,13 +156,20 @@ void askToEnd(int signal)
     errno = savedErrno;
 }
 
-// A stop (Ctrl-Z) leaves the terminal as the shell expects it; going on takes the editing back and
-// draws the typed line again, where the shell left the cursor.
+// A stop (Ctrl-Z) leaves the terminal as the shell expects it; going on, the main loop takes the
+// editing back and draws the typed line again, where the shell left the cursor. While the terminal
+// owes an answer to a question, the main loop stops once it has read it.
 void suspendOnSignal(int)
 {
     const int savedErrno = errno;
+    if (!stopNow.load() && typedLineOwesAnswers() && !stopWanted.exchange(true)) {
+        wakeMainLoop();
+        errno = savedErrno;
+        return;
+    }
+    ++stops;
     typedLineLost();
-    stoppedByConsole = true;
+    typedLineTaken(false);
     restoreTerminal();
     installHandler(SIGTSTP, SIG_DFL);
     sigset_t stop;
@@ -169,20 +182,14 @@ void suspendOnSignal(int)
     errno = savedErrno;
 }
 
-// Going on in the background (bg, or a kill of the stopped job, which brings a SIGCONT after it)
-// leaves the terminal to the shell: the next fg takes it. A SIGCONT that stopped nothing (sent to
-// the process as it runs) leaves the typed line where it stands; after a stop that the console did
-// not make (SIGSTOP), the shell's lines took the line's place: the shell has the terminal (the
-// SIGCONT came from elsewhere), or left its settings there (fg).
+// Going on, the main loop looks at the terminal (followTerminal): only it decides whether the
+// typed line was lost and draws it, so that no decision here comes after its drawing. In the
+// background too: the watch stops looking at the shell's keys.
 void resumeOnSignal(int)
 {
     const int savedErrno = errno;
-    const int terminal = editedTerminal.load();
-    if (!stoppedByConsole.exchange(false) && terminal >= 0 && (inBackground(terminal) || !hasEditingSettings(terminal)))
-        typedLineLost();
-    if (applyEditing())
-        redrawWanted = true;
-    // In the background too: the watch stops looking at the shell's keys.
+    continued = true;
+    redrawWanted = true;
     wakeMainLoop();
     errno = savedErrno;
 }
@@ -234,7 +241,7 @@ bool startEditing(int descriptor, const TerminalEnvironment& terminal)
     }
     pasteMarks = true;
     foundation::writeWhole(STDOUT_FILENO, "\x1b[?2004h");
-    startTypedLine(terminal.tmux ? std::optional(true) : std::nullopt);
+    startTypedLine(terminal.tmux ? std::optional(true) : std::nullopt, terminal.owedAnswer);
     return true;
 }
 
@@ -426,6 +433,10 @@ void ConsoleInput::beginEnding()
     int none = 0;
     endSignal.compare_exchange_strong(none, -1);
     ending_ = true;
+    // Ended by Ctrl-D, the terminal is still there: what is typed while the console ends is shown
+    // and left unrun, and the answer it owes is read.
+    if (editing_ && !closed_)
+        ended_ = false;
     // A line entered and not yet run stays so.
     if (entered_) {
         leaveUnrun(*entered_);
@@ -477,17 +488,37 @@ void ConsoleInput::followTerminal()
 {
     if (!editing_)
         return;
+    if (stopWanted.load()) {
+        // Asked to stop while the terminal owed an answer: read first, a moment at most.
+        const unsigned stopsBefore = stops.load();
+        if (pasteMarks)
+            foundation::writeWhole(STDOUT_FILENO, "\x1b[?2004l");
+        awaitOwedAnswers();
+        if (stops.load() == stopsBefore) {
+            stopNow = true;
+            ::raise(SIGTSTP);
+            stopNow = false;
+        }
+        stopWanted = false;
+    }
+    const bool wentOn = continued.exchange(false);
     if (inBackground(descriptor_)) {
         background_ = true;
+        typedLineTaken(false);
         return;
     }
-    // Brought back by fg, from a stop or from running in the background: the terminal may have the
-    // shell's settings, whether a SIGCONT came before the shell gave it back or none came, and the
-    // shell's lines stand where the typed line was.
-    if (std::exchange(background_, false) || !hasEditingSettings(descriptor_)) {
+    // Brought back by fg, from a stop or from running in the background: the shell's lines stand
+    // where the typed line was, and the terminal may have the shell's settings, whether a SIGCONT
+    // came before the shell gave it back or none came. Settings a shell sets again once the line is
+    // drawn anew are only set back: the line stands.
+    const bool editingSettings = hasEditingSettings(descriptor_);
+    if (std::exchange(background_, false) || (wentOn && !editingSettings)) {
         typedLineLost();
         applyEditing();
+    } else if (!editingSettings) {
+        applyEditing();
     }
+    typedLineTaken(true);
     takeResize();
 }
 
@@ -644,7 +675,7 @@ bool ConsoleInput::readAvailable()
     while (count < 0 && errno == EINTR);
     // The end of the input, or a terminal that went away.
     if (count <= 0)
-        ended_ = true;
+        ended_ = closed_ = true;
     else
         pending_.append(buffer, static_cast<std::size_t>(count));
     return true;
@@ -702,6 +733,16 @@ void ConsoleInput::dropWhatIsLeft()
     leaveEndedLinesUnrun();
 }
 
+void ConsoleInput::endAtOnce()
+{
+    beginEnding();
+    dropWhatIsLeft();
+    if (editing_) {
+        endTypedLine();
+        stopEditing();
+    }
+}
+
 void ConsoleInput::readTypedKeys()
 {
     while (!ended_ && readAvailable()) {
@@ -716,7 +757,7 @@ void ConsoleInput::waitUntilReadable(const std::function<void()>& afterWork)
             if (afterWork)
                 afterWork();
             pollfd descriptor = {descriptor_, POLLIN, 0};
-            return ::poll(&descriptor, 1, 0) > 0 || redrawWanted.load() || resizeWanted.load();
+            return ::poll(&descriptor, 1, 0) > 0 || redrawWanted.load() || resizeWanted.load() || stopWanted.load();
         }, std::chrono::hours(1));
         return;
     }
@@ -726,7 +767,7 @@ void ConsoleInput::waitUntilReadable(const std::function<void()>& afterWork)
     while (!dispatch::runUntilTaskMakes([&] {
         if (afterWork)
             afterWork();
-        return watch_->readable.load() || endingSignal() != 0 || redrawWanted.load() || resizeWanted.load();
+        return watch_->readable.load() || endingSignal() != 0 || redrawWanted.load() || resizeWanted.load() || stopWanted.load();
     }, std::chrono::hours(1))) {
     }
 }

@@ -17,9 +17,9 @@
 // the line while the application goes on, and a kill then ends the console without it. The fg of
 // a job that runs in the background sends no signal: the console notices that the terminal is its
 // own again, and draws the line anew. The terminal's own settings come back however the console
-// ends, with nothing typed left in it for the shell, nor an answer it still owes to a question
-// (waited for a moment, owedAnswer); so do a terminal's that edits its own lines (output to a
-// pipe: `velko | tee log`).
+// ends (kill too: endAtOnce), with nothing typed left in it for the shell, nor an answer it still
+// owes to a question (waited for a moment, owedAnswer; a Ctrl-Z meanwhile stops once it is read);
+// so do a terminal's that edits its own lines (output to a pipe: `velko | tee log`).
 //
 // An interrupt, a termination or a hang-up (Ctrl-C, a polite kill, a closed terminal) asks the
 // console to end as its own end does (endingSignal). Once it is ending, a second interrupt ends the
@@ -82,6 +82,9 @@ public:
     // included, is said to be left unrun, and nothing typed is left in the terminal for the shell,
     // nor the answer it owes to a question still on its way.
     void dropWhatIsLeft();
+    // The process ends at once, without the console's end: what was typed is left unrun as
+    // dropWhatIsLeft leaves it, and the terminal's settings come back now.
+    void endAtOnce();
 
 private:
     std::optional<std::string> lineInHand();
@@ -120,7 +123,8 @@ private:
     const bool terminal_;   // the input is a terminal
     const bool editing_;
     std::string pending_;   // read, not yet taken
-    bool ended_ = false;
+    bool ended_ = false;    // no more lines: the input's end, Ctrl-D, or a terminal gone
+    bool closed_ = false;   // the descriptor ended or failed: nothing more to read
     bool ending_ = false;
     bool ready_ = false;    // waiting for a line: the prompt stands before it
     bool background_ = false;   // the terminal was another job's when last looked at

@@ -3,6 +3,7 @@
 #include "platform/foundation/TerminalText.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace ui::console {
@@ -28,24 +29,40 @@ LineEditor::Step LineEditor::take(char byte)
     case Escape::started:
         if (code == '[' || code == 'O') {
             escape_ = code == '[' ? Escape::controlSequence : Escape::singleShift;
-            parameters_.clear();
+            sequence_.assign(1, byte);
             return Step::editing;
         }
         // An Escape before another key (Alt with it) leaves the key as it is.
         escape_ = Escape::none;
         break;
     case Escape::controlSequence:
-        if (code >= 0x40 && code <= 0x7E) {
-            escape_ = Escape::none;
-            return key(code);
+        // Parameters and intermediates, then the final byte.
+        if (code >= 0x20 && code <= 0x3F && sequence_.size() < 24) {
+            sequence_ += byte;
+            return Step::editing;
         }
-        if (parameters_.size() < 16)
-            parameters_ += byte;
-        return Step::editing;
+        escape_ = Escape::none;
+        if (code >= 0x40 && code <= 0x7E) {
+            if (const std::optional<Step> step = key(code)) {
+                sequence_.clear();
+                return *step;
+            }
+            sequence_ += byte;
+            insert(std::exchange(sequence_, std::string()));
+            return Step::editing;
+        }
+        // No sequence a terminal sends: what followed the Escape is as it was typed.
+        insert(std::exchange(sequence_, std::string()));
+        break;
     case Escape::singleShift:
         escape_ = Escape::none;
-        parameters_.clear();
-        return key(code);
+        if (std::string_view("ABCDEFHPQRS").find(static_cast<char>(code)) != std::string_view::npos) {
+            const Step step = key(code).value_or(Step::editing);
+            sequence_.clear();
+            return step;
+        }
+        insert(std::exchange(sequence_, std::string()));
+        break;
     case Escape::none:
         break;
     }
@@ -178,23 +195,27 @@ std::size_t LineEditor::nextCharacter() const
 }
 
 // The arrows, Home, End and Delete, as xterm and the Linux console send them (ESC [ or ESC O, then
-// the key; Home, End and Delete also as ESC [ NUMBER ~), the start of a paste (ESC [ 200 ~) and
-// the terminal's answer to where its cursor is (ESC [ ROW ; COLUMN R). Other sequences (function
-// keys) do nothing.
-LineEditor::Step LineEditor::key(unsigned char finalByte)
+// the key, ESC [ with a modifier's parameters too; Home, End and Delete also as ESC [ NUMBER ~),
+// the start of a paste (ESC [ 200 ~) and the terminal's answer to where its cursor is
+// (ESC [ ROW ; COLUMN R). The other keys a terminal sends this way (function keys, Insert, the page
+// keys, Shift-Tab) do nothing. Nothing for a sequence that is no key: Escape, then «[x» typed.
+std::optional<LineEditor::Step> LineEditor::key(unsigned char finalByte)
 {
-    const std::string number = parameters_.substr(0, parameters_.find(';'));
-    const std::size_t separator = parameters_.find(';');
-    const std::string second = separator == std::string::npos ? std::string() : parameters_.substr(separator + 1);
-    parameters_.clear();
+    const std::string parameters = sequence_.substr(1);
+    const std::size_t separator = parameters.find(';');
+    const std::string number = parameters.substr(0, separator);
+    const std::string second = separator == std::string::npos ? std::string() : parameters.substr(separator + 1);
+    const bool digits = parameters.find_first_not_of("0123456789;") == std::string::npos;
+    if (!digits)
+        return std::nullopt;
     switch (finalByte) {
     case 'R':
-        if (!number.empty() && !second.empty() && second.find_first_not_of("0123456789") == std::string::npos
-            && second.size() <= 6) {
+        if (!number.empty() && !second.empty() && second.find(';') == std::string::npos && second.size() <= 6) {
             reportedColumn_ = static_cast<std::size_t>(std::stoul(second));
             return Step::cursorReport;
         }
-        break;
+        // F3 with a modifier.
+        return number.empty() || number == "1" ? std::optional(Step::editing) : std::nullopt;
     case 'A':
         recall(-1);
         break;
@@ -213,7 +234,14 @@ LineEditor::Step LineEditor::key(unsigned char finalByte)
     case 'F':
         cursor_ = text_.size();
         break;
-    case '~':
+    case 'E':   // the keypad's middle key
+    case 'P':   // F1 to F4
+    case 'Q':
+    case 'S':
+    case 'Z':   // Shift-Tab
+        break;
+    case '~': {
+        static const std::vector<std::string> otherKeys {"2", "5", "6", "11", "12", "13", "14", "15", "17", "18", "19", "20", "21", "23", "24"};
         if (number == "1" || number == "7")
             cursor_ = 0;
         else if (number == "4" || number == "8")
@@ -222,9 +250,12 @@ LineEditor::Step LineEditor::key(unsigned char finalByte)
             text_.erase(cursor_, nextCharacter() - cursor_);
         else if (number == "200")
             pasting_ = true;
+        else if (std::find(otherKeys.begin(), otherKeys.end(), number) == otherKeys.end())
+            return std::nullopt;
         break;
+    }
     default:
-        break;
+        return std::nullopt;
     }
     return Step::editing;
 }

@@ -4,9 +4,11 @@
 // line's ends, Backspace and Delete erase a character, Ctrl-K to the end, Ctrl-U to the start,
 // Ctrl-W a word, Up and Down bring back the lines entered earlier, Tab completes the word (see
 // complete), Ctrl-D on an empty line ends the input; other control keys and escape sequences do
-// nothing. What the terminal marks as pasted is text, its line ends ending lines. Nothing of the
-// terminal itself: the bytes come from ConsoleInput.
+// nothing; an escape sequence that is no key a terminal sends (Escape, then «[x» typed) leaves what
+// followed the Escape as typed. What the terminal marks as pasted is text, its line ends ending
+// lines. Nothing of the terminal itself: the bytes come from ConsoleInput.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +42,8 @@ private:
     enum class Escape { none, started, controlSequence, singleShift };
     // Up (-1) or Down (+1) through the lines entered earlier.
     void recall(int step);
-    Step key(unsigned char finalByte);
+    // The key the sequence read so far ends in `finalByte`; none when it is no key.
+    std::optional<Step> key(unsigned char finalByte);
     Step enter();
     Step takePasted(char byte);
     void insert(std::string_view bytes);
@@ -49,7 +52,7 @@ private:
     std::string text_;
     std::size_t cursor_ = 0;
     Escape escape_ = Escape::none;
-    std::string parameters_;      // of the control sequence being read
+    std::string sequence_;        // the escape sequence being read, after its ESC
     bool pasting_ = false;        // between the terminal's paste marks
     std::size_t endMarkSeen_ = 0; // bytes of the paste's end mark read, held
     bool afterReturn_ = false;    // the last byte was a carriage return that ended a line

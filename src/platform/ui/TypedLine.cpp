@@ -34,8 +34,9 @@ std::size_t rowsThatFit(const TerminalNow& terminal)
 
 }
 
-TypedLine::TypedLine(std::optional<bool> wrapsAnew)
+TypedLine::TypedLine(std::optional<bool> wrapsAnew, std::chrono::milliseconds answerWait)
     : wrapsAnew_(wrapsAnew)
+    , answerWait_(answerWait)
 {
 }
 
@@ -44,23 +45,23 @@ std::string_view TypedLine::drawn() const
     return std::string_view(text_).substr(layout_.from, layout_.to - layout_.from);
 }
 
-// The rows drawn above the cursor; after a change of width not settled yet, those of the layout
-// the terminal takes.
-std::size_t TypedLine::rowsAboveCursor() const
+TerminalPlace TypedLine::placeAt(std::size_t width) const
 {
-    return newWidth_ ? rowsAboveAfter(*newWidth_) : terminalPlace(drawn(), layout_.width, cursor_ - layout_.from).row;
+    return terminalPlace(drawn(), width, cursor_ - layout_.from);
 }
 
-// The rows drawn above the cursor once the terminal is `columns` wide: as this terminal takes a
-// change, or, while that is not known, the fewer of the two layouts, so that no row above the
-// typed line is ever wiped.
-std::size_t TypedLine::rowsAboveAfter(std::size_t columns) const
+// The rows drawn above the cursor as the terminal shows them now: on rows of the width it was last
+// told of, by a terminal that wraps its rows anew; as drawn, by one that keeps them; the fewer of
+// the two while its way is not known, so that no row above the typed line is ever wiped.
+std::size_t TypedLine::rowsAboveCursor() const
 {
-    const std::size_t kept = terminalPlace(drawn(), layout_.width, cursor_ - layout_.from).row;
-    const std::size_t wrapped = terminalPlace(drawn(), columns, cursor_ - layout_.from).row;
+    const std::size_t asDrawn = placeAt(layout_.width).row;
+    if (shownWidth_ == layout_.width)
+        return asDrawn;
+    const std::size_t rewrapped = placeAt(shownWidth_).row;
     if (wrapsAnew_)
-        return *wrapsAnew_ ? wrapped : kept;
-    return std::min(kept, wrapped);
+        return *wrapsAnew_ ? rewrapped : asDrawn;
+    return std::min(asDrawn, rewrapped);
 }
 
 std::string TypedLine::wipe() const
@@ -100,16 +101,31 @@ void TypedLine::commit(Drawing drawing)
     text_ = std::move(drawing.text);
     cursor_ = drawing.cursor;
     layout_ = drawing.layout;
-    newWidth_.reset();
+    shownWidth_ = narrowest_ = layout_.width;
+    wanted_.reset();
+}
+
+std::string TypedLine::redraw(std::string text, std::size_t cursor, const TerminalNow& terminal)
+{
+    std::string bytes = active_ && onScreen_ ? wipe() : std::string();
+    Drawing drawing = render(std::move(text), cursor, terminal);
+    bytes += drawing.bytes;
+    commit(std::move(drawing));
+    return bytes;
 }
 
 // Whether `more` typed at the end goes on the rows drawn, without another.
 bool TypedLine::fitsAfter(std::string_view more, const TerminalNow& terminal) const
 {
-    if (newWidth_ || layout_.to != text_.size() || cursor_ != text_.size())
+    if (shownWidth_ != layout_.width || layout_.to != text_.size() || cursor_ != text_.size())
         return false;
     const std::string after = std::string(drawn()) + std::string(more);
     return terminalPlace(after, layout_.width, after.size()).row < rowsThatFit(terminal);
+}
+
+bool TypedLine::awaitingAnswer(const TerminalNow& terminal) const
+{
+    return asking_ && unanswered_ > 0 && terminal.at - askedAt_ < answerWait_;
 }
 
 std::string TypedLine::show(std::string_view typed, std::size_t cursor, const TerminalNow& terminal)
@@ -117,13 +133,27 @@ std::string TypedLine::show(std::string_view typed, std::size_t cursor, const Te
     cursor = std::min(cursor, typed.size());
     std::string text = foundation::withoutControls(typed, cursor);
     if (!terminal.own) {
+        // Drawn once the terminal is this process's again.
         active_ = true;
         onScreen_ = false;
+        asking_ = false;
         text_ = std::move(text);
         cursor_ = cursor;
+        wanted_.reset();
         return {};
     }
     const bool shown = active_ && onScreen_;
+    if (shown && awaitingAnswer(terminal)) {
+        // Drawn with the answer, which tells where the line stands.
+        if (text != text_ || cursor != cursor_)
+            wanted_.emplace(std::move(text), cursor);
+        else
+            wanted_.reset();
+        return {};
+    }
+    // An answer no longer awaited lays nothing out when it comes.
+    asking_ = false;
+    wanted_.reset();
     if (shown && text_ == text && cursor_ == cursor)
         return {};
     if (shown && cursor_ == text_.size() && cursor == text.size() && text.starts_with(text_)
@@ -135,11 +165,7 @@ std::string TypedLine::show(std::string_view typed, std::size_t cursor, const Te
         layout_.to = text_.size();
         return added;
     }
-    const std::string wiped = shown ? wipe() : std::string();
-    Drawing drawing = render(std::move(text), cursor, terminal);
-    std::string bytes = wiped + drawing.bytes;
-    commit(std::move(drawing));
-    return bytes;
+    return redraw(std::move(text), cursor, terminal);
 }
 
 std::string TypedLine::end(const TerminalNow& terminal)
@@ -149,24 +175,34 @@ std::string TypedLine::end(const TerminalNow& terminal)
     std::string bytes;
     // The whole line stands, and the cursor leaves it from its end; an empty one leaves the cursor
     // where it is, at a row's start. Not while the terminal is another job's.
-    if (!text_.empty() && terminal.own) {
-        const bool standsWhole = onScreen_ && cursor_ == text_.size() && layout_.from == 0 && !newWidth_;
+    const std::string& text = wanted_ ? wanted_->first : text_;
+    if (!text.empty() && terminal.own) {
+        const bool standsAsDrawn = shownWidth_ == layout_.width || wrapsAnew_ == true;
+        const bool standsWhole = onScreen_ && !wanted_ && standsAsDrawn && cursor_ == text_.size() && layout_.from == 0;
         if (onScreen_ && !standsWhole)
             bytes = wipe();
         if (!standsWhole)
-            bytes += text_;
+            bytes += text;
         bytes += "\n";
     }
     active_ = false;
     onScreen_ = false;
+    asking_ = false;
     text_.clear();
     cursor_ = 0;
+    wanted_.reset();
     return bytes;
 }
 
 void TypedLine::lost()
 {
+    if (wanted_) {
+        text_ = std::move(wanted_->first);
+        cursor_ = wanted_->second;
+        wanted_.reset();
+    }
     onScreen_ = false;
+    asking_ = false;
     unanswered_ = 0;
 }
 
@@ -174,47 +210,60 @@ std::string TypedLine::resized(const TerminalNow& terminal)
 {
     if (!active_ || !onScreen_ || text_.empty() || !terminal.own)
         return {};
-    newWidth_.reset();
-    const auto cursorRow = [&](std::size_t columns) { return terminalPlace(drawn(), columns, cursor_ - layout_.from).row; };
-    if (terminal.width != layout_.width && cursorRow(layout_.width) != cursorRow(terminal.width)) {
-        // Either way the terminal took the change, the line stands on another number of rows above
-        // the cursor: the terminal's own answer says which.
-        newWidth_ = terminal.width;
-        ++unanswered_;
-        return "\x1b[6n";
-    }
-    const std::string wiped = wipe();
-    Drawing drawing = render(text_, cursor_, terminal);
-    std::string bytes = wiped + drawing.bytes;
-    commit(std::move(drawing));
-    return bytes;
+    // A terminal that wraps its rows anew shows the line on rows of this width now, as far as is
+    // known here; the answer tells.
+    shownWidth_ = terminal.width;
+    narrowest_ = std::min(narrowest_, terminal.width);
+    unanswered_ += 2;
+    asking_ = true;
+    askedAt_ = terminal.at;
+    answeredColumn_ = 0;
+    return std::string(whereAndHowWide);
 }
 
 std::string TypedLine::answered(std::size_t column, const TerminalNow& terminal)
 {
-    // Answers come in the order of the questions: one that another question followed was given for
-    // a window that changed since.
-    if (unanswered_ > 0)
-        --unanswered_;
-    if (unanswered_ > 0 || column == 0 || !newWidth_ || !active_ || !onScreen_ || !terminal.own)
+    // Answers come in the order of the questions, two for each: the cursor's column, then the
+    // width. Those of a question that another followed tell of a window that changed since.
+    if (unanswered_ == 0)
         return {};
-    // Given before the window changed again: that change's signal asks anew.
-    if (terminal.width != *newWidth_)
+    --unanswered_;
+    if (unanswered_ % 2 == 1) {
+        answeredColumn_ = column;
         return {};
-    const std::size_t width = *newWidth_;
-    // A terminal keeps the cursor inside its rows: a place past the last column is seen in it.
-    const auto seenAt = [&](TerminalPlace place) { return std::min(place.column, width - 1) == std::min(column - 1, width - 1); };
-    const TerminalPlace kept = terminalPlace(drawn(), layout_.width, cursor_ - layout_.from);
-    const TerminalPlace wrapped = terminalPlace(drawn(), width, cursor_ - layout_.from);
-    // An answer that only one layout gives tells how this terminal takes a change, this time and
-    // the next, when both may give the same.
-    if (seenAt(kept) != seenAt(wrapped))
-        wrapsAnew_ = seenAt(wrapped);
-    const std::string wiped = wipe();
-    Drawing drawing = render(text_, cursor_, terminal);
-    std::string bytes = wiped + drawing.bytes;
-    commit(std::move(drawing));
-    return bytes;
+    }
+    if (unanswered_ > 0 || !asking_ || !active_ || !onScreen_ || !terminal.own || answeredColumn_ == 0)
+        return {};
+    asking_ = false;
+    // The terminal's width as it answered, whatever size was told here: over a slow link the
+    // size told may be an earlier one.
+    const std::size_t width = column > 0 && column <= 10000 ? column : terminal.width;
+    shownWidth_ = width;
+    narrowest_ = std::min(narrowest_, width);
+    if (!wrapsAnew_ && width != layout_.width) {
+        // A terminal keeps the cursor inside its rows: a place past the last column is seen in it,
+        // and one that keeps its rows held it inside each narrower width.
+        const auto seenAt = [&](std::size_t place) { return std::min(place, width - 1) == std::min(answeredColumn_ - 1, width - 1); };
+        const std::size_t keptColumn = placeAt(layout_.width).column;
+        const bool kept = seenAt(narrowest_ < layout_.width ? std::min(keptColumn, narrowest_ - 1) : keptColumn);
+        const bool wrapped = seenAt(placeAt(width).column);
+        // An answer that only one layout gives tells how this terminal takes a change, for good.
+        if (kept != wrapped)
+            wrapsAnew_ = wrapped;
+    }
+    std::string text = wanted_ ? std::move(wanted_->first) : text_;
+    const std::size_t cursor = wanted_ ? wanted_->second : cursor_;
+    wanted_.reset();
+    if (wrapsAnew_ == true && text == text_ && cursor == cursor_ && layout_.from == 0 && layout_.to == text_.size()) {
+        // The terminal laid the whole line out on its rows itself: writing it again would only
+        // leave a copy where a later change takes it otherwise (its rows in the scrollback).
+        layout_.width = width;
+        narrowest_ = width;
+        return {};
+    }
+    TerminalNow answeredAt = terminal;
+    answeredAt.width = width;
+    return redraw(std::move(text), cursor, answeredAt);
 }
 
 std::string TypedLine::takeOff()
@@ -223,6 +272,12 @@ std::string TypedLine::takeOff()
         return {};
     std::string bytes = wipe();
     onScreen_ = false;
+    asking_ = false;
+    if (wanted_) {
+        text_ = std::move(wanted_->first);
+        cursor_ = wanted_->second;
+        wanted_.reset();
+    }
     return bytes;
 }
 
@@ -238,8 +293,9 @@ long TypedLine::rowsBelowCursor() const
 {
     if (!active_ || !onScreen_ || text_.empty())
         return -1;
-    const std::size_t end = terminalPlace(drawn(), layout_.width, drawn().size()).row;
-    return static_cast<long>(end - terminalPlace(drawn(), layout_.width, cursor_ - layout_.from).row);
+    const std::size_t width = wrapsAnew_ == true ? shownWidth_ : layout_.width;
+    const std::size_t end = terminalPlace(drawn(), width, drawn().size()).row;
+    return static_cast<long>(end - placeAt(width).row);
 }
 
 // --- The typed line at standard output ----------------------------------------------------------
@@ -250,18 +306,25 @@ namespace {
 std::atomic<bool> typedLineGone = false;
 // For a signal handler that ends the process at once: TypedLine::rowsBelowCursor as last drawn.
 std::atomic<long> typedRowsBelowCursor = -1;
+// For a signal handler that stops the process: TypedLine::unanswered as last changed.
+std::atomic<std::size_t> typedAnswersOwed = 0;
+
+// Whether the console has taken the terminal back since it was another job's (typedLineTaken).
+std::atomic<bool> terminalTaken = true;
 
 // Whether the terminal on the descriptor is this process's own now, not another job's (the
-// shell's, while this process goes on in the background): only then is the typed line drawn there.
+// shell's, while this process goes on in the background), and the console has taken it back: only
+// then is the typed line drawn there.
 bool ownsTerminal(int descriptor)
 {
     const pid_t foreground = ::tcgetpgrp(descriptor);
-    return foreground <= 0 || foreground == ::getpgrp();
+    return (foreground <= 0 || foreground == ::getpgrp()) && terminalTaken.load();
 }
 
 TerminalNow standardOutput()
 {
-    return {foundation::terminalWidth(STDOUT_FILENO), foundation::terminalHeight(STDOUT_FILENO), ownsTerminal(STDOUT_FILENO)};
+    return {foundation::terminalWidth(STDOUT_FILENO), foundation::terminalHeight(STDOUT_FILENO), ownsTerminal(STDOUT_FILENO),
+        std::chrono::steady_clock::now()};
 }
 
 // Never destroyed: threads may write while the process exits. Used under the writer's lock only.
@@ -284,6 +347,7 @@ TypedLine& lockedLine()
 void drawChange(TypedLine& line, std::string_view bytes)
 {
     typedRowsBelowCursor = line.rowsBelowCursor();
+    typedAnswersOwed = line.unanswered();
     foundation::writeWhole(STDOUT_FILENO, bytes);
 }
 
@@ -307,14 +371,15 @@ private:
 
 }
 
-void startTypedLine(std::optional<bool> wrapsAnew)
+void startTypedLine(std::optional<bool> wrapsAnew, std::chrono::milliseconds answerWait)
 {
     static Footer* const footer = new Footer;
     {
         const auto lock = foundation::lockTerminalOutput();
-        sharedLine() = TypedLine(wrapsAnew);
+        sharedLine() = TypedLine(wrapsAnew, answerWait);
         typedLineGone = false;
         typedRowsBelowCursor = -1;
+        typedAnswersOwed = 0;
     }
     foundation::setTerminalFooter(footer);
 }
@@ -361,6 +426,17 @@ void typedLineLost()
 {
     typedLineGone = true;
     typedRowsBelowCursor = -1;
+    typedAnswersOwed = 0;
+}
+
+void typedLineTaken(bool taken)
+{
+    terminalTaken = taken;
+}
+
+bool typedLineOwesAnswers()
+{
+    return typedAnswersOwed.load() > 0;
 }
 
 void leaveTypedLineAtOnce()

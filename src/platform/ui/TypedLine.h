@@ -4,30 +4,42 @@
 // the terminal's rows, the cursor in its place. TypedLine works out what to write for each change
 // from what stands on the screen, and writes nothing itself; the functions after it write that to
 // standard output, under the writer's lock, so that a line and the typed line never mix.
+#include "platform/foundation/TerminalText.h"
+
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ui::console {
 
-// The terminal as it is at a moment: its size, and whether it is this process's own (not another
-// job's, as while the process goes on in the background).
+// The terminal as it is at a moment: its size, whether it is this process's own (not another job's,
+// as while the process goes on in the background), and when.
 struct TerminalNow {
     std::size_t width = 80;
     std::size_t height = 0;   // 0: not told
     bool own = true;
+    std::chrono::steady_clock::time_point at {};
 };
+
+// The question that asks the terminal where its cursor stands and how wide it is: two answers,
+// ESC [ ROW ; COLUMN R each, the cursor's column and then the last column's. The cursor goes back
+// where it stood.
+inline constexpr std::string_view whereAndHowWide = "\x1b[6n\x1b" "7\x1b[999C\x1b[6n\x1b" "8";
 
 class TypedLine {
 public:
     // `wrapsAnew`: how the terminal takes a change of width, when that is known from the start
-    // (tmux wraps its rows anew); otherwise the terminal's answers show it.
-    explicit TypedLine(std::optional<bool> wrapsAnew = std::nullopt);
+    // (tmux wraps its rows anew); otherwise the terminal's answers show it. `answerWait`: how long
+    // a change waits for the terminal's answer before it is drawn without it.
+    explicit TypedLine(std::optional<bool> wrapsAnew = std::nullopt, std::chrono::milliseconds answerWait = std::chrono::seconds(1));
 
     // What stands on the line: `text` (the prompt and what has been typed, escaped here as every
     // line is), the cursor at its byte `cursor`. Written only when it changes; while the terminal is
-    // another job's it is kept, and drawn once the terminal is this process's again.
+    // another job's it is kept, and drawn once the terminal is this process's again; while the
+    // answer to a change of size is due, it is drawn with the answer (or once answerWait is over).
     std::string show(std::string_view text, std::size_t cursor, const TerminalNow& terminal);
     // Entered or given up: it stands whole, the cursor at the start of the next row, and no line is
     // kept below what is written from then on. Nothing when it is empty.
@@ -36,17 +48,20 @@ public:
     // cursor is, and the terminal's answers still owed went to that job.
     void lost();
 
-    // The terminal's size changed: a terminal that keeps its rows as they were and one that wraps
-    // them anew leave the line on different rows. Where that puts the cursor on another row, the
-    // terminal is asked where it stands (ESC [ 6 n); else the line is drawn anew at once.
+    // The terminal's size changed. A terminal that keeps its rows as they were (xterm) and one that
+    // wraps them anew (tmux) leave the line on different rows, and over a slow link the size told
+    // here may already be an earlier one: the terminal is asked where its cursor stands and how wide
+    // it is (whereAndHowWide), and nothing is written until it answers. Nothing while the line does
+    // not stand on the screen, nor for a change of height alone that changes none of its rows.
     std::string resized(const TerminalNow& terminal);
-    // The terminal's answer, the column of its cursor from 1. Only the answer to the last question,
-    // given at the width the terminal has now, lays the line out anew: an earlier one, or one given
-    // before the window changed again (whose change asks anew), changes nothing and shows nothing.
-    // An answer that only one of the two layouts gives is kept as the terminal's way, for the
-    // changes after it where both give the same (until then the fewer rows are wiped).
+    // One of the terminal's answers, the column from 1. Only the answers to the last question lay
+    // the line out, at the width they tell: the terminal's own, whatever the size told here. A
+    // terminal that wraps its rows anew has laid the line out itself already, and nothing is
+    // written but what changed meanwhile; one that keeps them gets the line drawn anew. The cursor's
+    // column, where only one of the two ways puts it, tells the terminal's way for good; until then
+    // the fewer rows are wiped, so that no row above the line ever goes.
     std::string answered(std::size_t column, const TerminalNow& terminal);
-    // The questions the terminal has not answered yet.
+    // The answers the terminal still owes.
     std::size_t unanswered() const { return unanswered_; }
 
     // Around a line written to the terminal: whether the typed line stands below the lines written
@@ -80,30 +95,45 @@ private:
     Drawing render(std::string text, std::size_t cursor, const TerminalNow& terminal) const;
     // The line is as `drawing` drew it.
     void commit(Drawing drawing);
+    // The line as it stands drawn wiped, and `text` drawn in its place.
+    std::string redraw(std::string text, std::size_t cursor, const TerminalNow& terminal);
     // Back to the start of the row where the line began, and everything from there cleared.
     std::string wipe() const;
     std::string_view drawn() const;
+    // Where the cursor stands in the line as drawn, on rows of `width` columns.
+    foundation::TerminalPlace placeAt(std::size_t width) const;
     std::size_t rowsAboveCursor() const;
-    std::size_t rowsAboveAfter(std::size_t columns) const;
     bool fitsAfter(std::string_view more, const TerminalNow& terminal) const;
+    // Whether the answers to a change of size are still awaited before drawing.
+    bool awaitingAnswer(const TerminalNow& terminal) const;
 
     bool active_ = false;
-    std::string text_;
+    std::string text_;         // what stands on the line, or is to stand once the answer comes
     std::size_t cursor_ = 0;
     bool onScreen_ = false;
     Layout layout_;
-    // The terminal's width since it changed, until the rows drawn before are wiped.
-    std::optional<std::size_t> newWidth_;
+    // What is to stand on the line once the terminal's answer comes, when it changed meanwhile.
+    std::optional<std::pair<std::string, std::size_t>> wanted_;
+    // The terminal's width as last told, since the line was drawn: a terminal that wraps its rows
+    // anew shows the drawing on rows of that width. The narrowest told, for a terminal that keeps
+    // its rows, which keeps the cursor inside each.
+    std::size_t shownWidth_ = 80;
+    std::size_t narrowest_ = 80;
     // Which way this terminal takes a change of width, once known.
     std::optional<bool> wrapsAnew_;
+    std::chrono::milliseconds answerWait_;
     std::size_t unanswered_ = 0;
+    // The last question asks about the line as it stands: its answers lay it out.
+    bool asking_ = false;
+    std::chrono::steady_clock::time_point askedAt_ {};
+    std::size_t answeredColumn_ = 0;   // the cursor's, the last question's first answer
 };
 
 // --- The typed line at standard output ----------------------------------------------------------
 
 // From now on the typed line is drawn at standard output, below the lines written there; as at the
-// start, nothing stands on it. `wrapsAnew` as for TypedLine.
-void startTypedLine(std::optional<bool> wrapsAnew);
+// start, nothing stands on it. `wrapsAnew` and `answerWait` as for TypedLine.
+void startTypedLine(std::optional<bool> wrapsAnew, std::chrono::milliseconds answerWait);
 // TypedLine::show, end, resized, answered and unanswered on that line.
 void showTypedLine(std::string_view text, std::size_t cursor);
 void endTypedLine();
@@ -112,6 +142,12 @@ void terminalCursorAnswer(std::size_t column);
 std::size_t questionsUnanswered();
 // The typed line is off the screen (the terminal went to another job): safe in a signal handler.
 void typedLineLost();
+// Whether the console has the terminal (its settings set, the typed line followed) or not (it went
+// to another job): until it is taken back no line is drawn below what is written, even when the
+// terminal is this process's again. Safe in a signal handler.
+void typedLineTaken(bool taken);
+// Whether the terminal owes an answer to a question: safe in a signal handler.
+bool typedLineOwesAnswers();
 // For a signal handler that ends the process at once: the typed line stands as drawn and the
 // cursor goes to the start of the row below it. Nothing when no typed line is on the screen.
 void leaveTypedLineAtOnce();

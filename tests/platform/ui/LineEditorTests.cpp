@@ -62,7 +62,8 @@ TEST(LineEditorTest, KeysMakeTheLineAsATerminalWould)
 }
 
 // Keys that come apart end what came before them: a lone Escape is the key alone, and the key
-// after it is itself (it once took that key with it); an arrow's bytes come together.
+// after it is itself (it once took that key with it); an arrow's bytes come together. The keys a
+// terminal sends as sequences (page keys, function keys, Shift-Tab) do nothing.
 TEST(LineEditorTest, ALoneEscapeLeavesTheNextKey)
 {
     const struct {
@@ -73,6 +74,15 @@ TEST(LineEditorTest, ALoneEscapeLeavesTheNextKey)
         {{"\x1bshow\n"}, "show"},
         {{"sh", "\x1b", "\x1b[C", "ow\n"}, "show"},
         {{"\x1b", "O", "k\n"}, "Ok"},
+        // Escape, then keys that make no sequence a terminal sends, read with it (a slow link's
+        // wait for the rest of a sequence joins them): the keys as typed. They once went.
+        {{"\x1bOferta\n"}, "Oferta"},
+        {{"\x1b[x]\n"}, "[x]"},
+        {{"\x1b[12 años\n"}, "[12 años"},
+        {{"\x1b[1;2\x7f\x7f" "3\n"}, "[13"},
+        {{"\x1bO", "fer", "ta\n"}, "Oferta"},
+        {{"\x1b[", "3", "~x\n"}, "x"},
+        {{"a\x1b[5~\x1b[Z\x1bOQ\x1b[1;2P\x1b[15~" "b\n"}, "ab"},
     };
     for (const auto& test : cases) {
         LineEditor editor;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -61,36 +62,51 @@ TEST(TypedLineTest, TheCursorStandsWhereTheTerminalPutsAWideCharacter)
     EXPECT_EQ(written, line + "\r\x1b[3C" + wipe(1) + line + "\n");
 }
 
-// A change of the terminal's width: the terminal is asked where its cursor is, and the typed line
-// is wiped by the rows that the answer shows, whether the terminal kept its rows as they were
-// (xterm: the cursor at the same row, held inside the new width) or wrapped them anew (tmux).
+using ui::console::whereAndHowWide;
+
+// A change of the terminal's size, answered: the question, then the cursor's column and the width
+// (from 1); what the answers write.
+std::string change(TypedLine& typed, std::size_t width, std::size_t column, std::size_t answeredWidth = 0)
+{
+    const TerminalNow terminal {width, 24};
+    EXPECT_EQ(typed.resized(terminal), whereAndHowWide);
+    EXPECT_EQ(typed.answered(column, terminal), "");
+    return typed.answered(answeredWidth == 0 ? width : answeredWidth, terminal);
+}
+
+// A change of the terminal's width: the terminal is asked where its cursor is and how wide it is,
+// and nothing is written before it answers. A terminal that kept its rows as they were (xterm: the
+// cursor at the same row, held inside the new width) gets the line drawn anew, wiped by its rows
+// as drawn; one that wrapped them anew (tmux) laid the line out itself, and nothing is written.
 // Wiping by the new width alone erased the row above the line, or left its first row behind.
-TEST(TypedLineTest, AResizedTerminalsAnswerTellsTheRowsToWipe)
+TEST(TypedLineTest, AResizedTerminalsAnswerTellsHowItTookTheChange)
 {
     const std::string line = "velko> " + std::string(141, 'x');   // 148 columns: 80 + 68
     const struct {
         const char* name;
         std::size_t width;
         std::size_t column;   // the terminal's answer, from 1
-        std::size_t rows;     // above the cursor
+        std::string written;
     } cases[] = {
-        {"narrower, rows kept", 50, 50, 1},
-        {"narrower, rows wrapped anew", 50, 49, 2},
-        {"wider, rows kept", 200, 69, 1},
-        {"wider, rows wrapped anew", 200, 149, 0},
+        {"narrower, rows kept", 50, 50, wipe(1) + line},
+        {"narrower, rows wrapped anew", 50, 49, ""},
+        {"wider, rows kept", 200, 69, wipe(1) + line},
+        {"wider, rows wrapped anew", 200, 149, ""},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         TypedLine typed;
         EXPECT_EQ(typed.show(line, line.size(), {80, 24}), line);
-        const TerminalNow resized {test.width, 24};
-        EXPECT_EQ(typed.resized(resized), "\x1b[6n");
-        EXPECT_EQ(typed.unanswered(), 1u);
-        EXPECT_EQ(typed.answered(test.column, resized), wipe(test.rows) + line);
+        EXPECT_EQ(typed.resized({test.width, 24}), whereAndHowWide);
+        EXPECT_EQ(typed.unanswered(), 2u);
+        EXPECT_EQ(typed.answered(test.column, {test.width, 24}), "");
+        EXPECT_EQ(typed.answered(test.width, {test.width, 24}), test.written);
         EXPECT_EQ(typed.unanswered(), 0u);
+        // Typed on: the line stands as the terminal shows it.
+        EXPECT_EQ(typed.show(line + "y", line.size() + 1, {test.width, 24}), "y");
     }
     // A line written before the answer wipes only the rows the typed line holds either way; once
-    // the line is drawn again, the answer changes nothing.
+    // the line is drawn again, the answers change nothing.
     TypedLine typed;
     typed.show(line, line.size(), {80, 24});
     const TerminalNow narrower {50, 24};
@@ -98,15 +114,15 @@ TEST(TypedLineTest, AResizedTerminalsAnswerTellsTheRowsToWipe)
     EXPECT_EQ(typed.takeOff(), wipe(1));
     EXPECT_EQ(typed.drawAgain(narrower), line);
     EXPECT_EQ(typed.answered(49, narrower), "");
+    EXPECT_EQ(typed.answered(50, narrower), "");
 }
 
 // A change that both layouts answer alike (the line's last row shorter than the new width): the
-// rows wiped are those of the terminal's way, once an earlier answer showed it or the terminal is
-// tmux's; else the fewer, a row-keeping terminal's, so that no row above the line is ever wiped.
-// Wiping the fewer in tmux left the line's first row behind.
-TEST(TypedLineTest, AnAnswerBothLayoutsGiveWipesAsTheTerminalWasSeenToDo)
+// rows are those of the terminal's way, once an earlier answer showed it or the terminal is tmux's;
+// else the fewer are wiped, a row-keeping terminal's, so that no row above the line is ever wiped.
+TEST(TypedLineTest, AnAnswerBothLayoutsGiveGoesAsTheTerminalWasSeenToDo)
 {
-    const std::string line = "velko> " + std::string(141, 'x');   // 148 columns
+    const std::string line = "velko> " + std::string(141, 'x');   // 148 columns: 100 + 48
     struct Change {
         std::size_t width;
         std::size_t column;
@@ -114,69 +130,106 @@ TEST(TypedLineTest, AnAnswerBothLayoutsGiveWipesAsTheTerminalWasSeenToDo)
     const struct {
         const char* name;
         std::optional<bool> wrapsAnew;   // as known from the start
-        std::vector<Change> before;      // from 80 columns, answered as the terminal did
-        std::size_t rows;                // wiped when 100 columns become 50
+        std::vector<Change> before;      // from 100 columns, answered as the terminal did
+        std::string written;             // when 100 columns become 50: column 49 both ways
     } cases[] = {
-        {"a terminal not seen yet", std::nullopt, {}, 1},
-        {"seen to wrap its rows anew", std::nullopt, {{50, 49}}, 2},
-        {"seen to keep its rows", std::nullopt, {{50, 50}}, 1},
-        {"tmux", true, {}, 2},
+        {"a terminal not seen yet", std::nullopt, {}, wipe(1) + line},
+        {"seen to wrap its rows anew", std::nullopt, {{60, 29}, {100, 49}}, ""},
+        {"seen to keep its rows", std::nullopt, {{60, 49}, {100, 29}}, wipe(1) + line},
+        {"tmux", true, {}, ""},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         TypedLine typed(test.wrapsAnew);
-        typed.show(line, line.size(), {80, 24});
-        const auto change = [&](std::size_t width, std::size_t column) {
-            const TerminalNow terminal {width, 24};
-            return typed.resized(terminal) == "\x1b[6n" ? typed.answered(column, terminal) : std::string("sin pregunta");
-        };
+        typed.show(line, line.size(), {100, 24});
         for (const Change& earlier : test.before)
-            change(earlier.width, earlier.column);
-        // At 100 columns from either width the cursor stands at column 49 in both layouts.
-        change(100, 49);
-        EXPECT_EQ(change(50, 49), wipe(test.rows) + line);
+            change(typed, earlier.width, earlier.column);
+        EXPECT_EQ(change(typed, 50, 49), test.written);
     }
 }
 
-// A storm of width changes (a window's edge dragged) while the answers come late: each change asks
-// again, and only the answer to the last question, given at the width the terminal still has, lays
-// the line out, and teaches how the terminal takes a change. An earlier answer, applied at the last
-// width, took tmux for a terminal that keeps its rows and left half of the line standing above it.
-TEST(TypedLineTest, OnlyTheLastAnswerAtTheWidthThereIsLaysTheLineOut)
+// A storm of width changes (a window's edge dragged) over a slow link, which brings the sizes late
+// as well as the answers: only the answers to the last question lay the line out, at the width the
+// terminal answered, not the size last told (an earlier one, its change still on its way). Applied
+// at the size told, an answer took tmux for a terminal that keeps its rows and wiped the row above
+// the line, or left half of it standing above.
+TEST(TypedLineTest, TheLastAnswersLayTheLineOutAtTheWidthTheTerminalAnswered)
 {
     const std::string line = "velko> # " + std::string(151, 'x');   // 160 columns: 100 + 60
-    // In tmux, which wraps its rows anew: asked at 56 and at 45, answered for each in turn.
-    TypedLine typed(true);
+    // The terminal went on to 45 while the size told here is still 56: its answers say so.
+    TypedLine typed;
     typed.show(line, line.size(), {100, 50});
-    const TerminalNow narrowest {45, 50};
-    EXPECT_EQ(typed.resized({56, 50}), "\x1b[6n");
-    EXPECT_EQ(typed.resized(narrowest), "\x1b[6n");
-    EXPECT_EQ(typed.unanswered(), 2u);
-    EXPECT_EQ(typed.answered(49, narrowest), "");   // column 49 at 56 columns
-    EXPECT_EQ(typed.answered(26, narrowest), wipe(3) + line);
+    EXPECT_EQ(typed.resized({56, 50}), whereAndHowWide);
+    EXPECT_EQ(typed.answered(26, {56, 50}), "");   // 160 = 3 × 45 + 25
+    EXPECT_EQ(typed.answered(45, {56, 50}), "");   // wrapped anew: the terminal laid it out
+    EXPECT_EQ(typed.resized({45, 50}), whereAndHowWide);
+    EXPECT_EQ(typed.resized({45, 50}), whereAndHowWide);
+    EXPECT_EQ(typed.answered(26, {45, 50}), "");
+    EXPECT_EQ(typed.answered(45, {45, 50}), "");
+    EXPECT_EQ(typed.answered(26, {45, 50}), "");
+    EXPECT_EQ(typed.answered(45, {45, 50}), "");
+    // Its rows of 45 are those wiped when the line changes.
+    EXPECT_EQ(typed.show(line, 9, {45, 50}), wipe(3) + line + "\r\x1b[3A\x1b[9C");
 
-    // An answer given before the window changed again: the change's signal asks anew.
-    TypedLine late;
-    late.show(line, line.size(), {100, 50});
-    EXPECT_EQ(late.resized({56, 50}), "\x1b[6n");
-    EXPECT_EQ(late.answered(49, narrowest), "");
-    EXPECT_EQ(late.resized(narrowest), "\x1b[6n");
-    EXPECT_EQ(late.answered(26, narrowest), wipe(3) + line);
+    // A terminal that keeps its rows, answering at 45 while the size told is 56: the line is drawn
+    // for 45 columns, wiped by its rows as drawn.
+    TypedLine keeping;
+    keeping.show(line, line.size(), {100, 50});
+    keeping.resized({56, 50});
+    keeping.answered(45, {56, 50});   // column 60 held inside 45
+    EXPECT_EQ(keeping.answered(45, {56, 50}), wipe(1) + line);
+    EXPECT_EQ(keeping.show(line, 9, {45, 50}), wipe(3) + line + "\r\x1b[3A\x1b[9C");
+}
 
-    // Nothing is learnt from a stale answer: the last one showed a terminal that wraps its rows
-    // anew, and a later change that both layouts answer alike goes by it.
-    TypedLine learning;
-    learning.show(line, line.size(), {100, 50});
-    learning.resized({56, 50});
-    learning.resized(narrowest);
-    learning.answered(49, narrowest);   // as a row-keeping terminal's at 45 would read
-    learning.answered(26, narrowest);
-    const std::string wider = "velko> # " + std::string(141, 'x');
-    learning.show(wider, wider.size(), {80, 50});
-    EXPECT_EQ(learning.resized({100, 50}), wipe(1) + wider);   // row 1 either way: no question
-    EXPECT_EQ(learning.resized({50, 50}), "\x1b[6n");
-    // Column 50 in both layouts: row 1 kept, row 2 wrapped anew.
-    EXPECT_EQ(learning.answered(50, {50, 50}), wipe(2) + wider);
+// Keys typed while the answers are due are drawn with them, laid out as the terminal shows the line
+// (they were once drawn with the fewer rows wiped, and the answer that followed was ignored,
+// leaving a row of the line standing); when no answer comes in time, they are drawn without it.
+TEST(TypedLineTest, KeysTypedWhileTheAnswerIsDueAreDrawnWithIt)
+{
+    const std::string line = "velko> " + std::string(141, 'x');   // 148 columns: 80 + 68
+    const std::string typedOn = line + "yz";
+    const struct {
+        const char* name;
+        std::size_t column;
+        std::string written;
+    } cases[] = {
+        {"rows kept", 50, wipe(1) + typedOn},
+        {"rows wrapped anew", 49, wipe(2) + typedOn},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        TypedLine typed;
+        typed.show(line, line.size(), {80, 24});
+        EXPECT_EQ(typed.resized({50, 24}), whereAndHowWide);
+        EXPECT_EQ(typed.show(line + "y", line.size() + 1, {50, 24}), "");
+        EXPECT_EQ(typed.show(typedOn, typedOn.size(), {50, 24}), "");
+        EXPECT_EQ(typed.answered(test.column, {50, 24}), "");
+        EXPECT_EQ(typed.answered(50, {50, 24}), test.written);
+    }
+    // No answer within the wait: the keys are drawn, the fewer rows wiped, and the answers that
+    // come after lay nothing out.
+    TypedLine typed(std::nullopt, std::chrono::seconds(1));
+    const auto start = std::chrono::steady_clock::now();
+    typed.show(line, line.size(), {80, 24, true, start});
+    typed.resized({50, 24, true, start});
+    EXPECT_EQ(typed.show(line + "y", line.size() + 1, {50, 24, true, start + std::chrono::milliseconds(500)}), "");
+    EXPECT_EQ(typed.show(typedOn, typedOn.size(), {50, 24, true, start + std::chrono::seconds(2)}), wipe(1) + typedOn);
+    EXPECT_EQ(typed.answered(49, {50, 24}), "");
+    EXPECT_EQ(typed.answered(50, {50, 24}), "");
+    EXPECT_EQ(typed.unanswered(), 0u);
+}
+
+// A window made shorter than the typed line and then tall again, in tmux: the terminal lays the
+// whole line out itself, the rows it put in its scrollback included, and nothing is written, so
+// that no copy of those rows comes back above the line.
+TEST(TypedLineTest, AWindowShorterThanTheLineLeavesItToTheTerminal)
+{
+    const std::string line = "velko> " + std::string(422, 'x');   // 429 columns: 3 rows of 160
+    TypedLine typed(true);
+    typed.show(line, line.size(), {160, 50});
+    EXPECT_EQ(change(typed, 30, 10), "");    // 429 = 14 × 30 + 9
+    EXPECT_EQ(change(typed, 160, 110), "");
+    EXPECT_EQ(typed.end({160, 50}), "\n");
 }
 
 // Questions whose answers went to another job (the terminal was the shell's a while) are no longer
@@ -267,7 +320,7 @@ private:
 TEST(TypedLineTest, ALineWrittenGoesAboveTheTypedLine)
 {
     foundation::installOutputWriter();
-    ui::console::startTypedLine(std::nullopt);
+    ui::console::startTypedLine(std::nullopt, std::chrono::seconds(1));
     const std::string typed = "velko> sho";
     const std::string expected = typed + wipe(0) + "Alerta «Error»\n" + typed + wipe(0) + typed + "\r\x1b[3C" + wipe(0) + typed + "\n";
     std::string written;

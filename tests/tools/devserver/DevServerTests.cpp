@@ -250,6 +250,28 @@ TEST_F(DevServerTest, LoggedInUserGetsEveryFixture)
     EXPECT_EQ(claim.reply, "Reclamación registrada para el pedido 1001.");
 }
 
+// Each user of the server has a profile of its own.
+TEST_F(DevServerTest, EachUserGetsItsOwnProfile)
+{
+    const struct {
+        const char* user;
+        const char* password;
+        const char* name;
+    } cases[] = {
+        {"demo@velko.test", "velko-demo", "Usuario de demostración"},
+        {"otra@velko.test", "velko-otra", "Usuaria de pruebas"},
+    };
+    for (const auto& test : cases) {
+        logIn(test.user, test.password);
+        Outcome<UserProfile> profile;
+        manager->getProfileInformation(profile.success(), profile.failure());
+        finish(profile);
+        ASSERT_TRUE(profile.reply) << test.user;
+        EXPECT_EQ(profile.reply->user.name, test.name);
+        EXPECT_EQ(profile.reply->user.email, test.user);
+    }
+}
+
 class LargeIdentifierDevServerTest : public DevServerTest {
 protected:
     LargeIdentifierDevServerTest() : DevServerTest({{"catalogue.json", "catalogue-large-ids.json"}}) {}
@@ -430,7 +452,8 @@ TEST_F(DevServerTest, EveryOrderItKnowsHasItsDocumentAtTheAddressItGives)
     Outcome<GenericOrderResponse> preview;
     manager->saveSellingSheetOrder(Sheet{0, false, "Vista"}, preview.success(), preview.failure());
     finish(preview);
-    ASSERT_EQ(preview.reply.value().PDFURL.value().absoluteString(), server->baseURL() + "/cdn/pedidos/1001.pdf");
+    // Numbered after every number the server holds: its sample orders go to 8002.
+    ASSERT_EQ(preview.reply.value().PDFURL.value().absoluteString(), server->baseURL() + "/cdn/pedidos/8003.pdf");
 
     // A link is opened outside the application: no session goes with it.
     httplib::Client client(server->baseURL());
@@ -440,15 +463,16 @@ TEST_F(DevServerTest, EveryOrderItKnowsHasItsDocumentAtTheAddressItGives)
         const char* type;
         const char* holds;
     } cases[] = {
-        {"/cdn/pedidos/1001.pdf", 200, "application/pdf", "(Pedido 1001)"},
+        {"/cdn/pedidos/8003.pdf", 200, "application/pdf", "(Pedido 8003)"},
         {"/cdn/pedidos/7001.pdf", 200, "application/pdf", "(Pedido 7001)"},
         {"/cdn/pedidos/8002.pdf", 200, "application/pdf", "(Pedido 8002)"},
         {"/cdn/pedidos/5001.pdf", 200, "application/pdf", "(Pedido 5001)"},
-        {"/cdn/pedidos/1001", 200, "application/pdf", "(Pedido 1001)"},
-        {"/cdn/pedidos/1001.html", 200, "text/html; charset=utf-8", "<h1>Pedido 1001</h1>"},
-        {"/cdn/pedidos/1002.pdf", 404, "application/json", "No hay ningún pedido"},
+        {"/cdn/pedidos/8003", 200, "application/pdf", "(Pedido 8003)"},
+        {"/cdn/pedidos/8003.html", 200, "text/html; charset=utf-8", "<h1>Pedido 8003</h1>"},
+        {"/cdn/pedidos/8004.pdf", 404, "application/json", "No hay ningún pedido"},
+        {"/cdn/pedidos/1001.pdf", 404, "application/json", "No hay ningún pedido"},
         {"/cdn/pedidos/9999.pdf", 404, "application/json", "No hay ningún pedido"},
-        {"/cdn/pedidos/1001.txt", 404, "application/json", "No hay ningún pedido"},
+        {"/cdn/pedidos/8003.txt", 404, "application/json", "No hay ningún pedido"},
         {"/cdn/pedidos/.pdf", 404, "application/json", "No hay ningún pedido"},
     };
     for (const auto& test : cases) {

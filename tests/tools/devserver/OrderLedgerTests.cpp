@@ -103,14 +103,15 @@ TEST_F(OrderLedgerTest, TheListFollowsWhatTheApplicationDoes)
     upload(NetworkManager::OrderRequestType::sendToPrint, 7002, "Borrador Luna");
     upload(NetworkManager::OrderRequestType::saveCloud, std::nullopt, "Puerto");
     upload(NetworkManager::OrderRequestType::sendPreview, std::nullopt, "Vista");
-    // The server numbers its orders from 1001 on; the preview made none.
-    EXPECT_EQ(list({}), (Orders{"7001:2+qr", "7003:9", "7004:8", "1001:2+qr", "1002:12", "t8001:12", "t8002:5", "4/2/2"}));
+    // The server numbers its orders after the highest it holds (its samples end at 8002); the
+    // preview made none.
+    EXPECT_EQ(list({}), (Orders{"7001:2+qr", "7003:9", "7004:8", "8003:2+qr", "8004:12", "t8001:12", "t8002:5", "4/2/2"}));
 
     // A cloud draft goes only under its own application type, and only once.
     EXPECT_FALSE(remove(8001, SectionIdentifier::Textile{ApplicationType::textilWine}));
     EXPECT_TRUE(remove(8001, SectionIdentifier::Textile{ApplicationType::textil}));
     EXPECT_FALSE(remove(8001, SectionIdentifier::Textile{ApplicationType::textil}));
-    EXPECT_TRUE(remove(1002, SectionIdentifier::Brochure{BrochureType::menu}));
+    EXPECT_TRUE(remove(8004, SectionIdentifier::Brochure{BrochureType::menu}));
 
     // A claim marks an incidence; a QR request uses the right up.
     Outcome<std::string> claim;
@@ -119,7 +120,7 @@ TEST_F(OrderLedgerTest, TheListFollowsWhatTheApplicationDoes)
     Outcome<NetworkManager::DemandBrandQrErrorResponse> demand;
     manager->demandBrandQr(7001, 55, 1, 5, 1, 0, "", demand.success(), demand.failure());
     finish(demand);
-    EXPECT_EQ(list({}), (Orders{"7001:6", "7003:9", "7004:8", "1001:2+qr", "t8002:5", "4/1/2"}));
+    EXPECT_EQ(list({}), (Orders{"7001:6", "7003:9", "7004:8", "8003:2+qr", "t8002:5", "4/1/2"}));
     EXPECT_EQ(server->orders().claims().at(7001), std::vector<std::string>{"No llegó"});
 
     Outcome<NetworkManager::SimpleResponse> raw;
@@ -139,15 +140,15 @@ TEST_F(OrderLedgerTest, EachUsersOrdersAreKeptApart)
     EXPECT_FALSE(remove(7002, SectionIdentifier::Brochure{BrochureType::menu}));
     EXPECT_FALSE(remove(8001, SectionIdentifier::Textile{ApplicationType::textil}));
     upload(NetworkManager::OrderRequestType::saveCloud, std::nullopt, "Otra");
-    EXPECT_EQ(list({}), (Orders{"1001:12", "0/0/0"}));
+    EXPECT_EQ(list({}), (Orders{"8003:12", "0/0/0"}));
 
     logIn();
     EXPECT_EQ(list({}), (Orders{"7001:2+qr", "7002:12", "7003:9", "7004:8", "t8001:12", "t8002:5", "3/1/1"}));
-    EXPECT_EQ(update(1001), 404);
-    EXPECT_FALSE(remove(1001, SectionIdentifier::Brochure{BrochureType::menu}));
+    EXPECT_EQ(update(8003), 404);
+    EXPECT_FALSE(remove(8003, SectionIdentifier::Brochure{BrochureType::menu}));
     // Demo's own update replaces its cloud draft.
     EXPECT_EQ(update(7002), 200);
-    EXPECT_EQ(list({}), (Orders{"7001:2+qr", "7003:9", "7004:8", "1002:12", "t8001:12", "t8002:5", "3/1/1"}));
+    EXPECT_EQ(list({}), (Orders{"7001:2+qr", "7003:9", "7004:8", "8004:12", "t8001:12", "t8002:5", "3/1/1"}));
 }
 
 TEST_F(OrderLedgerTest, EachListedOrderIsFetchedAsListed)
@@ -263,11 +264,11 @@ TEST_F(OrderLedgerTest, AnOrderTheApplicationSentIsFetchedAsItWasSent)
     Outcome<ApplicationInformation> catalogue;
     manager->getApplicationInformation(catalogue.success(), catalogue.failure());
     Outcome<RetrieveBrochureOrderListResponse> menuBack;
-    manager->getBrochureOrder<RetrieveBrochureOrderListResponse>(1001, menuBack.success(), menuBack.failure());
+    manager->getBrochureOrder<RetrieveBrochureOrderListResponse>(8003, menuBack.success(), menuBack.failure());
     Outcome<RetrieveTextileOrderResponse> textileBack;
-    manager->getTextileOrder<RetrieveTextileOrderResponse>(1002, textileBack.success(), textileBack.failure());
+    manager->getTextileOrder<RetrieveTextileOrderResponse>(8004, textileBack.success(), textileBack.failure());
     Outcome<RetrieveBrochureOrderListResponse> ownBrandBack;
-    manager->getBrochureOrder<RetrieveBrochureOrderListResponse>(1003, ownBrandBack.success(), ownBrandBack.failure());
+    manager->getBrochureOrder<RetrieveBrochureOrderListResponse>(8005, ownBrandBack.success(), ownBrandBack.failure());
     finish(catalogue);
     finish(menuBack);
     finish(textileBack);
@@ -277,18 +278,18 @@ TEST_F(OrderLedgerTest, AnOrderTheApplicationSentIsFetchedAsItWasSent)
         << (ownBrandBack.error ? describe(*ownBrandBack.error) : "");
 
     const std::size_t products = catalogue.reply->products.size();
-    const std::optional<SaveBrochuresOrder> converted = menuBack.reply->makeSaveBrochuresOrder(1001, *catalogue.reply);
+    const std::optional<SaveBrochuresOrder> converted = menuBack.reply->makeSaveBrochuresOrder(8003, *catalogue.reply);
     ASSERT_TRUE(converted);
     SaveBrochuresOrder expected = menu;
-    expected.orderIdentifier = 1001;
-    expected.sourceIdentifier = 1001;
+    expected.orderIdentifier = 8003;
+    expected.sourceIdentifier = 8003;
     EXPECT_EQ(encoded(*converted), encoded(expected));
     EXPECT_EQ(catalogue.reply->products.size(), products);
     EXPECT_EQ(menuBack.reply->orderInformation.pdv, "Bar El Sol");
 
     SaveTextileOrder textileExpected = textile;
     textileExpected.save = NetworkManager::OrderRequestType::sendToPrint;
-    textileExpected.orderIdentifier = 1002;
+    textileExpected.orderIdentifier = 8004;
     EXPECT_EQ(json::encode(textileBack.reply->makeSaveTextileOrder()), json::encode(textileExpected));
     EXPECT_EQ(textileBack.reply->orderInformation.state, "Nube");
 

@@ -104,16 +104,16 @@ TEST_F(ServerStateTest, WhatTheApplicationChangedSurvivesARestart)
     // The documents the application sent are downloaded as they were sent.
     httplib::Client client(server->baseURL());
     const httplib::Headers session {{"Authorization", "Bearer " + token}};
-    const httplib::Result menu = client.Get(urls.retrieveBrochureOrderURL + "/1001", session);
-    const httplib::Result polos = client.Get(urls.retrieveTextileOrder + "/1002", session);
+    const httplib::Result menu = client.Get(urls.retrieveBrochureOrderURL + "/8003", session);
+    const httplib::Result polos = client.Get(urls.retrieveTextileOrder + "/8004", session);
     ASSERT_TRUE(menu && polos);
     EXPECT_NE(menu->body.find(R"("customer":{"name":"Bar El Sol"})"), std::string::npos) << menu->body;
     EXPECT_NE(polos->body.find(R"("customer":{"name":"Bar Mar"})"), std::string::npos) << polos->body;
     const std::string list = server->orders().list(OrderLedger::sampleOwner, [](const std::string&) { return std::string(); }).value_or("");
     EXPECT_NE(list.find(server->baseURL() + "/cdn/pedidos/7001.pdf"), std::string::npos);
-    // Five orders were numbered before the restart (1001 to 1005); the next is 1006.
+    // Five orders were numbered before the restart, after the samples (8003 to 8007); the next is 8008.
     EXPECT_EQ(send("POST", urls.saveOrderURL, R"({"save":1,"menu":{"order_type":1,"customer":{"name":"Bar Nuevo"}}})"), 200);
-    EXPECT_NE(records().find(R"({"id":1006,)"), std::string::npos);
+    EXPECT_NE(records().find(R"({"id":8008,)"), std::string::npos);
 
     // Each order stays its user's: another user's cloud draft is that user's after a restart too.
     logIn("otra@velko.test", "velko-otra");
