@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <iostream>
 #include <iterator>
-#include <ranges>
 
 #include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/DraftCloudLinksCore.h"
@@ -173,7 +172,9 @@ bool DraftCloudLinks::Core::writeNoteLocked()
     std::vector<std::pair<CloudDraft, Owner>> listed;
     std::ranges::copy_if(owners, std::back_inserter(listed), [](const auto& entry) { return entry.second.listed; });
     std::ranges::sort(listed, [](const auto& a, const auto& b) { return a.second.since > b.second.since; });
-    for (const auto& [cloudDraft, owner] : listed | std::views::take(listedOwnersMemory))
+    if (listed.size() > listedOwnersMemory)
+        listed.resize(listedOwnersMemory);
+    for (const auto& [cloudDraft, owner] : listed)
         note.owners.push_back({ cloudDraft.first, cloudDraft.second, owner.account });
     // The used-up cloud drafts no stored order names any more are kept as far as the memory goes, the
     // newest; the others all.
