@@ -329,10 +329,24 @@ std::optional<BrochureIntermediateData::LanguageIdentifiers> BrochureIntermediat
     return selectedLanguageIdentifiers;
 }
 
-std::optional<std::int64_t> BrochureIntermediateData::validSelectedStyleIdentifier() const
+BrochureIntermediateData::KindChoices BrochureIntermediateData::choicesOf(BrochureType kind) const
+{
+    const auto found = kindChoices.find(kind);
+    return found == kindChoices.end() ? KindChoices {} : found->second;
+}
+
+std::optional<std::int64_t> BrochureIntermediateData::validSelectedStyleIdentifier(BrochureType kind) const
 {
     const auto* part = brochures();
-    return lists(part ? &part->styles : nullptr, selectedStyleIdentifier) ? selectedStyleIdentifier : std::nullopt;
+    const auto style = choicesOf(kind).style;
+    return lists(part ? &part->styles : nullptr, style) ? style : std::nullopt;
+}
+
+void BrochureIntermediateData::setSelectedStyle(BrochureType kind, std::int64_t identifier)
+{
+    auto& choices = choicesOf(kind);
+    choices.style = identifier;
+    choices.logos.reset();
 }
 
 std::optional<std::int64_t> BrochureIntermediateData::validSelectedStyleDigitalIdentifier() const
@@ -401,24 +415,25 @@ bool acceptsAll(const std::vector<std::int64_t>* accepted, std::int64_t first, s
 
 }
 
-bool BrochureIntermediateData::setSelectedLogos(std::int64_t first, std::int64_t second, std::int64_t third,
-    std::int64_t firstPosition, std::int64_t secondPosition, std::int64_t thirdPosition)
+bool BrochureIntermediateData::setSelectedLogos(BrochureType kind, std::int64_t first, std::int64_t second,
+    std::int64_t third, std::int64_t firstPosition, std::int64_t secondPosition, std::int64_t thirdPosition)
 {
-    if (!acceptsAll(acceptedLogos(validSelectedStyleIdentifier()), first, second, third))
+    if (!acceptsAll(acceptedLogos(validSelectedStyleIdentifier(kind)), first, second, third))
         return false;
-    selectedLogoIdentifiers = LogoIdentifiers {first, second, third, firstPosition, secondPosition, thirdPosition};
+    choicesOf(kind).logos = LogoIdentifiers {first, second, third, firstPosition, secondPosition, thirdPosition};
     return true;
 }
 
-std::optional<BrochureIntermediateData::LogoIdentifiers> BrochureIntermediateData::validSelectedLogoIdentifiers() const
+std::optional<BrochureIntermediateData::LogoIdentifiers> BrochureIntermediateData::validSelectedLogoIdentifiers(
+    BrochureType kind) const
 {
-    if (!selectedLogoIdentifiers)
+    const auto logos = choicesOf(kind).logos;
+    if (!logos)
         return std::nullopt;
-    const auto& logos = *selectedLogoIdentifiers;
-    if (!acceptsAll(acceptedLogos(validSelectedStyleIdentifier()), logos.firstIdentifier, logos.secondIdentifier,
-            logos.thirdIdentifier))
+    if (!acceptsAll(acceptedLogos(validSelectedStyleIdentifier(kind)), logos->firstIdentifier, logos->secondIdentifier,
+            logos->thirdIdentifier))
         return std::nullopt;
-    return selectedLogoIdentifiers;
+    return logos;
 }
 
 bool BrochureIntermediateData::setSelectedBlackboardFormat(std::int64_t identifier)
@@ -438,15 +453,11 @@ std::optional<bool> BrochureIntermediateData::isSelectedBlackboardFormat(std::in
     return selectedFormatIdentifier == identifier;
 }
 
-// --- Current family ------------------------------------------------------------------------------
+// --- A kind's family and what it narrows ---------------------------------------------------------
 
-BrochureIntermediateData::CurrentTypeSelection BrochureIntermediateData::selectionOfCurrentType() const
+BrochureIntermediateData::CurrentTypeSelection BrochureIntermediateData::selectionOfType(BrochureType kind) const
 {
-    return selectionOfType(currentType());
-}
-
-BrochureIntermediateData::CurrentTypeSelection BrochureIntermediateData::selectionOfType(const Brochures::Type* type) const
-{
+    const auto* type = catalogueType(kind);
     CurrentTypeSelection selection;
     for (const auto& [productId, formats] : selectedBrands) {
         if (belongsToCurrentFamily(productId, type))
@@ -459,15 +470,10 @@ BrochureIntermediateData::CurrentTypeSelection BrochureIntermediateData::selecti
     return selection;
 }
 
-BrochureIntermediateData::BrandFormats BrochureIntermediateData::highlightedOfCurrentType(
-    const BrandFormats& highlighted) const
-{
-    return highlightedOfType(highlighted, currentType());
-}
-
 BrochureIntermediateData::BrandFormats BrochureIntermediateData::highlightedOfType(const BrandFormats& highlighted,
-    const Brochures::Type* type) const
+    BrochureType kind) const
 {
+    const auto* type = catalogueType(kind);
     BrandFormats result;
     for (const auto& [productId, formats] : highlighted) {
         if (belongsToCurrentFamily(productId, type))
@@ -476,20 +482,18 @@ BrochureIntermediateData::BrandFormats BrochureIntermediateData::highlightedOfTy
     return result;
 }
 
-// --- What a kind narrows -------------------------------------------------------------------------
-
 std::optional<BrochureIntermediateData::LanguageIdentifiers> BrochureIntermediateData::languagesAs(BrochureType kind) const
 {
     const auto chosen = validSelectedLanguages();
     const auto* part = brochures();
     if (!chosen || !part)
         return chosen;
+    const auto* type = catalogueType(kind);
+    const bool offersSecond = type && type->parameters && type->parameters->multiLanguage;
     const std::vector<Brochures::Language> offered = languagesOfKind(part->languages, kind);
-    if (offered.empty())
-        return chosen;
-    const auto offers = [&](std::int64_t language) { return findById(offered, language) != nullptr; };
+    const auto offers = [&](std::int64_t language) { return offered.empty() || findById(offered, language) != nullptr; };
     LanguageIdentifiers shown {offers(chosen->main) ? chosen->main : offered.front().id, std::nullopt};
-    if (chosen->secondary && offers(*chosen->secondary))
+    if (offersSecond && chosen->secondary && offers(*chosen->secondary) && *chosen->secondary != shown.main)
         shown.secondary = chosen->secondary;
     return shown;
 }
@@ -500,10 +504,43 @@ std::optional<PriceType> BrochureIntermediateData::secondPriceTypeAs(BrochureTyp
     return type && type->isSecondBrochuresPriceAllowed ? selectedSecondPriceType() : std::nullopt;
 }
 
-std::optional<PriceType> BrochureIntermediateData::shownSecondPriceType() const
+BrochureIntermediateData::KindShown BrochureIntermediateData::shownAs(BrochureType kind) const
 {
-    const auto kind = currentKind();
-    return kind ? secondPriceTypeAs(*kind) : std::nullopt;
+    const auto* type = catalogueType(kind);
+    const Brochures::Type::Parameters parameters = type && type->parameters ? *type->parameters : Brochures::Type::Parameters {};
+    const KindChoices own = choicesOf(kind);
+
+    KindShown shown;
+    shown.languages = languagesAs(kind);
+    shown.secondPriceType = secondPriceTypeAs(kind);
+    shown.style = validSelectedStyleIdentifier(kind);
+    shown.logos = validSelectedLogoIdentifiers(kind);
+    if (selectedLanguageIdentifiers)
+        shown.numberOfBrochures = own.numberOfBrochures;
+    shown.withoutPrices = !parameters.requiredPriceBeer && own.withoutPrices;
+    // The switches a kind without the online menu shows are its own: printed only.
+    shown.digital = parameters.allowSelectDigitalBrochure && includeDigitalBrochure;
+    shown.printDigital = parameters.allowSelectDigitalBrochure && printDigitalBrochure;
+    shown.paper = parameters.allowSelectDigitalBrochure && parameters.allowNotSelectPaperBrouchure ? includePaperBrochure : true;
+    // The online style and its printed QR material go with a menu that shows them.
+    if (shown.digital)
+        shown.styleDigital = validSelectedStyleDigitalIdentifier();
+    if (parameters.allowOrderSheet)
+        shown.orderSheet = validSelectedOrderSheetIdentifier();
+    if (parameters.withMenuFormat)
+        shown.formatVisualize = validSelectedFormatVisualizeId();
+    if (parameters.withMenuFormatWine)
+        shown.wineFormatVisualize = validSelectedWineFormatVisualizeId();
+    if (kind == BrochureType::chalkboard)
+        shown.chalkboardFormat = selectedFormatIdentifier;
+    shown.showQrOtherMenu = kind == BrochureType::mantel && showQrOtherMenu;
+    if (shown.digital && shown.printDigital) {
+        shown.brandQr = validSelectedBrandQrIdentifier();
+        shown.qrTableQuantity = selectedQuantityQr;
+        shown.qrDoorQuantity = selectedQuantityQrCircular;
+        shown.qrStandQuantity = selectedQuantityQrTaco;
+    }
+    return shown;
 }
 
 // --- Second price type and per-format values -----------------------------------------------------
@@ -725,12 +762,12 @@ std::int64_t BrochureIntermediateData::brandSelectionLimit(bool minimum, std::in
     return limit.value_or(defaultValue);
 }
 
-std::int64_t BrochureIntermediateData::minimumBrandSelection(std::int64_t defaultValue) const
+std::int64_t BrochureIntermediateData::minimumBrandSelection(BrochureType kind, std::int64_t defaultValue) const
 {
-    return brandSelectionLimit(true, defaultValue, currentType());
+    return brandSelectionLimit(true, defaultValue, catalogueType(kind));
 }
 
-std::int64_t BrochureIntermediateData::maximumBrandSelection(std::int64_t defaultValue) const
+std::int64_t BrochureIntermediateData::maximumBrandSelection(BrochureType kind, std::int64_t defaultValue) const
 {
-    return brandSelectionLimit(false, defaultValue, currentType());
+    return brandSelectionLimit(false, defaultValue, catalogueType(kind));
 }

@@ -93,6 +93,41 @@ public:
         friend bool operator==(const LogoIdentifiers&, const LogoIdentifiers&) = default;
     };
 
+    // What the user chose for one kind where the options differ by kind: no other kind reads or
+    // writes them, so a look at another section never changes them.
+    struct KindChoices {
+        std::optional<std::int64_t> style;                  // the printed style
+        std::optional<LogoIdentifiers> logos;               // its cover brands
+        std::optional<NumberOfBrochures> numberOfBrochures; // counted only while languages are chosen
+        bool withoutPrices = false;                         // «sin precios»
+        friend bool operator==(const KindChoices&, const KindChoices&) = default;
+    };
+
+    // What a menu of one kind shows and sends of the user's choices: the one projection the send,
+    // the validation, the screens' summaries and the copies read. What the kind neither shows nor
+    // prints is what a new draft of that kind sends.
+    struct KindShown {
+        std::optional<LanguageIdentifiers> languages;
+        std::optional<PriceType> secondPriceType;
+        std::optional<std::int64_t> style;
+        std::optional<LogoIdentifiers> logos;
+        std::optional<NumberOfBrochures> numberOfBrochures;
+        bool withoutPrices = false;
+        std::optional<std::int64_t> styleDigital;
+        std::optional<std::int64_t> orderSheet;
+        std::optional<std::int64_t> formatVisualize;
+        std::optional<std::int64_t> wineFormatVisualize;
+        std::optional<std::int64_t> chalkboardFormat;
+        std::optional<std::int64_t> brandQr;   // the brand of the online menu's printed QR material
+        std::optional<std::int64_t> qrTableQuantity;
+        std::optional<std::int64_t> qrDoorQuantity;
+        std::optional<std::int64_t> qrStandQuantity;
+        bool showQrOtherMenu = false;
+        bool paper = false;          // the printed menu
+        bool digital = false;        // the online menu
+        bool printDigital = false;   // its printed QR material
+    };
+
     // Product identifier → format identifier → value.
     using BrandFormats = std::map<std::int64_t, std::vector<std::int64_t>>;
     using BrandPrices = std::map<std::int64_t, std::map<std::int64_t, std::map<PriceType, double>>>;
@@ -133,11 +168,9 @@ public:
     std::optional<std::int64_t> selectedFormatIdentifier;   // the chalkboard format
     std::optional<PriceType> selectedSecondPriceIdentifier;
     std::optional<LanguageIdentifiers> selectedLanguageIdentifiers;
-    std::optional<NumberOfBrochures> selectedNumberOfBrochures;
-    std::optional<std::int64_t> selectedStyleIdentifier;
     std::optional<std::int64_t> selectedStyleDigitalIdentifier;
     std::optional<std::int64_t> selectedOrderSheetIdentifier;
-    std::optional<LogoIdentifiers> selectedLogoIdentifiers;
+    std::map<BrochureType, KindChoices> kindChoices;
     BrandFormats selectedBrands;
     BrandFormats highlightedBrands;
     BrandPrices brandPrices;
@@ -162,6 +195,8 @@ public:
     // record of sends settles that it holds a new order (see models/OrderKey.h).
     OrderIdentity orderIdentity;
     std::optional<std::int64_t> orderIdentifier;
+    // The switches as the user last set them, in a kind that offers them; a kind that does not shows
+    // and sends its own (see KindShown).
     bool includeDigitalBrochure = true;
     bool includeDigitalBrochureTmp = true;
     bool printDigitalBrochure = true;
@@ -178,8 +213,6 @@ public:
     std::optional<std::int64_t> selectedFormatVisualizeId;
     std::optional<std::int64_t> selectedWineFormatVisualizeId;
     std::optional<std::vector<SaveBrochuresOrder::Menu::MenuStyleAttribute>> valuesMenuStyleAttributes;
-    bool withoutPriceBeer = false;
-    std::optional<Brochures::Type::Parameters> brochureTypeParameters;   // refreshed by validate
 
     // The customer, and with another bar's customer another order (a new key).
     void setCustomer(Customer customer);
@@ -188,17 +221,13 @@ public:
     void load(const SaveBrochuresOrder& order);
     // The same, leaving the autosave alone: a copy of an order read as a draft.
     void fill(const SaveBrochuresOrder& order);
-    // Everything wrong with the draft as a menu of the open kind, as Spanish texts in a fixed order;
-    // empty when it may be sent. Keeps the kind's parameters in brochureTypeParameters.
-    std::vector<std::string> validate();
-    // The same for a drink menu of `kind`, whatever module is open; the draft is left as it was.
+    // Everything wrong with the draft as a drink menu of `kind`, as Spanish texts in a fixed order;
+    // empty when it may be sent.
     std::vector<std::string> problemsAs(BrochureType kind) const;
-    CurrentTypeSelection selectionOfCurrentType() const;
-    BrandFormats highlightedOfCurrentType(const BrandFormats& highlighted) const;
-    // The order document, with the draft's identity, as a menu of the open kind: nothing when no
-    // drink-menu section is open, or when `validate` is true and the draft does not pass validation.
-    std::optional<SaveBrochuresOrder> makeOrder(NetworkManager::OrderRequestType requestType, bool validate) const;
-    // The same as a drink menu of `kind`, whatever module is open.
+    CurrentTypeSelection selectionOfType(BrochureType kind) const;
+    BrandFormats highlightedOfType(const BrandFormats& highlighted, BrochureType kind) const;
+    // The order document, with the draft's identity, as a drink menu of `kind`: nothing when
+    // `validate` is true and the draft does not pass validation as that kind.
     std::optional<SaveBrochuresOrder> makeOrder(NetworkManager::OrderRequestType requestType, bool validate,
         BrochureType kind) const;
     // What a send to print of the draft would carry as a drink menu of `kind`; nothing when it does
@@ -206,32 +235,39 @@ public:
     std::optional<SaveBrochuresOrder> orderToPrintAs(BrochureType kind) const;
     // The editor's autosave while `kind` is open: the kind's document, incomplete or not, that
     // carries the user's own choices where the kind narrows them (languages it does not offer, the
-    // second price type and its prices, the featured format, the chalkboard format), so that `fill`
-    // gives them back to the next kind that offers them.
+    // second price type and its prices, the featured format, the chalkboard format, the layouts,
+    // the order sheet, the switches) and, on the device only, every kind's own choices, so that
+    // `fill` gives each back to the kind it was made in.
     SaveBrochuresOrder autosaveAs(BrochureType kind) const;
 
-    // What a menu of `kind` shows and sends of the user's choices. The languages: each of the user's
-    // pair the kind offers; a first language it does not offer gives way to the first it offers, a
-    // second one to none (the user's pair where the kind offers no language at all).
+    // What a menu of `kind` shows and sends of the user's choices.
+    KindShown shownAs(BrochureType kind) const;
+    // The languages: each of the user's pair the kind offers (both where it lists none); a first
+    // language it does not offer gives way to the first it offers; a second one to none, as it does
+    // in a kind without a second language and where it is the first again.
     std::optional<LanguageIdentifiers> languagesAs(BrochureType kind) const;
     // The second price type: none for a kind that has no second price.
     std::optional<PriceType> secondPriceTypeAs(BrochureType kind) const;
-    // The same for the open drink-menu kind, as its screens show it: none when no kind is open.
-    std::optional<PriceType> shownSecondPriceType() const;
+
+    // The user's own choices for `kind`, made in that kind's screens.
+    KindChoices& choicesOf(BrochureType kind) { return kindChoices[kind]; }
+    KindChoices choicesOf(BrochureType kind) const;
 
     // Choices kept only while the catalogue lists them.
     bool setSelectedLanguages(std::int64_t main, std::optional<std::int64_t> secondary);
     std::optional<LanguageIdentifiers> validSelectedLanguages() const;
-    std::optional<std::int64_t> validSelectedStyleIdentifier() const;
+    std::optional<std::int64_t> validSelectedStyleIdentifier(BrochureType kind) const;
+    // The printed style of `kind`; another style never keeps the cover brands of the one before.
+    void setSelectedStyle(BrochureType kind, std::int64_t identifier);
     std::optional<std::int64_t> validSelectedStyleDigitalIdentifier() const;
     std::optional<std::int64_t> validSelectedOrderSheetIdentifier() const;
     std::optional<std::int64_t> validSelectedBrandQrIdentifier() const;
     bool setSelectedBrandQr(const std::optional<Brochures::BrandQr>& brandQr);
     std::optional<std::int64_t> validSelectedFormatVisualizeId() const;
     std::optional<std::int64_t> validSelectedWineFormatVisualizeId() const;
-    bool setSelectedLogos(std::int64_t first, std::int64_t second, std::int64_t third, std::int64_t firstPosition,
-        std::int64_t secondPosition, std::int64_t thirdPosition);
-    std::optional<LogoIdentifiers> validSelectedLogoIdentifiers() const;
+    bool setSelectedLogos(BrochureType kind, std::int64_t first, std::int64_t second, std::int64_t third,
+        std::int64_t firstPosition, std::int64_t secondPosition, std::int64_t thirdPosition);
+    std::optional<LogoIdentifiers> validSelectedLogoIdentifiers(BrochureType kind) const;
     bool setSelectedBlackboardFormat(std::int64_t identifier);
     std::optional<bool> isSelectedBlackboardFormat(std::int64_t identifier) const;
     // selectedFormatIdentifier as stored, unchecked.
@@ -255,9 +291,9 @@ public:
     std::optional<bool> isFormatSelected(std::int64_t formatId, std::int64_t productId) override;
     HighlightChange setFormatHighlighted(bool highlight, std::int64_t formatId, std::int64_t productId);
     std::optional<bool> isFormatHighlighted(std::int64_t formatId, std::int64_t productId) const;
-    // The brand-count limits of the open menu kind; `defaultValue` when the kind sets none.
-    std::int64_t minimumBrandSelection(std::int64_t defaultValue) const;
-    std::int64_t maximumBrandSelection(std::int64_t defaultValue) const;
+    // The brand-count limits of `kind`; `defaultValue` when the kind sets none.
+    std::int64_t minimumBrandSelection(BrochureType kind, std::int64_t defaultValue) const;
+    std::int64_t maximumBrandSelection(BrochureType kind, std::int64_t defaultValue) const;
 
     // Other drinks.
     std::vector<Product> selectedProducts() const;
@@ -277,13 +313,12 @@ public:
     bool setBeveragePrice(PriceType type, std::int64_t productId, double value);
 
 private:
-    // What a document carries of the choices a kind narrows: that kind's values, as a send does,
-    // or the user's own, as the autosave does.
-    enum class Narrowed { toTheKind, notAtAll };
+    // The document of `kind` with the choices in `shown`: the kind's projection for a send, the
+    // user's own for the autosave, which also keeps the second prices, the featured format and the
+    // other drinks of a kind that sends none.
+    enum class Keeps { whatTheKindSends, allOfTheUsers };
     SaveBrochuresOrder orderDocument(NetworkManager::OrderRequestType requestType, bool validate, BrochureType kind,
-        Narrowed narrowed) const;
-    CurrentTypeSelection selectionOfType(const Brochures::Type* type) const;
-    BrandFormats highlightedOfType(const BrandFormats& highlighted, const Brochures::Type* type) const;
+        const KindShown& shown, Keeps keeps) const;
     bool isSelected(std::int64_t formatId, std::int64_t productId) const;
     std::int64_t brandSelectionLimit(bool minimum, std::int64_t defaultValue, const Brochures::Type* type) const;
     std::int64_t largestSelectedPosition(bool categories);

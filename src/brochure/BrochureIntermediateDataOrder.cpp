@@ -136,20 +136,12 @@ std::vector<Menu::OtherDrinkCategory> otherDrinks(const BrochureIntermediateData
 
 }
 
-std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestType requestType, bool validate) const
-{
-    const auto kind = currentKind();
-    if (!kind)
-        return std::nullopt;
-    return makeOrder(requestType, validate, *kind);
-}
-
 std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestType requestType, bool validate,
     BrochureType kind) const
 {
     if (validate && !problemsAs(kind).empty())
         return std::nullopt;
-    return orderDocument(requestType, validate, kind, Narrowed::toTheKind);
+    return orderDocument(requestType, validate, kind, shownAs(kind), Keeps::whatTheKindSends);
 }
 
 std::optional<SaveBrochuresOrder> BrochureIntermediateData::orderToPrintAs(BrochureType kind) const
@@ -159,44 +151,82 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::orderToPrintAs(Broch
 
 SaveBrochuresOrder BrochureIntermediateData::autosaveAs(BrochureType kind) const
 {
-    return orderDocument(RequestType::saveCloud, false, kind, Narrowed::notAtAll);
+    // The user's own choices where the kind narrows them, for the next kind that offers them.
+    KindShown own = shownAs(kind);
+    own.languages = validSelectedLanguages();
+    own.secondPriceType = selectedSecondPriceType();
+    own.styleDigital = validSelectedStyleDigitalIdentifier();
+    own.orderSheet = validSelectedOrderSheetIdentifier();
+    own.formatVisualize = validSelectedFormatVisualizeId();
+    own.wineFormatVisualize = validSelectedWineFormatVisualizeId();
+    own.chalkboardFormat = selectedFormatIdentifier;
+    own.showQrOtherMenu = showQrOtherMenu;
+    own.paper = includePaperBrochure;
+    own.digital = includeDigitalBrochure;
+    own.printDigital = printDigitalBrochure;
+    own.brandQr = validSelectedBrandQrIdentifier();
+    own.qrTableQuantity = selectedQuantityQr;
+    own.qrDoorQuantity = selectedQuantityQrCircular;
+    own.qrStandQuantity = selectedQuantityQrTaco;
+    SaveBrochuresOrder order = orderDocument(RequestType::saveCloud, false, kind, own, Keeps::allOfTheUsers);
+    // Every kind's own choices, on the device only.
+    std::vector<SaveBrochuresOrder::KindChoicesRecord> records;
+    for (const auto& [each, choices] : kindChoices) {
+        if (choices == KindChoices {})
+            continue;
+        SaveBrochuresOrder::KindChoicesRecord record;
+        record.kind = each;
+        record.style = choices.style;
+        if (choices.logos)
+            record.logos = std::vector<std::int64_t> {choices.logos->firstIdentifier, choices.logos->secondIdentifier,
+                choices.logos->thirdIdentifier};
+        if (choices.numberOfBrochures) {
+            record.count = choices.numberOfBrochures->main;
+            record.secondCount = choices.numberOfBrochures->secondary;
+        }
+        record.withoutPrices = choices.withoutPrices;
+        records.push_back(std::move(record));
+    }
+    if (!records.empty())
+        order.editorOnly = std::move(records);
+    return order;
 }
 
 SaveBrochuresOrder BrochureIntermediateData::orderDocument(RequestType requestType, bool validate, BrochureType kind,
-    Narrowed narrowed) const
+    const KindShown& shown, Keeps keeps) const
 {
-    const bool usersOwn = narrowed == Narrowed::notAtAll;
+    const bool usersOwn = keeps == Keeps::allOfTheUsers;
     const auto* type = catalogueType(kind);
-    const auto languages = usersOwn ? validSelectedLanguages() : languagesAs(kind);
-    const auto secondType = usersOwn ? selectedSecondPriceType() : secondPriceTypeAs(kind);
+    const auto& languages = shown.languages;
+    const auto secondType = shown.secondPriceType;
     // A kind without a second price sends none of the user's second prices.
     const auto unsentPriceType = usersOwn || secondType ? std::nullopt : selectedSecondPriceIdentifier;
 
     std::int64_t mainCount = 0;
     std::optional<std::int64_t> secondaryCount = 0;
-    // The stored counts only count while languages are chosen.
-    if (selectedLanguageIdentifiers && selectedNumberOfBrochures) {
-        mainCount = selectedNumberOfBrochures->main;
-        secondaryCount = selectedNumberOfBrochures->secondary;
+    if (shown.numberOfBrochures) {
+        mainCount = shown.numberOfBrochures->main;
+        secondaryCount = shown.numberOfBrochures->secondary;
     }
 
     SaveBrochuresOrder order;
     order.sourceIdentifier = sourceIdentifier;
     order.save = requestType;
     order.orderLines.push_back({PriceType::main, mainCount});
-    if (secondType && secondaryCount)
-        order.orderLines.push_back({*secondType, *secondaryCount});
+    // The autosave keeps the user's second price type even where the kind counts no menus at it.
+    if (secondType && (secondaryCount || usersOwn))
+        order.orderLines.push_back({*secondType, secondaryCount.value_or(0)});
     order.filename = fileName;
     order.orderIdentifier = orderIdentifier;
-    order.includeDigitalBrochure = includeDigitalBrochure;
+    order.includeDigitalBrochure = shown.digital;
     order.includeDigitalBrochureTmp = includeDigitalBrochureTmp;
-    order.printDigitalBrochure = printDigitalBrochure;
+    order.printDigitalBrochure = shown.printDigital;
     order.printDigitalBrochureTmp = printDigitalBrochureTmp;
-    order.includePaperBrochure = includePaperBrochure;
+    order.includePaperBrochure = shown.paper;
     order.includePaperBrochureTmp = includePaperBrochureTmp;
     order.printedMyself = printedMyself;
 
-    const auto featuredSource = validate ? highlightedOfType(highlightedBrands, type) : highlightedBrands;
+    const auto featuredSource = validate ? highlightedOfType(highlightedBrands, kind) : highlightedBrands;
     std::optional<std::int64_t> featured;
     if (!featuredSource.empty() && !featuredSource.begin()->second.empty())
         featured = featuredSource.begin()->second.front();
@@ -206,25 +236,34 @@ SaveBrochuresOrder BrochureIntermediateData::orderDocument(RequestType requestTy
     menu.orderType = kind;
     // The identity names its kind only where it is not the document's.
     setOrderIdentity(order, orderIdentity);
-    menu.style = validSelectedStyleIdentifier();
-    menu.styleDigital = validSelectedStyleDigitalIdentifier();
-    menu.orderSheetIdentifier = validSelectedOrderSheetIdentifier();
-    menu.formatVisualizeId = validSelectedFormatVisualizeId();
-    menu.wineFormatVisualizeId = validSelectedWineFormatVisualizeId();
+    menu.style = shown.style;
+    menu.styleDigital = shown.styleDigital;
+    menu.orderSheetIdentifier = shown.orderSheet;
+    menu.formatVisualizeId = shown.formatVisualize;
+    menu.wineFormatVisualizeId = shown.wineFormatVisualize;
     menu.highlightedProductIdentifier = highlightable || usersOwn ? featured : std::nullopt;
-    menu.orientation = kind == BrochureType::chalkboard || usersOwn ? selectedFormatIdentifier : std::nullopt;
+    menu.orientation = shown.chalkboardFormat;
     menu.language1Id = languages ? languages->main : 0;
     menu.language2Id = languages ? languages->secondary : std::nullopt;
-    menu.brandQrId = validSelectedBrandQrIdentifier();
-    menu.brandQrTableQuantity = selectedQuantityQr;
-    menu.brandQrCircleQuantity = selectedQuantityQrCircular;
-    menu.brandQrTacoQuantity = selectedQuantityQrTaco;
-    menu.showQrOtherMenu = showQrOtherMenu;
-    menu.withoutPriceBeer = withoutPriceBeer;
+    menu.brandQrId = shown.brandQr;
+    menu.brandQrTableQuantity = shown.qrTableQuantity;
+    menu.brandQrCircleQuantity = shown.qrDoorQuantity;
+    menu.brandQrTacoQuantity = shown.qrStandQuantity;
+    menu.showQrOtherMenu = shown.showQrOtherMenu;
+    menu.withoutPriceBeer = shown.withoutPrices;
     menu.menuStyleAttributes = valuesMenuStyleAttributes;
+    // The values of a style the kind does not send are another kind's.
+    if (!usersOwn && menu.menuStyleAttributes) {
+        auto& attributes = *menu.menuStyleAttributes;
+        const auto removed = std::erase_if(attributes, [&](const Menu::MenuStyleAttribute& attribute) {
+            return attribute.menuStyleId != shown.style && attribute.menuStyleId != shown.styleDigital;
+        });
+        if (removed && attributes.empty())
+            menu.menuStyleAttributes.reset();
+    }
     menu.customer = customerInformation ? *customerInformation : emptyCustomer();
 
-    auto beerPrices = validate ? selectionOfType(type).brandPrices : brandPrices;
+    auto beerPrices = validate ? selectionOfType(kind).brandPrices : brandPrices;
     for (auto& [productId, formats] : beerPrices) {
         if (unsentPriceType) {
             for (auto& [formatId, prices] : formats)
@@ -234,8 +273,8 @@ SaveBrochuresOrder BrochureIntermediateData::orderDocument(RequestType requestTy
             menu.beerBrands.push_back(std::move(*brand));
     }
 
-    if (selectedLogoIdentifiers) {
-        const auto& logos = *selectedLogoIdentifiers;
+    if (shown.logos) {
+        const auto& logos = *shown.logos;
         menu.selectedLogoIdentifiersList = std::vector<Menu::SelectedLogoIdentifiers> {
             {logos.firstIdentifier, logos.firstPosition},
             {logos.secondIdentifier, logos.secondPosition},
@@ -269,10 +308,10 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
     customerInformation = menu.customer;
     setSelectedLanguages(menu.language1Id, menu.language2Id);
 
-    if (part && findById(part->styles, menu.style.value_or(0))) {
-        selectedStyleIdentifier = menu.style.value_or(0);
-        selectedLogoIdentifiers.reset();
-    }
+    // The choices that differ by kind are the document's kind's; an autosave carries every kind's.
+    const BrochureType kind = menu.orderType;
+    if (part && findById(part->styles, menu.style.value_or(0)))
+        setSelectedStyle(kind, menu.style.value_or(0));
     if (part && findById(part->styles, menu.styleDigital.value_or(0)))
         selectedStyleDigitalIdentifier = menu.styleDigital.value_or(0);
     const auto sheet = menu.orderSheetIdentifier.value_or(0);
@@ -280,7 +319,7 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
     // The stored positions are not used: the logos go to places 1, 2 and 3 in list order.
     if (menu.selectedLogoIdentifiersList && menu.selectedLogoIdentifiersList->size() == 3) {
         const auto& logos = *menu.selectedLogoIdentifiersList;
-        setSelectedLogos(logos[0].id, logos[1].id, logos[2].id, 1, 2, 3);
+        setSelectedLogos(kind, logos[0].id, logos[1].id, logos[2].id, 1, 2, 3);
     }
 
     std::optional<std::int64_t> mainQuantity;
@@ -299,12 +338,22 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
     if (menu.brandQrTacoQuantity && *menu.brandQrTacoQuantity >= 1)
         brandQrTypeSelected = 1;
     showQrOtherMenu = menu.showQrOtherMenu.value_or(false);
-    withoutPriceBeer = menu.withoutPriceBeer.value_or(false);
+    choicesOf(kind).withoutPrices = menu.withoutPriceBeer.value_or(false);
 
     if (secondLine)
         setSelectedSecondPriceType(secondLine->priceIdentifier);
     if (mainQuantity && selectedLanguageIdentifiers)
-        selectedNumberOfBrochures = NumberOfBrochures {*mainQuantity, secondLine ? secondLine->quantity : 0};
+        choicesOf(kind).numberOfBrochures = NumberOfBrochures {*mainQuantity, secondLine ? secondLine->quantity : 0};
+    for (const auto& record : order.editorOnly.value_or(std::vector<SaveBrochuresOrder::KindChoicesRecord> {})) {
+        auto& choices = choicesOf(record.kind);
+        choices.withoutPrices = record.withoutPrices;
+        if (record.style && part && findById(part->styles, *record.style))
+            setSelectedStyle(record.kind, *record.style);
+        if (record.logos && record.logos->size() == 3)
+            setSelectedLogos(record.kind, (*record.logos)[0], (*record.logos)[1], (*record.logos)[2], 1, 2, 3);
+        if (record.count && selectedLanguageIdentifiers)
+            choices.numberOfBrochures = NumberOfBrochures {*record.count, record.secondCount};
+    }
     // The chalkboard format is the user's whatever kind the document is: only a chalkboard sends
     // it, and the autosave of any kind keeps it for the next one.
     if (menu.orientation)

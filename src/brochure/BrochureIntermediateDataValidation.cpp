@@ -72,15 +72,6 @@ std::string priceTypeName(PriceType type)
 
 }
 
-std::vector<std::string> BrochureIntermediateData::validate()
-{
-    const auto* type = currentType();
-    brochureTypeParameters = type ? type->parameters : std::nullopt;
-    const auto kind = currentKind();
-    // Without the open menu's rules nothing can be judged, and an empty list would mean valid.
-    return kind ? problemsAs(*kind) : std::vector<std::string> {std::string(unjudgedKindMessage)};
-}
-
 std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind) const
 {
     std::vector<std::string> messages;
@@ -92,26 +83,27 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
     }
     const auto& parameters = *type->parameters;
     const auto& part = *information->brochures;
-    const auto family = selectionOfType(type);
-    const auto familyFeatured = highlightedOfType(highlightedBrands, type);
-    // What the kind sends of the choices it narrows is what is judged: a kind without a second
-    // price sends none of the user's second prices.
-    const auto secondType = secondPriceTypeAs(kind);
+    const auto family = selectionOfType(kind);
+    const auto familyFeatured = highlightedOfType(highlightedBrands, kind);
+    // What the kind sends is what is judged: a kind without a second price sends none of the user's
+    // second prices.
+    const KindShown shown = shownAs(kind);
+    const auto secondType = shown.secondPriceType;
     const auto unsentPriceType = secondType ? std::nullopt : selectedSecondPriceIdentifier;
 
-    if (!includePaperBrochure && !includeDigitalBrochure)
+    if (!shown.paper && !shown.digital)
         messages.push_back("Ha de seleccionar un formato de generación de la Carta (Impresa, Vídeo, Online)");
 
-    if (!languagesAs(kind))
+    if (!shown.languages)
         messages.push_back("Faltan por seleccionar los idiomas");
 
-    if (includePaperBrochure && parameters.checkUnitsNumber) {
-        if (!selectedLanguageIdentifiers || !selectedNumberOfBrochures) {
+    if (shown.paper && parameters.checkUnitsNumber) {
+        if (!shown.numberOfBrochures) {
             messages.push_back("No se ha introducido un número de cartas.");
         } else {
             const auto minimum = std::to_string(parameters.minimumOrderQuantity);
             const auto maximum = std::to_string(parameters.maximumOrderQuantity);
-            const auto& counts = *selectedNumberOfBrochures;
+            const auto& counts = *shown.numberOfBrochures;
             if (counts.main < parameters.minimumOrderQuantity)
                 messages.push_back("El número de cartas principal es inferior al mínimo permitido (" + minimum + ").");
             else if (counts.main > parameters.maximumOrderQuantity)
@@ -204,8 +196,8 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
         }
     }
 
-    if (includePaperBrochure || parameters.allowDigitalPdf) {
-        const auto styleId = validSelectedStyleIdentifier();
+    if (shown.paper || parameters.allowDigitalPdf) {
+        const auto styleId = shown.style;
         if (!styleId) {
             messages.push_back("No hay ningún estilo seleccionado.");
         } else {
@@ -213,7 +205,7 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
             if (!isStyleValid(style, kind))
                 messages.push_back(std::string(invalidStyleMessage));
             if (!style.logotypeIdentifiers.empty()) {
-                const auto logos = validSelectedLogoIdentifiers();
+                const auto& logos = shown.logos;
                 if (!logos)
                     messages.push_back("El estilo seleccionado requiere de logotipos.");
                 else if (logos->firstIdentifier == logos->secondIdentifier
@@ -225,10 +217,10 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
         }
     }
 
-    if (includeDigitalBrochure && !validSelectedStyleDigitalIdentifier())
+    if (shown.digital && !shown.styleDigital)
         messages.push_back("No hay ningún estilo online seleccionado.");
 
-    if (kind == BrochureType::chalkboard && !selectedFormatIdentifier)
+    if (kind == BrochureType::chalkboard && !shown.chalkboardFormat)
         messages.push_back("No se ha seleccionado ninguna orientación para pizarra.");
 
     for (const auto& [productId, formats] : family.brandPrices) {
@@ -243,7 +235,7 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
                 messages.push_back("No se ha conseguido validar un formato de una marca.");
                 return messages;
             }
-            if (withoutPriceBeer)
+            if (shown.withoutPrices)
                 continue;
             for (const auto& [priceType, amount] : prices) {
                 if (priceType == unsentPriceType)

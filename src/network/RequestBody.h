@@ -6,14 +6,19 @@
 
 #include "platform/json/Json.h"
 
-// What a document keeps on the device only (`deviceOnly`) is never part of a request.
+// What a document keeps on the device only (`deviceOnly`, `editorOnly`) is never part of a request.
 template <class T>
 std::optional<std::string> toJSONData(const T& value)
 {
     if constexpr (requires(T copy) { copy.deviceOnly.reset(); }) {
-        if (value.deviceOnly) {
+        bool editorOnly = false;
+        if constexpr (requires(T copy) { copy.editorOnly.reset(); })
+            editorOnly = value.editorOnly.has_value();
+        if (value.deviceOnly || editorOnly) {
             T sent = value;
             sent.deviceOnly.reset();
+            if constexpr (requires(T copy) { copy.editorOnly.reset(); })
+                sent.editorOnly.reset();
             return json::encode(sent, json::Output::prettySorted);
         }
     }

@@ -3,7 +3,6 @@
 #include "common/JSONCoders.h"
 
 using draft_fixture::DraftTest;
-using draft_fixture::openMenu;
 using draft_fixture::parametersOf;
 using Draft = BrochureIntermediateData;
 using RequestType = NetworkManager::OrderRequestType;
@@ -39,22 +38,30 @@ std::vector<std::pair<PriceType, std::int64_t>> lines(const SaveBrochuresOrder& 
     return result;
 }
 
-// A drink menu (kind 2) with something in nearly every field, as a user would leave it.
+// A drink menu (kind 2) with something in nearly every field, as a user would leave it; the kind
+// offers every option, so that its document carries them all.
 void fillBeverageMenu(Draft& draft)
 {
+    auto& parameters = parametersOf(BrochureType::beverage);
+    parameters.multiLanguage = true;
+    parameters.allowSelectDigitalBrochure = true;
+    parameters.allowNotSelectPaperBrouchure = true;
+    parameters.allowOrderSheet = true;
+    parameters.withMenuFormat = true;
+    parameters.withMenuFormatWine = true;
     draft.includePaperBrochure = true;
     draft.includePaperBrochureTmp = true;
     draft.printDigitalBrochure = false;
     draft.setSelectedLanguages(1, 2);
-    draft.selectedNumberOfBrochures = Draft::NumberOfBrochures {100, 60};
+    draft.choicesOf(BrochureType::beverage).numberOfBrochures = Draft::NumberOfBrochures {100, 60};
     Customer customer;
     customer.name = "Bar Sol";
     customer.email = "sol@bar.es";
     customer.commentImageLogo = "Logo en blanco";
     customer.priorityBrandIdentifiers = std::vector<std::int64_t> {3};
     draft.customerInformation = customer;
-    draft.selectedStyleIdentifier = 20;
-    draft.setSelectedLogos(4, 9, 11, 1, 2, 3);
+    draft.setSelectedStyle(BrochureType::beverage, 20);
+    draft.setSelectedLogos(BrochureType::beverage, 4, 9, 11, 1, 2, 3);
     draft.selectedStyleDigitalIdentifier = 21;
     draft.selectedOrderSheetIdentifier = 30;
     draft.selectedFormatVisualizeId = 2;
@@ -121,8 +128,8 @@ TEST_F(DraftTest, OrderLinesFollowCountsLanguagesAndSecondType)
         draft.setSelectedSecondPriceType(secondType);
         if (languages)
             draft.setSelectedLanguages(1, std::nullopt);
-        draft.selectedNumberOfBrochures = counts;
-        auto order = draft.makeOrder(RequestType::sendPreview, false);
+        draft.choicesOf(BrochureType::beer).numberOfBrochures = counts;
+        auto order = draft.makeOrder(RequestType::sendPreview, false, BrochureType::beer);
         ASSERT_TRUE(order) << name;
         EXPECT_EQ(lines(*order), expected) << name;
         EXPECT_EQ(order->menu.language1Id, languages ? 1 : 0) << name;
@@ -134,14 +141,14 @@ TEST_F(DraftTest, MakeOrderWritesKeysOnlyWhereTheyApply)
 {
     Draft draft;
     draft.selectedFormatIdentifier = 50;
-    // Stored logos go out as stored, whatever the style offers.
-    draft.selectedLogoIdentifiers = Draft::LogoIdentifiers {70, 71, 72, 3, 1, 2};
+    // Without a style the cover brands have nowhere to go.
+    draft.choicesOf(BrochureType::beer).logos = Draft::LogoIdentifiers {4, 9, 11, 3, 1, 2};
     draft.setFormatSelected(true, 9, 5);
     draft.setFormatHighlighted(true, 9, 5);
     draft.setBeverageSelected(true, 1, 101, false);
     parametersOf(BrochureType::beer).isHighlightable = false;
 
-    auto order = draft.makeOrder(RequestType::sendToPrint, false);
+    auto order = draft.makeOrder(RequestType::sendToPrint, false, BrochureType::beer);
     ASSERT_TRUE(order);
     const auto json = encoded(*order);
     EXPECT_EQ(json.find("\"blackboard_format_id\""), std::string::npos) << "only a chalkboard has one";
@@ -149,10 +156,7 @@ TEST_F(DraftTest, MakeOrderWritesKeysOnlyWhereTheyApply)
     EXPECT_NE(json.find("\"other_drinks\":[]"), std::string::npos) << "a beer menu sends an empty list";
     for (const char* absent : {"\"order_copy\"", "\"name_archive_tablet\"", "\"brands\"", "\"style\""})
         EXPECT_EQ(json.find(absent), std::string::npos) << absent;
-    ASSERT_TRUE(order->menu.selectedLogoIdentifiersList);
-    EXPECT_EQ(order->menu.selectedLogoIdentifiersList->at(0).id, 70);
-    EXPECT_EQ(order->menu.selectedLogoIdentifiersList->at(0).position, 3);
-    EXPECT_EQ(order->menu.selectedLogoIdentifiersList->at(2).id, 72);
+    EXPECT_FALSE(order->menu.selectedLogoIdentifiersList);
 
     // Without a customer record the order carries an empty one with every text present.
     const auto& customer = order->menu.customer;
@@ -166,16 +170,24 @@ TEST_F(DraftTest, MakeOrderWritesKeysOnlyWhereTheyApply)
         EXPECT_EQ(*text, std::string());
     EXPECT_EQ(customer.name, "");
 
+    // With a style that takes them, the stored places go out as stored.
+    draft.choicesOf(BrochureType::beer).style = 20;
+    order = draft.makeOrder(RequestType::sendToPrint, false, BrochureType::beer);
+    ASSERT_TRUE(order && order->menu.selectedLogoIdentifiersList);
+    EXPECT_EQ(order->menu.selectedLogoIdentifiersList->at(0).id, 4);
+    EXPECT_EQ(order->menu.selectedLogoIdentifiersList->at(0).position, 3);
+    EXPECT_EQ(order->menu.selectedLogoIdentifiersList->at(2).id, 11);
+    EXPECT_EQ(order->menu.selectedLogoIdentifiersList->at(2).position, 2);
+
     parametersOf(BrochureType::beer).isHighlightable = true;
-    openMenu(BrochureType::chalkboard);
-    const auto chalkboard = encoded(*draft.makeOrder(RequestType::sendToPrint, false));
+    const auto chalkboard = encoded(*draft.makeOrder(RequestType::sendToPrint, false, BrochureType::chalkboard));
     EXPECT_NE(chalkboard.find("\"blackboard_format_id\":50"), std::string::npos);
     EXPECT_NE(chalkboard.find("\"product_featured_id\":9"), std::string::npos);
+    EXPECT_EQ(chalkboard.find("\"logos"), std::string::npos) << "the beer menu's cover brands are not the chalkboard's";
 }
 
 TEST_F(DraftTest, OwnDrinkIdentifiersTravelOnlyForTheCloud)
 {
-    openMenu(BrochureType::beverage);
     Draft draft;
     draft.setSelectedSecondPriceType(PriceType::terrace);
     draft.setBeverageSelected(true, 1, 101, false);
@@ -185,7 +197,7 @@ TEST_F(DraftTest, OwnDrinkIdentifiersTravelOnlyForTheCloud)
     draft.addCustomBeverage("Rojo", category->identifier, false);
 
     for (auto requestType : {RequestType::sendToPrint, RequestType::sendPreview, RequestType::saveCloud}) {
-        auto order = draft.makeOrder(requestType, false);
+        auto order = draft.makeOrder(requestType, false, BrochureType::beverage);
         ASSERT_TRUE(order && order->menu.otherDrinks && order->menu.otherDrinks->size() == 2);
         const auto& catalogueCategory = order->menu.otherDrinks->at(0);
         const auto& ownCategory = order->menu.otherDrinks->at(1);
@@ -207,8 +219,11 @@ TEST_F(DraftTest, OwnDrinkIdentifiersTravelOnlyForTheCloud)
     }
 }
 
-TEST_F(DraftTest, MakeOrderWithValidationKeepsOnlyTheOpenFamily)
+TEST_F(DraftTest, MakeOrderWithValidationKeepsOnlyTheKindsFamily)
 {
+    // An online-only beer menu.
+    parametersOf(BrochureType::beer).allowSelectDigitalBrochure = true;
+    parametersOf(BrochureType::beer).allowNotSelectPaperBrouchure = true;
     Draft draft;
     draft.setSelectedLanguages(1, std::nullopt);
     Customer customer;
@@ -224,13 +239,13 @@ TEST_F(DraftTest, MakeOrderWithValidationKeepsOnlyTheOpenFamily)
     draft.setPrice(PriceType::main, 12, 3, 2.25);
     draft.setFormatHighlighted(true, 15, 7);
 
-    auto unchecked = draft.makeOrder(RequestType::saveCloud, false);
+    auto unchecked = draft.makeOrder(RequestType::saveCloud, false, BrochureType::beer);
     ASSERT_TRUE(unchecked);
     EXPECT_EQ(unchecked->menu.beerBrands.size(), 2u) << "the autosave keeps brands of another menu kind";
     EXPECT_EQ(unchecked->menu.highlightedProductIdentifier, 15);
 
-    ASSERT_EQ(draft.validate(), std::vector<std::string> {});
-    auto order = draft.makeOrder(RequestType::sendToPrint, true);
+    ASSERT_EQ(draft.problemsAs(BrochureType::beer), std::vector<std::string> {});
+    auto order = draft.makeOrder(RequestType::sendToPrint, true, BrochureType::beer);
     ASSERT_TRUE(order);
     EXPECT_EQ(order->save, RequestType::sendToPrint);
     EXPECT_FALSE(order->menu.highlightedProductIdentifier);
@@ -251,11 +266,10 @@ TEST_F(DraftTest, MakeOrderWithValidationKeepsOnlyTheOpenFamily)
     EXPECT_EQ(brand.beers[0].prices[0].id, 1);
     EXPECT_EQ(brand.beers[0].prices[0].price, 2.25);
 
-    // An invalid draft, or no menu open, gives no order.
+    // An invalid draft, or a kind the catalogue lacks, gives no checked order.
+    EXPECT_FALSE(draft.makeOrder(RequestType::sendToPrint, true, BrochureType::mantel));
     draft.customerInformation.reset();
-    EXPECT_FALSE(draft.makeOrder(RequestType::sendToPrint, true));
-    AppSingleton::shared().actualSection.reset();
-    EXPECT_FALSE(draft.makeOrder(RequestType::saveCloud, false));
+    EXPECT_FALSE(draft.makeOrder(RequestType::sendToPrint, true, BrochureType::beer));
 }
 
 // What a kind narrows it sends as that kind; the autosave keeps the user's choices whole, and the
@@ -266,6 +280,8 @@ TEST_F(DraftTest, EachKindSendsTheUsersChoicesAsItNarrowsThemAndTheAutosaveKeeps
     languages = {Brochures::Language {1, "Español", "es", "", 1, {{1}, {5}, {12}}},
         Brochures::Language {2, "English", "en", "", 2, {{1}}}, Brochures::Language {3, "Français", "fr", "", 3, {{1}, {12}}}};
     parametersOf(BrochureType::chalkboard).isHighlightable = false;
+    parametersOf(BrochureType::beer).multiLanguage = true;
+    parametersOf(BrochureType::wineA4).multiLanguage = true;
     Draft draft;
     draft.setSelectedLanguages(2, 3);
     draft.setSelectedSecondPriceType(PriceType::terrace);
@@ -276,6 +292,8 @@ TEST_F(DraftTest, EachKindSendsTheUsersChoicesAsItNarrowsThemAndTheAutosaveKeeps
     draft.setBeverageSelected(true, 1, 101, false);
     draft.setBeveragePrice(PriceType::main, 101, 1.5);
     draft.setBeveragePrice(PriceType::terrace, 101, 1.8);
+    draft.choicesOf(BrochureType::beer).style = 22;
+    draft.choicesOf(BrochureType::beverage) = Draft::KindChoices {21, std::nullopt, std::nullopt, true};
 
     const auto terracePrices = [](const SaveBrochuresOrder& order) {
         std::vector<double> prices;
@@ -309,6 +327,8 @@ TEST_F(DraftTest, EachKindSendsTheUsersChoicesAsItNarrowsThemAndTheAutosaveKeeps
         EXPECT_EQ(terracePrices(*sent), each.secondPrice ? std::vector<double> {3.1} : std::vector<double> {});
         EXPECT_EQ(sent->menu.highlightedProductIdentifier, each.featured ? std::optional<std::int64_t>(9) : std::nullopt);
         EXPECT_EQ(sent->menu.orientation, each.chalkboardFormat ? std::optional<std::int64_t>(50) : std::nullopt);
+        EXPECT_EQ(sent->menu.style, each.kind == BrochureType::beer ? std::optional<std::int64_t>(22) : std::nullopt)
+            << "a kind's style is not another kind's";
 
         const auto autosave = makeJSONDecoder().decode<SaveBrochuresOrder>(encoded(draft.autosaveAs(each.kind)));
         ASSERT_TRUE(autosave);
@@ -318,21 +338,30 @@ TEST_F(DraftTest, EachKindSendsTheUsersChoicesAsItNarrowsThemAndTheAutosaveKeeps
         EXPECT_EQ(restored.selectedLanguageIdentifiers, (Draft::LanguageIdentifiers {2, 3}));
         EXPECT_EQ(restored.price(PriceType::terrace, 9, 5), 3.1);
         EXPECT_EQ(restored.selectedFormatIdentifier, 50);
+        EXPECT_EQ(restored.choicesOf(BrochureType::beer).style, 22);
+        EXPECT_EQ(restored.choicesOf(BrochureType::beverage), (Draft::KindChoices {21, std::nullopt, std::nullopt, true}))
+            << "every kind's own choices come back to the kind they were made in";
         const auto drink = restored.readBeverage(1, 101, false);
         ASSERT_TRUE(drink) << "the other drinks stay for the next kind that has them";
         EXPECT_EQ(drink->price1, 1.5);
         EXPECT_EQ(drink->price2, 1.8);
         EXPECT_EQ(content(*restored.makeOrder(RequestType::sendPreview, false, BrochureType::beer)), beerOrder);
     }
+
+    // A kind with one language sends no second one, though it offers it.
+    parametersOf(BrochureType::wineA4).multiLanguage = false;
+    const auto wine = draft.makeOrder(RequestType::sendPreview, false, BrochureType::wineA4);
+    ASSERT_TRUE(wine);
+    EXPECT_EQ(wine->menu.language1Id, 1);
+    EXPECT_FALSE(wine->menu.language2Id);
 }
 
 TEST_F(DraftTest, StoredDraftReadsBackIntoTheSameOrder)
 {
-    openMenu(BrochureType::beverage);
     // The shared draft is another one, without a second price type: loading must not look at it.
     Draft draft;
     fillBeverageMenu(draft);
-    auto written = draft.makeOrder(RequestType::saveCloud, false);
+    auto written = draft.makeOrder(RequestType::saveCloud, false, BrochureType::beverage);
     ASSERT_TRUE(written);
     auto stored = makeJSONDecoder().decode<SaveBrochuresOrder>(encoded(*written));
     ASSERT_TRUE(stored) << stored.error().describe();
@@ -343,14 +372,14 @@ TEST_F(DraftTest, StoredDraftReadsBackIntoTheSameOrder)
     EXPECT_EQ(loaded.price(PriceType::table, 12, 3), 2.6);
     EXPECT_EQ(loaded.price(PriceType::table, 9, 5), 3.1);
     EXPECT_EQ(loaded.supportComment, "Logo en blanco");
-    auto reread = loaded.makeOrder(RequestType::saveCloud, false);
+    auto reread = loaded.makeOrder(RequestType::saveCloud, false, BrochureType::beverage);
     ASSERT_TRUE(reread);
     EXPECT_EQ(encoded(*reread), encoded(*written));
     EXPECT_TRUE(*reread == *written);
 
     Draft again;
     again.load(*stored);
-    EXPECT_EQ(encoded(*again.makeOrder(RequestType::saveCloud, false)), encoded(*written));
+    EXPECT_EQ(encoded(*again.makeOrder(RequestType::saveCloud, false, BrochureType::beverage)), encoded(*written));
 }
 
 // Opening a stored order with no autosave on the device has nothing to remove, and so nothing to
@@ -393,9 +422,10 @@ TEST_F(DraftTest, LoadRestoresOnlyWhatTheCatalogueStillOffers)
     draft.load(order);
     EXPECT_FALSE(std::filesystem::exists(foundation::documentsDirectory() / "temporalBrochure"));
     EXPECT_FALSE(draft.selectedLanguageIdentifiers);
-    EXPECT_FALSE(draft.selectedNumberOfBrochures) << "counts need languages";
-    EXPECT_EQ(draft.selectedStyleIdentifier, 20);
-    EXPECT_EQ(draft.selectedLogoIdentifiers, (Draft::LogoIdentifiers {4, 9, 11, 1, 2, 3}));
+    EXPECT_FALSE(draft.kindChoices.contains(BrochureType::beer)) << "the document's choices are its own kind's";
+    EXPECT_FALSE(draft.choicesOf(BrochureType::beverage).numberOfBrochures) << "counts need languages";
+    EXPECT_EQ(draft.choicesOf(BrochureType::beverage).style, 20);
+    EXPECT_EQ(draft.choicesOf(BrochureType::beverage).logos, (Draft::LogoIdentifiers {4, 9, 11, 1, 2, 3}));
     EXPECT_FALSE(draft.selectedOrderSheetIdentifier);
     EXPECT_EQ(draft.selectedFormatIdentifier, 50) << "kept for the next chalkboard";
     EXPECT_EQ(draft.selectedFormatVisualizeId, 77);
@@ -408,15 +438,15 @@ TEST_F(DraftTest, LoadRestoresOnlyWhatTheCatalogueStillOffers)
     order.menu.brandQrTacoQuantity = 0;
     Draft second;
     second.load(order);
-    EXPECT_EQ(second.selectedNumberOfBrochures, (Draft::NumberOfBrochures {80, 0}));
-    EXPECT_FALSE(second.selectedStyleIdentifier);
-    EXPECT_FALSE(second.selectedLogoIdentifiers);
+    EXPECT_EQ(second.choicesOf(BrochureType::beverage).numberOfBrochures, (Draft::NumberOfBrochures {80, 0}));
+    EXPECT_FALSE(second.choicesOf(BrochureType::beverage).style);
+    EXPECT_FALSE(second.choicesOf(BrochureType::beverage).logos);
     EXPECT_EQ(second.brandQrTypeSelected, 0);
 
     order.orderLines = {{PriceType::terrace, 80}};
     Draft third;
     third.load(order);
-    EXPECT_FALSE(third.selectedNumberOfBrochures) << "no main line";
+    EXPECT_FALSE(third.choicesOf(BrochureType::beverage).numberOfBrochures) << "no main line";
     EXPECT_EQ(third.selectedSecondPriceIdentifier, PriceType::terrace);
 }
 
@@ -480,20 +510,19 @@ TEST_F(DraftTest, LoadNumbersOwnDrinksAndDropsUnknownOnes)
 
 TEST_F(DraftTest, WithoutACatalogueNothingCatalogueBasedIsKeptAndNothingBreaks)
 {
-    openMenu(BrochureType::beverage);
     Draft filled;
     fillBeverageMenu(filled);
-    auto order = filled.makeOrder(RequestType::saveCloud, false);
+    auto order = filled.makeOrder(RequestType::saveCloud, false, BrochureType::beverage);
     ASSERT_TRUE(order);
 
     AppSingleton::shared().applicationInformation.reset();
     Draft draft;
     draft.load(*order);
     EXPECT_TRUE(draft.selectedBrands.empty());
-    EXPECT_FALSE(draft.selectedLanguageIdentifiers || draft.selectedStyleIdentifier);
+    EXPECT_FALSE(draft.selectedLanguageIdentifiers || draft.choicesOf(BrochureType::beverage).style);
     EXPECT_EQ(draft.selectedBeverages.size(), 2u) << "only the user's own categories stand without a catalogue";
-    auto rebuilt = draft.makeOrder(RequestType::saveCloud, false);
+    auto rebuilt = draft.makeOrder(RequestType::saveCloud, false, BrochureType::beverage);
     ASSERT_TRUE(rebuilt);
     EXPECT_TRUE(rebuilt->menu.beerBrands.empty());
-    EXPECT_EQ(draft.validate(), std::vector<std::string> {"No se ha conseguido validar el tipo de carta."});
+    EXPECT_EQ(draft.problemsAs(BrochureType::beverage), std::vector<std::string> {"No se ha conseguido validar el tipo de carta."});
 }

@@ -21,10 +21,12 @@ TEST_F(DraftTest, NewDraftHasItsDefaults)
     EXPECT_TRUE(draft.includeDigitalBrochure && draft.includeDigitalBrochureTmp && draft.printDigitalBrochure
         && draft.printDigitalBrochureTmp);
     EXPECT_FALSE(draft.includePaperBrochure || draft.includePaperBrochureTmp || draft.printedMyself
-        || draft.showQrOtherMenu || draft.withoutPriceBeer || draft.defaultHighlightedElementVisited);
+        || draft.showQrOtherMenu || draft.defaultHighlightedElementVisited);
     EXPECT_EQ(draft.brandQrTypeSelected, 0);
     EXPECT_FALSE(draft.customerInformation || draft.selectedLanguageIdentifiers || draft.selectedSecondPriceIdentifier
-        || draft.selectedNumberOfBrochures || draft.selectedStyleIdentifier || draft.fileName || draft.orderIdentifier);
+        || draft.fileName || draft.orderIdentifier);
+    EXPECT_TRUE(draft.kindChoices.empty());
+    EXPECT_EQ(draft.choicesOf(BrochureType::beer), Draft::KindChoices {}) << "a kind not yet chosen for has nothing";
     EXPECT_TRUE(draft.selectedBrands.empty() && draft.brandPrices.empty() && draft.netPrices.empty()
         && draft.selectedBeverages.empty() && draft.beverageProductInformation.empty());
 }
@@ -97,25 +99,35 @@ TEST_F(DraftTest, LanguagesAreKeptOnlyWhileTheCatalogueListsThem)
 
 TEST_F(DraftTest, StyleAndLogosComeBackWhenTheCatalogueListsTheStyleAgain)
 {
+    const auto beer = BrochureType::beer;
     Draft draft;
-    EXPECT_FALSE(draft.setSelectedLogos(4, 9, 11, 1, 2, 3)) << "no style yet";
-    draft.selectedStyleIdentifier = 20;
-    EXPECT_FALSE(draft.setSelectedLogos(4, 9, 5, 1, 2, 3));
-    EXPECT_TRUE(draft.setSelectedLogos(4, 4, 9, 1, 2, 3)) << "duplicates are validation's business";
-    EXPECT_EQ(draft.validSelectedLogoIdentifiers(), (Draft::LogoIdentifiers {4, 4, 9, 1, 2, 3}));
+    EXPECT_FALSE(draft.setSelectedLogos(beer, 4, 9, 11, 1, 2, 3)) << "no style yet";
+    draft.choicesOf(beer).style = 20;
+    EXPECT_FALSE(draft.setSelectedLogos(beer, 4, 9, 5, 1, 2, 3));
+    EXPECT_TRUE(draft.setSelectedLogos(beer, 4, 4, 9, 1, 2, 3)) << "duplicates are validation's business";
+    EXPECT_EQ(draft.validSelectedLogoIdentifiers(beer), (Draft::LogoIdentifiers {4, 4, 9, 1, 2, 3}));
 
     auto& styles = AppSingleton::shared().applicationInformation->brochures->styles;
     const auto saved = styles;
     styles.erase(styles.begin());
-    EXPECT_FALSE(draft.validSelectedStyleIdentifier());
-    EXPECT_FALSE(draft.validSelectedLogoIdentifiers());
-    EXPECT_EQ(draft.selectedStyleIdentifier, 20);
+    EXPECT_FALSE(draft.validSelectedStyleIdentifier(beer));
+    EXPECT_FALSE(draft.validSelectedLogoIdentifiers(beer));
+    EXPECT_EQ(draft.choicesOf(beer).style, 20);
     styles = saved;
-    EXPECT_EQ(draft.validSelectedStyleIdentifier(), 20);
-    EXPECT_TRUE(draft.validSelectedLogoIdentifiers());
+    EXPECT_EQ(draft.validSelectedStyleIdentifier(beer), 20);
+    EXPECT_TRUE(draft.validSelectedLogoIdentifiers(beer));
 
-    draft.selectedStyleIdentifier = 22;   // a style without logos takes none
-    EXPECT_FALSE(draft.setSelectedLogos(4, 9, 11, 1, 2, 3));
+    // Each kind holds its own style and cover brands: another kind's choice leaves them alone.
+    EXPECT_FALSE(draft.validSelectedStyleIdentifier(BrochureType::beverage));
+    draft.setSelectedStyle(BrochureType::beverage, 21);
+    EXPECT_EQ(draft.validSelectedStyleIdentifier(beer), 20);
+    EXPECT_TRUE(draft.validSelectedLogoIdentifiers(beer));
+    draft.setSelectedStyle(beer, 22);
+    EXPECT_FALSE(draft.choicesOf(beer).logos) << "another style never keeps the cover brands of the one before";
+    EXPECT_EQ(draft.validSelectedStyleIdentifier(BrochureType::beverage), 21);
+
+    draft.choicesOf(beer).style = 22;   // a style without logos takes none
+    EXPECT_FALSE(draft.setSelectedLogos(beer, 4, 9, 11, 1, 2, 3));
     // The online style is looked up in the same list: a printed style is accepted.
     draft.selectedStyleDigitalIdentifier = 22;
     EXPECT_EQ(draft.validSelectedStyleDigitalIdentifier(), 22);
@@ -367,12 +379,12 @@ TEST_F(DraftTest, BrandLimitsFollowTheChosenLayout)
         parameters.withMenuFormat = withMenuFormat;
         Draft draft;
         draft.selectedFormatVisualizeId = layout;
-        EXPECT_EQ(draft.minimumBrandSelection(0), minimum);
-        EXPECT_EQ(draft.maximumBrandSelection(1000), maximum);
+        EXPECT_EQ(draft.minimumBrandSelection(BrochureType::beer, 0), minimum);
+        EXPECT_EQ(draft.maximumBrandSelection(BrochureType::beer, 1000), maximum);
     }
 }
 
-TEST_F(DraftTest, CurrentFamilyKeepsTheOpenMenusBrandsAndUnknownOnes)
+TEST_F(DraftTest, AKindsSelectionKeepsItsFamilysBrandsAndUnknownOnes)
 {
     Draft draft;
     draft.setFormatSelected(true, 12, 3);
@@ -381,13 +393,11 @@ TEST_F(DraftTest, CurrentFamilyKeepsTheOpenMenusBrandsAndUnknownOnes)
     draft.brandPrices[99][1][PriceType::main] = 1;
     draft.highlightedBrands = {{3, {12}}, {7, {15}}};
 
-    draft_fixture::openMenu(BrochureType::wineA4);
-    auto wine = draft.selectionOfCurrentType();
+    auto wine = draft.selectionOfType(BrochureType::wineA4);
     EXPECT_EQ(wine.selectedBrands, (Draft::BrandFormats {{7, {15}}, {99, {1}}}));
     EXPECT_EQ(wine.brandPrices.size(), 2u);
-    EXPECT_EQ(draft.highlightedOfCurrentType(draft.highlightedBrands), (Draft::BrandFormats {{7, {15}}}));
+    EXPECT_EQ(draft.highlightedOfType(draft.highlightedBrands, BrochureType::wineA4), (Draft::BrandFormats {{7, {15}}}));
     EXPECT_EQ(draft.selectedBrands.size(), 3u) << "the draft itself keeps every brand";
 
-    draft_fixture::openMenu(BrochureType::beer);
-    EXPECT_EQ(draft.selectionOfCurrentType().selectedBrands, (Draft::BrandFormats {{3, {12}}, {99, {1}}}));
+    EXPECT_EQ(draft.selectionOfType(BrochureType::beer).selectedBrands, (Draft::BrandFormats {{3, {12}}, {99, {1}}}));
 }

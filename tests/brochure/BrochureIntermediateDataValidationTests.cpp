@@ -3,18 +3,19 @@
 #include <functional>
 
 using draft_fixture::DraftTest;
-using draft_fixture::openMenu;
 using draft_fixture::parametersOf;
 using Draft = BrochureIntermediateData;
 
 namespace {
 
-// A printed and online beer menu that passes every check.
-void makeComplete(Draft& draft)
+// A printed and online menu of `kind` that passes every check; the kind offers both switches.
+void makeComplete(Draft& draft, BrochureType kind = BrochureType::beer)
 {
+    parametersOf(kind).allowSelectDigitalBrochure = true;
+    parametersOf(kind).allowNotSelectPaperBrouchure = true;
     draft.includePaperBrochure = true;
     draft.setSelectedLanguages(1, std::nullopt);
-    draft.selectedNumberOfBrochures = Draft::NumberOfBrochures {100, std::nullopt};
+    draft.choicesOf(kind).numberOfBrochures = Draft::NumberOfBrochures {100, std::nullopt};
     Customer customer;
     customer.name = "Bar Sol";
     customer.email = "sol@bar.es";
@@ -22,8 +23,13 @@ void makeComplete(Draft& draft)
     customer.contact = "Ana";
     draft.customerInformation = customer;
     draft.setFormatSelected(true, 12, 3);
-    draft.selectedStyleIdentifier = 22;
+    draft.choicesOf(kind).style = 22;
     draft.selectedStyleDigitalIdentifier = 22;
+}
+
+Draft::KindChoices& beer(Draft& draft)
+{
+    return draft.choicesOf(BrochureType::beer);
 }
 
 struct Case {
@@ -45,14 +51,30 @@ const std::vector<Case>& cases()
         {"digital only skips counts and printed style",
             [](Draft& draft) {
                 draft.includePaperBrochure = false;
-                draft.selectedNumberOfBrochures.reset();
-                draft.selectedStyleIdentifier.reset();
+                beer(draft).numberOfBrochures.reset();
+                beer(draft).style.reset();
             },
             {}},
+        {"a kind without the online menu is printed whatever the switches say",
+            [](Draft& draft) {
+                parametersOf(BrochureType::beer).allowSelectDigitalBrochure = false;
+                draft.includePaperBrochure = false;
+                draft.includeDigitalBrochure = true;
+                draft.selectedStyleDigitalIdentifier.reset();
+                beer(draft).numberOfBrochures.reset();
+            },
+            {"No se ha introducido un número de cartas."}},
+        {"a kind that must print is printed though the user left it out",
+            [](Draft& draft) {
+                parametersOf(BrochureType::beer).allowNotSelectPaperBrouchure = false;
+                draft.includePaperBrochure = false;
+                beer(draft).style.reset();
+            },
+            {"No hay ningún estilo seleccionado."}},
         {"digital only with digital PDF checks the printed style",
             [](Draft& draft) {
                 draft.includePaperBrochure = false;
-                draft.selectedStyleIdentifier.reset();
+                beer(draft).style.reset();
                 parametersOf(BrochureType::beer).allowDigitalPdf = true;
             },
             {"No hay ningún estilo seleccionado."}},
@@ -60,11 +82,11 @@ const std::vector<Case>& cases()
             [](Draft& draft) { draft.selectedLanguageIdentifiers.reset(); },
             {"Faltan por seleccionar los idiomas", "No se ha introducido un número de cartas."}},
         {"main count too low, secondary not looked at without multiple prices",
-            [](Draft& draft) { draft.selectedNumberOfBrochures = Draft::NumberOfBrochures {30, 1}; },
+            [](Draft& draft) { beer(draft).numberOfBrochures = Draft::NumberOfBrochures {30, 1}; },
             {"El número de cartas principal es inferior al mínimo permitido (50)."}},
         {"both counts out of bounds",
             [](Draft& draft) {
-                draft.selectedNumberOfBrochures = Draft::NumberOfBrochures {600, 10};
+                beer(draft).numberOfBrochures = Draft::NumberOfBrochures {600, 10};
                 parametersOf(BrochureType::beer).multiPrices = true;
             },
             {"El número de cartas principal es superior al máximo permitido (500).",
@@ -118,18 +140,24 @@ const std::vector<Case>& cases()
                 "Principal"}},
         {"printed style of another kind and missing logos",
             [](Draft& draft) {
-                draft.selectedStyleIdentifier = 21;
+                beer(draft).style = 21;
                 draft.selectedStyleDigitalIdentifier.reset();
             },
             {"El estilo seleccionado no es válido para el tipo de carta que estás generando.",
                 "No hay ningún estilo online seleccionado."}},
         {"style that needs logos",
-            [](Draft& draft) { draft.selectedStyleIdentifier = 20; },
+            [](Draft& draft) { beer(draft).style = 20; },
             {"El estilo seleccionado requiere de logotipos."}},
+        {"another kind's style is not the kind's",
+            [](Draft& draft) {
+                beer(draft).style.reset();
+                draft.choicesOf(BrochureType::beverage).style = 22;
+            },
+            {"No hay ningún estilo seleccionado."}},
         {"logos must differ",
             [](Draft& draft) {
-                draft.selectedStyleIdentifier = 20;
-                draft.setSelectedLogos(4, 9, 4, 1, 2, 3);
+                draft.setSelectedStyle(BrochureType::beer, 20);
+                draft.setSelectedLogos(BrochureType::beer, 4, 9, 4, 1, 2, 3);
             },
             {"Los logotipos que aparecen en el diseño de la portada deben mostrar tres referencias diferentes. "
              "(Ver pantalla de “Estilo”)."}},
@@ -147,20 +175,23 @@ const std::vector<Case>& cases()
         {"no price checks without beer prices",
             [](Draft& draft) {
                 draft.setPrice(PriceType::main, 12, 3, 0.5);
-                draft.withoutPriceBeer = true;
+                beer(draft).withoutPrices = true;
             },
             {}},
         {"a brand the catalogue lost ends validation",
             [](Draft& draft) {
                 draft.brandPrices[2][1][PriceType::main] = 5;
-                draft.withoutPriceBeer = true;
+                beer(draft).withoutPrices = true;
             },
             {"No se ha conseguido validar una marca."}},
         {"a format the catalogue lost ends validation",
             [](Draft& draft) { draft.brandPrices[3][11][PriceType::main] = 5; },
             {"No se ha conseguido validar un formato de una marca."}},
-        {"no menu open",
-            [](Draft&) { AppSingleton::shared().actualSection.reset(); },
+        {"a kind the catalogue lacks",
+            [](Draft&) {
+                std::erase_if(AppSingleton::shared().applicationInformation->brochures->types,
+                    [](const Brochures::Type& type) { return type.id == BrochureType::beer; });
+            },
             {"No se ha conseguido validar el tipo de carta."}},
     };
     return table;
@@ -175,8 +206,8 @@ TEST_F(DraftTest, ValidateListsEveryProblemInOrder)
         Draft draft;
         makeComplete(draft);
         change(draft);
-        EXPECT_EQ(draft.validate(), expected) << name;
-        EXPECT_EQ(draft.validate(), expected) << name << " (second call)";
+        EXPECT_EQ(draft.problemsAs(BrochureType::beer), expected) << name;
+        EXPECT_EQ(draft.problemsAs(BrochureType::beer), expected) << name << " (second call)";
     }
 }
 
@@ -196,25 +227,42 @@ TEST_F(DraftTest, ValidateChalkboardBrandCountsAndFormat)
     };
     for (const auto& [format, featureOne, expected] : chalkboards) {
         SetUp();
-        openMenu(BrochureType::chalkboard);
         Draft draft;
-        makeComplete(draft);
+        makeComplete(draft, BrochureType::chalkboard);
         draft.includePaperBrochure = false;
         draft.setFormatSelected(true, 9, 5);
         if (featureOne)
             draft.setFormatHighlighted(true, 9, 5);
         if (format)
             draft.setSelectedBlackboardFormat(*format);
-        EXPECT_EQ(draft.validate(), expected) << format.value_or(0);
+        EXPECT_EQ(draft.problemsAs(BrochureType::chalkboard), expected) << format.value_or(0);
     }
+}
+
+// A second price below the format's minimum is judged only by a kind that sends second prices.
+TEST_F(DraftTest, ASecondPriceIsJudgedOnlyByAKindThatSendsIt)
+{
+    Draft draft;
+    makeComplete(draft);
+    draft.setSelectedSecondPriceType(PriceType::terrace);
+    draft.setPrice(PriceType::main, 12, 3, 1.0);
+    draft.setPrice(PriceType::terrace, 12, 3, 1.0);
+    const auto chalkboard = draft.problemsAs(BrochureType::chalkboard);
+    const auto beer = draft.problemsAs(BrochureType::beer);
+
+    draft.setPrice(PriceType::terrace, 12, 3, 0.5);
+    EXPECT_EQ(draft.problemsAs(BrochureType::chalkboard), chalkboard);
+    auto expected = beer;
+    expected.push_back("El formato 33cl para la marca Lager tiene un precio inferior al mínimo (1.0) en el tipo de precio "
+                       "Terraza");
+    EXPECT_EQ(draft.problemsAs(BrochureType::beer), expected);
 }
 
 TEST_F(DraftTest, ValidateOtherDrinks)
 {
-    openMenu(BrochureType::beverage);
     Draft draft;
-    makeComplete(draft);
-    draft.selectedStyleIdentifier = 21;
+    makeComplete(draft, BrochureType::beverage);
+    draft.choicesOf(BrochureType::beverage).style = 21;
     draft.setSelectedSecondPriceType(PriceType::terrace);
     draft.setBeverageSelected(true, 1, 101, false);
     auto category = draft.addCustomBeverage("", 0, true);
@@ -222,7 +270,7 @@ TEST_F(DraftTest, ValidateOtherDrinks)
     auto drink = draft.addCustomBeverage("", category->identifier, false);
     draft.setBeveragePrice(PriceType::main, drink->identifier, 2.0);
     draft.selectedBeverages[1].insert(555);
-    EXPECT_EQ(draft.validate(), (std::vector<std::string> {
+    EXPECT_EQ(draft.problemsAs(BrochureType::beverage), (std::vector<std::string> {
         "El nombre de una categoría personalizada se encuentra vacío.",
         "El nombre de un producto personalizado en la categoría \"\" se encuentra vacío.",
         "El precio secundario para el producto \"\" en la categoría \"\" se encuentra vacío.",
@@ -233,11 +281,10 @@ TEST_F(DraftTest, ValidateOtherDrinks)
 
     // The first category that cannot be found ends the other-drinks checks.
     draft.selectedBeverages[-7];
-    EXPECT_EQ(draft.validate(),
+    EXPECT_EQ(draft.problemsAs(BrochureType::beverage),
         (std::vector<std::string> {"Alguna de las categorías de bebidas no ha sido seleccionada correctamente."}));
 
     // A beer menu does not look at other drinks at all.
-    openMenu(BrochureType::beer);
-    draft.selectedStyleIdentifier = 22;
-    EXPECT_EQ(draft.validate(), std::vector<std::string> {});
+    makeComplete(draft, BrochureType::beer);
+    EXPECT_EQ(draft.problemsAs(BrochureType::beer), std::vector<std::string> {});
 }

@@ -42,6 +42,9 @@ inline Product product(std::int64_t id, std::string name, std::int64_t position,
 inline Brochures::Type::Parameters parameters()
 {
     Brochures::Type::Parameters parameters;
+    // The printed menu optional beside the online one, as a beer menu: a draft may be online only.
+    parameters.allowSelectDigitalBrochure = true;
+    parameters.allowNotSelectPaperBrouchure = true;
     parameters.checkUnitsNumber = true;
     parameters.minimumOrderQuantity = 50;
     parameters.maximumOrderQuantity = 500;

@@ -66,7 +66,7 @@ TEST_F(HandAddedBrandsTest, AStoredMenuBringsBackItsBrandsWithTheirFormatsAndPri
     ASSERT_TRUE(draft.setPrice(PriceType::main, first.productList[1].id, first.id, 2.75));
     ASSERT_TRUE(draft.setFormatSelected(true, second.productList[0].id, second.id));
     ASSERT_TRUE(draft.setFormatSelected(true, 12, 3));
-    auto stored = draft.makeOrder(RequestType::saveCloud, false);
+    auto stored = draft.makeOrder(RequestType::saveCloud, false, BrochureType::beer);
     ASSERT_TRUE(stored.has_value());
     ASSERT_EQ(stored->menu.beerBrands.size(), 3u);
 
@@ -98,7 +98,7 @@ TEST_F(HandAddedBrandsTest, AStoredMenuBringsBackItsBrandsWithTheirFormatsAndPri
 
     auto again = std::make_shared<BrochureIntermediateData>();
     again->load(*stored);
-    auto reloaded = again->makeOrder(RequestType::saveCloud, false);
+    auto reloaded = again->makeOrder(RequestType::saveCloud, false, BrochureType::beer);
     ASSERT_TRUE(reloaded.has_value());
     ASSERT_EQ(reloaded->menu.beerBrands.size(), 2u);
     stored->menu.beerBrands.erase(std::remove_if(stored->menu.beerBrands.begin(), stored->menu.beerBrands.end(),
@@ -117,7 +117,7 @@ TEST_F(HandAddedBrandsTest, AStoredOwnBrandIsNotAnotherBrandOfItsNumber)
     ASSERT_TRUE(draft.setFormatSelected(true, casa.productList[0].id, casa.id));
     ASSERT_TRUE(draft.setPrice(PriceType::main, casa.productList[0].id, casa.id, 3.5));
     ASSERT_TRUE(draft.setFormatSelected(true, 12, 3));
-    auto stored = draft.makeOrder(RequestType::saveCloud, false);
+    auto stored = draft.makeOrder(RequestType::saveCloud, false, BrochureType::beer);
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(catalogueBrandsOf(stored->menu), (std::vector<std::int64_t> {casa.id, 3})) << "this session's own brand is the menu's";
 
@@ -137,7 +137,7 @@ TEST_F(HandAddedBrandsTest, AStoredOwnBrandIsNotAnotherBrandOfItsNumber)
 
     auto again = std::make_shared<BrochureIntermediateData>();
     again->load(*stored);
-    auto reloaded = again->makeOrder(RequestType::saveCloud, false);
+    auto reloaded = again->makeOrder(RequestType::saveCloud, false, BrochureType::beer);
     ASSERT_TRUE(reloaded.has_value());
     ASSERT_EQ(reloaded->menu.beerBrands.size(), 2u);
     EXPECT_EQ(reloaded->menu.beerBrands[0].name, "Cerveza de la Casa");

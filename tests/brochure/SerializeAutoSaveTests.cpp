@@ -10,13 +10,21 @@ using draft_fixture::DraftTest;
 TEST_F(DraftTest, AutosaveWritesTheIncompleteDraftThatReadsBackIntoTheSameOrder)
 {
     auto draft = BrochureIntermediateData::shared();
-    ASSERT_TRUE(draft->makeOrder(NetworkManager::OrderRequestType::saveCloud, true) == std::nullopt)
+    // A second language the beer menu does not send, and another kind's own style.
+    ASSERT_TRUE(draft->setSelectedLanguages(1, 2));
+    draft->choicesOf(BrochureType::beverage).style = 21;
+    ASSERT_TRUE(draft->makeOrder(NetworkManager::OrderRequestType::saveCloud, true, BrochureType::beer) == std::nullopt)
         << "the fixture's draft is expected to be incomplete";
     ASSERT_TRUE(saveAutosaveDraft());
     auto stored = loadDocumentsJSON<SaveBrochuresOrder>(temporalBrochureFileName);
     ASSERT_TRUE(stored);
     EXPECT_EQ(makeJSONEncoder().encode(*stored),
-        makeJSONEncoder().encode(*draft->makeOrder(NetworkManager::OrderRequestType::saveCloud, false)));
+        makeJSONEncoder().encode(draft->autosaveAs(BrochureType::beer)));
+    EXPECT_EQ(stored->menu.orderType, BrochureType::beer);
+    EXPECT_EQ(stored->menu.language2Id, 2) << "the user's own pair, for the next kind that offers it";
+    BrochureIntermediateData restored;
+    restored.fill(*stored);
+    EXPECT_EQ(restored.choicesOf(BrochureType::beverage).style, 21);
 }
 
 TEST_F(DraftTest, AutosaveWithoutAnOpenDrinkMenuWritesNothing)

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/net/Reachability.h"
 #include "textile/document/TextileOrderResponses.h"
@@ -116,7 +117,7 @@ TEST_F(EditOrderTest, AStoredDrinkMenuKeepsTheBrandsAddedByHand)
     ASSERT_NE(dynamic_cast<BrochureEditorStandIn*>(editor()), nullptr) << shown();
     const std::vector<std::int64_t> ids = productIds();
     EXPECT_NE(std::find(ids.begin(), ids.end(), -3), ids.end());
-    auto reloaded = BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false);
+    auto reloaded = BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false, *brochure_draft_detail::currentKind());
     ASSERT_TRUE(reloaded.has_value());
     ASSERT_EQ(reloaded->menu.beerBrands.size(), 1u);
     EXPECT_EQ(reloaded->menu.beerBrands[0].name, "Rubia de la casa");
@@ -222,7 +223,7 @@ TEST_F(EditOrderTest, EveryRoadToADrinkMenuIsTheOrderItStandsFor)
         EXPECT_EQ(opened.key, road.key);
         EXPECT_EQ(opened.copy == uno.copy, road.keptCopy);
         EXPECT_EQ(BrochureIntermediateData::shared()->heldDraftName, road.heldName);
-        const auto sent = BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, false);
+        const auto sent = BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, false, *brochure_draft_detail::currentKind());
         ASSERT_TRUE(sent.has_value());
         EXPECT_EQ(sent->filename, std::nullopt);
         navigation->popViewController(false);

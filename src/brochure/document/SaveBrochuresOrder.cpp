@@ -28,6 +28,7 @@ struct IncomingOrder {
     std::optional<bool> includePaperBrochureTmp;
     std::optional<bool> printedMyself;
     std::optional<OrderDeviceRecord> deviceOnly;
+    std::optional<std::vector<Order::KindChoicesRecord>> editorOnly;
 };
 
 }
@@ -49,6 +50,7 @@ template <> struct json::Codable<IncomingOrder> {
         t.optional("includePaperBrochureTmp", &IncomingOrder::includePaperBrochureTmp);
         t.optional("printed_myself", &IncomingOrder::printedMyself);
         t.optional("device", &IncomingOrder::deviceOnly);
+        t.optional("editor_kinds", &IncomingOrder::editorOnly);
     }
 };
 
@@ -69,6 +71,7 @@ template <> struct json::Codable<SaveBrochuresOrder> {
         t.required("includePaperBrochureTmp", &Order::includePaperBrochureTmp);
         t.required("printed_myself", &Order::printedMyself);
         t.optional("device", &Order::deviceOnly);
+        t.optional("editor_kinds", &Order::editorOnly);
     }
 };
 
@@ -92,6 +95,7 @@ bool json::Coder<SaveBrochuresOrder>::decode(const json::Value& value, SaveBroch
     // An order kept in the outbox is sent later as the user chose it: printed at the bar or not.
     out.printedMyself = incoming.printedMyself.value_or(false);
     out.deviceOnly = std::move(incoming.deviceOnly);
+    out.editorOnly = std::move(incoming.editorOnly);
     out.syncState.reset();
     return true;
 }
@@ -206,6 +210,16 @@ void json::Codable<Menu::OtherDrinkCategory::OtherDrink::SubItemPrice>::describe
     t.required("price", &Menu::OtherDrinkCategory::OtherDrink::SubItemPrice::value);
 }
 
+void json::Codable<Order::KindChoicesRecord>::describe(json::Table<Order::KindChoicesRecord>& t)
+{
+    t.required("order_type", &Order::KindChoicesRecord::kind);
+    t.optional("style", &Order::KindChoicesRecord::style);
+    t.optional("bottles", &Order::KindChoicesRecord::logos);
+    t.optional("quantity", &Order::KindChoicesRecord::count);
+    t.optional("second_quantity", &Order::KindChoicesRecord::secondCount);
+    t.required("without_price_beer", &Order::KindChoicesRecord::withoutPrices);
+}
+
 void json::Codable<Menu::MenuStyleAttribute>::describe(json::Table<Menu::MenuStyleAttribute>& t)
 {
     t.required("attribute_id", &Menu::MenuStyleAttribute::attributeId);
@@ -274,6 +288,7 @@ SaveBrochuresOrder OrderContent<SaveBrochuresOrder>::canonical(SaveBrochuresOrde
     order.orderIdentifier.reset();
     order.filename.reset();
     order.deviceOnly.reset();
+    order.editorOnly.reset();
     order.syncState.reset();
     order.includeDigitalBrochureTmp = order.printDigitalBrochureTmp = order.includePaperBrochureTmp = true;
     order.printedMyself = false;

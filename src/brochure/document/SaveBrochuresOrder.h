@@ -6,7 +6,7 @@
 // documents are equal exactly when their encodings are the same. Reading is strict, except that
 // "save" may also be a Boolean (true: print, false: preview), a missing or null print flag reads as
 // true, and a missing or null "printed_myself" as false. `syncState` lives only in memory, and
-// `deviceOnly` only on the device.
+// `deviceOnly` and `editorOnly` only on the device.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -108,6 +108,17 @@ struct SaveBrochuresOrder {
         std::optional<std::vector<OtherDrinkCategory>> otherDrinks;
     };
 
+    // What the user chose for one kind of menu where the options differ by kind: kept in the
+    // editor's autosave for every kind, so that each kind gets back its own.
+    struct KindChoicesRecord {
+        BrochureType kind = BrochureType::beer;   // "order_type"
+        std::optional<std::int64_t> style;        // the printed style
+        std::optional<std::vector<std::int64_t>> logos;   // its three cover brands, in place order
+        std::optional<std::int64_t> count;        // printed menus at the main price
+        std::optional<std::int64_t> secondCount;  // at the second price type
+        bool withoutPrices = false;               // «sin precios»
+    };
+
     std::optional<std::int64_t> sourceIdentifier; // "order_copy": the server order this one copies
     NetworkManager::OrderRequestType save = NetworkManager::OrderRequestType::sendToPrint;
     std::vector<OrderLine> orderLines;
@@ -122,6 +133,7 @@ struct SaveBrochuresOrder {
     bool includePaperBrochureTmp = true;
     bool printedMyself = false;
     std::optional<OrderDeviceRecord> deviceOnly; // "device": on the device only, never sent
+    std::optional<std::vector<KindChoicesRecord>> editorOnly; // "editor_kinds": the autosave's only, never sent
     std::optional<OrderSyncState> syncState; // memory only
 
     // Equal when the shared encoder gives the same bytes for both; unequal when either cannot be
@@ -162,4 +174,5 @@ template <> struct json::Codable<SaveBrochuresOrder::Menu::BeerBrand::Beer::SubI
 template <> struct json::Codable<SaveBrochuresOrder::Menu::OtherDrinkCategory> { static void describe(json::Table<SaveBrochuresOrder::Menu::OtherDrinkCategory>& table); };
 template <> struct json::Codable<SaveBrochuresOrder::Menu::OtherDrinkCategory::OtherDrink> { static void describe(json::Table<SaveBrochuresOrder::Menu::OtherDrinkCategory::OtherDrink>& table); };
 template <> struct json::Codable<SaveBrochuresOrder::Menu::OtherDrinkCategory::OtherDrink::SubItemPrice> { static void describe(json::Table<SaveBrochuresOrder::Menu::OtherDrinkCategory::OtherDrink::SubItemPrice>& table); };
+template <> struct json::Codable<SaveBrochuresOrder::KindChoicesRecord> { static void describe(json::Table<SaveBrochuresOrder::KindChoicesRecord>& table); };
 template <> struct json::Codable<SaveBrochuresOrder::Menu::MenuStyleAttribute> { static void describe(json::Table<SaveBrochuresOrder::Menu::MenuStyleAttribute>& table); };

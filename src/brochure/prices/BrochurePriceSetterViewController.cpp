@@ -217,15 +217,15 @@ void BrochurePriceSetterViewController::viewWillAppear(bool animated)
     actualOrder = draft;
     if (!kind)
         return;
+    // A kind that requires prices shows none of the user's «sin precios», which stays theirs.
     if (orderType && orderType->parameters && orderType->parameters->requiredPriceBeer) {
         withoutPriceSwitch->setOn(false);
-        actualOrder->withoutPriceBeer = false;
         withoutPriceStackView->setHidden(true);
         tablePriceTopConstraint->setConstant(topSpacingWithoutPriceOption);
     } else {
         withoutPriceLabel->setText(withoutPricesTitle(*kind));
         withoutPriceInfoLabel->setText(withoutPricesHint(*kind));
-        withoutPriceSwitch->setOn(actualOrder->withoutPriceBeer);
+        withoutPriceSwitch->setOn(actualOrder->choicesOf(*kind).withoutPrices);
         withoutPriceStackView->setHidden(false);
         tablePriceTopConstraint->setConstant(topSpacingWithPriceOption);
     }
@@ -438,8 +438,7 @@ void BrochurePriceSetterViewController::storeTypedPrice(ui::TextField& field)
 void BrochurePriceSetterViewController::withoutPriceFunction()
 {
     storePendingPrice();
-    if (actualOrder)
-        actualOrder->withoutPriceBeer = withoutPriceSwitch->isOn();
+    saveWithoutPrice();
     updateWithoutPriceVisibility();
 }
 
@@ -467,7 +466,10 @@ void BrochurePriceSetterViewController::applyPriceVisibility(PriceSetterTableVie
 
 void BrochurePriceSetterViewController::saveWithoutPrice()
 {
-    BrochureIntermediateData::shared()->withoutPriceBeer = withoutPriceSwitch->isOn();
+    // Only a kind that shows the switch has the user's choice in it.
+    const auto kind = brochure_draft_detail::currentKind();
+    if (kind && isViewLoaded() && !withoutPriceStackView->isHidden())
+        BrochureIntermediateData::shared()->choicesOf(*kind).withoutPrices = withoutPriceSwitch->isOn();
 }
 
 void BrochurePriceSetterViewController::saveToDraft()

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/AppSingleton.h"
+#include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "brochure/products/BrochureBrands.h"
 #include "common/TextInputFilters.h"
 #include "platform/ui/Alert.h"
@@ -138,7 +139,8 @@ void BrochureDrinkListViewController::viewWillAppear(bool animated)
     BeveragesTableView& table = *selectedProductsTable;
     std::vector<std::string> names {table.pricesNames.empty() ? std::string("Estándar") : table.pricesNames.front()};
     const auto& information = AppSingleton::shared().applicationInformation;
-    if (auto second = draft().shownSecondPriceType(); second && information && information->brochures) {
+    const auto menuKind = brochure_draft_detail::currentKind();
+    if (auto second = menuKind ? draft().secondPriceTypeAs(*menuKind) : std::nullopt; second && information && information->brochures) {
         const auto& prices = information->brochures->prices;
         auto kind = std::find_if(prices.begin(), prices.end(), [&](const Brochures::Price& price) { return price.id == *second; });
         if (kind != prices.end())
@@ -331,7 +333,9 @@ void BrochureDrinkListViewController::productDeleted(std::int64_t productId)
 void BrochureDrinkListViewController::priceModified(std::int64_t productId, bool firstPrice, double value)
 {
     auto& current = draft();
-    const PriceType type = firstPrice ? PriceType::main : current.shownSecondPriceType().value_or(PriceType::main);
+    const auto kind = brochure_draft_detail::currentKind();
+    const auto second = kind ? current.secondPriceTypeAs(*kind) : std::nullopt;
+    const PriceType type = firstPrice ? PriceType::main : second.value_or(PriceType::main);
     current.setBeveragePrice(type, productId, value);
 }
 

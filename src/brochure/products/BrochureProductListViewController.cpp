@@ -213,9 +213,9 @@ void BrochureProductListViewController::setupProductList()
             applyChalkboardRule();
         else
             setOfBrandsChoicesLabel->setHidden(true);
-        minimumNumberOfProducts = actualOrder->minimumBrandSelection(defaultMinimumBrands);
+        minimumNumberOfProducts = actualOrder->minimumBrandSelection(section->type, defaultMinimumBrands);
         minimumProductsSelectedLabel->setText(plainNumber(*minimumNumberOfProducts));
-        maximumNumberOfBrands = actualOrder->maximumBrandSelection(defaultMaximumBrands);
+        maximumNumberOfBrands = actualOrder->maximumBrandSelection(section->type, defaultMaximumBrands);
         maximumBrandsSelectedLabel->setText(plainNumber(*maximumNumberOfBrands));
         if (parameters)
             informationLabel->setText(informationLabel->text() + featuredProductHelpText(*parameters, *maximumNumberOfBrands));

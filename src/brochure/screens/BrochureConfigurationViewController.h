@@ -158,6 +158,21 @@ private:
     std::vector<std::string> rowTitles(ui::PickerView& picker) const;
     std::weak_ptr<BrochureConfigurationViewController> weakSelf();
 
+    // The controls as the draft filled them: one still showing that was not changed by the user,
+    // and what it shows is written back into the draft by no save.
+    struct ShownControls {
+        int firstLanguageRow = -1;
+        int secondLanguageRow = -1;
+        bool secondPriceOn = false;
+        int priceRow = -1;
+        int formatRow = -1;
+        int wineFormatRow = -1;
+        bool includeQr = false;
+    };
+    ShownControls shownControls() const;
+    ShownControls filledControls_;
+    bool logoChanged_ = false;   // picked or removed since the form was filled
+
     NetworkManager& networkManager_;
     std::shared_ptr<ui::ImagePickerController> imagePicker_;
     std::unique_ptr<ReverseLocationManager> locationManager_;

@@ -26,6 +26,22 @@ void selectRow(ui::PickerView& picker, int row)
         picker.selectRow(row, 0, false);
 }
 
+// The texts the form shows of a record, a missing one as an empty field.
+bool sameTexts(const Customer& a, const Customer& b)
+{
+    const auto text = [](const std::optional<std::string>& value) { return value.value_or(""); };
+    if (a.name != b.name)
+        return false;
+    for (auto member : {&Customer::contact, &Customer::email, &Customer::telephone, &Customer::placeProvinceName,
+             &Customer::placeLocality, &Customer::placePostalCode, &Customer::localPhone, &Customer::url,
+             &Customer::facebook, &Customer::twitter, &Customer::instagram, &Customer::freeText1, &Customer::freeText2,
+             &Customer::freeText3, &Customer::pold}) {
+        if (text(a.*member) != text(b.*member))
+            return false;
+    }
+    return true;
+}
+
 }
 
 void BrochureConfigurationViewController::fillFormFromDraft()
@@ -73,13 +89,12 @@ void BrochureConfigurationViewController::fillFormFromDraft()
 
     includeQRSwitch->setOn(draft->showQrOtherMenu);
 
-    // The flags for this kind, derived from the user's last choices.
-    draft->includeDigitalBrochure = draft->includeDigitalBrochureTmp && withDigitalMenu;
-    draft->printDigitalBrochure = draft->printDigitalBrochureTmp && withDigitalMenu;
-    draft->includePaperBrochure = (!draft->includePaperBrochureTmp && withDigitalMenu) ? !allowSelectingPaperBrochure : true;
-    paperBrochureSwitch->setOn(draft->includePaperBrochure);
-    digitalBrochureSwitch->setOn(draft->includeDigitalBrochure);
-    digitalBrochureDemandSwitch->setOn(draft->printDigitalBrochure);
+    // The switches as this kind shows them; a kind without them shows its own, which are not the
+    // user's choice and are not written back.
+    const std::optional<BrochureIntermediateData::KindShown> shown = kind ? std::optional(draft->shownAs(*kind)) : std::nullopt;
+    paperBrochureSwitch->setOn(shown ? shown->paper : draft->includePaperBrochure);
+    digitalBrochureSwitch->setOn(shown ? shown->digital : draft->includeDigitalBrochure);
+    digitalBrochureDemandSwitch->setOn(shown ? shown->printDigital : draft->printDigitalBrochure);
 
     const bool offersDigital = brochureTypeParameters && brochureTypeParameters->allowSelectDigitalBrochure;
     digitalBrouchureDemandStackView->setHidden(!offersDigital || !(paperBrochureSwitch->isOn() && digitalBrochureSwitch->isOn()));
@@ -96,6 +111,24 @@ void BrochureConfigurationViewController::fillFormFromDraft()
     }
 
     priorityBrandIdentifiers = customer ? customer->priorityBrandIdentifiers : std::nullopt;
+    filledControls_ = shownControls();
+    // A logo text that is no image shows none: the form's record, written back, has none.
+    logoChanged_ = customer && customer->imageLogo && !imageLogo->image();
+}
+
+BrochureConfigurationViewController::ShownControls BrochureConfigurationViewController::shownControls() const
+{
+    ShownControls shown;
+    shown.firstLanguageRow = firstLanguagePicker->selectedRow(0);
+    shown.secondLanguageRow = secondLanguagePicker->selectedRow(0);
+    if (auto* secondPriceSwitch = secondPriceTextIsSelectedSwitch.get())
+        shown.secondPriceOn = secondPriceSwitch->isOn();
+    if (auto* picker = priceTypePicker.get())
+        shown.priceRow = picker->selectedRow(0);
+    shown.formatRow = menuFormatVisualizePicker->selectedRow(0);
+    shown.wineFormatRow = menuWineFormatVisualizePicker->selectedRow(0);
+    shown.includeQr = includeQRSwitch->isOn();
+    return shown;
 }
 
 void BrochureConfigurationViewController::showCustomerTexts(const Customer* customer)
@@ -129,7 +162,12 @@ void BrochureConfigurationViewController::saveToDraft()
 void BrochureConfigurationViewController::saveFormToDraft()
 {
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+    const ShownControls now = shownControls();
+    const ShownControls& filled = filledControls_;
 
+    // The bar's record as the form shows it, written only when it is not the draft's already, so
+    // that a look at the form changes nothing. Written, it holds what the form shows: the server's
+    // numbers of the bar, which the form does not show, are dropped.
     Customer customer;
     customer.name = establishmentNameTextField->text();
     customer.contact = contactNameTextField->text();
@@ -147,49 +185,58 @@ void BrochureConfigurationViewController::saveFormToDraft()
     customer.freeText2 = secondFreeTextField->text();
     customer.freeText3 = thirdFreeTextField->text();
     customer.pold = poldTextField->text();
-    customer.imageLogo = imageLogo->image() ? pngDataAddress(*imageLogo->image()) : std::nullopt;
-    customer.commentImageLogo = draft->customerInformation ? draft->customerInformation->commentImageLogo : std::nullopt;
     customer.priorityBrandIdentifiers = priorityBrandIdentifiers;
-    draft->setCustomer(std::move(customer));
+    const std::optional<Customer>& held = draft->customerInformation;
+    if (!held || logoChanged_ || !sameTexts(*held, customer) || held->priorityBrandIdentifiers != customer.priorityBrandIdentifiers) {
+        if (logoChanged_ || !held)
+            customer.imageLogo = imageLogo->image() ? pngDataAddress(*imageLogo->image()) : std::nullopt;
+        else
+            customer.imageLogo = held->imageLogo;
+        customer.commentImageLogo = held ? held->commentImageLogo : std::nullopt;
+        draft->setCustomer(std::move(customer));
+    }
+    logoChanged_ = false;
 
-    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
-    // A row the list does not have gives no language: the draft keeps its pair. So does the pair the
-    // form was showing, the user's as this kind narrows it, which keeps the user's languages for the
-    // next kind that offers them. A draft without languages takes what the form shows: the numbers
-    // of menus count only while languages are chosen.
+    // Pickers the user left as the draft filled them keep the draft's choices, which this kind may
+    // show narrowed: a kind without a second language shows none, which is not the user's choice.
+    // A draft without a choice takes what the picker shows: the numbers of menus count only while
+    // languages are chosen, and a layout decides the brand limits.
     const std::vector<Brochures::Language> languages = languagesBrochuresList.value_or(std::vector<Brochures::Language>{});
-    if (const auto* main = elementAtRow(languages, firstLanguagePicker->selectedRow(0))) {
-        const int secondRow = secondLanguagePicker->selectedRow(0);
-        const auto* secondary = secondRow > 0 ? elementAtRow(languages, secondRow - 1) : nullptr;
-        const BrochureIntermediateData::LanguageIdentifiers picked {main->id, secondary ? std::optional(secondary->id) : std::nullopt};
-        const bool shown = kind && draft->languagesAs(*kind) == picked;
-        if ((secondRow <= 0 || secondary) && !shown)
-            draft->setSelectedLanguages(picked.main, picked.secondary);
+    if (now.firstLanguageRow != filled.firstLanguageRow || now.secondLanguageRow != filled.secondLanguageRow
+        || !draft->validSelectedLanguages()) {
+        if (const auto* main = elementAtRow(languages, now.firstLanguageRow)) {
+            const auto* secondary = now.secondLanguageRow > 0 ? elementAtRow(languages, now.secondLanguageRow - 1) : nullptr;
+            if (now.secondLanguageRow <= 0 || secondary)
+                draft->setSelectedLanguages(main->id, secondary ? std::optional(secondary->id) : std::nullopt);
+        }
     }
 
     // A kind without a second price shows none, which is not the user's choice: the draft keeps the
     // type and its prices for the next kind that offers one.
-    auto* secondPriceSwitch = secondPriceTextIsSelectedSwitch.get();
     auto* picker = priceTypePicker.get();
-    if (isSecondPriceTypeInputAllowed.value_or(false)) {
+    if (isSecondPriceTypeInputAllowed.value_or(false)
+        && (now.secondPriceOn != filled.secondPriceOn || now.priceRow != filled.priceRow)) {
         std::optional<PriceType> secondType;
-        if (secondPriceSwitch && secondPriceSwitch->isOn() && picker && brochure) {
-            if (const auto* price = elementAtRow(brochure->prices, picker->selectedRow(0)))
+        if (now.secondPriceOn && picker && brochure) {
+            if (const auto* price = elementAtRow(brochure->prices, now.priceRow))
                 secondType = price->id;
         }
         draft->setSelectedSecondPriceType(secondType);
     }
 
     if (brochure && brochureTypeParameters) {
-        if (brochureTypeParameters->withMenuFormat) {
-            if (const auto* format = elementAtRow(brochure->menuFormatVisualize, menuFormatVisualizePicker->selectedRow(0)))
+        if (brochureTypeParameters->withMenuFormat && (now.formatRow != filled.formatRow || !draft->validSelectedFormatVisualizeId())) {
+            if (const auto* format = elementAtRow(brochure->menuFormatVisualize, now.formatRow))
                 draft->selectedFormatVisualizeId = format->id;
         }
-        if (brochureTypeParameters->withMenuFormatWine) {
-            if (const auto* format = elementAtRow(brochure->menuWineFormatVisualize, menuWineFormatVisualizePicker->selectedRow(0)))
+        if (brochureTypeParameters->withMenuFormatWine
+            && (now.wineFormatRow != filled.wineFormatRow || !draft->validSelectedWineFormatVisualizeId())) {
+            if (const auto* format = elementAtRow(brochure->menuWineFormatVisualize, now.wineFormatRow))
                 draft->selectedWineFormatVisualizeId = format->id;
         }
     }
 
-    draft->showQrOtherMenu = includeQRSwitch->isOn();
+    if (now.includeQr != filled.includeQr)
+        draft->showQrOtherMenu = now.includeQr;
+    filledControls_ = now;
 }

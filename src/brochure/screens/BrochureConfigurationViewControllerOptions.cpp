@@ -59,6 +59,7 @@ void BrochureConfigurationViewController::fillFormFromCustomer(const Customer& c
     // Every field but the code is overwritten. The draft waits for the form to be saved.
     showCustomerTexts(&customer);
     showLogo(customer.imageLogo);
+    logoChanged_ = true;
     priorityBrandIdentifiers = customer.priorityBrandIdentifiers;
 }
 
@@ -150,6 +151,8 @@ void BrochureConfigurationViewController::imagePickerDidFinishPicking(ui::ImageP
     auto& customer = BrochureIntermediateData::shared()->customerInformation;
     if (result.originalImage && customer)
         customer->imageLogo = pngDataAddress(*result.originalImage);
+    if (result.originalImage)
+        logoChanged_ = true;
     picker.dismiss(true);
 }
 
@@ -163,6 +166,7 @@ void BrochureConfigurationViewController::removeImageButonAction()
     if (auto& customer = BrochureIntermediateData::shared()->customerInformation)
         customer->imageLogo.reset();
     imageLogo->setImage(std::nullopt);
+    logoChanged_ = true;
     updateLogoControls(true, false, true);
 }
 
@@ -219,13 +223,13 @@ void BrochureConfigurationViewController::updateDigitalDemand(bool showDemandAle
         if (digital && paper)
             ui::AlertPresenter::show(*this, "Información", messageToShowDemand, "Aceptar", std::nullopt, {});
     }
-    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
-    draft->includeDigitalBrochure = digitalBrochureSwitch->isOn();
-    draft->printDigitalBrochure = digitalBrochureDemandSwitch->isOn();
     // A kind without the online menu shows both switches forced off: that is not the user's choice,
     // which the next kind that offers the online menu shows again.
     if (!withDigitalMenu)
         return;
+    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+    draft->includeDigitalBrochure = digitalBrochureSwitch->isOn();
+    draft->printDigitalBrochure = digitalBrochureDemandSwitch->isOn();
     draft->includeDigitalBrochureTmp = digitalBrochureSwitch->isOn();
     draft->printDigitalBrochureTmp = digitalBrochureDemandSwitch->isOn();
 }

@@ -1,6 +1,7 @@
 #include "brochure/screens/BrochureScreens.h"
 
 #include "brochure/BrochureIntermediateData.h"
+#include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "brochure/SelectableFormat.h"
 #include "brochure/SerializeAutoSave.h"
 #include "brochure/screens/BrochureConfigurationViewController.h"
@@ -16,7 +17,12 @@ void registerBrochureScreensScenes()
     // the sync manager takes the drink menu being edited from it.
     BrochureIntermediateData::followNumbersOf(DraftCloudLinks::shared());
     OrderSyncManager::shared().setEditorOrder(
-        [] { return BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false); });
+        []() -> std::optional<SaveBrochuresOrder> {
+            const auto kind = brochure_draft_detail::currentKind();
+            if (!kind)
+                return std::nullopt;
+            return BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false, *kind);
+        });
     // A success the user saw settles the editor's copies of the order too.
     addOrderCopies("drink-menu editor", editorCopiesOf);
     registerSelectableElementNibs();

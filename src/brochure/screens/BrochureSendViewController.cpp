@@ -226,7 +226,8 @@ void BrochureSendViewController::viewWillAppear(bool animated)
     FormKeyboardViewController::viewWillAppear(animated);
     styleLogosInfo.reset();
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
-    if (const auto styleId = draft->validSelectedStyleIdentifier(); styleId && brochure) {
+    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    if (const auto styleId = kind ? draft->shownAs(*kind).style : std::nullopt; styleId && brochure) {
         if (const Brochures::Style* style = brochure_draft_detail::findById(brochure->styles, *styleId)) {
             std::vector<Brochures::Logo> logos;
             for (const std::int64_t logoId : style->logotypeIdentifiers) {
@@ -285,6 +286,7 @@ void BrochureSendViewController::showStyleSummary()
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     services::ImageCache& images = services::ImageCache::shared();
     const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    const BrochureIntermediateData::KindShown shown = kind ? draft->shownAs(*kind) : BrochureIntermediateData::KindShown{};
     // A style of another menu kind (a restored draft, an order of another kind) is no choice here.
     const auto showStyle = [&](ui::ImageView& view, std::optional<std::int64_t> styleId, std::int64_t typeId) {
         if (!styleId) {
@@ -299,21 +301,21 @@ void BrochureSendViewController::showStyleSummary()
         images.setImage(view, imageResource(style ? &style->firstImage : nullptr));
     };
 
-    if (draft->includeDigitalBrochure) {
+    if (shown.digital) {
         styleDigitalImage->setHidden(false);
-        showStyle(*styleDigitalImage, draft->validSelectedStyleDigitalIdentifier(), rawValue(BrochureType::digital));
+        showStyle(*styleDigitalImage, shown.styleDigital, rawValue(BrochureType::digital));
     } else {
         styleDigitalImage->setHidden(true);
     }
 
-    const bool printed = draft->includePaperBrochure || (brochureTypeParameters && brochureTypeParameters->allowDigitalPdf);
+    const bool printed = shown.paper || (brochureTypeParameters && brochureTypeParameters->allowDigitalPdf);
     const std::array<ui::ImageView*, 3> brandImages{firstBrandImage.get(), secondBrandImage.get(), thirdBrandImage.get()};
     styleImage->setHidden(!printed);
     for (ui::ImageView* brandImage : brandImages)
         brandImage->setHidden(!printed);
     if (printed) {
-        showStyle(*styleImage, draft->validSelectedStyleIdentifier(), kind ? rawValue(*kind) : 0);
-        if (const auto logos = draft->validSelectedLogoIdentifiers()) {
+        showStyle(*styleImage, shown.style, kind ? rawValue(*kind) : 0);
+        if (const auto& logos = shown.logos) {
             const std::array<std::int64_t, 3> identifiers{logos->firstIdentifier, logos->secondIdentifier, logos->thirdIdentifier};
             for (std::size_t index = 0; index < brandImages.size(); ++index) {
                 const Brochures::Logo* logo = findIn(styleLogosInfo, identifiers[index]);
@@ -370,7 +372,7 @@ void BrochureSendViewController::showLocalSummary()
             }
         }
         if (parameters.allowOrderSheet) {
-            const auto sheetId = draft->validSelectedOrderSheetIdentifier();
+            const auto sheetId = draft->shownAs(*brochure_draft_detail::currentKind()).orderSheet;
             const Brochures::OrderSheet* sheet = sheetId && brochure ? brochure_draft_detail::findById(brochure->orderSheets, *sheetId) : nullptr;
             if (sheet)
                 append(info, "Comandero: " + sheet->name + " (" + sheet->reference + ")\n");
@@ -401,9 +403,10 @@ void BrochureSendViewController::showOrderSummary()
     contactLine(customer ? &customer->email : nullptr, "Email del cliente sin especificar\n");
     contactLine(customer ? &customer->telephone : nullptr, "Teléfono de contacto del cliente sin especificar\n");
 
-    // What the open kind sends of the user's choices it narrows.
+    // What the open kind sends of the user's choices.
     const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
-    const auto languages = kind ? draft->languagesAs(*kind) : draft->validSelectedLanguages();
+    const BrochureIntermediateData::KindShown shown = kind ? draft->shownAs(*kind) : BrochureIntermediateData::KindShown{};
+    const auto& languages = shown.languages;
     const Brochures::Language* mainLanguage = languages ? findIn(languagesList, languages->main) : nullptr;
     if (mainLanguage)
         append(info, mainLanguage->name + "\n");
@@ -415,19 +418,19 @@ void BrochureSendViewController::showOrderSummary()
     }
 
     bool showsQr = true;
-    if (!draft->includePaperBrochure) {
-        if (!draft->includeDigitalBrochure) {
+    if (!shown.paper) {
+        if (!shown.digital) {
             append(warning, "Nº de unidades sin especificar\n");
             showsQr = false;
         }
     } else {
-        const auto& counts = draft->selectedNumberOfBrochures;
-        const bool counted = draft->selectedLanguageIdentifiers && counts;
+        const auto& counts = shown.numberOfBrochures;
+        const bool counted = counts.has_value();
         if (counted)
             append(info, "Nº de cartas: " + N(counts->main) + "\n");
         else
             append(warning, "Nº de cartas sin especificar\n");
-        const auto secondType = draft->shownSecondPriceType();
+        const auto secondType = shown.secondPriceType;
         const Brochures::Price* price = nullptr;
         if (parameters.printSecondPrice && secondType && priceTypesList) {
             auto found = std::find_if(priceTypesList->begin(), priceTypesList->end(),
@@ -441,12 +444,12 @@ void BrochureSendViewController::showOrderSummary()
                 append(warning, "Nº de cartas de " + price->name + " sin especificar\n");
         }
     }
-    if (showsQr && draft->printDigitalBrochure) {
+    if (showsQr && shown.printDigital) {
         if (draft->brandQrTypeSelected != 0) {
-            append(info, "Nº tacos de madera: " + N(draft->selectedQuantityQrTaco.value_or(0)) + "\n");
+            append(info, "Nº tacos de madera: " + N(shown.qrStandQuantity.value_or(0)) + "\n");
         } else {
-            append(info, "Nº vinilos mesa: " + N(draft->selectedQuantityQr.value_or(0)) + "\n");
-            append(info, "Nº vinilos puerta: " + N(draft->selectedQuantityQrCircular.value_or(0)) + "\n");
+            append(info, "Nº vinilos mesa: " + N(shown.qrTableQuantity.value_or(0)) + "\n");
+            append(info, "Nº vinilos puerta: " + N(shown.qrDoorQuantity.value_or(0)) + "\n");
         }
     }
     finishPanel(info, *orderDataInfoRightPopup, warning, *orderDataInfoRightPopupWarning);

@@ -3,6 +3,7 @@
 #include "brochure/screens/BrochureSendViewController.h"
 
 #include "brochure/BrochureIntermediateData.h"
+#include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "brochure/document/BrochureOrderResponses.h"
 #include "brochure/BrochureVeil.h"
 #include "brochure/SerializeAutoSave.h"
@@ -134,8 +135,14 @@ void BrochureSendViewController::sendOrder(bool printedMyself)
 void BrochureSendViewController::performOrder(RequestType requestType)
 {
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    if (!kind) {
+        // Only without an open drink-menu section: there is no kind to build the order for.
+        showMessage("Pedido incompleto", "No se ha conseguido validar el tipo de carta.");
+        return;
+    }
     // A save-and-sync is never validated.
-    const std::vector<std::string> problems = requestType == RequestType::saveCloud ? std::vector<std::string>{} : draft->validate();
+    const std::vector<std::string> problems = requestType == RequestType::saveCloud ? std::vector<std::string>{} : draft->problemsAs(*kind);
     if (!problems.empty()) {
         showMessage("Pedido incompleto", joinedLines(problems));
         return;
@@ -171,9 +178,8 @@ void BrochureSendViewController::performOrder(RequestType requestType)
         return;
     }
 
-    std::optional<SaveBrochuresOrder> built = draft->makeOrder(requestType, requestType != RequestType::saveCloud);
+    std::optional<SaveBrochuresOrder> built = draft->makeOrder(requestType, requestType != RequestType::saveCloud, *kind);
     if (!built) {
-        // Only without an open drink-menu section: there is no kind to build the order for.
         showMessage("Pedido incompleto", "No se ha conseguido validar el tipo de carta.");
         return;
     }
@@ -320,8 +326,9 @@ void BrochureSendViewController::saveOfflineDraft(RequestType requestType, Folde
 {
     postVisibilityVeil(true);
     BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
-    const OrderDiskManager::NamedStoreResult saved
-        = keepUnsentDraft(OrderDiskManager::shared(), draft.orderIdentity, draft.makeOrder(requestType, true), folder);
+    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    const OrderDiskManager::NamedStoreResult saved = keepUnsentDraft(OrderDiskManager::shared(), draft.orderIdentity,
+        kind ? draft.makeOrder(requestType, true, *kind) : std::nullopt, folder);
     postVisibilityVeil(false);
     if (saved.result)
         stored(saved.name);
@@ -356,7 +363,9 @@ void BrochureSendViewController::saveOrderAs()
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     // Built now, before the dialog: the stored file holds the menu as it was when the user asked.
     // What the editor holds changes only once the menu is kept: a cancel, or no name, leaves it.
-    auto kept = std::make_shared<std::optional<SaveBrochuresOrder>>(draft->makeOrder(RequestType::saveCloud, false));
+    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    auto kept = std::make_shared<std::optional<SaveBrochuresOrder>>(
+        kind ? draft->makeOrder(RequestType::saveCloud, false, *kind) : std::nullopt);
     auto weak = weakSelf();
     showTextInputAlert(*this, "Guardar como", "Nombre:", "Guardar",
         [weak, kept](const std::string& name) {

@@ -2,6 +2,7 @@
 #include "brochure/screens/BrochureStyleSelectorViewController.h"
 
 #include <algorithm>
+#include <set>
 
 #include "brochure/BrochureIntermediateData.h"
 #include "ui/AttributesTableViewCell.h"
@@ -49,8 +50,8 @@ bool BrochureStyleSelectorViewController::keepsValuesOfCurrentStyle() const
 {
     const Brochures::Style* style = currentStyle();
     const auto order = draft();
-    const auto stored = isSectionStyleDigital ? order->validSelectedStyleDigitalIdentifier()
-                                              : order->validSelectedStyleIdentifier();
+    const auto stored = isSectionStyleDigital || !menuKind() ? order->validSelectedStyleDigitalIdentifier()
+                                                             : order->validSelectedStyleIdentifier(*menuKind());
     const auto& values = order->valuesMenuStyleAttributes;
     return style && stored == style->id && values
         && std::any_of(values->begin(), values->end(), [&](const StyleAttributeValue& value) { return value.menuStyleId == style->id; });
@@ -58,9 +59,9 @@ bool BrochureStyleSelectorViewController::keepsValuesOfCurrentStyle() const
 
 // Values belong to one style: settling on a style other than the one the section stores starts
 // that style with empty values, and so does the stored style when it has none yet (stored by a
-// copy without a settle), or what the user types there would go nowhere. The values of the other
-// section's style stay, so choosing the digital style never erases what was entered for the
-// printed one, nor the reverse.
+// copy without a settle), or what the user types there would go nowhere. The values of the styles
+// other sections store stay, so choosing the digital style never erases what was entered for the
+// printed one, nor the reverse, and no kind's choice erases another kind's.
 void BrochureStyleSelectorViewController::applyAttributesOfSettledStyle()
 {
     const auto attributes = attributesOfCurrentStyle();
@@ -69,11 +70,17 @@ void BrochureStyleSelectorViewController::applyAttributesOfSettledStyle()
         return;
     const auto order = draft();
     if (!keepsValuesOfCurrentStyle()) {
-        const auto otherSection = isSectionStyleDigital ? order->validSelectedStyleIdentifier()
-                                                        : order->validSelectedStyleDigitalIdentifier();
+        std::set<std::int64_t> otherSections;
+        if (const auto digital = order->validSelectedStyleDigitalIdentifier(); digital && !isSectionStyleDigital)
+            otherSections.insert(*digital);
+        for (const auto& [kind, choices] : order->kindChoices) {
+            const auto printed = order->validSelectedStyleIdentifier(kind);
+            if (printed && (isSectionStyleDigital || kind != menuKind()))
+                otherSections.insert(*printed);
+        }
         std::vector<StyleAttributeValue> values;
         for (const auto& value : order->valuesMenuStyleAttributes.value_or(std::vector<StyleAttributeValue>{})) {
-            if (otherSection && value.menuStyleId == *otherSection && value.menuStyleId != style->id)
+            if (otherSections.contains(value.menuStyleId) && value.menuStyleId != style->id)
                 values.push_back(value);
         }
         for (const auto& attribute : attributes)

@@ -300,7 +300,7 @@ void BrochureStyleSelectorViewController::fillBrandsCountsAndQrFromDraft()
 {
     const auto order = draft();
     if (!isSectionStyleDigital) {
-        if (const auto stored = order->validSelectedLogoIdentifiers()) {
+        if (const auto stored = menuKind() ? order->validSelectedLogoIdentifiers(*menuKind()) : std::nullopt) {
             const auto logos = logosOfCurrentStyle();
             auto place = [&](std::int64_t identifier) -> std::optional<int> {
                 const auto found = std::find_if(logos.begin(), logos.end(), [&](const auto& logo) { return logo.id == identifier; });
@@ -351,9 +351,10 @@ void BrochureStyleSelectorViewController::fillBrandsCountsAndQrFromDraft()
                 brandQrQuantityTacoPicker->selectRow(*row, 0, false);
     }
 
-    const bool hasCounts = order->selectedLanguageIdentifiers && order->selectedNumberOfBrochures;
-    const std::int64_t main = hasCounts ? order->selectedNumberOfBrochures->main : 0;
-    const std::int64_t second = hasCounts ? order->selectedNumberOfBrochures->secondary.value_or(0) : 0;
+    const auto counts = menuKind() ? order->choicesOf(*menuKind()).numberOfBrochures : std::nullopt;
+    const bool hasCounts = order->selectedLanguageIdentifiers && counts;
+    const std::int64_t main = hasCounts ? counts->main : 0;
+    const std::int64_t second = hasCounts ? counts->secondary.value_or(0) : 0;
     const auto& range = parameters.rangeOrderQuantity;
     if (range.empty()) {
         numberBrochuresTextField->setText(countText(main));
@@ -367,30 +368,47 @@ void BrochureStyleSelectorViewController::fillBrandsCountsAndQrFromDraft()
                 picker->selectRow(*row, 0, false);
     }
     if (hasCounts) {
-        numberBrochuresTextField->setText(countText(order->selectedNumberOfBrochures->main));
-        if (auto* field = secondPriceNumberBrochuresTextField.get(); field && order->selectedNumberOfBrochures->secondary)
-            field->setText(countText(*order->selectedNumberOfBrochures->secondary));
+        numberBrochuresTextField->setText(countText(counts->main));
+        if (auto* field = secondPriceNumberBrochuresTextField.get(); field && counts->secondary)
+            field->setText(countText(*counts->secondary));
     }
+    filledQrMaterial_ = shownQrMaterial();
+}
+
+BrochureStyleSelectorViewController::QrMaterial BrochureStyleSelectorViewController::shownQrMaterial() const
+{
+    const Validations limits = validations.value_or(Validations{});
+    const bool withTaco = brochureTypeParameters && brochureTypeParameters->withTaco;
+    QrMaterial shown;
+    shown.type = std::max(0, brandQrTypePicker->selectedRow(0));
+    // A list without the chosen row gives no value; 0 stands for none of that material.
+    shown.table = shown.type == vinyls ? at(limits.lstMenuQrTableQuantity, brandQrQuantityTablePicker->selectedRow(0))
+                                       : std::optional<std::int64_t>(0);
+    shown.door = shown.type == vinyls ? at(limits.lstMenuQrDoorQuantity, brandQrQuantityDoorPicker->selectedRow(0))
+                                      : std::optional<std::int64_t>(0);
+    shown.stand = shown.type == woodenStands && withTaco
+        ? at(limits.lstMenuQrTacoQuantity, brandQrQuantityTacoPicker->selectedRow(0))
+        : std::optional<std::int64_t>(0);
+    const ui::Carousel& carousel = shown.type != vinyls ? *brandQrTacoCarousel : *brandQrCarousel;
+    shown.brand = at(filteredBrandQrs, carousel.currentItemIndex());
+    return shown;
 }
 
 void BrochureStyleSelectorViewController::saveDigitalExtrasToDraft()
 {
+    const QrMaterial shown = shownQrMaterial();
     const auto order = draft();
-    const Validations limits = validations.value_or(Validations{});
-    const bool withTaco = brochureTypeParameters && brochureTypeParameters->withTaco;
-    const int kind = std::max(0, brandQrTypePicker->selectedRow(0));
-    order->brandQrTypeSelected = kind;
-    // A list without the chosen row gives no value; 0 stands for none of that material.
-    order->selectedQuantityQr = kind == vinyls ? at(limits.lstMenuQrTableQuantity, brandQrQuantityTablePicker->selectedRow(0))
-                                               : std::optional<std::int64_t>(0);
-    order->selectedQuantityQrCircular = kind == vinyls
-        ? at(limits.lstMenuQrDoorQuantity, brandQrQuantityDoorPicker->selectedRow(0))
-        : std::optional<std::int64_t>(0);
-    order->selectedQuantityQrTaco = kind == woodenStands && withTaco
-        ? at(limits.lstMenuQrTacoQuantity, brandQrQuantityTacoPicker->selectedRow(0))
-        : std::optional<std::int64_t>(0);
-    const ui::Carousel& shown = kind != vinyls ? *brandQrTacoCarousel : *brandQrCarousel;
-    order->setSelectedBrandQr(at(filteredBrandQrs, shown.currentItemIndex()));
+    // A draft without material takes what the controls show.
+    const bool none = !order->selectedQuantityQr && !order->selectedQuantityQrCircular && !order->selectedQuantityQrTaco
+        && !order->validSelectedBrandQrIdentifier();
+    if (filledQrMaterial_ == shown && !none)
+        return;
+    order->brandQrTypeSelected = shown.type;
+    order->selectedQuantityQr = shown.table;
+    order->selectedQuantityQrCircular = shown.door;
+    order->selectedQuantityQrTaco = shown.stand;
+    order->setSelectedBrandQr(shown.brand);
+    filledQrMaterial_ = shown;
 }
 
 void BrochureStyleSelectorViewController::savePrintedExtrasToDraft()
@@ -400,8 +418,11 @@ void BrochureStyleSelectorViewController::savePrintedExtrasToDraft()
     const auto first = at(logos, firstBrandPicker->selectedRow(0));
     const auto second = at(logos, secondBrandPicker->selectedRow(0));
     const auto third = at(logos, thirdBrandPicker->selectedRow(0));
+    const std::optional<BrochureType> kind = menuKind();
+    if (!kind)
+        return;
     if (first && second && third)
-        order->setSelectedLogos(first->id, second->id, third->id, 1, 2, 3);
+        order->setSelectedLogos(*kind, first->id, second->id, third->id, 1, 2, 3);
 
     const auto& range = brochureTypeParameters ? brochureTypeParameters->rangeOrderQuantity : std::vector<std::int64_t>{};
     const std::int64_t main = range.empty() ? wholeNumber(numberBrochuresTextField->text()).value_or(0)
@@ -417,11 +438,7 @@ void BrochureStyleSelectorViewController::savePrintedExtrasToDraft()
         }
     } else {
         showSecondPriceViews(false, false);
-        // A kind without a second price shows no count for it: the user's stays for the next kind
-        // that offers one.
-        if (!hasSecond && order->selectedNumberOfBrochures)
-            secondCount = order->selectedNumberOfBrochures->secondary;
     }
     if (order->selectedLanguageIdentifiers)
-        order->selectedNumberOfBrochures = BrochureIntermediateData::NumberOfBrochures{main, secondCount};
+        order->choicesOf(*kind).numberOfBrochures = BrochureIntermediateData::NumberOfBrochures{main, secondCount};
 }

@@ -4,6 +4,7 @@
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
+#include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "brochure/screens/BrochureImagePreviewViewController.h"
 #include "brochure/screens/ImageStyleCell.h"
 #include "brochure/screens/SectionControls.h"
@@ -271,7 +272,9 @@ void BrochureStyleSelectorViewController::viewDidLoad()
     const auto order = draft();
     numberOfBrochuresStackView->setHidden(isSectionStyleDigital);
     selectorBrandQrStackView->setHidden(!isSectionStyleDigital);
-    qrsFormStackView->setHidden(!order->printDigitalBrochure);
+    const std::optional<BrochureIntermediateData::KindShown> shown
+        = menuKind() ? std::optional(order->shownAs(*menuKind())) : std::nullopt;
+    qrsFormStackView->setHidden(!(shown ? shown->printDigital : order->printDigitalBrochure));
 
     const std::optional<ApplicationFather> father
         = infoBrochureType ? std::optional(infoBrochureType->applicationFather) : std::nullopt;
@@ -294,8 +297,8 @@ void BrochureStyleSelectorViewController::viewDidLoad()
     unorderedStyles = std::move(offered);
 
     const bool allowsDigitalPdf = brochureTypeParameters && brochureTypeParameters->allowDigitalPdf;
-    veilView->setHidden(isSectionStyleDigital ? order->includeDigitalBrochure
-                                              : (order->includePaperBrochure || allowsDigitalPdf));
+    veilView->setHidden(isSectionStyleDigital ? (shown ? shown->digital : order->includeDigitalBrochure)
+                                              : ((shown ? shown->paper : order->includePaperBrochure) || allowsDigitalPdf));
     veilMessageLabel->setText("Para elegir " + std::string(isSectionStyleDigital ? "el estilo online" : "el estilo")
         + ", active “" + styleOptionCaption(section->type, isSectionStyleDigital) + "” en “Datos del local”.");
 
@@ -438,8 +441,8 @@ void BrochureStyleSelectorViewController::toggleCoverFlip()
 void BrochureStyleSelectorViewController::fillFromDraft()
 {
     const auto order = draft();
-    const auto stored = isSectionStyleDigital ? order->validSelectedStyleDigitalIdentifier()
-                                              : order->validSelectedStyleIdentifier();
+    const auto stored = isSectionStyleDigital || !menuKind() ? order->validSelectedStyleDigitalIdentifier()
+                                                             : order->validSelectedStyleIdentifier(*menuKind());
     int target = 0;
     if (stored && brochureStyles) {
         const auto found = std::find_if(brochureStyles->begin(), brochureStyles->end(),
@@ -465,8 +468,8 @@ void BrochureStyleSelectorViewController::settleOnlyStyle()
     if (!style || brochureStyles->size() != 1)
         return;
     const auto order = draft();
-    const auto stored = isSectionStyleDigital ? order->validSelectedStyleDigitalIdentifier()
-                                              : order->validSelectedStyleIdentifier();
+    const auto stored = isSectionStyleDigital || !menuKind() ? order->validSelectedStyleDigitalIdentifier()
+                                                             : order->validSelectedStyleIdentifier(*menuKind());
     if (stored == style->id)
         applyAttributesOfSettledStyle();
     else
@@ -488,10 +491,8 @@ void BrochureStyleSelectorViewController::saveStyleToDraft()
         saveDigitalExtrasToDraft();
         return;
     }
-    if (catalogued) {
-        order->selectedStyleIdentifier = style->id;
-        order->selectedLogoIdentifiers.reset();
-    }
+    if (catalogued && menuKind())
+        order->setSelectedStyle(*menuKind(), style->id);
     savePrintedExtrasToDraft();
 }
 
@@ -525,8 +526,8 @@ void BrochureStyleSelectorViewController::layoutForStyle()
         return;
     }
     // The cover brands belong to the style: another style never keeps them.
-    order->selectedStyleIdentifier = style->id;
-    order->selectedLogoIdentifiers.reset();
+    if (menuKind())
+        order->setSelectedStyle(*menuKind(), style->id);
 }
 
 ui::Size BrochureStyleSelectorViewController::initialStyleSize()
@@ -644,6 +645,11 @@ bool BrochureStyleSelectorViewController::isDrinkMenuSection() const
 std::shared_ptr<BrochureIntermediateData> BrochureStyleSelectorViewController::draft() const
 {
     return actualOrder ? actualOrder : BrochureIntermediateData::shared();
+}
+
+std::optional<BrochureType> BrochureStyleSelectorViewController::menuKind() const
+{
+    return infoBrochureType ? std::optional(infoBrochureType->id) : brochure_draft_detail::currentKind();
 }
 
 // ---- Carousels ----

@@ -199,6 +199,25 @@ private:
     const Brochures::Style* currentStyle() const;
     bool isDrinkMenuSection() const;
     std::shared_ptr<BrochureIntermediateData> draft() const;
+    // The kind of menu the screen shows: its printed style, cover brands and counts are that kind's.
+    std::optional<BrochureType> menuKind() const;
+
+    // The printed QR material as the controls show it: written only when the user changed it, so
+    // that a kind that offers other material changes nothing of another's.
+    struct QrMaterial {
+        int type = 0;
+        std::optional<std::int64_t> table;
+        std::optional<std::int64_t> door;
+        std::optional<std::int64_t> stand;
+        std::optional<Brochures::BrandQr> brand;
+        friend bool operator==(const QrMaterial& a, const QrMaterial& b)
+        {
+            return a.type == b.type && a.table == b.table && a.door == b.door && a.stand == b.stand
+                && (a.brand ? std::optional(a.brand->id) : std::nullopt) == (b.brand ? std::optional(b.brand->id) : std::nullopt);
+        }
+    };
+    QrMaterial shownQrMaterial() const;
+    std::optional<QrMaterial> filledQrMaterial_;
 
     // Brands, counts and QR (BrochureStyleSelectorBrands.cpp).
     void fillBrandsCountsAndQrFromDraft();

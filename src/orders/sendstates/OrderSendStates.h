@@ -47,7 +47,7 @@ using OrderDigest = std::string;
 OrderDigest contentDigest(std::string_view content);
 // Every digest begins with the form it reads orders in; one that does not (or another form) was
 // written by an earlier version, whose reading of the same order differs: it compares with none.
-inline constexpr std::string_view orderDigestForm = "3/";
+inline constexpr std::string_view orderDigestForm = "4/";
 bool ofEarlierForm(const OrderDigest& digest);
 
 // What a document holds as an order: the canonical form its kind declares beside the document

@@ -156,7 +156,7 @@ TEST_F(PriceTableTest, WithoutPriceSwitchHidesThePriceFieldsAndTheLeavingSection
     EXPECT_TRUE(shows("Label withoutPriceLabel «Carta de Cervezas sin precios»"));
     EXPECT_TRUE(shows("Marca esta opción para que la Carta de Cervezas no lleve precios"));
     run("toggle withoutPriceSwitch");
-    EXPECT_TRUE(draft()->withoutPriceBeer);
+    EXPECT_TRUE(draft()->choicesOf(BrochureType::beer).withoutPrices);
     auto* cell = dynamic_cast<PriceSetterTableViewCell*>(table.priceTable->cellForRow({0, 0}));
     EXPECT_TRUE(cell->retailPrimaryPriceTextField->isHidden());
     EXPECT_TRUE(cell->retailSecondaryPriceTextField->isHidden());
@@ -168,21 +168,24 @@ TEST_F(PriceTableTest, WithoutPriceSwitchHidesThePriceFieldsAndTheLeavingSection
     // The container asks for the pending input: a price being typed, then the switch.
     run("type retailPrimaryPriceTextField@0.0 5");
     run("toggle withoutPriceSwitch");
-    draft()->withoutPriceBeer = false;
+    draft()->choicesOf(BrochureType::beer).withoutPrices = false;
     table.saveToDraft();
-    EXPECT_TRUE(draft()->withoutPriceBeer);
+    EXPECT_TRUE(draft()->choicesOf(BrochureType::beer).withoutPrices);
     EXPECT_EQ(draft()->price(PriceType::main, 1001, 101), 25.0);
 }
 
 TEST_F(PriceTableTest, AKindThatRequiresPricesHidesTheOption)
 {
     openMenu(BrochureType::chalkboard);
-    draft()->withoutPriceBeer = true;
+    draft()->choicesOf(BrochureType::chalkboard).withoutPrices = true;
     select({{1001, 101}});
     auto& table = openAndAccept();
     EXPECT_TRUE(table.withoutPriceStackView->isHidden());
     EXPECT_FALSE(table.withoutPriceSwitch->isOn());
-    EXPECT_FALSE(draft()->withoutPriceBeer);
+    // The kind shows and sends prices; the user's choice stays, and the hidden switch stores nothing.
+    EXPECT_FALSE(draft()->shownAs(BrochureType::chalkboard).withoutPrices);
+    table.saveToDraft();
+    EXPECT_TRUE(draft()->choicesOf(BrochureType::chalkboard).withoutPrices);
     EXPECT_EQ(table.tablePriceTopConstraint->constant(), 60.0);
     // The chalkboard names the secondary document, which the catalogue lacks.
     EXPECT_TRUE(table.groupPriceRecomended->isHidden());

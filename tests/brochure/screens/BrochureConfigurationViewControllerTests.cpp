@@ -262,18 +262,25 @@ TEST_F(ConfigurationTest, MenuMediaDeriveFromTheLastChoiceAndTheKind)
         {BrochureType::beer, true, false, true, false, true, false},
     };
     for (const Case& each : cases) {
+        deleteAutosave();   // the last case's, which the editor would restore
         BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
-        draft()->includePaperBrochureTmp = each.paperChoice;
-        draft()->includeDigitalBrochureTmp = each.digitalChoice;
+        draft()->includePaperBrochure = draft()->includePaperBrochureTmp = each.paperChoice;
+        draft()->includeDigitalBrochure = draft()->includeDigitalBrochureTmp = each.digitalChoice;
         BrochureConfigurationViewController& screen = openForm(each.kind);
         const auto kind = rawValue(each.kind);
-        EXPECT_EQ(draft()->includePaperBrochure, each.paper) << kind;
-        EXPECT_EQ(draft()->includeDigitalBrochure, each.digital) << kind;
-        EXPECT_EQ(draft()->printDigitalBrochure, each.demand) << kind;
+        const auto shown = draft()->shownAs(each.kind);
+        EXPECT_EQ(shown.paper, each.paper) << kind;
+        EXPECT_EQ(shown.digital, each.digital) << kind;
+        EXPECT_EQ(shown.printDigital, each.demand) << kind;
         EXPECT_EQ(screen.paperBrochureSwitch->isOn(), each.paper) << kind;
         EXPECT_EQ(screen.digitalBrochureSwitch->isOn(), each.digital) << kind;
         EXPECT_EQ(screen.digitalBrouchureDemandStackView->isShown(), each.demandRow) << kind;
-        // The choices stay the user's, also where the kind forces what the form shows.
+        // The switches stay the user's, also where the kind forces what the form shows, and so
+        // after a save of the untouched form.
+        leaveAndReturn();
+        EXPECT_EQ(draft()->includePaperBrochure, each.paperChoice) << kind;
+        EXPECT_EQ(draft()->includeDigitalBrochure, each.digitalChoice) << kind;
+        EXPECT_TRUE(draft()->printDigitalBrochure) << kind;
         EXPECT_EQ(draft()->includePaperBrochureTmp, each.paperChoice) << kind;
         EXPECT_EQ(draft()->includeDigitalBrochureTmp, each.digitalChoice) << kind;
         EXPECT_TRUE(draft()->printDigitalBrochureTmp) << kind;

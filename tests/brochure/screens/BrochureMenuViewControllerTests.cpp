@@ -307,7 +307,7 @@ TEST_F(BrochureMenuTest, GoingToTheBackgroundSavesAsLeavingTheEditorDoes)
     run("type freeTextForSupport Logo en la esquina");
     foundation::NotificationCenter::defaultCenter().post(ui::applicationDidEnterBackgroundNotification);
     EXPECT_EQ(storedName(), "(sin autoguardado)");
-    EXPECT_EQ(BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false)->menu.customer.commentImageLogo,
+    EXPECT_EQ(BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false, BrochureType::beer)->menu.customer.commentImageLogo,
         "Logo en la esquina") << "the text typed still reaches the draft";
 }
 
@@ -409,7 +409,7 @@ TEST_F(BrochureMenuTest, RestoresTheAutosaveOfAnotherKindWithoutMisleadingTheSec
     BrochureIntermediateData::setShared(chalkboard);
     chalkboard->customerInformation = completeCustomer();
     ASSERT_TRUE(chalkboard->setSelectedBlackboardFormat(33));
-    chalkboard->selectedStyleIdentifier = 22;
+    chalkboard->choicesOf(BrochureType::chalkboard).style = 22;
     chalkboard->includePaperBrochure = chalkboard->includePaperBrochureTmp = true;
     ASSERT_TRUE(saveAutosaveDraft());
 
@@ -428,7 +428,10 @@ TEST_F(BrochureMenuTest, RestoresTheAutosaveOfAnotherKindWithoutMisleadingTheSec
     run("tap sendButton");
     // The chalkboard style is no cover of a beer menu.
     EXPECT_EQ(sendScreen().styleImage->image(), ui::Image::named("ImagenSinEstilo"));
-    auto order = draft()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false);
+    // It is the chalkboard's own again, for when that kind opens.
+    EXPECT_EQ(std::as_const(*draft()).choicesOf(BrochureType::chalkboard).style, 22);
+    EXPECT_FALSE(std::as_const(*draft()).choicesOf(BrochureType::beer).style.has_value());
+    auto order = draft()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false, BrochureType::beer);
     ASSERT_TRUE(order.has_value());
     EXPECT_EQ(order->menu.orderType, BrochureType::beer);
     EXPECT_FALSE(order->menu.orientation.has_value());
@@ -461,7 +464,7 @@ TEST_F(BrochureMenuTest, TheAutosaveBringsBackTheBrandsAddedByHand)
     BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
     openEditor();
 
-    auto order = draft()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false);
+    auto order = draft()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false, BrochureType::beer);
     ASSERT_TRUE(order.has_value());
     ASSERT_EQ(order->menu.beerBrands.size(), 1u);
     EXPECT_EQ(order->menu.beerBrands[0].name, "Rubia del Puerto");
@@ -484,7 +487,7 @@ TEST_F(BrochureMenuTest, OpensAStoredOrderThroughTheEditSegue)
     BrochureIntermediateData::setShared(stored);
     stored->customerInformation = completeCustomer();
     ASSERT_TRUE(stored->setSelectedLanguages(82, 81));
-    auto order = stored->makeOrder(NetworkManager::OrderRequestType::saveCloud, false);
+    auto order = stored->makeOrder(NetworkManager::OrderRequestType::saveCloud, false, BrochureType::beer);
     ASSERT_TRUE(order.has_value());
     ASSERT_TRUE(OrderDiskManager::shared().saveNew("Pedido del puerto", *order, OrderDiskManager::DirectoryName::draft));
     // An older autosave must not replace the order being opened.

@@ -104,13 +104,13 @@ TEST_F(SendTest, AFullDraftFillsBothPanels)
     draft()->customerInformation = fullCustomer();
     ASSERT_TRUE(draft()->setSelectedLanguages(82, 81));
     draft()->includePaperBrochure = true;
-    draft()->selectedNumberOfBrochures = BrochureIntermediateData::NumberOfBrochures{25, 10};
+    draft()->choicesOf(BrochureType::beer).numberOfBrochures = BrochureIntermediateData::NumberOfBrochures{25, 10};
     ASSERT_TRUE(draft()->setSelectedSecondPriceType(PriceType::night));
     draft()->selectedOrderSheetIdentifier = 41;
     draft()->brandQrTypeSelected = 1;
     draft()->selectedQuantityQrTaco = 8;
-    draft()->selectedStyleIdentifier = 20;
-    ASSERT_TRUE(draft()->setSelectedLogos(51, 52, 53, 1, 2, 3));
+    draft()->choicesOf(BrochureType::beer).style = 20;
+    ASSERT_TRUE(draft()->setSelectedLogos(BrochureType::beer, 51, 52, 53, 1, 2, 3));
     draft()->selectedStyleDigitalIdentifier = 21;
     BrochureSendViewController& screen = openSummary();
 
@@ -171,7 +171,7 @@ TEST_F(SendTest, CountAndQrLinesFollowThePrintOptions)
         draft()->includeDigitalBrochure = each.digital;
         draft()->brandQrTypeSelected = each.qrType;
         if (each.counts)
-            draft()->selectedNumberOfBrochures = BrochureIntermediateData::NumberOfBrochures{50, std::nullopt};
+            draft()->choicesOf(BrochureType::beer).numberOfBrochures = BrochureIntermediateData::NumberOfBrochures{50, std::nullopt};
         BrochureSendViewController& screen = openSummary();
         EXPECT_EQ(screen.orderDataInfoRight->text(), "Andrés\npuerto@example.test\n956000003\n" + each.info);
         EXPECT_EQ(screen.orderDataInfoRightWarning->text(), each.warning);
@@ -197,7 +197,7 @@ TEST_F(SendTest, StylesWithoutAChoiceOrOfAnotherKindShowNoStyle)
     EXPECT_EQ(none.styleDigitalImage->image(), ui::Image::named("ImagenSinEstilo"));
     EXPECT_TRUE(none.firstBrandImage->isHidden());
 
-    draft()->selectedStyleIdentifier = 22;        // a chalkboard cover
+    draft()->choicesOf(BrochureType::beer).style = 22;        // a chalkboard cover
     draft()->selectedStyleDigitalIdentifier = 20; // a printed cover
     BrochureSendViewController& other = openSummary();
     EXPECT_EQ(other.styleImage->image(), ui::Image::named("ImagenSinEstilo"));
@@ -400,7 +400,7 @@ TEST_F(SendTest, WithoutNetworkTheSendIsKeptUnderTheFirstFreeName)
     makeSendable();
     const OrderDiskManager& store = OrderDiskManager::shared();
     // Another order waits under the first name already.
-    SaveBrochuresOrder other = *draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, true);
+    SaveBrochuresOrder other = *draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, true, BrochureType::beer);
     setOrderIdentity(other, OrderIdentity{});
     ASSERT_TRUE(store.saveNew("Sin enviar", other, Folder::outbox));
     openThroughEditor();
@@ -442,7 +442,7 @@ TEST_F(SendTest, AnOutboxOrderOpenedForEditingLeavesTheOutboxOnceSent)
 {
     makeSendable();
     const OrderDiskManager& store = OrderDiskManager::shared();
-    ASSERT_TRUE(store.saveNew("Sin enviar", *draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, true), Folder::outbox));
+    ASSERT_TRUE(store.saveNew("Sin enviar", *draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, true, BrochureType::beer), Folder::outbox));
     // Opened as the orders screen opens it.
     auto opened = std::make_shared<BrochureIntermediateData>();
     BrochureIntermediateData::setShared(opened);
@@ -538,7 +538,7 @@ TEST_F(SendTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
 {
     makeSendable();
     const OrderDiskManager& store = OrderDiskManager::shared();
-    ASSERT_TRUE(store.saveNew("Sin enviar", *draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, true), Folder::outbox));
+    ASSERT_TRUE(store.saveNew("Sin enviar", *draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, true, BrochureType::beer), Folder::outbox));
     // The server holds the first send well past a shortened time-out.
     net::SessionConfiguration quick = NetworkManager::defaultSessionConfiguration();
     quick.timeoutIntervalForRequest = std::chrono::milliseconds(1000);
@@ -621,14 +621,14 @@ TEST_F(SendTest, WhatAnAnswerWritesDoesNotWaitForTheScreen)
 
     draft()->fileName = "Feria";
     draft()->heldDraftName = "Feria";
-    ASSERT_TRUE(store.saveNew("Feria", *draft()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false), Folder::draft));
+    ASSERT_TRUE(store.saveNew("Feria", *draft()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false, BrochureType::beer), Folder::draft));
     openThroughEditor().performOrder(NetworkManager::OrderRequestType::saveCloud);
     leaveAndAnswer();
     const auto numbered = store.load<SaveBrochuresOrder>("Feria.vdo", Folder::draft);
     ASSERT_TRUE(numbered && numbered->orderIdentifier);
     EXPECT_EQ(draft()->orderIdentifier, numbered->orderIdentifier);
 
-    ASSERT_TRUE(store.saveNew("Sin enviar", *draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, true), Folder::outbox));
+    ASSERT_TRUE(store.saveNew("Sin enviar", *draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, true, BrochureType::beer), Folder::outbox));
     openThroughEditor().performOrder(NetworkManager::OrderRequestType::sendToPrint);
     leaveAndAnswer();
     EXPECT_TRUE(storedNames(Folder::outbox).empty());
@@ -681,7 +681,7 @@ TEST_F(SendTest, SaveAsOverAnExistingNameAsksFirst)
     EXPECT_EQ(OrderDiskManager::shared().load<SaveBrochuresOrder>("Bar.vdo", Folder::draft), before);
     EXPECT_TRUE(requestsTo("saveOrderURL").empty());
     // Not kept, yet named: the next send carries the name.
-    EXPECT_EQ(draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, false)->filename, "Bar");
+    EXPECT_EQ(draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, false, BrochureType::beer)->filename, "Bar");
 
     run("tap saveOrderButton");
     run("alert-type Bar");
@@ -720,7 +720,7 @@ TEST_F(SendTest, AFullDiskIsToldAsTheCause)
 TEST_F(SendTest, ANumberTheDiskRefusesIsToldAndTheDraftStaysOneOrder)
 {
     openThroughEditor();
-    std::optional<SaveBrochuresOrder> kept = draft()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false);
+    std::optional<SaveBrochuresOrder> kept = draft()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false, BrochureType::beer);
     ASSERT_TRUE(kept);
     kept->filename = "Lleno";
     kept->orderIdentifier.reset();

@@ -118,7 +118,7 @@ TEST_F(AttributeTest, AStyleWithoutAttributesLeavesTheValuesAndTheHiddenTable)
     run("carousel detailedCarousel 0");
     EXPECT_TRUE(screen.attributeTableStackView->isHidden());
     EXPECT_EQ(values(*draft()).size(), 1u);
-    EXPECT_EQ(draft()->selectedStyleIdentifier, 23);
+    EXPECT_EQ(beerChoices().style, 23);
 }
 
 // Settling on a digital style compares with the stored digital style, so the printed style's
@@ -148,7 +148,7 @@ TEST_F(AttributeTest, PrintedAndDigitalStylesKeepTheirOwnValues)
 // which starts them, so that what the user types there is kept.
 TEST_F(AttributeTest, AStoredStyleWithoutValuesGetsThemWhenItSettles)
 {
-    draft()->selectedStyleIdentifier = 21;
+    beerChoices().style = 21;
     draft()->valuesMenuStyleAttributes = std::vector<Value>{{65, 22, "Hola", std::nullopt}};
     draft()->selectedStyleDigitalIdentifier = 22;
     auto& screen = open();
@@ -169,16 +169,16 @@ TEST_F(AttributeTest, AnOnlyStyleShowsItsTableWithoutASettleAndKeepsItsCoverBran
     auto& screen = open();
     ASSERT_EQ(styleIds(screen), std::vector<std::int64_t>{21});
     EXPECT_FALSE(screen.attributeTableStackView->isHidden());
-    EXPECT_EQ(draft()->selectedStyleIdentifier, 21);
+    EXPECT_EQ(beerChoices().style, 21);
     ASSERT_EQ(values(*draft()).size(), 4u);
     run("type inputTextField@0.0 Bar Pepe\n");
-    draft()->selectedLogoIdentifiers = BrochureIntermediateData::LogoIdentifiers{51, 52, 51, 1, 2, 3};
+    beerChoices().logos = BrochureIntermediateData::LogoIdentifiers{51, 52, 51, 1, 2, 3};
 
     // Shown again, it keeps what was typed and its cover brands.
     open();
     EXPECT_TRUE(shows("TextField inputTextField «Bar Pepe»"));
     EXPECT_EQ(std::get<2>(values(*draft())[0]), "Bar Pepe");
-    EXPECT_TRUE(draft()->selectedLogoIdentifiers.has_value());
+    EXPECT_TRUE(beerChoices().logos.has_value());
 }
 
 TEST_F(AttributeTest, TextBeingTypedIsStoredWhenTheContainerAsksForTheCopy)

@@ -23,10 +23,10 @@ TEST_F(StyleTest, CoverBrandsOfferTheStylesLogosByPositionAndReachTheDraftOnTheC
     run("pick firstBrandPicker 0");
     run("pick secondBrandPicker 1");
     run("pick thirdBrandPicker 0");
-    EXPECT_FALSE(draft()->selectedLogoIdentifiers.has_value()) << "choosing writes nothing";
+    EXPECT_FALSE(beerChoices().logos.has_value()) << "choosing writes nothing";
     screen.saveToDraft();
-    EXPECT_EQ(draft()->selectedStyleIdentifier, 21);
-    EXPECT_EQ(draft()->selectedLogoIdentifiers, (Logos{52, 51, 52, 1, 2, 3}));
+    EXPECT_EQ(beerChoices().style, 21);
+    EXPECT_EQ(beerChoices().logos, (Logos{52, 51, 52, 1, 2, 3}));
 
     // The stored brands come back on the next visit, in sight.
     auto& again = open();
@@ -37,15 +37,15 @@ TEST_F(StyleTest, CoverBrandsOfferTheStylesLogosByPositionAndReachTheDraftOnTheC
     run("carousel detailedCarousel 1");
     EXPECT_FALSE(shows("PickerView firstBrandPicker"));
     again.saveToDraft();
-    EXPECT_EQ(draft()->selectedStyleIdentifier, 23);
-    EXPECT_FALSE(draft()->selectedLogoIdentifiers.has_value());
+    EXPECT_EQ(beerChoices().style, 23);
+    EXPECT_FALSE(beerChoices().logos.has_value());
 }
 
 TEST_F(StyleTest, AStoredBrandTheStyleNoLongerOffersLeavesThePickersAlone)
 {
     chooseBrand(101);
-    draft()->selectedStyleIdentifier = 21;
-    draft()->selectedLogoIdentifiers = Logos{51, 52, 51, 1, 2, 3};
+    beerChoices().style = 21;
+    beerChoices().logos = Logos{51, 52, 51, 1, 2, 3};
     brochures().styles[0].logotypeIdentifiers = {52, 51};
     auto& kept = open();
     EXPECT_EQ(kept.firstBrandPicker->selectedRow(0), 1);
@@ -62,7 +62,7 @@ TEST_F(StyleTest, TypedCountsAcceptWholeNumbersOnlyAndNeedALanguageToBeStored)
 {
     setLanguage();
     draft()->setSelectedSecondPriceType(PriceType::night);
-    draft()->selectedNumberOfBrochures = Counts{40, 7};
+    beerChoices().numberOfBrochures = Counts{40, 7};
     auto& screen = open();
     EXPECT_EQ(screen.numberBrochuresTextField->text(), "40");
     EXPECT_EQ(screen.secondPriceNumberBrochuresTextField->text(), "7");
@@ -78,12 +78,12 @@ TEST_F(StyleTest, TypedCountsAcceptWholeNumbersOnlyAndNeedALanguageToBeStored)
     run("type numberBrochuresTextField 12");
     run("clear secondPriceNumberBrochuresTextField");
     screen.saveToDraft();
-    EXPECT_EQ(draft()->selectedNumberOfBrochures, (Counts{12, std::nullopt}));
+    EXPECT_EQ(beerChoices().numberOfBrochures, (Counts{12, std::nullopt}));
 
     run("type secondPriceNumberBrochuresTextField 3");
     run("clear numberBrochuresTextField");
     screen.saveToDraft();
-    EXPECT_EQ(draft()->selectedNumberOfBrochures, (Counts{0, 3}));
+    EXPECT_EQ(beerChoices().numberOfBrochures, (Counts{0, 3}));
 
     // Without languages the fields show 0 and the copy leaves the counts alone.
     draft()->selectedLanguageIdentifiers.reset();
@@ -91,7 +91,7 @@ TEST_F(StyleTest, TypedCountsAcceptWholeNumbersOnlyAndNeedALanguageToBeStored)
     EXPECT_EQ(withoutLanguage.numberBrochuresTextField->text(), "0");
     run("type numberBrochuresTextField 5");
     withoutLanguage.saveToDraft();
-    EXPECT_EQ(draft()->selectedNumberOfBrochures, (Counts{0, 3}));
+    EXPECT_EQ(beerChoices().numberOfBrochures, (Counts{0, 3}));
 }
 
 TEST_F(StyleTest, WithoutASecondPriceTypeTheSecondCountIsGoneAndNeverStored)
@@ -102,7 +102,7 @@ TEST_F(StyleTest, WithoutASecondPriceTypeTheSecondCountIsGoneAndNeverStored)
     EXPECT_FALSE(shows("secondPriceNumberBrochuresTextField"));
     run("type numberBrochuresTextField 30");
     screen.saveToDraft();
-    EXPECT_EQ(draft()->selectedNumberOfBrochures, (Counts{30, std::nullopt}));
+    EXPECT_EQ(beerChoices().numberOfBrochures, (Counts{30, std::nullopt}));
 
     // A kind that does not print the second price hides its views but keeps them.
     draft()->setSelectedSecondPriceType(PriceType::night);
@@ -111,13 +111,16 @@ TEST_F(StyleTest, WithoutASecondPriceTypeTheSecondCountIsGoneAndNeverStored)
     ASSERT_TRUE(hidden.secondPriceNumberBrochuresTextField);
     EXPECT_FALSE(shows("secondPriceNumberBrochuresTextField"));
 
-    // A kind without a second price shows no count for it and keeps the user's for the next kind.
-    draft()->selectedNumberOfBrochures = Counts{30, 12};
+    // A kind without a second price shows no count for it and stores none; the counts are the
+    // kind's own, so another kind's second count is left alone.
+    beerChoices().numberOfBrochures = Counts{30, 12};
+    draft()->choicesOf(BrochureType::chalkboard).numberOfBrochures = Counts{8, 4};
     brochures().types[0].isSecondBrochuresPriceAllowed = false;
     auto& withoutSecondPrice = open();
     EXPECT_FALSE(withoutSecondPrice.secondPriceNumberBrochuresTextField);
     withoutSecondPrice.saveToDraft();
-    EXPECT_EQ(draft()->selectedNumberOfBrochures, (Counts{30, 12}));
+    EXPECT_EQ(beerChoices().numberOfBrochures, (Counts{30, std::nullopt}));
+    EXPECT_EQ(draft()->choicesOf(BrochureType::chalkboard).numberOfBrochures, (Counts{8, 4}));
 }
 
 TEST_F(StyleTest, CountsPickedFromTheKindsRange)
@@ -125,7 +128,7 @@ TEST_F(StyleTest, CountsPickedFromTheKindsRange)
     setLanguage();
     draft()->setSelectedSecondPriceType(PriceType::night);
     parametersOf(BrochureType::beer).rangeOrderQuantity = {50, 100, 150};
-    draft()->selectedNumberOfBrochures = Counts{100, 150};
+    beerChoices().numberOfBrochures = Counts{100, 150};
     auto& screen = open();
     EXPECT_TRUE(screen.numberBrochuresTextField->isHidden());
     EXPECT_EQ(screen.selectorQuantity1Picker->selectedRow(0), 1);
@@ -134,7 +137,7 @@ TEST_F(StyleTest, CountsPickedFromTheKindsRange)
     run("pick selectorQuantity1Picker 0");
     run("pick selectorQuantity2Picker 2");
     screen.saveToDraft();
-    EXPECT_EQ(draft()->selectedNumberOfBrochures, (Counts{50, 150}));
+    EXPECT_EQ(beerChoices().numberOfBrochures, (Counts{50, 150}));
 }
 
 TEST_F(StyleTest, CaptionsAndLimitsFollowTheMenuKind)
@@ -228,13 +231,13 @@ TEST_F(StyleTest, WoodenStandsTakeTheirQuantityAndTheBrandFromTheirOwnCarousel)
     EXPECT_EQ(dynamic_cast<BrochureImagePreviewViewController*>(host->presentedViewController())->imageToShow->cacheKey, "qr-56-taco");
     run("tap imageButton");
 
-    // A kind without stands hides the choice and stores none of them.
+    // A kind without stands hides the choice; looked at, it changes none of the material.
     parametersOf(BrochureType::beer).withTaco = false;
     auto& vinylsOnly = open(true);
     EXPECT_FALSE(shows("brandQrTypePicker"));
     EXPECT_FALSE(shows("brandQrQuantityTacoPicker"));
     vinylsOnly.saveToDraft();
-    EXPECT_EQ(draft()->selectedQuantityQrTaco, 0);
+    EXPECT_EQ(draft()->selectedQuantityQrTaco, 8);
 }
 
 TEST_F(StyleTest, EmptyQrListsGiveNoValueAndNoCrash)
@@ -246,8 +249,9 @@ TEST_F(StyleTest, EmptyQrListsGiveNoValueAndNoCrash)
     EXPECT_EQ(screen.brandQrCarousel->numberOfItems(), 0);
     EXPECT_EQ(screen.brandQrCarouselLabel->text(), "");
     screen.saveToDraft();
+    // Untouched, the screen writes none of the material it shows.
     EXPECT_EQ(draft()->selectedQuantityQr, std::nullopt);
-    EXPECT_EQ(draft()->selectedQuantityQrCircular, 1);
+    EXPECT_EQ(draft()->selectedQuantityQrCircular, std::nullopt);
     EXPECT_EQ(draft()->selectedBrandQrIdentifier, 57);
     run("tap zoomStyleQrButton");
     auto* preview = dynamic_cast<BrochureImagePreviewViewController*>(host->presentedViewController());

@@ -103,21 +103,21 @@ TEST_F(StyleTest, TheBannerShowsOnRequestOnlyWhenAStyleIsPreferredAndClosesForGo
 
 TEST_F(StyleTest, SettlingStoresTheStyleAndDropsTheCoverBrandsShowingTheStoredStyleStoresNothing)
 {
-    draft()->selectedStyleIdentifier = 21;
-    draft()->selectedLogoIdentifiers = BrochureIntermediateData::LogoIdentifiers{51, 52, 51, 1, 2, 3};
+    beerChoices().style = 21;
+    beerChoices().logos = BrochureIntermediateData::LogoIdentifiers{51, 52, 51, 1, 2, 3};
     auto& screen = open();
     EXPECT_EQ(screen.detailedCarousel->currentItemIndex(), 1);
-    EXPECT_TRUE(draft()->selectedLogoIdentifiers.has_value());
+    EXPECT_TRUE(beerChoices().logos.has_value());
 
     run("carousel detailedCarousel 0");
-    EXPECT_EQ(draft()->selectedStyleIdentifier, 23);
-    EXPECT_FALSE(draft()->selectedLogoIdentifiers.has_value());
+    EXPECT_EQ(beerChoices().style, 23);
+    EXPECT_FALSE(beerChoices().logos.has_value());
 
     // The digital section stores the digital style and leaves the printed one alone.
     auto& digital = open(true);
     run("carousel detailedCarousel 1");
     EXPECT_EQ(draft()->selectedStyleDigitalIdentifier, 26);
-    EXPECT_EQ(draft()->selectedStyleIdentifier, 23);
+    EXPECT_EQ(beerChoices().style, 23);
     draft()->selectedStyleDigitalIdentifier = 22;
     digital.saveToDraft();
     EXPECT_EQ(draft()->selectedStyleDigitalIdentifier, 26);
@@ -125,18 +125,18 @@ TEST_F(StyleTest, SettlingStoresTheStyleAndDropsTheCoverBrandsShowingTheStoredSt
 
 TEST_F(StyleTest, AStoredStyleTheCatalogueDropsOpensOnTheFirstAndStaysUntilACopy)
 {
-    draft()->selectedStyleIdentifier = 77;
+    beerChoices().style = 77;
     auto& screen = open();
     EXPECT_EQ(screen.detailedCarousel->currentItemIndex(), 0);
-    EXPECT_EQ(draft()->selectedStyleIdentifier, 77);
+    EXPECT_EQ(beerChoices().style, 77);
     screen.saveToDraft();
-    EXPECT_EQ(draft()->selectedStyleIdentifier, 23);
+    EXPECT_EQ(beerChoices().style, 23);
 }
 
 TEST_F(StyleTest, AKindWithoutStylesHasNoCurrentStyleAndNothingBreaks)
 {
     AppSingleton::shared().actualSection = SectionIdentifier(SectionIdentifier::Brochure{BrochureType::wineA4});
-    draft()->selectedStyleIdentifier = 21;
+    draft()->choicesOf(BrochureType::wineA4).style = 21;
     auto& screen = open();
     EXPECT_EQ(screen.detailedCarousel->currentItemIndex(), -1);
     EXPECT_TRUE(shows("Carousel detailedCarousel «vacío»"));
@@ -147,7 +147,7 @@ TEST_F(StyleTest, AKindWithoutStylesHasNoCurrentStyleAndNothingBreaks)
     EXPECT_FALSE(preview->imageToShow.has_value());
     run("tap imageButton");
     screen.saveToDraft();
-    EXPECT_EQ(draft()->selectedStyleIdentifier, 21);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::wineA4).style, 21);
     EXPECT_TRUE(screen.logosOfCurrentStyle().empty());
     EXPECT_TRUE(screen.attributesOfCurrentStyle().empty());
 }

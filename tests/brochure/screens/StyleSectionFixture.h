@@ -94,6 +94,9 @@ protected:
         beer.maximumOrderQuantity = 200;
         beer.printSecondPrice = true;
         beer.withTaco = true;
+        // Both switches offered: else the online section stays veiled and paper is forced on.
+        beer.allowSelectDigitalBrochure = true;
+        beer.allowNotSelectPaperBrouchure = true;
         auto& validations = AppSingleton::shared().applicationInformation->validations;
         validations.lstMenuQrTableQuantity = {5, 10, 25};
         validations.lstMenuQrDoorQuantity = {1, 2};
@@ -117,6 +120,9 @@ protected:
             ids.push_back(style.id);
         return ids;
     }
+
+    // The open section's kind: its printed style, cover brands and counts are its own.
+    BrochureIntermediateData::KindChoices& beerChoices() { return draft()->choicesOf(BrochureType::beer); }
 
     void chooseBrand(std::int64_t productId) { draft()->selectedBrands[productId] = {}; }
     void setLanguage() { draft()->selectedLanguageIdentifiers = BrochureIntermediateData::LanguageIdentifiers{81, std::nullopt}; }

@@ -518,7 +518,7 @@ TEST_F(BrochuresSyncTaskTest, NeverUploadsADraftWhoseUploadIsInFlight)
     // upload, and then goes as an update of the order that upload made.
     draft->fileName = "Beta";
     draft->heldDraftName = "Beta";
-    ASSERT_TRUE(store.overwrite(*draft->makeOrder(NetworkManager::OrderRequestType::saveCloud, false), "Beta.vdo", Folder::draft));
+    ASSERT_TRUE(store.overwrite(*draft->makeOrder(NetworkManager::OrderRequestType::saveCloud, false, *brochure_draft_detail::currentKind()), "Beta.vdo", Folder::draft));
     replyWith("Beta", R"({"order_id":2})");
     syncManager->startBrochureSync();
     ASSERT_TRUE(dispatch::runUntil([&] { return links.hasWaitingUpload({ DraftKind::brochure, "Beta.vdo" }); }));

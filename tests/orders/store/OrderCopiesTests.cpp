@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "brochure/DraftFixture.h"
 #include "brochure/SerializeAutoSave.h"
 #include "orders/store/DeviceHome.h"
@@ -100,7 +101,7 @@ TEST_F(OrderCopiesTest, EveryCopyOfEveryModuleIsGatheredWhicheverModuleWasOpened
     const SectionIdentifier beer = SectionIdentifier::Brochure{BrochureType::beer};
     const auto storedMenu = [&](OrderDiskManager& store, Folder folder) {
         open(beer, ApplicationType::orderBeer);
-        const std::optional<SaveBrochuresOrder> menu = beerMenu()->makeOrder(RequestType::saveCloud, false);
+        const std::optional<SaveBrochuresOrder> menu = beerMenu()->makeOrder(RequestType::saveCloud, false, *brochure_draft_detail::currentKind());
         EXPECT_TRUE(store.saveNew("Carta", *menu, folder));
         return Copy{*orderKeyOf(*menu), orderDigestOf(documentToPrint(*menu))};
     };
@@ -129,7 +130,7 @@ TEST_F(OrderCopiesTest, EveryCopyOfEveryModuleIsGatheredWhicheverModuleWasOpened
                 open(beer, ApplicationType::orderBeer);
                 BrochureIntermediateData::setShared(beerMenu());
                 EXPECT_TRUE(saveAutosaveDraft());
-                const std::optional<SaveBrochuresOrder> sent = BrochureIntermediateData::shared()->makeOrder(RequestType::sendToPrint, true);
+                const std::optional<SaveBrochuresOrder> sent = BrochureIntermediateData::shared()->makeOrder(RequestType::sendToPrint, true, *brochure_draft_detail::currentKind());
                 BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
                 return Copy{*orderKeyOf(*sent), orderDigestOf(*sent)};
             }},
@@ -137,7 +138,7 @@ TEST_F(OrderCopiesTest, EveryCopyOfEveryModuleIsGatheredWhicheverModuleWasOpened
             [&](OrderDiskManager&) {
                 open(beer, ApplicationType::orderBeer);
                 BrochureIntermediateData::setShared(beerMenu());
-                const std::optional<SaveBrochuresOrder> sent = BrochureIntermediateData::shared()->makeOrder(RequestType::sendToPrint, true);
+                const std::optional<SaveBrochuresOrder> sent = BrochureIntermediateData::shared()->makeOrder(RequestType::sendToPrint, true, *brochure_draft_detail::currentKind());
                 BrochureIntermediateData::shared()->orderIdentity.setKind(*orderKindOf(*sent));
                 return Copy{*orderKeyOf(*sent), orderDigestOf(*sent)};
             }},

@@ -21,7 +21,7 @@ protected:
         auto draft = BrochureIntermediateData::shared();
         draft->fileName = fileName;
         draft->heldDraftName = fileName;
-        auto order = draft->makeOrder(RequestType::saveCloud, false);
+        auto order = draft->makeOrder(RequestType::saveCloud, false, *brochure_draft_detail::currentKind());
         EXPECT_TRUE(order && store.saveNew(fileName, *order, Folder::draft));
         return draft;
     }
@@ -31,7 +31,7 @@ protected:
     {
         draft.customerInformation = Customer {};
         draft.customerInformation->contact = "segunda versión";
-        auto second = draft.makeOrder(RequestType::saveCloud, false);
+        auto second = draft.makeOrder(RequestType::saveCloud, false, *brochure_draft_detail::currentKind());
         ASSERT_TRUE(second && store.overwrite(*second, fileName + ".vdo", Folder::draft));
     }
 

@@ -17,6 +17,7 @@
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
+#include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "brochure/document/SaveBrochuresOrder.h"
 #include "network/AuthManager.h"
 #include "orders/store/DeviceHome.h"
@@ -104,7 +105,12 @@ protected:
         // The editor follows the numbers of its draft, and a save-and-sync takes the menu from it.
         BrochureIntermediateData::followNumbersOf(links);
         syncManager->setEditorOrder(
-            [] { return BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false); });
+            []() -> std::optional<SaveBrochuresOrder> {
+                const auto kind = brochure_draft_detail::currentKind();
+                if (!kind)
+                    return std::nullopt;
+                return BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false, *kind);
+            });
 
         // One request first: the server only stops cleanly once it is listening.
         httplib::Client(server.baseURL()).Get("/ready");
