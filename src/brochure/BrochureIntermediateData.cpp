@@ -513,6 +513,8 @@ BrochureIntermediateData::KindShown BrochureIntermediateData::shownAs(BrochureTy
     KindShown shown;
     shown.languages = languagesAs(kind);
     shown.secondPriceType = secondPriceTypeAs(kind);
+    if (!shown.secondPriceType)
+        shown.unsentSecondPriceType = selectedSecondPriceIdentifier;
     shown.style = validSelectedStyleIdentifier(kind);
     shown.logos = validSelectedLogoIdentifiers(kind);
     if (selectedLanguageIdentifiers)

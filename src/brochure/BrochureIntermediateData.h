@@ -109,6 +109,9 @@ public:
     struct KindShown {
         std::optional<LanguageIdentifiers> languages;
         std::optional<PriceType> secondPriceType;
+        // The user's second price type where the kind sends none: its prices are neither sent nor
+        // judged.
+        std::optional<PriceType> unsentSecondPriceType;
         std::optional<std::int64_t> style;
         std::optional<LogoIdentifiers> logos;
         std::optional<NumberOfBrochures> numberOfBrochures;

@@ -155,6 +155,7 @@ SaveBrochuresOrder BrochureIntermediateData::autosaveAs(BrochureType kind) const
     KindShown own = shownAs(kind);
     own.languages = validSelectedLanguages();
     own.secondPriceType = selectedSecondPriceType();
+    own.unsentSecondPriceType.reset();
     own.styleDigital = validSelectedStyleDigitalIdentifier();
     own.orderSheet = validSelectedOrderSheetIdentifier();
     own.formatVisualize = validSelectedFormatVisualizeId();
@@ -199,8 +200,7 @@ SaveBrochuresOrder BrochureIntermediateData::orderDocument(RequestType requestTy
     const auto* type = catalogueType(kind);
     const auto& languages = shown.languages;
     const auto secondType = shown.secondPriceType;
-    // A kind without a second price sends none of the user's second prices.
-    const auto unsentPriceType = usersOwn || secondType ? std::nullopt : selectedSecondPriceIdentifier;
+    const auto unsentPriceType = shown.unsentSecondPriceType;
 
     std::int64_t mainCount = 0;
     std::optional<std::int64_t> secondaryCount = 0;

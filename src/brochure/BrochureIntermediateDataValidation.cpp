@@ -89,7 +89,7 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
     // second prices.
     const KindShown shown = shownAs(kind);
     const auto secondType = shown.secondPriceType;
-    const auto unsentPriceType = secondType ? std::nullopt : selectedSecondPriceIdentifier;
+    const auto unsentPriceType = shown.unsentSecondPriceType;
 
     if (!shown.paper && !shown.digital)
         messages.push_back("Ha de seleccionar un formato de generación de la Carta (Impresa, Vídeo, Online)");

@@ -200,12 +200,8 @@ void BrochurePriceSetterViewController::viewWillAppear(bool animated)
     FormKeyboardViewController::viewWillAppear(animated);
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     const auto kind = brochure_draft_detail::currentKind();
-    if (kind) {
-        const Brochures::Type* type = brochure_draft_detail::currentType();
-        const auto draftType = draft->selectedSecondPriceType();
-        if (type && type->isSecondBrochuresPriceAllowed && draftType)
-            secondPriceType = draftType;
-    }
+    if (const auto second = kind ? draft->secondPriceTypeAs(*kind) : std::nullopt)
+        secondPriceType = second;
     orderBySecondaryPVPButton->setHidden(!draft->selectedSecondPriceType());
     rebuildPriceRows();
     loadHighlightableProducts(true);

@@ -265,8 +265,7 @@ void BrochureStyleSelectorViewController::updateBrochureCountLabels(BrochureType
     } else {
         numberOfBrochuresStackView->setHidden(true);
     }
-    const bool hasSecond = infoBrochureType && infoBrochureType->isSecondBrochuresPriceAllowed
-        && draft()->selectedSecondPriceType().has_value();
+    const bool hasSecond = draft()->secondPriceTypeAs(kind).has_value();
     showSecondPriceViews(hasSecond, parameters.printSecondPrice);
 
     std::string noun = "cartas";
@@ -428,8 +427,7 @@ void BrochureStyleSelectorViewController::savePrintedExtrasToDraft()
     const std::int64_t main = range.empty() ? wholeNumber(numberBrochuresTextField->text()).value_or(0)
                                             : at(range, selectorQuantity1Picker->selectedRow(0)).value_or(0);
     std::optional<std::int64_t> secondCount;
-    const bool hasSecond = infoBrochureType && infoBrochureType->isSecondBrochuresPriceAllowed;
-    if (hasSecond && order->selectedSecondPriceType()) {
+    if (order->secondPriceTypeAs(*kind)) {
         if (!range.empty()) {
             if (auto* picker = selectorQuantity2Picker.get())
                 secondCount = at(range, picker->selectedRow(0));
