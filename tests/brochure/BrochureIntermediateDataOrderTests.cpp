@@ -1,6 +1,8 @@
 #include "DraftFixture.h"
 
+#include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "common/JSONCoders.h"
+#include "orders/sendstates/OrderSendStates.h"
 
 using draft_fixture::DraftTest;
 using draft_fixture::parametersOf;
@@ -525,4 +527,40 @@ TEST_F(DraftTest, WithoutACatalogueNothingCatalogueBasedIsKeptAndNothingBreaks)
     ASSERT_TRUE(rebuilt);
     EXPECT_TRUE(rebuilt->menu.beerBrands.empty());
     EXPECT_EQ(draft.problemsAs(BrochureType::beverage), std::vector<std::string> {"No se ha conseguido validar el tipo de carta."});
+}
+
+// The record holds an order as its kind sends it: two chalkboards that differ only in what a
+// chalkboard neither shows nor prints are one order; a beer menu's layout is its own.
+TEST_F(DraftTest, AnOrderIsHeldAsItsKindSendsIt)
+{
+    SaveBrochuresOrder sent;
+    sent.menu.orderType = BrochureType::chalkboard;
+    sent.menu.language1Id = 1;
+    sent.menu.orientation = 50;
+    sent.includeDigitalBrochure = sent.printDigitalBrochure = false;
+    sent.includePaperBrochure = true;
+    sent.orderLines = {{PriceType::main, 2}};
+    SaveBrochuresOrder carried = sent;
+    carried.menu.language2Id = 1;
+    carried.menu.formatVisualizeId = 1;
+    carried.menu.wineFormatVisualizeId = 3;
+    carried.menu.orderSheetIdentifier = 41;
+    carried.menu.styleDigital = 22;
+    carried.menu.brandQrTableQuantity = 5;
+    carried.menu.showQrOtherMenu = true;
+    carried.includeDigitalBrochure = true;
+    carried.orderLines.push_back({PriceType::night, 25});
+    SaveBrochuresOrder beer = sent;
+    beer.menu.orderType = BrochureType::beer;
+    beer.menu.orientation.reset();
+    parametersOf(BrochureType::beer).withMenuFormat = true;
+    parametersOf(BrochureType::chalkboard).allowSelectDigitalBrochure = false;
+    SaveBrochuresOrder otherLayout = beer;
+    otherLayout.menu.formatVisualizeId = 2;
+
+    EXPECT_NE(orderDigestOf(carried), orderDigestOf(sent)) << "without the catalogue's kinds, as written";
+    readDrinkMenuKindsFrom([] { return brochure_draft_detail::brochures(); });
+    EXPECT_EQ(orderDigestOf(carried), orderDigestOf(sent));
+    EXPECT_NE(orderDigestOf(otherLayout), orderDigestOf(beer));
+    readDrinkMenuKindsFrom({});
 }

@@ -1,9 +1,11 @@
 #include "brochure/document/SaveBrochuresOrder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
 #include "common/JSONCoders.h"
+#include "models/Brochures.h"
 #include "network/OrderRequestTypeCoder.h"
 #include "platform/json/JsonCoding.h"
 
@@ -240,10 +242,86 @@ OrderedBar orderedBarOf(const SaveBrochuresOrder& order)
     return orderedBarOf(order.menu.customer);
 }
 
+namespace {
+
+std::function<const Brochures*()>& drinkMenuKinds()
+{
+    static auto* source = new std::function<const Brochures*()>;
+    return *source;
+}
+
+// The order as a menu of its kind sends it: what the kind neither shows nor prints as a new draft of
+// that kind has it, so that two orders of one kind that differ only there are one order.
+void narrowToItsKind(SaveBrochuresOrder& order, const Brochures& catalogue)
+{
+    Menu& menu = order.menu;
+    const auto type = std::find_if(catalogue.types.begin(), catalogue.types.end(),
+        [&](const Brochures::Type& each) { return each.id == menu.orderType; });
+    if (type == catalogue.types.end())
+        return;
+    const Brochures::Type::Parameters parameters = type->parameters.value_or(Brochures::Type::Parameters {});
+    if (!parameters.multiLanguage || menu.language2Id == menu.language1Id)
+        menu.language2Id.reset();
+    if (!parameters.allowOrderSheet)
+        menu.orderSheetIdentifier.reset();
+    if (!parameters.withMenuFormat)
+        menu.formatVisualizeId.reset();
+    if (!parameters.withMenuFormatWine)
+        menu.wineFormatVisualizeId.reset();
+    if (menu.orderType != BrochureType::chalkboard)
+        menu.orientation.reset();
+    if (menu.orderType != BrochureType::mantel)
+        menu.showQrOtherMenu = false;
+    if (parameters.requiredPriceBeer)
+        menu.withoutPriceBeer = false;
+    if (!parameters.isHighlightable)
+        menu.highlightedProductIdentifier.reset();
+    if (!parameters.allowSelectDigitalBrochure)
+        order.includeDigitalBrochure = order.printDigitalBrochure = false;
+    if (!parameters.allowSelectDigitalBrochure || !parameters.allowNotSelectPaperBrouchure)
+        order.includePaperBrochure = true;
+    if (!order.includeDigitalBrochure)
+        menu.styleDigital.reset();
+    if (!order.includeDigitalBrochure || !order.printDigitalBrochure) {
+        menu.brandQrId.reset();
+        menu.brandQrTableQuantity.reset();
+        menu.brandQrCircleQuantity.reset();
+        menu.brandQrTacoQuantity.reset();
+    }
+    if (menu.orderType != BrochureType::beverage && menu.orderType != BrochureType::menu)
+        menu.otherDrinks.reset();
+    if (!type->isSecondBrochuresPriceAllowed) {
+        std::erase_if(order.orderLines, [](const Order::OrderLine& line) { return line.priceIdentifier != PriceType::main; });
+        for (Menu::BeerBrand& brand : menu.beerBrands) {
+            for (Menu::BeerBrand::Beer& beer : brand.beers)
+                std::erase_if(beer.prices, [](const auto& price) { return price.id != rawValue(PriceType::main); });
+        }
+        if (menu.otherDrinks) {
+            for (Menu::OtherDrinkCategory& category : *menu.otherDrinks) {
+                for (auto& drink : category.elements)
+                    std::erase_if(drink.prices, [](const auto& price) { return price.identifier != PriceType::main; });
+            }
+        }
+    }
+    if (menu.menuStyleAttributes)
+        std::erase_if(*menu.menuStyleAttributes, [&](const Menu::MenuStyleAttribute& attribute) {
+            return attribute.menuStyleId != menu.style && attribute.menuStyleId != menu.styleDigital;
+        });
+}
+
+}
+
+void readDrinkMenuKindsFrom(std::function<const Brochures*()> catalogue)
+{
+    drinkMenuKinds() = std::move(catalogue);
+}
+
 // The drink-menu order as the server reads it, field by field:
 //
 // | field                                        | form           | why                                                  |
 // |----------------------------------------------|----------------|------------------------------------------------------|
+// | what the order's kind neither shows nor prints | as the kind    | a kind is known by what it sends: another kind's     |
+// | (narrowToItsKind, once the kinds are known)  | sends it       | language, layout, switch or price is not this order's |
 // | "save"                                       | left out       | what the request asks (print, preview, keep)         |
 // | "order_copy", "id"                           | left out       | the server's numbers: of the order copied, of this   |
 // | "name_archive_tablet"                        | left out       | the name of the file on the device                   |
@@ -283,6 +361,10 @@ OrderedBar orderedBarOf(const SaveBrochuresOrder& order)
 SaveBrochuresOrder OrderContent<SaveBrochuresOrder>::canonical(SaveBrochuresOrder order)
 {
     using namespace orderContent;
+    if (const auto& kinds = drinkMenuKinds()) {
+        if (const Brochures* catalogue = kinds())
+            narrowToItsKind(order, *catalogue);
+    }
     order.save = NetworkManager::OrderRequestType::sendToPrint;
     order.sourceIdentifier.reset();
     order.orderIdentifier.reset();

@@ -8,6 +8,7 @@
 // true, and a missing or null "printed_myself" as false. `syncState` lives only in memory, and
 // `deviceOnly` and `editorOnly` only on the device.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -157,6 +158,12 @@ std::optional<BrochureType> brochureTypeOfOrderKind(const std::optional<OrderKin
 
 // What a drink-menu order holds (models/OrderContent.h); its table is beside the definition.
 template <> struct OrderContent<SaveBrochuresOrder> { static SaveBrochuresOrder canonical(SaveBrochuresOrder order); };
+
+struct Brochures;
+// Where the kinds of drink menu are read, so that an order is held as its own kind sends it: the
+// catalogue, once there is one (nothing without: an order is then read as it is written). Read on
+// the main thread, as the record of sends is.
+void readDrinkMenuKindsFrom(std::function<const Brochures*()> catalogue);
 
 // The document reads and writes through its own coder (the Boolean "save" fallback and the
 // defaulted print flags); the nested records through their key tables.
