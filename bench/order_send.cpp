@@ -53,7 +53,7 @@ const fs::path& placedRecord()
             if (states.beginSend(key, id, time, holding, OrderedBar{std::to_string(200000 + number), "Bar"})
                 || states.settleSend(key, id, time, SendEnd::placed))
                 throw std::runtime_error("the record of sends refused a send");
-            states.successShown(key, id, {holding});
+            states.successShown(key, id, OrderContent<SaveBrochuresOrder>::digestForm, {holding});
         }
         return home / "Documents" / "orderSendStates";
     }();

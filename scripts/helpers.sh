@@ -78,6 +78,42 @@ run_build_showing_progress() {
   wait "$!"
 }
 
+# One build at a time in a build folder, since two builds in one folder undo each other's work (each
+# rebuilds what the other wrote). hold_build_folder NAME FOLDER COMMAND... takes the folder's lock
+# (flock on a file in it) for this script and the build it starts; while another run holds it, it
+# says which (its process id and COMMAND, as that run gave them) and waits. NAME begins what it says.
+# The lock goes with the last process that holds its file open, this script or a build it left
+# running, however either ends: none outlives them. release_build_folder lets it go. What may leave
+# something running after the build (the application, the tests) runs without it, so that no such
+# process keeps the folder.
+build_folder_lock=
+hold_build_folder() {
+  local name=$1 folder=$2
+  mkdir -p "$folder"
+  local file=$folder/build.lock holder pid command
+  exec {build_folder_lock}>>"$file"
+  if ! flock -n "$build_folder_lock"; then
+    # The holder's process id and command, as it wrote them once it held the lock.
+    holder=$(head -n 1 "$file" 2>/dev/null) || holder=
+    pid=${holder%% *} command=${holder#* }
+    if [[ ! $pid =~ ^[0-9]+$ ]]; then
+      holder="otra ejecución"
+    elif [[ -d /proc/$pid ]]; then
+      holder="otra ejecución (proceso $pid: $command)"
+    else
+      holder="la compilación que dejó en marcha otra ejecución, ya terminada (proceso $pid: $command)"
+    fi
+    echo "$name: la carpeta de compilación $folder está en uso por $holder; se espera a que termine…" >&2
+    flock "$build_folder_lock"
+    echo "$name: la carpeta de compilación $folder ya está libre; se sigue" >&2
+  fi
+  printf '%s %s\n' "$$" "${*:3}" >"$file"
+}
+release_build_folder() {
+  [[ -z $build_folder_lock ]] || exec {build_folder_lock}>&-
+  build_folder_lock=
+}
+
 # Stops a process this script started, by its id, and reaps it.
 stop_process() {
   [[ -n ${1:-} ]] || return 0

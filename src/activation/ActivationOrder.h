@@ -69,4 +69,8 @@ template <> struct json::Codable<ActivationOrder::ActivationInfo> { static void 
 template <> struct json::Codable<ActivationOrder> { static void describe(json::Table<ActivationOrder>& table); };
 
 // What an activation request holds (models/OrderContent.h); its table is beside the definition.
-template <> struct OrderContent<ActivationOrder> { static ActivationOrder canonical(ActivationOrder order); };
+// Read the same since digests first named their form.
+template <> struct OrderContent<ActivationOrder> {
+    static constexpr OrderDigestForm digestForm{.current = 4, .sameSince = 2};
+    static ActivationOrder canonical(ActivationOrder order);
+};

@@ -14,16 +14,29 @@
 
 #include "platform/json/Json.h"
 
+// The form a kind's digests are written in ("4/<size>:<hash>"), and the earliest form whose reading
+// of the kind's orders is today's: a digest of any form from `sameSince` to `current` holds what
+// today's holds, one of another form compares with none (the order asks). Each kind keeps its own,
+// so that a change to one kind's canonical form leaves the others' recorded orders as they were.
+// When what a kind's canonical form writes changes, its line becomes {current + 1, current + 1}; a
+// kind never writes one form number for two readings.
+struct OrderDigestForm {
+    int current;
+    int sameSince;
+};
+
 // Specialise for each kind of order, beside its document, with
+//   static constexpr OrderDigestForm digestForm{...};
 //   static Document canonical(Document document);
 // and a table, beside it, of each field kept, normalised or left out, and why.
 template <class Document>
 struct OrderContent;
 
-// A kind whose canonical form is declared; orderDigestOf takes no other.
+// A kind whose canonical form and digest form are declared; orderDigestOf takes no other.
 template <class Document>
 concept DeclaresOrderContent = requires(const Document& document) {
     { OrderContent<Document>::canonical(document) } -> std::same_as<Document>;
+    { OrderContent<Document>::digestForm } -> std::convertible_to<OrderDigestForm>;
 };
 
 namespace orderContent {

@@ -55,5 +55,9 @@ template <> struct json::Codable<PromotionOrder::Attribute> { static void descri
 template <> struct json::Codable<PromotionOrder::Customer> { static void describe(json::Table<PromotionOrder::Customer>& table); };
 template <> struct json::Codable<PromotionOrder> { static void describe(json::Table<PromotionOrder>& table); };
 
-// What a poster order holds (models/OrderContent.h); its table is beside the definition.
-template <> struct OrderContent<PromotionOrder> { static PromotionOrder canonical(PromotionOrder order); };
+// What a poster order holds (models/OrderContent.h); its table is beside the definition. Form 3:
+// an e-mail address's domain read without case.
+template <> struct OrderContent<PromotionOrder> {
+    static constexpr OrderDigestForm digestForm{.current = 4, .sameSince = 3};
+    static PromotionOrder canonical(PromotionOrder order);
+};

@@ -83,7 +83,11 @@ public:
 };
 
 // What a selling sheet holds as an order (models/OrderContent.h); its table is beside the definition.
-template <> struct OrderContent<SellingSheetOrder> { static SellingSheetOrder canonical(SellingSheetOrder sheet); };
+// Read the same since digests first named their form.
+template <> struct OrderContent<SellingSheetOrder> {
+    static constexpr OrderDigestForm digestForm{.current = 4, .sameSince = 2};
+    static SellingSheetOrder canonical(SellingSheetOrder sheet);
+};
 
 template <>
 struct StoredOrderKind<SellingSheetOrder> {

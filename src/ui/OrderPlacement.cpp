@@ -213,6 +213,7 @@ void addOrderCopies(const std::string& name, OrderCopies copies)
 struct PlacingSend::Send {
     OrderKey key;
     PlacedOrderKind kind = PlacedOrderKind::drinkMenu;
+    OrderDigestForm form{};   // the form the order's kind digests in
     SendId id = makeSendId();
     json::Date time = json::Date::fromTimePoint(std::chrono::system_clock::now());
     bool ended = false;
@@ -272,7 +273,7 @@ void PlacingSend::showSuccess(ui::ViewController& screen, std::optional<std::str
         std::move(destructiveButtonTitle), {}, std::move(tap));
     // A success no alert could tell was not seen: the order stays one that asks.
     if (shown && send_)
-        OrderSendStates::shared().successShown(send_->key, send_->id, copiesOf(send_->key, {}));
+        OrderSendStates::shared().successShown(send_->key, send_->id, send_->form, copiesOf(send_->key, {}));
 }
 
 void PlacingSend::showSuccess(const CopiesRead& storedCopies, ui::ViewController& screen, std::optional<std::string> title,
@@ -280,7 +281,7 @@ void PlacingSend::showSuccess(const CopiesRead& storedCopies, ui::ViewController
 {
     const auto shown = ui::AlertPresenter::show(screen, std::move(title), std::move(message), std::move(cancelButtonTitle), std::nullopt, {}, {});
     if (shown && send_)
-        OrderSendStates::shared().successShown(send_->key, send_->id, copiesOf(send_->key, storedCopies));
+        OrderSendStates::shared().successShown(send_->key, send_->id, send_->form, copiesOf(send_->key, storedCopies));
 }
 
 FailureCompletion PlacingSend::settling(FailureCompletion failure) const
@@ -311,6 +312,7 @@ struct PlacingStep {
         auto send = std::make_shared<PlacingSend::Send>();
         send->key = order.key;
         send->kind = placing.kind;
+        send->form = placing.form;
         if (std::optional<SendRecordProblem> problem
             = OrderSendStates::shared().beginSend(order.key, send->id, send->time, placing.holding, placing.bar, placing.cloudDraft)) {
             send->ended = true;   // nothing was noted
@@ -340,7 +342,7 @@ void placement_detail::place(ui::ViewController& screen, OrderIdentity& order, P
     // The kind of the document is part of the order's identity, settled with its key.
     order.setKind(placing.orderKind);
     const std::weak_ptr<ui::ViewController> weak = screen.weak_from_this();
-    const OrderSendStates::Reading reading = OrderSendStates::shared().settleOrder(order, placing.holding);
+    const OrderSendStates::Reading reading = OrderSendStates::shared().settleOrder(order, placing.holding, placing.form);
     if (reading.problem) {
         auto [title, message] = refusal(*reading.problem, placing.kind);
         PlacingStep::refuse(weak, title, message);

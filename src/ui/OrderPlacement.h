@@ -91,6 +91,7 @@ struct PlacingOrder {
     PlacedOrderKind kind = PlacedOrderKind::drinkMenu;
     OrderKind orderKind;
     OrderDigest holding;
+    OrderDigestForm form{};   // the form its kind digests in
     std::optional<OrderedBar> bar;
     // The cloud draft whose number the document carries, which the record notes with the send.
     std::optional<std::string> cloudDraft;
@@ -115,6 +116,7 @@ PlacingOrder placingOf(PlacedOrderKind kind, const std::shared_ptr<Document>& se
     static constexpr const char* kindNames[] = {"drink-menu", "textile", "poster", "activation", "selling-sheet"};
     placing.orderKind = orderKindOf(*sent).value_or(kindNames[static_cast<int>(kind)]);
     placing.holding = orderDigestOf(*sent);
+    placing.form = OrderContent<Document>::digestForm;
     if constexpr (requires { orderedBarOf(*sent); })
         placing.bar = orderedBarOf(*sent);
     else

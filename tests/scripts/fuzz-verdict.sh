@@ -15,20 +15,16 @@ fail() {
 }
 
 mkdir "$work/bin"
-cat >"$work/bin/dpkg-query" <<'STAND_IN'
-#!/bin/sh
-printf 'install ok installed'
-STAND_IN
 cat >"$work/bin/cmake" <<'STAND_IN'
 #!/bin/sh
 [ "$1" = --build ] || exit 0
 echo "error de compilación simulado"
 exit 1
 STAND_IN
-chmod +x "$work/bin/dpkg-query" "$work/bin/cmake"
+chmod +x "$work/bin/cmake"
 
 status=0
-PATH="$work/bin:$PATH" VELKO_FUZZ_DIR="$work/fuzz" "$root/scripts/fuzz" 1 url >"$work/out" 2>&1 || status=$?
+PATH="$work/bin:$root/tests/scripts/installed:$PATH" VELKO_FUZZ_DIR="$work/fuzz" "$root/scripts/fuzz" 1 url >"$work/out" 2>&1 || status=$?
 ((status != 0)) || fail "una compilación fallida terminó con estado 0"
 grep -qxF 'error de compilación simulado' "$work/out" || fail "no se mostró la salida de la compilación"
 grep -qxF 'Fuzzing: compilando url (1 de 1)' "$work/out" || fail "no se dijo qué objetivo se compilaba"

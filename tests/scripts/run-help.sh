@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # scripts/run --help answers at once, before any set-up or build (its build folder stays absent),
 # and describes every option that velko --help describes; an option velko would refuse is refused
-# as soon, and every one it takes passes.
-# Usage: run-help.sh VELKO
+# as soon, and every one it takes passes. The server's help (VELKO_SERVER_OPTIONS=--help) and
+# scripts/test --help install and build nothing either: the server's is the built server's, and
+# before the first build the run says there is none yet.
+# Usage: run-help.sh VELKO DEVSERVER
 set -euo pipefail
-velko=$1
+velko=$1 devserver=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
 help=$(VELKO_BUILD_DIR="$work/build" "$root/scripts/run" --help)
 [[ ! -e $work/build ]] || { echo "run-help: scripts/run --help empezó a compilar" >&2; exit 1; }
 options=$("$velko" --help | grep -oE '^  --[a-z-]+')
@@ -34,3 +37,31 @@ grep -qxF 'run: opción desconocida «--bogus»' "$work/err" || { echo "run-help
 done
 refused --offline --home
 grep -qxF 'run: --home necesita un valor' "$work/err" || { echo "run-help: no se dijo que --home necesita un valor" >&2; exit 1; }
+
+# Stand-ins that note that something was installed or built.
+mkdir "$work/bin"
+for program in dpkg-query apt-get cmake ctest; do
+  printf '#!/bin/sh\necho "%s $*" >>"%s/ran"\nexit 1\n' "$program" "$work" >"$work/bin/$program"
+  chmod +x "$work/bin/$program"
+done
+nothing_ran() {
+  [[ ! -e $work/ran ]] || { echo "run-help: $1 instaló o compiló: $(cat "$work/ran")" >&2; exit 1; }
+}
+
+# The server's help: before the first build, the run says that only the built server gives it; once
+# built, it is the built server's. scripts/test's help: at once.
+status=0
+PATH="$work/bin:$PATH" VELKO_BUILD_DIR="$work/build" VELKO_SERVER_OPTIONS=--help "$root/scripts/run" \
+  >"$work/out" 2>"$work/err" </dev/null || status=$?
+nothing_ran "la ayuda del servidor sin compilar"
+[[ $status -eq 1 && ! -e $work/build ]] || { echo "run-help: la ayuda del servidor sin compilar salió con $status" >&2; exit 1; }
+grep -qF "aún no está compilado en $work/build" "$work/err" || { echo "run-help: no se dijo que el servidor no está compilado" >&2; cat "$work/err" >&2; exit 1; }
+mkdir -p "$work/built/tools"
+ln -s "$devserver" "$work/built/tools/devserver"
+PATH="$work/bin:$PATH" VELKO_BUILD_DIR="$work/built" VELKO_SERVER_OPTIONS="--port 5 --help" "$root/scripts/run" >"$work/out" </dev/null
+nothing_ran "la ayuda del servidor compilado"
+cmp -s "$work/out" <("$devserver" --help) || { echo "run-help: no se mostró la ayuda del servidor compilado" >&2; exit 1; }
+
+PATH="$work/bin:$PATH" VELKO_BUILD_DIR="$work/build" "$root/scripts/test" --help >"$work/out" </dev/null
+nothing_ran "scripts/test --help"
+[[ ! -e $work/build ]] && grep -q '^uso: scripts/test' "$work/out" || { echo "run-help: scripts/test --help no dio su ayuda" >&2; exit 1; }

@@ -156,8 +156,12 @@ std::optional<OrderKind> orderKindOf(const SaveBrochuresOrder& order);
 // The kind of drink menu an order of `kind` is; nothing for a kind of order that is no drink menu.
 std::optional<BrochureType> brochureTypeOfOrderKind(const std::optional<OrderKind>& kind);
 
-// What a drink-menu order holds (models/OrderContent.h); its table is beside the definition.
-template <> struct OrderContent<SaveBrochuresOrder> { static SaveBrochuresOrder canonical(SaveBrochuresOrder order); };
+// What a drink-menu order holds (models/OrderContent.h); its table is beside the definition. Form 4:
+// each kind sends what its own screens show.
+template <> struct OrderContent<SaveBrochuresOrder> {
+    static constexpr OrderDigestForm digestForm{.current = 4, .sameSince = 4};
+    static SaveBrochuresOrder canonical(SaveBrochuresOrder order);
+};
 
 struct Brochures;
 // Where the kinds of drink menu are read, so that an order is held as its own kind sends it: the

@@ -1,6 +1,7 @@
 #include "orders/sendstates/OrderSendStates.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iostream>
 
 #include "platform/foundation/DeviceFolders.h"
@@ -255,10 +256,38 @@ void endSend(Entry& entry, const OrderSendStates::InFlight& send, SendEnd end)
 }
 
 // Whether a send of the order that may have placed it held `holding`, ended or in flight.
-bool holds(const Entry& entry, const OrderDigest& holding)
+bool holds(const Entry& entry, const OrderDigest& holding, OrderDigestForm form)
 {
-    return std::ranges::find(entry.held, holding) != entry.held.end()
-        || std::ranges::any_of(entry.inFlight, [&](const OrderSendStates::InFlight& send) { return send.holding == holding; });
+    const auto same = [&](const OrderDigest& digest) { return sameHolding(digest, holding, form); };
+    return std::ranges::any_of(entry.held, same)
+        || std::ranges::any_of(entry.inFlight, [&](const OrderSendStates::InFlight& send) { return same(send.holding); });
+}
+
+// What the order's sends held, or its copies when the user saw its success, was read in a form that
+// read its kind's orders otherwise: whether a copy changed since cannot be told.
+bool heldInEarlierForm(const Entry& entry, OrderDigestForm form)
+{
+    const auto earlier = [form](const OrderDigest& digest) { return ofEarlierForm(digest, form); };
+    return std::ranges::any_of(entry.held, earlier) || std::ranges::any_of(entry.settledCopies, earlier);
+}
+
+// A digest as its form and what follows it ("4/" and "120:9f3a…"); no form for one written before
+// digests named theirs.
+struct WrittenDigest {
+    std::optional<int> form;
+    std::string_view content;
+};
+
+WrittenDigest writtenDigest(std::string_view digest)
+{
+    const std::size_t slash = digest.find('/');
+    if (slash == std::string_view::npos)
+        return {std::nullopt, digest};
+    int form = 0;
+    const auto [end, error] = std::from_chars(digest.data(), digest.data() + slash, form);
+    if (error != std::errc() || end != digest.data() + slash)
+        return {std::nullopt, digest};
+    return {form, digest.substr(slash + 1)};
 }
 
 // The order's latest send that may have placed it was a success the user saw, and none is on its
@@ -374,14 +403,27 @@ SendId makeSendId()
     return foundation::makeUUIDString();
 }
 
-OrderDigest contentDigest(std::string_view content)
+OrderDigest contentDigest(std::string_view content, OrderDigestForm form)
 {
-    return std::string(orderDigestForm) + std::to_string(content.size()) + ":" + foundation::stableHashText(content);
+    return std::to_string(form.current) + "/" + std::to_string(content.size()) + ":" + foundation::stableHashText(content);
 }
 
-bool ofEarlierForm(const OrderDigest& digest)
+bool ofEarlierForm(const OrderDigest& digest, OrderDigestForm form)
 {
-    return !digest.empty() && !digest.starts_with(orderDigestForm);
+    if (digest.empty())
+        return false;
+    const std::optional<int> written = writtenDigest(digest).form;
+    return !written || *written < form.sameSince || *written > form.current;
+}
+
+bool sameHolding(const OrderDigest& stored, const OrderDigest& holding, OrderDigestForm form)
+{
+    if (stored.empty() || holding.empty())
+        return false;
+    if (stored == holding)
+        return true;
+    return !ofEarlierForm(stored, form) && !ofEarlierForm(holding, form)
+        && writtenDigest(stored).content == writtenDigest(holding).content;
 }
 
 std::string SendRecordProblem::cause() const
@@ -563,7 +605,7 @@ OrderSendStates::Reading OrderSendStates::stateOf(const OrderKey& key)
     return {questionOf(found != record.entries.end() ? found->second : entryOfUnknownOrder(record, key), record), std::nullopt};
 }
 
-OrderSendStates::OwnSendsReading OrderSendStates::ownSendsOf(const OrderKey& key)
+OrderSendStates::OwnSendsReading OrderSendStates::ownSendsOf(const OrderKey& key, OrderDigestForm form)
 {
     const std::lock_guard lock(mutex_);
     Loaded loaded = load(path());
@@ -572,14 +614,14 @@ OrderSendStates::OwnSendsReading OrderSendStates::ownSendsOf(const OrderKey& key
     const Record& record = loaded.record;
     const auto found = record.entries.find(key);
     const Entry own = found != record.entries.end() ? found->second : entryOfUnknownOrder(record, key);
-    // Held in an earlier form, whether a send changed what it held cannot be told: any send asks.
-    const bool earlierForm = std::ranges::any_of(own.held, ofEarlierForm) || std::ranges::any_of(own.settledCopies, ofEarlierForm);
+    // Held in a form that read orders otherwise, whether a send changed what it held cannot be told:
+    // any send asks.
     if (successSeen(own))
-        return {earlierForm ? OwnSends::open : OwnSends::settled, std::nullopt};
+        return {heldInEarlierForm(own, form) ? OwnSends::open : OwnSends::settled, std::nullopt};
     return {questionOf(own, record) ? OwnSends::open : OwnSends::none, std::nullopt};
 }
 
-OrderSendStates::Reading OrderSendStates::settleOrder(OrderIdentity& order, const OrderDigest& holding)
+OrderSendStates::Reading OrderSendStates::settleOrder(OrderIdentity& order, const OrderDigest& holding, OrderDigestForm form)
 {
     const std::lock_guard lock(mutex_);
     Loaded loaded = load(path());
@@ -591,11 +633,12 @@ OrderSendStates::Reading OrderSendStates::settleOrder(OrderIdentity& order, cons
     const bool settled = successSeen(own);
     // The order asks of its own sends: one unanswered, or a success the user was not shown; after a
     // success seen, a copy that held this when it came (unchanged since, it is that order), or any
-    // copy when what the order held was read in an earlier form (whether it changed cannot be told).
+    // copy when what the order held was read in a form that read orders otherwise (whether it
+    // changed cannot be told).
     const bool asksOfItsOwn = !settled
         || (!holding.empty()
-            && (std::ranges::find(own.settledCopies, holding) != own.settledCopies.end()
-                || std::ranges::any_of(own.held, ofEarlierForm) || std::ranges::any_of(own.settledCopies, ofEarlierForm)));
+            && (std::ranges::any_of(own.settledCopies, [&](const OrderDigest& copy) { return sameHolding(copy, holding, form); })
+                || heldInEarlierForm(own, form)));
     std::optional<SendState> latest = asksOfItsOwn ? questionOf(own, record) : std::nullopt;
     if (holding.empty())
         return {latest, std::nullopt};
@@ -603,7 +646,7 @@ OrderSendStates::Reading OrderSendStates::settleOrder(OrderIdentity& order, cons
     // latest of them.
     std::int64_t latestSequence = own.sequence;
     for (const auto& [key, entry] : record.entries) {
-        if (!holds(entry, holding))
+        if (!holds(entry, holding, form))
             continue;
         std::optional<SendState> asked = questionOf(entry, record);
         if (asked && (!latest || std::pair(asked->last, entry.sequence) > std::pair(latest->last, latestSequence))) {
@@ -673,7 +716,7 @@ std::optional<SendRecordProblem> OrderSendStates::settleSend(const OrderKey& key
     return loaded.problem;
 }
 
-void OrderSendStates::successShown(const OrderKey& key, const SendId& send, const std::vector<OrderDigest>& copies)
+void OrderSendStates::successShown(const OrderKey& key, const SendId& send, OrderDigestForm form, const std::vector<OrderDigest>& copies)
 {
     const std::lock_guard lock(mutex_);
     if (const auto placed = placedHere_.find(key); placed == placedHere_.end() || placed->second != send)
@@ -685,9 +728,11 @@ void OrderSendStates::successShown(const OrderKey& key, const SendId& send, cons
         return;
     Entry& entry = found->second;
     entry.successShown = true;
-    // Settled now in today's form: what the earlier form held no longer makes every change ask.
-    std::erase_if(entry.held, ofEarlierForm);
-    std::erase_if(entry.settledCopies, ofEarlierForm);
+    // Settled now in today's form: what a form that read orders otherwise held no longer makes every
+    // change ask. What an earlier form that reads them as today's held still compares.
+    const auto earlier = [form](const OrderDigest& digest) { return ofEarlierForm(digest, form); };
+    std::erase_if(entry.held, earlier);
+    std::erase_if(entry.settledCopies, earlier);
     for (const OrderDigest& copy : copies) {
         if (!copy.empty() && std::ranges::find(entry.settledCopies, copy) == entry.settledCopies.end())
             entry.settledCopies.push_back(copy);

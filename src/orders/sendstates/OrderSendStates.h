@@ -44,18 +44,24 @@ SendId makeSendId();
 // What an order holds, as the record compares it: a digest of its document (orderDigestOf). Empty
 // for an order that could not be made into one, which holds nothing to compare.
 using OrderDigest = std::string;
-OrderDigest contentDigest(std::string_view content);
-// Every digest begins with the form it reads orders in; one that does not (or another form) was
-// written by an earlier version, whose reading of the same order differs: it compares with none.
-inline constexpr std::string_view orderDigestForm = "4/";
-bool ofEarlierForm(const OrderDigest& digest);
+// Every digest begins with the form its kind read orders in (`form.current`, "4/"), so that the
+// digests of each kind compare by the kind's own form (OrderDigestForm, models/OrderContent.h).
+OrderDigest contentDigest(std::string_view content, OrderDigestForm form);
+// Whether `stored` holds what `holding`, a digest of its kind's `form` today, holds: the same
+// digest, or one written in an earlier form that read the kind's orders as today's does.
+bool sameHolding(const OrderDigest& stored, const OrderDigest& holding, OrderDigestForm form);
+// Whether `digest` was written in a form that read orders of `form`'s kind otherwise (an earlier
+// one, a later version's, or one from before digests named their form): it compares with none.
+bool ofEarlierForm(const OrderDigest& digest, OrderDigestForm form);
 
 // What a document holds as an order: the canonical form its kind declares beside the document
-// (OrderContent, models/OrderContent.h), digested. The one way every caller digests an order.
+// (OrderContent, models/OrderContent.h), digested in the kind's form. The one way every caller
+// digests an order.
 template <DeclaresOrderContent Document>
 OrderDigest orderDigestOf(const Document& document)
 {
-    return contentDigest(json::encode(OrderContent<Document>::canonical(document)).value_or(std::string()));
+    return contentDigest(json::encode(OrderContent<Document>::canonical(document)).value_or(std::string()),
+        OrderContent<Document>::digestForm);
 }
 
 // How one send ended, or how a send in flight is found after its process stopped.
@@ -221,7 +227,7 @@ public:
     Reading stateOf(const OrderKey& key);
 
     // Where the order's own sends leave a send of it, whatever it holds: what a draft kept under a
-    // name must not be cut from (orders/store/NamedDrafts.h).
+    // name must not be cut from (orders/store/NamedDrafts.h). `form`: its kind's digest form.
     enum class OwnSends {
         none,      // none of them may have placed it
         open,      // one may have, and the user saw no success of it: a send unanswered, on its way,
@@ -232,15 +238,15 @@ public:
         OwnSends sends = OwnSends::none;
         std::optional<SendRecordProblem> problem;   // the record cannot serve: `sends` says nothing
     };
-    OwnSendsReading ownSendsOf(const OrderKey& key);
+    OwnSendsReading ownSendsOf(const OrderKey& key, OrderDigestForm form);
 
-    // The one step before a send to print of `order`, holding `holding`, leaves: by the record alone,
-    // what the user is asked first (the order's own send unanswered, or its success not shown; a
-    // copy that held this when the success the user saw came; then the latest send of any order, of
-    // any key, that may have placed it and held the same) and, when nothing is to be asked and the
-    // user saw the order's success, a new key for it: it holds something else, and is a new order
-    // (see models/OrderKey.h).
-    Reading settleOrder(OrderIdentity& order, const OrderDigest& holding);
+    // The one step before a send to print of `order`, holding `holding` (digested in its kind's
+    // `form`), leaves: by the record alone, what the user is asked first (the order's own send
+    // unanswered, or its success not shown; a copy that held this when the success the user saw
+    // came; then the latest send of any order, of any key, that may have placed it and held the
+    // same) and, when nothing is to be asked and the user saw the order's success, a new key for it:
+    // it holds something else, and is a new order (see models/OrderKey.h).
+    Reading settleOrder(OrderIdentity& order, const OrderDigest& holding, OrderDigestForm form);
 
     // Notes a send of the order, holding `holding` and naming `bar`, as in flight, on the disk,
     // before its request leaves; with a problem the request must not leave, and the order stays as
@@ -258,9 +264,9 @@ public:
 
     // The user was shown the success of `send`, which just placed the order: the order ends, with
     // every copy of it then on the device, each as it holds now (`copies`: what a send of each would
-    // hold). Any of them sent later asks; one changed since is a new order. Nothing unless that send
-    // is the order's latest end in this process, and a success.
-    void successShown(const OrderKey& key, const SendId& send, const std::vector<OrderDigest>& copies = {});
+    // hold, in its kind's `form`). Any of them sent later asks; one changed since is a new order.
+    // Nothing unless that send is the order's latest end in this process, and a success.
+    void successShown(const OrderKey& key, const SendId& send, OrderDigestForm form, const std::vector<OrderDigest>& copies = {});
 
     // An unanswered send that a file without a key recorded in itself: for an order the record does not
     // know, a send that got no answer at `time`.

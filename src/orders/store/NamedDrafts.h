@@ -114,7 +114,7 @@ static_assert([] {
 template <class Document>
 KeptOrderSends sendsOfKeptOrder(const OrderDiskManager& store, const OrderKey& key)
 {
-    const OrderSendStates::OwnSendsReading own = OrderSendStates::shared().ownSendsOf(key);
+    const OrderSendStates::OwnSendsReading own = OrderSendStates::shared().ownSendsOf(key, OrderContent<Document>::digestForm);
     if (own.problem || own.sends == OrderSendStates::OwnSends::open)
         return KeptOrderSends::unanswered;
     using Folder = OrderDiskManager::DirectoryName;

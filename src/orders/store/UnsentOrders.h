@@ -61,7 +61,9 @@ OrderDiskManager::NamedStoreResult keepUnsentDraft(const OrderDiskManager& store
     if (order) {
         if (const std::optional<OrderKind> kind = orderKindOf(*order))
             identity.setKind(*kind);
-        if (const OrderSendStates::Reading settled = OrderSendStates::shared().settleOrder(identity, orderDigestOf(*order)); settled.problem)
+        const OrderSendStates::Reading settled
+            = OrderSendStates::shared().settleOrder(identity, orderDigestOf(*order), OrderContent<Document>::digestForm);
+        if (settled.problem)
             logUnsettledUnsentOrder(settled.problem->cause());
         setOrderIdentity(*order, identity);
     }

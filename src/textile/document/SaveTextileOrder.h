@@ -66,8 +66,12 @@ OrderedBar orderedBarOf(const SaveTextileOrder& order);
 // The textile orders of each section are a kind of order of their own.
 std::optional<OrderKind> orderKindOf(const SaveTextileOrder& order);
 
-// What a textile order holds (models/OrderContent.h); its table is beside the definition.
-template <> struct OrderContent<SaveTextileOrder> { static SaveTextileOrder canonical(SaveTextileOrder order); };
+// What a textile order holds (models/OrderContent.h); its table is beside the definition. Read the
+// same since digests first named their form.
+template <> struct OrderContent<SaveTextileOrder> {
+    static constexpr OrderDigestForm digestForm{.current = 4, .sameSince = 2};
+    static SaveTextileOrder canonical(SaveTextileOrder order);
+};
 
 template <> struct json::Codable<SaveTextileOrder> { static void describe(json::Table<SaveTextileOrder>& table); };
 template <> struct json::Codable<SaveTextileOrder::Order> { static void describe(json::Table<SaveTextileOrder::Order>& table); };

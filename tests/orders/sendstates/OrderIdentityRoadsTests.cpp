@@ -6,6 +6,9 @@
 
 namespace {
 
+// The digest form of the orders these roads place.
+constexpr OrderDigestForm kindForm{.current = 4, .sameSince = 4};
+
 // What the user is asked before a send to print, by its title; none when the send goes at once.
 constexpr const char* alreadyPlaced = "Pedido ya realizado";
 constexpr const char* noAnswer = "Envío sin respuesta";
@@ -104,8 +107,8 @@ public:
 private:
     void send(OrderIdentity& identity, const Step& step)
     {
-        const OrderDigest holding = contentDigest(step.holding);
-        const OrderSendStates::Reading reading = states_.settleOrder(identity, holding);
+        const OrderDigest holding = contentDigest(step.holding, kindForm);
+        const OrderSendStates::Reading reading = states_.settleOrder(identity, holding, kindForm);
         ASSERT_FALSE(reading.problem);
         EXPECT_STREQ(titleOf(reading.state), step.asked) << "sending «" << step.holding << "»";
         if (!step.end)
@@ -122,8 +125,8 @@ private:
         if (*step.end == SendEnd::placed && step.shown) {
             std::vector<OrderDigest> copies;
             for (const std::string& copy : step.copies)
-                copies.push_back(contentDigest(copy));
-            states_.successShown(identity.key, id, copies);
+                copies.push_back(contentDigest(copy, kindForm));
+            states_.successShown(identity.key, id, kindForm, copies);
         }
     }
 

@@ -13,6 +13,10 @@ namespace {
 
 using Q = SendQuestion;
 
+// The digest form of the orders these tests place: a kind that reads its orders as it did in no
+// earlier form.
+constexpr OrderDigestForm kindForm{.current = 4, .sameSince = 4};
+
 const json::Date firstSend{2026, 12, 13, 10, 15, 0};
 const json::Date secondSend{2026, 12, 13, 10, 20, 0};
 
@@ -162,11 +166,11 @@ TEST_F(OrderSendStatesTest, AnOrdersOwnSendsAreOpenExactlyWhenAnyContentOfItAsks
     using Own = OrderSendStates::OwnSends;
     const auto expectAgrees = [](const OrderKey& key) {
         OrderSendStates states;
-        const OrderSendStates::OwnSendsReading own = states.ownSendsOf(key);
+        const OrderSendStates::OwnSendsReading own = states.ownSendsOf(key, kindForm);
         ASSERT_FALSE(own.problem);
         OrderIdentity order;
         order.key = key;
-        const bool asks = states.settleOrder(order, contentDigest(makeOrderCopy())).state.has_value();
+        const bool asks = states.settleOrder(order, contentDigest(makeOrderCopy(), kindForm), kindForm).state.has_value();
         EXPECT_EQ(own.sends, asks ? Own::open : order.key == key ? Own::none : Own::settled);
     };
     for (const Q from : tableStates) {
@@ -178,12 +182,12 @@ TEST_F(OrderSendStatesTest, AnOrdersOwnSendsAreOpenExactlyWhenAnyContentOfItAsks
                 OrderSendStates process;
                 bring(process, earlierKey, from);
                 const SendId id = makeSendId();
-                ASSERT_FALSE(process.beginSend(earlierKey, id, secondSend, contentDigest("pizarra")));
+                ASSERT_FALSE(process.beginSend(earlierKey, id, secondSend, contentDigest("pizarra", kindForm)));
                 if (end != SendEnd::processStopped) {
                     EXPECT_FALSE(process.settleSend(earlierKey, id, secondSend, end));
                 }
                 if (seen)
-                    process.successShown(earlierKey, id, {contentDigest("pizarra")});
+                    process.successShown(earlierKey, id, kindForm, {contentDigest("pizarra", kindForm)});
                 expectAgrees(earlierKey);
             }
         }
@@ -192,15 +196,15 @@ TEST_F(OrderSendStatesTest, AnOrdersOwnSendsAreOpenExactlyWhenAnyContentOfItAsks
     const OrderKey onItsWay = makeOrderKey();
     OrderSendStates states;
     send(states, onItsWay, firstSend, SendEnd::placed);
-    ASSERT_FALSE(states.beginSend(onItsWay, makeSendId(), secondSend, contentDigest("pizarra")));
-    EXPECT_EQ(states.ownSendsOf(onItsWay).sends, Own::open);
+    ASSERT_FALSE(states.beginSend(onItsWay, makeSendId(), secondSend, contentDigest("pizarra", kindForm)));
+    EXPECT_EQ(states.ownSendsOf(onItsWay, kindForm).sends, Own::open);
 
     damage(R"({"orders":{"placed":{"state":"placed","time":"13-12-2026 10:15:00","held":["12:3f1a"],"shown":true}}})");
     expectAgrees("placed");
-    EXPECT_EQ(OrderSendStates().ownSendsOf("placed").sends, Own::open);
+    EXPECT_EQ(OrderSendStates().ownSendsOf("placed", kindForm).sends, Own::open);
 
     foundation::simulateReadFailure(std::make_error_code(std::errc::io_error));
-    EXPECT_TRUE(OrderSendStates().ownSendsOf("placed").problem);
+    EXPECT_TRUE(OrderSendStates().ownSendsOf("placed", kindForm).problem);
 }
 
 // A send still out is in flight for this run; one that a stopped run left is unanswered in every
@@ -422,26 +426,65 @@ TEST_F(OrderSendStatesTest, EarlierRecordsReadAsTheyMeant)
     damage(R"({"orders":{"placed":{"state":"placed","time":"13-12-2026 10:15:00"}}})");
     OrderIdentity placed;
     placed.key = "placed";
-    EXPECT_EQ(states.settleOrder(placed, contentDigest("otra carta")).state, asked(Q::placed, firstSend, firstSend));
+    EXPECT_EQ(states.settleOrder(placed, contentDigest("otra carta", kindForm), kindForm).state, asked(Q::placed, firstSend, firstSend));
     EXPECT_EQ(placed.key, "placed");
 
     // Its success seen, and what it held digested in an earlier form: whether this copy changed
     // cannot be told, so it asks; another order's content is not compared with it.
     damage(R"({"orders":{"placed":{"state":"placed","time":"13-12-2026 10:15:00","held":["12:3f1a"],"shown":true}}})");
-    EXPECT_EQ(states.settleOrder(placed, contentDigest("otra carta")).state, asked(Q::placed, firstSend, firstSend));
+    EXPECT_EQ(states.settleOrder(placed, contentDigest("otra carta", kindForm), kindForm).state, asked(Q::placed, firstSend, firstSend));
     EXPECT_EQ(placed.key, "placed");
     OrderIdentity another;
     another.key = makeOrderKey();
-    EXPECT_FALSE(states.settleOrder(another, contentDigest("otra carta")).state);
+    EXPECT_FALSE(states.settleOrder(another, contentDigest("otra carta", kindForm), kindForm).state);
 
     // Placed again and its success seen, it is settled in today's form: changed, it is a new order.
     const SendId again = makeSendId();
-    ASSERT_FALSE(states.beginSend("placed", again, secondSend, contentDigest("otra carta")));
+    ASSERT_FALSE(states.beginSend("placed", again, secondSend, contentDigest("otra carta", kindForm)));
     ASSERT_FALSE(states.settleSend("placed", again, secondSend, SendEnd::placed));
-    states.successShown("placed", again, {contentDigest("otra carta")});
-    ASSERT_TRUE(states.settleOrder(placed, contentDigest("otra carta")).state);
-    EXPECT_FALSE(states.settleOrder(placed, contentDigest("tercera carta")).state);
+    states.successShown("placed", again, kindForm, {contentDigest("otra carta", kindForm)});
+    ASSERT_TRUE(states.settleOrder(placed, contentDigest("otra carta", kindForm), kindForm).state);
+    EXPECT_FALSE(states.settleOrder(placed, contentDigest("tercera carta", kindForm), kindForm).state);
     EXPECT_NE(placed.key, "placed");
+}
+
+// A digest names the form it was written in. One of an earlier form in which the kind read its
+// orders as it does today compares as today's: the same content asks under any key, a changed copy
+// of the order it settled is a new order, and it still asks once that order was placed again with
+// other content. One of a form that read them otherwise, of a later form, or of none compares with
+// nothing, and any copy of the order it settled asks.
+TEST_F(OrderSendStatesTest, EarlierFormsThatReadAKindsOrdersAsTodayCompareAsTodays)
+{
+    using Own = OrderSendStates::OwnSends;
+    constexpr OrderDigestForm form{.current = 7, .sameSince = 5};
+    const OrderDigest today = contentDigest("carta", form);
+    ASSERT_TRUE(today.starts_with("7/"));
+    const std::string written = today.substr(2);
+    const struct {
+        std::string digest;
+        bool readsAsToday;
+    } cases[] = {{"4/" + written, false}, {"5/" + written, true}, {"6/" + written, true}, {"8/" + written, false}, {written, false}};
+    for (const auto& [digest, readsAsToday] : cases) {
+        SCOPED_TRACE(digest);
+        damage(R"({"orders":{"placed":{"state":"placed","time":"13-12-2026 10:15:00","held":[")" + digest + R"("],"shown":true}}})");
+        OrderSendStates states;
+        const auto sameContentAsks = [&] {
+            OrderIdentity another;
+            another.key = makeOrderKey();
+            return states.settleOrder(another, today, form).state.has_value();
+        };
+        EXPECT_EQ(sameContentAsks(), readsAsToday);
+        EXPECT_EQ(states.ownSendsOf("placed", form).sends, readsAsToday ? Own::settled : Own::open);
+        OrderIdentity changed;
+        changed.key = "placed";
+        EXPECT_EQ(states.settleOrder(changed, contentDigest("carta de vinos", form), form).state.has_value(), !readsAsToday);
+
+        const SendId again = makeSendId();
+        ASSERT_FALSE(states.beginSend("placed", again, secondSend, contentDigest("carta de vinos", form)));
+        ASSERT_FALSE(states.settleSend("placed", again, secondSend, SendEnd::placed));
+        states.successShown("placed", again, form, {contentDigest("carta de vinos", form)});
+        EXPECT_EQ(sameContentAsks(), readsAsToday);
+    }
 }
 
 // The record keeps the latest placed orders, by their last send, whatever the clock says; an
@@ -473,7 +516,7 @@ TEST_F(OrderSendStatesTest, WhatSendsHeldAndTheSuccessSeenOutliveTheProcess)
 {
     const auto sendHolding = [](OrderSendStates& states, const OrderKey& key, const std::string& holding, SendEnd end) {
         const SendId id = makeSendId();
-        EXPECT_FALSE(states.beginSend(key, id, firstSend, contentDigest(holding)));
+        EXPECT_FALSE(states.beginSend(key, id, firstSend, contentDigest(holding, kindForm)));
         EXPECT_FALSE(states.settleSend(key, id, firstSend, end));
         return id;
     };
@@ -481,7 +524,7 @@ TEST_F(OrderSendStatesTest, WhatSendsHeldAndTheSuccessSeenOutliveTheProcess)
     const auto settled = [](const OrderKey& key, const std::string& holding) {
         OrderIdentity order;
         order.key = key;
-        const OrderSendStates::Reading reading = OrderSendStates().settleOrder(order, contentDigest(holding));
+        const OrderSendStates::Reading reading = OrderSendStates().settleOrder(order, contentDigest(holding, kindForm), kindForm);
         return Settled{reading.state ? std::optional(reading.state->question) : std::nullopt, order.key == key};
     };
     const OrderKey seen = makeOrderKey();
@@ -489,13 +532,13 @@ TEST_F(OrderSendStatesTest, WhatSendsHeldAndTheSuccessSeenOutliveTheProcess)
     {
         OrderSendStates earlierRun;
         const SendId placed = sendHolding(earlierRun, seen, "carta", SendEnd::placed);
-        earlierRun.successShown(seen, placed, {contentDigest("carta sin comentario")});
+        earlierRun.successShown(seen, placed, kindForm, {contentDigest("carta sin comentario", kindForm)});
         sendHolding(earlierRun, unseen, "pizarra", SendEnd::placed);
         // Told of a send that did not end as this process's latest success, the record keeps its say.
-        earlierRun.successShown(unseen, makeSendId());
+        earlierRun.successShown(unseen, makeSendId(), kindForm);
         sendHolding(earlierRun, makeOrderKey(), "cartel", SendEnd::refused);
         sendHolding(earlierRun, makeOrderKey(), "camisetas", SendEnd::noReply);
-        EXPECT_FALSE(earlierRun.beginSend(makeOrderKey(), makeSendId(), firstSend, contentDigest("concierto")));
+        EXPECT_FALSE(earlierRun.beginSend(makeOrderKey(), makeSendId(), firstSend, contentDigest("concierto", kindForm)));
     }
     EXPECT_EQ(settled(seen, "carta"), Settled(Q::placed, true));
     EXPECT_EQ(settled(seen, "carta sin comentario"), Settled(Q::placed, true));
@@ -510,7 +553,7 @@ TEST_F(OrderSendStatesTest, WhatSendsHeldAndTheSuccessSeenOutliveTheProcess)
     // Sent again and unanswered, the order is asked about, changed or not, until a success is seen.
     OrderSendStates states;
     const SendId resent = sendHolding(states, seen, "carta", SendEnd::noReply);
-    states.successShown(seen, resent);
+    states.successShown(seen, resent, kindForm);
     EXPECT_EQ(settled(seen, "carta de vinos"), Settled(Q::placed, true));
 }
 
@@ -529,14 +572,14 @@ TEST_F(OrderSendStatesTest, TheQuestionIsAboutTheLatestSendThatHeldTheSame)
         OrderSendStates states;
         for (const auto& item : sends) {
             const SendId id = makeSendId();
-            ASSERT_FALSE(states.beginSend(item.key, id, item.time, contentDigest("carta"), OrderedBar{std::nullopt, item.bar}));
+            ASSERT_FALSE(states.beginSend(item.key, id, item.time, contentDigest("carta", kindForm), OrderedBar{std::nullopt, item.bar}));
             ASSERT_FALSE(states.settleSend(item.key, id, item.time, SendEnd::noReply));
         }
     }
     for (const OrderKey& asking : {makeOrderKey(), OrderKey("a-earliest"), OrderKey("b-between")}) {
         OrderIdentity order;
         order.key = asking;
-        const OrderSendStates::Reading reading = OrderSendStates().settleOrder(order, contentDigest("carta"));
+        const OrderSendStates::Reading reading = OrderSendStates().settleOrder(order, contentDigest("carta", kindForm), kindForm);
         ASSERT_TRUE(reading.state) << asking;
         EXPECT_EQ(reading.state->first, secondSend) << asking;
         EXPECT_EQ(reading.state->bar, (OrderedBar{std::nullopt, "Bar Luna"})) << asking;
@@ -551,19 +594,19 @@ TEST_F(OrderSendStatesTest, AnUnansweredOrderAsksAboutALaterPlacementOfTheSame)
     const OrderKey original = makeOrderKey();
     const OrderKey copy = makeOrderKey();
     const SendId unanswered = makeSendId();
-    ASSERT_FALSE(states.beginSend(original, unanswered, firstSend, contentDigest("pizarra")));
+    ASSERT_FALSE(states.beginSend(original, unanswered, firstSend, contentDigest("pizarra", kindForm)));
     ASSERT_FALSE(states.settleSend(original, unanswered, firstSend, SendEnd::noReply));
     const SendId placed = makeSendId();
-    ASSERT_FALSE(states.beginSend(copy, placed, secondSend, contentDigest("pizarra")));
+    ASSERT_FALSE(states.beginSend(copy, placed, secondSend, contentDigest("pizarra", kindForm)));
     ASSERT_FALSE(states.settleSend(copy, placed, secondSend, SendEnd::placed));
-    states.successShown(copy, placed);
+    states.successShown(copy, placed, kindForm);
 
     OrderIdentity order;
     order.key = original;
-    const OrderSendStates::Reading reading = states.settleOrder(order, contentDigest("pizarra"));
+    const OrderSendStates::Reading reading = states.settleOrder(order, contentDigest("pizarra", kindForm), kindForm);
     EXPECT_EQ(reading.state, asked(Q::placed, secondSend, secondSend));
     // Changed since, it asks about its own unanswered send only.
-    EXPECT_EQ(states.settleOrder(order, contentDigest("pizarra de vinos")).state, asked(Q::noReply, firstSend, firstSend));
+    EXPECT_EQ(states.settleOrder(order, contentDigest("pizarra de vinos", kindForm), kindForm).state, asked(Q::noReply, firstSend, firstSend));
 }
 
 // The record keeps what the latest placed orders held, and forgets it with them.
@@ -573,12 +616,12 @@ TEST_F(OrderSendStatesTest, AForgottenPlacedOrderTakesWhatItHeld)
     for (const char* holding : {"uno", "dos", "tres"}) {
         const OrderKey key = makeOrderKey();
         const SendId id = makeSendId();
-        ASSERT_FALSE(states.beginSend(key, id, firstSend, contentDigest(holding)));
+        ASSERT_FALSE(states.beginSend(key, id, firstSend, contentDigest(holding, kindForm)));
         ASSERT_FALSE(states.settleSend(key, id, firstSend, SendEnd::placed));
     }
     for (const auto& [holding, asked] : {std::pair{"uno", false}, std::pair{"dos", true}, std::pair{"tres", true}}) {
         OrderIdentity order;
-        EXPECT_EQ(OrderSendStates().settleOrder(order, contentDigest(holding)).state.has_value(), asked) << holding;
+        EXPECT_EQ(OrderSendStates().settleOrder(order, contentDigest(holding, kindForm), kindForm).state.has_value(), asked) << holding;
     }
 }
 

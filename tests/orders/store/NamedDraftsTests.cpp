@@ -214,7 +214,7 @@ protected:
             ASSERT_FALSE(record.beginSend(order.key, id, time, orderDigestOf(menu)));
             ASSERT_FALSE(record.settleSend(order.key, id, time, sends == Sends::unanswered ? SendEnd::noReply : SendEnd::placed));
             if (sends == Sends::placedSeen)
-                record.successShown(order.key, id, { orderDigestOf(menu) });
+                record.successShown(order.key, id, OrderContent<SaveBrochuresOrder>::digestForm, { orderDigestOf(menu) });
             return;
         }
     }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "activation/ActivationOrder.h"
 #include "brochure/document/SaveBrochuresOrder.h"
 #include "orders/sendstates/OrderSendStates.h"
+#include "orders/store/DeviceHome.h"
+#include "platform/foundation/DeviceFolders.h"
+#include "platform/foundation/FileIO.h"
 #include "promotion/PromotionOrder.h"
 #include "sellingsheet/SellingSheetModel.h"
 #include "textile/document/SaveTextileOrder.h"
@@ -402,6 +406,74 @@ TEST(OrderDigest, SellingSheetReadsAsTheServerReadsIt)
     expectDigests<SellingSheetOrder>(withOptionalTexts(sheet(), std::nullopt), {
         {"every optional text typed and cleared", [](SellingSheetOrder& sheet) { setOptionalTexts(sheet, ""); }, true},
     });
+}
+
+// How an order placed before an update reads after it: the order, its success seen, as that version
+// recorded it, with what it held digested in that version's form `earlierForm`.
+struct AfterAnUpdate {
+    bool sameContentAsks;   // the same content, under another key
+    bool changedCopyAsks;   // a changed copy of the order itself
+};
+
+template <class Document>
+AfterAnUpdate placedBeforeAnUpdate(const Document& placed, void (*change)(Document&), int earlierForm)
+{
+    testsupport::DeviceHome device;
+    const OrderDigest today = orderDigestOf(placed);
+    const OrderDigest earlier = std::to_string(earlierForm) + today.substr(today.find('/'));
+    const std::filesystem::path file = foundation::documentsDirectory() / OrderSendStates::fileName;
+    foundation::createOwnerOnlyDirectories(file.parent_path());
+    std::ofstream(file) << R"({"orders":{"placed":{"state":"placed","time":"13-12-2026 10:15:00","held":[")" << earlier
+                        << R"("],"shown":true}}})";
+    OrderSendStates states;
+    OrderIdentity another;
+    another.key = makeOrderKey();
+    OrderIdentity itself;
+    itself.key = "placed";
+    Document changed = placed;
+    change(changed);
+    constexpr OrderDigestForm form = OrderContent<Document>::digestForm;
+    return {states.settleOrder(another, today, form).state.has_value(), states.settleOrder(itself, orderDigestOf(changed), form).state.has_value()};
+}
+
+// Each kind reads the orders of an earlier version as that version did where its canonical form did
+// not change since: the same content under another key asks, and a changed copy is a new order. Where
+// it changed, the earlier digest compares with none, and any copy of that order asks, since whether it
+// changed cannot be told.
+TEST(OrderDigest, AnEarlierVersionsOrderReadsAsItsKindReadItThen)
+{
+    const AfterAnUpdate sameReading{true, false};
+    const AfterAnUpdate otherReading{false, true};
+    // Forms 2 and 3, the ones before today's.
+    const struct {
+        const char* kind;
+        AfterAnUpdate (*read)(int earlierForm);
+        AfterAnUpdate ofForm2;
+        AfterAnUpdate ofForm3;
+    } kinds[] = {
+        {"drink menu", [](int form) {
+            return placedBeforeAnUpdate<SaveBrochuresOrder>(menu(), [](SaveBrochuresOrder& order) { order.menu.customer.contact = "Luis"; }, form);
+        }, otherReading, otherReading},
+        {"textile", [](int form) {
+            return placedBeforeAnUpdate<SaveTextileOrder>(textile(), [](SaveTextileOrder& order) { order.orderInformation.message = "Feria"; }, form);
+        }, sameReading, sameReading},
+        {"poster", [](int form) {
+            return placedBeforeAnUpdate<PromotionOrder>(poster(), [](PromotionOrder& order) { order.promotionId = 13; }, form);
+        }, otherReading, sameReading},
+        {"activation", [](int form) {
+            return placedBeforeAnUpdate<ActivationOrder>(activation(), [](ActivationOrder& order) { order.activationInfo.hourTo = "23:30"; }, form);
+        }, sameReading, sameReading},
+        {"selling sheet", [](int form) {
+            return placedBeforeAnUpdate<SellingSheetOrder>(sheet(), [](SellingSheetOrder& sheet) { sheet.styleIdentifier = 3; }, form);
+        }, sameReading, sameReading},
+    };
+    for (const auto& each : kinds) {
+        for (const auto& [form, expected] : {std::pair(2, each.ofForm2), std::pair(3, each.ofForm3)}) {
+            const AfterAnUpdate read = each.read(form);
+            EXPECT_EQ(read.sameContentAsks, expected.sameContentAsks) << each.kind << " of form " << form;
+            EXPECT_EQ(read.changedCopyAsks, expected.changedCopyAsks) << each.kind << " of form " << form;
+        }
+    }
 }
 
 }
