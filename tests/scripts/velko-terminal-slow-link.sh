@@ -47,13 +47,16 @@ lines() {
 last_line() { lines | tail -n1; }
 last_line_is() { [[ $(last_line) == "$1" ]]; }
 # velko, behind the link CONTROL, in a new window: the shell line COMMAND. The link's bound on the
-# terminal's late answers is the test's: the test's pace never decides what velko takes for a key.
+# terminal's late answers is the test's (unless WAIT is "as-is": velko's own): the test's pace
+# never decides what velko takes for a key.
 open_linked_window() {
   link=$1
   rm -f "$link" "$link.held"
   mkfifo "$link"
   close_terminal_window
-  open_terminal_window "env VELKO_TEST_TERMINAL_WAIT=600 /usr/bin/python3 $root/tests/scripts/slow-link.py $link $2; sleep 600"
+  local wait=VELKO_TEST_TERMINAL_WAIT=600
+  [[ ${3:-} != as-is ]] || wait=
+  open_terminal_window "env $wait /usr/bin/python3 $root/tests/scripts/slow-link.py $link $2; sleep 600"
 }
 
 # --- Storms of width changes, the sizes and answers late ---
@@ -206,3 +209,63 @@ for ending in quit ctrl-c ctrl-d ctrl-z; do
   fi
   velko_gone "$work/home-$ending" || fail "velko siguió en pie ($ending)"
 done
+
+# --- Ctrl-D while a login is on its way, right after a resize, the answer late: what is typed while
+# velko waits for the login is shown and left unrun, velko reads the answer, and the shell gets
+# none of it ---
+start_devserver "$devserver" --port 0 --fail loginURL=delay:600000x1 ||
+  { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
+mkdir -m 700 "$work/home-ending"
+open_linked_window "$work/link-ending" "env PS1='$ ' bash --norc --noprofile -i"
+wait_for 30 shell_prompt_back || fail "el intérprete no arrancó tras el enlace (Ctrl-D)"
+terminal_keys "$velko --home $work/home-ending --config $work/NetworkConfiguration.plist"$'\r'
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó (Ctrl-D)"
+terminal_keys $'type emailTextField demo@velko.test\rtype passwordTextField equivocada\rtap loginButton\r'
+wait_for 60 screen_row 'velko> tap loginButton' || fail "no se pidió el inicio de sesión (Ctrl-D)"
+wait_for 30 last_line_is 'velko>' || fail "no volvió el indicador (Ctrl-D)"
+terminal_keys "${typed#velko> }"
+wait_for 30 last_line_is "$typed" || fail "no se vio la línea tecleada (Ctrl-D)"
+echo hold >"$link"
+asked=$(questions)
+terminal resize-window -x 50 -y 50
+wait_for 30 holds_sizes 1 || fail "el enlace no retuvo el cambio de tamaño (Ctrl-D)"
+echo pass >"$link"
+wait_for 30 asked_more_than "$asked" || fail "velko no preguntó dónde está el cursor (Ctrl-D)"
+holds_an_answer() { (($(held_answers) >= 1)); }
+wait_for 30 holds_an_answer || fail "el enlace no retuvo las respuestas (Ctrl-D)"
+# The window is 50 columns wide: what velko says is looked for in its lines, not its rows.
+lines_have() { lines | grep_all -F -- "$1"; }
+terminal_keys $'\x15\x04'
+wait_for 60 lines_have 'Esperando a que termine lo que va camino del servidor' || fail "velko no esperó al inicio de sesión tras Ctrl-D"
+terminal_keys $'echo fuga-$((6*7))\r'
+wait_for 60 lines_have '«echo fuga-$((6*7))» no se ejecuta' || fail "lo tecleado tras Ctrl-D no se mostró ni se dijo sin ejecutar"
+mark=$(raw_size)
+stop_process "$server_pid"
+server_pid=
+given_back() { written_since "$mark" $'\e[?2004l'; }
+wait_for 60 given_back || fail "velko no devolvió el terminal (Ctrl-D)"
+echo release >"$link"
+shell_line_back() { [[ $(terminal_screen | grep -v '^$' | tail -n1) == '$'* ]]; }
+wait_for 60 shell_line_back || fail "el intérprete no volvió tras velko (Ctrl-D)"
+shell_prompt_back || fail "la respuesta tardía del terminal llegó a la línea del intérprete (Ctrl-D)"
+terminal_keys $'echo LIMPIO-$((6*7))\r'
+wait_for 30 screen_row 'LIMPIO-42' || fail "la respuesta tardía del terminal llegó al intérprete (Ctrl-D)"
+! screen_row 'fuga-42' || fail "el intérprete ejecutó lo tecleado en velko tras Ctrl-D"
+velko_gone "$work/home-ending" || fail "velko siguió en pie (Ctrl-D)"
+
+# --- A terminal that never answers (the link holds its answers for good): a key typed after a
+# resize shows once velko's own wait for the answer (a second) is over ---
+mkdir -m 700 "$work/home-mute"
+open_linked_window "$work/link-mute" "$velko --home $work/home-mute --config $work/NetworkConfiguration.plist" as-is
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó (sin respuestas)"
+terminal_keys "${short#velko> }"
+wait_for 30 last_line_is "$short" || fail "no se vio la línea (sin respuestas)"
+echo hold >"$link"
+asked=$(questions)
+terminal resize-window -x 60 -y 50
+wait_for 30 holds_sizes 1 || fail "el enlace no retuvo el cambio de tamaño (sin respuestas)"
+echo pass >"$link"
+wait_for 30 asked_more_than "$asked" || fail "velko no preguntó dónde está el cursor (sin respuestas)"
+terminal_keys 'k'
+wait_for 30 last_line_is "${short}k" || fail "lo tecleado tras el cambio de tamaño no se vio sin la respuesta del terminal"
+holds_an_answer || fail "el enlace dejó pasar la respuesta (sin respuestas)"
