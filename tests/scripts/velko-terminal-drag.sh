@@ -19,13 +19,6 @@ fail() {
 # How many answers velko asked the terminal for (two a question).
 questions() { grep -aoF $'\e[6n' "$work/raw" | wc -l || true; }
 asked_more_than() { (($(questions) > $1)); }
-# The window's lines, its rows joined where they wrap, with no trailing blanks or empty lines.
-lines() {
-  local all
-  all=$(terminal capture-pane -p -J -S - | sed 's/ *$//')
-  printf '%s\n' "$all"
-}
-last_line_is() { [[ $(lines | tail -n1) == "$1" ]]; }
 
 # Three rows at 100 columns: 9 + 250 = 259 columns, a multiple of no width the drag goes through.
 typed="velko> # $(printf 'abcdefghij%.0s' {1..25})"
@@ -40,12 +33,11 @@ prepare() {
   rm -f "$work/raw"
   open_terminal_window "$1; sleep 600"
   wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó ($2)"
-  terminal_keys $'show versionLabel\rtype emailTextField demo@velko.test\rtype passwordTextField equivocada\rtap loginButton\r'
-  wait_for 60 screen_row 'velko> tap loginButton' || fail "no se pidió el inicio de sesión ($2)"
-  wait_for 30 last_line_is 'velko>' || fail "no volvió el indicador ($2)"
+  terminal_keys $'show versionLabel\r'
+  log_in_held "$2"
   terminal_keys "${typed#velko> }"
   wait_for 30 last_line_is "$typed" || fail "no se vio la línea tecleada ($2)"
-  above=$(lines | head -n -1)
+  above=$(window_lines | head -n -1)
   local asked
   asked=$(questions)
   terminal resize-window -x 90 -y 50
@@ -81,7 +73,7 @@ judge() {
   wait_for 60 screen_has 'Alerta «' || fail "no llegó la alerta ($1)"
   terminal_keys 'z'
   wait_for 30 last_line_is "${typed}z" || fail "tras el arrastre la línea tecleada no quedó entera al final ($1)"
-  now=$(lines)
+  now=$(window_lines)
   [[ $now == "$above"$'\n'* ]] || fail "el arrastre borró o cambió filas de encima de la línea tecleada ($1)"
   rest=${now#"$above"$'\n'}
   block=$(head -n -1 <<<"$rest")
