@@ -98,8 +98,8 @@ TEST(LineEditorTest, ALoneEscapeLeavesTheNextKey)
 }
 
 // Every key xterm, the Linux console, rxvt, tmux and screen send as an escape sequence, each as
-// that terminal sends it (nullptr: it sends none of its own, or the key's plain one): the line
-// «tap uno dos», the cursor after «tap u», then the key, then «!». The key acts (a word is what
+// that terminal sends it (nullptr: it sends none of its own, or the key's plain one): «show»
+// entered, the line «tap uno dos», the cursor after «tap u», then the key, then «!». The key acts (a word is what
 // stands between blanks), or does nothing; none of it ever becomes text, and the key after it is
 // itself. The Linux console's F1 to F5 once typed «[[A», rxvt's Ctrl-Left «Od», F13 «[25~».
 TEST(LineEditorTest, EveryTerminalsKeysActOrDoNothing)
@@ -156,42 +156,26 @@ TEST(LineEditorTest, EveryTerminalsKeysActOrDoNothing)
         {"Shift-Tab", {"\x1b[Z", "\x1b[Z", "\x1b[Z", "\x1b[Z", "\x1b[Z"}, "tap u!no dos"},
         {"Keypad 5", {"\x1b[E", "\x1b[G", nullptr, "\x1b[E", nullptr}, "tap u!no dos"},
         {"Pause", {nullptr, "\x1b[P", nullptr, nullptr, nullptr}, "tap u!no dos"},
+        // The line entered before it comes back; there is none after it.
+        {"Up", {"\x1b[A", "\x1b[A", "\x1b[A", "\x1b[A", "\x1bOA"}, "show!"},
+        {"Ctrl-Up", {"\x1b[1;5A", nullptr, "\x1bOa", "\x1b[1;5A", nullptr}, "show!"},
+        {"Shift-Up", {"\x1b[1;2A", nullptr, "\x1b[a", "\x1b[1;2A", nullptr}, "show!"},
+        {"Ctrl-Down", {"\x1b[1;5B", nullptr, "\x1bOb", "\x1b[1;5B", nullptr}, "tap u!no dos"},
     };
     for (const auto& test : cases) {
         for (int terminal = 0; terminal < terminals; ++terminal) {
             if (!test.sent[terminal])
                 continue;
             LineEditor editor;
-            for (const char key : std::string("tap uno dos\x1b[H\x1b[C\x1b[C\x1b[C\x1b[C\x1b[C"))
-                editor.take(key);
+            for (const char key : std::string("show\rtap uno dos\x1b[H\x1b[C\x1b[C\x1b[C\x1b[C\x1b[C"))
+                if (editor.take(key) == LineEditor::Step::entered)
+                    editor.clear();
             ASSERT_EQ(editor.cursor(), 5u);
             for (const char* key = test.sent[terminal]; *key; ++key)
                 editor.take(*key);
             editor.endOfKeys();
             editor.take('!');
             EXPECT_EQ(editor.text(), test.line) << test.key << " (" << names[terminal] << ")";
-        }
-    }
-    // Up and Down bring back the lines entered earlier, as each terminal sends them, with Ctrl too.
-    const struct {
-        const char* key;
-        const char* sent[terminals];
-    } recalls[] = {
-        {"Up", {"\x1b[A", "\x1b[A", "\x1b[A", "\x1b[A", "\x1bOA"}},
-        {"Ctrl-Up", {"\x1b[1;5A", nullptr, "\x1bOa", "\x1b[1;5A", nullptr}},
-        {"Shift-Up", {"\x1b[1;2A", nullptr, "\x1b[a", "\x1b[1;2A", nullptr}},
-    };
-    for (const auto& test : recalls) {
-        for (int terminal = 0; terminal < terminals; ++terminal) {
-            if (!test.sent[terminal])
-                continue;
-            LineEditor editor;
-            for (const char key : std::string("show\rtap"))
-                editor.take(key);
-            for (const char* key = test.sent[terminal]; *key; ++key)
-                editor.take(*key);
-            editor.take('!');
-            EXPECT_EQ(editor.text(), "show!") << test.key << " (" << names[terminal] << ")";
         }
     }
 }
