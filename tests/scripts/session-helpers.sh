@@ -79,6 +79,23 @@ close_terminal_window() {
 screen_has() { terminal_screen | grep_all -F -- "$1"; }
 screen_row() { terminal_screen | grep_all -xF -- "$1"; }
 screen_since() { terminal_screen | awk -v from="$1" 'index($0, from) { rows = "" } { rows = rows $0 "\n" } END { printf "%s", rows }'; }
+# The window's lines, its rows joined where they wrap, with no trailing blanks or empty lines; and
+# whether the last of them is TEXT.
+window_lines() {
+  local all
+  all=$(terminal capture-pane -p -J -S - | sed 's/ *$//')
+  printf '%s\n' "$all"
+}
+last_line_is() { [[ $(window_lines | tail -n1) == "$1" ]]; }
+
+# In velko's window: a login that the server (started with --fail loginURL=delay:600000x1) holds
+# until it stops, its refusal then an alert; back when the prompt is (the script's `fail` says
+# when it is not, naming CASE).
+log_in_held() {
+  terminal_keys $'type emailTextField demo@velko.test\rtype passwordTextField equivocada\rtap loginButton\r'
+  wait_for 60 screen_row 'velko> tap loginButton' || fail "no se pidió el inicio de sesión ($1)"
+  wait_for 30 last_line_is 'velko>' || fail "no volvió el indicador ($1)"
+}
 
 # The process id of the velko that runs on the device folder HOME, and whether none does.
 velko_pid() { pgrep -f -- "^$velko .*--home $1( |\$)"; }

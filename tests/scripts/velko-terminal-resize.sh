@@ -5,7 +5,9 @@
 # line stays, and no row of the line's earlier layout is left behind. Then in tmux, which wraps its
 # rows anew: a typed line of 147 columns at 100, the window narrowed to 50, where the cursor stands
 # at the same column in both layouts; the line stands once, with no row of it left above. A line of
-# 429 columns, the window made 30 × 10 and then 160 × 50 again: the line stands once, whole.
+# 429 columns, the window made 30 × 10 and then 160 × 50 again: the line stands once, whole. A line
+# that ends at a row's end, the window's height changed: the next key goes after it (it once went
+# over its last character).
 # Usage: velko-terminal-resize.sh VELKO (the server is the devserver of VELKO's build folder)
 source "$(dirname "$0")/session-helpers.sh" "$1"
 
@@ -53,12 +55,7 @@ wait_for 60 screen_row "$kept" || fail "no se vio la línea que debe quedar"
 long="velko> # $(printf '%s' {1000..1105})"   # 9 + 106 × 4 = 433 columns
 long=${long:0:429}
 terminal_keys "${long#velko> }"
-joined_lines() {
-  local all
-  all=$(terminal capture-pane -p -J -S - | sed 's/ *$//')
-  printf '%s\n' "$all"
-}
-last_two() { [[ $(joined_lines | tail -n2) == "$kept"$'\n'"$1" ]]; }
+last_two() { [[ $(window_lines | tail -n2) == "$kept"$'\n'"$1" ]]; }
 wait_for 30 last_two "$long" || fail "no se vio la línea larga bajo «$kept»"
 for size in '30 10' '160 50'; do
   questions_before=$(grep -aoF $'\e[6n' "$work/raw" | wc -l || true)
@@ -68,4 +65,19 @@ for size in '30 10' '160 50'; do
 done
 terminal_keys 'e'
 wait_for 30 last_two "${long}e" || fail "tras achicar y agrandar la ventana la línea no quedó una vez, entera, bajo «$kept»"
-[[ $(joined_lines | grep -c '^velko> # 1000') == 1 ]] || fail "tras achicar y agrandar la ventana quedó una copia de la línea"
+[[ $(window_lines | grep -c '^velko> # 1000') == 1 ]] || fail "tras achicar y agrandar la ventana quedó una copia de la línea"
+
+# --- tmux, a typed line that ends at a row's end, the window's height changed ---
+close_terminal_window
+mkdir -m 700 "$work/home-full"
+open_terminal_window "$velko --home $work/home-full --config $work/NetworkConfiguration.plist; sleep 600"
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en tmux"
+full="velko> # $(printf 'y%.0s' {1..191})"   # 200 columns: two whole rows at 100
+terminal_keys "${full#velko> }"
+wait_for 30 last_line_is "$full" || fail "no se vio la línea que llega al final de la fila"
+questions_before=$(grep -aoF $'\e[6n' "$work/raw" | wc -l || true)
+terminal resize-window -x 100 -y 40
+asked_again() { (($(grep -aoF $'\e[6n' "$work/raw" | wc -l || true) > questions_before)); }
+wait_for 30 asked_again || fail "velko no preguntó dónde está el cursor al cambiar la altura"
+terminal_keys 'd'
+wait_for 30 last_line_is "${full}d" || fail "tras cambiar la altura la tecla siguiente no quedó tras la línea (se escribió sobre su último carácter)"

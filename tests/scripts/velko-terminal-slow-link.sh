@@ -38,22 +38,17 @@ written_since() {
 }
 raw_size() { wc -c <"$work/raw"; }
 wrote_since() { (($(raw_size) > $1)); }
-# The window's lines, its rows joined where they wrap, with no trailing blanks or empty lines.
-lines() {
-  local all
-  all=$(terminal capture-pane -p -J -S - | sed 's/ *$//')
-  printf '%s\n' "$all"
-}
-last_line() { lines | tail -n1; }
-last_line_is() { [[ $(last_line) == "$1" ]]; }
 # velko, behind the link CONTROL, in a new window: the shell line COMMAND. The link's bound on the
-# terminal's late answers is the test's: the test's pace never decides what velko takes for a key.
+# terminal's late answers is the test's (unless WAIT is "as-is": velko's own): the test's pace
+# never decides what velko takes for a key.
 open_linked_window() {
   link=$1
   rm -f "$link" "$link.held"
   mkfifo "$link"
   close_terminal_window
-  open_terminal_window "env VELKO_TEST_TERMINAL_WAIT=600 /usr/bin/python3 $root/tests/scripts/slow-link.py $link $2; sleep 600"
+  local wait=VELKO_TEST_TERMINAL_WAIT=600
+  [[ ${3:-} != as-is ]] || wait=
+  open_terminal_window "env $wait /usr/bin/python3 $root/tests/scripts/slow-link.py $link $2; sleep 600"
 }
 
 # --- Storms of width changes, the sizes and answers late ---
@@ -73,14 +68,14 @@ typed="velko> # $(printf '日%.0s' {1..120})"
 type_line() {
   terminal_keys "${typed#velko> }"
   wait_for 30 last_line_is "$typed" || fail "no se vio la línea tecleada"
-  above=$(lines | head -n -1)
+  above=$(window_lines | head -n -1)
 }
 type_line
 # The rows above the typed line are those there were, and the typed line stands once below them,
 # whole (what a storm wipes, or leaves of an earlier layout, shows here).
 stands_as_typed() {
   local now
-  now=$(lines)
+  now=$(window_lines)
   [[ $now == "$above"$'\n'"$1" ]]
 }
 # Each change: the window changes (the link holds the size); the answers given before it reach
@@ -123,9 +118,8 @@ storm 100 97 53 60 47 74 80 65 63 42
 storm 84 89 111 109 57 62 56 117 77 87
 storm 73 63 108 73 45 90 49 114 104 59
 # A login, which the server holds until it stops: its refusal's alert comes after the last storm.
-terminal_keys $'\x15type emailTextField demo@velko.test\rtype passwordTextField equivocada\rtap loginButton\r'
-wait_for 60 screen_row 'velko> tap loginButton' || fail "no se pidió el inicio de sesión"
-wait_for 30 last_line_is 'velko>' || fail "no volvió el indicador tras el inicio de sesión"
+terminal_keys $'\x15'
+log_in_held "tras la tormenta"
 type_line
 storm 104 105 108 107 117 74 68 112 95 96
 # The server's answer: its alert goes above the typed line, and the rows above stay.
@@ -133,8 +127,8 @@ stop_process "$server_pid"
 server_pid=
 wait_for 60 screen_has 'Alerta «' || fail "no llegó la alerta"
 wait_for 30 last_line_is "$typed" || fail "la línea tecleada no volvió bajo la alerta"
-[[ $(lines | head -n "$(wc -l <<<"$above")") == "$above" ]] || fail "la alerta borró filas de encima de la línea tecleada"
-[[ $(lines | grep -c '^velko> # 日') == 1 ]] || fail "tras la alerta quedó una copia de la línea tecleada"
+[[ $(window_lines | head -n "$(wc -l <<<"$above")") == "$above" ]] || fail "la alerta borró filas de encima de la línea tecleada"
+[[ $(window_lines | grep -c '^velko> # 日') == 1 ]] || fail "tras la alerta quedó una copia de la línea tecleada"
 terminal_keys $'\x15'
 wait_for 30 last_line_is 'velko>' || fail "Ctrl-U no borró la línea"
 
@@ -165,39 +159,54 @@ wait_for 30 screen_row "$edited" || fail "la línea editada no quedó en una fil
 # --- Each end right after a resize, the answer late: velko reads it, and the shell gets none ---
 # An interactive shell behind the link runs velko; the shell's line after velko is checked.
 typed="velko> # ${short:9}${short:9}"   # two rows at 100, three at 50
-for ending in quit ctrl-c ctrl-d ctrl-z; do
-  mkdir -m 700 "$work/home-$ending"
-  open_linked_window "$work/link-$ending" "env PS1='$ ' bash --norc --noprofile -i"
-  wait_for 30 shell_prompt_back || fail "el intérprete no arrancó tras el enlace ($ending)"
-  terminal_keys "$velko --home $work/home-$ending --config $work/NetworkConfiguration.plist"$'\r'
-  wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó ($ending)"
-  terminal_keys "${typed#velko> }"
-  wait_for 30 last_line_is "$typed" || fail "no se vio la línea tecleada ($ending)"
+holds_an_answer() { (($(held_answers) >= 1)); }
+# The window's width changed to WIDTH, the change held by the link and then let go: velko asks.
+resize_through_link() {
   echo hold >"$link"
   asked=$(questions)
-  terminal resize-window -x 50 -y 50
-  wait_for 30 holds_sizes 1 || fail "el enlace no retuvo el cambio de tamaño ($ending)"
+  terminal resize-window -x "$1" -y 50
+  wait_for 30 holds_sizes 1 || fail "el enlace no retuvo el cambio de tamaño ($2)"
   echo pass >"$link"
-  wait_for 30 asked_more_than "$asked" || fail "velko no preguntó dónde está el cursor ($ending)"
-  holds_an_answer() { (($(held_answers) >= 1)); }
-  wait_for 30 holds_an_answer || fail "el enlace no retuvo las respuestas ($ending)"
+  wait_for 30 asked_more_than "$asked" || fail "velko no preguntó dónde está el cursor ($2)"
+}
+# velko (on the device folder $work/home-CASE) behind the link from a shell, the line typed, then
+# a resize whose answer the link holds; with "login", a login the server holds comes first. $mark
+# is then where velko's output stands.
+velko_owing_an_answer() {
+  mkdir -m 700 "$work/home-$1"
+  open_linked_window "$work/link-$1" "env PS1='$ ' bash --norc --noprofile -i"
+  wait_for 30 shell_prompt_back || fail "el intérprete no arrancó tras el enlace ($1)"
+  terminal_keys "$velko --home $work/home-$1 --config $work/NetworkConfiguration.plist"$'\r'
+  wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó ($1)"
+  [[ ${2:-} != login ]] || log_in_held "$1"
+  terminal_keys "${typed#velko> }"
+  wait_for 30 last_line_is "$typed" || fail "no se vio la línea tecleada ($1)"
+  resize_through_link 50 "$1"
+  wait_for 30 holds_an_answer || fail "el enlace no retuvo las respuestas ($1)"
   mark=$(raw_size)
+}
+# The answer comes once velko has ended its paste marks, as it gives the terminal back (written
+# since $mark): velko reads it, and the shell's line gets none of it.
+shell_gets_no_answer() {
+  given_back() { written_since "$mark" $'\e[?2004l'; }
+  wait_for 60 given_back || fail "velko no devolvió el terminal ($1)"
+  echo release >"$link"
+  shell_line_back() { [[ $(terminal_screen | grep -v '^$' | tail -n1) == '$'* ]]; }
+  wait_for 60 shell_line_back || fail "el intérprete no volvió tras velko ($1)"
+  shell_prompt_back || fail "la respuesta tardía del terminal llegó a la línea del intérprete ($1)"
+  terminal_keys $'echo LIMPIO-$((6*7))\r'
+  wait_for 30 screen_row 'LIMPIO-42' || fail "la respuesta tardía del terminal llegó al intérprete ($1)"
+  screen_row '$ echo LIMPIO-$((6*7))' || fail "la línea del intérprete no quedó limpia ($1)"
+}
+for ending in quit ctrl-c ctrl-d ctrl-z; do
+  velko_owing_an_answer "$ending"
   case $ending in
   quit) terminal_keys $'\x15quit\r' ;;
   ctrl-c) terminal send-keys C-c ;;
   ctrl-d) terminal_keys $'\x15\x04' ;;
   ctrl-z) terminal send-keys C-z ;;
   esac
-  # The answer comes once velko has ended its paste marks: as it gives the terminal back.
-  given_back() { written_since "$mark" $'\e[?2004l'; }
-  wait_for 60 given_back || fail "velko no devolvió el terminal ($ending)"
-  echo release >"$link"
-  shell_line_back() { [[ $(terminal_screen | grep -v '^$' | tail -n1) == '$'* ]]; }
-  wait_for 60 shell_line_back || fail "el intérprete no volvió tras velko ($ending)"
-  shell_prompt_back || fail "la respuesta tardía del terminal llegó a la línea del intérprete ($ending)"
-  terminal_keys $'echo LIMPIO-$((6*7))\r'
-  wait_for 30 screen_row 'LIMPIO-42' || fail "la respuesta tardía del terminal llegó al intérprete ($ending)"
-  screen_row '$ echo LIMPIO-$((6*7))' || fail "la línea del intérprete no quedó limpia ($ending)"
+  shell_gets_no_answer "$ending"
   if [[ $ending == ctrl-z ]]; then
     terminal_keys $'fg\r'
     wait_for 60 last_line_is "$typed" || fail "fg no volvió a mostrar la línea tecleada"
@@ -206,3 +215,33 @@ for ending in quit ctrl-c ctrl-d ctrl-z; do
   fi
   velko_gone "$work/home-$ending" || fail "velko siguió en pie ($ending)"
 done
+
+# --- Ctrl-D while a login is on its way, right after a resize, the answer late: what is typed while
+# velko waits for the login is shown and left unrun, velko reads the answer, and the shell gets
+# none of it ---
+start_devserver "$devserver" --port 0 --fail loginURL=delay:600000x1 ||
+  { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
+velko_owing_an_answer ctrl-d-login login
+# The window is 50 columns wide: what velko says is looked for in its lines, not its rows.
+lines_have() { window_lines | grep_all -F -- "$1"; }
+terminal_keys $'\x15\x04'
+wait_for 60 lines_have 'Esperando a que termine lo que va camino del servidor' || fail "velko no esperó al inicio de sesión tras Ctrl-D"
+terminal_keys $'echo fuga-$((6*7))\r'
+wait_for 60 lines_have '«echo fuga-$((6*7))» no se ejecuta' || fail "lo tecleado tras Ctrl-D no se mostró ni se dijo sin ejecutar"
+stop_process "$server_pid"
+server_pid=
+shell_gets_no_answer "Ctrl-D con un envío en camino"
+! screen_row 'fuga-42' || fail "el intérprete ejecutó lo tecleado en velko tras Ctrl-D"
+velko_gone "$work/home-ctrl-d-login" || fail "velko siguió en pie (Ctrl-D con un envío en camino)"
+
+# --- A terminal that never answers (the link holds its answers for good): a key typed after a
+# resize shows once velko's own wait for the answer (a second) is over ---
+mkdir -m 700 "$work/home-mute"
+open_linked_window "$work/link-mute" "$velko --home $work/home-mute --config $work/NetworkConfiguration.plist" as-is
+wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó (sin respuestas)"
+terminal_keys "${short#velko> }"
+wait_for 30 last_line_is "$short" || fail "no se vio la línea (sin respuestas)"
+resize_through_link 60 "sin respuestas"
+terminal_keys 'k'
+wait_for 30 last_line_is "${short}k" || fail "lo tecleado tras el cambio de tamaño no se vio sin la respuesta del terminal"
+holds_an_answer || fail "el enlace dejó pasar la respuesta (sin respuestas)"

@@ -122,6 +122,16 @@ private:
         }
         std::lock_guard lock(outputMutex());
         const bool aboveFooter = footer && footer->standsBelow(descriptor_);
+        if (!aboveFooter || !footer->keeps(descriptor_, text))
+            writeLine(text, aboveFooter);
+        std::memmove(pendingText.bytes, pendingText.bytes + pendingText.size - unfinished, unfinished);
+        pendingText.size = unfinished;
+        errno = savedErrno;
+    }
+
+    // Under the lock: the text, the footer taken off before it and drawn again after a whole line.
+    void writeLine(std::string_view text, bool aboveFooter)
+    {
         if (aboveFooter)
             writeWhole(descriptor_, footer->takeOff());
         bool written = true;
@@ -135,9 +145,6 @@ private:
         // The footer comes back below a whole line, not after a piece of one.
         if (aboveFooter && text.back() == '\n')
             writeWhole(descriptor_, footer->drawAgain());
-        std::memmove(pendingText.bytes, pendingText.bytes + pendingText.size - unfinished, unfinished);
-        pendingText.size = unfinished;
-        errno = savedErrno;
     }
 
     void add(const char* text, std::size_t count)

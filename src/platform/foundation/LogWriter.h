@@ -8,7 +8,8 @@
 // (see withoutControls), so that no line acts on the terminal; a character whose bytes come in two
 // pieces (a long line, a flush between them) is escaped whole. What the console keeps drawn at the
 // terminal below the lines (the line a person types, see TerminalFooter) is taken off before a
-// line written there, and stands whole again below it.
+// line written there, and stands whole again below it; or it keeps the line a moment, and writes
+// it above itself once it knows where it stands.
 
 #include <mutex>
 #include <string>
@@ -28,9 +29,12 @@ void installOutputWriter();
 // writer calls it under its lock, around each line it writes.
 class TerminalFooter {
 public:
-    // Whether it stands below the lines written to the descriptor now: only then are the two below
-    // called for the line.
+    // Whether it stands below the lines written to the descriptor now: only then are the three
+    // below called for the line.
     virtual bool standsBelow(int descriptor) = 0;
+    // Whether it keeps the line (whole or a piece, as it would be written to the descriptor) to
+    // write it above itself later, in the order lines came: then it is not written here.
+    virtual bool keeps(int descriptor, std::string_view text) = 0;
     // Before the line: the bytes that take it off the screen (none when it is not on it).
     virtual std::string takeOff() = 0;
     // After a whole line: the bytes that draw it again below it.

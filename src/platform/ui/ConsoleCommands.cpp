@@ -191,6 +191,10 @@ std::string ConsoleDriver::help(std::size_t width)
         "Ctrl-C (un segundo Ctrl-C cierra en el acto); Ctrl-\\ cierra en el acto; Ctrl-Z detiene velko, y fg "
         "lo devuelve.",
         width);
+    paragraph(out,
+        "Con Ctrl, las flechas izquierda y derecha mueven el cursor de palabra en palabra; las demás teclas "
+        "(Esc, Insert, Re Pág, Av Pág, F1 a F20) no hacen nada.",
+        width);
     list(out, commands);
     paragraph(out, "Comprobaciones (en un guion, la primera que no se cumple lo detiene):", width);
     list(out, checks);

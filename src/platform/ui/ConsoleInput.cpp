@@ -435,8 +435,8 @@ void ConsoleInput::beginEnding()
     ending_ = true;
     // Ended by Ctrl-D, the terminal is still there: what is typed while the console ends is shown
     // and left unrun, and the answer it owes is read.
-    if (editing_ && !closed_)
-        ended_ = false;
+    if (editing_ && input_ == Input::endTyped)
+        input_ = Input::reading;
     // A line entered and not yet run stays so.
     if (entered_) {
         leaveUnrun(*entered_);
@@ -524,8 +524,13 @@ void ConsoleInput::followTerminal()
 
 void ConsoleInput::takeResize()
 {
-    if (!inBackground(descriptor_) && resizeWanted.exchange(false))
-        typedLineResized();
+    if (inBackground(descriptor_) || !resizeWanted.exchange(false))
+        return;
+    typedLineResized();
+    // A terminal that never answers: what waits for the answer is drawn once the wait is over,
+    // whether or not a key comes then.
+    if (questionsUnanswered() > 0)
+        dispatch::main().asyncAfter(environment_.owedAnswer, [] { typedLineWaitOver(); });
 }
 
 void ConsoleInput::leaveUnrun(const std::string& line)
@@ -573,7 +578,7 @@ void ConsoleInput::edit()
     std::size_t used = 0;
     for (;;) {
         // One line at a time: the next waits, unshown, until this one has run.
-        while (used < pending_.size() && !ended_ && !entered_) {
+        while (used < pending_.size() && input_ == Input::reading && !entered_) {
             switch (editor_.take(pending_[used++])) {
             case LineEditor::Step::entered:
                 if (ending_) {
@@ -589,12 +594,13 @@ void ConsoleInput::edit()
                 break;
             case LineEditor::Step::endOfInput:
                 // The console ends already: what follows is shown, and left unrun as well.
-                ended_ = !ending_;
+                if (!ending_)
+                    input_ = Input::endTyped;
                 break;
             case LineEditor::Step::cursorReport:
                 // A change of size not yet taken asks again: this answer is then an earlier one's.
                 takeResize();
-                terminalCursorAnswer(editor_.reportedColumn());
+                terminalCursorAnswer(editor_.reportedRow(), editor_.reportedColumn());
                 break;
             case LineEditor::Step::editing:
                 break;
@@ -604,7 +610,7 @@ void ConsoleInput::edit()
             break;
         // What came in one read ends here, but for an ESC alone at its end: as line editors do, it
         // waits a moment for the rest of its sequence, which a slow link brings in a read of its own.
-        if (!editor_.holdsLoneEscape() || ended_
+        if (!editor_.holdsLoneEscape() || input_ != Input::reading
             || !keysComeBefore(std::chrono::steady_clock::now() + environment_.restOfSequence)) {
             editor_.endOfKeys();
             break;
@@ -633,7 +639,7 @@ bool ConsoleInput::keysComeBefore(std::chrono::steady_clock::time_point deadline
 void ConsoleInput::awaitOwedAnswers()
 {
     const auto deadline = std::chrono::steady_clock::now() + environment_.owedAnswer;
-    while (questionsUnanswered() > 0 && !ended_ && keysComeBefore(deadline)) {
+    while (questionsUnanswered() > 0 && input_ == Input::reading && keysComeBefore(deadline)) {
         readTypedKeys();
         edit();
     }
@@ -675,7 +681,7 @@ bool ConsoleInput::readAvailable()
     while (count < 0 && errno == EINTR);
     // The end of the input, or a terminal that went away.
     if (count <= 0)
-        ended_ = closed_ = true;
+        input_ = Input::closed;
     else
         pending_.append(buffer, static_cast<std::size_t>(count));
     return true;
@@ -707,7 +713,7 @@ void ConsoleInput::takeTypedKeys()
 void ConsoleInput::watchForKeys()
 {
     // Once the input has ended it reads as ready for good: nothing more to wake for.
-    if (ended_ || !watch_->thread.joinable())
+    if (input_ == Input::closed || !watch_->thread.joinable())
         return;
     if (!watch_->wanted.exchange(true))
         watch_->wake();
@@ -745,7 +751,7 @@ void ConsoleInput::endAtOnce()
 
 void ConsoleInput::readTypedKeys()
 {
-    while (!ended_ && readAvailable()) {
+    while (input_ != Input::closed && readAvailable()) {
     }
 }
 
@@ -785,7 +791,7 @@ std::optional<std::string> ConsoleInput::nextLine(const std::function<void()>& a
             ready_ = false;
             return line;
         }
-        if (ended_) {
+        if (input_ != Input::reading) {
             ready_ = false;
             if (editing_) {
                 leaveTypedLineUnrun();

@@ -8,7 +8,8 @@
 // typed while a command runs show at once. An ESC alone at the end of what was read waits a moment
 // for the rest of its sequence, which a slow link may bring in a read of its own (restOfSequence),
 // before it is the Escape key. A change of the window's size lays the typed line out anew
-// (typedLineResized, whose question to the terminal the keys bring the answer to). A prompt stands
+// (typedLineResized, whose question to the terminal the keys bring the answer to; at a terminal
+// that does not answer, what waited for it is drawn once the wait is over). A prompt stands
 // before the line while the console is ready for it. One line is taken at a time: of several
 // pasted at once, each is shown with its prompt when its turn comes, after the answer to the one
 // before. Ctrl-Z acts as the terminal makes it, and going on (fg) draws the prompt and the typed
@@ -123,8 +124,11 @@ private:
     const bool terminal_;   // the input is a terminal
     const bool editing_;
     std::string pending_;   // read, not yet taken
-    bool ended_ = false;    // no more lines: the input's end, Ctrl-D, or a terminal gone
-    bool closed_ = false;   // the descriptor ended or failed: nothing more to read
+    // Whether lines are still read: until Ctrl-D is typed at the terminal (which is still there:
+    // what is typed while the console ends is read, shown and left unrun), or the descriptor ends
+    // or fails (nothing more to read).
+    enum class Input { reading, endTyped, closed };
+    Input input_ = Input::reading;
     bool ending_ = false;
     bool ready_ = false;    // waiting for a line: the prompt stands before it
     bool background_ = false;   // the terminal was another job's when last looked at

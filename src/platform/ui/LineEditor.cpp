@@ -36,32 +36,31 @@ LineEditor::Step LineEditor::take(char byte)
         escape_ = Escape::none;
         break;
     case Escape::controlSequence:
-        // Parameters and intermediates, then the final byte.
-        if (code >= 0x20 && code <= 0x3F && sequence_.size() < 24) {
+        if (code == '[' && sequence_ == "[") {
+            escape_ = Escape::linuxFunctionKey;
             sequence_ += byte;
             return Step::editing;
         }
-        escape_ = Escape::none;
-        if (code >= 0x40 && code <= 0x7E) {
-            if (const std::optional<Step> step = key(code)) {
-                sequence_.clear();
-                return *step;
-            }
+        // Parameters and intermediates, then the final byte; rxvt ends a key with Shift in «$».
+        if (code >= 0x20 && code <= 0x3F && !(code == '$' && shiftedRxvtKey()) && sequence_.size() < 24) {
             sequence_ += byte;
-            insert(std::exchange(sequence_, std::string()));
             return Step::editing;
         }
-        // No sequence a terminal sends: what followed the Escape is as it was typed.
-        insert(std::exchange(sequence_, std::string()));
+        if (const std::optional<Step> step = endSequence(byte))
+            return *step;
         break;
     case Escape::singleShift:
-        escape_ = Escape::none;
-        if (std::string_view("ABCDEFHPQRS").find(static_cast<char>(code)) != std::string_view::npos) {
-            const Step step = key(code).value_or(Step::editing);
-            sequence_.clear();
-            return step;
+        // A modifier's digit (older terminals), then the key.
+        if (code >= '0' && code <= '9' && sequence_.size() < 3) {
+            sequence_ += byte;
+            return Step::editing;
         }
-        insert(std::exchange(sequence_, std::string()));
+        if (const std::optional<Step> step = endSequence(byte))
+            return *step;
+        break;
+    case Escape::linuxFunctionKey:
+        if (const std::optional<Step> step = endSequence(byte))
+            return *step;
         break;
     case Escape::none:
         break;
@@ -106,11 +105,7 @@ LineEditor::Step LineEditor::take(char byte)
         cursor_ = 0;
         return Step::editing;
     case 0x17: { // Ctrl-W: the blanks before the cursor, then the word
-        std::size_t from = cursor_;
-        while (from > 0 && text_[from - 1] == ' ')
-            --from;
-        while (from > 0 && text_[from - 1] != ' ')
-            --from;
+        const std::size_t from = wordStart();
         text_.erase(from, cursor_ - from);
         cursor_ = from;
         return Step::editing;
@@ -194,68 +189,234 @@ std::size_t LineEditor::nextCharacter() const
     return foundation::characterEnd(text_, cursor_);
 }
 
-// The arrows, Home, End and Delete, as xterm and the Linux console send them (ESC [ or ESC O, then
-// the key, ESC [ with a modifier's parameters too; Home, End and Delete also as ESC [ NUMBER ~),
-// the start of a paste (ESC [ 200 ~) and the terminal's answer to where its cursor is
-// (ESC [ ROW ; COLUMN R). The other keys a terminal sends this way (function keys, Insert, the page
-// keys, Shift-Tab) do nothing. Nothing for a sequence that is no key: Escape, then «[x» typed.
-std::optional<LineEditor::Step> LineEditor::key(unsigned char finalByte)
+std::size_t LineEditor::wordStart() const
 {
-    const std::string parameters = sequence_.substr(1);
-    const std::size_t separator = parameters.find(';');
-    const std::string number = parameters.substr(0, separator);
-    const std::string second = separator == std::string::npos ? std::string() : parameters.substr(separator + 1);
-    const bool digits = parameters.find_first_not_of("0123456789;") == std::string::npos;
-    if (!digits)
-        return std::nullopt;
-    switch (finalByte) {
-    case 'R':
-        if (!number.empty() && !second.empty() && second.find(';') == std::string::npos && second.size() <= 6) {
-            reportedColumn_ = static_cast<std::size_t>(std::stoul(second));
-            return Step::cursorReport;
-        }
-        // F3 with a modifier.
-        return number.empty() || number == "1" ? std::optional(Step::editing) : std::nullopt;
-    case 'A':
-        recall(-1);
-        break;
-    case 'B':
-        recall(+1);
-        break;
-    case 'C':
-        cursor_ = nextCharacter();
-        break;
-    case 'D':
-        cursor_ = previousCharacter();
-        break;
-    case 'H':
-        cursor_ = 0;
-        break;
-    case 'F':
-        cursor_ = text_.size();
-        break;
-    case 'E':   // the keypad's middle key
-    case 'P':   // F1 to F4
-    case 'Q':
-    case 'S':
-    case 'Z':   // Shift-Tab
-        break;
-    case '~': {
-        static const std::vector<std::string> otherKeys {"2", "5", "6", "11", "12", "13", "14", "15", "17", "18", "19", "20", "21", "23", "24"};
-        if (number == "1" || number == "7")
-            cursor_ = 0;
-        else if (number == "4" || number == "8")
-            cursor_ = text_.size();
-        else if (number == "3")
-            text_.erase(cursor_, nextCharacter() - cursor_);
-        else if (number == "200")
-            pasting_ = true;
-        else if (std::find(otherKeys.begin(), otherKeys.end(), number) == otherKeys.end())
-            return std::nullopt;
-        break;
+    std::size_t from = cursor_;
+    while (from > 0 && text_[from - 1] == ' ')
+        --from;
+    while (from > 0 && text_[from - 1] != ' ')
+        --from;
+    return from;
+}
+
+std::size_t LineEditor::wordEnd() const
+{
+    std::size_t to = cursor_;
+    while (to < text_.size() && text_[to] == ' ')
+        ++to;
+    while (to < text_.size() && text_[to] != ' ')
+        ++to;
+    return to;
+}
+
+bool LineEditor::shiftedRxvtKey() const
+{
+    return sequence_.size() > 1 && sequence_.find_first_not_of("0123456789", 1) == std::string::npos;
+}
+
+std::optional<LineEditor::Step> LineEditor::endSequence(char byte)
+{
+    escape_ = Escape::none;
+    const auto code = static_cast<unsigned char>(byte);
+    if (const std::optional<Key> key = keyOf(code)) {
+        sequence_.clear();
+        return act(*key);
     }
+    // No sequence a terminal sends: what followed the Escape is as it was typed, a final byte too.
+    if (code >= 0x40 && code <= 0x7E) {
+        sequence_ += byte;
+        insert(std::exchange(sequence_, std::string()));
+        return Step::editing;
+    }
+    insert(std::exchange(sequence_, std::string()));
+    return std::nullopt;
+}
+
+namespace {
+
+using Key = LineEditor::Key;
+
+// The numbers of a sequence's parameters ("1;5": 1 and 5); none when it holds anything else, or a
+// number that is empty or longer than any a terminal sends.
+std::optional<std::vector<std::size_t>> numbersIn(std::string_view parameters)
+{
+    std::vector<std::size_t> numbers;
+    while (!parameters.empty()) {
+        const std::size_t end = std::min(parameters.find(';'), parameters.size());
+        const std::string_view digits = parameters.substr(0, end);
+        if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        numbers.push_back(std::stoul(std::string(digits)));
+        if (end == parameters.size())
+            break;
+        parameters.remove_prefix(end + 1);
+        if (parameters.empty())
+            return std::nullopt;
+    }
+    return numbers;
+}
+
+// Whether a key's modifier (xterm's: 1, plus 1 for Shift, 2 for Alt, 4 for Ctrl) holds Ctrl.
+bool withControl(std::size_t modifier)
+{
+    return modifier >= 2 && ((modifier - 1) & 4) != 0;
+}
+
+// A key a letter ends (ESC [ or ESC O, the letter; a modifier before it): the arrows, Left and
+// Right by a word with Ctrl, Home and End; F1 to F4, the keypad's middle key (xterm's E, the Linux
+// console's G), the Linux console's Pause (P) and Shift-Tab (Z) do nothing.
+std::optional<Key> letterKey(unsigned char letter, std::size_t modifier, bool singleShift)
+{
+    switch (letter) {
+    case 'A':
+        return Key::up;
+    case 'B':
+        return Key::down;
+    case 'C':
+        return withControl(modifier) ? Key::wordRight : Key::right;
+    case 'D':
+        return withControl(modifier) ? Key::wordLeft : Key::left;
+    case 'H':
+        return Key::home;
+    case 'F':
+        return Key::end;
+    case 'E':
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+        return Key::nothing;
+    case 'G':
+    case 'Z':
+        return singleShift ? std::nullopt : std::optional(Key::nothing);
     default:
         return std::nullopt;
+    }
+}
+
+// A key ESC [ NUMBER ~ names (xterm adds a modifier after «;»; rxvt ends it in ^, $ or @ for Ctrl,
+// Shift or both): Home (1, and rxvt's 7), End (4, 8) and Delete (3); Insert, the page keys and the
+// function keys, F1 to F20 as the terminals number them, do nothing.
+std::optional<Key> numberedKey(std::size_t number)
+{
+    switch (number) {
+    case 1:
+    case 7:
+        return Key::home;
+    case 4:
+    case 8:
+        return Key::end;
+    case 3:
+        return Key::erase;
+    case 2:
+    case 5:
+    case 6:
+    case 11: case 12: case 13: case 14: case 15:
+    case 17: case 18: case 19: case 20: case 21:
+    case 23: case 24: case 25: case 26:
+    case 28: case 29:
+    case 31: case 32: case 33: case 34:
+        return Key::nothing;
+    default:
+        return std::nullopt;
+    }
+}
+
+}
+
+// The keys as xterm, the Linux console, rxvt, tmux and screen send them, a modifier's forms too
+// (ESC [ 1 ; 5 C, rxvt's ESC O d and ESC [ 3 ^), the start of a paste (ESC [ 200 ~) and the
+// terminal's answer to where its cursor is (ESC [ ROW ; COLUMN R). Nothing for a sequence that is
+// no key: Escape, then «[x» typed.
+std::optional<LineEditor::Key> LineEditor::keyOf(unsigned char finalByte)
+{
+    const bool singleShift = sequence_.front() == 'O';
+    const std::string_view parameters = std::string_view(sequence_).substr(1);
+    // The Linux console's F1 to F5: ESC [ [ A to E.
+    if (parameters.starts_with('['))
+        return parameters.size() == 1 && finalByte >= 'A' && finalByte <= 'E' ? std::optional(Key::nothing) : std::nullopt;
+    const std::optional<std::vector<std::size_t>> numbers = numbersIn(parameters);
+    if (!numbers)
+        return std::nullopt;
+    const std::size_t count = numbers->size();
+    if (finalByte >= 'a' && finalByte <= 'd') {
+        // rxvt: Shift with an arrow (ESC [ a), Ctrl with one (ESC O a).
+        if (count != 0)
+            return std::nullopt;
+        static constexpr Key shifted[] = {Key::up, Key::down, Key::right, Key::left};
+        static constexpr Key withCtrl[] = {Key::up, Key::down, Key::wordRight, Key::wordLeft};
+        return (singleShift ? withCtrl : shifted)[finalByte - 'a'];
+    }
+    if (singleShift)
+        return count <= 1 ? letterKey(finalByte, count == 1 ? numbers->front() : 1, true) : std::nullopt;
+    switch (finalByte) {
+    case '~':
+        if (count == 1 && numbers->front() == 200) // a paste starts
+            return Key::pasteStart;
+        if (count == 1 && numbers->front() == 201) // the end of a paste that never started
+            return Key::nothing;
+        return count == 1 || count == 2 ? numberedKey(numbers->front()) : std::nullopt;
+    case '^':
+    case '$':
+    case '@':
+        return count == 1 ? numberedKey(numbers->front()) : std::nullopt;
+    case 'R':
+        if (count == 2) {
+            reportedRow_ = (*numbers)[0];
+            reportedColumn_ = (*numbers)[1];
+            return Key::cursorReport;
+        }
+        break;
+    default:
+        break;
+    }
+    // A letter alone, after its modifier alone (older terminals), or after 1 and its modifier.
+    if (count == 0)
+        return letterKey(finalByte, 1, false);
+    if (count == 1)
+        return letterKey(finalByte, numbers->front(), false);
+    if (count == 2 && numbers->front() == 1)
+        return letterKey(finalByte, (*numbers)[1], false);
+    return std::nullopt;
+}
+
+LineEditor::Step LineEditor::act(Key key)
+{
+    switch (key) {
+    case Key::nothing:
+        break;
+    case Key::left:
+        cursor_ = previousCharacter();
+        break;
+    case Key::right:
+        cursor_ = nextCharacter();
+        break;
+    case Key::wordLeft:
+        cursor_ = wordStart();
+        break;
+    case Key::wordRight:
+        cursor_ = wordEnd();
+        break;
+    case Key::up:
+        recall(-1);
+        break;
+    case Key::down:
+        recall(+1);
+        break;
+    case Key::home:
+        cursor_ = 0;
+        break;
+    case Key::end:
+        cursor_ = text_.size();
+        break;
+    case Key::erase:
+        text_.erase(cursor_, nextCharacter() - cursor_);
+        break;
+    case Key::pasteStart:
+        pasting_ = true;
+        break;
+    case Key::cursorReport:
+        return Step::cursorReport;
     }
     return Step::editing;
 }

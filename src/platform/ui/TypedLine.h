@@ -25,12 +25,17 @@ struct TerminalNow {
 };
 
 // The question that asks the terminal where its cursor stands and how wide it is: two answers,
-// ESC [ ROW ; COLUMN R each, the cursor's column and then the last column's. The cursor goes back
-// where it stood.
-inline constexpr std::string_view whereAndHowWide = "\x1b[6n\x1b" "7\x1b[999C\x1b[6n\x1b" "8";
+// ESC [ ROW ; COLUMN R each. The first is the cursor's; for the second the cursor goes back one
+// column from the start of its row and then to the last column, so that its column is the
+// terminal's width, and its row the one above where a Backspace at a row's start goes back into
+// the row before it when that row wraps into it (tmux). The cursor goes back where it stood.
+inline constexpr std::string_view whereAndHowWide = "\x1b[6n\x1b" "7\r\b\x1b[999C\x1b[6n\x1b" "8";
 
 class TypedLine {
 public:
+    // Which answer to the last question the line waits for, if any.
+    enum class Awaiting { nothing, column, width };
+
     // `wrapsAnew`: how the terminal takes a change of width, when that is known from the start
     // (tmux wraps its rows anew); otherwise the terminal's answers show it. `answerWait`: how long
     // a change waits for the terminal's answer before it is drawn without it.
@@ -42,37 +47,57 @@ public:
     // answer to a change of size is due, it is drawn with the answer (or once answerWait is over).
     std::string show(std::string_view text, std::size_t cursor, const TerminalNow& terminal);
     // Entered or given up: it stands whole, the cursor at the start of the next row, and no line is
-    // kept below what is written from then on. Nothing when it is empty.
+    // kept below what is written from then on. Nothing when it is empty. Lines kept for the answer
+    // go above it.
     std::string end(const TerminalNow& terminal);
     // Lines of another job took its place on the screen: the next change draws it anew where the
-    // cursor is, and the terminal's answers still owed went to that job.
-    void lost();
+    // cursor is, and the terminal's answers still owed went to that job. Answers the lines kept for
+    // the answer, to be written as they are.
+    std::string lost();
 
     // The terminal's size changed. A terminal that keeps its rows as they were (xterm) and one that
     // wraps them anew (tmux) leave the line on different rows, and over a slow link the size told
     // here may already be an earlier one: the terminal is asked where its cursor stands and how wide
     // it is (whereAndHowWide), and nothing is written until it answers. Nothing while the line does
-    // not stand on the screen, nor for a change of height alone that changes none of its rows.
+    // not stand on the screen.
     std::string resized(const TerminalNow& terminal);
-    // One of the terminal's answers, the column from 1. Only the answers to the last question lay
-    // the line out, at the width they tell: the terminal's own, whatever the size told here. A
-    // terminal that wraps its rows anew has laid the line out itself already, and nothing is
-    // written but what changed meanwhile; one that keeps them gets the line drawn anew. The cursor's
-    // column, where only one of the two ways puts it, tells the terminal's way for good; until then
-    // the fewer rows are wiped, so that no row above the line ever goes.
-    std::string answered(std::size_t column, const TerminalNow& terminal);
-    // The answers the terminal still owes.
-    std::size_t unanswered() const { return unanswered_; }
+    // One of the terminal's answers, its row and column from 1. The answers come in the order of
+    // the questions, the cursor's column and then the width for each (awaiting); an answer that
+    // comes when none is awaited is dropped, and one awaited as a width that stands on neither the
+    // cursor's row nor the one above is the cursor's column itself (the one before it was none of
+    // this question's), so that no lost or extra answer swaps the two for the questions after it.
+    // Only the answers to the last question lay the line out, at the width they tell: the
+    // terminal's own, whatever the size told here. A terminal that wraps its rows anew has laid the
+    // line out itself already, and nothing is written but what changed meanwhile; one that keeps
+    // them gets the line drawn anew. The cursor's column, where only one of the two ways puts it,
+    // tells the terminal's way for good; until then the fewer rows are wiped, so that no row above
+    // the line ever goes.
+    std::string answered(std::size_t row, std::size_t column, const TerminalNow& terminal);
+    // The answers awaited are not awaited any longer once answerWait has passed since the last
+    // question: what waited for them (keys typed, lines kept) is drawn without them.
+    std::string waitOver(const TerminalNow& terminal);
+    Awaiting awaiting() const { return awaiting_; }
+    // The questions asked after the one whose answer is awaited.
+    std::size_t laterQuestions() const { return laterQuestions_; }
+    // The answers the terminal still owes, whether awaited or not.
+    std::size_t unanswered() const { return owed_; }
 
     // Around a line written to the terminal: whether the typed line stands below the lines written
-    // (it is being typed, and not empty); what takes it off the screen (nothing when it is not on
-    // it); what draws it again below a whole line.
+    // (it is being typed, and not empty); whether the line (a whole one or a piece) waits, kept
+    // here, for the answers the terminal owes, to go above the typed line once it is known where
+    // the terminal shows it; what takes it off the screen (nothing when it is not on it), the lines
+    // kept with it; what draws it again below a whole line.
     bool belowLines() const { return active_ && !text_.empty(); }
+    bool keeps(std::string_view line, const TerminalNow& terminal);
     std::string takeOff();
     std::string drawAgain(const TerminalNow& terminal);
-    // The rows of the line drawn below the cursor, or -1 when none is on the screen: what a signal
-    // handler needs to leave it standing.
+    // The lines kept for the answer, and the rows of the line drawn below the cursor, or -1 when
+    // none is on the screen: what a signal handler needs to leave it standing.
+    std::string_view kept() const { return kept_; }
     long rowsBelowCursor() const;
+
+    // The most a line may keep for the answer: more goes at once.
+    static constexpr std::size_t keptAtMost = 16384;
 
 private:
     // How the line stands drawn: laid out in rows of `width` columns, its bytes from `from` to `to`
@@ -89,14 +114,30 @@ private:
         std::size_t cursor = 0;
         Layout layout;
     };
+    struct Answer {
+        std::size_t row = 0;
+        std::size_t column = 0;
+    };
 
+    // The terminal as it is, at the width it last answered while that answer still holds (no size
+    // told since): over a slow link the size told may lag behind it.
+    TerminalNow asAnswered(const TerminalNow& terminal) const;
     // The bytes that draw `text` from where the cursor stands (a row's start), laid out for the
     // terminal as it is, and the cursor back at `cursor`; changes nothing.
     Drawing render(std::string text, std::size_t cursor, const TerminalNow& terminal) const;
     // The line is as `drawing` drew it.
     void commit(Drawing drawing);
-    // The line as it stands drawn wiped, and `text` drawn in its place.
+    // The line as it stands drawn wiped, the lines kept written, and `text` drawn in their place
+    // (below whole lines only).
     std::string redraw(std::string text, std::size_t cursor, const TerminalNow& terminal);
+    // The answers are no longer awaited: they lay nothing out when they come.
+    void stopAwaiting();
+    // What waited for the answers, drawn without them: the keys typed meanwhile, the lines kept.
+    std::string drawWhatWaited(const TerminalNow& terminal);
+    // The last question's answers: the line laid out as they tell.
+    std::string layOut(std::size_t column, std::size_t width, const TerminalNow& terminal);
+    // The wrap the terminal held pending at a row's end, lost with its saved cursor, back.
+    std::string pendingWrap(std::size_t width) const;
     // Back to the start of the row where the line began, and everything from there cleared.
     std::string wipe() const;
     std::string_view drawn() const;
@@ -114,19 +155,26 @@ private:
     Layout layout_;
     // What is to stand on the line once the terminal's answer comes, when it changed meanwhile.
     std::optional<std::pair<std::string, std::size_t>> wanted_;
-    // The terminal's width as last told, since the line was drawn: a terminal that wraps its rows
-    // anew shows the drawing on rows of that width. The narrowest told, for a terminal that keeps
-    // its rows, which keeps the cursor inside each.
+    // Lines written while the answer was awaited, to go above the line once it comes.
+    std::string kept_;
+    // The terminal's width as last told or answered, since the line was drawn: a terminal that
+    // wraps its rows anew shows the drawing on rows of that width. The narrowest told, for a
+    // terminal that keeps its rows, which keeps the cursor inside each.
     std::size_t shownWidth_ = 80;
     std::size_t narrowest_ = 80;
-    // Which way this terminal takes a change of width, once known.
+    // The width the terminal last answered, and the size told when it did.
+    std::size_t answeredWidth_ = 0;
+    std::size_t toldWhenAnswered_ = 0;
+    // Which way this terminal takes a change of width, once known; and whether a Backspace at a
+    // row's start goes back into the row before it when that row wraps into it, once seen.
     std::optional<bool> wrapsAnew_;
+    bool backspaceCrossesRows_ = false;
     std::chrono::milliseconds answerWait_;
-    std::size_t unanswered_ = 0;
-    // The last question asks about the line as it stands: its answers lay it out.
-    bool asking_ = false;
+    std::size_t owed_ = 0;
+    Awaiting awaiting_ = Awaiting::nothing;
+    std::size_t laterQuestions_ = 0;
     std::chrono::steady_clock::time_point askedAt_ {};
-    std::size_t answeredColumn_ = 0;   // the cursor's, the last question's first answer
+    Answer columnAnswer_;   // the cursor's, of the question being answered
 };
 
 // --- The typed line at standard output ----------------------------------------------------------
@@ -134,11 +182,12 @@ private:
 // From now on the typed line is drawn at standard output, below the lines written there; as at the
 // start, nothing stands on it. `wrapsAnew` and `answerWait` as for TypedLine.
 void startTypedLine(std::optional<bool> wrapsAnew, std::chrono::milliseconds answerWait);
-// TypedLine::show, end, resized, answered and unanswered on that line.
+// TypedLine::show, end, resized, answered, waitOver and unanswered on that line.
 void showTypedLine(std::string_view text, std::size_t cursor);
 void endTypedLine();
 void typedLineResized();
-void terminalCursorAnswer(std::size_t column);
+void terminalCursorAnswer(std::size_t row, std::size_t column);
+void typedLineWaitOver();
 std::size_t questionsUnanswered();
 // The typed line is off the screen (the terminal went to another job): safe in a signal handler.
 void typedLineLost();
@@ -149,7 +198,8 @@ void typedLineTaken(bool taken);
 // Whether the terminal owes an answer to a question: safe in a signal handler.
 bool typedLineOwesAnswers();
 // For a signal handler that ends the process at once: the typed line stands as drawn and the
-// cursor goes to the start of the row below it. Nothing when no typed line is on the screen.
+// cursor goes to the start of the row below it (nothing when no typed line is on the screen),
+// and the lines kept for the terminal's answer follow.
 void leaveTypedLineAtOnce();
 
 }

@@ -23,6 +23,10 @@ namespace {
 using ui::console::TerminalNow;
 using ui::console::TypedLine;
 
+// The row of the terminal's answers: the cursor's, for both (a terminal whose Backspace at a row's
+// start stays in that row).
+constexpr std::size_t row = 24;
+
 std::string wipe(std::size_t rows)
 {
     return "\r" + (rows == 0 ? std::string() : "\x1b[" + std::to_string(rows) + "A") + "\x1b[J";
@@ -70,8 +74,8 @@ std::string change(TypedLine& typed, std::size_t width, std::size_t column, std:
 {
     const TerminalNow terminal {width, 24};
     EXPECT_EQ(typed.resized(terminal), whereAndHowWide);
-    EXPECT_EQ(typed.answered(column, terminal), "");
-    return typed.answered(answeredWidth == 0 ? width : answeredWidth, terminal);
+    EXPECT_EQ(typed.answered(row, column, terminal), "");
+    return typed.answered(row, answeredWidth == 0 ? width : answeredWidth, terminal);
 }
 
 // A change of the terminal's width: the terminal is asked where its cursor is and how wide it is,
@@ -99,22 +103,187 @@ TEST(TypedLineTest, AResizedTerminalsAnswerTellsHowItTookTheChange)
         EXPECT_EQ(typed.show(line, line.size(), {80, 24}), line);
         EXPECT_EQ(typed.resized({test.width, 24}), whereAndHowWide);
         EXPECT_EQ(typed.unanswered(), 2u);
-        EXPECT_EQ(typed.answered(test.column, {test.width, 24}), "");
-        EXPECT_EQ(typed.answered(test.width, {test.width, 24}), test.written);
+        EXPECT_EQ(typed.answered(row, test.column, {test.width, 24}), "");
+        EXPECT_EQ(typed.answered(row, test.width, {test.width, 24}), test.written);
         EXPECT_EQ(typed.unanswered(), 0u);
         // Typed on: the line stands as the terminal shows it.
         EXPECT_EQ(typed.show(line + "y", line.size() + 1, {test.width, 24}), "y");
     }
-    // A line written before the answer wipes only the rows the typed line holds either way; once
-    // the line is drawn again, the answers change nothing.
-    TypedLine typed;
-    typed.show(line, line.size(), {80, 24});
-    const TerminalNow narrower {50, 24};
+}
+
+// A line written while the answers are awaited (an alert that comes while the window is dragged)
+// waits for them, kept, and goes above the typed line laid out as they tell: no row above is
+// wiped, and no row of the typed line is left. It once wiped the rows of the size last told, and
+// the answers, dropped, laid nothing out. With no answer within the wait it goes once the wait is
+// over, the fewer rows wiped; so does a line that would keep too much.
+TEST(TypedLineTest, ALineWrittenWhileTheAnswerIsAwaitedGoesWithIt)
+{
+    const std::string line = "velko> " + std::string(141, 'x');   // 148 columns: 80 + 68
+    const std::string alert = "Alerta «Error»\n";
+    const struct {
+        const char* name;
+        std::size_t column;   // at 50 columns: the cursor's
+        std::string written;
+    } cases[] = {
+        {"rows kept", 50, wipe(1) + alert + line},
+        {"rows wrapped anew", 49, wipe(2) + alert + line},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        TypedLine typed;
+        typed.show(line, line.size(), {80, 24});
+        const TerminalNow narrower {50, 24};
+        typed.resized(narrower);
+        EXPECT_TRUE(typed.keeps(alert, narrower));
+        EXPECT_EQ(typed.kept(), alert);
+        EXPECT_EQ(typed.answered(row, test.column, narrower), "");
+        EXPECT_EQ(typed.answered(row, 50, narrower), test.written);
+        EXPECT_EQ(typed.kept(), "");
+        EXPECT_FALSE(typed.keeps(alert, narrower));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const auto at = [&](int milliseconds) { return TerminalNow {50, 24, true, start + std::chrono::milliseconds(milliseconds)}; };
+    TypedLine unanswered;
+    unanswered.show(line, line.size(), at(0));
+    unanswered.resized(at(0));
+    EXPECT_TRUE(unanswered.keeps(alert, at(500)));
+    EXPECT_TRUE(unanswered.keeps("Local notification: ", at(600)));
+    EXPECT_EQ(unanswered.waitOver(at(900)), "");
+    EXPECT_EQ(unanswered.waitOver(at(1000)), wipe(2) + alert + "Local notification: ");
+    EXPECT_FALSE(unanswered.keeps("Guardado\n", at(1000)));
+    EXPECT_EQ(unanswered.takeOff(), "");
+    EXPECT_EQ(unanswered.drawAgain(at(1000)), line);
+    TypedLine tooMuch;
+    tooMuch.show(line, line.size(), at(0));
+    tooMuch.resized(at(0));
+    EXPECT_TRUE(tooMuch.keeps(alert, at(0)));
+    EXPECT_FALSE(tooMuch.keeps(std::string(TypedLine::keptAtMost, 'y'), at(0)));
+    EXPECT_EQ(tooMuch.takeOff(), wipe(2) + alert);
+    // Entered while lines are kept: they go above it, and it stands whole below them.
+    TypedLine entered;
+    entered.show(line, line.size(), at(0));
+    entered.resized(at(0));
+    EXPECT_TRUE(entered.keeps(alert, at(0)));
+    EXPECT_EQ(entered.end(at(0)), wipe(2) + alert + line + "\n");
+}
+
+// The answers the typed line awaits after each event, read as a table: a question (?) asks for
+// the cursor's column (c) and then the width (w); x is an answer nobody asked for (a Shift-F3,
+// ESC [ 1 ; 2 R), t the wait over. Only the last question's pair lays the line out, at the width
+// it tells (then 2 rows above the cursor are wiped; 1 at the size told, 3 at the column taken for
+// the width). A lost or extra answer never swaps column and width for the questions after it, as
+// counting answers two by two did.
+TEST(TypedLineTest, TheAnswersAwaitedFollowEachQuestion)
+{
+    const std::string line = "velko> " + std::string(141, 'x');   // 148 columns: 80 + 68
+    const struct {
+        const char* name;
+        const char* events;
+        const char* awaiting;   // after each: n nothing, c the column, w the width
+        std::size_t rowsWiped;
+    } cases[] = {
+        {"answered", "?cw", "cwn", 2},
+        {"asked again before the answers", "??cwcw", "ccwcwn", 2},
+        {"an extra answer, none awaited", "x?cw", "ncwn", 2},
+        {"an extra answer before the column", "?xcw", "cwwn", 2},
+        {"an extra answer after the width", "?cwx", "cwnn", 2},
+        {"the column lost, asked again", "?wt?cw", "cwncwn", 2},
+        {"the width lost, asked again", "?ct?cw", "cwncwn", 2},
+        {"the width lost, another question on its way", "?c?cwt?cw", "cwwcwncwn", 2},
+        {"the answers after the wait", "?tcw", "cnnn", 1},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        TypedLine typed(true);
+        auto now = std::chrono::steady_clock::now();
+        typed.show(line, line.size(), {80, 24, true, now});
+        std::string awaiting;
+        for (const char* event = test.events; *event; ++event) {
+            // Told 100 columns, while the terminal has 50 already (a slow link).
+            const TerminalNow terminal {100, 24, true, now};
+            switch (*event) {
+            case '?':
+                typed.resized(terminal);
+                break;
+            case 'c':
+                typed.answered(row, 49, terminal);
+                break;
+            case 'w':
+                typed.answered(row, 50, terminal);
+                break;
+            case 'x':
+                typed.answered(1, 2, terminal);
+                break;
+            case 't':
+                now += std::chrono::seconds(2);
+                typed.waitOver({100, 24, true, now});
+                break;
+            }
+            awaiting += "ncw"[static_cast<int>(typed.awaiting())];
+        }
+        EXPECT_EQ(awaiting, test.awaiting);
+        EXPECT_EQ(typed.laterQuestions(), 0u);
+        EXPECT_EQ(typed.unanswered(), 0u);
+        EXPECT_EQ(typed.takeOff(), wipe(test.rowsWiped));
+    }
+}
+
+// A terminal that wraps its rows anew and whose Backspace at a row's start goes back into the row
+// before it when that row wraps into it (tmux), as the answer to the width shows (on the row
+// above the cursor's): the line is wiped by going back through its own rows, as many columns as
+// stand before the cursor, which takes it to the line's start whatever width the terminal shows it
+// at now (tmux tells a change of size up to a quarter of a second after it made it, and a line
+// written meanwhile wiped rows above the typed line, or left rows of it).
+TEST(TypedLineTest, ATerminalWhoseBackspaceGoesBackThroughRowsIsWipedThatWay)
+{
+    const std::string line = "velko> # " + std::string(250, 'x') + "日";   // 261 columns
+    const std::string back = std::string(261, '\b') + "\r\x1b[J";
+    TypedLine typed(true);
+    typed.show(line, line.size(), {100, 50});
+    EXPECT_EQ(typed.takeOff(), wipe(2));
+    EXPECT_EQ(typed.drawAgain({100, 50}), line);
+    // Answered on the cursor's row: nothing is known of its Backspace yet.
+    EXPECT_EQ(change(typed, 90, 82), "");
+    EXPECT_EQ(typed.takeOff(), wipe(2));
+    EXPECT_EQ(typed.drawAgain({90, 50}), line);
+    const TerminalNow narrower {60, 50};
     typed.resized(narrower);
-    EXPECT_EQ(typed.takeOff(), wipe(1));
-    EXPECT_EQ(typed.drawAgain(narrower), line);
-    EXPECT_EQ(typed.answered(49, narrower), "");
-    EXPECT_EQ(typed.answered(50, narrower), "");
+    typed.answered(row, 22, narrower);
+    EXPECT_EQ(typed.answered(row - 1, 60, narrower), "");
+    EXPECT_EQ(typed.takeOff(), back);
+    EXPECT_EQ(typed.drawAgain({60, 50}), line);
+    // Edited in the middle: back from where the cursor stands, and the cursor put back there.
+    const std::string edited = line.substr(0, 20) + line.substr(21);
+    EXPECT_EQ(typed.show(edited, 20, {60, 50}), back + edited + "\r\x1b[4A\x1b[20C");
+    EXPECT_EQ(typed.takeOff(), std::string(20, '\b') + "\r\x1b[J");
+}
+
+// In tmux a line that fills its last row to the end leaves the cursor past the last column, until
+// the next key starts a row; the cursor saved and given back by the question loses that, and the
+// next key went over the line's last character. After the answers the row's last character is
+// written again, which puts the cursor past it once more; a wide one from its first column.
+TEST(TypedLineTest, ALineEndingAtARowsEndStaysWholeAfterTheQuestion)
+{
+    const struct {
+        const char* name;
+        std::string line;
+        std::string written;
+    } cases[] = {
+        {"to the last column", "velko> " + std::string(193, 'x'), "\r\x1b[99Cx"},
+        {"a wide character last", "velko> " + std::string(191, 'x') + "日", "\r\x1b[98C日"},
+        {"short of it", "velko> " + std::string(192, 'x'), ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        TypedLine typed(true);
+        typed.show(test.line, test.line.size(), {100, 50});
+        // A change of height: the column past the last is where tmux answers it stands.
+        const TerminalNow shorter {100, 30};
+        typed.resized(shorter);
+        typed.answered(row, test.written.empty() ? 100 : 101, shorter);
+        EXPECT_EQ(typed.answered(row - 1, 100, shorter), test.written);
+        EXPECT_EQ(typed.show(test.line + "y", test.line.size() + 1, shorter), "y");
+    }
 }
 
 // A change that both layouts answer alike (the line's last row shorter than the new width): the
@@ -160,14 +329,14 @@ TEST(TypedLineTest, TheLastAnswersLayTheLineOutAtTheWidthTheTerminalAnswered)
     TypedLine typed;
     typed.show(line, line.size(), {100, 50});
     EXPECT_EQ(typed.resized({56, 50}), whereAndHowWide);
-    EXPECT_EQ(typed.answered(26, {56, 50}), "");   // 160 = 3 × 45 + 25
-    EXPECT_EQ(typed.answered(45, {56, 50}), "");   // wrapped anew: the terminal laid it out
+    EXPECT_EQ(typed.answered(row, 26, {56, 50}), "");   // 160 = 3 × 45 + 25
+    EXPECT_EQ(typed.answered(row, 45, {56, 50}), "");   // wrapped anew: the terminal laid it out
     EXPECT_EQ(typed.resized({45, 50}), whereAndHowWide);
     EXPECT_EQ(typed.resized({45, 50}), whereAndHowWide);
-    EXPECT_EQ(typed.answered(26, {45, 50}), "");
-    EXPECT_EQ(typed.answered(45, {45, 50}), "");
-    EXPECT_EQ(typed.answered(26, {45, 50}), "");
-    EXPECT_EQ(typed.answered(45, {45, 50}), "");
+    EXPECT_EQ(typed.answered(row, 26, {45, 50}), "");
+    EXPECT_EQ(typed.answered(row, 45, {45, 50}), "");
+    EXPECT_EQ(typed.answered(row, 26, {45, 50}), "");
+    EXPECT_EQ(typed.answered(row, 45, {45, 50}), "");
     // Its rows of 45 are those wiped when the line changes.
     EXPECT_EQ(typed.show(line, 9, {45, 50}), wipe(3) + line + "\r\x1b[3A\x1b[9C");
 
@@ -176,8 +345,8 @@ TEST(TypedLineTest, TheLastAnswersLayTheLineOutAtTheWidthTheTerminalAnswered)
     TypedLine keeping;
     keeping.show(line, line.size(), {100, 50});
     keeping.resized({56, 50});
-    keeping.answered(45, {56, 50});   // column 60 held inside 45
-    EXPECT_EQ(keeping.answered(45, {56, 50}), wipe(1) + line);
+    keeping.answered(row, 45, {56, 50});   // column 60 held inside 45
+    EXPECT_EQ(keeping.answered(row, 45, {56, 50}), wipe(1) + line);
     EXPECT_EQ(keeping.show(line, 9, {45, 50}), wipe(3) + line + "\r\x1b[3A\x1b[9C");
 }
 
@@ -203,8 +372,8 @@ TEST(TypedLineTest, KeysTypedWhileTheAnswerIsDueAreDrawnWithIt)
         EXPECT_EQ(typed.resized({50, 24}), whereAndHowWide);
         EXPECT_EQ(typed.show(line + "y", line.size() + 1, {50, 24}), "");
         EXPECT_EQ(typed.show(typedOn, typedOn.size(), {50, 24}), "");
-        EXPECT_EQ(typed.answered(test.column, {50, 24}), "");
-        EXPECT_EQ(typed.answered(50, {50, 24}), test.written);
+        EXPECT_EQ(typed.answered(row, test.column, {50, 24}), "");
+        EXPECT_EQ(typed.answered(row, 50, {50, 24}), test.written);
     }
     // No answer within the wait: the keys are drawn, the fewer rows wiped, and the answers that
     // come after lay nothing out.
@@ -214,8 +383,8 @@ TEST(TypedLineTest, KeysTypedWhileTheAnswerIsDueAreDrawnWithIt)
     typed.resized({50, 24, true, start});
     EXPECT_EQ(typed.show(line + "y", line.size() + 1, {50, 24, true, start + std::chrono::milliseconds(500)}), "");
     EXPECT_EQ(typed.show(typedOn, typedOn.size(), {50, 24, true, start + std::chrono::seconds(2)}), wipe(1) + typedOn);
-    EXPECT_EQ(typed.answered(49, {50, 24}), "");
-    EXPECT_EQ(typed.answered(50, {50, 24}), "");
+    EXPECT_EQ(typed.answered(row, 49, {50, 24}), "");
+    EXPECT_EQ(typed.answered(row, 50, {50, 24}), "");
     EXPECT_EQ(typed.unanswered(), 0u);
 }
 
@@ -242,7 +411,7 @@ TEST(TypedLineTest, ALostLineOwesNoAnswer)
     typed.resized({50, 24});
     typed.lost();
     EXPECT_EQ(typed.unanswered(), 0u);
-    EXPECT_EQ(typed.answered(50, {50, 24}), "");
+    EXPECT_EQ(typed.answered(row, 50, {50, 24}), "");
     EXPECT_EQ(typed.show(line, line.size(), {50, 24}), line);
 }
 
