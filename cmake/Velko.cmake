@@ -34,6 +34,7 @@ function(velko_test name dir)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} velko_testsupport GTest::gtest GTest::gmock)
+  target_compile_options(${name} PRIVATE ${VELKO_TEST_CODE_OPTIONS})
   target_precompile_headers(${name} REUSE_FROM velko_testsupport)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT}
