@@ -154,7 +154,7 @@ TEST(IdentityKeptAs, AnUnreadableRecordOfSendsCountsAsAnOpenSend)
     ASSERT_EQ(identityKeptAs(store, editor, menuOf(editor), "A", std::nullopt).key, file.key);
 
     std::filesystem::create_directory(foundation::documentsDirectory() / OrderSendStates::fileName);
-    ASSERT_TRUE(OrderSendStates::shared().ownSendsOf(editor.key).problem);
+    ASSERT_TRUE(OrderSendStates::shared().ownSendsOf(editor.key, OrderContent<SaveBrochuresOrder>::digestForm).problem);
     EXPECT_EQ(identityKeptAs(store, editor, menuOf(editor), "A", std::nullopt), editor);
 }
 
