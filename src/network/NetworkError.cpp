@@ -39,12 +39,6 @@ bool isRefusal(const NetworkError& error)
     return request && request->kind == RequestError::Kind::refused;
 }
 
-bool answeredNoSuchDraft(const NetworkError& error)
-{
-    const auto* request = std::get_if<RequestError>(&error);
-    return request && request->kind == RequestError::Kind::status && request->code == 404;
-}
-
 SendOutcome sendOutcome(const NetworkError& error)
 {
     const auto* request = std::get_if<RequestError>(&error);

@@ -61,10 +61,6 @@ constexpr bool refusesTheSession(std::int64_t statusCode)
 RequestError refusalError();
 bool isRefusal(const NetworkError& error);
 
-// The server has no such draft as the request named (404): a cloud draft deleted, replaced by an
-// update, or another user's. A request about a cloud draft reads it as that draft being no more.
-bool answeredNoSuchDraft(const NetworkError& error);
-
 template <class Reply>
 using SuccessCompletion = std::function<void(const Reply&)>;
 using FailureCompletion = std::function<void(const NetworkError&, const ServerMessages&)>;

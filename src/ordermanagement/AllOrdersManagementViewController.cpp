@@ -330,8 +330,8 @@ void AllOrdersManagementViewController::retrieveServerOrders()
                     return;
                 self->listAccount_ = account;
                 self->applyMergedList(answer, request == self->lastListRequest_);
-                if (whole)
-                    self->noteCloudDraftsListed(answer, changes);
+                if (whole && account)
+                    self->noteCloudDraftsListed(answer, *account, changes);
             },
             [self, request](const NetworkError& error, const ServerMessages& messages) {
                 if (request == self->lastFullListRequest_ && request == self->lastListRequest_)
@@ -380,26 +380,37 @@ void AllOrdersManagementViewController::applyMergedList(const OrderList& answer,
         setVeilHidden(true);
 }
 
-void AllOrdersManagementViewController::noteCloudDraftsListed(const OrderList& answer, std::uint64_t changesAtRequest)
+void AllOrdersManagementViewController::noteCloudDraftsListed(const OrderList& answer, const std::string& account,
+    std::uint64_t changesAtRequest)
 {
+    // Only the kinds whose lists the answer holds: an answer without one (absent or null) says
+    // nothing of that kind's cloud drafts.
     std::map<DraftKind, std::set<std::int64_t>> listed;
-    for (const OrderList::Order& order : answer.orders.value_or(std::vector<OrderList::Order> {}))
-        listed[DraftKind::brochure].insert(order.id);
-    for (const OrderList::OrderTextile& order : answer.textileOrders.value_or(std::vector<OrderList::OrderTextile> {}))
-        listed[DraftKind::textile].insert(order.id);
-    // The stored drafts that name a number the list paired with no cloud draft.
-    std::vector<DraftCloudLinks::DraftFile> unpaired;
+    if (answer.orders) {
+        std::set<std::int64_t>& numbers = listed[DraftKind::brochure];
+        for (const OrderList::Order& order : *answer.orders)
+            numbers.insert(order.id);
+    }
+    if (answer.textileOrders) {
+        std::set<std::int64_t>& numbers = listed[DraftKind::textile];
+        for (const OrderList::OrderTextile& order : *answer.textileOrders)
+            numbers.insert(order.id);
+    }
+    // The stored drafts that name a cloud draft, paired by the list or not.
+    std::vector<DraftCloudLinks::DraftFile> named;
     for (const DraftOrderRow& row : draftsOrderList) {
         const std::optional<DraftKind> kind = draftKindOf(row);
         const bool numbered = (row.brochureOrder && row.brochureOrder->orderIdentifier) || (row.textileOrder && row.textileOrder->orderIdentifier);
-        if (kind && numbered && row.state == OrderDiskManager::DirectoryName::draft && row.syncState == OrderSyncState::savedLocally)
-            unpaired.push_back({ *kind, row.filename });
+        if (kind && numbered && row.state == OrderDiskManager::DirectoryName::draft)
+            named.push_back({ *kind, row.filename });
     }
-    // Their cloud drafts are no more: each is uploaded as a new one, which a run soon does.
-    if (!unpaired.empty() && links_.serverListed(listed, unpaired, changesAtRequest)) {
+    // Their cloud drafts that are no more: each is uploaded as a new one, which a run soon does; so
+    // are the updates and deletes of those whose owner is known now.
+    const DraftCloudLinks::ListHeard heard = links_.serverListed(account, listed, named, changesAtRequest);
+    if (heard.cloudDraftsGone)
         relistChangedDrafts();
+    if (heard.cloudDraftsGone || heard.ownersLearned)
         rescheduleBrochuresSync();
-    }
 }
 
 void AllOrdersManagementViewController::relistChangedDrafts()

@@ -201,10 +201,10 @@ private:
     // The stored rows read again and merged with the last list, when a number went into a stored
     // draft or left one since they were read.
     void relistChangedDrafts();
-    // The whole list of the user's orders came, for a request that left when the cloud links had
-    // counted `changesAtRequest`: a stored draft that names a cloud draft of the user the server
-    // holds no more has none any more.
-    void noteCloudDraftsListed(const OrderList& answer, std::uint64_t changesAtRequest);
+    // The whole list of the orders of `account`, whose session asked for it, came for a request that
+    // left when the cloud links had counted `changesAtRequest`: a stored draft that names a cloud
+    // draft of that user's the server holds no more has none any more (DraftCloudLinks::serverListed).
+    void noteCloudDraftsListed(const OrderList& answer, const std::string& account, std::uint64_t changesAtRequest);
 
     // Sending.
     void sendSucceeded(const DraftOrderRow& row, const PlacingSend& placing);

@@ -324,6 +324,87 @@ TEST_F(AllOrdersTest, ASearchedListIsNeverTakenAsTheWholeList)
     EXPECT_TRUE(links->takeBrochureDrafts(2).drafts.empty());
 }
 
+// The rule of a whole list: only a kind whose list the answer holds tells that a cloud draft of its
+// is no more. One stored draft (drink menu or textile order) names its cloud draft 1003; the answer
+// holds that kind's list without it, or lacks it (the key absent), or has it null, and always holds
+// the other kind's list, empty.
+enum class KindList { listed, absent, null };
+enum class DraftBefore { synchronised, changedSince };
+
+struct ListRuleCase {
+    DraftKind kind;
+    KindList list;
+    DraftBefore draft;
+};
+
+void PrintTo(const ListRuleCase& row, std::ostream* out)
+{
+    *out << draftKindName(row.kind) << (row.list == KindList::listed ? " listed" : row.list == KindList::absent ? " absent" : " null")
+         << (row.draft == DraftBefore::synchronised ? ", synchronised" : ", changed since");
+}
+
+class ListRuleTest : public OrdersScreenTest, public ::testing::WithParamInterface<ListRuleCase> { };
+
+TEST_P(ListRuleTest, OnlyAKindsOwnListSaysItsCloudDraftIsNoMore)
+{
+    const ListRuleCase& row = GetParam();
+    manager.setAccessToken("token-de-ana", "ana@velko.test");
+    const bool menu = row.kind == DraftKind::brochure;
+    if (menu)
+        storeOrder("Doc", brochureDocument("Taberna del Puerto", 1003), Folder::draft);
+    else
+        storeOrder("Doc", textileDocument("Taberna del Puerto", 1003), Folder::draft);
+    if (row.draft == DraftBefore::changedSince) {
+        // Saved again, with its number, since the server took it: the server is behind on it.
+        if (menu)
+            ASSERT_TRUE(store->overwrite(brochureDocument("Taberna del Puerto", 1003), "Doc.vdo", Folder::draft, "ana@velko.test"));
+        else
+            ASSERT_TRUE(store->overwrite(textileDocument("Taberna del Puerto", 1003), "Doc.vdo", Folder::draft, "ana@velko.test"));
+    }
+    const DraftSyncState before = links->state({ row.kind, "Doc.vdo" });
+    ASSERT_EQ(before, row.draft == DraftBefore::synchronised ? DraftSyncState::synchronised : DraftSyncState::pending);
+
+    const std::string ownList = row.list == KindList::listed ? ",\"" + std::string(menu ? "pedidos" : "pedidos_textil") + "\":[]"
+        : row.list == KindList::null                        ? ",\"" + std::string(menu ? "pedidos" : "pedidos_textil") + "\":null"
+                                                            : std::string();
+    const std::string otherList = ",\"" + std::string(menu ? "pedidos_textil" : "pedidos") + "\":[]";
+    server.reply("POST", listPath, 200, R"({"resumen":{"total":"0"})" + ownList + otherList + "}");
+    open();
+
+    const auto stored = [&]() -> std::optional<std::int64_t> {
+        if (menu)
+            return store->load<SaveBrochuresOrder>("Doc.vdo", Folder::draft)->orderIdentifier;
+        return store->load<SaveTextileOrder>("Doc.vdo", Folder::draft)->orderIdentifier;
+    };
+    if (row.list == KindList::listed) {
+        // Gone from elsewhere: the draft the server held is the device's own; one changed since
+        // goes as a new cloud draft.
+        EXPECT_EQ(stored(), std::nullopt);
+        EXPECT_EQ(links->state({ row.kind, "Doc.vdo" }),
+            row.draft == DraftBefore::synchronised ? DraftSyncState::localOnly : DraftSyncState::pending);
+    } else {
+        EXPECT_EQ(stored(), 1003);
+        EXPECT_EQ(links->state({ row.kind, "Doc.vdo" }), before);
+    }
+}
+
+constexpr ListRuleCase listRuleCases[] = {
+    { DraftKind::brochure, KindList::listed, DraftBefore::synchronised },
+    { DraftKind::brochure, KindList::listed, DraftBefore::changedSince },
+    { DraftKind::brochure, KindList::absent, DraftBefore::synchronised },
+    { DraftKind::brochure, KindList::absent, DraftBefore::changedSince },
+    { DraftKind::brochure, KindList::null, DraftBefore::synchronised },
+    { DraftKind::brochure, KindList::null, DraftBefore::changedSince },
+    { DraftKind::textile, KindList::listed, DraftBefore::synchronised },
+    { DraftKind::textile, KindList::listed, DraftBefore::changedSince },
+    { DraftKind::textile, KindList::absent, DraftBefore::synchronised },
+    { DraftKind::textile, KindList::absent, DraftBefore::changedSince },
+    { DraftKind::textile, KindList::null, DraftBefore::synchronised },
+    { DraftKind::textile, KindList::null, DraftBefore::changedSince },
+};
+
+INSTANTIATE_TEST_SUITE_P(WholeList, ListRuleTest, ::testing::ValuesIn(listRuleCases));
+
 // A draft copied on the screen goes to the cloud with the background task; the server's list names
 // its cloud draft before the reply's number reached the file. Once it has, the next list the screen
 // merges (a search) reads the file again: one synchronised row, not a local draft beside its own

@@ -18,6 +18,8 @@ protected:
     void SetUp() override
     {
         OrdersScreenTest::SetUp();
+        // Ana's session: her lists and her drafts' cloud drafts.
+        manager.setAccessToken("token-de-ana", "ana@velko.test");
         server.reply("DELETE", deletePath, 200, "{}");
     }
 
@@ -176,7 +178,8 @@ TEST_F(DeleteOrderTest, ACloudDraftThatIsNoMoreLeavesOnlyTheFileToDelete)
     EXPECT_FALSE(stored(Folder::draft, "SaveTextileOrder", "Camisetas.vdo"));
     EXPECT_EQ(names(), std::vector<std::string> { "Feria" });
 
-    // A send to print of that cloud draft is on its way.
+    // A send to print of that cloud draft, opened from Ana's list, is on its way.
+    links->openedFromTheCloud(42, SectionIdentifier::Textile { ApplicationType::textil }, "ana@velko.test");
     SaveTextileOrder onItsWay = textileDocument("Bar", 42);
     const DraftCloudLinks::PrintSendNoted printing = links->printSendLeaves(onItsWay);
     ASSERT_FALSE(printing.notNoted);
@@ -364,13 +367,7 @@ TEST_F(DeleteOrderTest, ACloudDraftAloneWhoseDeleteGotNoAnswerStaysListedWithIts
 TEST_F(DeleteOrderTest, AnotherUsersCloudDraftIsDeletedWithThatUsersSessionOnly)
 {
     storeOrder("Tabla", brochureDocument("Taberna"), Folder::draft);
-    const auto numbered = store->updateKeepingVersion<SaveBrochuresOrder>("Tabla.vdo", Folder::draft,
-        [](OrderDiskManager::StoredDocument<SaveBrochuresOrder>& current) {
-            current.document.orderIdentifier = 1002;
-            return true;
-        },
-        store->loadWithIdentity<SaveBrochuresOrder>("Tabla.vdo", Folder::draft)->revision, "ana@velko.test");
-    ASSERT_TRUE(numbered.written);
+    ASSERT_TRUE(numberStoredDocument<SaveBrochuresOrder>(*store, "Tabla.vdo", Folder::draft, 1002, "ana@velko.test"));
     manager.setAccessToken("token-de-berta", "berta@velko.test");
     open();
     ASSERT_EQ(drafts(), std::vector<std::string>{"Tabla | Carta de cervezas | Taberna | Guardado local | Editar,Borrar"});

@@ -29,6 +29,9 @@ struct DeviceDrafts {
     OrderDiskManager store;
     DraftCloudLinks links { network, store };
 
+    // Ana's session: the cloud drafts her uploads make are hers.
+    DeviceDrafts() { network.setAccessToken("token-de-ana", "ana@velko.test"); }
+
     DraftCloudLinks::UploadHandle upload(const std::string& fileName)
     {
         const auto stored = store.loadWithIdentity<SaveBrochuresOrder>(fileName, Folder::draft);

@@ -177,7 +177,7 @@ protected:
     {
         ASSERT_TRUE(store->saveNew(name, document, folder));
         if (folder == Folder::draft && document.orderIdentifier) {
-            ASSERT_TRUE(numberStoredDocument<Document>(*store, name + ".vdo", folder, *document.orderIdentifier));
+            ASSERT_TRUE(numberStoredDocument<Document>(*store, name + ".vdo", folder, *document.orderIdentifier, manager.accessTokenAccount()));
         }
     }
 

@@ -4,6 +4,7 @@
 
 #include "common/JSONCoders.h"
 #include "orders/sendstates/OrderSendStates.h"
+#include "network/NetworkManager.h"
 #include "orders/store/DraftCloudLinks.h"
 #include "orders/store/OrderDiskManager.h"
 #include "platform/json/JsonCoding.h"
@@ -23,6 +24,21 @@ std::string answer(const std::string& members)
 
 class SendingTest : public TextileScreenTest {
 protected:
+    // Ana's session: the cloud drafts her uploads make are hers.
+    void SetUp() override
+    {
+        TextileScreenTest::SetUp();
+        NetworkManager::shared().setAccessToken("token-de-ana", ana);
+    }
+
+    void TearDown() override
+    {
+        TextileScreenTest::TearDown();
+        NetworkManager::shared().clearAccessToken();
+    }
+
+    static constexpr const char* ana = "ana@velko.test";
+
     // A draft that validates: Álamo black T-shirts M 4 and L 2, the red apron M 5.
     static void fillDraft()
     {
@@ -157,10 +173,13 @@ TEST_F(SendingTest, ASendThatMayUseACloudDraftUpGoesOnlyOnceNoted)
 {
     server.reply("POST", uploadPath, 200, answer(R"("url_order":"https://velko.test/pedidos/1002","order_id":1002)"));
     fillDraft();
+    // Opened from Ana's list: a cloud draft whose owner the device knows.
+    DraftCloudLinks::shared().openedFromTheCloud(1001, SectionIdentifier::Textile { ApplicationType::textil }, ana);
     draft().orderIdentifier = 1001;
     // Read as it is, with nothing owed; then the note's place is taken.
     ASSERT_FALSE(DraftCloudLinks::shared().recordProblem());
     const std::filesystem::path note = foundation::documentsDirectory() / DraftCloudLinks::recordFileName;
+    std::filesystem::remove(note);
     std::filesystem::create_directories(note);
     openReview();
     run("tap makeOrderButton");
@@ -316,7 +335,7 @@ TEST_F(SendingTest, SaveAsStoresTheDraftAndWritesTheServersNumberBack)
     ASSERT_TRUE(other);
     setOrderIdentity(*other, OrderIdentity {});
     other->orderIdentifier = 77;
-    ASSERT_TRUE(OrderDiskManager::shared().saveNew("Otro", *other, Folder::draft));
+    ASSERT_TRUE(OrderDiskManager::shared().saveNew("Otro", *other, Folder::draft, ana));
     run("tap storeOrderButton");
     run("alert-type Otro");
     run("alert Guardar");
@@ -414,7 +433,7 @@ TEST_F(SendingTest, AStoredOrderOpenedForEditingIsSentUnderItsOwnKind)
     stored.customer = validCustomer();
     stored.filename = "Vendimia";
     stored.orderIdentifier = 77;   // the server's cloud draft it stands for
-    ASSERT_TRUE(OrderDiskManager::shared().saveNew("Vendimia", stored, Folder::draft));
+    ASSERT_TRUE(OrderDiskManager::shared().saveNew("Vendimia", stored, Folder::draft, ana));
     // The module opened last is the other one.
     openSection(ApplicationType::textil);
 

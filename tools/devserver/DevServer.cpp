@@ -179,6 +179,28 @@ bool changesRecords(std::string_view endpoint)
     return std::find(std::begin(changing), std::end(changing), endpoint) != std::end(changing);
 }
 
+// The answer `body`, an object, without its member `name` (`null` false) or with it null; as it is when
+// it is no object or has no such member.
+std::string withMemberChanged(const std::string& body, const std::string& name, bool null)
+{
+    auto document = json::parseObject(body);
+    if (!document || !document->root().member(name))
+        return body;
+    json::Writer writer;
+    writer.beginObject();
+    for (const json::Value::Member& each : document->root().members()) {
+        if (each.key != name) {
+            writer.key(each.key);
+            writer.value(each.value);
+        } else if (null) {
+            writer.key(each.key);
+            writer.null();
+        }
+    }
+    writer.endObject();
+    return writer.take();
+}
+
 // The number an accepted order's answer gives it ("order_id").
 std::optional<long long> orderNumberOf(const std::string& reply)
 {
@@ -273,15 +295,17 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
 
     auto route = [this](const httplib::Request& request, httplib::Response& response) {
         const std::string endpoint = endpointName(request.path);
-        std::optional<int> lateAnswer;
-        std::optional<Reply> failure = injectedFailure(endpoint, lateAnswer);
+        ReplyChange change;
+        std::optional<Reply> failure = injectedFailure(endpoint, change);
         Reply reply = failure ? std::move(*failure) : handle(request);
         if (!failure && reply.status == 200 && changesRecords(endpoint))
             saveState();
+        if (change.member && reply.status == 200)
+            reply.body = withMemberChanged(reply.body, change.member->field, change.member->kind == DevServerFailure::Kind::nullMember);
         record(request, endpoint, reply.status);
         // Done, and recorded as done: only the answer is late.
-        if (lateAnswer)
-            hold(*lateAnswer);
+        if (change.lateAnswer)
+            hold(*change.lateAnswer);
         response.status = reply.status;
         response.set_content(reply.body, reply.contentType.c_str());
         std::fprintf(stderr, "devserver: %s %s -> %d\n", request.method.c_str(), request.path.c_str(), reply.status);
@@ -464,6 +488,12 @@ std::optional<DevServerFailure> DevServerFailure::parse(const std::string& text)
         failure.kind = DevServerFailure::Kind::errors;
         if (spec.size() > 7)
             failure.field = spec.substr(7);
+    } else if (spec.starts_with("without:") || spec.starts_with("null:")) {
+        const bool null = spec.starts_with("null:");
+        failure.kind = null ? DevServerFailure::Kind::nullMember : DevServerFailure::Kind::withoutMember;
+        failure.field = spec.substr(null ? 5 : 8);
+        if (failure.field.empty())
+            return std::nullopt;
     } else if (spec.starts_with("delay:") || spec.starts_with("late:")) {
         const bool late = spec.starts_with("late:");
         auto milliseconds = number(spec.substr(late ? 5 : 6));
@@ -513,7 +543,7 @@ std::string DevServer::endpointName(const std::string& path) const
     return {};
 }
 
-std::optional<DevServer::Reply> DevServer::injectedFailure(const std::string& endpoint, std::optional<int>& lateAnswer)
+std::optional<DevServer::Reply> DevServer::injectedFailure(const std::string& endpoint, ReplyChange& change)
 {
     DevServerFailure failure;
     {
@@ -537,7 +567,11 @@ std::optional<DevServer::Reply> DevServer::injectedFailure(const std::string& en
         hold(failure.delayMilliseconds);
         return std::nullopt;
     case DevServerFailure::Kind::lateAnswer:
-        lateAnswer = failure.delayMilliseconds;
+        change.lateAnswer = failure.delayMilliseconds;
+        return std::nullopt;
+    case DevServerFailure::Kind::withoutMember:
+    case DevServerFailure::Kind::nullMember:
+        change.member = failure;
         return std::nullopt;
     }
     return std::nullopt;

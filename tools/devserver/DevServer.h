@@ -27,17 +27,21 @@ struct Response;
 
 // A failure the server is told to answer on one endpoint instead of its normal reply.
 struct DevServerFailure {
-    enum class Kind { status, badBody, errors, delay, lateAnswer };
+    // withoutMember, nullMember: the usual answer, without the member `field` of its object, or with
+    // it null.
+    enum class Kind { status, badBody, errors, delay, lateAnswer, withoutMember, nullMember };
     std::string endpoint;          // a ServerURLs key, e.g. "saveOrderURL"
     Kind kind = Kind::status;
     int status = 500;              // Kind::status
-    std::string field = "pedido";  // Kind::errors: the field the "errors" map names
+    std::string field = "pedido";  // Kind::errors: the field the "errors" map names; the member of
+                                   // Kind::withoutMember and Kind::nullMember
     int delayMilliseconds = 0;     // Kind::delay: then the normal reply; Kind::lateAnswer: the
                                    // request is done at once, and its reply waits that long
     int times = -1;                // how many requests it answers; -1: all of them
 
-    // "KEY=SPEC[xTIMES]", SPEC one of: a status code | badjson | errors[:FIELD] | delay:MS | late:MS, and
-    // TIMES from 1 to 999999; nothing for anything else ("errors:" with no field among it).
+    // "KEY=SPEC[xTIMES]", SPEC one of: a status code | badjson | errors[:FIELD] | delay:MS | late:MS |
+    // without:MEMBER | null:MEMBER, and TIMES from 1 to 999999; nothing for anything else ("errors:"
+    // or "without:" with no name among it).
     static std::optional<DevServerFailure> parse(const std::string& text);
 };
 
@@ -133,9 +137,15 @@ private:
     // A number this server gave (previews included) or an order of its records has.
     bool knowsOrder(long long number);
     std::string endpointName(const std::string& path) const;
+    // How the usual reply to a request is answered: late, or without one member of its object or
+    // with it null.
+    struct ReplyChange {
+        std::optional<int> lateAnswer;   // how long the reply waits
+        std::optional<DevServerFailure> member;
+    };
     // A failure's reply; or none, to handle the request as usual, after the failure's delay, and
-    // with `lateAnswer` set to how long its reply then waits.
-    std::optional<Reply> injectedFailure(const std::string& endpoint, std::optional<int>& lateAnswer);
+    // changed as `change` says.
+    std::optional<Reply> injectedFailure(const std::string& endpoint, ReplyChange& change);
     // Holds the request that long, or until it is released or the server stops.
     void hold(int milliseconds);
     void record(const httplib::Request& request, const std::string& endpoint, int status);

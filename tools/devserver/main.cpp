@@ -40,9 +40,11 @@ constexpr const char* usageBeforeKeys =
     "                           responde a la ruta de la CLAVE de la configuración (saveOrderURL,\n"
     "                           loginURL, ...) con RESPUESTA: un estado HTTP (500), badjson,\n"
     "                           errors[:CAMPO], delay:MS (espera MS milisegundos y responde como\n"
-    "                           siempre) o late:MS (hace lo pedido al momento, y su respuesta\n"
-    "                           espera MS milisegundos); VECES veces (de 1 a 999999), o todas si se\n"
-    "                           omite. Se puede repetir. Las CLAVEs:\n";
+    "                           siempre), late:MS (hace lo pedido al momento, y su respuesta\n"
+    "                           espera MS milisegundos), without:MIEMBRO o null:MIEMBRO (la\n"
+    "                           respuesta de siempre sin ese miembro de su objeto, o con él null);\n"
+    "                           VECES veces (de 1 a 999999), o todas si se omite. Se puede repetir.\n"
+    "                           Las CLAVEs:\n";
 
 constexpr const char* usageAfterKeys =
     "  --fixture NOMBRE=FICHERO responde con FICHERO de la carpeta de datos donde respondería con\n"

@@ -3,6 +3,8 @@
 #include <array>
 #include <variant>
 
+#include "orders/store/DraftSync.h"
+
 namespace {
 
 using namespace clouddelete;
@@ -83,7 +85,7 @@ CloudDeleteEvent cloudDeleteAnswer(const NetworkError* error)
     if (!error)
         return Event::deleted;
     const auto* request = std::get_if<RequestError>(error);
-    if (answeredNoSuchDraft(*error))
+    if (answeredNoSuchCloudDraft(*error))
         return Event::deleted;
     if (request && request->kind == RequestError::Kind::status && refusesTheSession(request->code))
         return Event::sessionRefused;

@@ -86,60 +86,91 @@ std::optional<std::int64_t> DraftCloudLinks::heldCloudDraft(const DraftFile& dra
     return core_->liveNumber(header->number, *link);
 }
 
-bool DraftCloudLinks::serverListed(const std::map<DraftKind, std::set<std::int64_t>>& listed, const std::vector<DraftFile>& unpaired,
-    std::uint64_t changesAtRequest)
+DraftCloudLinks::ListHeard DraftCloudLinks::serverListed(const std::string& account, const std::map<DraftKind, std::set<std::int64_t>>& listed,
+    const std::vector<DraftFile>& named, std::uint64_t changesAtRequest)
 {
     Core::After after;
     std::set<CloudDraft> gone;
+    bool learned = false;
     {
         std::lock_guard lock(core_->mutex);
         core_->ensureDeviceLocked();
         // A number that went into a draft since the list left may be newer than the list.
-        const std::optional<std::string> session = core_->network.accessTokenAccount();
-        if (core_->changes != changesAtRequest || !session)
-            return false;
-        for (const DraftFile& draft : unpaired) {
+        const bool asNewAsTheDrafts = core_->changes == changesAtRequest;
+        for (const DraftFile& draft : named) {
+            // Only a kind whose list the answer holds tells anything of its cloud drafts.
+            const auto listedOfKind = listed.find(draft.kind);
+            if (listedOfKind == listed.end())
+                continue;
             const std::optional<DraftHeader> header = readHeader(core_->store, draft.kind, draft.fileName);
-            const Link* link = header ? core_->adoptLocked(draft.kind, draft.fileName, header) : nullptr;
+            Link* link = header ? core_->adoptLocked(draft.kind, draft.fileName, header) : nullptr;
             // Not while an upload of it is on its way, whose reply may bring the number that replaces it.
             if (!link || isSending(link->state) || link->state == State::removing || link->uploading)
                 continue;
             const std::optional<std::int64_t> number = core_->liveNumber(header->number, *link);
-            const auto listedOfKind = listed.find(draft.kind);
-            if (!number || (listedOfKind != listed.end() && listedOfKind->second.contains(*number)))
+            if (!number)
                 continue;
-            // Only the list of the user whose cloud draft it was tells.
-            if (core_->ownerLocked({ draft.kind, *number }) == session)
-                gone.insert({ draft.kind, *number });
+            const CloudDraft cloudDraft { draft.kind, *number };
+            const std::optional<std::string> owner = core_->ownerLocked(cloudDraft);
+            if (listedOfKind->second.contains(*number)) {
+                if (!owner) {
+                    core_->learnOwnerLocked(cloudDraft, account, link);
+                    learned = true;
+                }
+            } else if (asNewAsTheDrafts && owner == account) {
+                // Only the list of the user whose cloud draft it was tells.
+                gone.insert(cloudDraft);
+            }
+        }
+        // A delete owed from a note that did not say whose: the list that holds its cloud draft does.
+        for (const OwedDeletion& deletion : core_->deletions) {
+            const auto listedOfKind = listed.find(deletion.cloudDraft.first);
+            if (!core_->ownerLocked(deletion.cloudDraft) && listedOfKind != listed.end()
+                && listedOfKind->second.contains(deletion.cloudDraft.second)) {
+                core_->learnOwnerLocked(deletion.cloudDraft, account, nullptr);
+                learned = true;
+            }
         }
         for (const CloudDraft& cloudDraft : gone)
             core_->moveDeletionLocked(cloudDraft, CloudDeleteEvent::goneElsewhere, after);
+        if (learned)
+            core_->writeNoteLocked();
     }
     core_->finish(after);
-    return !gone.empty();
+    return { .cloudDraftsGone = !gone.empty(), .ownersLearned = learned };
 }
 
-std::optional<std::int64_t> DraftCloudLinks::numberKeptBySaveAs(DraftKind kind, std::string_view fileName,
-    const std::optional<OrderKey>& saved, const EditorsCloudDraft& held) const
+std::optional<DraftCloudLinks::KeptCloudDraft> DraftCloudLinks::cloudDraftOfStoredDraft(DraftKind kind, std::string_view fileName,
+    const OrderKey& order) const
 {
     std::lock_guard lock(core_->mutex);
     core_->ensureDeviceLocked();
-    if (const std::optional<DraftHeader> header = readHeader(core_->store, kind, fileName)) {
-        if (!saved || header->key != saved)
-            return std::nullopt;
-        const Link* link = core_->adoptLocked(kind, std::string(fileName), header);
-        return link ? core_->liveNumber(header->number, *link) : std::nullopt;
-    }
-    if (!held.number || !held.name || *held.name + "." + std::string(OrderDiskManager::fileExtension) != fileName)
+    const std::optional<DraftHeader> header = readHeader(core_->store, kind, fileName);
+    if (!header || header->key != order)
+        return std::nullopt;
+    const Link* link = core_->adoptLocked(kind, std::string(fileName), header);
+    const std::optional<std::int64_t> number = link ? core_->liveNumber(header->number, *link) : std::nullopt;
+    if (!number)
+        return std::nullopt;
+    return KeptCloudDraft { *number, core_->ownerLocked({ kind, *number }) };
+}
+
+std::optional<DraftCloudLinks::KeptCloudDraft> DraftCloudLinks::cloudDraftEditorMayKeep(DraftKind kind,
+    const std::optional<std::int64_t>& number, const OrderKey& order) const
+{
+    if (!number)
         return std::nullopt;
     // Only the cloud draft's own order keeps it: the draft made into another kind, or switched to
     // another bar, is another order, and another cloud draft.
-    if (!saved || OrderSendStates::shared().orderKeyOfServerOrder(serverKindOf(kind), *held.number) != *saved)
+    if (OrderSendStates::shared().orderKeyOfServerOrder(serverKindOf(kind), *number) != order)
         return std::nullopt;
+    std::lock_guard lock(core_->mutex);
+    core_->ensureDeviceLocked();
+    const CloudDraft cloudDraft { kind, *number };
     // Another user's cloud draft, kept by this user, is this user's new draft.
-    if (core_->noMoreLocked({ kind, *held.number }) || !core_->ownersSessionLocked({ kind, *held.number }))
+    if (core_->noMoreLocked(cloudDraft) || !core_->ownersSessionLocked(cloudDraft))
         return std::nullopt;
-    return held.number;
+    return KeptCloudDraft { *number, core_->ownerLocked(cloudDraft) };
 }
 
 void DraftCloudLinks::openedFromTheCloud(std::int64_t number, const SectionIdentifier& section, const std::string& account)
@@ -152,7 +183,7 @@ void DraftCloudLinks::openedFromTheCloud(std::int64_t number, const SectionIdent
     const CloudDraft cloudDraft { *kind, number };
     if (core_->noMoreLocked(cloudDraft))
         return;
-    core_->ownLocked(cloudDraft, account, true);
+    core_->ownLocked(cloudDraft, account, OwnerToldBy::aList);
     core_->writeNoteLocked();
 }
 

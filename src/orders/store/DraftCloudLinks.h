@@ -54,12 +54,9 @@ struct ReplyRecorded {
     bool keptAside = false;   // the disk refused the number, and the device keeps it aside across restarts
 };
 
-// The cloud draft an editor's draft holds (opened from the cloud, or numbered since), by its number
-// and the name it is kept under.
-struct EditorsCloudDraft {
-    std::optional<std::int64_t> number;
-    std::optional<std::string> name;   // without extension
-};
+// What an upload that ended without a number learned of the cloud draft it went with: nothing, or
+// that the server has no such cloud draft (answeredNoSuchCloudDraft).
+enum class CloudDraftAnswer { none, noSuchCloudDraft };
 
 // Why the device's note of the drafts' cloud links could not say what it must: it cannot be read
 // (it is never written over), or the disk refused the write (`error`).
@@ -117,26 +114,41 @@ public:
 
     // The number of the cloud draft that holds the version saved in the file, when the server holds it.
     std::optional<std::int64_t> heldCloudDraft(const DraftFile& draft) const;
-    // The server listed every order and cloud draft of the user logged in now (`listed`, by kind), in
-    // answer to a list that left when changes() was `changesAtRequest`. A stored draft of that user's
-    // among `unpaired` (the drafts the list paired with no cloud draft) whose number names none of
-    // them has no cloud draft any more: replaced or deleted from another device, or by a delete whose
-    // note was lost while the application was stopped. Its number leaves every copy, and the draft
-    // stays on the device as a draft of its own (localOnly), which nothing uploads until the user
-    // keeps it again: the cloud draft never comes back from this device by itself. True when one did.
-    bool serverListed(const std::map<DraftKind, std::set<std::int64_t>>& listed, const std::vector<DraftFile>& unpaired,
-        std::uint64_t changesAtRequest);
+    // The server's whole list of the orders and cloud drafts of `account`, the user whose session it
+    // was asked with, answered a list that left when changes() was `changesAtRequest`: `listed` holds,
+    // by kind, the numbers of each kind whose list the answer holds (an answer without a kind's list,
+    // absent or null, tells nothing of that kind's cloud drafts). Of the stored drafts `named` (those
+    // that name a cloud draft): one whose cloud draft the device knows no owner of is that user's when
+    // the list holds it, which its file says from then on; one of that user's whose number names none
+    // of its kind's has no cloud draft any more: replaced or deleted from another device, or by a
+    // delete whose note was lost while the application was stopped. Its number leaves every copy, and
+    // the draft stays on the device as a draft of its own (localOnly), which nothing uploads until the
+    // user keeps it again: the cloud draft never comes back from this device by itself.
+    struct ListHeard {
+        bool cloudDraftsGone = false;   // a stored draft's cloud draft is no more
+        bool ownersLearned = false;     // whose a cloud draft is, which the device did not know
+    };
+    ListHeard serverListed(const std::string& account, const std::map<DraftKind, std::set<std::int64_t>>& listed,
+        const std::vector<DraftFile>& named, std::uint64_t changesAtRequest);
 
-    // The number a "Guardar como" of `saved` under `fileName` keeps. Over a stored draft of that name:
-    // the cloud draft that file names, when `saved` is the same order (a draft kept again under its
-    // own name updates its cloud draft); none for another order's file, whose cloud draft stays
-    // apart. With no file of that name: the cloud draft the editor holds, when it is kept under that
-    // name as that cloud draft's order (a cloud draft opened from the cloud and kept as itself); none
-    // under any other name, nor for another order (the draft made into another kind of document, or
-    // switched to another bar), which is another cloud draft. Never one a send to print may have used
-    // up, one deleted, or one whose delete the device owes.
+    // A cloud draft a "Guardar como" may keep, and whose it is (none where the device does not know).
+    struct KeptCloudDraft {
+        std::int64_t number = 0;
+        std::optional<std::string> owner;
+    };
+    // The cloud draft the stored draft `fileName` names, when it holds the order `order` (the order a
+    // draft kept over it takes for its kind and bar): a draft made into another kind of document, or
+    // switched to another bar, is another order, and another cloud draft. Never one a send to print
+    // may have used up, one deleted, or one whose delete the device owes.
     template <class Document>
-    std::optional<std::int64_t> numberKeptBySaveAs(std::string_view fileName, const Document& saved, const EditorsCloudDraft& held = {}) const;
+    std::optional<KeptCloudDraft> cloudDraftOfStoredDraft(std::string_view fileName, const OrderKey& order) const;
+    // The cloud draft `number` an editor holds, when a "Guardar como" of the editor's order `order`
+    // may keep it (under the name it holds: see keptDraftTable): `order` is that cloud draft's own
+    // order (not made into another kind of document, nor switched to another bar), it is one (not used
+    // up, deleted or owed a delete), and it is the logged-in user's: another user's, or one whose owner
+    // the device does not know, kept by this user is this user's new draft.
+    template <class Document>
+    std::optional<KeptCloudDraft> cloudDraftEditorMayKeep(const std::optional<std::int64_t>& number, const OrderKey& order) const;
     // The cloud draft that `number` is now: updates replace a cloud draft with another.
     std::int64_t currentCloudDraft(std::int64_t number) const;
     // The whole list of the user `account` held the cloud draft, opened from it for editing: it is that
@@ -292,12 +304,13 @@ public:
     // included, uses the cloud draft up: its number leaves every stored draft that names it, every
     // other order kept in the outbox and the editors, each a local draft or a new order from then
     // on. Only the same order, sent again, carries it again: it is the same request. Another user's
-    // cloud draft is never carried: the send is this user's new order.
+    // cloud draft is never carried, nor one whose owner the device does not know (but by that same
+    // order sent again): the send is this user's new order.
     class PrintSend;
     struct PrintSendNoted;
     // Main loop, before the request leaves. `sent` is the document the request carries: the number
-    // of a cloud draft another order's send may have used up, or of another user's, leaves it (it
-    // goes as a new order). An order that names no cloud draft then gets a send that does nothing.
+    // of a cloud draft another order's send may have used up, or of another user's (or of nobody
+    // known), leaves it (it goes as a new order). An order that names no cloud draft then gets a send that does nothing.
     // When the note cannot say so the request must not leave: `notNoted` says why.
     template <class Document>
     PrintSendNoted printSendLeaves(Document& sent);
@@ -321,8 +334,8 @@ public:
 
 private:
     PrintSendNoted printSendLeaves(DraftKind kind, std::optional<std::int64_t>& number, const std::optional<OrderKey>& order);
-    std::optional<std::int64_t> numberKeptBySaveAs(DraftKind kind, std::string_view fileName, const std::optional<OrderKey>& saved,
-        const EditorsCloudDraft& held) const;
+    std::optional<KeptCloudDraft> cloudDraftOfStoredDraft(DraftKind kind, std::string_view fileName, const OrderKey& order) const;
+    std::optional<KeptCloudDraft> cloudDraftEditorMayKeep(DraftKind kind, const std::optional<std::int64_t>& number, const OrderKey& order) const;
     std::optional<std::int64_t> outboxNumber(DraftKind kind, const std::optional<std::int64_t>& number, const std::optional<OrderKey>& order) const;
 
     std::shared_ptr<Core> core_;
@@ -371,10 +384,16 @@ std::optional<OrderDiskManager::StoredDocument<Document>> DraftCloudLinks::loadO
 }
 
 template <class Document>
-std::optional<std::int64_t> DraftCloudLinks::numberKeptBySaveAs(std::string_view fileName, const Document& saved,
-    const EditorsCloudDraft& held) const
+std::optional<DraftCloudLinks::KeptCloudDraft> DraftCloudLinks::cloudDraftOfStoredDraft(std::string_view fileName, const OrderKey& order) const
 {
-    return numberKeptBySaveAs(draftKindOf<Document>(), fileName, orderKeyOf(saved), held);
+    return cloudDraftOfStoredDraft(draftKindOf<Document>(), fileName, order);
+}
+
+template <class Document>
+std::optional<DraftCloudLinks::KeptCloudDraft> DraftCloudLinks::cloudDraftEditorMayKeep(const std::optional<std::int64_t>& number,
+    const OrderKey& order) const
+{
+    return cloudDraftEditorMayKeep(draftKindOf<Document>(), number, order);
 }
 
 // One upload of a stored draft. Its outcome ends it; a handle dropped without one ends it as an
@@ -406,7 +425,7 @@ public:
 private:
     friend struct DraftCloudLinks::Core;
     Upload(std::weak_ptr<Core> core, UploadOf draft, std::uint64_t id);
-    DraftSyncState end(DraftSyncEvent event, bool noSuchCloudDraft = false);
+    DraftSyncState end(DraftSyncEvent event, CloudDraftAnswer answer = CloudDraftAnswer::none);
 
     std::weak_ptr<Core> core_;
     UploadOf draft_;

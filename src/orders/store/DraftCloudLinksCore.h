@@ -43,8 +43,7 @@ using CloudDraft = std::pair<DraftKind, std::int64_t>;
 struct DraftHeader {
     FileIdentity identity;
     std::int64_t revision = 0;
-    std::optional<std::int64_t> serverRevision;
-    std::optional<std::string> serverAccount;
+    OrderDiskManager::CloudRecord cloud;
     std::optional<std::int64_t> number;
     std::optional<OrderKey> key;
 };
@@ -52,8 +51,7 @@ struct DraftHeader {
 template <class Document>
 DraftHeader headerOf(const OrderDiskManager::StoredDocument<Document>& stored)
 {
-    return { stored.fileIdentity, stored.revision, stored.serverRevision, stored.serverAccount, stored.document.orderIdentifier,
-        orderKeyOf(stored.document) };
+    return { stored.fileIdentity, stored.revision, stored.cloud, stored.document.orderIdentifier, orderKeyOf(stored.document) };
 }
 
 // Reads the file; none when it is gone or cannot be read.
@@ -116,15 +114,27 @@ struct OwedDeletion {
     bool onItsWay() const { return state == CloudDeleteState::leaving || state == CloudDeleteState::sending; }
 };
 
+// Who told whose a cloud draft is: a draft's file or a reply of this run (whose upload made it, or
+// who kept it), or a list (whose list held it), which nothing else on the device may say.
+enum class OwnerToldBy { itsDraft, aList };
+
 // Whose cloud draft it is: the user whose upload made it (its draft's file says so, or the reply of
-// this run), or whose whole list held it when it was opened from the cloud.
+// this run), or whose whole list held it (when it was opened from the cloud, or named by a draft that
+// did not say).
 struct Owner {
     std::string account;
-    // Told by a list: nothing else on the device says it, so the note keeps it (the newest, as far as
-    // its memory goes).
+    // Told by a list: the note keeps it (the newest, as far as its memory goes).
     bool listed = false;
     std::uint64_t since = 0;
 };
+
+// How a number that leaves a draft leaves its file: as a draft the server is behind on, or as one
+// whose cloud draft went from elsewhere, which the file then says (localOnly).
+enum class NumberLeaves { behind, wentElsewhere };
+
+// How a cloud draft is no more: the server deleted it at the device's request (or told a delete's
+// answer so), or it went from elsewhere.
+enum class CloudDraftGone { deleted, elsewhere };
 
 // A cloud draft a send to print carried.
 struct Spent {
@@ -202,6 +212,9 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // session only, also once its draft's file is gone.
     std::map<CloudDraft, draftcloud::Owner> owners;
     std::uint64_t ownersListed = 0;
+    // The kinds whose stored drafts were all read since the store last told of one written: whose
+    // their cloud drafts are, as the files say, is among `owners`.
+    std::set<DraftKind> draftsRead;
     // This run: cloud drafts an update replaced, by the number they had; cloud drafts the user
     // deleted or a send to print used up, which an upload on its way may still name.
     std::map<std::int64_t, std::int64_t> replacedBy;
@@ -259,8 +272,7 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     void applyToDraftsNaming(DraftKind kind, std::int64_t number, draftcloud::Event event, draftcloud::EventContext& context,
         After& after, bool& noteChanged);
     // The number leaves the draft's file, when the file still names it; false when the disk refused.
-    // `stillHeld`: the file keeps saying that the server held its saved version (see stateAtStart).
-    bool clearNumberLocked(Link& link, std::int64_t number, bool stillHeld = false);
+    bool clearNumberLocked(Link& link, std::int64_t number, draftcloud::NumberLeaves how = draftcloud::NumberLeaves::behind);
     void dropOwedNumber(Link& link, bool& noteChanged);
     // What the store tells of a draft saved over or deleted.
     void changed(const OrderDiskManager::Change& change);
@@ -283,13 +295,12 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     bool writeReplyLocked(Link& link, draftcloud::EventContext& context, bool& noteChanged);
     // The disk refused the reply's number: it is kept aside, in the note when it can be.
     void keepReplyAsideLocked(Link& link, draftcloud::EventContext& context, After& after, bool& noteChanged);
-    // The upload ended without a number; `noSuchCloudDraft`: the server has no such cloud draft as
-    // the one it went with.
-    draftcloud::State failed(Upload& upload, draftcloud::Event event, bool noSuchCloudDraft = false);
+    // The upload ended without a number, having learned `answer` of the cloud draft it went with.
+    draftcloud::State failed(Upload& upload, draftcloud::Event event, CloudDraftAnswer answer);
     Leaving leave(Upload& upload);
     // The upload takes the number the draft names now (the file's, `inFile`): it goes with it unless
     // it may be used up, and with the session there is only when that is its owner's.
-    Leaving leaveLocked(Upload& upload, const std::optional<std::int64_t>& inFile, const Link& link) const;
+    Leaving leaveLocked(Upload& upload, const std::optional<std::int64_t>& inFile, const Link& link);
 
     // ---- What is owed (DraftCloudLinksOwed.cpp) ----
 
@@ -304,26 +315,34 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // The cloud draft is no more: its number leaves every copy. Deleted at the device's request (or
     // told so by a delete's answer), a draft the server held is to upload anew; gone from elsewhere,
     // it stays a draft of the device only.
-    void cloudDraftGoneLocked(const CloudDraft& cloudDraft, bool elsewhere, After& after);
+    void cloudDraftGoneLocked(const CloudDraft& cloudDraft, draftcloud::CloudDraftGone how, After& after);
     // Owes the delete of the cloud draft `number`, which an upload of the device's made (never of
     // one a send to print may have used up, nor of one deleted), with the session of `account`, the
     // user whose upload made it; sends it now when `sendNow` and that session may, else leaves it to
     // the runs. True when the note holds it.
     bool oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::optional<std::string>& account,
         const std::string& fileName, bool sendNow, After& after);
-    // Whose the cloud draft is, as the device knows it.
-    std::optional<std::string> ownerLocked(const CloudDraft& cloudDraft) const;
+    // Whose the cloud draft is, as the device knows it: a stored draft that names it says so in its
+    // file, which is read the first time (the kind's drafts not read since the store told of one).
+    std::optional<std::string> ownerLocked(const CloudDraft& cloudDraft);
+    // The same, as far as what was read says, reading nothing.
+    std::optional<std::string> knownOwnerLocked(const CloudDraft& cloudDraft) const;
     // The cloud draft is `account`'s, as its file, a reply or a list says.
-    void ownLocked(const CloudDraft& cloudDraft, const std::string& account, bool listed = false);
-    // Where the device does not know whose it is, the user logged in now is taken to be its owner
-    // (a draft of an earlier version, which did not say): the delete about to be owed is that user's.
+    void ownLocked(const CloudDraft& cloudDraft, const std::string& account, draftcloud::OwnerToldBy toldBy);
+    // A list of `account`'s held the cloud draft, whose owner the device did not know: it is that
+    // user's, and the stored draft `link` that names it (if any) says so in its file from now on.
+    void learnOwnerLocked(const CloudDraft& cloudDraft, const std::string& account, Link* link);
+    // Where the device does not know whose it is, the user who deletes it now is taken to be its
+    // owner (a draft of an earlier version, which did not say): the delete about to be owed is that
+    // user's, and never goes with the next user's session.
     void ownIfUnknownLocked(const CloudDraft& cloudDraft);
-    // A request about the cloud draft may go with the session there is now: its owner's, or any for a
-    // cloud draft the device knows no owner of. The one test of it here.
-    bool ownersSessionLocked(const CloudDraft& cloudDraft) const;
+    // A request about the cloud draft may go with the session there is now: its owner's only. One
+    // whose owner the device does not know waits until it does (a list of that user's holds it).
+    // The one test of it here.
+    bool ownersSessionLocked(const CloudDraft& cloudDraft);
     // Whether the deletion may be sent now: owed, with its owner's session, never while a send to
     // print may be placing its cloud draft, and after a refused session only with a newer token.
-    bool maySendLocked(const draftcloud::OwedDeletion& deletion) const;
+    bool maySendLocked(const draftcloud::OwedDeletion& deletion);
     // Sends one owed deletion, moved to sending already; `done` says whether it was settled.
     void sendDeletion(const CloudDraft& cloudDraft, const SectionIdentifier& section, std::function<void(bool settled)> done);
     // An answer to a delete of the cloud draft: its delete moves by the table.

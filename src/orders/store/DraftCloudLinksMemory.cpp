@@ -44,6 +44,7 @@ void DraftCloudLinks::Core::ensureDeviceLocked()
     spentCount = 0;
     owners.clear();
     ownersListed = 0;
+    draftsRead.clear();
     replacedBy.clear();
     gone.clear();
     problem.reset();
@@ -82,7 +83,7 @@ void DraftCloudLinks::Core::readNoteLocked()
         owedFromNote[keyOf(number.kind, number.file, number.identity)]
             = { number.kind, OwedNumber { number.number, number.serverRevision, number.account, true } };
         if (number.account)
-            ownLocked({ number.kind, number.number }, *number.account);
+            ownLocked({ number.kind, number.number }, *number.account, OwnerToldBy::itsDraft);
         // Read now, so that a run finds it among the links.
         adoptLocked(number.kind, number.file, std::nullopt);
     }
@@ -109,7 +110,7 @@ void DraftCloudLinks::Core::readNoteLocked()
         }
         // Read as the note says it stands: owed, with the session of its owner.
         if (deletion.account)
-            ownLocked(cloudDraft, *deletion.account);
+            ownLocked(cloudDraft, *deletion.account, OwnerToldBy::itsDraft);
         deletions.push_back(OwedDeletion { .cloudDraft = cloudDraft,
             .section = deletion.section,
             .state = CloudDeleteState::owed,
@@ -121,7 +122,7 @@ void DraftCloudLinks::Core::readNoteLocked()
     }
     // Whose the cloud drafts opened from the lists are, the newest last.
     for (auto owner = read.note.owners.rbegin(); owner != read.note.owners.rend(); ++owner)
-        ownLocked({ owner->kind, owner->number }, owner->account, true);
+        ownLocked({ owner->kind, owner->number }, owner->account, OwnerToldBy::aList);
     const bool spentNamedNoMore = settleSpentAtStartLocked(stopped);
     // The drafts the user deleted whose files stayed (the process stopped before they went, or the
     // disk kept them): nothing uploads them, and their files go once the start is read. A file
@@ -165,7 +166,7 @@ bool DraftCloudLinks::Core::writeNoteLocked()
     // Every delete the device holds is of a cloud draft its uploads made.
     note.made.emplace();
     for (const OwedDeletion& deletion : deletions) {
-        note.deletions.push_back({ deletion.cloudDraft.second, deletion.section, ownerLocked(deletion.cloudDraft) });
+        note.deletions.push_back({ deletion.cloudDraft.second, deletion.section, knownOwnerLocked(deletion.cloudDraft) });
         note.made->push_back({ deletion.cloudDraft.first, deletion.cloudDraft.second });
     }
     // The owners the lists told, which nothing else on the device says, the newest first.
@@ -210,8 +211,8 @@ DraftCloudLinks::Core::Link* DraftCloudLinks::Core::adoptLocked(DraftKind kind, 
         header = readHeader(store, kind, fileName);
     if (!header)
         return nullptr;
-    if (header->number && header->serverAccount)
-        ownLocked({ kind, *header->number }, *header->serverAccount);
+    if (header->number && header->cloud.owner)
+        ownLocked({ kind, *header->number }, *header->cloud.owner, OwnerToldBy::itsDraft);
     const std::string key = keyOf(kind, fileName, header->identity);
     if (const auto found = links.find(key); found != links.end()) {
         found->second.revision = std::max(found->second.revision, header->revision);
@@ -229,9 +230,12 @@ DraftCloudLinks::Core::Link* DraftCloudLinks::Core::adoptLocked(DraftKind kind, 
         link.owed = noted.mapped().second;
     // A number no copy carries any more counts for nothing, whatever the file still says.
     const auto usedUp = [&](std::int64_t number) { return noMoreLocked({ kind, number }); };
-    link.state = stateAtStart(!link.owed && header->number && !usedUp(*header->number) && header->serverRevision == header->revision,
-        link.owed && !usedUp(link.owed->number) && link.owed->serverRevision == header->revision,
-        !link.owed && !header->number && header->serverRevision == header->revision);
+    const bool heldAsSaved = header->cloud.serverRevision == header->revision;
+    // A file of an earlier version said its cloud draft went elsewhere only by carrying no number
+    // while the server held its saved version.
+    const bool wentElsewhere = !link.owed && !header->number && (header->cloud.wentElsewhere || heldAsSaved);
+    link.state = stateAtStart(!link.owed && header->number && !usedUp(*header->number) && heldAsSaved,
+        link.owed && !usedUp(link.owed->number) && link.owed->serverRevision == header->revision, wentElsewhere);
     return &links.emplace(key, std::move(link)).first->second;
 }
 
@@ -283,32 +287,31 @@ void DraftCloudLinks::Core::dropOwedNumber(Link& link, bool& noteChanged)
     link.owed.reset();
 }
 
-bool DraftCloudLinks::Core::clearNumberLocked(Link& link, std::int64_t number, bool stillHeld)
+bool DraftCloudLinks::Core::clearNumberLocked(Link& link, std::int64_t number, NumberLeaves how)
 {
     const OrderDiskManager::Update update = withDraftDocument(link.kind, [&]<class Document>(std::type_identity<Document>) {
-        if (stillHeld) {
-            // Only the version the links know the server held is said to be: one saved since is behind.
-            // The number may be one the disk refused, which the file never took.
+        if (how == NumberLeaves::wentElsewhere) {
+            // Only the version the links know the server held went with its cloud draft: one saved
+            // since is behind. The number may be one the disk refused, which the file never took.
             const OrderDiskManager::Update held = store.updateKeepingVersion<Document>(link.fileName, Folder::draft,
                 [&](OrderDiskManager::StoredDocument<Document>& current) {
                     if (current.fileIdentity != link.identity || current.revision != link.revision
                         || (current.document.orderIdentifier && current.document.orderIdentifier != number))
                         return false;
                     current.document.orderIdentifier.reset();
+                    current.cloud = OrderDiskManager::CloudRecord { .serverRevision = std::nullopt, .owner = std::nullopt, .wentElsewhere = true };
                     return true;
-                },
-                link.revision);
+                });
             if (held.changed || !held.found)
                 return held;
         }
-        return store.updateKeepingVersion<Document>(link.fileName, Folder::draft,
-            [&](OrderDiskManager::StoredDocument<Document>& current) {
-                if (current.fileIdentity != link.identity || current.document.orderIdentifier != number)
-                    return false;
-                current.document.orderIdentifier.reset();
-                return true;
-            },
-            std::nullopt);
+        return store.updateKeepingVersion<Document>(link.fileName, Folder::draft, [&](OrderDiskManager::StoredDocument<Document>& current) {
+            if (current.fileIdentity != link.identity || current.document.orderIdentifier != number)
+                return false;
+            current.document.orderIdentifier.reset();
+            current.cloud = OrderDiskManager::CloudRecord {};
+            return true;
+        });
     });
     if (update.changed && !update.written) {
         std::clog << "The number of a cloud draft that is no more stays in " << link.fileName << ": " << update.written.error.message()
@@ -342,7 +345,7 @@ void DraftCloudLinks::Core::apply(Link& link, Event event, EventContext& context
     if (cell.has(draftsync::clearNumber) && context.number) {
         if (link.owed && link.owed->number == *context.number)
             dropOwedNumber(link, noteChanged);
-        if (!clearNumberLocked(link, *context.number, cell.next == State::localOnly))
+        if (!clearNumberLocked(link, *context.number, cell.next == State::localOnly ? NumberLeaves::wentElsewhere : NumberLeaves::behind))
             context.numberStays = true;
     }
     if (cell.has(draftsync::tellEditors) && context.heard && !context.editorsTold) {
@@ -403,12 +406,16 @@ void DraftCloudLinks::Core::changed(const OrderDiskManager::Change& change)
     if (change.folder != Folder::draft)
         return;
     const std::optional<DraftKind> kind = draftKindNamed(change.documentKind);
-    if (!kind || change.kind == OrderDiskManager::Change::Kind::created)
+    if (!kind)
         return;
     After after;
     {
         std::lock_guard lock(mutex);
         ensureDeviceLocked();
+        // A draft written may say whose a cloud draft is.
+        draftsRead.erase(*kind);
+        if (change.kind == OrderDiskManager::Change::Kind::created)
+            return;
         const std::string key = keyOf(*kind, change.fileName, change.identity);
         const auto found = links.find(key);
         // A draft not read yet reads as the change left it.

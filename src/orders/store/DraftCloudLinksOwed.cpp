@@ -78,19 +78,19 @@ bool DraftCloudLinks::Core::moveDeletionLocked(const CloudDraft& cloudDraft, Clo
     if (cell.has(clouddelete::callRun))
         tellOwedLocked(after);
     if (cell.has(clouddelete::cloudDraftGone))
-        cloudDraftGoneLocked(cloudDraft, false, after);
+        cloudDraftGoneLocked(cloudDraft, CloudDraftGone::deleted, after);
     if (cell.has(clouddelete::cloudDraftGoneElsewhere))
-        cloudDraftGoneLocked(cloudDraft, true, after);
+        cloudDraftGoneLocked(cloudDraft, CloudDraftGone::elsewhere, after);
     return true;
 }
 
-void DraftCloudLinks::Core::cloudDraftGoneLocked(const CloudDraft& cloudDraft, bool elsewhere, After& after)
+void DraftCloudLinks::Core::cloudDraftGoneLocked(const CloudDraft& cloudDraft, CloudDraftGone how, After& after)
 {
     // A deleted cloud draft is no order of the device's any more, nor anybody's to ask about.
     OrderSendStates::shared().forgetServerOrder(serverKindOf(cloudDraft.first), cloudDraft.second);
     owners.erase(cloudDraft);
     // Its number leaves every stored draft and outbox order that names it, and the editors.
-    usedUpLocked(cloudDraft, elsewhere ? Event::cloudDraftGoneElsewhere : Event::cloudDraftDeleted, after, true);
+    usedUpLocked(cloudDraft, how == CloudDraftGone::elsewhere ? Event::cloudDraftGoneElsewhere : Event::cloudDraftDeleted, after, true);
 }
 
 bool DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::optional<std::string>& account,
@@ -103,7 +103,7 @@ bool DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const Section
     if (mayBeUsedUpLocked(cloudDraft) || deletedLocked(cloudDraft))
         return true;
     if (account)
-        ownLocked(cloudDraft, *account);
+        ownLocked(cloudDraft, *account, OwnerToldBy::itsDraft);
     ownIfUnknownLocked(cloudDraft);
     // Owed already (the user's delete that got no answer): it stays as it is, noted or not.
     if (deletionOwedLocked(cloudDraft)) {
@@ -135,22 +135,57 @@ bool DraftCloudLinks::Core::deletionOwedLocked(const CloudDraft& cloudDraft) con
     return std::ranges::find(deletions, cloudDraft, &OwedDeletion::cloudDraft) != deletions.end();
 }
 
-std::optional<std::string> DraftCloudLinks::Core::ownerLocked(const CloudDraft& cloudDraft) const
+std::optional<std::string> DraftCloudLinks::Core::knownOwnerLocked(const CloudDraft& cloudDraft) const
 {
     if (const auto found = owners.find(cloudDraft); found != owners.end())
         return found->second.account;
     return std::nullopt;
 }
 
-void DraftCloudLinks::Core::ownLocked(const CloudDraft& cloudDraft, const std::string& account, bool listed)
+std::optional<std::string> DraftCloudLinks::Core::ownerLocked(const CloudDraft& cloudDraft)
+{
+    if (std::optional<std::string> known = knownOwnerLocked(cloudDraft))
+        return known;
+    // Reading a draft's file takes whose its cloud draft is.
+    if (draftsRead.insert(cloudDraft.first).second) {
+        const auto files = withDraftDocument(cloudDraft.first,
+            [&]<class Document>(std::type_identity<Document>) { return store.listFiles<Document>(Folder::draft); });
+        for (const StoredOrderFileInfo& file : files.value_or(std::vector<StoredOrderFileInfo> {})) {
+            if (const std::optional<DraftHeader> header = readHeader(store, cloudDraft.first, file.fileName))
+                adoptLocked(cloudDraft.first, file.fileName, header);
+        }
+    }
+    return knownOwnerLocked(cloudDraft);
+}
+
+void DraftCloudLinks::Core::ownLocked(const CloudDraft& cloudDraft, const std::string& account, OwnerToldBy toldBy)
 {
     Owner& owner = owners[cloudDraft];
     owner.account = account;
     // Once a list told it, the note keeps it until the cloud draft is no more.
-    if (listed) {
+    if (toldBy == OwnerToldBy::aList) {
         owner.listed = true;
         owner.since = ++ownersListed;
     }
+}
+
+void DraftCloudLinks::Core::learnOwnerLocked(const CloudDraft& cloudDraft, const std::string& account, Link* link)
+{
+    // The note keeps it whatever the file takes.
+    ownLocked(cloudDraft, account, OwnerToldBy::aList);
+    if (!link)
+        return;
+    const OrderDiskManager::Update update = withDraftDocument(link->kind, [&]<class Document>(std::type_identity<Document>) {
+        return store.updateKeepingVersion<Document>(link->fileName, Folder::draft, [&](OrderDiskManager::StoredDocument<Document>& current) {
+            if (current.fileIdentity != link->identity || current.document.orderIdentifier != cloudDraft.second || current.cloud.owner)
+                return false;
+            current.cloud.owner = account;
+            return true;
+        });
+    });
+    if (update.changed && !update.written)
+        std::clog << "Whose the cloud draft of " << link->fileName << " is stays in the note only: " << update.written.error.message()
+                  << std::endl;
 }
 
 void DraftCloudLinks::Core::ownIfUnknownLocked(const CloudDraft& cloudDraft)
@@ -158,15 +193,16 @@ void DraftCloudLinks::Core::ownIfUnknownLocked(const CloudDraft& cloudDraft)
     if (owners.contains(cloudDraft))
         return;
     if (std::optional<std::string> session = network.accessTokenAccount())
-        ownLocked(cloudDraft, *session);
+        ownLocked(cloudDraft, *session, OwnerToldBy::itsDraft);
 }
 
-bool DraftCloudLinks::Core::ownersSessionLocked(const CloudDraft& cloudDraft) const
+bool DraftCloudLinks::Core::ownersSessionLocked(const CloudDraft& cloudDraft)
 {
-    return network.sessionMayGoFor(ownerLocked(cloudDraft));
+    const std::optional<std::string> owner = ownerLocked(cloudDraft);
+    return owner && network.sessionMayGoFor(owner);
 }
 
-bool DraftCloudLinks::Core::maySendLocked(const OwedDeletion& deletion) const
+bool DraftCloudLinks::Core::maySendLocked(const OwedDeletion& deletion)
 {
     if ((deletion.state != CloudDeleteState::owed && deletion.state != CloudDeleteState::waitsForLogin)
         || mayBeUsedUpLocked(deletion.cloudDraft) || !ownersSessionLocked(deletion.cloudDraft))
@@ -247,9 +283,9 @@ void DraftCloudLinks::writeOwedNumbers()
                             || (current.document.orderIdentifier && *current.document.orderIdentifier != owed.number))
                             return false;
                         current.document.orderIdentifier = owed.number;
+                        current.cloud = OrderDiskManager::CloudRecord { .serverRevision = owed.serverRevision, .owner = owed.account };
                         return true;
-                    },
-                    owed.serverRevision, owed.account);
+                    });
             });
             if (!update.changed || update.written) {
                 core_->dropOwedNumber(link, noteChanged);

@@ -126,9 +126,9 @@ bool DraftCloudLinks::Core::clearFromOtherOrdersLocked(const CloudDraft& cloudDr
                     if (current.document.orderIdentifier != cloudDraft.second || (key && entry.orders.contains(*key)))
                         return false;
                     current.document.orderIdentifier.reset();
+                    current.cloud = OrderDiskManager::CloudRecord {};
                     return true;
-                },
-                std::nullopt);
+                });
             if (update.changed && !update.written) {
                 std::clog << "The number of a used-up cloud draft stays in the outbox order " << file.fileName << ": "
                           << update.written.error.message() << std::endl;
@@ -234,8 +234,14 @@ DraftCloudLinks::PrintSendNoted DraftCloudLinks::printSendLeaves(DraftKind kind,
         std::lock_guard lock(core_->mutex);
         core_->ensureDeviceLocked();
         // Another order's send may have made it the order it placed, or the server deleted it (or
-        // is deleting it), or it is another user's: this one is a new order.
-        if (core_->noMoreLocked({ kind, *number }, order) || !core_->ownersSessionLocked({ kind, *number }))
+        // is deleting it), or it is another user's, or one whose owner the device does not know:
+        // this one is a new order. Only the order whose own send carried it already carries it
+        // again, whoever's it is not known: that is the same request again.
+        const CloudDraft cloudDraft { kind, *number };
+        const auto carried = core_->spent.find(cloudDraft);
+        const bool sentAgain = order && carried != core_->spent.end() && carried->second.orders.contains(*order);
+        if (core_->noMoreLocked(cloudDraft, order)
+            || !(core_->ownersSessionLocked(cloudDraft) || (sentAgain && !core_->ownerLocked(cloudDraft))))
             number.reset();
     }
     if (!number)

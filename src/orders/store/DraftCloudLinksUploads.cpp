@@ -127,9 +127,9 @@ bool DraftCloudLinks::Core::writeReplyLocked(Link& link, EventContext& context, 
                 if (!linked)
                     return false;
                 current.document.orderIdentifier = number;
+                current.cloud = OrderDiskManager::CloudRecord { .serverRevision = upload.draft_.version.revision, .owner = account };
                 return true;
-            },
-            upload.draft_.version.revision, account);
+            });
     });
     if (!update.found || !sameFile)
         return false;
@@ -138,7 +138,7 @@ bool DraftCloudLinks::Core::writeReplyLocked(Link& link, EventContext& context, 
     if (serverOrderOf)
         OrderSendStates::shared().linkServerOrder(serverOrderOf->first, number, serverOrderOf->second, upload.sentWith_);
     if (account)
-        ownLocked({ link.kind, number }, *account);
+        ownLocked({ link.kind, number }, *account, OwnerToldBy::itsDraft);
     context.recorded.written = {};
     if (!linked)
         return true;
@@ -163,7 +163,7 @@ void DraftCloudLinks::Core::keepReplyAsideLocked(Link& link, EventContext& conte
     tellOwedLocked(after);
 }
 
-State DraftCloudLinks::Core::failed(Upload& upload, Event event, bool noSuchCloudDraft)
+State DraftCloudLinks::Core::failed(Upload& upload, Event event, CloudDraftAnswer answer)
 {
     After after;
     State state = State::deleted;
@@ -179,7 +179,7 @@ State DraftCloudLinks::Core::failed(Upload& upload, Event event, bool noSuchClou
             writeNoteLocked();
         // The cloud draft it went with is no more: its number leaves every copy, this draft's too,
         // which goes as a new cloud draft next.
-        if (noSuchCloudDraft && upload.sentWith_)
+        if (answer == CloudDraftAnswer::noSuchCloudDraft && upload.sentWith_)
             moveDeletionLocked({ link->kind, *upload.sentWith_ }, CloudDeleteEvent::goneElsewhere, after);
         state = link->state;
         endUploadLocked(keyOf(upload.draft_.kind, upload.draft_.fileName, upload.draft_.version.identity), after);
@@ -198,7 +198,7 @@ DraftCloudLinks::Leaving DraftCloudLinks::Core::leave(Upload& upload)
     return Leaving { upload.sentWith_, false };
 }
 
-DraftCloudLinks::Leaving DraftCloudLinks::Core::leaveLocked(Upload& upload, const std::optional<std::int64_t>& inFile, const Link& link) const
+DraftCloudLinks::Leaving DraftCloudLinks::Core::leaveLocked(Upload& upload, const std::optional<std::int64_t>& inFile, const Link& link)
 {
     // Never one a send to print may have used up: the order goes as a new cloud draft, whose number
     // takes the place of the one the draft named.
@@ -257,7 +257,9 @@ ReplyRecorded DraftCloudLinks::Upload::replied(std::int64_t number)
 
 DraftSyncState DraftCloudLinks::Upload::failed(const NetworkError& error)
 {
-    return end(uploadFailureEvent(error), sentWith_ && answeredNoSuchDraft(error));
+    // It went with a number: the 404 is about that cloud draft.
+    const bool noSuchCloudDraft = sentWith_ && answeredNoSuchCloudDraft(error);
+    return end(uploadFailureEvent(error), noSuchCloudDraft ? CloudDraftAnswer::noSuchCloudDraft : CloudDraftAnswer::none);
 }
 
 DraftSyncState DraftCloudLinks::Upload::endedWithoutNumber()
@@ -265,11 +267,11 @@ DraftSyncState DraftCloudLinks::Upload::endedWithoutNumber()
     return end(Event::failed);
 }
 
-DraftSyncState DraftCloudLinks::Upload::end(DraftSyncEvent event, bool noSuchCloudDraft)
+DraftSyncState DraftCloudLinks::Upload::end(DraftSyncEvent event, CloudDraftAnswer answer)
 {
     auto core = core_.lock();
     if (ended_ || !core)
         return State::deleted;
     ended_ = true;
-    return core->failed(*this, event, noSuchCloudDraft);
+    return core->failed(*this, event, answer);
 }

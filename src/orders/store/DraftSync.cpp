@@ -33,75 +33,199 @@ constexpr unsigned DW = dropWaitingUploads;
 constexpr unsigned F = forget;
 constexpr unsigned KR = dropRemoval;
 
-// One row per state that moves, one column per event, in the orders of the enumerations.
-constexpr Cell transitions[movingDraftSyncStateCount][draftSyncEventCount] = {
-    // Columns: saved, uploadBegan, replyWithNumber, refused, failed, noReply, fileDeleted,
-    // numberNotWritten, numberNotKept, numberWritten, cloudDraftDeleted, cloudDraftGoneElsewhere,
-    // printSendLeft, printSendRefused, printSendPlaced, printSendUnanswered, printSendStopped,
-    // userDeleted.
+// One state's cells, one for each event, named after it.
+struct Row {
+    Cell saved, uploadBegan, replyWithNumber, refused, failed, noReply, fileDeleted, numberNotWritten, numberNotKept, numberWritten,
+        cloudDraftDeleted, cloudDraftGoneElsewhere, printSendLeft, printSendRefused, printSendPlaced, printSendUnanswered,
+        printSendStopped, userDeleted;
+};
+static_assert(sizeof(Row) == draftSyncEventCount * sizeof(Cell), "one cell for every event");
+
+constexpr Cell Row::*cellOf(Event event)
+{
+    switch (event) {
+    case Event::saved:
+        return &Row::saved;
+    case Event::uploadBegan:
+        return &Row::uploadBegan;
+    case Event::replyWithNumber:
+        return &Row::replyWithNumber;
+    case Event::refused:
+        return &Row::refused;
+    case Event::failed:
+        return &Row::failed;
+    case Event::noReply:
+        return &Row::noReply;
+    case Event::fileDeleted:
+        return &Row::fileDeleted;
+    case Event::numberNotWritten:
+        return &Row::numberNotWritten;
+    case Event::numberNotKept:
+        return &Row::numberNotKept;
+    case Event::numberWritten:
+        return &Row::numberWritten;
+    case Event::cloudDraftDeleted:
+        return &Row::cloudDraftDeleted;
+    case Event::cloudDraftGoneElsewhere:
+        return &Row::cloudDraftGoneElsewhere;
+    case Event::printSendLeft:
+        return &Row::printSendLeft;
+    case Event::printSendRefused:
+        return &Row::printSendRefused;
+    case Event::printSendPlaced:
+        return &Row::printSendPlaced;
+    case Event::printSendUnanswered:
+        return &Row::printSendUnanswered;
+    case Event::printSendStopped:
+        return &Row::printSendStopped;
+    case Event::userDeleted:
+        return &Row::userDeleted;
+    }
+    return nullptr;
+}
+
+// One row for each state that moves, named after it.
+struct Table {
+    Row pending, sending, sendingOutdated, synchronised, unrecorded, unrecordedUntilStop, deletedWhileSending, removing, localOnly;
+};
+static_assert(sizeof(Table) == movingDraftSyncStateCount * sizeof(Row), "one row for every state that moves");
+
+// None for deleted, which no row moves.
+constexpr const Row Table::*rowOf(State state)
+{
+    switch (state) {
+    case State::pending:
+        return &Table::pending;
+    case State::sending:
+        return &Table::sending;
+    case State::sendingOutdated:
+        return &Table::sendingOutdated;
+    case State::synchronised:
+        return &Table::synchronised;
+    case State::unrecorded:
+        return &Table::unrecorded;
+    case State::unrecordedUntilStop:
+        return &Table::unrecordedUntilStop;
+    case State::deletedWhileSending:
+        return &Table::deletedWhileSending;
+    case State::removing:
+        return &Table::removing;
+    case State::localOnly:
+        return &Table::localOnly;
+    case State::deleted:
+        break;
+    }
+    return nullptr;
+}
+
+// Each name stands for its own event and its own state.
+constexpr bool namesAreOneToOne()
+{
+    for (std::size_t a = 0; a < draftSyncEventCount; ++a) {
+        for (std::size_t b = a + 1; b < draftSyncEventCount; ++b) {
+            if (cellOf(static_cast<Event>(a)) == cellOf(static_cast<Event>(b)))
+                return false;
+        }
+    }
+    for (std::size_t a = 0; a < movingDraftSyncStateCount; ++a) {
+        if (!rowOf(static_cast<State>(a)))
+            return false;
+        for (std::size_t b = a + 1; b < movingDraftSyncStateCount; ++b) {
+            if (rowOf(static_cast<State>(a)) == rowOf(static_cast<State>(b)))
+                return false;
+        }
+    }
+    return !rowOf(State::deleted);
+}
+static_assert(namesAreOneToOne(), "every event and every state that moves has its own cell and row");
+
+constexpr Table transitions {
     // A number kept aside for an older version may go in, or be refused again; it counts for nothing
     // now. A version the user saved goes as a new cloud draft, whatever became of the one it named.
-    /* P */ { { P, DO | KR }, { S }, { P, X }, { P, X }, { P, X }, { P, X }, { D, DO | DW | F }, { P }, { P }, { P, DO },
-        { P, CN | TE }, { P, CN | TE }, { P }, { P }, { P, CN | TE }, { P, CN | TE }, { P, CN | TE }, { R, DO | DW } },
+    .pending = { .saved = { P, DO | KR }, .uploadBegan = { S }, .replyWithNumber = { P, X }, .refused = { P, X }, .failed = { P, X },
+        .noReply = { P, X }, .fileDeleted = { D, DO | DW | F }, .numberNotWritten = { P }, .numberNotKept = { P },
+        .numberWritten = { P, DO }, .cloudDraftDeleted = { P, CN | TE }, .cloudDraftGoneElsewhere = { P, CN | TE },
+        .printSendLeft = { P }, .printSendRefused = { P }, .printSendPlaced = { P, CN | TE }, .printSendUnanswered = { P, CN | TE },
+        .printSendStopped = { P, CN | TE }, .userDeleted = { R, DO | DW } },
     // The upload on its way brings the number of the cloud draft that replaces one deleted or used up.
-    /* S */ { { O, DO | KR }, { S, X }, { Y, WN | TE }, { P }, { P }, { P }, { W, DO | DW }, { S }, { S }, { S, DO },
-        { S }, { S }, { S }, { S }, { S }, { S }, { S, X }, { R, DO | DW } },
-    /* O */ { { O, DO | KR }, { O, X }, { P, WN | TE }, { P }, { P }, { P }, { W, DO | DW }, { O, X }, { O, X }, { O, X },
-        { O }, { O }, { O }, { O }, { O }, { O }, { O, X }, { R, DO | DW } },
+    .sending = { .saved = { O, DO | KR }, .uploadBegan = { S, X }, .replyWithNumber = { Y, WN | TE }, .refused = { P }, .failed = { P },
+        .noReply = { P }, .fileDeleted = { W, DO | DW }, .numberNotWritten = { S }, .numberNotKept = { S }, .numberWritten = { S, DO },
+        .cloudDraftDeleted = { S }, .cloudDraftGoneElsewhere = { S }, .printSendLeft = { S }, .printSendRefused = { S },
+        .printSendPlaced = { S }, .printSendUnanswered = { S }, .printSendStopped = { S, X }, .userDeleted = { R, DO | DW } },
+    .sendingOutdated = { .saved = { O, DO | KR }, .uploadBegan = { O, X }, .replyWithNumber = { P, WN | TE }, .refused = { P },
+        .failed = { P }, .noReply = { P }, .fileDeleted = { W, DO | DW }, .numberNotWritten = { O, X }, .numberNotKept = { O, X },
+        .numberWritten = { O, X }, .cloudDraftDeleted = { O }, .cloudDraftGoneElsewhere = { O }, .printSendLeft = { O },
+        .printSendRefused = { O }, .printSendPlaced = { O }, .printSendUnanswered = { O }, .printSendStopped = { O, X },
+        .userDeleted = { R, DO | DW } },
     // Its cloud draft gone from elsewhere, the draft stays the device's own: it never comes back by
     // itself.
-    /* Y */ { { P, KR }, { Y, X }, { Y, X }, { Y, X }, { Y, X }, { Y, X }, { D, DW | F }, { U }, { V }, { Y, X },
-        { P, CN | TE }, { L, CN | TE }, { Y }, { Y }, { P, CN | TE }, { P, CN | TE }, { P, CN | TE }, { R, DO | DW } },
-    /* U */ { { P, DO | KR }, { U, X }, { U, X }, { U, X }, { U, X }, { U, X }, { D, DO | DW | F }, { U }, { U, X }, { Y, DO },
-        { P, CN | TE }, { L, CN | TE }, { U }, { U }, { P, CN | TE }, { P, CN | TE }, { P, CN | TE }, { R, DO | DW } },
+    .synchronised = { .saved = { P, KR }, .uploadBegan = { Y, X }, .replyWithNumber = { Y, X }, .refused = { Y, X }, .failed = { Y, X },
+        .noReply = { Y, X }, .fileDeleted = { D, DW | F }, .numberNotWritten = { U }, .numberNotKept = { V }, .numberWritten = { Y, X },
+        .cloudDraftDeleted = { P, CN | TE }, .cloudDraftGoneElsewhere = { L, CN | TE }, .printSendLeft = { Y }, .printSendRefused = { Y },
+        .printSendPlaced = { P, CN | TE }, .printSendUnanswered = { P, CN | TE }, .printSendStopped = { P, CN | TE },
+        .userDeleted = { R, DO | DW } },
+    .unrecorded = { .saved = { P, DO | KR }, .uploadBegan = { U, X }, .replyWithNumber = { U, X }, .refused = { U, X }, .failed = { U, X },
+        .noReply = { U, X }, .fileDeleted = { D, DO | DW | F }, .numberNotWritten = { U }, .numberNotKept = { U, X },
+        .numberWritten = { Y, DO }, .cloudDraftDeleted = { P, CN | TE }, .cloudDraftGoneElsewhere = { L, CN | TE },
+        .printSendLeft = { U }, .printSendRefused = { U }, .printSendPlaced = { P, CN | TE }, .printSendUnanswered = { P, CN | TE },
+        .printSendStopped = { P, CN | TE }, .userDeleted = { R, DO | DW } },
     // A start never finds a number that only memory held.
-    /* V */ { { P, DO | KR }, { V, X }, { V, X }, { V, X }, { V, X }, { V, X }, { D, DO | DW | F }, { U }, { V }, { Y, DO },
-        { P, CN | TE }, { L, CN | TE }, { V }, { V }, { P, CN | TE }, { P, CN | TE }, { V, X }, { R, DO | DW } },
+    .unrecordedUntilStop = { .saved = { P, DO | KR }, .uploadBegan = { V, X }, .replyWithNumber = { V, X }, .refused = { V, X },
+        .failed = { V, X }, .noReply = { V, X }, .fileDeleted = { D, DO | DW | F }, .numberNotWritten = { U }, .numberNotKept = { V },
+        .numberWritten = { Y, DO }, .cloudDraftDeleted = { P, CN | TE }, .cloudDraftGoneElsewhere = { L, CN | TE },
+        .printSendLeft = { V }, .printSendRefused = { V }, .printSendPlaced = { P, CN | TE }, .printSendUnanswered = { P, CN | TE },
+        .printSendStopped = { V, X }, .userDeleted = { R, DO | DW } },
     // The number of a gone file's upload is never written; the cloud draft it made goes too. No
     // stored draft names anything any more.
-    /* W */ { { W, X }, { W, X }, { D, DR | F }, { D, F }, { D, F }, { D, F }, { W, X }, { W, X }, { W, X }, { W, X },
-        { W, X }, { W, X }, { W, X }, { W, X }, { W, X }, { W, X }, { W, X }, { W, X } },
+    .deletedWhileSending = { .saved = { W, X }, .uploadBegan = { W, X }, .replyWithNumber = { D, DR | F }, .refused = { D, F },
+        .failed = { D, F }, .noReply = { D, F }, .fileDeleted = { W, X }, .numberNotWritten = { W, X }, .numberNotKept = { W, X },
+        .numberWritten = { W, X }, .cloudDraftDeleted = { W, X }, .cloudDraftGoneElsewhere = { W, X }, .printSendLeft = { W, X },
+        .printSendRefused = { W, X }, .printSendPlaced = { W, X }, .printSendUnanswered = { W, X }, .printSendStopped = { W, X },
+        .userDeleted = { W, X } },
     // Nothing uploads it and nothing is owed for it; the reply of an upload that was on its way is
     // written nowhere, and the cloud draft it made goes as for a draft deleted on the way. A start
     // settles the sends to print a stop left before it reads the drafts the user deleted, and a list
     // leaves them alone.
-    /* R */ { { P, KR }, { R, X }, { R, DR }, { R }, { R }, { R }, { D, DW | F }, { R, X }, { R, X }, { R, X },
-        { R, CN | TE }, { R, X }, { R }, { R }, { R, CN | TE }, { R, CN | TE }, { R, X }, { R } },
-    // Kept by the user it is uploaded as a new cloud draft; nothing else moves it. It names no cloud
-    // draft, and no upload of it is on its way: nothing about one reaches it. The user deletes it as
-    // the local draft it is, with no cloud draft to take along.
-    /* L */ { { P }, { L, X }, { L, X }, { L, X }, { L, X }, { L, X }, { D, DW | F }, { L, X }, { L, X }, { L, X },
-        { L, X }, { L, X }, { L, X }, { L, X }, { L, X }, { L, X }, { L, X }, { L, X } },
+    .removing = { .saved = { P, KR }, .uploadBegan = { R, X }, .replyWithNumber = { R, DR }, .refused = { R }, .failed = { R },
+        .noReply = { R }, .fileDeleted = { D, DW | F }, .numberNotWritten = { R, X }, .numberNotKept = { R, X }, .numberWritten = { R, X },
+        .cloudDraftDeleted = { R, CN | TE }, .cloudDraftGoneElsewhere = { R, X }, .printSendLeft = { R }, .printSendRefused = { R },
+        .printSendPlaced = { R, CN | TE }, .printSendUnanswered = { R, CN | TE }, .printSendStopped = { R, X }, .userDeleted = { R } },
+    // Kept by the user it is uploaded: as a new cloud draft, or as an update of the cloud draft the
+    // editor held (which the save writes into it); nothing else moves it. It names no cloud draft,
+    // and no upload of it is on its way: nothing about one reaches it. The user deletes it as the
+    // local draft it is, with no cloud draft to take along.
+    .localOnly = { .saved = { P }, .uploadBegan = { L, X }, .replyWithNumber = { L, X }, .refused = { L, X }, .failed = { L, X },
+        .noReply = { L, X }, .fileDeleted = { D, DW | F }, .numberNotWritten = { L, X }, .numberNotKept = { L, X },
+        .numberWritten = { L, X }, .cloudDraftDeleted = { L, X }, .cloudDraftGoneElsewhere = { L, X }, .printSendLeft = { L, X },
+        .printSendRefused = { L, X }, .printSendPlaced = { L, X }, .printSendUnanswered = { L, X }, .printSendStopped = { L, X },
+        .userDeleted = { L, X } },
 };
 
+constexpr const Cell& cellIn(State state, Event event)
+{
+    return (transitions.*rowOf(state)).*cellOf(event);
+}
+
+
+// Every cell, in the orders of the enumerations.
+template <class Check>
+constexpr bool everyCell(Check check)
+{
+    for (std::size_t state = 0; state < movingDraftSyncStateCount; ++state) {
+        for (std::size_t event = 0; event < draftSyncEventCount; ++event) {
+            if (!check(cellIn(static_cast<State>(state), static_cast<Event>(event))))
+                return false;
+        }
+    }
+    return true;
+}
 // A cell left out of the table reads as { deleted, none }, which no cell is: every way to deleted
 // forgets the draft.
-constexpr bool everyCellIsWritten()
-{
-    for (const auto& row : transitions) {
-        for (const Cell& cell : row) {
-            if (cell.next == D && cell.consequences == none)
-                return false;
-        }
-    }
-    return true;
-}
+static_assert(everyCell([](const Cell& cell) { return cell.next != D || cell.consequences != none; }),
+    "every state meets every event in the table");
 // The owner forgets a draft where it ends, and only there.
-constexpr bool forgetsWhereItEnds()
-{
-    for (const auto& row : transitions) {
-        for (const Cell& cell : row) {
-            if ((cell.consequences & X) != 0)
-                continue;
-            if ((cell.next == D) != ((cell.consequences & F) != 0))
-                return false;
-        }
-    }
-    return true;
-}
-static_assert(std::size(transitions) == movingDraftSyncStateCount && std::size(transitions[0]) == draftSyncEventCount);
-static_assert(everyCellIsWritten(), "every state meets every event in the table");
-static_assert(forgetsWhereItEnds(), "every way to deleted forgets the draft, and no other");
+static_assert(everyCell([](const Cell& cell) { return (cell.consequences & X) != 0 || (cell.next == D) == ((cell.consequences & F) != 0); }),
+    "every way to deleted forgets the draft, and no other");
 
 constexpr std::string_view stateNames[] = { "pending", "sending", "sendingOutdated", "synchronised", "unrecorded",
     "unrecordedUntilStop", "deletedWhileSending", "removing", "localOnly", "deleted" };
@@ -118,7 +242,7 @@ const DraftSyncCell& draftSyncCell(DraftSyncState state, DraftSyncEvent event)
     static constexpr Cell ended { D, X };
     if (state == D)
         return ended;
-    return transitions[static_cast<std::size_t>(state)][static_cast<std::size_t>(event)];
+    return cellIn(state, event);
 }
 
 DraftSyncState nextDraftSyncState(DraftSyncState state, DraftSyncEvent event)
@@ -126,13 +250,13 @@ DraftSyncState nextDraftSyncState(DraftSyncState state, DraftSyncEvent event)
     return draftSyncCell(state, event).next;
 }
 
-DraftSyncState stateAtStart(bool numberForSavedVersion, bool notedNumberForSavedVersion, bool savedVersionHeldWithoutNumber)
+DraftSyncState stateAtStart(bool numberForSavedVersion, bool notedNumberForSavedVersion, bool cloudDraftWentElsewhere)
 {
     if (notedNumberForSavedVersion)
         return State::unrecorded;
     if (numberForSavedVersion)
         return State::synchronised;
-    return savedVersionHeldWithoutNumber ? State::localOnly : State::pending;
+    return cloudDraftWentElsewhere ? State::localOnly : State::pending;
 }
 
 bool runTakes(DraftSyncState state)
@@ -168,6 +292,12 @@ DraftSyncEvent uploadFailureEvent(const NetworkError& error)
     const auto* request = std::get_if<RequestError>(&error);
     const bool clientError = request && request->kind == RequestError::Kind::status && request->code >= 400 && request->code < 500;
     return isRefusal(error) || clientError ? Event::refused : Event::failed;
+}
+
+bool answeredNoSuchCloudDraft(const NetworkError& error)
+{
+    const auto* request = std::get_if<RequestError>(&error);
+    return request && request->kind == RequestError::Kind::status && request->code == 404;
 }
 
 std::string_view describe(DraftSyncState state)

@@ -29,7 +29,7 @@ enum class DraftSyncState {
     localOnly,            // the server held its saved version, and that cloud draft went from
                           // elsewhere (replaced or deleted from another device, or by a delete whose
                           // note a stop lost): a draft of the device only, its number gone, which
-                          // nothing uploads until the user saves it again
+                          // its file says, and which nothing uploads until the user saves it again
     deleted,              // the file is gone (another order saved afresh under its name is another
                           // draft); the owner forgets it, and nothing moves it
 };
@@ -76,7 +76,7 @@ enum Consequence : unsigned {
     tellEditors = 1u << 1,
     // The cloud draft the draft's number names is no more, or may be the placed order: the number
     // leaves the file, and what is kept aside of it. For a draft that becomes localOnly, the file
-    // keeps saying that the server held its version, which a start reads as localOnly.
+    // says that its cloud draft went from elsewhere, which a start reads as localOnly.
     clearNumber = 1u << 2,
     // A number kept aside for the draft is owed no more (it was for an earlier version, or is in).
     dropOwedNumber = 1u << 3,
@@ -106,11 +106,11 @@ const DraftSyncCell& draftSyncCell(DraftSyncState state, DraftSyncEvent event);
 DraftSyncState nextDraftSyncState(DraftSyncState state, DraftSyncEvent event);
 // Where a draft stands when a start reads it: the server holds its saved version when the file
 // carries a number given for that version (synchronised), or the device's note keeps one the disk
-// refused (unrecorded); a file that carries no number while saying that the server held its saved
-// version lost its cloud draft from elsewhere (localOnly); else it is behind. A number a send to
-// print may have used up counts for neither. A stop forgets what only memory held: an upload on its
-// way, a number nothing could keep.
-DraftSyncState stateAtStart(bool numberForSavedVersion, bool notedNumberForSavedVersion, bool savedVersionHeldWithoutNumber);
+// refused (unrecorded); a file that says the cloud draft of its saved version went from elsewhere is
+// the device's own (localOnly); else it is behind. A number a send to print may have used up counts
+// for neither. A stop forgets what only memory held: an upload on its way, a number nothing could
+// keep.
+DraftSyncState stateAtStart(bool numberForSavedVersion, bool notedNumberForSavedVersion, bool cloudDraftWentElsewhere);
 
 // A run takes the draft: the server is behind on it and no upload of it is on its way.
 bool runTakes(DraftSyncState state);
@@ -124,6 +124,10 @@ bool isSending(DraftSyncState state);
 
 // The event of an upload that ended with `error`.
 DraftSyncEvent uploadFailureEvent(const NetworkError& error);
+// A request about a cloud draft (an update, a delete) answered 404: the server has no such draft as
+// the request named (deleted, replaced by an update, or another user's), which is no more. Only
+// where the request is known to be about a draft is a 404 read so.
+bool answeredNoSuchCloudDraft(const NetworkError& error);
 
 std::string_view describe(DraftSyncState state);
 std::string_view describe(DraftSyncEvent event);

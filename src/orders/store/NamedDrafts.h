@@ -1,8 +1,9 @@
 #pragma once
-// Which order a draft kept with "Guardar como" is (the rule is in models/OrderKey.h): the editor's
-// own, the order of the stored draft it is kept over, or a deliberate copy of it that the editor holds
-// from then on. One table decides it, by how the sends of the editor's order stand, the name the
-// editor holds and the stored draft the name holds.
+// What a draft kept with "Guardar como" is (the rule is in models/OrderKey.h): the editor's own
+// order, the order of the stored draft it is kept over, or a deliberate copy of it that the editor
+// holds from then on; and the cloud draft it updates: the stored draft's, the one the editor holds,
+// or none. One table decides both, by whether a send of the editor's order is open, the named draft
+// the editor holds and the stored draft the name holds.
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -14,33 +15,32 @@
 #include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/OrderDiskManager.h"
 
-// How the sends of an order stand for a draft kept as it.
-enum class KeptOrderSends {
-    none,         // nothing of it went, nor waits to go
-    waiting,      // sent without network: it waits in the outbox
-    unanswered,   // a send may have placed it and the user saw no success of it, or the record cannot say
-    placed,       // placed, and the user saw the success
-};
-inline constexpr std::size_t keptOrderSendsCount = static_cast<std::size_t>(KeptOrderSends::placed) + 1;
+// Whether a send of the editor's order is open: it waits in the outbox, or it left and may have
+// placed the order with no success the user saw (unanswered, placed unseen, or the record cannot
+// say). A placed order whose success the user saw is no open send.
+enum class KeptOrderSends { noneOpen, open };
+inline constexpr std::size_t keptOrderSendsCount = static_cast<std::size_t>(KeptOrderSends::open) + 1;
 
-// The name the editor holds, against the name the draft is kept as.
+// The named draft the editor holds, against the name the draft is kept as.
 enum class KeptName {
-    none,    // the editor holds no name yet
-    same,    // the editor holds this name
-    other,   // the editor holds another name
+    none,             // the editor holds no name yet
+    same,             // this name, with no cloud draft a keep of the editor's order may keep
+    sameInTheCloud,   // this name, and its cloud draft, which a keep of the editor's order may keep
+                      // (opened from "Pedidos", or numbered since: see DraftCloudLinks::cloudDraftEditorMayKeep)
+    other,            // another name
 };
 inline constexpr std::size_t keptNameCount = static_cast<std::size_t>(KeptName::other) + 1;
 
-// The stored draft the name holds, as the kept draft's kind and bar read it.
+// The stored draft the name holds, as the kept draft's kind and bar read it, and whether it names a
+// cloud draft.
 enum class KeptOverFile {
-    none,                // no stored draft of that name
-    sameOrder,           // one that holds the editor's order
-    anotherNothingSent,  // another order: by how its sends stand
-    anotherWaiting,
-    anotherUnanswered,
-    anotherPlaced,
+    none,                     // no stored draft of that name
+    sameOrder,                // one that holds the editor's order, naming no cloud draft
+    sameOrderInTheCloud,      // one that holds the editor's order, naming its cloud draft
+    anotherOrder,             // another order's, naming no cloud draft (never uploaded, or made the
+                              // device's own when its cloud draft went elsewhere)
+    anotherOrderInTheCloud,   // another order's, naming its cloud draft
 };
-inline constexpr std::size_t keptOverFileCount = static_cast<std::size_t>(KeptOverFile::anotherPlaced) + 1;
 
 // The order the kept draft is.
 enum class KeptAs {
@@ -49,58 +49,115 @@ enum class KeptAs {
     deliberateCopy,   // an order of its own, for the same bar and kind (OrderIdentity::becomeDeliberateCopy)
 };
 
+// The cloud draft the kept draft updates when it goes: none (it goes as a new one), the one the
+// stored draft names, or the one the editor holds.
+enum class KeptCloudDraft { none, files, editors };
+
+// What the kept draft is.
+struct KeptDraft {
+    KeptAs order = KeptAs::editors;
+    KeptCloudDraft cloudDraft = KeptCloudDraft::none;
+
+    friend constexpr bool operator==(const KeptDraft&, const KeptDraft&) = default;
+};
+
 namespace nameddrafts_detail {
-// One row per name the editor holds, one cell per stored draft in the order of KeptOverFile; a row
-// too short or too long does not compile.
-template <class... Cells>
-constexpr std::array<KeptAs, keptOverFileCount> row(Cells... cells)
+// What the kept draft is over each stored draft, for one editor: a cell for each, named after it.
+struct KeptOver {
+    KeptDraft none, sameOrder, sameOrderInTheCloud, anotherOrder, anotherOrderInTheCloud;
+};
+
+constexpr KeptDraft KeptOver::*cellOf(KeptOverFile file)
 {
-    static_assert(sizeof...(Cells) == keptOverFileCount, "one cell for every stored draft");
-    return {cells...};
-}
-using Rows = std::array<std::array<KeptAs, keptOverFileCount>, keptNameCount>;
+    switch (file) {
+    case KeptOverFile::none:
+        return &KeptOver::none;
+    case KeptOverFile::sameOrder:
+        return &KeptOver::sameOrder;
+    case KeptOverFile::sameOrderInTheCloud:
+        return &KeptOver::sameOrderInTheCloud;
+    case KeptOverFile::anotherOrder:
+        return &KeptOver::anotherOrder;
+    case KeptOverFile::anotherOrderInTheCloud:
+        return &KeptOver::anotherOrderInTheCloud;
+    }
+    return nullptr;
 }
 
-// Every case, indexed by the sends of the editor's order, the name it holds and the stored draft
-// kept over. While a send of the editor's order is open (it waits in the outbox, or may have placed
+// One row for each name the editor holds, in the order of KeptName.
+using Rows = std::array<KeptOver, keptNameCount>;
+}
+
+// Every case, indexed by the sends of the editor's order, the named draft the editor holds and the
+// stored draft kept over.
+// The order. While a send of the editor's order is open (it waits in the outbox, or may have placed
 // the order unseen) the kept draft stays that order, whatever the name and the file, even over a
 // file whose own order has an open send (one order is kept, and it is the one the editor sent).
 // Otherwise a file's order is taken over (kept back as "A" after "B", it is A's order again), and a
 // deliberate copy is made only under a new name no file holds. A placed order whose success the user
-// saw is no open send: whatever its key, a copy holding what it placed asks.
-inline constexpr auto keptAsTable = [] {
-    using nameddrafts_detail::row;
+// saw is no open send: whatever its key, a copy holding what it placed asks. How the sends of the
+// file's own order stand changes none of this.
+// The cloud draft. Over a stored draft that names one, that one, whichever order the kept draft is:
+// one name, one cloud draft. Otherwise the cloud draft the editor holds under the name it is kept as
+// (opened from "Pedidos" and kept as itself, also over a stored draft of that name that names none:
+// one made the device's own when its cloud draft went elsewhere, or never uploaded); the draft is
+// then that cloud draft's order, the editor's. None under another name: a copy is a new cloud draft.
+inline constexpr auto keptDraftTable = [] {
+    using nameddrafts_detail::KeptOver;
     using nameddrafts_detail::Rows;
-    constexpr KeptAs editors = KeptAs::editors;
-    constexpr KeptAs files = KeptAs::files;
-    constexpr KeptAs copy = KeptAs::deliberateCopy;
-    // Columns: no file; the editor's order; another order with nothing sent, waiting, unanswered, placed.
-    const Rows notOpen {
-        /* no name */ row(editors, editors, files, files, files, files),
-        /* this name */ row(editors, editors, files, files, files, files),
-        /* another name */ row(copy, editors, files, files, files, files),
+    constexpr KeptDraft editors { KeptAs::editors, KeptCloudDraft::none };
+    constexpr KeptDraft files { KeptAs::files, KeptCloudDraft::none };
+    constexpr KeptDraft copy { KeptAs::deliberateCopy, KeptCloudDraft::none };
+    constexpr KeptDraft editorsOverTheFilesCloudDraft { KeptAs::editors, KeptCloudDraft::files };
+    constexpr KeptDraft filesWithItsCloudDraft { KeptAs::files, KeptCloudDraft::files };
+    constexpr KeptDraft editorsWithTheirCloudDraft { KeptAs::editors, KeptCloudDraft::editors };
+    const Rows noneOpen {
+        /* no name */ KeptOver { .none = editors, .sameOrder = editors, .sameOrderInTheCloud = editorsOverTheFilesCloudDraft,
+            .anotherOrder = files, .anotherOrderInTheCloud = filesWithItsCloudDraft },
+        /* this name */ KeptOver { .none = editors, .sameOrder = editors, .sameOrderInTheCloud = editorsOverTheFilesCloudDraft,
+            .anotherOrder = files, .anotherOrderInTheCloud = filesWithItsCloudDraft },
+        /* this name's cloud draft */ KeptOver { .none = editorsWithTheirCloudDraft, .sameOrder = editorsWithTheirCloudDraft,
+            .sameOrderInTheCloud = editorsOverTheFilesCloudDraft, .anotherOrder = editorsWithTheirCloudDraft,
+            .anotherOrderInTheCloud = filesWithItsCloudDraft },
+        /* another name */ KeptOver { .none = copy, .sameOrder = editors, .sameOrderInTheCloud = editorsOverTheFilesCloudDraft,
+            .anotherOrder = files, .anotherOrderInTheCloud = filesWithItsCloudDraft },
     };
     const Rows open {
-        /* no name */ row(editors, editors, editors, editors, editors, editors),
-        /* this name */ row(editors, editors, editors, editors, editors, editors),
-        /* another name */ row(editors, editors, editors, editors, editors, editors),
+        /* no name */ KeptOver { .none = editors, .sameOrder = editors, .sameOrderInTheCloud = editorsOverTheFilesCloudDraft,
+            .anotherOrder = editors, .anotherOrderInTheCloud = editorsOverTheFilesCloudDraft },
+        /* this name */ KeptOver { .none = editors, .sameOrder = editors, .sameOrderInTheCloud = editorsOverTheFilesCloudDraft,
+            .anotherOrder = editors, .anotherOrderInTheCloud = editorsOverTheFilesCloudDraft },
+        /* this name's cloud draft */ KeptOver { .none = editorsWithTheirCloudDraft, .sameOrder = editorsWithTheirCloudDraft,
+            .sameOrderInTheCloud = editorsOverTheFilesCloudDraft, .anotherOrder = editorsWithTheirCloudDraft,
+            .anotherOrderInTheCloud = editorsOverTheFilesCloudDraft },
+        /* another name */ KeptOver { .none = editors, .sameOrder = editors, .sameOrderInTheCloud = editorsOverTheFilesCloudDraft,
+            .anotherOrder = editors, .anotherOrderInTheCloud = editorsOverTheFilesCloudDraft },
     };
-    // Rows in the order of KeptOrderSends: nothing sent, waiting, unanswered, placed.
-    return std::array<Rows, keptOrderSendsCount> { notOpen, open, open, notOpen };
+    // Rows in the order of KeptOrderSends: none open, open.
+    return std::array<Rows, keptOrderSendsCount> { noneOpen, open };
 }();
 
-constexpr KeptAs keptAs(KeptOrderSends editors, KeptName name, KeptOverFile file)
+constexpr KeptDraft keptDraft(KeptOrderSends editors, KeptName name, KeptOverFile file)
 {
-    return keptAsTable[static_cast<std::size_t>(editors)][static_cast<std::size_t>(name)][static_cast<std::size_t>(file)];
+    return keptDraftTable[static_cast<std::size_t>(editors)][static_cast<std::size_t>(name)].*nameddrafts_detail::cellOf(file);
 }
 
-// A file's order is taken only where there is a file, and a copy made only where there is none.
+// A file's order and its cloud draft are taken only where there is a file (that names one), a copy
+// made only where there is none, and the editor's cloud draft kept only under its own name.
 static_assert([] {
-    for (const auto& rows : keptAsTable) {
-        for (const auto& cells : rows) {
-            for (std::size_t file = 0; file < keptOverFileCount; ++file) {
-                const bool none = static_cast<KeptOverFile>(file) == KeptOverFile::none;
-                if ((cells[file] == KeptAs::files && none) || (cells[file] == KeptAs::deliberateCopy && !none))
+    constexpr KeptOverFile everyFile[] = { KeptOverFile::none, KeptOverFile::sameOrder, KeptOverFile::sameOrderInTheCloud,
+        KeptOverFile::anotherOrder, KeptOverFile::anotherOrderInTheCloud };
+    for (std::size_t sends = 0; sends < keptOrderSendsCount; ++sends) {
+        for (std::size_t name = 0; name < keptNameCount; ++name) {
+            for (const KeptOverFile file : everyFile) {
+                const KeptDraft cell = keptDraft(static_cast<KeptOrderSends>(sends), static_cast<KeptName>(name), file);
+                const bool none = file == KeptOverFile::none;
+                const bool inTheCloud = file == KeptOverFile::sameOrderInTheCloud || file == KeptOverFile::anotherOrderInTheCloud;
+                if ((cell.order == KeptAs::files && none) || (cell.order == KeptAs::deliberateCopy && !none))
+                    return false;
+                if ((cell.cloudDraft == KeptCloudDraft::files) != inTheCloud)
+                    return false;
+                if (cell.cloudDraft == KeptCloudDraft::editors && static_cast<KeptName>(name) != KeptName::sameInTheCloud)
                     return false;
             }
         }
@@ -108,39 +165,23 @@ static_assert([] {
     return true;
 }());
 
-// How the sends of the order `key` stand, as documents of the kind `Document` keep it: by the record
-// of sends, and the outbox files that hold it. A record that cannot say is taken for an open send:
-// keeping a draft never cuts it from a send that may be there.
+// Whether a send of the order `key` is open, as documents of the kind `Document` keep it: by the
+// record of sends, and the outbox files that hold it. A record that cannot say is taken for an open
+// send: keeping a draft never cuts it from a send that may be there.
 template <class Document>
 KeptOrderSends sendsOfKeptOrder(const OrderDiskManager& store, const OrderKey& key)
 {
     const OrderSendStates::OwnSendsReading own = OrderSendStates::shared().ownSendsOf(key, OrderContent<Document>::digestForm);
     if (own.problem || own.sends == OrderSendStates::OwnSends::open)
-        return KeptOrderSends::unanswered;
+        return KeptOrderSends::open;
     using Folder = OrderDiskManager::DirectoryName;
     for (const OrderDiskManager::StoredOrderFileInfo& file :
         store.listFiles<Document>(Folder::outbox).value_or(std::vector<OrderDiskManager::StoredOrderFileInfo> {})) {
         const std::optional<Document> waiting = store.load<Document>(file.fileName, Folder::outbox);
         if (waiting && orderKeyOf(*waiting) == key)
-            return KeptOrderSends::waiting;
+            return KeptOrderSends::open;
     }
-    return own.sends == OrderSendStates::OwnSends::settled ? KeptOrderSends::placed : KeptOrderSends::none;
-}
-
-// A stored draft of another order, by how that order's sends stand.
-constexpr KeptOverFile anotherOrdersFile(KeptOrderSends sends)
-{
-    switch (sends) {
-    case KeptOrderSends::none:
-        return KeptOverFile::anotherNothingSent;
-    case KeptOrderSends::waiting:
-        return KeptOverFile::anotherWaiting;
-    case KeptOrderSends::unanswered:
-        return KeptOverFile::anotherUnanswered;
-    case KeptOrderSends::placed:
-        return KeptOverFile::anotherPlaced;
-    }
-    return KeptOverFile::anotherUnanswered;
+    return KeptOrderSends::noneOpen;
 }
 
 // The order of the draft stored as `name` in the drafts folder, made into the kind and the bar `kept`
@@ -160,40 +201,52 @@ std::optional<OrderIdentity> storedOrderKeptOver(const OrderDiskManager& store, 
     return file;
 }
 
-// The identity of `kept`, the draft of the editor whose identity is `editor`, kept as `name` in the
-// drafts folder by an editor that holds the named draft `heldName`, over the stored draft whose order
-// is `file` (storedOrderKeptOver), as keptAsTable decides.
+// What "Guardar como" finds where it keeps a draft: the stored draft of the name (its order, made
+// into the kind and the bar kept: storedOrderKeptOver) and whether it names a cloud draft the kept
+// draft may update; and whether the editor holds a cloud draft that a keep of its order may keep.
+struct KeptOverFound {
+    std::optional<OrderIdentity> file;
+    bool fileNamesCloudDraft = false;
+    bool editorHoldsCloudDraft = false;
+};
+
+// The kept draft: the order it is, and the cloud draft it updates.
+struct KeptDraftChoice {
+    OrderIdentity identity;
+    KeptCloudDraft cloudDraft = KeptCloudDraft::none;
+};
+
+// `kept`, the draft of the editor whose identity is `editor`, kept as `name` in the drafts folder by
+// an editor that holds the named draft `heldName`, over what the keep found there, as keptDraftTable
+// decides.
 template <class Document>
-OrderIdentity identityKeptAs(const OrderDiskManager& store, const OrderIdentity& editor, const Document& kept, std::string_view name,
-    const std::optional<std::string>& heldName, const std::optional<OrderIdentity>& file)
+KeptDraftChoice keptDraftAs(const OrderDiskManager& store, const OrderIdentity& editor, const Document& kept, std::string_view name,
+    const std::optional<std::string>& heldName, const KeptOverFound& found)
 {
     const OrderKey editorsOrder = orderKeyOf(kept).value_or(editor.key);
-    const KeptName held = !heldName ? KeptName::none : *heldName == name ? KeptName::same : KeptName::other;
+    KeptName held = KeptName::none;
+    if (heldName && *heldName == name)
+        held = found.editorHoldsCloudDraft ? KeptName::sameInTheCloud : KeptName::same;
+    else if (heldName)
+        held = KeptName::other;
     KeptOverFile over = KeptOverFile::none;
-    if (file && file->key == editorsOrder) {
-        over = KeptOverFile::sameOrder;
-    } else if (file) {
-        over = anotherOrdersFile(sendsOfKeptOrder<Document>(store, file->key));
-    }
-    switch (keptAs(sendsOfKeptOrder<Document>(store, editorsOrder), held, over)) {
+    if (found.file && found.file->key == editorsOrder)
+        over = found.fileNamesCloudDraft ? KeptOverFile::sameOrderInTheCloud : KeptOverFile::sameOrder;
+    else if (found.file)
+        over = found.fileNamesCloudDraft ? KeptOverFile::anotherOrderInTheCloud : KeptOverFile::anotherOrder;
+    const KeptDraft decided = keptDraft(sendsOfKeptOrder<Document>(store, editorsOrder), held, over);
+    KeptDraftChoice choice { editor, decided.cloudDraft };
+    switch (decided.order) {
     case KeptAs::editors:
         break;
     case KeptAs::files:
-        return *file;
-    case KeptAs::deliberateCopy: {
-        OrderIdentity copy = editor;
+        choice.identity = *found.file;
+        break;
+    case KeptAs::deliberateCopy:
         if (const std::optional<OrderKind> kind = orderKindOf(kept))
-            copy.setKind(*kind);
-        copy.becomeDeliberateCopy();
-        return copy;
+            choice.identity.setKind(*kind);
+        choice.identity.becomeDeliberateCopy();
+        break;
     }
-    }
-    return editor;
-}
-
-template <class Document>
-OrderIdentity identityKeptAs(const OrderDiskManager& store, const OrderIdentity& editor, const Document& kept, std::string_view name,
-    const std::optional<std::string>& heldName)
-{
-    return identityKeptAs(store, editor, kept, name, heldName, storedOrderKeptOver(store, kept, name));
+    return choice;
 }

@@ -87,13 +87,16 @@ StoreResult write(const fs::path& path, const std::optional<std::string>& encode
 
 // The store's own keys in every file it writes: which file this is, whatever it holds (see
 // OrderDiskManager::FileIdentity), when it was first written, which version of its content, and
-// which version the server holds, from whose upload. Documents never read them, and no request
-// carries them.
+// what it says of its cloud draft (OrderDiskManager::CloudRecord). Documents never read them, and no
+// request carries them.
 constexpr std::string_view identityKey = "file_identity";
 constexpr std::string_view createdKey = "file_created";
 constexpr std::string_view revisionKey = "file_revision";
 constexpr std::string_view serverRevisionKey = "server_revision";
-constexpr std::string_view serverAccountKey = "server_account";
+// The owner of the cloud draft the document's number names. Files of earlier versions wrote it only
+// with a reply's number.
+constexpr std::string_view ownerKey = "server_account";
+constexpr std::string_view wentElsewhereKey = "cloud_draft_gone_elsewhere";
 
 using Clock = std::chrono::system_clock;
 
@@ -112,8 +115,7 @@ struct Record {
     OrderDiskManager::FileIdentity identity;
     std::optional<Clock::time_point> created;
     std::int64_t revision = 1;
-    std::optional<std::int64_t> serverRevision;
-    std::optional<std::string> serverAccount;
+    OrderDiskManager::CloudRecord cloud;
 };
 
 // The encoded document with the store's keys in front; an identity is a UUID, which needs no
@@ -128,10 +130,12 @@ std::optional<std::string> withRecord(const std::optional<std::string>& encoded,
     if (record.created)
         text += "\"" + std::string(createdKey) + "\":" + std::to_string(nanoseconds(*record.created)) + ",";
     text += "\"" + std::string(revisionKey) + "\":" + std::to_string(record.revision);
-    if (record.serverRevision)
-        text += ",\"" + std::string(serverRevisionKey) + "\":" + std::to_string(*record.serverRevision);
-    if (const std::optional<std::string> account = record.serverAccount ? json::encode(*record.serverAccount) : std::nullopt)
-        text += ",\"" + std::string(serverAccountKey) + "\":" + *account;
+    if (record.cloud.serverRevision)
+        text += ",\"" + std::string(serverRevisionKey) + "\":" + std::to_string(*record.cloud.serverRevision);
+    if (const std::optional<std::string> owner = record.cloud.owner ? json::encode(*record.cloud.owner) : std::nullopt)
+        text += ",\"" + std::string(ownerKey) + "\":" + *owner;
+    if (record.cloud.wentElsewhere)
+        text += ",\"" + std::string(wentElsewhereKey) + "\":true";
     if (encoded->size() > 2)
         text += ',';
     text.append(*encoded, 1);
@@ -223,7 +227,7 @@ bool OrderDiskManager::fileExists(std::string_view kind, std::string_view name, 
 }
 
 StoreResult OrderDiskManager::saveNew(std::string_view kind, std::string_view name, const std::optional<std::string>& encoded,
-    DirectoryName folder) const
+    DirectoryName folder, const std::optional<std::string>& cloudOwner) const
 {
     const std::optional<std::string> fileName = fileNameOf(name);
     if (!fileName)
@@ -232,7 +236,7 @@ StoreResult OrderDiskManager::saveNew(std::string_view kind, std::string_view na
     std::unique_lock lock(mutex_);
     if (existsAt(path))
         return refused(std::errc::file_exists);
-    const Record record { foundation::makeUUIDString(), Clock::now(), 1, std::nullopt, std::nullopt };
+    const Record record { foundation::makeUUIDString(), Clock::now(), 1, CloudRecord { .serverRevision = std::nullopt, .owner = cloudOwner } };
     StoreResult written = write(path, withRecord(encoded, record), false);
     lock.unlock();
     if (written)
@@ -250,13 +254,18 @@ StoreResult OrderDiskManager::replace(const StoreKey& key, const std::optional<s
         return refused(std::errc::no_such_file_or_directory);
     // The file stays the file it was: what replaces its content keeps its identity and the time it
     // was first written (a file from before that time was kept keeps the date it has until now). A
-    // save is its next version; a number going in leaves the version as it is.
+    // save is its next version, which the server holds no more than the last; a number going in
+    // leaves the version as it is.
     const std::optional<std::string> current = read(key);
     const FileRecord kept = current ? fileRecordIn(*current) : FileRecord {};
-    Record record { kept.identity, kept.created ? kept.created : fileCreationDate(path), kept.revision.value_or(0),
-        rewrite.newVersion ? kept.serverRevision : rewrite.serverRevision, rewrite.newVersion ? kept.serverAccount : rewrite.serverAccount };
-    if (rewrite.newVersion)
+    Record record { kept.identity, kept.created ? kept.created : fileCreationDate(path), kept.revision.value_or(0), rewrite.cloud };
+    if (rewrite.newVersion) {
         ++record.revision;
+        record.cloud.serverRevision = kept.cloud.serverRevision;
+        if (!record.cloud.owner)
+            record.cloud.owner = kept.cloud.owner;
+        record.cloud.wentElsewhere = false;
+    }
     StoreResult written = write(path, withRecord(encoded, record), true);
     lock.unlock();
     if (written && rewrite.newVersion)
@@ -269,7 +278,7 @@ OrderDiskManager::NamedStoreResult OrderDiskManager::saveNewUnderFreeName(std::s
 {
     for (;;) {
         std::string name = freeOrderName(kind, baseName, folder);
-        StoreResult written = saveNew(kind, name, encoded, folder);
+        StoreResult written = saveNew(kind, name, encoded, folder, std::nullopt);
         if (written.error != std::errc::file_exists)
             return { std::move(name), written };
     }
@@ -318,11 +327,13 @@ OrderDiskManager::FileRecord OrderDiskManager::fileRecordIn(std::string_view con
     if (const std::optional<json::Value> revision = root.member(revisionKey))
         record.revision = revision->asInt64();
     if (const std::optional<json::Value> serverRevision = root.member(serverRevisionKey))
-        record.serverRevision = serverRevision->asInt64();
-    if (const std::optional<json::Value> account = root.member(serverAccountKey)) {
-        if (const std::optional<std::string_view> text = account->asString())
-            record.serverAccount = std::string(*text);
+        record.cloud.serverRevision = serverRevision->asInt64();
+    if (const std::optional<json::Value> owner = root.member(ownerKey)) {
+        if (const std::optional<std::string_view> text = owner->asString())
+            record.cloud.owner = std::string(*text);
     }
+    if (const std::optional<json::Value> elsewhere = root.member(wentElsewhereKey))
+        record.cloud.wentElsewhere = elsewhere->asBool().value_or(false);
     return record;
 }
 

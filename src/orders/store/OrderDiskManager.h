@@ -106,18 +106,23 @@ public:
 
     // Writes <name>.vdo only when nothing exists at its path, even against another writer of the
     // same name at the same moment. A name that is empty, ".", "..", holds a separator or a
-    // control character, or makes a file name above 255 bytes is refused.
+    // control character, or makes a file name above 255 bytes is refused. `cloudOwner`: the user
+    // whose cloud draft the document's number names, which the file says beside it.
     template <class Document>
-    StoreResult saveNew(std::string_view name, const Document& document, DirectoryName folder) const
+    StoreResult saveNew(std::string_view name, const Document& document, DirectoryName folder,
+        const std::optional<std::string>& cloudOwner = std::nullopt) const
     {
-        return saveNew(StoredOrderKind<Document>::typeName, name, makeJSONEncoder().encode(document), folder);
+        return saveNew(StoredOrderKind<Document>::typeName, name, makeJSONEncoder().encode(document), folder, cloudOwner);
     }
 
-    // `fileName` with its extension: replaces that file only when it already exists.
+    // `fileName` with its extension: replaces that file only when it already exists, as its next
+    // version; `cloudOwner` as for saveNew, none leaving the one the file said.
     template <class Document>
-    StoreResult overwrite(const Document& document, std::string_view fileName, DirectoryName folder) const
+    StoreResult overwrite(const Document& document, std::string_view fileName, DirectoryName folder,
+        const std::optional<std::string>& cloudOwner = std::nullopt) const
     {
-        return replace(StoreKey { StoredOrderKind<Document>::typeName, fileName, folder }, makeJSONEncoder().encode(document), Rewrite {});
+        return replace(StoreKey { StoredOrderKind<Document>::typeName, fileName, folder }, makeJSONEncoder().encode(document),
+            Rewrite { .newVersion = true, .cloud = CloudRecord { .serverRevision = std::nullopt, .owner = cloudOwner, .wentElsewhere = false } });
     }
 
     // Nothing when the file is missing, unreadable or is not a document of the kind. Only a regular
@@ -144,17 +149,27 @@ public:
 
         friend bool operator==(const FileVersion&, const FileVersion&) = default;
     };
+    // What a file says of its cloud draft beside its document.
+    struct CloudRecord {
+        // The version the server holds, once a reply's number went in; a file that counts no
+        // versions and carries a number is taken to be held as it is.
+        std::optional<std::int64_t> serverRevision;
+        // The user whose cloud draft the document's number names (whose upload made it, or whose
+        // list held it): a request about it goes with that user's session only. None where the file
+        // does not say.
+        std::optional<std::string> owner;
+        // The cloud draft the server held this version as went from elsewhere: the draft is the
+        // device's own (DraftSyncState::localOnly) until its next version.
+        bool wentElsewhere = false;
+
+        friend bool operator==(const CloudRecord&, const CloudRecord&) = default;
+    };
     template <class Document>
     struct StoredDocument {
         Document document;
         FileIdentity fileIdentity;
         std::int64_t revision = 0;
-        // The version the server holds, once a reply's number went in; a file that counts no
-        // versions and carries a number is taken to be held as it is.
-        std::optional<std::int64_t> serverRevision;
-        // The user whose upload the server holds it from: its cloud draft is that user's. None where
-        // the file does not say.
-        std::optional<std::string> serverAccount;
+        CloudRecord cloud;
         // When the file was first written under its identity; none for a file that does not say.
         std::optional<std::chrono::system_clock::time_point> created;
 
@@ -169,11 +184,10 @@ public:
         if (!document)
             return std::nullopt;
         const FileRecord record = fileRecordIn(*contents);
-        StoredDocument<Document> stored { {}, record.identity, record.revision.value_or(0), record.serverRevision, record.serverAccount,
-            record.created };
+        StoredDocument<Document> stored { {}, record.identity, record.revision.value_or(0), record.cloud, record.created };
         if constexpr (requires(Document held) { held.orderIdentifier; }) {
             if (!record.revision && document->orderIdentifier)
-                stored.serverRevision = 0;
+                stored.cloud.serverRevision = 0;
         }
         // A file without an order key stands for one order all the same: every reader of it
         // gives it the same key. Reading writes nothing, the send states included.
@@ -183,11 +197,10 @@ public:
         return stored;
     }
 
-    // Changes a file's document in place and writes it back as the same version of the file, which
-    // the server now holds as `serverRevision` (none: no version of it) from the upload of
-    // `serverAccount`. Read and written with no other write of the store in between, which it would
-    // undo. `change` gets the document as the file holds it now and says whether to write it. A
-    // missing file is not brought back.
+    // Changes a file's document, or what it says of its cloud draft, in place and writes both back
+    // as the same version of the file. Read and written with no other write of the store in
+    // between, which it would undo. `change` gets the file as it holds them now, changes them and
+    // says whether to write it. A missing file is not brought back.
     struct Update {
         bool found = false;     // the file is there and reads as a document of the kind
         bool changed = false;   // `change` asked for the write
@@ -195,8 +208,7 @@ public:
     };
     template <class Document>
     Update updateKeepingVersion(std::string_view fileName, DirectoryName folder,
-        const std::function<bool(StoredDocument<Document>&)>& change, std::optional<std::int64_t> serverRevision,
-        const std::optional<std::string>& serverAccount = std::nullopt) const
+        const std::function<bool(StoredDocument<Document>&)>& change) const
     {
         const StoreKey key { StoredOrderKind<Document>::typeName, fileName, folder };
         std::lock_guard lock(mutex_);
@@ -206,8 +218,7 @@ public:
         if (!current || !change(*current))
             return update;
         update.changed = true;
-        update.written = replace(key, makeJSONEncoder().encode(current->document),
-            Rewrite { false, serverRevision, serverRevision ? serverAccount : std::nullopt });
+        update.written = replace(key, makeJSONEncoder().encode(current->document), Rewrite { .newVersion = false, .cloud = current->cloud });
         return update;
     }
 
@@ -296,12 +307,11 @@ private:
     };
 
     // What the store keeps in a file beside the document, which documents never read and no request
-    // carries: which file it is, which version of its content, and which version the server holds.
+    // carries: which file it is, which version of its content, and what it says of its cloud draft.
     struct FileRecord {
         FileIdentity identity;
         std::optional<std::int64_t> revision;   // none in a file that counts no versions
-        std::optional<std::int64_t> serverRevision;
-        std::optional<std::string> serverAccount;
+        CloudRecord cloud;
         std::optional<std::chrono::system_clock::time_point> created;
     };
 
@@ -318,14 +328,15 @@ private:
 
     std::filesystem::path kindDirectory(std::string_view kind, DirectoryName folder) const;
     bool fileExists(std::string_view kind, std::string_view name, DirectoryName folder) const;
-    StoreResult saveNew(std::string_view kind, std::string_view name, const std::optional<std::string>& encoded, DirectoryName folder) const;
-    // How a write replaces a file's content: a save is the file's next version, still with what the
-    // server held; otherwise the same version, which the server holds as `serverRevision` from
-    // `serverAccount`'s upload.
+    StoreResult saveNew(std::string_view kind, std::string_view name, const std::optional<std::string>& encoded, DirectoryName folder,
+        const std::optional<std::string>& cloudOwner) const;
+    // How a write replaces a file's content: a save is the file's next version, with the version the
+    // server held, the owner of the cloud draft the saved document names (`cloud.owner`, else the
+    // one the file said), and no cloud draft gone elsewhere; otherwise the same version, saying of
+    // its cloud draft `cloud`.
     struct Rewrite {
         bool newVersion = true;
-        std::optional<std::int64_t> serverRevision;
-        std::optional<std::string> serverAccount;
+        CloudRecord cloud;
     };
     StoreResult replace(const StoreKey& key, const std::optional<std::string>& encoded, Rewrite rewrite) const;
     NamedStoreResult saveNewUnderFreeName(std::string_view kind, std::string_view baseName, const std::optional<std::string>& encoded,

@@ -299,6 +299,7 @@ TEST_F(DraftCloudLinksTest, ADeleteOwedOutlivesALostRecordOfSends)
 // needs no note.
 TEST_F(DraftCloudLinksTest, ASendToPrintThatCannotBeNotedMustNotLeave)
 {
+    links.openedFromTheCloud(61, SectionIdentifier::Brochure { BrochureType::beer }, "ana@velko.test");
     SaveBrochuresOrder naming = draftDocument("Alfa", 61);
     foundation::simulateWriteFailure(std::make_error_code(std::errc::read_only_file_system));
     const DraftCloudLinks::PrintSendNoted noted = links.printSendLeaves(naming);
@@ -511,7 +512,7 @@ TEST_F(DraftCloudLinksTest, ACloudDraftIsTheUserWhoseSessionItsUploadLeftWith)
     upload->leave().number;
     logIn(network, "token-de-berta", "berta@velko.test");
     ASSERT_TRUE(upload->replied(61).written);
-    EXPECT_EQ(store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->serverAccount, "ana@velko.test");
+    EXPECT_EQ(store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->cloud.owner, "ana@velko.test");
     ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Alfa.vdo", Folder::draft));
     EXPECT_TRUE(links.oweCloudDelete(61, SectionIdentifier::Brochure { BrochureType::beer }, "Alfa.vdo").kept);
     expectDeleteWaitsForAna(links, 0);
@@ -602,10 +603,17 @@ INSTANTIATE_TEST_SUITE_P(Deletes, DeletedCloudDraftTest, ::testing::ValuesIn(del
         return name;
     });
 
-// What a "Guardar como" keeps of the cloud draft an editor holds (61, a menu opened from the cloud as
-// "Luna"), where no file of the name is on the device: that cloud draft, kept under its own name as
-// that cloud draft's order only (not made into another kind of menu, nor switched to another bar),
-// while it is one (not used up, not deleted, its delete not owed).
+// The cloud draft `number` an editor holds that a "Guardar como" of the editor's draft `saved` may keep.
+std::optional<std::int64_t> editorMayKeep(const DraftCloudLinks& links, std::optional<std::int64_t> number, const SaveBrochuresOrder& saved)
+{
+    const auto kept = links.cloudDraftEditorMayKeep<SaveBrochuresOrder>(number, *orderKeyOf(saved));
+    return kept ? std::optional(kept->number) : std::nullopt;
+}
+
+// What a "Guardar como" may keep of the cloud draft an editor holds (61, a menu opened from Ana's
+// list as "Luna"): that cloud draft, as that cloud draft's order only (not made into another kind of
+// menu, nor switched to another bar), while it is one (not used up, not deleted, its delete not
+// owed), and only once the device knows it is Ana's.
 TEST_F(DraftCloudLinksTest, KeptAsItselfACloudDraftTheEditorHoldsIsKept)
 {
     const SectionIdentifier menu = SectionIdentifier::Brochure { BrochureType::beer };
@@ -623,22 +631,24 @@ TEST_F(DraftCloudLinksTest, KeptAsItselfACloudDraftTheEditorHoldsIsKept)
         setOrderIdentity(saved, identity);
         return saved;
     };
-    const EditorsCloudDraft held { 61, "Luna" };
-    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(61), held), 61);
-    EXPECT_EQ(links.numberKeptBySaveAs("Otra.vdo", opened(61), held), std::nullopt);
-    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(61), EditorsCloudDraft { std::nullopt, "Luna" }), std::nullopt);
-    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(61, BrochureType::beer), held), std::nullopt);
-    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(61, BrochureType::menu, "100200"), held), std::nullopt);
-    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", draftDocument("Luna"), held), std::nullopt);
+    EXPECT_EQ(editorMayKeep(links, 61, opened(61)), std::nullopt);
+    for (const std::int64_t number : { 61, 62, 63 })
+        links.openedFromTheCloud(number, menu, "ana@velko.test");
+    EXPECT_EQ(editorMayKeep(links, 61, opened(61)), 61);
+    EXPECT_EQ(links.cloudDraftEditorMayKeep<SaveBrochuresOrder>(61, *orderKeyOf(opened(61)))->owner, "ana@velko.test");
+    EXPECT_EQ(editorMayKeep(links, std::nullopt, opened(61)), std::nullopt);
+    EXPECT_EQ(editorMayKeep(links, 61, opened(61, BrochureType::beer)), std::nullopt);
+    EXPECT_EQ(editorMayKeep(links, 61, opened(61, BrochureType::menu, "100200")), std::nullopt);
+    EXPECT_EQ(editorMayKeep(links, 61, draftDocument("Luna")), std::nullopt);
 
     links.cloudDraftDeleted(61, menu);
-    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(61), held), std::nullopt);
+    EXPECT_EQ(editorMayKeep(links, 61, opened(61)), std::nullopt);
     links.oweCloudDelete(62, menu, "Luna.vdo");
-    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(62), EditorsCloudDraft { 62, "Luna" }), std::nullopt);
+    EXPECT_EQ(editorMayKeep(links, 62, opened(62)), std::nullopt);
     SaveBrochuresOrder placing = draftDocument("Luna", 63);
     const DraftCloudLinks::PrintSendNoted onItsWay = links.printSendLeaves(placing);
     ASSERT_FALSE(onItsWay.notNoted);
-    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened(63), EditorsCloudDraft { 63, "Luna" }), std::nullopt);
+    EXPECT_EQ(editorMayKeep(links, 63, opened(63)), std::nullopt);
 }
 
 // What an editor holds of the named draft it stands for, as the editors' drafts have it.
@@ -660,7 +670,7 @@ TEST_F(DraftCloudLinksTest, KeptBackOverANamedDraftsFileTheDraftIsThatDraft)
     };
     ASSERT_TRUE(keepNamedDraft(links, editor, kept(), "A", false));
     const OrderIdentity a = editor.orderIdentity;
-    ASSERT_TRUE(numberStoredDocument<SaveBrochuresOrder>(store, "A.vdo", Folder::draft, 61));
+    ASSERT_TRUE(numberStoredDocument<SaveBrochuresOrder>(store, "A.vdo", Folder::draft, 61, "ana@velko.test"));
     ASSERT_TRUE(keepNamedDraft(links, editor, kept(), "B", false));
     EXPECT_NE(editor.orderIdentity.key, a.key);
     EXPECT_EQ(editor.heldDraftName, "B");
@@ -805,7 +815,7 @@ TEST_F(DraftCloudLinksTest, ACloudDraftDeletedWhileTheAutosaveNamesItStaysDelete
     identity.key = serverOrderKey(brochureServerKind, 61);
     identity.kind = orderKindOf(saved);
     setOrderIdentity(saved, identity);
-    const EditorsCloudDraft held { 61, "Luna" };
+    links.openedFromTheCloud(61, beerMenu, "ana@velko.test");
     links.cloudDraftDeleted(61, beerMenu);
     // What the rule keeps: the note names the number as deleted while the autosave names it.
     const auto notedDeleted = [] {
@@ -816,14 +826,15 @@ TEST_F(DraftCloudLinksTest, ACloudDraftDeletedWhileTheAutosaveNamesItStaysDelete
     {
         OrderDiskManager restartedStore;
         DraftCloudLinks restarted(network, restartedStore);
-        EXPECT_EQ(restarted.numberKeptBySaveAs("Luna.vdo", saved, held), std::nullopt);
+        // Opened again from a list that still held it, it is no cloud draft to keep.
+        restarted.openedFromTheCloud(61, beerMenu, "ana@velko.test");
+        EXPECT_EQ(editorMayKeep(restarted, 61, saved), std::nullopt);
     }
     EXPECT_TRUE(notedDeleted());
     std::ofstream(autosave) << R"({"name_archive_tablet":"Luna"})";
     {
         OrderDiskManager restartedStore;
         DraftCloudLinks restarted(network, restartedStore);
-        EXPECT_EQ(restarted.numberKeptBySaveAs("Luna.vdo", saved, held), std::nullopt);
     }
     EXPECT_FALSE(fs::exists(note()));
 }
@@ -831,26 +842,30 @@ TEST_F(DraftCloudLinksTest, ACloudDraftDeletedWhileTheAutosaveNamesItStaysDelete
 // The whole list of Ana's orders no longer holds the cloud draft of her synchronised draft (replaced
 // or deleted from another device, or by a delete whose note was lost): the draft's number goes, and
 // the draft stays on the device as its own, which no run uploads, across a start too, until Ana keeps
-// it again: then it goes as a new cloud draft. Not while the list may be older than a number written
-// since, nor from another user's list, nor for a draft whose cloud draft is listed.
+// it again: then it goes as a new cloud draft. The file says so. Not while the list may be older than
+// a number written since, nor from another user's list (whichever session is there when it comes),
+// nor from a list without drink menus, nor for a draft whose cloud draft is listed.
 TEST_F(DraftCloudLinksTest, ADraftWhoseCloudDraftTheServerNoLongerListsStaysTheDevicesOwn)
 {
     storeDraft("Alfa");
     uploadAnswered("Alfa", 61);
     storeDraft("Beta");
     uploadAnswered("Beta", 62);
-    const std::vector<DraftCloudLinks::DraftFile> unpaired { { DraftKind::brochure, "Alfa.vdo" }, { DraftKind::brochure, "Beta.vdo" } };
+    const std::vector<DraftCloudLinks::DraftFile> named { { DraftKind::brochure, "Alfa.vdo" }, { DraftKind::brochure, "Beta.vdo" } };
     const std::map<DraftKind, std::set<std::int64_t>> listed { { DraftKind::brochure, { 62, 7001 } } };
-    EXPECT_FALSE(links.serverListed(listed, unpaired, links.changes() - 1));
-    logIn(network, "token-de-berta", "berta@velko.test");
-    EXPECT_FALSE(links.serverListed({}, unpaired, links.changes()));
+    EXPECT_FALSE(links.serverListed("ana@velko.test", listed, named, links.changes() - 1).cloudDraftsGone);
+    EXPECT_FALSE(links.serverListed("berta@velko.test", { { DraftKind::brochure, {} } }, named, links.changes()).cloudDraftsGone);
+    EXPECT_FALSE(links.serverListed("ana@velko.test", { { DraftKind::textile, {} } }, named, links.changes()).cloudDraftsGone);
     EXPECT_EQ(storedNumber("Alfa"), 61);
 
+    // Berta's session when Ana's list comes.
+    logIn(network, "token-de-berta", "berta@velko.test");
+    EXPECT_TRUE(links.serverListed("ana@velko.test", listed, named, links.changes()).cloudDraftsGone);
     logIn(network, testsupport::accessToken, "ana@velko.test");
-    EXPECT_TRUE(links.serverListed(listed, unpaired, links.changes()));
     EXPECT_EQ(storedNumber("Alfa"), std::nullopt);
     EXPECT_EQ(storedNumber("Beta"), 62);
     EXPECT_EQ(links.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::localOnly);
+    EXPECT_TRUE(store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->cloud.wentElsewhere);
     EXPECT_TRUE(links.takeBrochureDrafts(2).drafts.empty());
     EXPECT_FALSE(links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
         store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu }).upload);
@@ -895,7 +910,8 @@ TEST_F(DraftCloudLinksTest, AnUploadAnsweredNoSuchDraftLeavesItsCloudDraftEveryw
 
 // A cloud draft opened from Ana's list is Ana's, across a start too: with Berta logged in, an editor's
 // "Guardar como" of it under its name is Berta's new cloud draft, a send to print that carries its
-// number goes as Berta's new order, and a draft Ana kept from it on the device waits for her login.
+// number goes as Berta's new order, and a draft Ana kept from it on the device (by a version that
+// wrote no owner into the file) waits for her login.
 TEST_F(DraftCloudLinksTest, ACloudDraftOpenedFromAUsersListIsThatUsers)
 {
     SaveBrochuresOrder opened = draftDocument("Luna");
@@ -903,17 +919,15 @@ TEST_F(DraftCloudLinksTest, ACloudDraftOpenedFromAUsersListIsThatUsers)
     identity.key = serverOrderKey(brochureServerKind, 7002);
     identity.kind = orderKindOf(opened);
     setOrderIdentity(opened, identity);
-    const EditorsCloudDraft held { 7002, "Luna" };
     links.openedFromTheCloud(7002, beerMenu, "ana@velko.test");
-    EXPECT_EQ(links.numberKeptBySaveAs("Luna.vdo", opened, held), 7002);
-    // Ana kept it on the device without network: the file names it, and says nothing of whose it is.
+    EXPECT_EQ(editorMayKeep(links, 7002, opened), 7002);
     storeDraft("Guardado");
     ASSERT_TRUE(store.overwrite(draftDocument("Guardado", 7002), "Guardado.vdo", Folder::draft));
 
     logIn(network, "token-de-berta", "berta@velko.test");
     OrderDiskManager restartedStore;
     DraftCloudLinks restarted(network, restartedStore);
-    EXPECT_EQ(restarted.numberKeptBySaveAs("Luna.vdo", opened, held), std::nullopt);
+    EXPECT_EQ(editorMayKeep(restarted, 7002, opened), std::nullopt);
     SaveBrochuresOrder sent = draftDocument("Luna", 7002);
     EXPECT_FALSE(restarted.printSendLeaves(sent).notNoted);
     EXPECT_EQ(sent.orderIdentifier, std::nullopt);
@@ -922,7 +936,7 @@ TEST_F(DraftCloudLinksTest, ACloudDraftOpenedFromAUsersListIsThatUsers)
     EXPECT_TRUE(batch.waitForTheirUsers);
 
     logIn(network, testsupport::accessToken, "ana@velko.test");
-    EXPECT_EQ(restarted.numberKeptBySaveAs("Luna.vdo", opened, held), 7002);
+    EXPECT_EQ(editorMayKeep(restarted, 7002, opened), 7002);
     batch = restarted.takeBrochureDrafts(2);
     ASSERT_EQ(batch.drafts.size(), 1u);
     EXPECT_EQ(batch.drafts[0].order.orderIdentifier, 7002);
@@ -953,6 +967,148 @@ TEST_F(DraftCloudLinksTest, AUsersDeleteThatGotNoAnswerGoesAgainFromTheNote)
     EXPECT_NE(server.requestsTo(deleteOrderPath)[1].body.find("\"id\":61"), std::string::npos);
     EXPECT_FALSE(restarted.owesWork());
     EXPECT_FALSE(fs::exists(note()));
+}
+
+}
+
+namespace {
+
+// The cloud draft an editor holds (7002, opened from Ana's list as "A"), kept as "A" over the stored
+// draft "A", which names no cloud draft since its own (61) went from elsewhere: the file is that cloud
+// draft's order and takes its number, saying whose it is, and its upload updates it, with Ana's
+// session only. Kept as "B" instead, it is a copy, a new cloud draft.
+TEST_F(DraftCloudLinksTest, ACloudDraftKeptUnderItsNameOverADraftThatNamesNoneUpdatesIt)
+{
+    storeDraft("A");
+    uploadAnswered("A", 61);
+    ASSERT_TRUE(links.serverListed("ana@velko.test", { { DraftKind::brochure, { 7002 } } }, { { DraftKind::brochure, "A.vdo" } }, links.changes())
+                    .cloudDraftsGone);
+    ASSERT_EQ(links.state({ DraftKind::brochure, "A.vdo" }), DraftSyncState::localOnly);
+    links.openedFromTheCloud(7002, beerMenu, "ana@velko.test");
+    // The editor's draft of the cloud draft 7002, opened from Ana's list as "A".
+    const auto openedCloudDraft = [](Editor& editor) {
+        editor.orderIdentity.key = serverOrderKey(brochureServerKind, 7002);
+        editor.heldDraftName = "A";
+        editor.orderIdentifier = 7002;
+        SaveBrochuresOrder menu = draftDocument("A");
+        editor.orderIdentity.kind = orderKindOf(menu);
+        setOrderIdentity(menu, editor.orderIdentity);
+        return menu;
+    };
+
+    Editor copy;
+    ASSERT_TRUE(keepNamedDraft(links, copy, openedCloudDraft(copy), "B", false));
+    EXPECT_EQ(copy.orderIdentifier, std::nullopt);
+    EXPECT_NE(copy.orderIdentity.key, serverOrderKey(brochureServerKind, 7002));
+    EXPECT_EQ(store.load<SaveBrochuresOrder>("B.vdo", Folder::draft)->orderIdentifier, std::nullopt);
+
+    Editor editor;
+    const SaveBrochuresOrder kept = openedCloudDraft(editor);
+    const OrderIdentity opened = editor.orderIdentity;
+    ASSERT_TRUE(keepNamedDraft(links, editor, kept, "A", true));
+    EXPECT_EQ(editor.orderIdentity, opened);
+    EXPECT_EQ(editor.orderIdentifier, 7002);
+    const auto stored = store.loadWithIdentity<SaveBrochuresOrder>("A.vdo", Folder::draft);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->document.orderIdentifier, 7002);
+    EXPECT_EQ(orderKeyOf(stored->document), opened.key);
+    EXPECT_EQ(stored->cloud.owner, "ana@velko.test");
+    EXPECT_FALSE(stored->cloud.wentElsewhere);
+    EXPECT_EQ(links.state({ DraftKind::brochure, "A.vdo" }), DraftSyncState::pending);
+
+    logIn(network, "token-de-berta", "berta@velko.test");
+    DraftCloudLinks::Batch batch = links.takeBrochureDrafts(2);
+    EXPECT_TRUE(batch.waitForTheirUsers);
+    ASSERT_EQ(batch.drafts.size(), 1u);
+    EXPECT_EQ(batch.drafts[0].order.filename, "B");
+    logIn(network, testsupport::accessToken, "ana@velko.test");
+    const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, "A.vdo", stored->version(), beerMenu });
+    ASSERT_TRUE(begun.upload);
+    EXPECT_EQ(begun.leaving.number, 7002);
+}
+
+// A stored draft that names a cloud draft says whose in its own file: with the drafts' note lost, its
+// update waits for that user's session. One whose owner nothing says (a file of an earlier version
+// with the note lost) waits too, until a whole list of a user's holds it: then it is that user's,
+// which its file says from then on.
+TEST_F(DraftCloudLinksTest, AnUpdateOfACloudDraftWhoseOwnerIsNotKnownWaits)
+{
+    storeDraft("Luna");
+    ASSERT_TRUE(store.overwrite(draftDocument("Luna", 7002), "Luna.vdo", Folder::draft, "ana@velko.test"));
+    storeDraft("Sol");
+    ASSERT_TRUE(store.overwrite(draftDocument("Sol", 7003), "Sol.vdo", Folder::draft));
+    logIn(network, "token-de-berta", "berta@velko.test");
+    OrderDiskManager restartedStore;
+    DraftCloudLinks restarted(network, restartedStore);
+    DraftCloudLinks::Batch batch = restarted.takeBrochureDrafts(2);
+    EXPECT_TRUE(batch.drafts.empty());
+    EXPECT_TRUE(batch.waitForTheirUsers);
+
+    logIn(network, testsupport::accessToken, "ana@velko.test");
+    batch = restarted.takeBrochureDrafts(2);
+    ASSERT_EQ(batch.drafts.size(), 1u);
+    EXPECT_EQ(batch.drafts[0].order.filename, "Luna");
+    EXPECT_EQ(batch.drafts[0].order.orderIdentifier, 7002);
+    EXPECT_TRUE(batch.waitForTheirUsers);
+    batch = {};
+
+    // Berta's list, which does not hold it, says nothing of it; Ana's does.
+    const std::vector<DraftCloudLinks::DraftFile> named { { DraftKind::brochure, "Sol.vdo" } };
+    EXPECT_FALSE(restarted.serverListed("berta@velko.test", { { DraftKind::brochure, {} } }, named, restarted.changes()).ownersLearned);
+    EXPECT_EQ(storedNumber("Sol"), 7003);
+    EXPECT_TRUE(restarted.serverListed("ana@velko.test", { { DraftKind::brochure, { 7003 } } }, named, restarted.changes()).ownersLearned);
+    EXPECT_EQ(store.loadWithIdentity<SaveBrochuresOrder>("Sol.vdo", Folder::draft)->cloud.owner, "ana@velko.test");
+    batch = restarted.takeBrochureDrafts(2);
+    EXPECT_FALSE(batch.waitForTheirUsers);
+    const auto sol = std::ranges::find(batch.drafts, std::optional<std::string>("Sol"),
+        [](const DraftCloudLinks::Taken& taken) { return taken.order.filename; });
+    ASSERT_NE(sol, batch.drafts.end());
+    EXPECT_EQ(sol->order.orderIdentifier, 7003);
+}
+
+// A delete owed for a cloud draft whose owner the device does not know (its draft kept by an earlier
+// version, which did not say whose) is the user's who deleted it: after a logout, Berta's session
+// never sends it; Ana's does.
+TEST_F(DraftCloudLinksTest, ADeleteOwedOfACloudDraftOfUnknownOwnerIsTheDeletingUsers)
+{
+    storeDraft("Alfa");
+    ASSERT_TRUE(store.overwrite(draftDocument("Alfa", 61), "Alfa.vdo", Folder::draft));
+    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Alfa.vdo", Folder::draft));
+    EXPECT_TRUE(links.oweCloudDelete(61, beerMenu, "Alfa.vdo").kept);
+    logIn(network, "token-de-berta", "berta@velko.test");
+    expectDeleteWaitsForAna(links, 0);
+}
+
+// The user's delete of a synchronised draft's cloud draft, which the device's note cannot hold (a full
+// disk): nothing leaves and nothing moves. The draft stays synchronised with its file, across a start
+// too, and no delete is owed.
+TEST_F(DraftCloudLinksTest, AUsersDeleteTheNoteCannotHoldMovesNothingAndSendsNothing)
+{
+    storeDraft("Alfa");
+    uploadAnswered("Alfa", 61);
+    std::optional<DraftCloudLinks::UserDeleteOutcome> ended;
+    {
+        testsupport::FileSizeLimit full(16);
+        links.deleteCloudDraft({ .number = 61, .section = beerMenu, .draft = DraftCloudLinks::DraftFile { DraftKind::brochure, "Alfa.vdo" } },
+            [&](const DraftCloudLinks::UserDeleteOutcome& outcome) { ended = outcome; });
+        ASSERT_TRUE(dispatch::runUntil([&] { return ended.has_value(); }));
+    }
+    EXPECT_EQ(ended->end, DraftCloudLinks::UserDeleteEnd::notNoted);
+    EXPECT_TRUE(ended->noteFailure);
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_TRUE(server.requestsTo(deleteOrderPath).empty());
+    EXPECT_FALSE(links.owesWork());
+    EXPECT_EQ(links.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::synchronised);
+    // The note is written again (something else to keep), and read at the next start.
+    links.openedFromTheCloud(7002, beerMenu, "ana@velko.test");
+    ASSERT_TRUE(fs::exists(note()));
+    OrderDiskManager restartedStore;
+    DraftCloudLinks restarted(network, restartedStore);
+    EXPECT_EQ(storedNumber("Alfa"), 61);
+    EXPECT_EQ(restarted.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::synchronised);
+    EXPECT_FALSE(restarted.owesWork());
+    retry(restarted);
+    EXPECT_TRUE(server.requestsTo(deleteOrderPath).empty());
 }
 
 }

@@ -565,7 +565,7 @@ protected:
         case Event::cloudDraftGoneElsewhere:
             // The user's whole list holds no cloud draft of the draft (a list leaves one with an upload
             // on its way alone: its reply brings the number).
-            links.serverListed({}, { { DraftKind::brochure, fileName } }, links.changes());
+            links.serverListed("ana@velko.test", { { DraftKind::brochure, {} } }, { { DraftKind::brochure, fileName } }, links.changes());
             break;
         case Event::printSendLeft: {
             // A send to print of the drink menu whose number is the draft's cloud draft's, always of

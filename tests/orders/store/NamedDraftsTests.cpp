@@ -8,6 +8,7 @@
 #include "orders/store/KeepNamedDraft.h"
 #include "orders/store/NamedDrafts.h"
 #include "orders/store/SyncTestFixture.h"
+#include "platform/foundation/DeviceFolders.h"
 #include "platform/json/Date.h"
 
 namespace {
@@ -34,6 +35,14 @@ OrderIdentity orderFor(BrochureType kind = BrochureType::chalkboard, std::string
 }
 
 enum class Outcome { editors, files, deliberateCopy };
+
+// The order the editor's draft `kept` is once kept as `name`, over whatever file of that name is
+// stored, by an editor that holds the named draft `heldName` and no cloud draft.
+OrderIdentity identityKeptAs(const OrderDiskManager& store, const OrderIdentity& editor, const SaveBrochuresOrder& kept,
+    std::string_view name, const std::optional<std::string>& heldName)
+{
+    return keptDraftAs(store, editor, kept, name, heldName, KeptOverFound { .file = storedOrderKeptOver(store, kept, name) }).identity;
+}
 
 struct KeptAsCase {
     const char* what;
@@ -132,27 +141,54 @@ TEST(IdentityKeptAs, OverAnotherBarsFileIsThatDraftsOrderForTheKeptBar)
 }
 
 
-// The table decides every case as the rule says, each cell by exactly one of its clauses.
-TEST(KeptAsTable, NeverCutsAnOpenSendAndTakesAFilesOrderOrMakesACopyOnlyOtherwise)
+// A record of sends that cannot be read (here a folder stands in its place) says nothing of the
+// editor's sends: keeping takes that for an open send, and the kept draft stays the editor's order,
+// over another order's file too.
+TEST(IdentityKeptAs, AnUnreadableRecordOfSendsCountsAsAnOpenSend)
 {
-    constexpr KeptOrderSends everySends[] = { KeptOrderSends::none, KeptOrderSends::waiting, KeptOrderSends::unanswered, KeptOrderSends::placed };
-    constexpr KeptName everyName[] = { KeptName::none, KeptName::same, KeptName::other };
-    constexpr KeptOverFile everyFile[] = { KeptOverFile::none, KeptOverFile::sameOrder, KeptOverFile::anotherNothingSent,
-        KeptOverFile::anotherWaiting, KeptOverFile::anotherUnanswered, KeptOverFile::anotherPlaced };
+    testsupport::DeviceHome home;
+    OrderDiskManager store;
+    const OrderIdentity editor = orderFor();
+    const OrderIdentity file = orderFor();
+    ASSERT_TRUE(store.saveNew("A", menuOf(file), Folder::draft));
+    ASSERT_EQ(identityKeptAs(store, editor, menuOf(editor), "A", std::nullopt).key, file.key);
+
+    std::filesystem::create_directory(foundation::documentsDirectory() / OrderSendStates::fileName);
+    ASSERT_TRUE(OrderSendStates::shared().ownSendsOf(editor.key, OrderContent<SaveBrochuresOrder>::digestForm).problem);
+    EXPECT_EQ(identityKeptAs(store, editor, menuOf(editor), "A", std::nullopt), editor);
+}
+
+// The table decides every case as the rule says, each cell by exactly one of its clauses.
+TEST(KeptDraftTable, NeverCutsAnOpenSendTakesAFilesOrderOrMakesACopyOnlyOtherwiseAndKeepsOneCloudDraftAName)
+{
+    constexpr KeptOrderSends everySends[] = { KeptOrderSends::noneOpen, KeptOrderSends::open };
+    constexpr KeptName everyName[] = { KeptName::none, KeptName::same, KeptName::sameInTheCloud, KeptName::other };
+    constexpr KeptOverFile everyFile[] = { KeptOverFile::none, KeptOverFile::sameOrder, KeptOverFile::sameOrderInTheCloud,
+        KeptOverFile::anotherOrder, KeptOverFile::anotherOrderInTheCloud };
     for (const KeptOrderSends editors : everySends) {
         for (const KeptName name : everyName) {
             for (const KeptOverFile file : everyFile) {
                 SCOPED_TRACE(testing::Message() << "sends " << static_cast<int>(editors) << ", name " << static_cast<int>(name) << ", file "
                                                 << static_cast<int>(file));
-                KeptAs expected = KeptAs::editors;
+                const bool open = editors == KeptOrderSends::open;
+                const bool another = file == KeptOverFile::anotherOrder || file == KeptOverFile::anotherOrderInTheCloud;
+                const bool filesInTheCloud = file == KeptOverFile::sameOrderInTheCloud || file == KeptOverFile::anotherOrderInTheCloud;
+                KeptDraft expected;
+                // Over a file that names a cloud draft, that one: one name, one cloud draft. Else the
+                // one the editor holds, kept under its own name, also over a file that names none.
+                if (filesInTheCloud)
+                    expected.cloudDraft = KeptCloudDraft::files;
+                else if (name == KeptName::sameInTheCloud)
+                    expected.cloudDraft = KeptCloudDraft::editors;
                 // Waiting in the outbox, or maybe placed unseen: the kept draft stays that order, over
-                // any file and under any name (an order placed and seen asks by what it held).
-                const bool open = editors == KeptOrderSends::waiting || editors == KeptOrderSends::unanswered;
-                if (!open && file != KeptOverFile::none && file != KeptOverFile::sameOrder)
-                    expected = KeptAs::files;   // kept back over another order's draft, whatever its sends
+                // any file and under any name (an order placed and seen asks by what it held). So
+                // does the editor's cloud draft kept over a file that names none: the draft is that
+                // cloud draft's order.
+                if (!open && another && expected.cloudDraft != KeptCloudDraft::editors)
+                    expected.order = KeptAs::files;   // kept back over another order's draft, whatever its sends
                 else if (!open && file == KeptOverFile::none && name == KeptName::other)
-                    expected = KeptAs::deliberateCopy;   // a new name no file holds
-                EXPECT_EQ(keptAs(editors, name, file), expected);
+                    expected.order = KeptAs::deliberateCopy;   // a new name no file holds
+                EXPECT_EQ(keptDraft(editors, name, file), expected);
             }
         }
     }
@@ -267,7 +303,7 @@ TEST_F(KeepNamedDraftTest, AnUnansweredOrderKeptOverAnotherOrdersFileStaysItsOrd
     } editor;
     const OrderIdentity luna = orderFor();
     ASSERT_TRUE(store.saveNew("Luna", menuOf(luna), Folder::draft));
-    ASSERT_TRUE(numberStoredDocument<SaveBrochuresOrder>(store, "Luna.vdo", Folder::draft, 61));
+    ASSERT_TRUE(numberStoredDocument<SaveBrochuresOrder>(store, "Luna.vdo", Folder::draft, 61, "ana@velko.test"));
     editor.orderIdentity = orderFor();
     const SaveBrochuresOrder kept = menuOf(editor.orderIdentity);
     const json::Date time = json::Date::fromTimePoint(std::chrono::system_clock::now());

@@ -97,27 +97,28 @@ TEST_F(OrderDiskManagerTest, AnUpdateKeepsTheVersionAndSaysWhatTheServerHolds)
     const auto before = store.loadWithIdentity<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft);
     ASSERT_TRUE(before && before->fileIdentity);
     EXPECT_EQ(before->revision, 2);
-    EXPECT_EQ(before->serverRevision, std::nullopt);
+    EXPECT_EQ(before->cloud, OrderDiskManager::CloudRecord {});
 
     const std::function<bool(OrderDiskManager::StoredDocument<SaveBrochuresOrder>&)> number = [](auto& current) {
         current.document.orderIdentifier = 31;
+        current.cloud = { .serverRevision = 2, .owner = "ana@velko.test" };
         return true;
     };
-    const OrderDiskManager::Update update = store.updateKeepingVersion(std::string_view("Bar Sol.vdo"), Folder::draft, number, 2);
+    const OrderDiskManager::Update update = store.updateKeepingVersion(std::string_view("Bar Sol.vdo"), Folder::draft, number);
     EXPECT_TRUE(update.found && update.changed && update.written);
     const auto after = store.loadWithIdentity<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft);
     EXPECT_EQ(after->document.orderIdentifier, 31);
     EXPECT_EQ(after->version(), before->version());
-    EXPECT_EQ(after->serverRevision, 2);
+    EXPECT_EQ(after->cloud, (OrderDiskManager::CloudRecord { .serverRevision = 2, .owner = "ana@velko.test" }));
     EXPECT_EQ(after->created, before->created);
     // The store's record is the store's: documents never read it and no request body carries it.
     EXPECT_EQ(toJSONData(after->document)->find("file_identity"), std::string::npos);
 
     // A change that asks for nothing writes nothing; a missing file is not brought back.
     const std::function<bool(OrderDiskManager::StoredDocument<SaveBrochuresOrder>&)> nothing = [](auto&) { return false; };
-    EXPECT_FALSE(store.updateKeepingVersion(std::string_view("Bar Sol.vdo"), Folder::draft, nothing, std::nullopt).changed);
-    EXPECT_EQ(store.loadWithIdentity<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->serverRevision, 2);
-    EXPECT_FALSE(store.updateKeepingVersion(std::string_view("Otro.vdo"), Folder::draft, number, 1).found);
+    EXPECT_FALSE(store.updateKeepingVersion(std::string_view("Bar Sol.vdo"), Folder::draft, nothing).changed);
+    EXPECT_EQ(store.loadWithIdentity<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->cloud.serverRevision, 2);
+    EXPECT_FALSE(store.updateKeepingVersion(std::string_view("Otro.vdo"), Folder::draft, number).found);
     EXPECT_FALSE(store.fileExists<SaveBrochuresOrder>("Otro", Folder::draft));
 }
 
@@ -145,7 +146,7 @@ TEST_F(OrderDiskManagerTest, AnUpdateNeverUndoesASaveMadeWhileItIsWritten)
             current.document.orderIdentifier = 77;
             return true;
         };
-        store.updateKeepingVersion(std::string_view("Alfa.vdo"), Folder::draft, number, 1);
+        store.updateKeepingVersion(std::string_view("Alfa.vdo"), Folder::draft, number);
     });
     {
         std::unique_lock lock(mutex);

@@ -53,17 +53,16 @@ struct StoredOrderKind<HeldOrder> {
     static constexpr std::string_view typeName = "SaveTextileOrder";
 };
 
-// A stored document numbered as the reply of its upload leaves it: the server holds its version.
+// A stored document numbered as the reply of its upload by `owner` leaves it: the server holds its
+// version, and the cloud draft is that user's.
 template <class Document>
 StoreResult numberStoredDocument(const OrderDiskManager& store, std::string_view fileName, OrderDiskManager::DirectoryName folder,
-    std::int64_t number)
+    std::int64_t number, const std::optional<std::string>& owner)
 {
-    const auto stored = store.loadWithIdentity<Document>(fileName, folder);
-    if (!stored)
-        return { std::make_error_code(std::errc::no_such_file_or_directory) };
-    const std::function<bool(OrderDiskManager::StoredDocument<Document>&)> numbered = [number](auto& current) {
+    const std::function<bool(OrderDiskManager::StoredDocument<Document>&)> numbered = [number, owner](auto& current) {
         current.document.orderIdentifier = number;
+        current.cloud = OrderDiskManager::CloudRecord { .serverRevision = current.revision, .owner = owner };
         return true;
     };
-    return store.updateKeepingVersion(fileName, folder, numbered, stored->revision).written;
+    return store.updateKeepingVersion(fileName, folder, numbered).written;
 }

@@ -206,7 +206,7 @@ protected:
         using Folder = OrderDiskManager::DirectoryName;
         ASSERT_TRUE(store.saveNew(fileName, draftDocument(fileName), Folder::draft));
         if (orderIdentifier) {
-            ASSERT_TRUE(numberStoredDocument<SaveBrochuresOrder>(store, fileName + ".vdo", Folder::draft, *orderIdentifier));
+            ASSERT_TRUE(numberStoredDocument<SaveBrochuresOrder>(store, fileName + ".vdo", Folder::draft, *orderIdentifier, "ana@velko.test"));
         }
     }
 

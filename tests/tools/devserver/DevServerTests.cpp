@@ -409,6 +409,32 @@ TEST_F(DevServerTest, ALateAnswerComesAfterTheRequestIsDone)
     EXPECT_TRUE(claim.reply);
 }
 
+// An answer without one member of its object, or with it null, once each; then the usual answer.
+TEST_F(DevServerTest, AnAnswerMayLackAMemberOrHaveItNull)
+{
+    ASSERT_TRUE(server->addFailure(*DevServerFailure::parse("retrieveBrochureOrderListURL=without:pedidos_textilx1")));
+    ASSERT_TRUE(server->addFailure(*DevServerFailure::parse("retrieveBrochureOrderListURL=null:pedidosx1")));
+    logIn();
+    httplib::Client client(server->baseURL());
+    const httplib::Headers session { { "Authorization", "Bearer " + manager->accessToken() } };
+    const auto list = [&] {
+        const httplib::Result result = client.Post(devservertest::bundledConfiguration().urls.retrieveBrochureOrderListURL, session,
+            httplib::Params { { "cloud", "1" } });
+        EXPECT_TRUE(result && result->status == 200);
+        auto document = json::parseObject(result ? result->body : std::string());
+        EXPECT_TRUE(document);
+        const json::Value root = document ? document->root() : json::Value {};
+        const auto shape = [&](std::string_view member) -> std::string {
+            const std::optional<json::Value> value = root.member(member);
+            return !value ? "absent" : value->isNull() ? "null" : std::to_string(value->size());
+        };
+        return shape("pedidos") + " " + shape("pedidos_textil");
+    };
+    EXPECT_EQ(list(), "4 absent");
+    EXPECT_EQ(list(), "null 2");
+    EXPECT_EQ(list(), "4 2");
+}
+
 // A sheet sent to print joins the list until it is cancelled; a preview does not.
 TEST_F(DevServerTest, SentSellingSheetsAreListedUntilCancelled)
 {
@@ -512,8 +538,16 @@ TEST(DevServerFailureTest, ParsesEachKindAndRefusesTheRest)
     EXPECT_EQ(DevServerFailure::parse("saveOrderURL=badjson")->kind, DevServerFailure::Kind::badBody);
     EXPECT_EQ(DevServerFailure::parse("saveOrderURL=500x999999")->times, 999999);
     // A count that never fires, or one past the limit, is refused rather than taken or thrown on.
+    const auto without = DevServerFailure::parse("retrieveBrochureOrderListURL=without:pedidos_textil");
+    ASSERT_TRUE(without);
+    EXPECT_EQ(without->kind, DevServerFailure::Kind::withoutMember);
+    EXPECT_EQ(without->field, "pedidos_textil");
+    EXPECT_EQ(without->times, -1);
+    EXPECT_EQ(DevServerFailure::parse("retrieveBrochureOrderListURL=null:pedidosx2")->kind, DevServerFailure::Kind::nullMember);
+    EXPECT_EQ(DevServerFailure::parse("retrieveBrochureOrderListURL=null:pedidosx2")->times, 2);
     for (const char* bad : {"saveOrderURL", "=500", "saveOrderURL=99", "saveOrderURL=nada", "saveOrderURL=delay:", "saveOrderURL=late:", "saveOrderURL=500x0",
-             "saveOrderURL=500x1000000", "saveOrderURL=500x99999999999", "saveOrderURL=errors:", "saveOrderURL=errors:x2"})
+             "saveOrderURL=500x1000000", "saveOrderURL=500x99999999999", "saveOrderURL=errors:", "saveOrderURL=errors:x2", "saveOrderURL=without:",
+             "saveOrderURL=null:x2"})
         EXPECT_FALSE(DevServerFailure::parse(bad)) << bad;
 }
 
