@@ -307,26 +307,26 @@ void deleteAutosave()
 
 // --- Catalogue-checked selections ----------------------------------------------------------------
 
-bool BrochureIntermediateData::setSelectedLanguages(std::int64_t main, std::optional<std::int64_t> secondary)
+bool BrochureIntermediateData::setSelectedLanguages(BrochureType kind, std::int64_t main, std::optional<std::int64_t> secondary)
 {
     const auto* part = brochures();
     if (!part || !findById(part->languages, main))
         return false;
     if (secondary && !findById(part->languages, *secondary))
         return false;
-    selectedLanguageIdentifiers = LanguageIdentifiers {main, secondary};
+    choicesOf(kind).languages = LanguageIdentifiers {main, secondary};
     return true;
 }
 
-std::optional<BrochureIntermediateData::LanguageIdentifiers> BrochureIntermediateData::validSelectedLanguages() const
+std::optional<BrochureIntermediateData::LanguageIdentifiers> BrochureIntermediateData::validSelectedLanguages(BrochureType kind) const
 {
     const auto* part = brochures();
-    if (!part || !selectedLanguageIdentifiers || !findById(part->languages, selectedLanguageIdentifiers->main))
+    const auto chosen = choicesOf(kind).languages;
+    if (!part || !chosen || !findById(part->languages, chosen->main))
         return std::nullopt;
-    const auto& secondary = selectedLanguageIdentifiers->secondary;
-    if (secondary && !findById(part->languages, *secondary))
+    if (chosen->secondary && !findById(part->languages, *chosen->secondary))
         return std::nullopt;
-    return selectedLanguageIdentifiers;
+    return chosen;
 }
 
 BrochureIntermediateData::KindChoices BrochureIntermediateData::choicesOf(BrochureType kind) const
@@ -349,49 +349,48 @@ void BrochureIntermediateData::setSelectedStyle(BrochureType kind, std::int64_t 
     choices.logos.reset();
 }
 
-std::optional<std::int64_t> BrochureIntermediateData::validSelectedStyleDigitalIdentifier() const
+std::optional<std::int64_t> BrochureIntermediateData::validSelectedStyleDigitalIdentifier(BrochureType kind) const
 {
     const auto* part = brochures();
-    return lists(part ? &part->styles : nullptr, selectedStyleDigitalIdentifier) ? selectedStyleDigitalIdentifier
-                                                                                  : std::nullopt;
+    const auto style = choicesOf(kind).styleDigital;
+    return lists(part ? &part->styles : nullptr, style) ? style : std::nullopt;
 }
 
-std::optional<std::int64_t> BrochureIntermediateData::validSelectedOrderSheetIdentifier() const
+std::optional<std::int64_t> BrochureIntermediateData::validSelectedOrderSheetIdentifier(BrochureType kind) const
 {
     const auto* part = brochures();
-    return lists(part ? &part->orderSheets : nullptr, selectedOrderSheetIdentifier) ? selectedOrderSheetIdentifier
-                                                                                     : std::nullopt;
+    const auto sheet = choicesOf(kind).orderSheet;
+    return lists(part ? &part->orderSheets : nullptr, sheet) ? sheet : std::nullopt;
 }
 
-std::optional<std::int64_t> BrochureIntermediateData::validSelectedBrandQrIdentifier() const
+std::optional<std::int64_t> BrochureIntermediateData::validSelectedBrandQrIdentifier(BrochureType kind) const
 {
     const auto* part = brochures();
-    return lists(part ? &part->brandQrs : nullptr, selectedBrandQrIdentifier) ? selectedBrandQrIdentifier
-                                                                               : std::nullopt;
+    const auto brand = choicesOf(kind).qr.brand;
+    return lists(part ? &part->brandQrs : nullptr, brand) ? brand : std::nullopt;
 }
 
-bool BrochureIntermediateData::setSelectedBrandQr(const std::optional<Brochures::BrandQr>& brandQr)
+bool BrochureIntermediateData::setSelectedBrandQr(BrochureType kind, const std::optional<Brochures::BrandQr>& brandQr)
 {
     const auto* part = brochures();
     if (!brandQr || !lists(part ? &part->brandQrs : nullptr, brandQr->id))
         return false;
-    selectedBrandQrIdentifier = brandQr->id;
+    choicesOf(kind).qr.brand = brandQr->id;
     return true;
 }
 
-std::optional<std::int64_t> BrochureIntermediateData::validSelectedFormatVisualizeId() const
+std::optional<std::int64_t> BrochureIntermediateData::validSelectedFormatVisualizeId(BrochureType kind) const
 {
     const auto* part = brochures();
-    return lists(part ? &part->menuFormatVisualize : nullptr, selectedFormatVisualizeId) ? selectedFormatVisualizeId
-                                                                                          : std::nullopt;
+    const auto layout = choicesOf(kind).formatVisualize;
+    return lists(part ? &part->menuFormatVisualize : nullptr, layout) ? layout : std::nullopt;
 }
 
-std::optional<std::int64_t> BrochureIntermediateData::validSelectedWineFormatVisualizeId() const
+std::optional<std::int64_t> BrochureIntermediateData::validSelectedWineFormatVisualizeId(BrochureType kind) const
 {
     const auto* part = brochures();
-    return lists(part ? &part->menuWineFormatVisualize : nullptr, selectedWineFormatVisualizeId)
-        ? selectedWineFormatVisualizeId
-        : std::nullopt;
+    const auto layout = choicesOf(kind).wineFormatVisualize;
+    return lists(part ? &part->menuWineFormatVisualize : nullptr, layout) ? layout : std::nullopt;
 }
 
 namespace {
@@ -453,7 +452,7 @@ std::optional<bool> BrochureIntermediateData::isSelectedBlackboardFormat(std::in
     return selectedFormatIdentifier == identifier;
 }
 
-// --- A kind's family and what it narrows ---------------------------------------------------------
+// --- A kind's family and what it shows ------------------------------------------------------------
 
 BrochureIntermediateData::CurrentTypeSelection BrochureIntermediateData::selectionOfType(BrochureType kind) const
 {
@@ -484,109 +483,148 @@ BrochureIntermediateData::BrandFormats BrochureIntermediateData::highlightedOfTy
 
 std::optional<BrochureIntermediateData::LanguageIdentifiers> BrochureIntermediateData::languagesAs(BrochureType kind) const
 {
-    const auto chosen = validSelectedLanguages();
+    const auto chosen = validSelectedLanguages(kind);
     const auto* part = brochures();
-    if (!chosen || !part)
+    if (!part)
         return chosen;
-    const auto* type = catalogueType(kind);
-    const bool offersSecond = type && type->parameters && type->parameters->multiLanguage;
     const std::vector<Brochures::Language> offered = languagesOfKind(part->languages, kind);
+    // Without a choice of its own the kind shows the first language its form lists, and no second:
+    // what the form writes when it is left.
+    if (!chosen) {
+        if (offered.empty())
+            return std::nullopt;
+        return LanguageIdentifiers {offered.front().id, std::nullopt};
+    }
     const auto offers = [&](std::int64_t language) { return offered.empty() || findById(offered, language) != nullptr; };
-    LanguageIdentifiers shown {offers(chosen->main) ? chosen->main : offered.front().id, std::nullopt};
-    if (offersSecond && chosen->secondary && offers(*chosen->secondary) && *chosen->secondary != shown.main)
-        shown.secondary = chosen->secondary;
-    return shown;
+    return LanguageIdentifiers {offers(chosen->main) ? chosen->main : offered.front().id,
+        chosen->secondary && offers(*chosen->secondary) ? chosen->secondary : std::nullopt};
 }
 
 std::optional<PriceType> BrochureIntermediateData::secondPriceTypeAs(BrochureType kind) const
 {
     const auto* type = catalogueType(kind);
-    return type && type->isSecondBrochuresPriceAllowed ? selectedSecondPriceType() : std::nullopt;
+    return type && type->isSecondBrochuresPriceAllowed ? selectedSecondPriceType(kind) : std::nullopt;
+}
+
+MenuSwitches BrochureIntermediateData::switchesAs(BrochureType kind) const
+{
+    MenuSwitches switches;
+    switches.paper = includePaperBrochure;
+    switches.online = includeDigitalBrochure;
+    switches.printedQr = printDigitalBrochure;
+    switches.withoutPrices = choicesOf(kind).withoutPrices;
+    switches.secondPrice = selectedSecondPriceType(kind).has_value();
+    return switches;
+}
+
+BrochureIntermediateData::KindChoices BrochureIntermediateData::validChoicesOf(BrochureType kind) const
+{
+    const KindChoices own = choicesOf(kind);
+    KindChoices valid;
+    valid.languages = languagesAs(kind);
+    valid.secondPriceType = selectedSecondPriceType(kind);
+    valid.style = validSelectedStyleIdentifier(kind);
+    valid.logos = validSelectedLogoIdentifiers(kind);
+    if (valid.languages)
+        valid.numberOfBrochures = own.numberOfBrochures;
+    valid.withoutPrices = own.withoutPrices;
+    valid.styleDigital = validSelectedStyleDigitalIdentifier(kind);
+    valid.styleAttributes = own.styleAttributes;
+    valid.orderSheet = validSelectedOrderSheetIdentifier(kind);
+    // A layout not chosen yet is the first one the form lists, as it shows and writes it.
+    const auto* part = brochures();
+    valid.formatVisualize = validSelectedFormatVisualizeId(kind);
+    if (!valid.formatVisualize && part && !part->menuFormatVisualize.empty())
+        valid.formatVisualize = part->menuFormatVisualize.front().id;
+    valid.wineFormatVisualize = validSelectedWineFormatVisualizeId(kind);
+    if (!valid.wineFormatVisualize && part && !part->menuWineFormatVisualize.empty())
+        valid.wineFormatVisualize = part->menuWineFormatVisualize.front().id;
+    valid.qr = own.qr;
+    valid.qr.brand = validSelectedBrandQrIdentifier(kind);
+    return valid;
 }
 
 BrochureIntermediateData::KindShown BrochureIntermediateData::shownAs(BrochureType kind) const
 {
-    const auto* type = catalogueType(kind);
-    const Brochures::Type::Parameters parameters = type && type->parameters ? *type->parameters : Brochures::Type::Parameters {};
-    const KindChoices own = choicesOf(kind);
-
+    const KindChoices valid = validChoicesOf(kind);
     KindShown shown;
-    shown.languages = languagesAs(kind);
-    shown.secondPriceType = secondPriceTypeAs(kind);
-    if (!shown.secondPriceType)
-        shown.unsentSecondPriceType = selectedSecondPriceIdentifier;
-    shown.style = validSelectedStyleIdentifier(kind);
-    shown.logos = validSelectedLogoIdentifiers(kind);
-    if (selectedLanguageIdentifiers)
-        shown.numberOfBrochures = own.numberOfBrochures;
-    shown.withoutPrices = !parameters.requiredPriceBeer && own.withoutPrices;
-    // The switches a kind without the online menu shows are its own: printed only.
-    shown.digital = parameters.allowSelectDigitalBrochure && includeDigitalBrochure;
-    shown.printDigital = parameters.allowSelectDigitalBrochure && printDigitalBrochure;
-    shown.paper = parameters.allowSelectDigitalBrochure && parameters.allowNotSelectPaperBrouchure ? includePaperBrochure : true;
-    // The online style and its printed QR material go with a menu that shows them.
-    if (shown.digital)
-        shown.styleDigital = validSelectedStyleDigitalIdentifier();
-    if (parameters.allowOrderSheet)
-        shown.orderSheet = validSelectedOrderSheetIdentifier();
-    if (parameters.withMenuFormat)
-        shown.formatVisualize = validSelectedFormatVisualizeId();
-    if (parameters.withMenuFormatWine)
-        shown.wineFormatVisualize = validSelectedWineFormatVisualizeId();
-    if (kind == BrochureType::chalkboard)
-        shown.chalkboardFormat = selectedFormatIdentifier;
-    shown.showQrOtherMenu = kind == BrochureType::mantel && showQrOtherMenu;
-    if (shown.digital && shown.printDigital) {
-        shown.brandQr = validSelectedBrandQrIdentifier();
-        shown.qrTableQuantity = selectedQuantityQr;
-        shown.qrDoorQuantity = selectedQuantityQrCircular;
-        shown.qrStandQuantity = selectedQuantityQrTaco;
-    }
+    shown.shows = kindShows(kind, catalogueType(kind), switchesAs(kind));
+    shown.sent = sentDocument(NetworkManager::OrderRequestType::sendToPrint, true, kind);
+    if (shown.shows.counts)
+        shown.numberOfBrochures = valid.numberOfBrochures;
+    if (shown.shows.secondPrice)
+        shown.secondPriceType = valid.secondPriceType;
+    shown.qrType = shown.shows.woodenStands ? valid.qr.type : 0;
     return shown;
+}
+
+std::optional<BrochureIntermediateData::LanguageIdentifiers> BrochureIntermediateData::KindShown::languages() const
+{
+    if (sent.menu.language1Id == 0)
+        return std::nullopt;
+    return LanguageIdentifiers {sent.menu.language1Id, sent.menu.language2Id};
+}
+
+std::optional<BrochureIntermediateData::LogoIdentifiers> BrochureIntermediateData::KindShown::logos() const
+{
+    const auto& list = sent.menu.selectedLogoIdentifiersList;
+    if (!list || list->size() != 3)
+        return std::nullopt;
+    return LogoIdentifiers {(*list)[0].id, (*list)[1].id, (*list)[2].id, (*list)[0].position, (*list)[1].position,
+        (*list)[2].position};
 }
 
 // --- Second price type and per-format values -----------------------------------------------------
 
-std::optional<PriceType> BrochureIntermediateData::selectedSecondPriceType() const
+std::optional<PriceType> BrochureIntermediateData::selectedSecondPriceType(BrochureType kind) const
 {
-    if (!selectedSecondPriceIdentifier || !isOffered(*selectedSecondPriceIdentifier))
+    const auto type = choicesOf(kind).secondPriceType;
+    if (!type || !isOffered(*type))
         return std::nullopt;
-    return selectedSecondPriceIdentifier;
+    return type;
 }
 
-bool BrochureIntermediateData::setSelectedSecondPriceType(std::optional<PriceType> type)
+bool BrochureIntermediateData::hasSecondPriceType(PriceType type) const
 {
-    const auto old = selectedSecondPriceIdentifier;
-    if (!type) {
-        if (old) {
-            for (auto& [productId, formats] : brandPrices) {
-                for (auto& [formatId, prices] : formats)
-                    prices.erase(*old);
-            }
-        }
-        selectedSecondPriceIdentifier.reset();
-        return true;
-    }
-    if (!isOffered(*type))
+    return std::any_of(kindChoices.begin(), kindChoices.end(),
+        [&](const auto& entry) { return entry.second.secondPriceType == type; });
+}
+
+bool BrochureIntermediateData::isAnotherKindsPrice(PriceType type, std::optional<PriceType> own) const
+{
+    return type != PriceType::main && type != own && hasSecondPriceType(type);
+}
+
+bool BrochureIntermediateData::setSelectedSecondPriceType(BrochureType kind, std::optional<PriceType> type)
+{
+    auto& choice = choicesOf(kind).secondPriceType;
+    const auto old = choice;
+    if (type && !isOffered(*type))
         return false;
     if (old == type)
         return true;
-    // Every format must be priceable from the catalogue before any price changes, so that a
-    // refusal never leaves old and new second-type prices mixed.
-    for (const auto& [productId, formats] : brandPrices) {
-        for (const auto& [formatId, prices] : formats) {
-            if (!findCatalogued(formatId, productId))
-                return false;
+    if (type && !hasSecondPriceType(*type)) {
+        // Every format must be priceable from the catalogue before any price changes, so that a
+        // refusal never leaves a type priced for some formats only.
+        for (const auto& [productId, formats] : brandPrices) {
+            for (const auto& [formatId, prices] : formats) {
+                if (!findCatalogued(formatId, productId))
+                    return false;
+            }
+        }
+        for (auto& [productId, formats] : brandPrices) {
+            for (auto& [formatId, prices] : formats)
+                prices[*type] = findCatalogued(formatId, productId)->price.value_or(0);
         }
     }
-    for (auto& [productId, formats] : brandPrices) {
-        for (auto& [formatId, prices] : formats) {
-            if (old)
+    choice = type;
+    // The prices at the type before go once no kind has it.
+    if (old && !hasSecondPriceType(*old)) {
+        for (auto& [productId, formats] : brandPrices) {
+            for (auto& [formatId, prices] : formats)
                 prices.erase(*old);
-            prices[*type] = findCatalogued(formatId, productId)->price.value_or(0);
         }
     }
-    selectedSecondPriceIdentifier = type;
     return true;
 }
 
@@ -701,11 +739,14 @@ bool BrochureIntermediateData::setFormatSelected(bool selected, std::int64_t for
             return false;
         selectedBrands[productId].push_back(formatId);
         auto& prices = brandPrices[productId][formatId];
-        // The draft's own second price type: while a stored order is loaded into a new draft, the
-        // shared one is still the old draft.
+        // A price at every kind's second price type, so that each kind's column starts from the
+        // catalogue's. The draft's own: while a stored order is loaded into a new draft, the shared
+        // one is still the old draft.
         prices[PriceType::main] = format->price.value_or(0);
-        if (auto second = selectedSecondPriceType())
-            prices[*second] = format->price.value_or(0);
+        for (const auto& [kind, choices] : kindChoices) {
+            if (const auto second = selectedSecondPriceType(kind))
+                prices[*second] = format->price.value_or(0);
+        }
         netPrices[productId].try_emplace(formatId, 0.0);
         brandVolumes[productId][formatId] = std::nullopt;
         newProducts[productId][formatId] = false;
@@ -758,7 +799,8 @@ std::int64_t BrochureIntermediateData::brandSelectionLimit(bool minimum, std::in
     if (!type || !type->parameters)
         return defaultValue;
     const auto& parameters = *type->parameters;
-    const bool listLimits = parameters.withMenuFormat && selectedFormatVisualizeId != 1;
+    // The layout as the kind shows it, chosen or not yet.
+    const bool listLimits = parameters.withMenuFormat && validChoicesOf(type->id).formatVisualize != 1;
     const auto& limit = listLimits ? (minimum ? parameters.minBrandListSelection : parameters.maxBrandListSelection)
                                    : (minimum ? parameters.minBrandSelection : parameters.maxBrandSelection);
     return limit.value_or(defaultValue);

@@ -19,6 +19,7 @@
 #include "brochure/document/SaveBrochuresOrder.h"
 #include "brochure/SelectHighlightCheckerDelegate.h"
 #include "brochure/document/BrochureAutosaveFile.h"
+#include "brochure/document/KindShows.h"
 #include "models/Brochures.h"
 #include "models/Product.h"
 #include "network/NetworkManager.h"
@@ -93,42 +94,47 @@ public:
         friend bool operator==(const LogoIdentifiers&, const LogoIdentifiers&) = default;
     };
 
-    // What the user chose for one kind where the options differ by kind: no other kind reads or
-    // writes them, so a look at another section never changes them.
+    // The online menu's printed QR material, as the online style section shows it.
+    struct QrMaterial {
+        std::optional<std::int64_t> brand;   // the QR's brand
+        std::optional<std::int64_t> table;   // table vinyls
+        std::optional<std::int64_t> door;    // door (circular) vinyls
+        std::optional<std::int64_t> stand;   // wooden stands
+        int type = 0;                        // 0 table and door vinyls, 1 wooden stands
+        friend bool operator==(const QrMaterial&, const QrMaterial&) = default;
+    };
+
+    // What the user chose for one kind where the options differ by kind, made on that kind's own
+    // screens: no other kind reads or writes them, so a look at another kind never changes them.
     struct KindChoices {
+        std::optional<LanguageIdentifiers> languages;
+        std::optional<PriceType> secondPriceType;
         std::optional<std::int64_t> style;                  // the printed style
         std::optional<LogoIdentifiers> logos;               // its cover brands
         std::optional<NumberOfBrochures> numberOfBrochures; // counted only while languages are chosen
         bool withoutPrices = false;                         // «sin precios»
+        std::optional<std::int64_t> styleDigital;           // the online style
+        // The values given to the attributes of its styles, printed and online.
+        std::optional<std::vector<SaveBrochuresOrder::Menu::MenuStyleAttribute>> styleAttributes;
+        std::optional<std::int64_t> orderSheet;
+        std::optional<std::int64_t> formatVisualize;        // the menu layout
+        std::optional<std::int64_t> wineFormatVisualize;    // the wine menu layout
+        QrMaterial qr;
         friend bool operator==(const KindChoices&, const KindChoices&) = default;
     };
 
-    // What a menu of one kind shows and sends of the user's choices: the one projection the send,
-    // the validation, the screens' summaries and the copies read. What the kind neither shows nor
-    // prints is what a new draft of that kind sends.
+    // What a menu of one kind shows of the user's choices under its switches: the document it sends
+    // (narrowed by KindShows.h, the one rule), which parts of its screens apply, and what the
+    // document cannot tell apart from none.
     struct KindShown {
-        std::optional<LanguageIdentifiers> languages;
-        std::optional<PriceType> secondPriceType;
-        // The user's second price type where the kind sends none: its prices are neither sent nor
-        // judged.
-        std::optional<PriceType> unsentSecondPriceType;
-        std::optional<std::int64_t> style;
-        std::optional<LogoIdentifiers> logos;
-        std::optional<NumberOfBrochures> numberOfBrochures;
-        bool withoutPrices = false;
-        std::optional<std::int64_t> styleDigital;
-        std::optional<std::int64_t> orderSheet;
-        std::optional<std::int64_t> formatVisualize;
-        std::optional<std::int64_t> wineFormatVisualize;
-        std::optional<std::int64_t> chalkboardFormat;
-        std::optional<std::int64_t> brandQr;   // the brand of the online menu's printed QR material
-        std::optional<std::int64_t> qrTableQuantity;
-        std::optional<std::int64_t> qrDoorQuantity;
-        std::optional<std::int64_t> qrStandQuantity;
-        bool showQrOtherMenu = false;
-        bool paper = false;          // the printed menu
-        bool digital = false;        // the online menu
-        bool printDigital = false;   // its printed QR material
+        KindShows shows;
+        SaveBrochuresOrder sent;
+        std::optional<NumberOfBrochures> numberOfBrochures;   // none while not given, or not shown
+        std::optional<PriceType> secondPriceType;             // its prices go even without a count
+        int qrType = 0;                                       // 0 vinyls, 1 wooden stands
+
+        std::optional<LanguageIdentifiers> languages() const;
+        std::optional<LogoIdentifiers> logos() const;
     };
 
     // Product identifier → format identifier → value.
@@ -169,10 +175,6 @@ public:
     std::optional<Customer> customerInformation;
     std::optional<std::string> supportComment;
     std::optional<std::int64_t> selectedFormatIdentifier;   // the chalkboard format
-    std::optional<PriceType> selectedSecondPriceIdentifier;
-    std::optional<LanguageIdentifiers> selectedLanguageIdentifiers;
-    std::optional<std::int64_t> selectedStyleDigitalIdentifier;
-    std::optional<std::int64_t> selectedOrderSheetIdentifier;
     std::map<BrochureType, KindChoices> kindChoices;
     BrandFormats selectedBrands;
     BrandFormats highlightedBrands;
@@ -199,7 +201,8 @@ public:
     OrderIdentity orderIdentity;
     std::optional<std::int64_t> orderIdentifier;
     // The switches as the user last set them, in a kind that offers them; a kind that does not shows
-    // and sends its own (see KindShown).
+    // its own (see KindShows). Each pair holds one value: the second names it in documents, where the
+    // first is what the document's kind shows.
     bool includeDigitalBrochure = true;
     bool includeDigitalBrochureTmp = true;
     bool printDigitalBrochure = true;
@@ -207,15 +210,7 @@ public:
     bool includePaperBrochure = false;
     bool includePaperBrochureTmp = false;
     bool printedMyself = false;
-    std::optional<std::int64_t> selectedBrandQrIdentifier;
-    std::optional<std::int64_t> selectedQuantityQr;
-    std::optional<std::int64_t> selectedQuantityQrCircular;
-    std::optional<std::int64_t> selectedQuantityQrTaco;
     bool showQrOtherMenu = false;
-    int brandQrTypeSelected = 0;   // 0 table and door vinyls, 1 wooden pieces
-    std::optional<std::int64_t> selectedFormatVisualizeId;
-    std::optional<std::int64_t> selectedWineFormatVisualizeId;
-    std::optional<std::vector<SaveBrochuresOrder::Menu::MenuStyleAttribute>> valuesMenuStyleAttributes;
 
     // The customer, and with another bar's customer another order (a new key).
     void setCustomer(Customer customer);
@@ -229,45 +224,45 @@ public:
     std::vector<std::string> problemsAs(BrochureType kind) const;
     CurrentTypeSelection selectionOfType(BrochureType kind) const;
     BrandFormats highlightedOfType(const BrandFormats& highlighted, BrochureType kind) const;
-    // The order document, with the draft's identity, as a drink menu of `kind`: nothing when
+    // The order document, with the draft's identity, as a drink menu of `kind` sends it: nothing when
     // `validate` is true and the draft does not pass validation as that kind.
     std::optional<SaveBrochuresOrder> makeOrder(NetworkManager::OrderRequestType requestType, bool validate,
         BrochureType kind) const;
     // What a send to print of the draft would carry as a drink menu of `kind`; nothing when it does
     // not pass validation as that kind.
     std::optional<SaveBrochuresOrder> orderToPrintAs(BrochureType kind) const;
-    // The editor's autosave while `kind` is open: the kind's document, incomplete or not, that
-    // carries the user's own choices where the kind narrows them (languages it does not offer, the
-    // second price type and its prices, the featured format, the chalkboard format, the layouts,
-    // the order sheet, the switches) and, on the device only, every kind's own choices, so that
-    // `fill` gives each back to the kind it was made in.
+    // The editor's autosave while `kind` is open: the user's choices as they are, the kind's document
+    // unnarrowed and, on the device only, every kind's own choices, so that `fill` gives each back to
+    // the kind it was made in.
     SaveBrochuresOrder autosaveAs(BrochureType kind) const;
 
     // What a menu of `kind` shows and sends of the user's choices.
     KindShown shownAs(BrochureType kind) const;
-    // The languages: each of the user's pair the kind offers (both where it lists none); a first
-    // language it does not offer gives way to the first it offers; a second one to none, as it does
-    // in a kind without a second language and where it is the first again.
+    // The user's switches as a menu of `kind` holds them.
+    MenuSwitches switchesAs(BrochureType kind) const;
+    // The languages: each of the kind's pair it offers (both where it lists none); a first language it
+    // does not offer gives way to the first it offers; a second one to none, as it does in a kind
+    // without a second language and where it is the first again.
     std::optional<LanguageIdentifiers> languagesAs(BrochureType kind) const;
-    // The second price type: none for a kind that has no second price.
+    // The second price type a menu of `kind` has: none for a kind that has no second price.
     std::optional<PriceType> secondPriceTypeAs(BrochureType kind) const;
 
     // The user's own choices for `kind`, made in that kind's screens.
     KindChoices& choicesOf(BrochureType kind) { return kindChoices[kind]; }
     KindChoices choicesOf(BrochureType kind) const;
 
-    // Choices kept only while the catalogue lists them.
-    bool setSelectedLanguages(std::int64_t main, std::optional<std::int64_t> secondary);
-    std::optional<LanguageIdentifiers> validSelectedLanguages() const;
+    // Choices kept only while the catalogue lists them, each the choice of one kind.
+    bool setSelectedLanguages(BrochureType kind, std::int64_t main, std::optional<std::int64_t> secondary);
+    std::optional<LanguageIdentifiers> validSelectedLanguages(BrochureType kind) const;
     std::optional<std::int64_t> validSelectedStyleIdentifier(BrochureType kind) const;
     // The printed style of `kind`; another style never keeps the cover brands of the one before.
     void setSelectedStyle(BrochureType kind, std::int64_t identifier);
-    std::optional<std::int64_t> validSelectedStyleDigitalIdentifier() const;
-    std::optional<std::int64_t> validSelectedOrderSheetIdentifier() const;
-    std::optional<std::int64_t> validSelectedBrandQrIdentifier() const;
-    bool setSelectedBrandQr(const std::optional<Brochures::BrandQr>& brandQr);
-    std::optional<std::int64_t> validSelectedFormatVisualizeId() const;
-    std::optional<std::int64_t> validSelectedWineFormatVisualizeId() const;
+    std::optional<std::int64_t> validSelectedStyleDigitalIdentifier(BrochureType kind) const;
+    std::optional<std::int64_t> validSelectedOrderSheetIdentifier(BrochureType kind) const;
+    std::optional<std::int64_t> validSelectedBrandQrIdentifier(BrochureType kind) const;
+    bool setSelectedBrandQr(BrochureType kind, const std::optional<Brochures::BrandQr>& brandQr);
+    std::optional<std::int64_t> validSelectedFormatVisualizeId(BrochureType kind) const;
+    std::optional<std::int64_t> validSelectedWineFormatVisualizeId(BrochureType kind) const;
     bool setSelectedLogos(BrochureType kind, std::int64_t first, std::int64_t second, std::int64_t third,
         std::int64_t firstPosition, std::int64_t secondPosition, std::int64_t thirdPosition);
     std::optional<LogoIdentifiers> validSelectedLogoIdentifiers(BrochureType kind) const;
@@ -277,9 +272,10 @@ public:
     std::optional<std::int64_t> selectedBlackboardFormatIdentifier() const { return selectedFormatIdentifier; }
 
     // Second price type and per-format values. Setters only change entries that exist, and refuse
-    // an amount that is not finite: no stored draft may hold one.
-    bool setSelectedSecondPriceType(std::optional<PriceType> type);
-    std::optional<PriceType> selectedSecondPriceType() const;
+    // an amount that is not finite: no stored draft may hold one. Each kind has its own second price
+    // type; the formats keep a price at every type some kind has.
+    bool setSelectedSecondPriceType(BrochureType kind, std::optional<PriceType> type);
+    std::optional<PriceType> selectedSecondPriceType(BrochureType kind) const;
     bool setPrice(PriceType type, std::int64_t formatId, std::int64_t productId, double value);
     std::optional<double> price(PriceType type, std::int64_t formatId, std::int64_t productId) const;
     bool setNetPrice(std::int64_t formatId, std::int64_t productId, double value);
@@ -316,12 +312,20 @@ public:
     bool setBeveragePrice(PriceType type, std::int64_t productId, double value);
 
 private:
-    // The document of `kind` with the choices in `shown`: the kind's projection for a send, the
-    // user's own for the autosave, which also keeps the second prices, the featured format and the
-    // other drinks of a kind that sends none.
+    // The document of `kind` with the choices `own`, unnarrowed: what the kind sends once narrowed
+    // (with `validate`, its family's brands only), or the user's own for the autosave, which also
+    // keeps every kind's second prices.
     enum class Keeps { whatTheKindSends, allOfTheUsers };
     SaveBrochuresOrder orderDocument(NetworkManager::OrderRequestType requestType, bool validate, BrochureType kind,
-        const KindShown& shown, Keeps keeps) const;
+        const KindChoices& own, Keeps keeps) const;
+    // The document a menu of `kind` sends, narrowed to what the kind shows, validated or not.
+    SaveBrochuresOrder sentDocument(NetworkManager::OrderRequestType requestType, bool validate, BrochureType kind) const;
+    // The kind's own choices the catalogue still lists, as its screens show them.
+    KindChoices validChoicesOf(BrochureType kind) const;
+    // Whether some kind has `type` as its second price type.
+    bool hasSecondPriceType(PriceType type) const;
+    // Whether a price at `type` is another kind's, for a kind whose second price type is `own`.
+    bool isAnotherKindsPrice(PriceType type, std::optional<PriceType> own) const;
     bool isSelected(std::int64_t formatId, std::int64_t productId) const;
     std::int64_t brandSelectionLimit(bool minimum, std::int64_t defaultValue, const Brochures::Type* type) const;
     std::int64_t largestSelectedPosition(bool categories);

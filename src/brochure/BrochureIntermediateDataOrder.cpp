@@ -141,7 +141,28 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
 {
     if (validate && !problemsAs(kind).empty())
         return std::nullopt;
-    return orderDocument(requestType, validate, kind, shownAs(kind), Keeps::whatTheKindSends);
+    return sentDocument(requestType, validate, kind);
+}
+
+SaveBrochuresOrder BrochureIntermediateData::sentDocument(RequestType requestType, bool validate, BrochureType kind) const
+{
+    SaveBrochuresOrder order = orderDocument(requestType, validate, kind, validChoicesOf(kind), Keeps::whatTheKindSends);
+    const Brochures::Type* rules = catalogueType(kind);
+    narrowToItsKind(order, rules, NarrowedFor::sending);
+    if (!rules)
+        return order;
+    // What the kind's screens list of the draft's brands, for the record of sends.
+    SaveBrochuresOrder::KindNote note;
+    note.rules = *rules;
+    for (const auto& [productId, formats] : brandPrices) {
+        if (!belongsToCurrentFamily(productId, rules))
+            note.otherFamilyBrands.push_back(productId);
+    }
+    const BrandFormats featured = highlightedOfType(highlightedBrands, kind);
+    if (!featured.empty() && !featured.begin()->second.empty())
+        note.featured = featured.begin()->second.front();
+    order.kindNote = std::move(note);
+    return order;
 }
 
 std::optional<SaveBrochuresOrder> BrochureIntermediateData::orderToPrintAs(BrochureType kind) const
@@ -149,44 +170,49 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::orderToPrintAs(Broch
     return makeOrder(RequestType::sendToPrint, true, kind);
 }
 
+namespace {
+
+SaveBrochuresOrder::KindChoicesRecord recordOf(BrochureType kind, const BrochureIntermediateData::KindChoices& choices)
+{
+    SaveBrochuresOrder::KindChoicesRecord record;
+    record.kind = kind;
+    if (choices.languages) {
+        record.language1 = choices.languages->main;
+        record.language2 = choices.languages->secondary;
+    }
+    record.secondPriceType = choices.secondPriceType;
+    record.style = choices.style;
+    if (choices.logos)
+        record.logos = std::vector<std::int64_t> {choices.logos->firstIdentifier, choices.logos->secondIdentifier,
+            choices.logos->thirdIdentifier};
+    if (choices.numberOfBrochures) {
+        record.count = choices.numberOfBrochures->main;
+        record.secondCount = choices.numberOfBrochures->secondary;
+    }
+    record.withoutPrices = choices.withoutPrices;
+    record.styleDigital = choices.styleDigital;
+    record.styleAttributes = choices.styleAttributes;
+    record.orderSheet = choices.orderSheet;
+    record.formatVisualize = choices.formatVisualize;
+    record.wineFormatVisualize = choices.wineFormatVisualize;
+    record.brandQr = choices.qr.brand;
+    record.qrTableQuantity = choices.qr.table;
+    record.qrDoorQuantity = choices.qr.door;
+    record.qrStandQuantity = choices.qr.stand;
+    record.qrType = choices.qr.type;
+    return record;
+}
+
+}
+
 SaveBrochuresOrder BrochureIntermediateData::autosaveAs(BrochureType kind) const
 {
-    // The user's own choices where the kind narrows them, for the next kind that offers them.
-    KindShown own = shownAs(kind);
-    own.languages = validSelectedLanguages();
-    own.secondPriceType = selectedSecondPriceType();
-    own.unsentSecondPriceType.reset();
-    own.styleDigital = validSelectedStyleDigitalIdentifier();
-    own.orderSheet = validSelectedOrderSheetIdentifier();
-    own.formatVisualize = validSelectedFormatVisualizeId();
-    own.wineFormatVisualize = validSelectedWineFormatVisualizeId();
-    own.chalkboardFormat = selectedFormatIdentifier;
-    own.showQrOtherMenu = showQrOtherMenu;
-    own.paper = includePaperBrochure;
-    own.digital = includeDigitalBrochure;
-    own.printDigital = printDigitalBrochure;
-    own.brandQr = validSelectedBrandQrIdentifier();
-    own.qrTableQuantity = selectedQuantityQr;
-    own.qrDoorQuantity = selectedQuantityQrCircular;
-    own.qrStandQuantity = selectedQuantityQrTaco;
-    SaveBrochuresOrder order = orderDocument(RequestType::saveCloud, false, kind, own, Keeps::allOfTheUsers);
-    // Every kind's own choices, on the device only.
+    SaveBrochuresOrder order = orderDocument(RequestType::saveCloud, false, kind, choicesOf(kind), Keeps::allOfTheUsers);
+    // Every kind's own choices as they are, on the device only.
     std::vector<SaveBrochuresOrder::KindChoicesRecord> records;
     for (const auto& [each, choices] : kindChoices) {
-        if (choices == KindChoices {})
-            continue;
-        SaveBrochuresOrder::KindChoicesRecord record;
-        record.kind = each;
-        record.style = choices.style;
-        if (choices.logos)
-            record.logos = std::vector<std::int64_t> {choices.logos->firstIdentifier, choices.logos->secondIdentifier,
-                choices.logos->thirdIdentifier};
-        if (choices.numberOfBrochures) {
-            record.count = choices.numberOfBrochures->main;
-            record.secondCount = choices.numberOfBrochures->secondary;
-        }
-        record.withoutPrices = choices.withoutPrices;
-        records.push_back(std::move(record));
+        if (choices != KindChoices {})
+            records.push_back(recordOf(each, choices));
     }
     if (!records.empty())
         order.editorOnly = std::move(records);
@@ -194,35 +220,33 @@ SaveBrochuresOrder BrochureIntermediateData::autosaveAs(BrochureType kind) const
 }
 
 SaveBrochuresOrder BrochureIntermediateData::orderDocument(RequestType requestType, bool validate, BrochureType kind,
-    const KindShown& shown, Keeps keeps) const
+    const KindChoices& own, Keeps keeps) const
 {
     const bool usersOwn = keeps == Keeps::allOfTheUsers;
-    const auto* type = catalogueType(kind);
-    const auto& languages = shown.languages;
-    const auto secondType = shown.secondPriceType;
-    const auto unsentPriceType = shown.unsentSecondPriceType;
+    const auto& languages = own.languages;
+    const auto secondType = own.secondPriceType;
 
     std::int64_t mainCount = 0;
     std::optional<std::int64_t> secondaryCount = 0;
-    if (shown.numberOfBrochures) {
-        mainCount = shown.numberOfBrochures->main;
-        secondaryCount = shown.numberOfBrochures->secondary;
+    if (own.numberOfBrochures) {
+        mainCount = own.numberOfBrochures->main;
+        secondaryCount = own.numberOfBrochures->secondary;
     }
 
     SaveBrochuresOrder order;
     order.sourceIdentifier = sourceIdentifier;
     order.save = requestType;
     order.orderLines.push_back({PriceType::main, mainCount});
-    // The autosave keeps the user's second price type even where the kind counts no menus at it.
+    // The autosave keeps the kind's second price type even where it counts no menus at it.
     if (secondType && (secondaryCount || usersOwn))
         order.orderLines.push_back({*secondType, secondaryCount.value_or(0)});
     order.filename = fileName;
     order.orderIdentifier = orderIdentifier;
-    order.includeDigitalBrochure = shown.digital;
+    order.includeDigitalBrochure = includeDigitalBrochure;
     order.includeDigitalBrochureTmp = includeDigitalBrochureTmp;
-    order.printDigitalBrochure = shown.printDigital;
+    order.printDigitalBrochure = printDigitalBrochure;
     order.printDigitalBrochureTmp = printDigitalBrochureTmp;
-    order.includePaperBrochure = shown.paper;
+    order.includePaperBrochure = includePaperBrochure;
     order.includePaperBrochureTmp = includePaperBrochureTmp;
     order.printedMyself = printedMyself;
 
@@ -230,51 +254,42 @@ SaveBrochuresOrder BrochureIntermediateData::orderDocument(RequestType requestTy
     std::optional<std::int64_t> featured;
     if (!featuredSource.empty() && !featuredSource.begin()->second.empty())
         featured = featuredSource.begin()->second.front();
-    const bool highlightable = type && type->parameters && type->parameters->isHighlightable;
 
     auto& menu = order.menu;
     menu.orderType = kind;
     // The identity names its kind only where it is not the document's.
     setOrderIdentity(order, orderIdentity);
-    menu.style = shown.style;
-    menu.styleDigital = shown.styleDigital;
-    menu.orderSheetIdentifier = shown.orderSheet;
-    menu.formatVisualizeId = shown.formatVisualize;
-    menu.wineFormatVisualizeId = shown.wineFormatVisualize;
-    menu.highlightedProductIdentifier = highlightable || usersOwn ? featured : std::nullopt;
-    menu.orientation = shown.chalkboardFormat;
+    menu.style = own.style;
+    menu.styleDigital = own.styleDigital;
+    menu.orderSheetIdentifier = own.orderSheet;
+    menu.formatVisualizeId = own.formatVisualize;
+    menu.wineFormatVisualizeId = own.wineFormatVisualize;
+    menu.highlightedProductIdentifier = featured;
+    menu.orientation = selectedFormatIdentifier;
     menu.language1Id = languages ? languages->main : 0;
     menu.language2Id = languages ? languages->secondary : std::nullopt;
-    menu.brandQrId = shown.brandQr;
-    menu.brandQrTableQuantity = shown.qrTableQuantity;
-    menu.brandQrCircleQuantity = shown.qrDoorQuantity;
-    menu.brandQrTacoQuantity = shown.qrStandQuantity;
-    menu.showQrOtherMenu = shown.showQrOtherMenu;
-    menu.withoutPriceBeer = shown.withoutPrices;
-    menu.menuStyleAttributes = valuesMenuStyleAttributes;
-    // The values of a style the kind does not send are another kind's.
-    if (!usersOwn && menu.menuStyleAttributes) {
-        auto& attributes = *menu.menuStyleAttributes;
-        const auto removed = std::erase_if(attributes, [&](const Menu::MenuStyleAttribute& attribute) {
-            return attribute.menuStyleId != shown.style && attribute.menuStyleId != shown.styleDigital;
-        });
-        if (removed && attributes.empty())
-            menu.menuStyleAttributes.reset();
-    }
+    menu.brandQrId = own.qr.brand;
+    menu.brandQrTableQuantity = own.qr.table;
+    menu.brandQrCircleQuantity = own.qr.door;
+    menu.brandQrTacoQuantity = own.qr.stand;
+    menu.showQrOtherMenu = showQrOtherMenu;
+    menu.withoutPriceBeer = own.withoutPrices;
+    menu.menuStyleAttributes = own.styleAttributes;
     menu.customer = customerInformation ? *customerInformation : emptyCustomer();
 
+    // A price at another kind's second price type is that kind's; the autosave keeps every kind's.
     auto beerPrices = validate ? selectionOfType(kind).brandPrices : brandPrices;
     for (auto& [productId, formats] : beerPrices) {
-        if (unsentPriceType) {
+        if (!usersOwn) {
             for (auto& [formatId, prices] : formats)
-                prices.erase(*unsentPriceType);
+                std::erase_if(prices, [&](const auto& price) { return isAnotherKindsPrice(price.first, secondType); });
         }
         if (auto brand = beerBrand(*this, productId, formats))
             menu.beerBrands.push_back(std::move(*brand));
     }
 
-    if (shown.logos) {
-        const auto& logos = *shown.logos;
+    if (own.logos) {
+        const auto& logos = *own.logos;
         menu.selectedLogoIdentifiersList = std::vector<Menu::SelectedLogoIdentifiers> {
             {logos.firstIdentifier, logos.firstPosition},
             {logos.secondIdentifier, logos.secondPosition},
@@ -282,9 +297,12 @@ SaveBrochuresOrder BrochureIntermediateData::orderDocument(RequestType requestTy
         };
     }
 
-    menu.otherDrinks = std::vector<Menu::OtherDrinkCategory> {};
-    if (kind == BrochureType::beverage || kind == BrochureType::menu || usersOwn)
-        menu.otherDrinks = otherDrinks(*this, requestType, secondType);
+    // A drink's second price is the draft's, whichever kind priced it: the autosave keeps it under
+    // any kind's second price type while the open kind has none.
+    std::optional<PriceType> drinksSecondType = secondType;
+    for (auto each = kindChoices.begin(); usersOwn && !drinksSecondType && each != kindChoices.end(); ++each)
+        drinksSecondType = selectedSecondPriceType(each->first);
+    menu.otherDrinks = otherDrinks(*this, requestType, drinksSecondType);
     return order;
 }
 
@@ -306,16 +324,17 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
     const auto* part = brochures();
 
     customerInformation = menu.customer;
-    setSelectedLanguages(menu.language1Id, menu.language2Id);
 
     // The choices that differ by kind are the document's kind's; an autosave carries every kind's.
     const BrochureType kind = menu.orderType;
+    KindChoices& own = choicesOf(kind);
+    setSelectedLanguages(kind, menu.language1Id, menu.language2Id);
     if (part && findById(part->styles, menu.style.value_or(0)))
         setSelectedStyle(kind, menu.style.value_or(0));
     if (part && findById(part->styles, menu.styleDigital.value_or(0)))
-        selectedStyleDigitalIdentifier = menu.styleDigital.value_or(0);
+        own.styleDigital = menu.styleDigital;
     const auto sheet = menu.orderSheetIdentifier.value_or(0);
-    selectedOrderSheetIdentifier = part && findById(part->orderSheets, sheet) ? std::optional(sheet) : std::nullopt;
+    own.orderSheet = part && findById(part->orderSheets, sheet) ? std::optional(sheet) : std::nullopt;
     // The stored positions are not used: the logos go to places 1, 2 and 3 in list order.
     if (menu.selectedLogoIdentifiersList && menu.selectedLogoIdentifiersList->size() == 3) {
         const auto& logos = *menu.selectedLogoIdentifiersList;
@@ -331,36 +350,55 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
             secondLine = line;
     }
 
-    selectedBrandQrIdentifier = menu.brandQrId;
-    selectedQuantityQr = menu.brandQrTableQuantity;
-    selectedQuantityQrCircular = menu.brandQrCircleQuantity;
-    selectedQuantityQrTaco = menu.brandQrTacoQuantity;
-    if (menu.brandQrTacoQuantity && *menu.brandQrTacoQuantity >= 1)
-        brandQrTypeSelected = 1;
+    own.qr.brand = menu.brandQrId;
+    own.qr.table = menu.brandQrTableQuantity;
+    own.qr.door = menu.brandQrCircleQuantity;
+    own.qr.stand = menu.brandQrTacoQuantity;
+    own.qr.type = menu.brandQrTacoQuantity && *menu.brandQrTacoQuantity >= 1 ? 1 : 0;
     showQrOtherMenu = menu.showQrOtherMenu.value_or(false);
-    choicesOf(kind).withoutPrices = menu.withoutPriceBeer.value_or(false);
+    own.withoutPrices = menu.withoutPriceBeer.value_or(false);
 
     if (secondLine)
-        setSelectedSecondPriceType(secondLine->priceIdentifier);
-    if (mainQuantity && selectedLanguageIdentifiers)
-        choicesOf(kind).numberOfBrochures = NumberOfBrochures {*mainQuantity, secondLine ? secondLine->quantity : 0};
+        setSelectedSecondPriceType(kind, secondLine->priceIdentifier);
+    if (mainQuantity && own.languages)
+        own.numberOfBrochures = NumberOfBrochures {*mainQuantity, secondLine ? secondLine->quantity : 0};
+    own.formatVisualize = menu.formatVisualizeId;
+    own.wineFormatVisualize = menu.wineFormatVisualizeId;
+    own.styleAttributes = menu.menuStyleAttributes;
+
+    // Each kind's record holds its choices as they were; one written before a choice was kept by
+    // kind leaves that choice as the document gave it.
     for (const auto& record : order.editorOnly.value_or(std::vector<SaveBrochuresOrder::KindChoicesRecord> {})) {
         auto& choices = choicesOf(record.kind);
-        choices.withoutPrices = record.withoutPrices;
+        if (record.language1)
+            setSelectedLanguages(record.kind, *record.language1, record.language2);
+        if (record.secondPriceType)
+            setSelectedSecondPriceType(record.kind, record.secondPriceType);
         if (record.style && part && findById(part->styles, *record.style))
             setSelectedStyle(record.kind, *record.style);
         if (record.logos && record.logos->size() == 3)
             setSelectedLogos(record.kind, (*record.logos)[0], (*record.logos)[1], (*record.logos)[2], 1, 2, 3);
-        if (record.count && selectedLanguageIdentifiers)
+        if (record.count && choices.languages)
             choices.numberOfBrochures = NumberOfBrochures {*record.count, record.secondCount};
+        choices.withoutPrices = record.withoutPrices;
+        const auto take = [](auto& choice, const auto& recorded) {
+            if (recorded)
+                choice = recorded;
+        };
+        take(choices.styleDigital, record.styleDigital);
+        take(choices.styleAttributes, record.styleAttributes);
+        take(choices.orderSheet, record.orderSheet);
+        take(choices.formatVisualize, record.formatVisualize);
+        take(choices.wineFormatVisualize, record.wineFormatVisualize);
+        if (record.qrType) {
+            choices.qr = QrMaterial {record.brandQr, record.qrTableQuantity, record.qrDoorQuantity, record.qrStandQuantity,
+                static_cast<int>(*record.qrType)};
+        }
     }
     // The chalkboard format is the user's whatever kind the document is: only a chalkboard sends
     // it, and the autosave of any kind keeps it for the next one.
     if (menu.orientation)
         setSelectedBlackboardFormat(*menu.orientation);
-    selectedFormatVisualizeId = menu.formatVisualizeId;
-    selectedWineFormatVisualizeId = menu.wineFormatVisualizeId;
-    valuesMenuStyleAttributes = menu.menuStyleAttributes;
 
     // Each value goes through the draft's own setters, so what the catalogue no longer offers is
     // dropped with its format.
@@ -425,11 +463,10 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
 
     supportComment = menu.customer.commentImageLogo;
     orderIdentifier = order.orderIdentifier;
-    includeDigitalBrochure = order.includeDigitalBrochure;
-    includeDigitalBrochureTmp = order.includeDigitalBrochureTmp;
-    printDigitalBrochure = order.printDigitalBrochure;
-    printDigitalBrochureTmp = order.printDigitalBrochureTmp;
-    includePaperBrochure = order.includePaperBrochure;
-    includePaperBrochureTmp = order.includePaperBrochureTmp;
+    // The user's switches are the ones each pair names: the first is what the document's kind shows,
+    // a kind without the online menu or with a printed menu it must print showing its own.
+    includeDigitalBrochure = includeDigitalBrochureTmp = order.includeDigitalBrochureTmp;
+    printDigitalBrochure = printDigitalBrochureTmp = order.printDigitalBrochureTmp;
+    includePaperBrochure = includePaperBrochureTmp = order.includePaperBrochureTmp;
     orderIdentity = loadedOrderIdentity(order, brochureServerKind);
 }

@@ -85,19 +85,18 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
     const auto& part = *information->brochures;
     const auto family = selectionOfType(kind);
     const auto familyFeatured = highlightedOfType(highlightedBrands, kind);
-    // What the kind sends is what is judged: a kind without a second price sends none of the user's
-    // second prices.
+    // What the kind sends is what is judged: the menu as its kind shows it under its switches.
     const KindShown shown = shownAs(kind);
+    const SaveBrochuresOrder::Menu& menu = shown.sent.menu;
     const auto secondType = shown.secondPriceType;
-    const auto unsentPriceType = shown.unsentSecondPriceType;
 
-    if (!shown.paper && !shown.digital)
+    if (!shown.shows.paper && !shown.shows.online)
         messages.push_back("Ha de seleccionar un formato de generación de la Carta (Impresa, Vídeo, Online)");
 
-    if (!shown.languages)
+    if (!shown.languages())
         messages.push_back("Faltan por seleccionar los idiomas");
 
-    if (shown.paper && parameters.checkUnitsNumber) {
+    if (shown.shows.paper && parameters.checkUnitsNumber) {
         if (!shown.numberOfBrochures) {
             messages.push_back("No se ha introducido un número de cartas.");
         } else {
@@ -108,8 +107,8 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
                 messages.push_back("El número de cartas principal es inferior al mínimo permitido (" + minimum + ").");
             else if (counts.main > parameters.maximumOrderQuantity)
                 messages.push_back("El número de cartas principal es superior al máximo permitido (" + maximum + ").");
-            // A kind without a second price does not send the count the user keeps for one.
-            if (parameters.multiPrices && counts.secondary && !unsentPriceType) {
+            // A kind without a second price sends no count at one.
+            if (parameters.multiPrices && counts.secondary && shown.shows.secondPrice) {
                 if (*counts.secondary < parameters.minimumOrderQuantity)
                     messages.push_back(
                         "El número de cartas secundario es inferior al mínimo permitido (" + minimum + ").");
@@ -196,8 +195,8 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
         }
     }
 
-    if (shown.paper || parameters.allowDigitalPdf) {
-        const auto styleId = shown.style;
+    if (shown.shows.printedStyle) {
+        const auto styleId = menu.style;
         if (!styleId) {
             messages.push_back("No hay ningún estilo seleccionado.");
         } else {
@@ -205,7 +204,7 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
             if (!isStyleValid(style, kind))
                 messages.push_back(std::string(invalidStyleMessage));
             if (!style.logotypeIdentifiers.empty()) {
-                const auto& logos = shown.logos;
+                const auto logos = shown.logos();
                 if (!logos)
                     messages.push_back("El estilo seleccionado requiere de logotipos.");
                 else if (logos->firstIdentifier == logos->secondIdentifier
@@ -217,10 +216,10 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
         }
     }
 
-    if (shown.digital && !shown.styleDigital)
+    if (shown.shows.online && !menu.styleDigital)
         messages.push_back("No hay ningún estilo online seleccionado.");
 
-    if (kind == BrochureType::chalkboard && !shown.chalkboardFormat)
+    if (kind == BrochureType::chalkboard && !menu.orientation)
         messages.push_back("No se ha seleccionado ninguna orientación para pizarra.");
 
     for (const auto& [productId, formats] : family.brandPrices) {
@@ -235,10 +234,11 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
                 messages.push_back("No se ha conseguido validar un formato de una marca.");
                 return messages;
             }
-            if (shown.withoutPrices)
+            if (menu.withoutPriceBeer == true)
                 continue;
             for (const auto& [priceType, amount] : prices) {
-                if (priceType == unsentPriceType)
+                // A price at another kind's second price type is that kind's.
+                if (isAnotherKindsPrice(priceType, secondType))
                     continue;
                 if (amount < format->minimalPrice)
                     messages.push_back("El formato " + format->icon + " para la marca " + product->name

@@ -19,7 +19,7 @@ foundation::WriteResult saveAutosaveDraft()
     // Without an open drink-menu kind there is no menu to keep.
     if (!kind)
         return {std::make_error_code(std::errc::invalid_argument)};
-    // With the user's choices the open kind narrows, for the next kind that offers them.
+    // The user's choices as they are, every kind's.
     SaveBrochuresOrder order = draft->autosaveAs(*kind);
     // The autosave's name is that of the named draft the editor holds, which it holds again restored.
     order.filename = draft->heldDraftName;

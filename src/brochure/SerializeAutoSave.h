@@ -18,8 +18,8 @@ public:
 };
 
 // Writes the shared draft, incomplete or not, as a menu of the open kind that keeps the user's
-// choices the kind narrows, with its order key and under the name of the named draft the editor
-// holds, to the Documents file "temporalBrochure"; true when the file was written. When the disk
+// choices as they are, every kind's, with its order key and under the name of the named draft the
+// editor holds, to the Documents file "temporalBrochure"; true when the file was written. When the disk
 // refuses it, "AutosaveFailed" is posted with its cause, so that the editor tells the user.
 foundation::WriteResult saveAutosaveDraft();
 

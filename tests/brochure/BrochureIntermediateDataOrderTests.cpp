@@ -53,8 +53,8 @@ void fillBeverageMenu(Draft& draft)
     parameters.withMenuFormatWine = true;
     draft.includePaperBrochure = true;
     draft.includePaperBrochureTmp = true;
-    draft.printDigitalBrochure = false;
-    draft.setSelectedLanguages(1, 2);
+    draft.printDigitalBrochure = draft.printDigitalBrochureTmp = false;
+    draft.setSelectedLanguages(BrochureType::beverage, 1, 2);
     draft.choicesOf(BrochureType::beverage).numberOfBrochures = Draft::NumberOfBrochures {100, 60};
     Customer customer;
     customer.name = "Bar Sol";
@@ -64,19 +64,19 @@ void fillBeverageMenu(Draft& draft)
     draft.customerInformation = customer;
     draft.setSelectedStyle(BrochureType::beverage, 20);
     draft.setSelectedLogos(BrochureType::beverage, 4, 9, 11, 1, 2, 3);
-    draft.selectedStyleDigitalIdentifier = 21;
-    draft.selectedOrderSheetIdentifier = 30;
-    draft.selectedFormatVisualizeId = 2;
-    draft.selectedWineFormatVisualizeId = 3;
-    draft.selectedBrandQrIdentifier = 40;
-    draft.selectedQuantityQr = 2;
-    draft.selectedQuantityQrTaco = 3;
+    draft.choicesOf(BrochureType::beverage).styleDigital = 21;
+    draft.choicesOf(BrochureType::beverage).orderSheet = 30;
+    draft.choicesOf(BrochureType::beverage).formatVisualize = 2;
+    draft.choicesOf(BrochureType::beverage).wineFormatVisualize = 3;
+    draft.choicesOf(BrochureType::beverage).qr.brand = 40;
+    draft.choicesOf(BrochureType::beverage).qr.table = 2;
+    draft.choicesOf(BrochureType::beverage).qr.stand = 3;
     draft.showQrOtherMenu = true;
-    draft.valuesMenuStyleAttributes =
+    draft.choicesOf(BrochureType::beverage).styleAttributes =
         std::vector<Menu::MenuStyleAttribute> {{7, 20, "Terraza", std::nullopt}, {8, 20, std::nullopt, 4}};
     draft.orderIdentifier = 812;
 
-    draft.setSelectedSecondPriceType(PriceType::table);
+    draft.setSelectedSecondPriceType(BrochureType::beverage, PriceType::table);
     draft.setFormatSelected(true, 12, 3);
     draft.setFormatSelected(true, 10, 3);
     draft.setFormatSelected(true, 9, 5);
@@ -127,9 +127,10 @@ TEST_F(DraftTest, OrderLinesFollowCountsLanguagesAndSecondType)
     };
     for (const auto& [name, secondType, languages, counts, expected] : table) {
         Draft draft;
-        draft.setSelectedSecondPriceType(secondType);
+        draft.includePaperBrochure = true;
+        draft.setSelectedSecondPriceType(BrochureType::beer, secondType);
         if (languages)
-            draft.setSelectedLanguages(1, std::nullopt);
+            draft.setSelectedLanguages(BrochureType::beer, 1, std::nullopt);
         draft.choicesOf(BrochureType::beer).numberOfBrochures = counts;
         auto order = draft.makeOrder(RequestType::sendPreview, false, BrochureType::beer);
         ASSERT_TRUE(order) << name;
@@ -142,6 +143,7 @@ TEST_F(DraftTest, OrderLinesFollowCountsLanguagesAndSecondType)
 TEST_F(DraftTest, MakeOrderWritesKeysOnlyWhereTheyApply)
 {
     Draft draft;
+    draft.includePaperBrochure = true;
     draft.selectedFormatIdentifier = 50;
     // Without a style the cover brands have nowhere to go.
     draft.choicesOf(BrochureType::beer).logos = Draft::LogoIdentifiers {4, 9, 11, 3, 1, 2};
@@ -191,7 +193,7 @@ TEST_F(DraftTest, MakeOrderWritesKeysOnlyWhereTheyApply)
 TEST_F(DraftTest, OwnDrinkIdentifiersTravelOnlyForTheCloud)
 {
     Draft draft;
-    draft.setSelectedSecondPriceType(PriceType::terrace);
+    draft.setSelectedSecondPriceType(BrochureType::beverage, PriceType::terrace);
     draft.setBeverageSelected(true, 1, 101, false);
     draft.setBeveragePrice(PriceType::terrace, 101, 3.0);
     auto category = draft.addCustomBeverage("Vermuts", 0, true);
@@ -227,14 +229,14 @@ TEST_F(DraftTest, MakeOrderWithValidationKeepsOnlyTheKindsFamily)
     parametersOf(BrochureType::beer).allowSelectDigitalBrochure = true;
     parametersOf(BrochureType::beer).allowNotSelectPaperBrouchure = true;
     Draft draft;
-    draft.setSelectedLanguages(1, std::nullopt);
+    draft.setSelectedLanguages(BrochureType::beer, 1, std::nullopt);
     Customer customer;
     customer.name = "Bar Sol";
     customer.email = "sol@bar.es";
     customer.telephone = "600000000";
     customer.contact = "Ana";
     draft.customerInformation = customer;
-    draft.selectedStyleDigitalIdentifier = 22;
+    draft.choicesOf(BrochureType::beer).styleDigital = 22;
     draft.setFormatSelected(true, 12, 3);
     draft.setFormatSelected(true, 15, 7);
     draft.setVolume(25, 12, 3);
@@ -274,9 +276,9 @@ TEST_F(DraftTest, MakeOrderWithValidationKeepsOnlyTheKindsFamily)
     EXPECT_FALSE(draft.makeOrder(RequestType::sendToPrint, true, BrochureType::beer));
 }
 
-// What a kind narrows it sends as that kind; the autosave keeps the user's choices whole, and the
-// draft read back from it sends every kind the same again.
-TEST_F(DraftTest, EachKindSendsTheUsersChoicesAsItNarrowsThemAndTheAutosaveKeepsThemWhole)
+// Each kind sends its own choices as it shows them; the autosave keeps the user's choices whole,
+// and the draft read back from it sends every kind the same again.
+TEST_F(DraftTest, EachKindSendsItsOwnChoicesAsItShowsThemAndTheAutosaveKeepsThemWhole)
 {
     auto& languages = AppSingleton::shared().applicationInformation->brochures->languages;
     languages = {Brochures::Language {1, "Español", "es", "", 1, {{1}, {5}, {12}}},
@@ -285,8 +287,10 @@ TEST_F(DraftTest, EachKindSendsTheUsersChoicesAsItNarrowsThemAndTheAutosaveKeeps
     parametersOf(BrochureType::beer).multiLanguage = true;
     parametersOf(BrochureType::wineA4).multiLanguage = true;
     Draft draft;
-    draft.setSelectedLanguages(2, 3);
-    draft.setSelectedSecondPriceType(PriceType::terrace);
+    draft.includePaperBrochure = draft.includePaperBrochureTmp = true;
+    for (const BrochureType kind : {BrochureType::beer, BrochureType::chalkboard, BrochureType::wineA4})
+        draft.setSelectedLanguages(kind, 2, 3);
+    draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::terrace);
     draft.setFormatSelected(true, 9, 5);
     draft.setPrice(PriceType::terrace, 9, 5, 3.1);
     draft.setFormatHighlighted(true, 9, 5);
@@ -295,7 +299,10 @@ TEST_F(DraftTest, EachKindSendsTheUsersChoicesAsItNarrowsThemAndTheAutosaveKeeps
     draft.setBeveragePrice(PriceType::main, 101, 1.5);
     draft.setBeveragePrice(PriceType::terrace, 101, 1.8);
     draft.choicesOf(BrochureType::beer).style = 22;
-    draft.choicesOf(BrochureType::beverage) = Draft::KindChoices {21, std::nullopt, std::nullopt, true};
+    Draft::KindChoices beverage;
+    beverage.style = 21;
+    beverage.withoutPrices = true;
+    draft.choicesOf(BrochureType::beverage) = beverage;
 
     const auto terracePrices = [](const SaveBrochuresOrder& order) {
         std::vector<double> prices;
@@ -337,11 +344,11 @@ TEST_F(DraftTest, EachKindSendsTheUsersChoicesAsItNarrowsThemAndTheAutosaveKeeps
         EXPECT_EQ(autosave.value().menu.orderType, each.kind);
         Draft restored;
         restored.load(autosave.value());
-        EXPECT_EQ(restored.selectedLanguageIdentifiers, (Draft::LanguageIdentifiers {2, 3}));
+        EXPECT_EQ(restored.choicesOf(BrochureType::beer).languages, (Draft::LanguageIdentifiers {2, 3}));
         EXPECT_EQ(restored.price(PriceType::terrace, 9, 5), 3.1);
         EXPECT_EQ(restored.selectedFormatIdentifier, 50);
         EXPECT_EQ(restored.choicesOf(BrochureType::beer).style, 22);
-        EXPECT_EQ(restored.choicesOf(BrochureType::beverage), (Draft::KindChoices {21, std::nullopt, std::nullopt, true}))
+        EXPECT_EQ(restored.choicesOf(BrochureType::beverage), beverage)
             << "every kind's own choices come back to the kind they were made in";
         const auto drink = restored.readBeverage(1, 101, false);
         ASSERT_TRUE(drink) << "the other drinks stay for the next kind that has them";
@@ -370,7 +377,7 @@ TEST_F(DraftTest, StoredDraftReadsBackIntoTheSameOrder)
 
     Draft loaded;
     loaded.load(*stored);
-    EXPECT_EQ(loaded.selectedSecondPriceType(), PriceType::table);
+    EXPECT_EQ(loaded.selectedSecondPriceType(BrochureType::beverage), PriceType::table);
     EXPECT_EQ(loaded.price(PriceType::table, 12, 3), 2.6);
     EXPECT_EQ(loaded.price(PriceType::table, 9, 5), 3.1);
     EXPECT_EQ(loaded.supportComment, "Logo en blanco");
@@ -423,15 +430,15 @@ TEST_F(DraftTest, LoadRestoresOnlyWhatTheCatalogueStillOffers)
     Draft draft;
     draft.load(order);
     EXPECT_FALSE(std::filesystem::exists(foundation::documentsDirectory() / "temporalBrochure"));
-    EXPECT_FALSE(draft.selectedLanguageIdentifiers);
     EXPECT_FALSE(draft.kindChoices.contains(BrochureType::beer)) << "the document's choices are its own kind's";
+    EXPECT_FALSE(draft.choicesOf(BrochureType::beverage).languages);
     EXPECT_FALSE(draft.choicesOf(BrochureType::beverage).numberOfBrochures) << "counts need languages";
     EXPECT_EQ(draft.choicesOf(BrochureType::beverage).style, 20);
     EXPECT_EQ(draft.choicesOf(BrochureType::beverage).logos, (Draft::LogoIdentifiers {4, 9, 11, 1, 2, 3}));
-    EXPECT_FALSE(draft.selectedOrderSheetIdentifier);
+    EXPECT_FALSE(draft.choicesOf(BrochureType::beverage).orderSheet);
     EXPECT_EQ(draft.selectedFormatIdentifier, 50) << "kept for the next chalkboard";
-    EXPECT_EQ(draft.selectedFormatVisualizeId, 77);
-    EXPECT_EQ(draft.brandQrTypeSelected, 1);
+    EXPECT_EQ(draft.choicesOf(BrochureType::beverage).formatVisualize, 77);
+    EXPECT_EQ(draft.choicesOf(BrochureType::beverage).qr.type, 1);
     EXPECT_FALSE(draft.sourceIdentifier || draft.fileName || draft.printedMyself);
 
     order.menu.language2Id.reset();
@@ -443,13 +450,13 @@ TEST_F(DraftTest, LoadRestoresOnlyWhatTheCatalogueStillOffers)
     EXPECT_EQ(second.choicesOf(BrochureType::beverage).numberOfBrochures, (Draft::NumberOfBrochures {80, 0}));
     EXPECT_FALSE(second.choicesOf(BrochureType::beverage).style);
     EXPECT_FALSE(second.choicesOf(BrochureType::beverage).logos);
-    EXPECT_EQ(second.brandQrTypeSelected, 0);
+    EXPECT_EQ(second.choicesOf(BrochureType::beverage).qr.type, 0);
 
     order.orderLines = {{PriceType::terrace, 80}};
     Draft third;
     third.load(order);
     EXPECT_FALSE(third.choicesOf(BrochureType::beverage).numberOfBrochures) << "no main line";
-    EXPECT_EQ(third.selectedSecondPriceIdentifier, PriceType::terrace);
+    EXPECT_EQ(third.choicesOf(BrochureType::beverage).secondPriceType, PriceType::terrace);
 }
 
 TEST_F(DraftTest, LoadDropsBrandsFormatsAndPricesTheDraftCannotHold)
@@ -521,7 +528,7 @@ TEST_F(DraftTest, WithoutACatalogueNothingCatalogueBasedIsKeptAndNothingBreaks)
     Draft draft;
     draft.load(*order);
     EXPECT_TRUE(draft.selectedBrands.empty());
-    EXPECT_FALSE(draft.selectedLanguageIdentifiers || draft.choicesOf(BrochureType::beverage).style);
+    EXPECT_FALSE(draft.choicesOf(BrochureType::beer).languages || draft.choicesOf(BrochureType::beverage).style);
     EXPECT_EQ(draft.selectedBeverages.size(), 2u) << "only the user's own categories stand without a catalogue";
     auto rebuilt = draft.makeOrder(RequestType::saveCloud, false, BrochureType::beverage);
     ASSERT_TRUE(rebuilt);
@@ -558,9 +565,11 @@ TEST_F(DraftTest, AnOrderIsHeldAsItsKindSendsIt)
     SaveBrochuresOrder otherLayout = beer;
     otherLayout.menu.formatVisualizeId = 2;
 
-    EXPECT_NE(orderDigestOf(carried), orderDigestOf(sent)) << "without the catalogue's kinds, as written";
-    readDrinkMenuKindsFrom([] { return brochure_draft_detail::brochures(); });
+    EXPECT_NE(orderDigestOf(carried), orderDigestOf(sent)) << "without its kind's rules, by its switches alone";
+    for (SaveBrochuresOrder* order : {&sent, &carried})
+        order->kindNote = SaveBrochuresOrder::KindNote {*brochure_draft_detail::catalogueType(BrochureType::chalkboard), {}, std::nullopt};
+    for (SaveBrochuresOrder* order : {&beer, &otherLayout})
+        order->kindNote = SaveBrochuresOrder::KindNote {*brochure_draft_detail::catalogueType(BrochureType::beer), {}, std::nullopt};
     EXPECT_EQ(orderDigestOf(carried), orderDigestOf(sent));
     EXPECT_NE(orderDigestOf(otherLayout), orderDigestOf(beer));
-    readDrinkMenuKindsFrom({});
 }

@@ -22,9 +22,7 @@ TEST_F(DraftTest, NewDraftHasItsDefaults)
         && draft.printDigitalBrochureTmp);
     EXPECT_FALSE(draft.includePaperBrochure || draft.includePaperBrochureTmp || draft.printedMyself
         || draft.showQrOtherMenu || draft.defaultHighlightedElementVisited);
-    EXPECT_EQ(draft.brandQrTypeSelected, 0);
-    EXPECT_FALSE(draft.customerInformation || draft.selectedLanguageIdentifiers || draft.selectedSecondPriceIdentifier
-        || draft.fileName || draft.orderIdentifier);
+    EXPECT_FALSE(draft.customerInformation || draft.fileName || draft.orderIdentifier);
     EXPECT_TRUE(draft.kindChoices.empty());
     EXPECT_EQ(draft.choicesOf(BrochureType::beer), Draft::KindChoices {}) << "a kind not yet chosen for has nothing";
     EXPECT_TRUE(draft.selectedBrands.empty() && draft.brandPrices.empty() && draft.netPrices.empty()
@@ -81,20 +79,20 @@ TEST_F(DraftTest, DeleteDocumentsFileRemovesOnceThenFails)
 TEST_F(DraftTest, LanguagesAreKeptOnlyWhileTheCatalogueListsThem)
 {
     Draft draft;
-    EXPECT_TRUE(draft.setSelectedLanguages(1, std::nullopt));
-    EXPECT_EQ(draft.validSelectedLanguages(), (Draft::LanguageIdentifiers {1, std::nullopt}));
-    EXPECT_FALSE(draft.setSelectedLanguages(1, 9));
-    EXPECT_FALSE(draft.setSelectedLanguages(9, 1));
-    EXPECT_EQ(draft.selectedLanguageIdentifiers, (Draft::LanguageIdentifiers {1, std::nullopt}));
-    EXPECT_TRUE(draft.setSelectedLanguages(1, 2));
+    EXPECT_TRUE(draft.setSelectedLanguages(BrochureType::beer, 1, std::nullopt));
+    EXPECT_EQ(draft.validSelectedLanguages(BrochureType::beer), (Draft::LanguageIdentifiers {1, std::nullopt}));
+    EXPECT_FALSE(draft.setSelectedLanguages(BrochureType::beer, 1, 9));
+    EXPECT_FALSE(draft.setSelectedLanguages(BrochureType::beer, 9, 1));
+    EXPECT_EQ(draft.choicesOf(BrochureType::beer).languages, (Draft::LanguageIdentifiers {1, std::nullopt}));
+    EXPECT_TRUE(draft.setSelectedLanguages(BrochureType::beer, 1, 2));
 
     // A dropped secondary language makes the whole pair absent, though the draft still holds it.
     auto& languages = AppSingleton::shared().applicationInformation->brochures->languages;
     languages.pop_back();
-    EXPECT_FALSE(draft.validSelectedLanguages());
-    EXPECT_EQ(draft.selectedLanguageIdentifiers, (Draft::LanguageIdentifiers {1, 2}));
+    EXPECT_FALSE(draft.validSelectedLanguages(BrochureType::beer));
+    EXPECT_EQ(draft.choicesOf(BrochureType::beer).languages, (Draft::LanguageIdentifiers {1, 2}));
     languages.clear();
-    EXPECT_FALSE(draft.setSelectedLanguages(1, std::nullopt));
+    EXPECT_FALSE(draft.setSelectedLanguages(BrochureType::beer, 1, std::nullopt));
 }
 
 TEST_F(DraftTest, StyleAndLogosComeBackWhenTheCatalogueListsTheStyleAgain)
@@ -129,33 +127,33 @@ TEST_F(DraftTest, StyleAndLogosComeBackWhenTheCatalogueListsTheStyleAgain)
     draft.choicesOf(beer).style = 22;   // a style without logos takes none
     EXPECT_FALSE(draft.setSelectedLogos(beer, 4, 9, 11, 1, 2, 3));
     // The online style is looked up in the same list: a printed style is accepted.
-    draft.selectedStyleDigitalIdentifier = 22;
-    EXPECT_EQ(draft.validSelectedStyleDigitalIdentifier(), 22);
+    draft.choicesOf(BrochureType::beer).styleDigital = 22;
+    EXPECT_EQ(draft.validSelectedStyleDigitalIdentifier(BrochureType::beer), 22);
 }
 
 TEST_F(DraftTest, ReadersReportUnlistedChoicesAsAbsent)
 {
     Draft draft;
-    draft.selectedOrderSheetIdentifier = 30;
-    draft.selectedFormatVisualizeId = 2;
-    draft.selectedWineFormatVisualizeId = 3;
-    EXPECT_EQ(draft.validSelectedOrderSheetIdentifier(), 30);
-    EXPECT_EQ(draft.validSelectedFormatVisualizeId(), 2);
-    EXPECT_EQ(draft.validSelectedWineFormatVisualizeId(), 3);
-    draft.selectedOrderSheetIdentifier = 31;
-    draft.selectedFormatVisualizeId = 3;
-    draft.selectedWineFormatVisualizeId = 1;
-    EXPECT_FALSE(draft.validSelectedOrderSheetIdentifier());
-    EXPECT_FALSE(draft.validSelectedFormatVisualizeId());
-    EXPECT_FALSE(draft.validSelectedWineFormatVisualizeId());
+    draft.choicesOf(BrochureType::beer).orderSheet = 30;
+    draft.choicesOf(BrochureType::beer).formatVisualize = 2;
+    draft.choicesOf(BrochureType::beer).wineFormatVisualize = 3;
+    EXPECT_EQ(draft.validSelectedOrderSheetIdentifier(BrochureType::beer), 30);
+    EXPECT_EQ(draft.validSelectedFormatVisualizeId(BrochureType::beer), 2);
+    EXPECT_EQ(draft.validSelectedWineFormatVisualizeId(BrochureType::beer), 3);
+    draft.choicesOf(BrochureType::beer).orderSheet = 31;
+    draft.choicesOf(BrochureType::beer).formatVisualize = 3;
+    draft.choicesOf(BrochureType::beer).wineFormatVisualize = 1;
+    EXPECT_FALSE(draft.validSelectedOrderSheetIdentifier(BrochureType::beer));
+    EXPECT_FALSE(draft.validSelectedFormatVisualizeId(BrochureType::beer));
+    EXPECT_FALSE(draft.validSelectedWineFormatVisualizeId(BrochureType::beer));
 
     Brochures::BrandQr qr;
     qr.id = 41;
-    EXPECT_FALSE(draft.setSelectedBrandQr(qr));
-    EXPECT_FALSE(draft.setSelectedBrandQr(std::nullopt));
+    EXPECT_FALSE(draft.setSelectedBrandQr(BrochureType::beer, qr));
+    EXPECT_FALSE(draft.setSelectedBrandQr(BrochureType::beer, std::nullopt));
     qr.id = 40;
-    EXPECT_TRUE(draft.setSelectedBrandQr(qr));
-    EXPECT_EQ(draft.validSelectedBrandQrIdentifier(), 40);
+    EXPECT_TRUE(draft.setSelectedBrandQr(BrochureType::beer, qr));
+    EXPECT_EQ(draft.validSelectedBrandQrIdentifier(BrochureType::beer), 40);
 
     draft.selectedFormatIdentifier = 7;
     EXPECT_EQ(draft.isSelectedBlackboardFormat(7), std::nullopt);
@@ -166,7 +164,7 @@ TEST_F(DraftTest, ReadersReportUnlistedChoicesAsAbsent)
 
     // Without a catalogue nothing is listed and nothing crashes.
     AppSingleton::shared().applicationInformation.reset();
-    EXPECT_FALSE(draft.validSelectedOrderSheetIdentifier());
+    EXPECT_FALSE(draft.validSelectedOrderSheetIdentifier(BrochureType::beer));
     EXPECT_FALSE(draft.setSelectedBlackboardFormat(50));
     EXPECT_FALSE(draft.setFormatSelected(true, 12, 3));
 }
@@ -215,7 +213,7 @@ TEST_F(DraftTest, SelectingSeedsTheDraftsOwnSecondPriceType)
 {
     // The shared draft has no second price type; the draft being filled has one.
     Draft draft;
-    ASSERT_TRUE(draft.setSelectedSecondPriceType(PriceType::terrace));
+    ASSERT_TRUE(draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::terrace));
     ASSERT_NE(BrochureIntermediateData::shared().get(), &draft);
     EXPECT_TRUE(draft.setFormatSelected(true, 12, 3));
     EXPECT_EQ(draft.brandPrices[3][12], (std::map<PriceType, double> {{PriceType::main, 1.8}, {PriceType::terrace, 1.8}}));
@@ -286,21 +284,21 @@ TEST_F(DraftTest, SecondPriceTypeReplacesTheOldTypesPrices)
     Draft draft;
     draft.setFormatSelected(true, 12, 3);
     draft.setFormatSelected(true, 10, 3);
-    EXPECT_FALSE(draft.setSelectedSecondPriceType(PriceType::night)) << "not offered";
-    ASSERT_TRUE(draft.setSelectedSecondPriceType(PriceType::table));
+    EXPECT_FALSE(draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::night)) << "not offered";
+    ASSERT_TRUE(draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::table));
     ASSERT_TRUE(draft.setPrice(PriceType::table, 12, 3, 2.5));
     ASSERT_TRUE(draft.setPrice(PriceType::main, 12, 3, 2.0));
-    EXPECT_TRUE(draft.setSelectedSecondPriceType(PriceType::table));
+    EXPECT_TRUE(draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::table));
     EXPECT_EQ(draft.price(PriceType::table, 12, 3), 2.5) << "the same type keeps typed prices";
 
-    EXPECT_TRUE(draft.setSelectedSecondPriceType(PriceType::terrace));
+    EXPECT_TRUE(draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::terrace));
     EXPECT_EQ(draft.brandPrices[3][12], (std::map<PriceType, double> {{PriceType::main, 2.0}, {PriceType::terrace, 1.8}}));
     EXPECT_EQ(draft.brandPrices[3][10], (std::map<PriceType, double> {{PriceType::main, 0.0}, {PriceType::terrace, 0.0}}));
-    EXPECT_EQ(draft.selectedSecondPriceType(), PriceType::terrace);
+    EXPECT_EQ(draft.selectedSecondPriceType(BrochureType::beer), PriceType::terrace);
 
-    EXPECT_TRUE(draft.setSelectedSecondPriceType(std::nullopt));
+    EXPECT_TRUE(draft.setSelectedSecondPriceType(BrochureType::beer, std::nullopt));
     EXPECT_EQ(draft.brandPrices[3][12], (std::map<PriceType, double> {{PriceType::main, 2.0}}));
-    EXPECT_FALSE(draft.selectedSecondPriceIdentifier);
+    EXPECT_FALSE(draft.choicesOf(BrochureType::beer).secondPriceType);
 }
 
 TEST_F(DraftTest, SecondPriceTypeChangeIsRefusedWholeWhenAFormatLeftTheCatalogue)
@@ -308,22 +306,22 @@ TEST_F(DraftTest, SecondPriceTypeChangeIsRefusedWholeWhenAFormatLeftTheCatalogue
     Draft draft;
     draft.setFormatSelected(true, 12, 3);
     draft.setFormatSelected(true, 9, 5);
-    ASSERT_TRUE(draft.setSelectedSecondPriceType(PriceType::terrace));
+    ASSERT_TRUE(draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::terrace));
     const auto before = draft.brandPrices;
     // Format 9 of brand 5 comes later in the map than brand 3: nothing may change before the refusal.
     AppSingleton::shared().applicationInformation->products[1].productList.clear();
-    EXPECT_FALSE(draft.setSelectedSecondPriceType(PriceType::table));
+    EXPECT_FALSE(draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::table));
     EXPECT_EQ(draft.brandPrices, before);
-    EXPECT_EQ(draft.selectedSecondPriceIdentifier, PriceType::terrace);
+    EXPECT_EQ(draft.choicesOf(BrochureType::beer).secondPriceType, PriceType::terrace);
 }
 
 TEST_F(DraftTest, SecondPriceTypeTheCatalogueDroppedReadsAbsent)
 {
     Draft draft;
-    ASSERT_TRUE(draft.setSelectedSecondPriceType(PriceType::table));
+    ASSERT_TRUE(draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::table));
     AppSingleton::shared().applicationInformation->brochures->prices.pop_back();
-    EXPECT_FALSE(draft.selectedSecondPriceType());
-    EXPECT_EQ(draft.selectedSecondPriceIdentifier, PriceType::table);
+    EXPECT_FALSE(draft.selectedSecondPriceType(BrochureType::beer));
+    EXPECT_EQ(draft.choicesOf(BrochureType::beer).secondPriceType, PriceType::table);
 }
 
 TEST_F(DraftTest, ValueSettersChangeOnlyExistingEntries)
@@ -374,11 +372,12 @@ TEST_F(DraftTest, BrandLimitsFollowTheChosenLayout)
         std::int64_t minimum;
         std::int64_t maximum;
     };
-    for (const auto& [withMenuFormat, layout, minimum, maximum] : {Case {true, std::nullopt, 8, 1000},
+    // No layout chosen yet is the first the form lists (1), as the form shows it.
+    for (const auto& [withMenuFormat, layout, minimum, maximum] : {Case {true, std::nullopt, 4, 6},
              Case {true, 2, 8, 1000}, Case {true, 1, 4, 6}, Case {false, 2, 4, 6}}) {
         parameters.withMenuFormat = withMenuFormat;
         Draft draft;
-        draft.selectedFormatVisualizeId = layout;
+        draft.choicesOf(BrochureType::beer).formatVisualize = layout;
         EXPECT_EQ(draft.minimumBrandSelection(BrochureType::beer, 0), minimum);
         EXPECT_EQ(draft.maximumBrandSelection(BrochureType::beer, 1000), maximum);
     }

@@ -14,7 +14,7 @@ void makeComplete(Draft& draft, BrochureType kind = BrochureType::beer)
     parametersOf(kind).allowSelectDigitalBrochure = true;
     parametersOf(kind).allowNotSelectPaperBrouchure = true;
     draft.includePaperBrochure = true;
-    draft.setSelectedLanguages(1, std::nullopt);
+    draft.setSelectedLanguages(kind, 1, std::nullopt);
     draft.choicesOf(kind).numberOfBrochures = Draft::NumberOfBrochures {100, std::nullopt};
     Customer customer;
     customer.name = "Bar Sol";
@@ -24,7 +24,7 @@ void makeComplete(Draft& draft, BrochureType kind = BrochureType::beer)
     draft.customerInformation = customer;
     draft.setFormatSelected(true, 12, 3);
     draft.choicesOf(kind).style = 22;
-    draft.selectedStyleDigitalIdentifier = 22;
+    draft.choicesOf(kind).styleDigital = 22;
 }
 
 Draft::KindChoices& beer(Draft& draft)
@@ -60,7 +60,7 @@ const std::vector<Case>& cases()
                 parametersOf(BrochureType::beer).allowSelectDigitalBrochure = false;
                 draft.includePaperBrochure = false;
                 draft.includeDigitalBrochure = true;
-                draft.selectedStyleDigitalIdentifier.reset();
+                draft.choicesOf(BrochureType::beer).styleDigital.reset();
                 beer(draft).numberOfBrochures.reset();
             },
             {"No se ha introducido un número de cartas."}},
@@ -79,7 +79,10 @@ const std::vector<Case>& cases()
             },
             {"No hay ningún estilo seleccionado."}},
         {"counts without languages",
-            [](Draft& draft) { draft.selectedLanguageIdentifiers.reset(); },
+            [](Draft& draft) {
+                draft.choicesOf(BrochureType::beer).languages.reset();
+                AppSingleton::shared().applicationInformation->brochures->languages.clear();
+            },
             {"Faltan por seleccionar los idiomas", "No se ha introducido un número de cartas."}},
         {"main count too low, secondary not looked at without multiple prices",
             [](Draft& draft) { beer(draft).numberOfBrochures = Draft::NumberOfBrochures {30, 1}; },
@@ -141,7 +144,7 @@ const std::vector<Case>& cases()
         {"printed style of another kind and missing logos",
             [](Draft& draft) {
                 beer(draft).style = 21;
-                draft.selectedStyleDigitalIdentifier.reset();
+                draft.choicesOf(BrochureType::beer).styleDigital.reset();
             },
             {"El estilo seleccionado no es válido para el tipo de carta que estás generando.",
                 "No hay ningún estilo online seleccionado."}},
@@ -163,7 +166,7 @@ const std::vector<Case>& cases()
              "(Ver pantalla de “Estilo”)."}},
         {"prices below the minimum, named by price type",
             [](Draft& draft) {
-                draft.setSelectedSecondPriceType(PriceType::terrace);
+                draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::terrace);
                 draft.setPrice(PriceType::main, 12, 3, 1.0);
                 draft.setPrice(PriceType::terrace, 12, 3, 0.5);
                 draft.brandPrices[3][12][PriceType::night] = 0.25;
@@ -244,7 +247,7 @@ TEST_F(DraftTest, ASecondPriceIsJudgedOnlyByAKindThatSendsIt)
 {
     Draft draft;
     makeComplete(draft);
-    draft.setSelectedSecondPriceType(PriceType::terrace);
+    draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::terrace);
     draft.setPrice(PriceType::main, 12, 3, 1.0);
     draft.setPrice(PriceType::terrace, 12, 3, 1.0);
     const auto chalkboard = draft.problemsAs(BrochureType::chalkboard);
@@ -263,7 +266,7 @@ TEST_F(DraftTest, ValidateOtherDrinks)
     Draft draft;
     makeComplete(draft, BrochureType::beverage);
     draft.choicesOf(BrochureType::beverage).style = 21;
-    draft.setSelectedSecondPriceType(PriceType::terrace);
+    draft.setSelectedSecondPriceType(BrochureType::beverage, PriceType::terrace);
     draft.setBeverageSelected(true, 1, 101, false);
     auto category = draft.addCustomBeverage("", 0, true);
     draft.setBeverageSelected(true, category->identifier, 0, true);

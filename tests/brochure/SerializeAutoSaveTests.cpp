@@ -11,7 +11,7 @@ TEST_F(DraftTest, AutosaveWritesTheIncompleteDraftThatReadsBackIntoTheSameOrder)
 {
     auto draft = BrochureIntermediateData::shared();
     // A second language the beer menu does not send, and another kind's own style.
-    ASSERT_TRUE(draft->setSelectedLanguages(1, 2));
+    ASSERT_TRUE(draft->setSelectedLanguages(BrochureType::beer, 1, 2));
     draft->choicesOf(BrochureType::beverage).style = 21;
     ASSERT_TRUE(draft->makeOrder(NetworkManager::OrderRequestType::saveCloud, true, BrochureType::beer) == std::nullopt)
         << "the fixture's draft is expected to be incomplete";

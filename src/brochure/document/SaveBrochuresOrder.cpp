@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/JSONCoders.h"
+#include "brochure/document/KindShows.h"
 #include "models/Brochures.h"
 #include "network/OrderRequestTypeCoder.h"
 #include "platform/json/JsonCoding.h"
@@ -31,6 +32,7 @@ struct IncomingOrder {
     std::optional<bool> printedMyself;
     std::optional<OrderDeviceRecord> deviceOnly;
     std::optional<std::vector<Order::KindChoicesRecord>> editorOnly;
+    std::optional<Order::KindNote> kindNote;
 };
 
 }
@@ -53,6 +55,7 @@ template <> struct json::Codable<IncomingOrder> {
         t.optional("printed_myself", &IncomingOrder::printedMyself);
         t.optional("device", &IncomingOrder::deviceOnly);
         t.optional("editor_kinds", &IncomingOrder::editorOnly);
+        t.optional("kind_note", &IncomingOrder::kindNote);
     }
 };
 
@@ -74,6 +77,7 @@ template <> struct json::Codable<SaveBrochuresOrder> {
         t.required("printed_myself", &Order::printedMyself);
         t.optional("device", &Order::deviceOnly);
         t.optional("editor_kinds", &Order::editorOnly);
+        t.optional("kind_note", &Order::kindNote);
     }
 };
 
@@ -98,6 +102,7 @@ bool json::Coder<SaveBrochuresOrder>::decode(const json::Value& value, SaveBroch
     out.printedMyself = incoming.printedMyself.value_or(false);
     out.deviceOnly = std::move(incoming.deviceOnly);
     out.editorOnly = std::move(incoming.editorOnly);
+    out.kindNote = std::move(incoming.kindNote);
     out.syncState.reset();
     return true;
 }
@@ -214,12 +219,33 @@ void json::Codable<Menu::OtherDrinkCategory::OtherDrink::SubItemPrice>::describe
 
 void json::Codable<Order::KindChoicesRecord>::describe(json::Table<Order::KindChoicesRecord>& t)
 {
-    t.required("order_type", &Order::KindChoicesRecord::kind);
-    t.optional("style", &Order::KindChoicesRecord::style);
-    t.optional("bottles", &Order::KindChoicesRecord::logos);
-    t.optional("quantity", &Order::KindChoicesRecord::count);
-    t.optional("second_quantity", &Order::KindChoicesRecord::secondCount);
-    t.required("without_price_beer", &Order::KindChoicesRecord::withoutPrices);
+    using R = Order::KindChoicesRecord;
+    t.required("order_type", &R::kind);
+    t.optional("language1_id", &R::language1);
+    t.optional("language2_id", &R::language2);
+    t.optional("price", &R::secondPriceType);
+    t.optional("style", &R::style);
+    t.optional("bottles", &R::logos);
+    t.optional("quantity", &R::count);
+    t.optional("second_quantity", &R::secondCount);
+    t.required("without_price_beer", &R::withoutPrices);
+    t.optional("style_digital_id", &R::styleDigital);
+    t.optional("menu_style_attributes", &R::styleAttributes);
+    t.optional("comandero_id", &R::orderSheet);
+    t.optional("format_visualize_id", &R::formatVisualize);
+    t.optional("wine_format_visualize_id", &R::wineFormatVisualize);
+    t.optional("brand_qr_id", &R::brandQr);
+    t.optional("quantity_qr", &R::qrTableQuantity);
+    t.optional("quantity_qr_circular", &R::qrDoorQuantity);
+    t.optional("quantity_qr_taco", &R::qrStandQuantity);
+    t.optional("qr_type", &R::qrType);
+}
+
+void json::Codable<Order::KindNote>::describe(json::Table<Order::KindNote>& t)
+{
+    t.required("rules", &Order::KindNote::rules);
+    t.required("other_family_brands", &Order::KindNote::otherFamilyBrands);
+    t.optional("featured", &Order::KindNote::featured);
 }
 
 void json::Codable<Menu::MenuStyleAttribute>::describe(json::Table<Menu::MenuStyleAttribute>& t)
@@ -242,86 +268,16 @@ OrderedBar orderedBarOf(const SaveBrochuresOrder& order)
     return orderedBarOf(order.menu.customer);
 }
 
-namespace {
-
-std::function<const Brochures*()>& drinkMenuKinds()
-{
-    static auto* source = new std::function<const Brochures*()>;
-    return *source;
-}
-
-// The order as a menu of its kind sends it: what the kind neither shows nor prints as a new draft of
-// that kind has it, so that two orders of one kind that differ only there are one order.
-void narrowToItsKind(SaveBrochuresOrder& order, const Brochures& catalogue)
-{
-    Menu& menu = order.menu;
-    const auto type = std::find_if(catalogue.types.begin(), catalogue.types.end(),
-        [&](const Brochures::Type& each) { return each.id == menu.orderType; });
-    if (type == catalogue.types.end())
-        return;
-    const Brochures::Type::Parameters parameters = type->parameters.value_or(Brochures::Type::Parameters {});
-    if (!parameters.multiLanguage || menu.language2Id == menu.language1Id)
-        menu.language2Id.reset();
-    if (!parameters.allowOrderSheet)
-        menu.orderSheetIdentifier.reset();
-    if (!parameters.withMenuFormat)
-        menu.formatVisualizeId.reset();
-    if (!parameters.withMenuFormatWine)
-        menu.wineFormatVisualizeId.reset();
-    if (menu.orderType != BrochureType::chalkboard)
-        menu.orientation.reset();
-    if (menu.orderType != BrochureType::mantel)
-        menu.showQrOtherMenu = false;
-    if (parameters.requiredPriceBeer)
-        menu.withoutPriceBeer = false;
-    if (!parameters.isHighlightable)
-        menu.highlightedProductIdentifier.reset();
-    if (!parameters.allowSelectDigitalBrochure)
-        order.includeDigitalBrochure = order.printDigitalBrochure = false;
-    if (!parameters.allowSelectDigitalBrochure || !parameters.allowNotSelectPaperBrouchure)
-        order.includePaperBrochure = true;
-    if (!order.includeDigitalBrochure)
-        menu.styleDigital.reset();
-    if (!order.includeDigitalBrochure || !order.printDigitalBrochure) {
-        menu.brandQrId.reset();
-        menu.brandQrTableQuantity.reset();
-        menu.brandQrCircleQuantity.reset();
-        menu.brandQrTacoQuantity.reset();
-    }
-    if (menu.orderType != BrochureType::beverage && menu.orderType != BrochureType::menu)
-        menu.otherDrinks.reset();
-    if (!type->isSecondBrochuresPriceAllowed) {
-        std::erase_if(order.orderLines, [](const Order::OrderLine& line) { return line.priceIdentifier != PriceType::main; });
-        for (Menu::BeerBrand& brand : menu.beerBrands) {
-            for (Menu::BeerBrand::Beer& beer : brand.beers)
-                std::erase_if(beer.prices, [](const auto& price) { return price.id != rawValue(PriceType::main); });
-        }
-        if (menu.otherDrinks) {
-            for (Menu::OtherDrinkCategory& category : *menu.otherDrinks) {
-                for (auto& drink : category.elements)
-                    std::erase_if(drink.prices, [](const auto& price) { return price.identifier != PriceType::main; });
-            }
-        }
-    }
-    if (menu.menuStyleAttributes)
-        std::erase_if(*menu.menuStyleAttributes, [&](const Menu::MenuStyleAttribute& attribute) {
-            return attribute.menuStyleId != menu.style && attribute.menuStyleId != menu.styleDigital;
-        });
-}
-
-}
-
-void readDrinkMenuKindsFrom(std::function<const Brochures*()> catalogue)
-{
-    drinkMenuKinds() = std::move(catalogue);
-}
-
 // The drink-menu order as the server reads it, field by field:
 //
 // | field                                        | form           | why                                                  |
 // |----------------------------------------------|----------------|------------------------------------------------------|
-// | what the order's kind neither shows nor prints | as the kind    | a kind is known by what it sends: another kind's     |
-// | (narrowToItsKind, once the kinds are known)  | sends it       | language, layout, switch or price is not this order's |
+// | what the order's kind does not show under its | as the kind    | a kind is known by what its screens show: another    |
+// | own switches (narrowToItsKind, by the note   | shows it       | kind's language, layout, style or QR material, a     |
+// | the order carries; without one by its        |                | part its switches hide, the beer prices of a menu    |
+// | switches and kind alone)                     |                | «sin precios», a text of the bar it does not show,   |
+// |                                              |                | another family's brands and featured format          |
+// | "kind_note"                                  | left out       | the device's note of what its kind showed            |
 // | "save"                                       | left out       | what the request asks (print, preview, keep)         |
 // | "order_copy", "id"                           | left out       | the server's numbers: of the order copied, of this   |
 // | "name_archive_tablet"                        | left out       | the name of the file on the device                   |
@@ -361,10 +317,8 @@ void readDrinkMenuKindsFrom(std::function<const Brochures*()> catalogue)
 SaveBrochuresOrder OrderContent<SaveBrochuresOrder>::canonical(SaveBrochuresOrder order)
 {
     using namespace orderContent;
-    if (const auto& kinds = drinkMenuKinds()) {
-        if (const Brochures* catalogue = kinds())
-            narrowToItsKind(order, *catalogue);
-    }
+    narrowToItsKind(order, nullptr, NarrowedFor::comparing);
+    order.kindNote.reset();
     order.save = NetworkManager::OrderRequestType::sendToPrint;
     order.sourceIdentifier.reset();
     order.orderIdentifier.reset();

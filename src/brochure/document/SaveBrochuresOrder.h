@@ -6,15 +6,15 @@
 // documents are equal exactly when their encodings are the same. Reading is strict, except that
 // "save" may also be a Boolean (true: print, false: preview), a missing or null print flag reads as
 // true, and a missing or null "printed_myself" as false. `syncState` lives only in memory, and
-// `deviceOnly` and `editorOnly` only on the device.
+// `deviceOnly`, `editorOnly` and `kindNote` only on the device.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/Enumerations.h"
 #include "brochure/document/Customer.h"
+#include "models/Brochures.h"
 #include "brochure/document/PriceType.h"
 #include "network/NetworkManager.h"
 #include "models/OrderContent.h"
@@ -84,6 +84,7 @@ struct SaveBrochuresOrder {
             std::int64_t menuStyleId = 0;
             std::optional<std::string> value;
             std::optional<std::int64_t> valueListId;
+            friend bool operator==(const MenuStyleAttribute&, const MenuStyleAttribute&) = default;
         };
 
         BrochureType orderType = BrochureType::beer;
@@ -113,11 +114,24 @@ struct SaveBrochuresOrder {
     // editor's autosave for every kind, so that each kind gets back its own.
     struct KindChoicesRecord {
         BrochureType kind = BrochureType::beer;   // "order_type"
+        std::optional<std::int64_t> language1;    // "language1_id"
+        std::optional<std::int64_t> language2;    // "language2_id"
+        std::optional<PriceType> secondPriceType; // "price": the second price type
         std::optional<std::int64_t> style;        // the printed style
         std::optional<std::vector<std::int64_t>> logos;   // its three cover brands, in place order
         std::optional<std::int64_t> count;        // printed menus at the main price
         std::optional<std::int64_t> secondCount;  // at the second price type
         bool withoutPrices = false;               // «sin precios»
+        std::optional<std::int64_t> styleDigital; // the online style
+        std::optional<std::vector<Menu::MenuStyleAttribute>> styleAttributes;   // of its styles
+        std::optional<std::int64_t> orderSheet;
+        std::optional<std::int64_t> formatVisualize;
+        std::optional<std::int64_t> wineFormatVisualize;
+        std::optional<std::int64_t> brandQr;      // the online menu's printed QR material
+        std::optional<std::int64_t> qrTableQuantity;
+        std::optional<std::int64_t> qrDoorQuantity;
+        std::optional<std::int64_t> qrStandQuantity;
+        std::optional<std::int64_t> qrType;       // 0 table and door vinyls, 1 wooden stands
     };
 
     std::optional<std::int64_t> sourceIdentifier; // "order_copy": the server order this one copies
@@ -135,6 +149,14 @@ struct SaveBrochuresOrder {
     bool printedMyself = false;
     std::optional<OrderDeviceRecord> deviceOnly; // "device": on the device only, never sent
     std::optional<std::vector<KindChoicesRecord>> editorOnly; // "editor_kinds": the autosave's only, never sent
+    // What the catalogue said of the order's kind when it was made (KindShows.h), so that the record
+    // of sends reads the order as its kind showed it without the catalogue.
+    struct KindNote {
+        Brochures::Type rules;                        // "rules": the kind's rules
+        std::vector<std::int64_t> otherFamilyBrands;  // "other_family_brands": brands its screens do not list
+        std::optional<std::int64_t> featured;         // "featured": the featured format its screens show
+    };
+    std::optional<KindNote> kindNote; // "kind_note": on the device only, never sent
     std::optional<OrderSyncState> syncState; // memory only
 
     // Equal when the shared encoder gives the same bytes for both; unequal when either cannot be
@@ -156,18 +178,12 @@ std::optional<OrderKind> orderKindOf(const SaveBrochuresOrder& order);
 // The kind of drink menu an order of `kind` is; nothing for a kind of order that is no drink menu.
 std::optional<BrochureType> brochureTypeOfOrderKind(const std::optional<OrderKind>& kind);
 
-// What a drink-menu order holds (models/OrderContent.h); its table is beside the definition. Form 4:
-// each kind sends what its own screens show.
+// What a drink-menu order holds (models/OrderContent.h); its table is beside the definition. Form 5:
+// each kind is read as its own screens show it, under its own switches.
 template <> struct OrderContent<SaveBrochuresOrder> {
-    static constexpr OrderDigestForm digestForm{.current = 4, .sameSince = 4};
+    static constexpr OrderDigestForm digestForm{.current = 5, .sameSince = 5};
     static SaveBrochuresOrder canonical(SaveBrochuresOrder order);
 };
-
-struct Brochures;
-// Where the kinds of drink menu are read, so that an order is held as its own kind sends it: the
-// catalogue, once there is one (nothing without: an order is then read as it is written). Read on
-// the main thread, as the record of sends is.
-void readDrinkMenuKindsFrom(std::function<const Brochures*()> catalogue);
 
 // The document reads and writes through its own coder (the Boolean "save" fallback and the
 // defaulted print flags); the nested records through their key tables.
@@ -186,4 +202,5 @@ template <> struct json::Codable<SaveBrochuresOrder::Menu::OtherDrinkCategory> {
 template <> struct json::Codable<SaveBrochuresOrder::Menu::OtherDrinkCategory::OtherDrink> { static void describe(json::Table<SaveBrochuresOrder::Menu::OtherDrinkCategory::OtherDrink>& table); };
 template <> struct json::Codable<SaveBrochuresOrder::Menu::OtherDrinkCategory::OtherDrink::SubItemPrice> { static void describe(json::Table<SaveBrochuresOrder::Menu::OtherDrinkCategory::OtherDrink::SubItemPrice>& table); };
 template <> struct json::Codable<SaveBrochuresOrder::KindChoicesRecord> { static void describe(json::Table<SaveBrochuresOrder::KindChoicesRecord>& table); };
+template <> struct json::Codable<SaveBrochuresOrder::KindNote> { static void describe(json::Table<SaveBrochuresOrder::KindNote>& table); };
 template <> struct json::Codable<SaveBrochuresOrder::Menu::MenuStyleAttribute> { static void describe(json::Table<SaveBrochuresOrder::Menu::MenuStyleAttribute>& table); };

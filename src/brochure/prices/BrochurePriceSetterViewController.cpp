@@ -200,9 +200,10 @@ void BrochurePriceSetterViewController::viewWillAppear(bool animated)
     FormKeyboardViewController::viewWillAppear(animated);
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     const auto kind = brochure_draft_detail::currentKind();
-    if (const auto second = kind ? draft->secondPriceTypeAs(*kind) : std::nullopt)
-        secondPriceType = second;
-    orderBySecondaryPVPButton->setHidden(!draft->selectedSecondPriceType());
+    // What the open kind shows: its second price, and «sin precios» where it offers it.
+    const std::optional<BrochureIntermediateData::KindShown> shown = kind ? std::optional(draft->shownAs(*kind)) : std::nullopt;
+    secondPriceType = shown ? shown->secondPriceType : std::nullopt;
+    orderBySecondaryPVPButton->setHidden(!secondPriceType);
     rebuildPriceRows();
     loadHighlightableProducts(true);
     const auto heading = secondPriceType ? secondPriceHeading(*secondPriceType) : std::nullopt;
@@ -211,17 +212,18 @@ void BrochurePriceSetterViewController::viewWillAppear(bool animated)
         orderBySecondaryPVPButton->setHidden(true);
     priceTable->reloadData();
     actualOrder = draft;
-    if (!kind)
+    if (!shown)
         return;
-    // A kind that requires prices shows none of the user's «sin precios», which stays theirs.
-    if (orderType && orderType->parameters && orderType->parameters->requiredPriceBeer) {
+    withoutPricesOffered_ = shown->shows.withoutPricesSwitch;
+    // A kind that requires prices shows no «sin precios».
+    if (!withoutPricesOffered_) {
         withoutPriceSwitch->setOn(false);
         withoutPriceStackView->setHidden(true);
         tablePriceTopConstraint->setConstant(topSpacingWithoutPriceOption);
     } else {
         withoutPriceLabel->setText(withoutPricesTitle(*kind));
         withoutPriceInfoLabel->setText(withoutPricesHint(*kind));
-        withoutPriceSwitch->setOn(actualOrder->choicesOf(*kind).withoutPrices);
+        withoutPriceSwitch->setOn(shown->shows.withoutPrices);
         withoutPriceStackView->setHidden(false);
         tablePriceTopConstraint->setConstant(topSpacingWithPriceOption);
     }
@@ -236,7 +238,7 @@ void BrochurePriceSetterViewController::viewWillLayoutSubviews()
 
 void BrochurePriceSetterViewController::scrollViewDidScroll(ui::ScrollView&)
 {
-    if (orderType && orderType->parameters && !orderType->parameters->requiredPriceBeer)
+    if (withoutPricesOffered_)
         updateWithoutPriceVisibility();
 }
 
@@ -244,7 +246,8 @@ void BrochurePriceSetterViewController::scrollViewDidScroll(ui::ScrollView&)
 
 int BrochurePriceSetterViewController::priceColumnCount() const
 {
-    return BrochureIntermediateData::shared()->selectedSecondPriceType() ? 2 : 1;
+    const auto kind = brochure_draft_detail::currentKind();
+    return kind && BrochureIntermediateData::shared()->selectedSecondPriceType(*kind) ? 2 : 1;
 }
 
 const PriceRow* BrochurePriceSetterViewController::rowAt(int index) const
@@ -362,7 +365,7 @@ void BrochurePriceSetterViewController::fillCell(PriceSetterTableViewCell& cell,
     retail.setTag(tagOffset + index * columns);
     ui::TextField& second = *cell.retailSecondaryPriceTextField;
     second.setDelegate(this);
-    if (!draft->selectedSecondPriceType() || isSecondaryPriceAllowed != true) {
+    if (!secondPriceType) {
         second.setHidden(true);
         // A reused cell must not keep the tag of a field it showed before.
         second.setTag(0);

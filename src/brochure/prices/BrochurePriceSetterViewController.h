@@ -166,7 +166,7 @@ public:
     void carouselCurrentItemIndexDidChange(ui::Carousel& carousel) override;
 
 private:
-    // Columns of price fields per row: 2 when the draft has a second price type.
+    // Columns of price fields per row: 2 when the open kind has a second price type of its own.
     int priceColumnCount() const;
     const PriceRow* rowAt(int index) const;
     std::optional<std::size_t> indexOfRow(std::int64_t productIdentifier, std::int64_t brandIdentifier) const;
@@ -190,4 +190,6 @@ private:
     NetworkManager* networkManager_ = nullptr;
     std::shared_ptr<ui::LayoutConstraint> profitCenterConstraint_;
     bool reloadingCarousel_ = false;
+    // Whether the open kind offers «sin precios».
+    bool withoutPricesOffered_ = false;
 };

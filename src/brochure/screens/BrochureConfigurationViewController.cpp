@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/AppSingleton.h"
+#include "brochure/BrochureIntermediateData.h"
 #include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "brochure/screens/SectionControls.h"
 #include "models/BrochureRules.h"
@@ -331,12 +332,9 @@ void BrochureConfigurationViewController::setupForm()
 
 bool BrochureConfigurationViewController::allowsSecondPriceType(BrochureType kind)
 {
-    bool allowed = false;
-    if (brochure) {
-        auto found = std::find_if(brochure->types.begin(), brochure->types.end(),
-            [&](const Brochures::Type& type) { return type.id == kind; });
-        allowed = found != brochure->types.end() && found->isSecondBrochuresPriceAllowed;
-    }
+    // Whether the kind shows the second price, by the rule every screen reads.
+    const bool allowed = brochure && brochure_draft_detail::catalogueType(kind)
+        && BrochureIntermediateData::shared()->shownAs(kind).shows.secondPrice;
     isSecondPriceTypeInputAllowed = allowed;
     return allowed;
 }

@@ -49,9 +49,9 @@ void BrochureConfigurationViewController::fillFormFromDraft()
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     const std::vector<Brochures::Language> languages = languagesBrochuresList.value_or(std::vector<Brochures::Language>{});
 
-    // The user's pair as the open kind narrows it: what the kind sends.
+    // The open kind's own pair, as the kind offers it.
     const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
-    if (const auto pair = kind ? draft->languagesAs(*kind) : draft->validSelectedLanguages()) {
+    if (const auto pair = kind ? draft->languagesAs(*kind) : std::nullopt) {
         selectRow(*firstLanguagePicker, rowOf(languages, pair->main));
         if (pair->secondary) {
             const int index = rowOf(languages, *pair->secondary);
@@ -62,7 +62,7 @@ void BrochureConfigurationViewController::fillFormFromDraft()
 
     // The second-price group may be gone from the form: its controls are then left alone.
     auto* secondPriceSwitch = secondPriceTextIsSelectedSwitch.get();
-    const std::optional<PriceType> secondType = draft->selectedSecondPriceType();
+    const std::optional<PriceType> secondType = kind ? draft->selectedSecondPriceType(*kind) : std::nullopt;
     const int priceRow = secondType && brochure ? rowOf(brochure->prices, *secondType) : -1;
     if (secondPriceSwitch)
         secondPriceSwitch->setOn(priceRow >= 0);
@@ -92,20 +92,20 @@ void BrochureConfigurationViewController::fillFormFromDraft()
     // The switches as this kind shows them; a kind without them shows its own, which are not the
     // user's choice and are not written back.
     const std::optional<BrochureIntermediateData::KindShown> shown = kind ? std::optional(draft->shownAs(*kind)) : std::nullopt;
-    paperBrochureSwitch->setOn(shown ? shown->paper : draft->includePaperBrochure);
-    digitalBrochureSwitch->setOn(shown ? shown->digital : draft->includeDigitalBrochure);
-    digitalBrochureDemandSwitch->setOn(shown ? shown->printDigital : draft->printDigitalBrochure);
+    paperBrochureSwitch->setOn(shown ? shown->shows.paper : draft->includePaperBrochure);
+    digitalBrochureSwitch->setOn(shown ? shown->shows.online : draft->includeDigitalBrochure);
+    digitalBrochureDemandSwitch->setOn(shown ? shown->sent.printDigitalBrochure : draft->printDigitalBrochure);
 
     const bool offersDigital = brochureTypeParameters && brochureTypeParameters->allowSelectDigitalBrochure;
     digitalBrouchureDemandStackView->setHidden(!offersDigital || !(paperBrochureSwitch->isOn() && digitalBrochureSwitch->isOn()));
 
-    if (brochure && brochureTypeParameters) {
-        if (brochureTypeParameters->withMenuFormat) {
-            if (const auto identifier = draft->validSelectedFormatVisualizeId())
+    if (brochure && shown) {
+        if (shown->shows.menuLayout) {
+            if (const auto identifier = draft->validSelectedFormatVisualizeId(*kind))
                 selectRow(*menuFormatVisualizePicker, rowOf(brochure->menuFormatVisualize, *identifier));
         }
-        if (brochureTypeParameters->withMenuFormatWine) {
-            if (const auto identifier = draft->validSelectedWineFormatVisualizeId())
+        if (shown->shows.wineLayout) {
+            if (const auto identifier = draft->validSelectedWineFormatVisualizeId(*kind))
                 selectRow(*menuWineFormatVisualizePicker, rowOf(brochure->menuWineFormatVisualize, *identifier));
         }
     }
@@ -197,22 +197,24 @@ void BrochureConfigurationViewController::saveFormToDraft()
     }
     logoChanged_ = false;
 
-    // Pickers the user left as the draft filled them keep the draft's choices, which this kind may
-    // show narrowed: a kind without a second language shows none, which is not the user's choice.
-    // A draft without a choice takes what the picker shows: the numbers of menus count only while
-    // languages are chosen, and a layout decides the brand limits.
+    // The choices are the open kind's own. Pickers the user left as the draft filled them keep them;
+    // a kind without a choice yet takes what its picker shows: the numbers of menus count only
+    // while languages are chosen, and a layout decides the brand limits.
+    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    if (!kind) {
+        filledControls_ = now;
+        return;
+    }
     const std::vector<Brochures::Language> languages = languagesBrochuresList.value_or(std::vector<Brochures::Language>{});
     if (now.firstLanguageRow != filled.firstLanguageRow || now.secondLanguageRow != filled.secondLanguageRow
-        || !draft->validSelectedLanguages()) {
+        || !draft->validSelectedLanguages(*kind)) {
         if (const auto* main = elementAtRow(languages, now.firstLanguageRow)) {
             const auto* secondary = now.secondLanguageRow > 0 ? elementAtRow(languages, now.secondLanguageRow - 1) : nullptr;
             if (now.secondLanguageRow <= 0 || secondary)
-                draft->setSelectedLanguages(main->id, secondary ? std::optional(secondary->id) : std::nullopt);
+                draft->setSelectedLanguages(*kind, main->id, secondary ? std::optional(secondary->id) : std::nullopt);
         }
     }
 
-    // A kind without a second price shows none, which is not the user's choice: the draft keeps the
-    // type and its prices for the next kind that offers one.
     auto* picker = priceTypePicker.get();
     if (isSecondPriceTypeInputAllowed.value_or(false)
         && (now.secondPriceOn != filled.secondPriceOn || now.priceRow != filled.priceRow)) {
@@ -221,18 +223,20 @@ void BrochureConfigurationViewController::saveFormToDraft()
             if (const auto* price = elementAtRow(brochure->prices, now.priceRow))
                 secondType = price->id;
         }
-        draft->setSelectedSecondPriceType(secondType);
+        draft->setSelectedSecondPriceType(*kind, secondType);
     }
 
     if (brochure && brochureTypeParameters) {
-        if (brochureTypeParameters->withMenuFormat && (now.formatRow != filled.formatRow || !draft->validSelectedFormatVisualizeId())) {
+        BrochureIntermediateData::KindChoices& own = draft->choicesOf(*kind);
+        if (brochureTypeParameters->withMenuFormat
+            && (now.formatRow != filled.formatRow || !draft->validSelectedFormatVisualizeId(*kind))) {
             if (const auto* format = elementAtRow(brochure->menuFormatVisualize, now.formatRow))
-                draft->selectedFormatVisualizeId = format->id;
+                own.formatVisualize = format->id;
         }
         if (brochureTypeParameters->withMenuFormatWine
-            && (now.wineFormatRow != filled.wineFormatRow || !draft->validSelectedWineFormatVisualizeId())) {
+            && (now.wineFormatRow != filled.wineFormatRow || !draft->validSelectedWineFormatVisualizeId(*kind))) {
             if (const auto* format = elementAtRow(brochure->menuWineFormatVisualize, now.wineFormatRow))
-                draft->selectedWineFormatVisualizeId = format->id;
+                own.wineFormatVisualize = format->id;
         }
     }
 

@@ -5,6 +5,7 @@
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
+#include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "brochure/screens/BrandLogoCell.h"
 #include "brochure/screens/EmptyView.h"
 #include "brochure/screens/SectionControls.h"
@@ -138,7 +139,8 @@ void BrochureOrderSheetViewController::setAvailableBrands(std::optional<std::vec
 void BrochureOrderSheetViewController::selectedOrderSheetIndex()
 {
     int target = 0;
-    if (const auto stored = BrochureIntermediateData::shared()->validSelectedOrderSheetIdentifier()) {
+    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    if (const auto stored = kind ? BrochureIntermediateData::shared()->validSelectedOrderSheetIdentifier(*kind) : std::nullopt) {
         const auto sheets = sortedOrderSheets();
         const auto found = std::find_if(sheets.begin(), sheets.end(), [&](const auto& sheet) { return sheet.id == *stored; });
         if (found != sheets.end())
@@ -154,14 +156,18 @@ void BrochureOrderSheetViewController::selectedOrderSheetIndex()
 void BrochureOrderSheetViewController::orderSheetChanged(ui::Carousel& sender)
 {
     const int index = sender.currentItemIndex();
-    auto draft = BrochureIntermediateData::shared();
+    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    if (!kind)
+        return;
+    // The open kind's own order sheet.
+    auto& stored = BrochureIntermediateData::shared()->choicesOf(*kind).orderSheet;
     const auto sheets = sortedOrderSheets();
     // Item 0, and no item at all, mean no order sheet.
     if (index < 1 || index > static_cast<int>(sheets.size())) {
-        draft->selectedOrderSheetIdentifier.reset();
+        stored.reset();
         return;
     }
-    draft->selectedOrderSheetIdentifier = sheets[static_cast<std::size_t>(index - 1)].id;
+    stored = sheets[static_cast<std::size_t>(index - 1)].id;
     showSheetDetails(static_cast<std::size_t>(index - 1));
 }
 

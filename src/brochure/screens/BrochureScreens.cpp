@@ -16,8 +16,6 @@ void registerBrochureScreensScenes()
     // The editor hears the numbers of the draft it stands for from the owner of the cloud links;
     // the sync manager takes the drink menu being edited from it.
     BrochureIntermediateData::followNumbersOf(DraftCloudLinks::shared());
-    // The record of sends holds a drink menu as its kind sends it, by the catalogue's kinds.
-    readDrinkMenuKindsFrom([] { return brochure_draft_detail::brochures(); });
     OrderSyncManager::shared().setEditorOrder(
         []() -> std::optional<SaveBrochuresOrder> {
             const auto kind = brochure_draft_detail::currentKind();

@@ -227,7 +227,7 @@ void BrochureSendViewController::viewWillAppear(bool animated)
     styleLogosInfo.reset();
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
-    if (const auto styleId = kind ? draft->shownAs(*kind).style : std::nullopt; styleId && brochure) {
+    if (const auto styleId = kind ? draft->shownAs(*kind).sent.menu.style : std::nullopt; styleId && brochure) {
         if (const Brochures::Style* style = brochure_draft_detail::findById(brochure->styles, *styleId)) {
             std::vector<Brochures::Logo> logos;
             for (const std::int64_t logoId : style->logotypeIdentifiers) {
@@ -287,6 +287,7 @@ void BrochureSendViewController::showStyleSummary()
     services::ImageCache& images = services::ImageCache::shared();
     const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
     const BrochureIntermediateData::KindShown shown = kind ? draft->shownAs(*kind) : BrochureIntermediateData::KindShown{};
+    const SaveBrochuresOrder::Menu& menu = shown.sent.menu;
     // A style of another menu kind (a restored draft, an order of another kind) is no choice here.
     const auto showStyle = [&](ui::ImageView& view, std::optional<std::int64_t> styleId, std::int64_t typeId) {
         if (!styleId) {
@@ -301,21 +302,21 @@ void BrochureSendViewController::showStyleSummary()
         images.setImage(view, imageResource(style ? &style->firstImage : nullptr));
     };
 
-    if (shown.digital) {
+    if (shown.shows.online) {
         styleDigitalImage->setHidden(false);
-        showStyle(*styleDigitalImage, shown.styleDigital, rawValue(BrochureType::digital));
+        showStyle(*styleDigitalImage, menu.styleDigital, rawValue(BrochureType::digital));
     } else {
         styleDigitalImage->setHidden(true);
     }
 
-    const bool printed = shown.paper || (brochureTypeParameters && brochureTypeParameters->allowDigitalPdf);
+    const bool printed = shown.shows.printedStyle;
     const std::array<ui::ImageView*, 3> brandImages{firstBrandImage.get(), secondBrandImage.get(), thirdBrandImage.get()};
     styleImage->setHidden(!printed);
     for (ui::ImageView* brandImage : brandImages)
         brandImage->setHidden(!printed);
     if (printed) {
-        showStyle(*styleImage, shown.style, kind ? rawValue(*kind) : 0);
-        if (const auto& logos = shown.logos) {
+        showStyle(*styleImage, menu.style, kind ? rawValue(*kind) : 0);
+        if (const auto logos = shown.logos()) {
             const std::array<std::int64_t, 3> identifiers{logos->firstIdentifier, logos->secondIdentifier, logos->thirdIdentifier};
             for (std::size_t index = 0; index < brandImages.size(); ++index) {
                 const Brochures::Logo* logo = findIn(styleLogosInfo, identifiers[index]);
@@ -372,7 +373,7 @@ void BrochureSendViewController::showLocalSummary()
             }
         }
         if (parameters.allowOrderSheet) {
-            const auto sheetId = draft->shownAs(*brochure_draft_detail::currentKind()).orderSheet;
+            const auto sheetId = draft->shownAs(*brochure_draft_detail::currentKind()).sent.menu.orderSheetIdentifier;
             const Brochures::OrderSheet* sheet = sheetId && brochure ? brochure_draft_detail::findById(brochure->orderSheets, *sheetId) : nullptr;
             if (sheet)
                 append(info, "Comandero: " + sheet->name + " (" + sheet->reference + ")\n");
@@ -406,7 +407,8 @@ void BrochureSendViewController::showOrderSummary()
     // What the open kind sends of the user's choices.
     const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
     const BrochureIntermediateData::KindShown shown = kind ? draft->shownAs(*kind) : BrochureIntermediateData::KindShown{};
-    const auto& languages = shown.languages;
+    const SaveBrochuresOrder::Menu& menu = shown.sent.menu;
+    const auto languages = shown.languages();
     const Brochures::Language* mainLanguage = languages ? findIn(languagesList, languages->main) : nullptr;
     if (mainLanguage)
         append(info, mainLanguage->name + "\n");
@@ -418,8 +420,8 @@ void BrochureSendViewController::showOrderSummary()
     }
 
     bool showsQr = true;
-    if (!shown.paper) {
-        if (!shown.digital) {
+    if (!shown.shows.paper) {
+        if (!shown.shows.online) {
             append(warning, "Nº de unidades sin especificar\n");
             showsQr = false;
         }
@@ -444,12 +446,12 @@ void BrochureSendViewController::showOrderSummary()
                 append(warning, "Nº de cartas de " + price->name + " sin especificar\n");
         }
     }
-    if (showsQr && shown.printDigital) {
-        if (draft->brandQrTypeSelected != 0) {
-            append(info, "Nº tacos de madera: " + N(shown.qrStandQuantity.value_or(0)) + "\n");
+    if (showsQr && shown.sent.printDigitalBrochure) {
+        if (shown.qrType != 0) {
+            append(info, "Nº tacos de madera: " + N(menu.brandQrTacoQuantity.value_or(0)) + "\n");
         } else {
-            append(info, "Nº vinilos mesa: " + N(shown.qrTableQuantity.value_or(0)) + "\n");
-            append(info, "Nº vinilos puerta: " + N(shown.qrDoorQuantity.value_or(0)) + "\n");
+            append(info, "Nº vinilos mesa: " + N(menu.brandQrTableQuantity.value_or(0)) + "\n");
+            append(info, "Nº vinilos puerta: " + N(menu.brandQrCircleQuantity.value_or(0)) + "\n");
         }
     }
     finishPanel(info, *orderDataInfoRightPopup, warning, *orderDataInfoRightPopupWarning);

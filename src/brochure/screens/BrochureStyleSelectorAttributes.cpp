@@ -2,7 +2,6 @@
 #include "brochure/screens/BrochureStyleSelectorViewController.h"
 
 #include <algorithm>
-#include <set>
 
 #include "brochure/BrochureIntermediateData.h"
 #include "ui/AttributesTableViewCell.h"
@@ -27,16 +26,23 @@ const Attribute* attributeAt(const std::vector<Attribute>& attributes, int row)
 }
 
 // The stored value of one attribute of one style.
-const StyleAttributeValue* storedValue(const BrochureIntermediateData& draft, std::int64_t attributeId, std::int64_t styleId)
+std::optional<StyleAttributeValue> storedValue(const std::optional<std::vector<StyleAttributeValue>>& values,
+    std::int64_t attributeId, std::int64_t styleId)
 {
-    if (!draft.valuesMenuStyleAttributes)
-        return nullptr;
-    const auto& values = *draft.valuesMenuStyleAttributes;
-    const auto found = std::find_if(values.begin(), values.end(),
+    if (!values)
+        return std::nullopt;
+    const auto found = std::find_if(values->begin(), values->end(),
         [&](const StyleAttributeValue& value) { return value.attributeId == attributeId && value.menuStyleId == styleId; });
-    return found == values.end() ? nullptr : &*found;
+    return found == values->end() ? std::nullopt : std::optional(*found);
 }
 
+}
+
+// The values the user gave the attributes of the menu kind's styles; none without a kind.
+std::optional<std::vector<StyleAttributeValue>>* BrochureStyleSelectorViewController::kindAttributeValues() const
+{
+    const std::optional<BrochureType> kind = menuKind();
+    return kind ? &draft()->choicesOf(*kind).styleAttributes : nullptr;
 }
 
 bool BrochureStyleSelectorViewController::isAttributeField(const ui::View& view) const
@@ -49,43 +55,39 @@ bool BrochureStyleSelectorViewController::isAttributeField(const ui::View& view)
 bool BrochureStyleSelectorViewController::keepsValuesOfCurrentStyle() const
 {
     const Brochures::Style* style = currentStyle();
-    const auto order = draft();
-    const auto stored = isSectionStyleDigital || !menuKind() ? order->validSelectedStyleDigitalIdentifier()
-                                                             : order->validSelectedStyleIdentifier(*menuKind());
-    const auto& values = order->valuesMenuStyleAttributes;
-    return style && stored == style->id && values
-        && std::any_of(values->begin(), values->end(), [&](const StyleAttributeValue& value) { return value.menuStyleId == style->id; });
+    const auto* values = kindAttributeValues();
+    return style && storedStyle() == style->id && values && *values
+        && std::any_of((*values)->begin(), (*values)->end(), [&](const StyleAttributeValue& value) { return value.menuStyleId == style->id; });
 }
 
 // Values belong to one style: settling on a style other than the one the section stores starts
 // that style with empty values, and so does the stored style when it has none yet (stored by a
-// copy without a settle), or what the user types there would go nowhere. The values of the styles
-// other sections store stay, so choosing the digital style never erases what was entered for the
-// printed one, nor the reverse, and no kind's choice erases another kind's.
+// copy without a settle), or what the user types there would go nowhere. The values of the kind's
+// style in its other section stay, so choosing the online style never erases what was entered for
+// the printed one, nor the reverse; another kind's are that kind's own. A veiled section writes
+// none.
 void BrochureStyleSelectorViewController::applyAttributesOfSettledStyle()
 {
     const auto attributes = attributesOfCurrentStyle();
     const Brochures::Style* style = currentStyle();
-    if (attributes.empty() || !style)
+    auto* kindValues = kindAttributeValues();
+    if (attributes.empty() || !style || !kindValues)
         return;
-    const auto order = draft();
+    if (isVeiled())
+        return;
     if (!keepsValuesOfCurrentStyle()) {
-        std::set<std::int64_t> otherSections;
-        if (const auto digital = order->validSelectedStyleDigitalIdentifier(); digital && !isSectionStyleDigital)
-            otherSections.insert(*digital);
-        for (const auto& [kind, choices] : order->kindChoices) {
-            const auto printed = order->validSelectedStyleIdentifier(kind);
-            if (printed && (isSectionStyleDigital || kind != menuKind()))
-                otherSections.insert(*printed);
-        }
+        const auto order = draft();
+        const BrochureType kind = *menuKind();
+        const auto otherSection = isSectionStyleDigital ? order->validSelectedStyleIdentifier(kind)
+                                                        : order->validSelectedStyleDigitalIdentifier(kind);
         std::vector<StyleAttributeValue> values;
-        for (const auto& value : order->valuesMenuStyleAttributes.value_or(std::vector<StyleAttributeValue>{})) {
-            if (otherSections.contains(value.menuStyleId) && value.menuStyleId != style->id)
+        for (const auto& value : kindValues->value_or(std::vector<StyleAttributeValue>{})) {
+            if (value.menuStyleId == otherSection && value.menuStyleId != style->id)
                 values.push_back(value);
         }
         for (const auto& attribute : attributes)
             values.push_back(StyleAttributeValue{attribute.id, style->id, std::string(), std::nullopt});
-        order->valuesMenuStyleAttributes = std::move(values);
+        *kindValues = std::move(values);
     }
     showAttributeTable(attributes);
 }
@@ -107,8 +109,8 @@ void BrochureStyleSelectorViewController::showAttributeTable(const std::vector<A
 void BrochureStyleSelectorViewController::fillAttributesFromDraft()
 {
     const auto attributes = attributesOfCurrentStyle();
-    const auto& values = draft()->valuesMenuStyleAttributes;
-    if (attributes.empty() || !values || values->empty())
+    const auto* values = kindAttributeValues();
+    if (attributes.empty() || !values || !*values || (*values)->empty())
         return;
     // Back on the style whose values the draft keeps, the user sees them at once: otherwise the
     // only way to find them would be a swipe to another style, which starts them anew. A style
@@ -128,7 +130,8 @@ std::shared_ptr<ui::TableViewCell> BrochureStyleSelectorViewController::attribut
     if (!attribute || !style)
         return tableView.dequeueReusableCell(std::string(AttributesTableViewCell::cellReuseIdentifier), indexPath);
     const int tag = indexPath.row;
-    const StyleAttributeValue* stored = storedValue(*draft(), attribute->id, style->id);
+    const auto* values = kindAttributeValues();
+    const std::optional<StyleAttributeValue> stored = values ? storedValue(*values, attribute->id, style->id) : std::nullopt;
 
     if (attribute->typeId == imageAttributeType) {
         auto cell = tableView.dequeue<ImageAttributeTableViewCell>(std::string(ImageAttributeTableViewCell::cellReuseIdentifier), indexPath);
@@ -170,9 +173,10 @@ void BrochureStyleSelectorViewController::attributeValueChosen(int attributeRow,
     const auto attributes = attributesOfCurrentStyle();
     const Attribute* attribute = attributeAt(attributes, attributeRow);
     const Brochures::Style* style = currentStyle();
-    auto& values = draft()->valuesMenuStyleAttributes;
-    if (!attribute || !style || !values || values->empty())
+    auto* kindValues = kindAttributeValues();
+    if (!attribute || !style || !kindValues || !*kindValues || (*kindValues)->empty() || isVeiled())
         return;
+    auto& values = *kindValues;
     const auto ordered = attribute->sortedValues();
     if (valueRow < 0 || valueRow >= static_cast<int>(ordered.size()))
         return;
@@ -202,10 +206,10 @@ void BrochureStyleSelectorViewController::attributeTextEdited(ui::TextField& tex
     const auto attributes = attributesOfCurrentStyle();
     const Attribute* attribute = attributeAt(attributes, textField.tag());
     const Brochures::Style* style = currentStyle();
-    auto& values = draft()->valuesMenuStyleAttributes;
-    if (!attribute || !style || !values || values->empty())
+    auto* kindValues = kindAttributeValues();
+    if (!attribute || !style || !kindValues || !*kindValues || (*kindValues)->empty() || isVeiled())
         return;
-    for (auto& value : *values) {
+    for (auto& value : **kindValues) {
         if (value.attributeId == attribute->id && value.menuStyleId == style->id)
             value.value = textField.text().empty() ? std::nullopt : std::optional(textField.text());
     }

@@ -262,11 +262,12 @@ void BrochureStyleSelectorViewController::updateBrochureCountLabels(BrochureType
                 shown->setText("min: " + std::to_string(parameters.minimumOrderQuantity) + ", max: "
                     + std::to_string(parameters.maximumOrderQuantity));
         }
-    } else {
-        numberOfBrochuresStackView->setHidden(true);
     }
-    const bool hasSecond = draft()->secondPriceTypeAs(kind).has_value();
-    showSecondPriceViews(hasSecond, parameters.printSecondPrice);
+    // The numbers of printed menus, of a printed menu only.
+    const BrochureIntermediateData::KindShown shown = draft()->shownAs(kind);
+    if (!shown.shows.counts)
+        numberOfBrochuresStackView->setHidden(true);
+    showSecondPriceViews(shown.secondPriceType.has_value(), shown.shows.secondCount);
 
     std::string noun = "cartas";
     if (kind == BrochureType::mantel)
@@ -316,9 +317,11 @@ void BrochureStyleSelectorViewController::fillBrandsCountsAndQrFromDraft()
         }
     }
 
-    const auto storedQr = order->validSelectedBrandQrIdentifier();
+    const std::optional<BrochureType> kind = menuKind();
+    const BrochureIntermediateData::QrMaterial storedQr = kind ? order->choicesOf(*kind).qr : BrochureIntermediateData::QrMaterial{};
+    const auto storedBrand = kind ? order->validSelectedBrandQrIdentifier(*kind) : std::nullopt;
     const auto qr = std::find_if(filteredBrandQrs.begin(), filteredBrandQrs.end(),
-        [&](const auto& entry) { return storedQr && entry.id == *storedQr; });
+        [&](const auto& entry) { return storedBrand && entry.id == *storedBrand; });
     if (qr != filteredBrandQrs.end()) {
         const int place = static_cast<int>(qr - filteredBrandQrs.begin());
         brandQrCarousel->scrollToItem(place, false);
@@ -328,16 +331,18 @@ void BrochureStyleSelectorViewController::fillBrandsCountsAndQrFromDraft()
         brandQrCarouselLabel->setText(filteredBrandQrs.empty() ? std::string() : filteredBrandQrs.front().name);
     }
 
-    brandQrTypePicker->selectRow(order->brandQrTypeSelected, 0, false);
-    layoutForQrType(order->brandQrTypeSelected);
-    const Validations limits = validations.value_or(Validations{});
-    if (order->selectedQuantityQr)
-        if (const auto row = placeOf(limits.lstMenuQrTableQuantity, *order->selectedQuantityQr))
-            brandQrQuantityTablePicker->selectRow(*row, 0, false);
-    if (order->selectedQuantityQrCircular)
-        if (const auto row = placeOf(limits.lstMenuQrDoorQuantity, *order->selectedQuantityQrCircular))
-            brandQrQuantityDoorPicker->selectRow(*row, 0, false);
     const Brochures::Type::Parameters parameters = brochureTypeParameters.value_or(Brochures::Type::Parameters{});
+    // A kind without wooden stands offers the vinyls only.
+    const int qrType = parameters.withTaco ? storedQr.type : vinyls;
+    brandQrTypePicker->selectRow(qrType, 0, false);
+    layoutForQrType(qrType);
+    const Validations limits = validations.value_or(Validations{});
+    if (storedQr.table)
+        if (const auto row = placeOf(limits.lstMenuQrTableQuantity, *storedQr.table))
+            brandQrQuantityTablePicker->selectRow(*row, 0, false);
+    if (storedQr.door)
+        if (const auto row = placeOf(limits.lstMenuQrDoorQuantity, *storedQr.door))
+            brandQrQuantityDoorPicker->selectRow(*row, 0, false);
     if (!parameters.withTaco) {
         for (ui::View* view : {static_cast<ui::View*>(brandQrTypePicker.get()), static_cast<ui::View*>(brandQrTypeLabel.get()),
                  static_cast<ui::View*>(brandQrQuantityTacoPicker.get()), static_cast<ui::View*>(brandQrQuantityTacoLabel.get())})
@@ -345,13 +350,14 @@ void BrochureStyleSelectorViewController::fillBrandsCountsAndQrFromDraft()
     } else {
         setShown(brandQrTypePicker.get(), true);
         setShown(brandQrTypeLabel.get(), true);
-        if (order->selectedQuantityQrTaco)
-            if (const auto row = placeOf(limits.lstMenuQrTacoQuantity, *order->selectedQuantityQrTaco))
+        if (storedQr.stand)
+            if (const auto row = placeOf(limits.lstMenuQrTacoQuantity, *storedQr.stand))
                 brandQrQuantityTacoPicker->selectRow(*row, 0, false);
     }
 
-    const auto counts = menuKind() ? order->choicesOf(*menuKind()).numberOfBrochures : std::nullopt;
-    const bool hasCounts = order->selectedLanguageIdentifiers && counts;
+    // The kind's numbers of menus, as it counts them.
+    const auto counts = kind ? order->shownAs(*kind).numberOfBrochures : std::nullopt;
+    const bool hasCounts = counts.has_value();
     const std::int64_t main = hasCounts ? counts->main : 0;
     const std::int64_t second = hasCounts ? counts->secondary.value_or(0) : 0;
     const auto& range = parameters.rangeOrderQuantity;
@@ -374,55 +380,56 @@ void BrochureStyleSelectorViewController::fillBrandsCountsAndQrFromDraft()
     filledQrMaterial_ = shownQrMaterial();
 }
 
-BrochureStyleSelectorViewController::QrMaterial BrochureStyleSelectorViewController::shownQrMaterial() const
+BrochureIntermediateData::QrMaterial BrochureStyleSelectorViewController::shownQrMaterial() const
 {
     const Validations limits = validations.value_or(Validations{});
     const bool withTaco = brochureTypeParameters && brochureTypeParameters->withTaco;
-    QrMaterial shown;
-    shown.type = std::max(0, brandQrTypePicker->selectedRow(0));
+    BrochureIntermediateData::QrMaterial shown;
+    shown.type = withTaco ? std::max(0, brandQrTypePicker->selectedRow(0)) : vinyls;
     // A list without the chosen row gives no value; 0 stands for none of that material.
     shown.table = shown.type == vinyls ? at(limits.lstMenuQrTableQuantity, brandQrQuantityTablePicker->selectedRow(0))
                                        : std::optional<std::int64_t>(0);
     shown.door = shown.type == vinyls ? at(limits.lstMenuQrDoorQuantity, brandQrQuantityDoorPicker->selectedRow(0))
                                       : std::optional<std::int64_t>(0);
-    shown.stand = shown.type == woodenStands && withTaco
-        ? at(limits.lstMenuQrTacoQuantity, brandQrQuantityTacoPicker->selectedRow(0))
-        : std::optional<std::int64_t>(0);
+    shown.stand = shown.type == woodenStands ? at(limits.lstMenuQrTacoQuantity, brandQrQuantityTacoPicker->selectedRow(0))
+                                             : std::optional<std::int64_t>(0);
     const ui::Carousel& carousel = shown.type != vinyls ? *brandQrTacoCarousel : *brandQrCarousel;
-    shown.brand = at(filteredBrandQrs, carousel.currentItemIndex());
+    if (const auto brand = at(filteredBrandQrs, carousel.currentItemIndex()))
+        shown.brand = brand->id;
     return shown;
 }
 
 void BrochureStyleSelectorViewController::saveDigitalExtrasToDraft()
 {
-    const QrMaterial shown = shownQrMaterial();
-    const auto order = draft();
-    // A draft without material takes what the controls show.
-    const bool none = !order->selectedQuantityQr && !order->selectedQuantityQrCircular && !order->selectedQuantityQrTaco
-        && !order->validSelectedBrandQrIdentifier();
-    if (filledQrMaterial_ == shown && !none)
+    // The QR material is asked for only of an online menu that prints it.
+    const std::optional<BrochureType> kind = menuKind();
+    if (!kind || qrsFormStackView->isHidden())
         return;
-    order->brandQrTypeSelected = shown.type;
-    order->selectedQuantityQr = shown.table;
-    order->selectedQuantityQrCircular = shown.door;
-    order->selectedQuantityQrTaco = shown.stand;
-    order->setSelectedBrandQr(shown.brand);
+    const BrochureIntermediateData::QrMaterial shown = shownQrMaterial();
+    auto& stored = draft()->choicesOf(*kind).qr;
+    // A kind without material takes what the controls show.
+    if (filledQrMaterial_ == shown && stored != BrochureIntermediateData::QrMaterial{})
+        return;
+    stored = shown;
     filledQrMaterial_ = shown;
 }
 
 void BrochureStyleSelectorViewController::savePrintedExtrasToDraft()
 {
     const auto order = draft();
+    const std::optional<BrochureType> kind = menuKind();
+    if (!kind)
+        return;
     const auto logos = logosOfCurrentStyle();
     const auto first = at(logos, firstBrandPicker->selectedRow(0));
     const auto second = at(logos, secondBrandPicker->selectedRow(0));
     const auto third = at(logos, thirdBrandPicker->selectedRow(0));
-    const std::optional<BrochureType> kind = menuKind();
-    if (!kind)
-        return;
     if (first && second && third)
         order->setSelectedLogos(*kind, first->id, second->id, third->id, 1, 2, 3);
 
+    // The numbers of menus only where they show: a menu left unprinted has none to give.
+    if (numberOfBrochuresStackView->isHidden())
+        return;
     const auto& range = brochureTypeParameters ? brochureTypeParameters->rangeOrderQuantity : std::vector<std::int64_t>{};
     const std::int64_t main = range.empty() ? wholeNumber(numberBrochuresTextField->text()).value_or(0)
                                             : at(range, selectorQuantity1Picker->selectedRow(0)).value_or(0);
@@ -437,6 +444,6 @@ void BrochureStyleSelectorViewController::savePrintedExtrasToDraft()
     } else {
         showSecondPriceViews(false, false);
     }
-    if (order->selectedLanguageIdentifiers)
+    if (order->languagesAs(*kind))
         order->choicesOf(*kind).numberOfBrochures = BrochureIntermediateData::NumberOfBrochures{main, secondCount};
 }

@@ -272,9 +272,9 @@ void BrochureStyleSelectorViewController::viewDidLoad()
     const auto order = draft();
     numberOfBrochuresStackView->setHidden(isSectionStyleDigital);
     selectorBrandQrStackView->setHidden(!isSectionStyleDigital);
-    const std::optional<BrochureIntermediateData::KindShown> shown
-        = menuKind() ? std::optional(order->shownAs(*menuKind())) : std::nullopt;
-    qrsFormStackView->setHidden(!(shown ? shown->printDigital : order->printDigitalBrochure));
+    // Which parts apply to the menu, as its kind shows it under its switches.
+    const std::optional<KindShows> shows = menuKind() ? std::optional(order->shownAs(*menuKind()).shows) : std::nullopt;
+    qrsFormStackView->setHidden(!(shows && shows->qrMaterial));
 
     const std::optional<ApplicationFather> father
         = infoBrochureType ? std::optional(infoBrochureType->applicationFather) : std::nullopt;
@@ -296,9 +296,7 @@ void BrochureStyleSelectorViewController::viewDidLoad()
     }
     unorderedStyles = std::move(offered);
 
-    const bool allowsDigitalPdf = brochureTypeParameters && brochureTypeParameters->allowDigitalPdf;
-    veilView->setHidden(isSectionStyleDigital ? (shown ? shown->digital : order->includeDigitalBrochure)
-                                              : ((shown ? shown->paper : order->includePaperBrochure) || allowsDigitalPdf));
+    veilView->setHidden(shows && (isSectionStyleDigital ? shows->online : shows->printedStyle));
     veilMessageLabel->setText("Para elegir " + std::string(isSectionStyleDigital ? "el estilo online" : "el estilo")
         + ", active “" + styleOptionCaption(section->type, isSectionStyleDigital) + "” en “Datos del local”.");
 
@@ -438,11 +436,23 @@ void BrochureStyleSelectorViewController::toggleCoverFlip()
     detailedCarousel->reloadItem(index, false);
 }
 
+std::optional<std::int64_t> BrochureStyleSelectorViewController::storedStyle() const
+{
+    const std::optional<BrochureType> kind = menuKind();
+    if (!kind)
+        return std::nullopt;
+    const auto order = draft();
+    return isSectionStyleDigital ? order->validSelectedStyleDigitalIdentifier(*kind) : order->validSelectedStyleIdentifier(*kind);
+}
+
+bool BrochureStyleSelectorViewController::isVeiled() const
+{
+    return !veilView || !veilView->isHidden();
+}
+
 void BrochureStyleSelectorViewController::fillFromDraft()
 {
-    const auto order = draft();
-    const auto stored = isSectionStyleDigital || !menuKind() ? order->validSelectedStyleDigitalIdentifier()
-                                                             : order->validSelectedStyleIdentifier(*menuKind());
+    const auto stored = storedStyle();
     int target = 0;
     if (stored && brochureStyles) {
         const auto found = std::find_if(brochureStyles->begin(), brochureStyles->end(),
@@ -467,10 +477,7 @@ void BrochureStyleSelectorViewController::settleOnlyStyle()
     const Brochures::Style* style = currentStyle();
     if (!style || brochureStyles->size() != 1)
         return;
-    const auto order = draft();
-    const auto stored = isSectionStyleDigital || !menuKind() ? order->validSelectedStyleDigitalIdentifier()
-                                                             : order->validSelectedStyleIdentifier(*menuKind());
-    if (stored == style->id)
+    if (storedStyle() == style->id)
         applyAttributesOfSettledStyle();
     else
         carouselSettled(*detailedCarousel);
@@ -481,18 +488,22 @@ void BrochureStyleSelectorViewController::saveStyleToDraft()
     // An attribute still being typed is pending input too: its end of editing stores it.
     if (isViewLoaded())
         view().endEditing(true);
+    // A veiled section is none of the menu's: left, it writes nothing.
+    const std::optional<BrochureType> kind = menuKind();
+    if (!kind || isVeiled())
+        return;
     const auto order = draft();
     const Brochures::Style* style = currentStyle();
     const bool catalogued = style && brochure
         && std::any_of(brochure->styles.begin(), brochure->styles.end(), [&](const auto& entry) { return entry.id == style->id; });
     if (isSectionStyleDigital) {
         if (catalogued)
-            order->selectedStyleDigitalIdentifier = style->id;
+            order->choicesOf(*kind).styleDigital = style->id;
         saveDigitalExtrasToDraft();
         return;
     }
-    if (catalogued && menuKind())
-        order->setSelectedStyle(*menuKind(), style->id);
+    if (catalogued && order->choicesOf(*kind).style != style->id)
+        order->setSelectedStyle(*kind, style->id);
     savePrintedExtrasToDraft();
 }
 
@@ -520,14 +531,17 @@ void BrochureStyleSelectorViewController::layoutForStyle()
     const auto& styles = catalogue->brochures->styles;
     if (std::none_of(styles.begin(), styles.end(), [&](const auto& entry) { return entry.id == style->id; }))
         return;
+    const std::optional<BrochureType> kind = menuKind();
+    if (!kind || isVeiled())
+        return;
     const auto order = draft();
     if (isSectionStyleDigital) {
-        order->selectedStyleDigitalIdentifier = style->id;
+        order->choicesOf(*kind).styleDigital = style->id;
         return;
     }
     // The cover brands belong to the style: another style never keeps them.
-    if (menuKind())
-        order->setSelectedStyle(*menuKind(), style->id);
+    if (order->choicesOf(*kind).style != style->id)
+        order->setSelectedStyle(*kind, style->id);
 }
 
 ui::Size BrochureStyleSelectorViewController::initialStyleSize()

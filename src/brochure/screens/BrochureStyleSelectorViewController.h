@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "brochure/BrochureIntermediateData.h"
 #include "brochure/SerializeAutoSave.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "common/Enumerations.h"
 #include "models/Brochures.h"
 #include "models/Validations.h"
@@ -26,7 +28,6 @@
 #include "platform/ui/TableView.h"
 #include "ui/FormKeyboardViewController.h"
 
-class BrochureIntermediateData;
 
 namespace foundation {
 struct Notification;
@@ -199,25 +200,17 @@ private:
     const Brochures::Style* currentStyle() const;
     bool isDrinkMenuSection() const;
     std::shared_ptr<BrochureIntermediateData> draft() const;
-    // The kind of menu the screen shows: its printed style, cover brands and counts are that kind's.
+    // The kind of menu the screen shows: every choice it shows is that kind's own.
     std::optional<BrochureType> menuKind() const;
+    // The style the section holds for the kind, printed or online.
+    std::optional<std::int64_t> storedStyle() const;
+    // Whether the section is veiled: none of it applies to the menu, and it writes nothing.
+    bool isVeiled() const;
 
-    // The printed QR material as the controls show it: written only when the user changed it, so
-    // that a kind that offers other material changes nothing of another's.
-    struct QrMaterial {
-        int type = 0;
-        std::optional<std::int64_t> table;
-        std::optional<std::int64_t> door;
-        std::optional<std::int64_t> stand;
-        std::optional<Brochures::BrandQr> brand;
-        friend bool operator==(const QrMaterial& a, const QrMaterial& b)
-        {
-            return a.type == b.type && a.table == b.table && a.door == b.door && a.stand == b.stand
-                && (a.brand ? std::optional(a.brand->id) : std::nullopt) == (b.brand ? std::optional(b.brand->id) : std::nullopt);
-        }
-    };
-    QrMaterial shownQrMaterial() const;
-    std::optional<QrMaterial> filledQrMaterial_;
+    // The printed QR material as the controls show it: written only when the user changed it, or
+    // where the kind has none yet.
+    BrochureIntermediateData::QrMaterial shownQrMaterial() const;
+    std::optional<BrochureIntermediateData::QrMaterial> filledQrMaterial_;
 
     // Brands, counts and QR (BrochureStyleSelectorBrands.cpp).
     void fillBrandsCountsAndQrFromDraft();
@@ -232,6 +225,7 @@ private:
     std::shared_ptr<ui::View> brandQrItemView(ui::Carousel& carousel, int index, std::shared_ptr<ui::View> reusingView);
 
     // Attributes (BrochureStyleSelectorAttributes.cpp).
+    std::optional<std::vector<SaveBrochuresOrder::Menu::MenuStyleAttribute>>* kindAttributeValues() const;
     bool keepsValuesOfCurrentStyle() const;
     void applyAttributesOfSettledStyle();
     void fillAttributesFromDraft();

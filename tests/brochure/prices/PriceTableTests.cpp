@@ -64,7 +64,7 @@ TEST_F(PriceTableTest, PriceFieldsCarryTagsByRowAndColumn)
     for (const Case& each : cases) {
         BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
         AppSingleton::shared().applicationInformation->brochures->types[0].isSecondBrochuresPriceAllowed = each.kindAllows;
-        draft()->setSelectedSecondPriceType(each.secondType);
+        draft()->setSelectedSecondPriceType(BrochureType::beer, each.secondType);
         select({{1001, 101}, {1002, 101}});
         auto& table = openAndAccept();
         auto* cell = dynamic_cast<PriceSetterTableViewCell*>(table.priceTable->cellForRow({0, 1}));
@@ -79,7 +79,7 @@ TEST_F(PriceTableTest, PriceFieldsCarryTagsByRowAndColumn)
 
 TEST_F(PriceTableTest, TypedPricesGoToTheDraftAndReturnMovesToTheNextField)
 {
-    draft()->setSelectedSecondPriceType(PriceType::terrace);
+    draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::terrace);
     select({{1001, 101}, {1002, 101}});
     openAndAccept();
     run("clear retailSecondaryPriceTextField@0.0");
@@ -150,7 +150,7 @@ TEST_F(PriceTableTest, BadAmountsAreRefusedClearlyAndTheDraftKeepsItsPrice)
 
 TEST_F(PriceTableTest, WithoutPriceSwitchHidesThePriceFieldsAndTheLeavingSectionStoresIt)
 {
-    draft()->setSelectedSecondPriceType(PriceType::terrace);
+    draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::terrace);
     select({{1001, 101}});
     auto& table = openAndAccept();
     EXPECT_TRUE(shows("Label withoutPriceLabel «Carta de Cervezas sin precios»"));
@@ -183,7 +183,7 @@ TEST_F(PriceTableTest, AKindThatRequiresPricesHidesTheOption)
     EXPECT_TRUE(table.withoutPriceStackView->isHidden());
     EXPECT_FALSE(table.withoutPriceSwitch->isOn());
     // The kind shows and sends prices; the user's choice stays, and the hidden switch stores nothing.
-    EXPECT_FALSE(draft()->shownAs(BrochureType::chalkboard).withoutPrices);
+    EXPECT_FALSE(draft()->shownAs(BrochureType::chalkboard).shows.withoutPrices);
     table.saveToDraft();
     EXPECT_TRUE(draft()->choicesOf(BrochureType::chalkboard).withoutPrices);
     EXPECT_EQ(table.tablePriceTopConstraint->constant(), 60.0);

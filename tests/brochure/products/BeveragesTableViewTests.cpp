@@ -9,7 +9,7 @@ using Screen = DrinkListScreen;
 
 TEST_F(DrinkListTest, PricesAndDescriptionsGoToTheDraftsRecords)
 {
-    draft()->setSelectedSecondPriceType(PriceType::terrace);
+    draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::terrace);
     Screen& list = openList();
     EXPECT_EQ(list.firstPriceLabel->text(), "PVP Recomendado Estándar");
     EXPECT_FALSE(list.secondPriceLabel->isHidden());
@@ -57,7 +57,7 @@ TEST_F(DrinkListTest, PricesAndDescriptionsGoToTheDraftsRecords)
     openMenu(BrochureType::chalkboard);
     Screen& withoutSecondPrice = openList();
     EXPECT_TRUE(withoutSecondPrice.secondPriceLabel->isHidden());
-    EXPECT_EQ(draft()->selectedSecondPriceType(), PriceType::terrace);
+    EXPECT_EQ(draft()->selectedSecondPriceType(BrochureType::beer), PriceType::terrace);
 }
 
 // Drinks read typed money as the price table does: a point before one or two digits is a decimal

@@ -206,9 +206,9 @@ TEST_F(ConfigurationTest, TheFormGoesToTheDraftAsTypedAndComesBack)
     EXPECT_EQ(saved.instagram, "");
     EXPECT_EQ(saved.commentImageLogo, "Logo a dos colores");
     EXPECT_FALSE(saved.id || saved.placeProvinceId || saved.placeLocalityId || saved.imageLogo);
-    EXPECT_EQ(draft()->validSelectedLanguages(), (BrochureIntermediateData::LanguageIdentifiers{81, 82}));
-    EXPECT_EQ(draft()->selectedSecondPriceType(), PriceType::night);
-    EXPECT_EQ(draft()->selectedFormatVisualizeId, 2);
+    EXPECT_EQ(draft()->validSelectedLanguages(BrochureType::beer), (BrochureIntermediateData::LanguageIdentifiers{81, 82}));
+    EXPECT_EQ(draft()->selectedSecondPriceType(BrochureType::beer), PriceType::night);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).formatVisualize, 2);
     EXPECT_FALSE(draft()->showQrOtherMenu);
 
     run("tap configurationButton");
@@ -221,30 +221,32 @@ TEST_F(ConfigurationTest, TheFormGoesToTheDraftAsTypedAndComesBack)
     EXPECT_EQ(selectedTitle(*form().menuFormatVisualizePicker), "Lista");
 }
 
-// What a kind does not offer is shown as the kind narrows it and kept as the user chose it; a pick
-// of something else is the user's.
-TEST_F(ConfigurationTest, WhatAKindNarrowsStaysTheUsersChoice)
+// Each kind's form shows the kind's own choices as the kind offers them and writes only those: another
+// kind's stay as the user made them there.
+TEST_F(ConfigurationTest, EachKindsFormShowsAndKeepsItsOwnChoices)
 {
-    ASSERT_TRUE(draft()->setSelectedLanguages(83, 81));
-    ASSERT_TRUE(draft()->setSelectedSecondPriceType(PriceType::terrace));
-    draft()->selectedFormatVisualizeId = 2;
+    ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 83, 81));
+    ASSERT_TRUE(draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::terrace));
+    draft()->choicesOf(BrochureType::beer).formatVisualize = 2;
     draft()->showQrOtherMenu = true;
+    ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::chalkboard, 83, 81));
+    const BrochureIntermediateData::KindChoices beer = draft()->choicesOf(BrochureType::beer);
     openForm(BrochureType::video);
     EXPECT_EQ(selectedTitle(*form().firstLanguagePicker), "Italiano");
     leaveAndReturn();
-    EXPECT_EQ(draft()->selectedLanguageIdentifiers, (BrochureIntermediateData::LanguageIdentifiers{83, 81}));
-    EXPECT_EQ(draft()->selectedSecondPriceType(), PriceType::terrace);
-    EXPECT_EQ(draft()->selectedFormatVisualizeId, 2);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer), beer);
     EXPECT_TRUE(draft()->showQrOtherMenu);
 
-    // A chalkboard with two languages offers Español and Inglés: it shows Español with Inglés second.
+    // A chalkboard with two languages offers Español and Inglés: its own pair shows as Español with
+    // Inglés second.
     parametersOf(BrochureType::chalkboard).multiLanguage = true;
     openForm(BrochureType::chalkboard);
     EXPECT_EQ(selectedTitle(*form().firstLanguagePicker), "Español");
     EXPECT_EQ(selectedTitle(*form().secondLanguagePicker), "Inglés");
     run("pick secondLanguagePicker 0");
     leaveAndReturn();
-    EXPECT_EQ(draft()->selectedLanguageIdentifiers, (BrochureIntermediateData::LanguageIdentifiers{82, std::nullopt}));
+    EXPECT_EQ(draft()->choicesOf(BrochureType::chalkboard).languages, (BrochureIntermediateData::LanguageIdentifiers{82, std::nullopt}));
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer), beer);
 }
 
 TEST_F(ConfigurationTest, MenuMediaDeriveFromTheLastChoiceAndTheKind)
@@ -269,9 +271,9 @@ TEST_F(ConfigurationTest, MenuMediaDeriveFromTheLastChoiceAndTheKind)
         BrochureConfigurationViewController& screen = openForm(each.kind);
         const auto kind = rawValue(each.kind);
         const auto shown = draft()->shownAs(each.kind);
-        EXPECT_EQ(shown.paper, each.paper) << kind;
-        EXPECT_EQ(shown.digital, each.digital) << kind;
-        EXPECT_EQ(shown.printDigital, each.demand) << kind;
+        EXPECT_EQ(shown.shows.paper, each.paper) << kind;
+        EXPECT_EQ(shown.shows.online, each.digital) << kind;
+        EXPECT_EQ(shown.sent.printDigitalBrochure, each.demand) << kind;
         EXPECT_EQ(screen.paperBrochureSwitch->isOn(), each.paper) << kind;
         EXPECT_EQ(screen.digitalBrochureSwitch->isOn(), each.digital) << kind;
         EXPECT_EQ(screen.digitalBrouchureDemandStackView->isShown(), each.demandRow) << kind;
@@ -515,8 +517,8 @@ TEST_F(ConfigurationTest, PreviewOpensTheOnlineMenuOfTheTypedCode)
 TEST_F(ConfigurationTest, EmptyCatalogueListsNeverBreakTheForm)
 {
     auto& brochures = *AppSingleton::shared().applicationInformation->brochures;
-    ASSERT_TRUE(draft()->setSelectedLanguages(82, std::nullopt));
-    draft()->selectedFormatVisualizeId = 1;
+    ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 82, std::nullopt));
+    draft()->choicesOf(BrochureType::beer).formatVisualize = 1;
     openForm();
     brochures.languages.clear();
     brochures.prices.clear();
@@ -525,9 +527,9 @@ TEST_F(ConfigurationTest, EmptyCatalogueListsNeverBreakTheForm)
     form().languagesBrochuresList = std::vector<Brochures::Language>{};
     run("toggle secondPriceTextIsSelectedSwitch");
     run("tap sendButton");
-    EXPECT_EQ(draft()->selectedLanguageIdentifiers, (BrochureIntermediateData::LanguageIdentifiers{82, std::nullopt}));
-    EXPECT_FALSE(draft()->selectedSecondPriceType().has_value());
-    EXPECT_EQ(draft()->selectedFormatVisualizeId, 1);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).languages, (BrochureIntermediateData::LanguageIdentifiers{82, std::nullopt}));
+    EXPECT_FALSE(draft()->selectedSecondPriceType(BrochureType::beer).has_value());
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).formatVisualize, 1);
 }
 
 }

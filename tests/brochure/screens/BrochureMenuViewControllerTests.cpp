@@ -486,7 +486,7 @@ TEST_F(BrochureMenuTest, OpensAStoredOrderThroughTheEditSegue)
     auto stored = std::make_shared<BrochureIntermediateData>();
     BrochureIntermediateData::setShared(stored);
     stored->customerInformation = completeCustomer();
-    ASSERT_TRUE(stored->setSelectedLanguages(82, 81));
+    ASSERT_TRUE(stored->setSelectedLanguages(BrochureType::beer, 82, 81));
     auto order = stored->makeOrder(NetworkManager::OrderRequestType::saveCloud, false, BrochureType::beer);
     ASSERT_TRUE(order.has_value());
     ASSERT_TRUE(OrderDiskManager::shared().saveNew("Pedido del puerto", *order, OrderDiskManager::DirectoryName::draft));

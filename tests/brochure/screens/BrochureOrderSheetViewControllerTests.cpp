@@ -41,7 +41,7 @@ TEST_F(OrderSheetTest, TheSheetTheCarouselSettlesOnGoesIntoTheDraftWithItsUnitsA
     EXPECT_TRUE(shows("Label mainLabel «SIN COMANDERO»"));
 
     run("carousel carousel 2");
-    EXPECT_EQ(draft()->selectedOrderSheetIdentifier, 41);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).orderSheet, 41);
     EXPECT_TRUE(shows("Carousel carousel «elemento 3 de 4»"));
     EXPECT_TRUE(shows("Label cardLabel «Comandero A5 (COM-A5)»"));
     EXPECT_TRUE(shows("ImageView cardImage «clave comandero-41 (sin descargar)»"));
@@ -58,21 +58,21 @@ TEST_F(OrderSheetTest, TheSheetTheCarouselSettlesOnGoesIntoTheDraftWithItsUnitsA
 
     // A brand without a logo gets no picture, even in a cell that showed one.
     run("carousel carousel 1");
-    EXPECT_EQ(draft()->selectedOrderSheetIdentifier, 42);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).orderSheet, 42);
     EXPECT_EQ(logos(screen), (std::vector<std::pair<std::int64_t, bool>>{{102, false}}));
     EXPECT_EQ(screen.brandLogosCollection->numberOfItems(0), 1);
     EXPECT_TRUE(shows("ImageView imageCell «sin imagen»"));
 
     // A sheet whose brands the catalogue does not know shows the empty-list label.
     run("carousel carousel 3");
-    EXPECT_EQ(draft()->selectedOrderSheetIdentifier, 43);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).orderSheet, 43);
     EXPECT_TRUE(logos(screen).empty());
     EXPECT_FALSE(screen.noBrandAvailableLabel->isHidden());
     EXPECT_FALSE(screen.numberOrderBrochuresToSend->isHidden());
 
     // Back to no sheet: the draft has none, the units are hidden and the logos gone.
     run("carousel carousel 0");
-    EXPECT_EQ(draft()->selectedOrderSheetIdentifier, std::nullopt);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).orderSheet, std::nullopt);
     EXPECT_TRUE(screen.numberOrderBrochuresToSend->isHidden());
     EXPECT_TRUE(logos(screen).empty());
     EXPECT_FALSE(screen.noBrandAvailableLabel->isHidden());
@@ -82,33 +82,33 @@ TEST_F(OrderSheetTest, TheSheetTheCarouselSettlesOnGoesIntoTheDraftWithItsUnitsA
 // says it carries no logos.
 TEST_F(OrderSheetTest, AppearingMovesToTheStoredSheetWithoutTouchingTheDraft)
 {
-    draft()->selectedOrderSheetIdentifier = 41;
+    draft()->choicesOf(BrochureType::beer).orderSheet = 41;
     auto& screen = open();
     EXPECT_EQ(screen.carousel->currentItemIndex(), 2);
-    EXPECT_EQ(draft()->selectedOrderSheetIdentifier, 41);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).orderSheet, 41);
     EXPECT_TRUE(shows("Label numberOrderBrochuresToSend «Se enviarán 2 unidades»"));
     EXPECT_EQ(logos(screen), (std::vector<std::pair<std::int64_t, bool>>{{103, false}, {101, true}}));
     EXPECT_TRUE(screen.noBrandAvailableLabel->isHidden());
 
     // A sheet the catalogue no longer lists opens on no sheet and stays until the user settles.
-    draft()->selectedOrderSheetIdentifier = 77;
+    draft()->choicesOf(BrochureType::beer).orderSheet = 77;
     auto& again = open();
     EXPECT_EQ(again.carousel->currentItemIndex(), 0);
-    EXPECT_EQ(draft()->selectedOrderSheetIdentifier, 77);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).orderSheet, 77);
     again.saveToDraft();
-    EXPECT_EQ(draft()->selectedOrderSheetIdentifier, 77);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).orderSheet, 77);
     run("carousel carousel 0");
-    EXPECT_EQ(draft()->selectedOrderSheetIdentifier, std::nullopt);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).orderSheet, std::nullopt);
 }
 
 TEST_F(OrderSheetTest, WithoutSheetsOnlyNoSheetIsOfferedAndZeroUnitsAreShownAsTheyAre)
 {
     brochures().orderSheets.clear();
-    draft()->selectedOrderSheetIdentifier = 41;
+    draft()->choicesOf(BrochureType::beer).orderSheet = 41;
     auto& screen = open();
     EXPECT_EQ(screen.carousel->numberOfItems(), 1);
     run("carousel carousel 0");
-    EXPECT_EQ(draft()->selectedOrderSheetIdentifier, std::nullopt);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).orderSheet, std::nullopt);
 
     brochures().orderSheets = {{44, 1, "Comandero", "C", picture("c"), {}}};
     parametersOf(BrochureType::beer).numberOfOrderSheetsToSend = 0;

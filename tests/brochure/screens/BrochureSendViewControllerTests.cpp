@@ -41,8 +41,8 @@ protected:
     static void makeSendable()
     {
         draft()->customerInformation = completeCustomer();
-        ASSERT_TRUE(draft()->setSelectedLanguages(82, std::nullopt));
-        draft()->selectedStyleDigitalIdentifier = 21;
+        ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 82, std::nullopt));
+        draft()->choicesOf(BrochureType::beer).styleDigital = 21;
     }
 
     static Customer fullCustomer()
@@ -81,11 +81,11 @@ TEST_F(SendTest, AnEmptyDraftShowsWhatIsMissing)
     EXPECT_EQ(screen.localNameLabel->textColor(), (ui::Color{1.0, 0x4A / 255.0, 0x4A / 255.0, 1.0}));
     EXPECT_EQ(screen.orderDataInfoLeft->text(), "Comandero: no seleccionado\n");
     EXPECT_EQ(screen.orderDataInfoLeftWarning->text(), "Nombre del local no especificado\n");
-    EXPECT_EQ(screen.orderDataInfoRight->text(), "");
-    EXPECT_TRUE(screen.orderDataInfoRight->isHidden());
+    // The kind's first language, as its form shows it before any is chosen.
+    EXPECT_EQ(screen.orderDataInfoRight->text(), "Español\n");
     EXPECT_EQ(screen.orderDataInfoRightWarning->text(),
         "Nombre del cliente sin especificar\nEmail del cliente sin especificar\nTeléfono de contacto del cliente sin especificar\n"
-        "Idioma principal sin especificar\nNº de unidades sin especificar\n");
+        "Nº de unidades sin especificar\n");
     EXPECT_EQ(screen.orderDataInfoRightPopupWarning->text(), screen.orderDataInfoRightWarning->text());
     EXPECT_EQ(screen.logoLabel->text(), "Sin logotipo");
     EXPECT_TRUE(screen.localLogoImage->isHidden());
@@ -102,16 +102,16 @@ TEST_F(SendTest, AnEmptyDraftShowsWhatIsMissing)
 TEST_F(SendTest, AFullDraftFillsBothPanels)
 {
     draft()->customerInformation = fullCustomer();
-    ASSERT_TRUE(draft()->setSelectedLanguages(82, 81));
+    ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 82, 81));
     draft()->includePaperBrochure = true;
     draft()->choicesOf(BrochureType::beer).numberOfBrochures = BrochureIntermediateData::NumberOfBrochures{25, 10};
-    ASSERT_TRUE(draft()->setSelectedSecondPriceType(PriceType::night));
-    draft()->selectedOrderSheetIdentifier = 41;
-    draft()->brandQrTypeSelected = 1;
-    draft()->selectedQuantityQrTaco = 8;
+    ASSERT_TRUE(draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::night));
+    draft()->choicesOf(BrochureType::beer).orderSheet = 41;
+    draft()->choicesOf(BrochureType::beer).qr.type = 1;
+    draft()->choicesOf(BrochureType::beer).qr.stand = 8;
     draft()->choicesOf(BrochureType::beer).style = 20;
     ASSERT_TRUE(draft()->setSelectedLogos(BrochureType::beer, 51, 52, 53, 1, 2, 3));
-    draft()->selectedStyleDigitalIdentifier = 21;
+    draft()->choicesOf(BrochureType::beer).styleDigital = 21;
     BrochureSendViewController& screen = openSummary();
 
     EXPECT_EQ(screen.localNameLabel->text(), "Taberna del Puerto");
@@ -156,20 +156,22 @@ TEST_F(SendTest, CountAndQrLinesFollowThePrintOptions)
         {false, true, true, true, 0, "Español\nNº vinilos mesa: 0\nNº vinilos puerta: 0\n", ""},
         // Both off: no QR line even when its printing is asked.
         {false, false, true, true, 0, "Español\n", "Nº de unidades sin especificar\n"},
-        // Counts without languages do not count.
+        {true, true, true, true, 1, "Español\nNº de cartas: 50\nNº tacos de madera: 0\n", ""},
+        // Counts without languages (the catalogue lists none) do not count.
         {true, false, true, false, 0, "Nº vinilos mesa: 0\nNº vinilos puerta: 0\n",
             "Idioma principal sin especificar\nNº de cartas sin especificar\n"},
-        {true, true, true, true, 1, "Español\nNº de cartas: 50\nNº tacos de madera: 0\n", ""},
     };
     for (const Case& each : cases) {
         BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
         draft()->customerInformation = completeCustomer();
         if (each.languages) {
-            ASSERT_TRUE(draft()->setSelectedLanguages(82, std::nullopt));
+            ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 82, std::nullopt));
+        } else {
+            AppSingleton::shared().applicationInformation->brochures->languages.clear();
         }
         draft()->includePaperBrochure = each.paper;
         draft()->includeDigitalBrochure = each.digital;
-        draft()->brandQrTypeSelected = each.qrType;
+        draft()->choicesOf(BrochureType::beer).qr.type = each.qrType;
         if (each.counts)
             draft()->choicesOf(BrochureType::beer).numberOfBrochures = BrochureIntermediateData::NumberOfBrochures{50, std::nullopt};
         BrochureSendViewController& screen = openSummary();
@@ -181,7 +183,7 @@ TEST_F(SendTest, CountAndQrLinesFollowThePrintOptions)
 TEST_F(SendTest, AKindWithoutOrderSheetOrPrinterShowsNeither)
 {
     openMenu(BrochureType::video);
-    draft()->selectedOrderSheetIdentifier = 41;
+    draft()->choicesOf(BrochureType::beer).orderSheet = 41;
     BrochureSendViewController& screen = openSummary();
     EXPECT_EQ(screen.orderDataInfoLeft->text().find("Comandero"), std::string::npos);
     EXPECT_TRUE(screen.buidOrderWithoutPrinted->isHidden());
@@ -198,7 +200,7 @@ TEST_F(SendTest, StylesWithoutAChoiceOrOfAnotherKindShowNoStyle)
     EXPECT_TRUE(none.firstBrandImage->isHidden());
 
     draft()->choicesOf(BrochureType::beer).style = 22;        // a chalkboard cover
-    draft()->selectedStyleDigitalIdentifier = 20; // a printed cover
+    draft()->choicesOf(BrochureType::beer).styleDigital = 20; // a printed cover
     BrochureSendViewController& other = openSummary();
     EXPECT_EQ(other.styleImage->image(), ui::Image::named("ImagenSinEstilo"));
     EXPECT_EQ(other.styleDigitalImage->image(), ui::Image::named("ImagenSinEstilo"));

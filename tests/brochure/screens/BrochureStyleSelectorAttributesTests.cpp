@@ -11,7 +11,7 @@ std::vector<std::tuple<std::int64_t, std::int64_t, std::optional<std::string>, s
     const BrochureIntermediateData& draft)
 {
     std::vector<std::tuple<std::int64_t, std::int64_t, std::optional<std::string>, std::optional<std::int64_t>>> shown;
-    for (const Value& value : draft.valuesMenuStyleAttributes.value_or(std::vector<Value>{}))
+    for (const Value& value : draft.choicesOf(BrochureType::beer).styleAttributes.value_or(std::vector<Value>{}))
         shown.emplace_back(value.attributeId, value.menuStyleId, value.value, value.valueListId);
     return shown;
 }
@@ -113,7 +113,7 @@ TEST_F(AttributeTest, AStyleWithoutAttributesLeavesTheValuesAndTheHiddenTable)
 {
     draft()->selectedBrands.clear();
     brochures().styles[2].attributesList.clear();   // "Moderno", first without chosen brands
-    draft()->valuesMenuStyleAttributes = std::vector<Value>{{61, 21, "Bar", std::nullopt}};
+    draft()->choicesOf(BrochureType::beer).styleAttributes = std::vector<Value>{{61, 21, "Bar", std::nullopt}};
     auto& screen = open();
     run("carousel detailedCarousel 0");
     EXPECT_TRUE(screen.attributeTableStackView->isHidden());
@@ -149,8 +149,8 @@ TEST_F(AttributeTest, PrintedAndDigitalStylesKeepTheirOwnValues)
 TEST_F(AttributeTest, AStoredStyleWithoutValuesGetsThemWhenItSettles)
 {
     beerChoices().style = 21;
-    draft()->valuesMenuStyleAttributes = std::vector<Value>{{65, 22, "Hola", std::nullopt}};
-    draft()->selectedStyleDigitalIdentifier = 22;
+    draft()->choicesOf(BrochureType::beer).styleAttributes = std::vector<Value>{{65, 22, "Hola", std::nullopt}};
+    draft()->choicesOf(BrochureType::beer).styleDigital = 22;
     auto& screen = open();
     EXPECT_TRUE(screen.attributeTableStackView->isHidden());
     run("carousel detailedCarousel 0");

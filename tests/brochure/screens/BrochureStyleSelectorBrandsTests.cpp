@@ -61,7 +61,7 @@ TEST_F(StyleTest, AStoredBrandTheStyleNoLongerOffersLeavesThePickersAlone)
 TEST_F(StyleTest, TypedCountsAcceptWholeNumbersOnlyAndNeedALanguageToBeStored)
 {
     setLanguage();
-    draft()->setSelectedSecondPriceType(PriceType::night);
+    draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::night);
     beerChoices().numberOfBrochures = Counts{40, 7};
     auto& screen = open();
     EXPECT_EQ(screen.numberBrochuresTextField->text(), "40");
@@ -86,7 +86,7 @@ TEST_F(StyleTest, TypedCountsAcceptWholeNumbersOnlyAndNeedALanguageToBeStored)
     EXPECT_EQ(beerChoices().numberOfBrochures, (Counts{0, 3}));
 
     // Without languages the fields show 0 and the copy leaves the counts alone.
-    draft()->selectedLanguageIdentifiers.reset();
+    draft()->choicesOf(BrochureType::beer).languages.reset();
     auto& withoutLanguage = open();
     EXPECT_EQ(withoutLanguage.numberBrochuresTextField->text(), "0");
     run("type numberBrochuresTextField 5");
@@ -105,7 +105,7 @@ TEST_F(StyleTest, WithoutASecondPriceTypeTheSecondCountIsGoneAndNeverStored)
     EXPECT_EQ(beerChoices().numberOfBrochures, (Counts{30, std::nullopt}));
 
     // A kind that does not print the second price hides its views but keeps them.
-    draft()->setSelectedSecondPriceType(PriceType::night);
+    draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::night);
     parametersOf(BrochureType::beer).printSecondPrice = false;
     auto& hidden = open();
     ASSERT_TRUE(hidden.secondPriceNumberBrochuresTextField);
@@ -126,7 +126,7 @@ TEST_F(StyleTest, WithoutASecondPriceTypeTheSecondCountIsGoneAndNeverStored)
 TEST_F(StyleTest, CountsPickedFromTheKindsRange)
 {
     setLanguage();
-    draft()->setSelectedSecondPriceType(PriceType::night);
+    draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::night);
     parametersOf(BrochureType::beer).rangeOrderQuantity = {50, 100, 150};
     beerChoices().numberOfBrochures = Counts{100, 150};
     auto& screen = open();
@@ -154,11 +154,11 @@ TEST_F(StyleTest, CaptionsAndLimitsFollowTheMenuKind)
         {BrochureType::mantel, true, "Nº de manteles", "Nº de manteles 2º PVP recomendado*"},
         {BrochureType::beer, false, "Nº de cartas", "Nº de cartas 2º PVP recomendado*"},
     };
-    draft()->setSelectedSecondPriceType(PriceType::night);
     for (auto& type : brochures().types)
         type.isSecondBrochuresPriceAllowed = true;
     for (const auto& c : cases) {
         AppSingleton::shared().actualSection = SectionIdentifier(SectionIdentifier::Brochure{c.kind});
+        draft()->setSelectedSecondPriceType(c.kind, PriceType::night);
         auto& parameters = parametersOf(c.kind);
         parameters.checkUnitsNumber = c.checkUnits;
         parameters.minimumOrderQuantity = 1;
@@ -177,9 +177,9 @@ TEST_F(StyleTest, CaptionsAndLimitsFollowTheMenuKind)
 
 TEST_F(StyleTest, DigitalSectionStoresTheVinylsAndTheirBrand)
 {
-    draft()->selectedBrandQrIdentifier = 55;
-    draft()->selectedQuantityQr = 25;
-    draft()->selectedQuantityQrCircular = 9;   // not offered: nothing is selected
+    draft()->choicesOf(BrochureType::beer).qr.brand = 55;
+    draft()->choicesOf(BrochureType::beer).qr.table = 25;
+    draft()->choicesOf(BrochureType::beer).qr.door = 9;   // not offered: nothing is selected
     auto& screen = open(true);
     EXPECT_TRUE(screen.numberOfBrochuresStackView->isHidden());
     // The family's QR brands by position; the stored one in front of both carousels.
@@ -197,11 +197,11 @@ TEST_F(StyleTest, DigitalSectionStoresTheVinylsAndTheirBrand)
     run("pick brandQrQuantityTablePicker 1");
     run("pick brandQrQuantityDoorPicker 1");
     screen.saveToDraft();
-    EXPECT_EQ(draft()->brandQrTypeSelected, 0);
-    EXPECT_EQ(draft()->selectedQuantityQr, 10);
-    EXPECT_EQ(draft()->selectedQuantityQrCircular, 2);
-    EXPECT_EQ(draft()->selectedQuantityQrTaco, 0);
-    EXPECT_EQ(draft()->selectedBrandQrIdentifier, 56);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr.type, 0);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr.table, 10);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr.door, 2);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr.stand, 0);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr.brand, 56);
 
     run("tap zoomStyleQrButton");
     auto* preview = dynamic_cast<BrochureImagePreviewViewController*>(host->presentedViewController());
@@ -222,11 +222,11 @@ TEST_F(StyleTest, WoodenStandsTakeTheirQuantityAndTheBrandFromTheirOwnCarousel)
     run("pick brandQrQuantityTacoPicker 1");
     run("carousel brandQrTacoCarousel 0");
     screen.saveToDraft();
-    EXPECT_EQ(draft()->brandQrTypeSelected, 1);
-    EXPECT_EQ(draft()->selectedQuantityQr, 0);
-    EXPECT_EQ(draft()->selectedQuantityQrCircular, 0);
-    EXPECT_EQ(draft()->selectedQuantityQrTaco, 8);
-    EXPECT_EQ(draft()->selectedBrandQrIdentifier, 56);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr.type, 1);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr.table, 0);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr.door, 0);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr.stand, 8);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr.brand, 56);
     run("tap zoomStyleQrButton");
     EXPECT_EQ(dynamic_cast<BrochureImagePreviewViewController*>(host->presentedViewController())->imageToShow->cacheKey, "qr-56-taco");
     run("tap imageButton");
@@ -237,22 +237,22 @@ TEST_F(StyleTest, WoodenStandsTakeTheirQuantityAndTheBrandFromTheirOwnCarousel)
     EXPECT_FALSE(shows("brandQrTypePicker"));
     EXPECT_FALSE(shows("brandQrQuantityTacoPicker"));
     vinylsOnly.saveToDraft();
-    EXPECT_EQ(draft()->selectedQuantityQrTaco, 8);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr.stand, 8);
 }
 
 TEST_F(StyleTest, EmptyQrListsGiveNoValueAndNoCrash)
 {
     brochures().brandQrs = {style_fixture::brandQr(57, "QR Vino", 0, ApplicationFather::orderWine)};
     AppSingleton::shared().applicationInformation->validations.lstMenuQrTableQuantity.clear();
-    draft()->selectedBrandQrIdentifier = 57;
+    draft()->choicesOf(BrochureType::beer).qr.brand = 57;
     auto& screen = open(true);
     EXPECT_EQ(screen.brandQrCarousel->numberOfItems(), 0);
     EXPECT_EQ(screen.brandQrCarouselLabel->text(), "");
     screen.saveToDraft();
     // Untouched, the screen writes none of the material it shows.
-    EXPECT_EQ(draft()->selectedQuantityQr, std::nullopt);
-    EXPECT_EQ(draft()->selectedQuantityQrCircular, std::nullopt);
-    EXPECT_EQ(draft()->selectedBrandQrIdentifier, 57);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr.table, std::nullopt);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr.door, std::nullopt);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr.brand, 57);
     run("tap zoomStyleQrButton");
     auto* preview = dynamic_cast<BrochureImagePreviewViewController*>(host->presentedViewController());
     ASSERT_TRUE(preview);

@@ -116,11 +116,11 @@ TEST_F(StyleTest, SettlingStoresTheStyleAndDropsTheCoverBrandsShowingTheStoredSt
     // The digital section stores the digital style and leaves the printed one alone.
     auto& digital = open(true);
     run("carousel detailedCarousel 1");
-    EXPECT_EQ(draft()->selectedStyleDigitalIdentifier, 26);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).styleDigital, 26);
     EXPECT_EQ(beerChoices().style, 23);
-    draft()->selectedStyleDigitalIdentifier = 22;
+    draft()->choicesOf(BrochureType::beer).styleDigital = 22;
     digital.saveToDraft();
-    EXPECT_EQ(draft()->selectedStyleDigitalIdentifier, 26);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).styleDigital, 26);
 }
 
 TEST_F(StyleTest, AStoredStyleTheCatalogueDropsOpensOnTheFirstAndStaysUntilACopy)

@@ -50,17 +50,17 @@ protected:
         const Brochures& part = *AppSingleton::shared().applicationInformation->brochures;
         BrochureIntermediateData& menu = *draft();
         menu.setCustomer(completeCustomer());
-        menu.setSelectedLanguages(81, 83);
-        menu.setSelectedSecondPriceType(PriceType::night);
-        menu.selectedFormatVisualizeId = 2;
-        menu.selectedWineFormatVisualizeId = 3;
-        menu.selectedOrderSheetIdentifier = 41;
+        menu.setSelectedLanguages(kind, 81, 83);
+        menu.setSelectedSecondPriceType(kind, PriceType::night);
+        menu.choicesOf(kind).formatVisualize = 2;
+        menu.choicesOf(kind).wineFormatVisualize = 3;
+        menu.choicesOf(kind).orderSheet = 41;
         menu.setSelectedBlackboardFormat(32);
         menu.showQrOtherMenu = true;
-        menu.selectedStyleDigitalIdentifier = 21;
-        menu.selectedQuantityQr = 5;
-        menu.selectedQuantityQrCircular = 1;
-        menu.selectedQuantityQrTaco = 0;
+        menu.choicesOf(kind).styleDigital = 21;
+        menu.choicesOf(kind).qr.table = 5;
+        menu.choicesOf(kind).qr.door = 1;
+        menu.choicesOf(kind).qr.stand = 0;
         menu.includePaperBrochure = menu.includePaperBrochureTmp = true;
         for (const auto& style : part.styles) {
             if (style.typeId == rawValue(kind))
@@ -130,6 +130,12 @@ TEST_F(KindsLookedAtTest, EachKindSendsItsOwnChoiceWhereTheOptionsDifferByKind)
     openMenu(BrochureType::beer);
     chooseEverything(BrochureType::beer);
     BrochureIntermediateData& menu = *draft();
+    // A chalkboard that counts its boards.
+    for (auto& type : AppSingleton::shared().applicationInformation->brochures->types) {
+        if (type.id == BrochureType::chalkboard)
+            type.parameters->checkUnitsNumber = true;
+    }
+    menu.setSelectedLanguages(BrochureType::chalkboard, 81, 83);
     auto& board = menu.choicesOf(BrochureType::chalkboard);
     board.numberOfBrochures = BrochureIntermediateData::NumberOfBrochures {2, 0};
     menu.setSelectedStyle(BrochureType::chalkboard, 22);

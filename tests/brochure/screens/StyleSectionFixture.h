@@ -125,7 +125,7 @@ protected:
     BrochureIntermediateData::KindChoices& beerChoices() { return draft()->choicesOf(BrochureType::beer); }
 
     void chooseBrand(std::int64_t productId) { draft()->selectedBrands[productId] = {}; }
-    void setLanguage() { draft()->selectedLanguageIdentifiers = BrochureIntermediateData::LanguageIdentifiers{81, std::nullopt}; }
+    void setLanguage() { draft()->choicesOf(BrochureType::beer).languages = BrochureIntermediateData::LanguageIdentifiers{81, std::nullopt}; }
 };
 
 }

@@ -38,14 +38,14 @@ void open(SectionIdentifier section, ApplicationType type)
 std::shared_ptr<BrochureIntermediateData> beerMenu()
 {
     auto draft = std::make_shared<BrochureIntermediateData>();
-    draft->setSelectedLanguages(1, std::nullopt);
+    draft->setSelectedLanguages(BrochureType::beer, 1, std::nullopt);
     Customer customer;
     customer.name = "Bar Sol";
     customer.email = "sol@bar.es";
     customer.telephone = "600000000";
     customer.contact = "Ana";
     draft->setCustomer(customer);
-    draft->selectedStyleDigitalIdentifier = 22;
+    draft->choicesOf(BrochureType::beer).styleDigital = 22;
     draft->setFormatSelected(true, 12, 3);
     draft->setPrice(PriceType::main, 12, 3, 2.25);
     draft->setFormatSelected(true, 15, 7);

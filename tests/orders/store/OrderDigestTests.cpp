@@ -444,31 +444,33 @@ TEST(OrderDigest, AnEarlierVersionsOrderReadsAsItsKindReadItThen)
 {
     const AfterAnUpdate sameReading{true, false};
     const AfterAnUpdate otherReading{false, true};
-    // Forms 2 and 3, the ones before today's.
+    // Forms 2 to 4, the ones before today's (the drink menu's today is 5, the others' 4: a form 4 of
+    // theirs is today's).
     const struct {
         const char* kind;
         AfterAnUpdate (*read)(int earlierForm);
         AfterAnUpdate ofForm2;
         AfterAnUpdate ofForm3;
+        AfterAnUpdate ofForm4;
     } kinds[] = {
         {"drink menu", [](int form) {
             return placedBeforeAnUpdate<SaveBrochuresOrder>(menu(), [](SaveBrochuresOrder& order) { order.menu.customer.contact = "Luis"; }, form);
-        }, otherReading, otherReading},
+        }, otherReading, otherReading, otherReading},
         {"textile", [](int form) {
             return placedBeforeAnUpdate<SaveTextileOrder>(textile(), [](SaveTextileOrder& order) { order.orderInformation.message = "Feria"; }, form);
-        }, sameReading, sameReading},
+        }, sameReading, sameReading, sameReading},
         {"poster", [](int form) {
             return placedBeforeAnUpdate<PromotionOrder>(poster(), [](PromotionOrder& order) { order.promotionId = 13; }, form);
-        }, otherReading, sameReading},
+        }, otherReading, sameReading, sameReading},
         {"activation", [](int form) {
             return placedBeforeAnUpdate<ActivationOrder>(activation(), [](ActivationOrder& order) { order.activationInfo.hourTo = "23:30"; }, form);
-        }, sameReading, sameReading},
+        }, sameReading, sameReading, sameReading},
         {"selling sheet", [](int form) {
             return placedBeforeAnUpdate<SellingSheetOrder>(sheet(), [](SellingSheetOrder& sheet) { sheet.styleIdentifier = 3; }, form);
-        }, sameReading, sameReading},
+        }, sameReading, sameReading, sameReading},
     };
     for (const auto& each : kinds) {
-        for (const auto& [form, expected] : {std::pair(2, each.ofForm2), std::pair(3, each.ofForm3)}) {
+        for (const auto& [form, expected] : {std::pair(2, each.ofForm2), std::pair(3, each.ofForm3), std::pair(4, each.ofForm4)}) {
             const AfterAnUpdate read = each.read(form);
             EXPECT_EQ(read.sameContentAsks, expected.sameContentAsks) << each.kind << " of form " << form;
             EXPECT_EQ(read.changedCopyAsks, expected.changedCopyAsks) << each.kind << " of form " << form;
