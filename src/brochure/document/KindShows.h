@@ -41,7 +41,7 @@ struct KindShows {
     bool featured = false;        // the featured product
     bool socialMedia = false;
     std::int64_t freeTexts = 0;   // free-text fields, 0 to 3
-    bool otherDrinks = false;     // the other drinks go with the menu (the Parts' kinds 2 and 3)
+    bool otherDrinks = false;     // the other drinks go with the menu (beverage and menu kinds)
 };
 
 // What a menu of kind `kind` shows under `switches`, by the kind's catalogue rules `rules` (none when
@@ -51,7 +51,7 @@ KindShows kindShows(BrochureType kind, const Brochures::Type* rules, const MenuS
 // The switches a document carries: the user's where the kind offers them.
 MenuSwitches switchesOf(const SaveBrochuresOrder& order);
 
-// What a narrowing keeps. A send keeps what the Parts send though the kind's screens do not show it
+// What a narrowing keeps. A send keeps what the server takes though the kind's screens do not show it
 // (the beer prices of a menu «sin precios», the other drinks as an empty list, every text of the
 // bar); a comparison drops it, so that it never decides whether two menus are one order.
 enum class NarrowedFor { sending, comparing };
