@@ -46,6 +46,7 @@ protected:
     {
         foundation::simulateWriteFailure({});
         foundation::simulateReadFailure({});
+        NetworkManager::shared().clearAccessToken();
         apptest::ShellTest::TearDown();
     }
 
@@ -170,7 +171,13 @@ TEST_F(OrderPlacementTest, ASendDroppedBeforeItsRequestNeverLeft)
 // send may use the cloud draft up, nothing leaves: the user is told, and the order is as it was.
 TEST_F(OrderPlacementTest, ASendEndsTheCloudDraftItMayUseUpAsItEndsItsRecord)
 {
+    // Ana's cloud drafts, opened from her list, sent with her session: a cloud draft of no known owner
+    // goes as a new order and uses none up.
+    const std::string ana = "ana@velko.test";
+    NetworkManager::shared().setAccessToken("token-de-ana", ana);
+    const SectionIdentifier menu = SectionIdentifier::Brochure{BrochureType::beer};
     const auto sendNaming = [&](DraftCloudLinks& links, std::int64_t number, std::optional<const NetworkError*> failure) {
+        links.openedFromTheCloud(number, menu, ana);
         SaveBrochuresOrder sent = menuFor("Bar " + std::to_string(number));
         sent.orderIdentifier = number;
         OrderIdentity order;
@@ -185,7 +192,6 @@ TEST_F(OrderPlacementTest, ASendEndsTheCloudDraftItMayUseUpAsItEndsItsRecord)
             &links);
         return std::pair{left, stateOf(order.key)};
     };
-    const SectionIdentifier menu = SectionIdentifier::Brochure{BrochureType::beer};
     const NetworkError refused = RequestError{RequestError::Kind::refused, 200, "refused", false};
     {
         OrderDiskManager store;
