@@ -1,0 +1,134 @@
+// The drink-menu editor walked at random and judged by its screens (see Walk.h for what must hold).
+//
+// The generated walks take as many walks as fit in their time; a failing one prints its seed, is
+// shortened to the fewest steps that still fail, and printed as a fixed case to add below and as
+// a console script. Settings, from the environment:
+//   VELKO_WALK_SECONDS         the time of the generated walks of one run, both catalogues together
+//                              (110 by default: about two minutes with the fixed cases)
+//   VELKO_WALK_STEPS           the steps of each generated walk (25)
+//   VELKO_WALK_SEED            the walk of that seed alone, over each catalogue (replays a failure)
+//   VELKO_WALK_SHRINK_SECONDS  how long a failing walk is shortened (240)
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <random>
+#include <string>
+
+#include "brochure/walk/Walk.h"
+
+namespace {
+
+using namespace walk;
+using Clock = std::chrono::steady_clock;
+
+std::optional<std::uint64_t> numberFromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value || !*value)
+        return std::nullopt;
+    char* end = nullptr;
+    const unsigned long long number = std::strtoull(value, &end, 10);
+    if (*end != '\0')
+        return std::nullopt;
+    return number;
+}
+
+struct FixedCase {
+    const char* found;   // what the walk found when it failed
+    Catalogue catalogue;
+    std::vector<Step> steps;
+};
+
+// Walks that failed once, shortened: each passes now, and always runs.
+const std::vector<FixedCase>& fixedCases()
+{
+    static const std::vector<FixedCase> cases {
+        {"una carta de cervezas sin carta impresa: su «Estilo» impreso, bajo el velo, solo se mira, y su pedido gana un "
+         "estilo, tres marcas de portada y 25 copias impresas",
+            Catalogue::local, {look("styleDefaultButton")}},
+        {"una carta de cervezas «sin precios»: el precio escrito en la pizarra cambia su pedido, aunque ella no muestra precios",
+            Catalogue::local,
+            {change("pricesButton", "withoutPriceSwitch", {"toggle withoutPriceSwitch"}), changeKind(5),
+                change("pricesButton", "retailPrimaryPriceTextField@0.0",
+                    {"clear retailPrimaryPriceTextField@0.0", "type retailPrimaryPriceTextField@0.0 3,5\\n"})}},
+        {"el estilo online elegido en la carta de cervezas cambia el pedido de una carta de vinos, que ofrece otros estilos",
+            Catalogue::local, {change("styleDigitalButton", "detailedCarousel", {"carousel detailedCarousel 1"})}},
+        {"los tacos de madera de la carta de cervezas cambian el pedido de la «Carta de menú», que no los ofrece",
+            Catalogue::local,
+            {change("styleDigitalButton", "brandQrTypePicker", {"pick brandQrTypePicker 1"}),
+                change("styleDigitalButton", "brandQrQuantityTacoPicker", {"pick brandQrQuantityTacoPicker 1"})}},
+    };
+    return cases;
+}
+
+std::string stepsText(const std::vector<Step>& steps)
+{
+    std::string text;
+    for (std::size_t index = 0; index < steps.size(); ++index)
+        text += "\n  " + std::to_string(index + 1) + ". " + describe(steps[index]);
+    return text;
+}
+
+TEST(DrinkMenuWalk, EveryShortenedWalkThatFailedOncePasses)
+{
+    for (const FixedCase& fixed : fixedCases()) {
+        SCOPED_TRACE(fixed.found);
+        const Walked walked = replayedWalk(fixed.catalogue, fixed.steps);
+        EXPECT_TRUE(walked.followed) << "los pasos ya no se pueden dar como se grabaron:" << stepsText(walked.steps);
+        EXPECT_FALSE(walked.failure) << walked.failure.value_or("") << "\nSobre " << nameOf(fixed.catalogue) << ":"
+                                     << stepsText(fixed.steps) << "\nGuion de consola:\n" << asConsoleScript(fixed.catalogue, walked);
+    }
+}
+
+// Reports a failing walk: its seed, the walk shortened, and the shortened one as a fixed case and
+// as a console script.
+void reportFailure(Catalogue catalogue, std::uint64_t seed, const Walked& failing)
+{
+    const auto shrinking = std::chrono::seconds(numberFromEnvironment("VELKO_WALK_SHRINK_SECONDS").value_or(240));
+    const std::vector<Step> shortest = shrunk(catalogue, failing.steps, Clock::now() + shrinking);
+    const Walked replayed = replayedWalk(catalogue, shortest);
+    ADD_FAILURE() << "Un paseo falla sobre " << nameOf(catalogue) << ", semilla " << seed << " (VELKO_WALK_SEED=" << seed
+                  << " lo repite):\n" << *failing.failure << stepsText(failing.steps) << "\n\nAcortado a " << shortest.size()
+                  << " pasos:\n" << replayed.failure.value_or("(ya no falla)") << stepsText(shortest)
+                  << "\n\nComo caso fijo:\n" << asFixedCase(catalogue, shortest) << "\n\nComo guion de consola:\n"
+                  << asConsoleScript(catalogue, replayed);
+}
+
+// As many walks as fit in `budget`, each of its own seed; the first that fails is reported.
+void walkOver(Catalogue catalogue, std::chrono::seconds budget)
+{
+    const std::size_t length = numberFromEnvironment("VELKO_WALK_STEPS").value_or(25);
+    const std::optional<std::uint64_t> only = numberFromEnvironment("VELKO_WALK_SEED");
+    const std::uint64_t first = only.value_or(std::random_device {}());
+    const Clock::time_point end = Clock::now() + budget;
+    std::size_t walks = 0;
+    for (std::uint64_t seed = first; walks == 0 || (!only && Clock::now() < end); ++seed) {
+        ++walks;
+        const Walked walked = generatedWalk(catalogue, seed, length);
+        if (walked.failure) {
+            reportFailure(catalogue, seed, walked);
+            return;
+        }
+    }
+    std::cout << walks << " paseos de " << length << " pasos sobre " << nameOf(catalogue) << ", semillas " << first << " a "
+              << first + walks - 1 << '\n';
+}
+
+std::chrono::seconds halfTheBudget()
+{
+    return std::chrono::seconds(numberFromEnvironment("VELKO_WALK_SECONDS").value_or(110) / 2);
+}
+
+TEST(DrinkMenuWalk, GeneratedWalksOverTheLocalCatalogue)
+{
+    walkOver(Catalogue::local, halfTheBudget());
+}
+
+TEST(DrinkMenuWalk, GeneratedWalksOverKindsThatDifferInEverything)
+{
+    walkOver(Catalogue::kindsApart, halfTheBudget());
+}
+
+}
