@@ -349,6 +349,8 @@ private:
     std::vector<std::string> answerAlerts(const std::string& answer = "Aceptar");
     std::vector<std::string> shownSections() const;
     std::string shownText(const std::string& identifier) const;
+    // What the console prints of the editor's open section.
+    std::string openSectionText() const;
 
     // ---- Steps ----
     bool lookAt(const std::string& section);
@@ -535,6 +537,12 @@ std::string World::shownText(const std::string& identifier) const
     std::string why;
     ui::View* view = console_.find(identifier, why);
     return view ? ui::ConsoleDriver::outline(*view) : std::string();
+}
+
+std::string World::openSectionText() const
+{
+    BrochureMenuViewController* open = editor();
+    return open && open->activeViewController() ? ui::ConsoleDriver::outline(open->activeViewController()->view()) : std::string();
 }
 
 std::vector<std::string> World::answerAlerts(const std::string& answer)
@@ -805,14 +813,14 @@ std::optional<Step> World::chooseChange(const std::string& section)
         const std::vector<std::string> lines = linesChanging(random_, identifier, *view);
         if (lines.empty())
             continue;
-        const std::string before = shownText(identifier);
+        const std::string before = openSectionText();
         for (const std::string& line : lines) {
             step.commands.push_back(line);
             if (!run(line))
                 return std::nullopt;
             answerAlerts();
         }
-        if (shownText(identifier) != before) {
+        if (openSectionText() != before) {
             step.control = identifier;
             break;
         }
@@ -832,13 +840,13 @@ bool World::takeChange(const Step& step)
     if (!run("tap " + step.section))
         return false;
     answerAlerts();
-    const std::string before = step.control.empty() ? std::string() : shownText(step.control);
+    const std::string before = openSectionText();
     for (const std::string& line : step.commands) {
         if (!run(line))
             return false;
         answerAlerts();
     }
-    if (!step.control.empty() && shownText(step.control) == before) {
+    if (!step.control.empty() && openSectionText() == before) {
         followed_ = false;
         return false;
     }
@@ -1146,7 +1154,8 @@ Walked walked(Catalogue catalogue, std::uint64_t seed, const std::vector<Step>* 
             break;
         }
         Snapshot after = world.judge();
-        if (auto why = world.verdict(step, before, after)) {
+        std::optional<std::string> why = world.verdict(step, before, after);
+        if (why) {
             result.failure = "paso " + std::to_string(index + 1) + " (" + describe(step) + "): " + *why;
             result.finding = why->substr(0, why->find('\n'));
             break;

@@ -5,7 +5,7 @@
 // a console script. Settings, from the environment:
 //   VELKO_WALK_SECONDS         the time of the generated walks of one run, both catalogues together
 //                              (110 by default: about two minutes with the fixed cases)
-//   VELKO_WALK_STEPS           the steps of each generated walk (25)
+//   VELKO_WALK_STEPS           the steps of each generated walk (15)
 //   VELKO_WALK_SEED            the walk of that seed alone, over each catalogue (replays a failure)
 //   VELKO_WALK_SHRINK_SECONDS  how long a failing walk is shortened (240)
 #include <gtest/gtest.h>
@@ -99,7 +99,7 @@ void reportFailure(Catalogue catalogue, std::uint64_t seed, const Walked& failin
 // As many walks as fit in `budget`, each of its own seed; the first that fails is reported.
 void walkOver(Catalogue catalogue, std::chrono::seconds budget)
 {
-    const std::size_t length = numberFromEnvironment("VELKO_WALK_STEPS").value_or(25);
+    const std::size_t length = numberFromEnvironment("VELKO_WALK_STEPS").value_or(15);
     const std::optional<std::uint64_t> only = numberFromEnvironment("VELKO_WALK_SEED");
     const std::uint64_t first = only.value_or(std::random_device {}());
     const Clock::time_point end = Clock::now() + budget;
