@@ -275,6 +275,9 @@ std::string quoted(const std::string& text)
     return "«" + text + "»";
 }
 
+// A change asked about is confirmed: the person meant it.
+constexpr const char* confirmingAChange = "Sí";
+
 // The button a walk answers an alert with: `preferred` where the alert offers it, else «Aceptar»,
 // else its cancel button, else its first.
 std::string buttonToAnswer(const ui::AlertController& alert, const std::string& preferred)
@@ -357,6 +360,9 @@ private:
     bool openKind(BrochureType kind);
     std::optional<Step> chooseChange(const std::string& section);
     bool takeChange(const Step& step);
+    // How a send ended, by the alerts it showed (its question answered «Cancelar»): asked about,
+    // placed, or incomplete.
+    void noteHowTheSendEnded(const std::vector<std::string>& alerts);
     bool takeSend();
     bool takeKeepOffline();
     bool takePlaceRow(const std::string& name);
@@ -714,31 +720,29 @@ bool isMenuControl(const std::string& identifier, ui::View& view)
     if (notTheMenus.contains(name))
         return false;
     if (dynamic_cast<ui::Button*>(&view))
-        return name.starts_with("selectFormat") || name.starts_with("selectChalkboardFormat") || name == "newProductButton";
+        return name.starts_with("selectFormat") || name.starts_with("selectChalkboardFormat") || name == "newProductButton"
+            || name == "deleteProductButton" || name == "removeImageLogoButton";
     if (dynamic_cast<ui::TableView*>(&view))
         return name == "availableProductsTableView";
     return dynamic_cast<ui::Switch*>(&view) || dynamic_cast<ui::PickerView*>(&view) || dynamic_cast<ui::Carousel*>(&view)
         || dynamic_cast<ui::TextField*>(&view);
 }
 
-template <class Random>
-std::string oneOf(Random& random, const std::vector<std::string>& values, const std::string& notThis)
+std::string oneOf(std::mt19937_64& random, const std::vector<std::string>& values, const std::string& notThis)
 {
     std::vector<std::string> others;
     std::copy_if(values.begin(), values.end(), std::back_inserter(others), [&](const std::string& value) { return value != notThis; });
     return others.empty() ? values.front() : others[std::uniform_int_distribution<std::size_t>(0, others.size() - 1)(random)];
 }
 
-template <class Random>
-int anotherThan(Random& random, int count, int current)
+int anotherThan(std::mt19937_64& random, int count, int current)
 {
     int chosen = std::uniform_int_distribution<int>(0, count - 2)(random);
     return chosen >= current && current >= 0 ? chosen + 1 : chosen;
 }
 
 // The console lines that give the control another value it offers; none when it offers no other.
-template <class Random>
-std::vector<std::string> linesChanging(Random& random, const std::string& identifier, ui::View& view)
+std::vector<std::string> linesChanging(std::mt19937_64& random, const std::string& identifier, ui::View& view)
 {
     if (dynamic_cast<ui::Switch*>(&view))
         return {"toggle " + identifier};
@@ -818,7 +822,7 @@ std::optional<Step> World::chooseChange(const std::string& section)
             step.commands.push_back(line);
             if (!run(line))
                 return std::nullopt;
-            answerAlerts();
+            answerAlerts(confirmingAChange);
         }
         if (openSectionText() != before) {
             step.control = identifier;
@@ -844,7 +848,7 @@ bool World::takeChange(const Step& step)
     for (const std::string& line : step.commands) {
         if (!run(line))
             return false;
-        answerAlerts();
+        answerAlerts(confirmingAChange);
     }
     if (!step.control.empty() && openSectionText() == before) {
         followed_ = false;
@@ -856,11 +860,9 @@ bool World::takeChange(const Step& step)
     return true;
 }
 
-bool World::takeSend()
+void World::noteHowTheSendEnded(const std::vector<std::string>& alerts)
 {
-    if (!run("tap makeOrderButton"))
-        return false;
-    for (const std::string& said : answerAlerts("Cancelar")) {
+    for (const std::string& said : alerts) {
         outcome_.alerts.push_back(said);
         if (said.starts_with("Pedido ya realizado |") || said.starts_with("Envío sin respuesta |"))
             outcome_.asked = true;
@@ -869,6 +871,13 @@ bool World::takeSend()
         else if (said.starts_with("Pedido incompleto |"))
             outcome_.incomplete = true;
     }
+}
+
+bool World::takeSend()
+{
+    if (!run("tap makeOrderButton"))
+        return false;
+    noteHowTheSendEnded(answerAlerts("Cancelar"));
     return !outcome_.placed || backToTheSendScreen();
 }
 
@@ -908,13 +917,7 @@ bool World::takePlaceRow(const std::string& name)
         outcome_.requestsBefore = requestsNow();
         if (!run("tap sendButton" + *row))
             return false;
-        for (const std::string& said : answerAlerts("Cancelar")) {
-            outcome_.alerts.push_back(said);
-            if (said.starts_with("Pedido ya realizado |") || said.starts_with("Envío sin respuesta |"))
-                outcome_.asked = true;
-            else if (said.starts_with("Éxito |"))
-                outcome_.placed = true;
-        }
+        noteHowTheSendEnded(answerAlerts("Cancelar"));
     } else {
         outbox_.erase(name);
     }
@@ -1074,7 +1077,8 @@ std::optional<std::string> World::verdict(const Step& step, const Snapshot& befo
         const bool shownAtAPlacing = placedShows_[kind].contains(sent.shows);
         const std::string what = step.kind == StepKind::send ? kindName(kind) : "la fila " + quoted(step.row) + " de " + kindName(kind);
         if (outcome_.asked && !shownAtAPlacing)
-            return what + " pregunta si se envía de nuevo, aunque muestra otra cosa que en cada vez que se realizó" + alerts();
+            return what + " pregunta si se envía de nuevo, aunque muestra algo distinto de lo que mostraba cada vez que se realizó"
+                + alerts();
         if (outcome_.placed && shownAtAPlacing)
             return what + " se realiza otra vez sin preguntar, aunque muestra lo mismo que cuando se realizó" + alerts();
         if (outcome_.incomplete && shownAtAPlacing)

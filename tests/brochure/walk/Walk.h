@@ -5,14 +5,15 @@
 // screen's drink-menu buttons, the editor's sections and their controls, the send screen, «Pedidos»
 // and restarts, against the local server. After every step the judge reads, for every kind of drink
 // menu the home screen opens, what that kind shows (what the console prints for each of its editing
-// sections, hidden and veiled controls left out, the send screen's summary not counted) and that
-// kind's order (what the record of sends compares). It reads them from a copy of the draft, in a
-// device folder of its own, so that judging never touches the walk. What must hold:
-// - a step that changes no control changes neither what any kind shows nor any kind's order, and a
-//   control changed changes a kind's order exactly where it changes what that kind shows;
-// - a kind that shows what it showed at a placing is that order again: its send asks «Pedido ya
-//   realizado»; one that shows anything else is another order, sent without a question;
-// - the server receives exactly the sends placed, each holding the order of its kind.
+// sections, hidden controls and those under a veil left out, the send screen's summary not counted)
+// and that kind's order (what the record of sends compares). It reads them from a copy of the
+// draft, in a device folder of its own, so that judging never touches the walk. What must hold:
+// - a step that changes no control changes neither what any kind shows nor any kind's order;
+// - a step that changes a control changes a kind's order exactly where it changes what that kind
+//   shows, and what the open kind shows;
+// - a kind that shows what it showed at one of its placings is that order again: its send asks
+//   «Pedido ya realizado»; one that shows anything else is another order, sent without a question;
+// - the server receives exactly the sends placed, each holding the order of its kind as judged.
 #include <chrono>
 #include <cstdint>
 #include <optional>

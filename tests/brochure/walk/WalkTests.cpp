@@ -96,15 +96,18 @@ void reportFailure(Catalogue catalogue, std::uint64_t seed, const Walked& failin
                   << asConsoleScript(catalogue, replayed);
 }
 
-// As many walks as fit in `budget`, each of its own seed; the first that fails is reported.
+// As many walks as fit in `budget`, each of its own seed (one walk, when a seed is given); the
+// first that fails is reported. The clock decides how many walks run, never what they find.
 void walkOver(Catalogue catalogue, std::chrono::seconds budget)
 {
     const std::size_t length = numberFromEnvironment("VELKO_WALK_STEPS").value_or(15);
     const std::optional<std::uint64_t> only = numberFromEnvironment("VELKO_WALK_SEED");
     const std::uint64_t first = only.value_or(std::random_device {}());
-    const Clock::time_point end = Clock::now() + budget;
+    const Clock::time_point start = Clock::now();
     std::size_t walks = 0;
-    for (std::uint64_t seed = first; walks == 0 || (!only && Clock::now() < end); ++seed) {
+    // Another walk starts while one more of the length of those so far still fits.
+    const auto fitsAnother = [&] { return Clock::now() + (Clock::now() - start) / static_cast<Clock::rep>(walks) <= start + budget; };
+    for (std::uint64_t seed = first; walks == 0 || (!only && fitsAnother()); ++seed) {
         ++walks;
         const Walked walked = generatedWalk(catalogue, seed, length);
         if (walked.failure) {
