@@ -7,7 +7,11 @@
 //                              (110 by default: about two minutes with the fixed cases)
 //   VELKO_WALK_STEPS           the steps of each generated walk (15)
 //   VELKO_WALK_SEED            the walk of that seed alone, over each catalogue (replays a failure)
-//   VELKO_WALK_SHRINK_SECONDS  how long a failing walk is shortened (240)
+//   VELKO_WALK_SHRINK_SECONDS  how long a failing walk is shortened (150)
+// The fixed cases run whatever the settings. Under CTest the program has 900 s and each test 600 s,
+// room for a failing walk of each catalogue to be shortened; a longer run is the program itself,
+// with a bound of its own for each test, e.g.
+//   VELKO_WALK_SECONDS=3600 VELKO_WALK_STEPS=40 VELKO_TEST_CASE_TIMEOUT=2400 build/test/tests/test_brochure_walk
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -86,7 +90,7 @@ TEST(DrinkMenuWalk, EveryShortenedWalkThatFailedOncePasses)
 // as a console script.
 void reportFailure(Catalogue catalogue, std::uint64_t seed, const Walked& failing)
 {
-    const auto shrinking = std::chrono::seconds(numberFromEnvironment("VELKO_WALK_SHRINK_SECONDS").value_or(240));
+    const auto shrinking = std::chrono::seconds(numberFromEnvironment("VELKO_WALK_SHRINK_SECONDS").value_or(150));
     const std::vector<Step> shortest = shrunk(catalogue, failing.steps, Clock::now() + shrinking);
     const Walked replayed = replayedWalk(catalogue, shortest);
     ADD_FAILURE() << "Un paseo falla sobre " << nameOf(catalogue) << ", semilla " << seed << " (VELKO_WALK_SEED=" << seed
