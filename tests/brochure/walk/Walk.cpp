@@ -186,6 +186,13 @@ struct Seen {
 };
 using Snapshot = std::map<BrochureType, Seen>;
 
+// The order in the form the record digests, a key a line.
+std::string heldForm(const SaveBrochuresOrder& order)
+{
+    auto parsed = json::Document::parse(json::encode(OrderContent<SaveBrochuresOrder>::canonical(order)).value_or(""));
+    return parsed ? json::write(parsed->root(), json::Output::prettySorted) : std::string();
+}
+
 // A draft of its own: the entries the draft shares between its lists are copied, once each.
 std::shared_ptr<BrochureIntermediateData> copyOf(const BrochureIntermediateData& draft)
 {
@@ -376,7 +383,7 @@ private:
         return editor_test::receivedMembers(Program::get().server(), from, "saveOrderURL", "json");
     }
     // What the server received since `from` against what a send of `held` should have made.
-    std::optional<std::string> receivedCheck(std::size_t from, bool placed, BrochureType kind, const OrderDigest& held) const;
+    std::optional<std::string> receivedCheck(std::size_t from, bool placed, BrochureType kind, const Seen& held) const;
 
     Catalogue catalogue_;
     std::mt19937_64 random_;
@@ -605,8 +612,7 @@ Snapshot World::judge()
         Seen& seen = snapshot[kind];
         const SaveBrochuresOrder order = *copyOf(*walking)->makeOrder(RequestType::sendToPrint, false, kind);
         seen.order = orderDigestOf(order);
-        if (auto parsed = json::Document::parse(json::encode(OrderContent<SaveBrochuresOrder>::canonical(order)).value_or("")))
-            seen.held = json::write(parsed->root(), json::Output::prettySorted);
+        seen.held = heldForm(order);
 
         app.actualSection = SectionIdentifier(SectionIdentifier::Brochure {kind});
         app.actualApplicationType = moduleOf(kind);
@@ -1038,7 +1044,7 @@ std::optional<Step> World::takeChosenStep()
 
 // ---- The verdict ----
 
-std::optional<std::string> World::receivedCheck(std::size_t from, bool placed, BrochureType kind, const OrderDigest& held) const
+std::optional<std::string> World::receivedCheck(std::size_t from, bool placed, BrochureType kind, const Seen& held) const
 {
     const std::vector<std::string> orders = ordersSince(from);
     if (!placed) {
@@ -1054,8 +1060,9 @@ std::optional<std::string> World::receivedCheck(std::size_t from, bool placed, B
     const SaveBrochuresOrder& order = decoded.value();
     if (order.save != RequestType::sendToPrint || order.menu.orderType != kind)
         return "el servidor recibió un pedido de otra clase (" + std::to_string(rawValue(order.menu.orderType)) + ") o que no era para imprimir";
-    if (orderDigestOf(order) != held)
-        return "el servidor recibió otro pedido que el de la clase " + kindName(kind) + " tal como la muestran sus pantallas";
+    if (orderDigestOf(order) != held.order)
+        return "el servidor recibió otro pedido que el de la clase " + kindName(kind) + " tal como la muestran sus pantallas:"
+            + difference(held.held, heldForm(order));
     return std::nullopt;
 }
 
@@ -1085,7 +1092,7 @@ std::optional<std::string> World::verdict(const Step& step, const Snapshot& befo
             return what + " muestra lo mismo que cuando se realizó, pero ya no pasa la validación" + alerts();
         if (!outcome_.asked && !outcome_.placed && !outcome_.incomplete)
             return what + ": el envío no acabó realizado, preguntado ni incompleto" + alerts();
-        if (auto received = receivedCheck(outcome_.requestsBefore, outcome_.placed, kind, sent.order))
+        if (auto received = receivedCheck(outcome_.requestsBefore, outcome_.placed, kind, sent))
             return *received + alerts();
         if (outcome_.placed) {
             placedShows_[kind].insert(sent.shows);
