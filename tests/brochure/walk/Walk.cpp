@@ -181,8 +181,14 @@ private:
 
 struct Seen {
     std::string shows;   // what the console prints of each of the kind's editing sections
+    // What of it makes the order: all of it, but the bar's name where the bar has a code. A bar is
+    // known by its code, so a corrected name is the same bar and the same order.
+    std::string identity;
     OrderDigest order;   // the kind's order, as the record of sends compares it
     std::string held;    // that order in the form the record digests, a key a line, to say what changed
+    // What the kind's rules were when it was judged: the device keeps it beside the order, and the
+    // server never gets it, so a received order is read with it.
+    std::optional<SaveBrochuresOrder::KindNote> kindNote;
 };
 using Snapshot = std::map<BrochureType, Seen>;
 
@@ -243,6 +249,20 @@ std::string shownOf(ui::View& view)
     for (ui::View* each : covered)
         each->setHidden(true);
     return ui::ConsoleDriver::outline(view);
+}
+
+// The text without the lines that name the control `identifier`.
+std::string withoutLinesOf(const std::string& text, const std::string& identifier)
+{
+    std::string kept;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t at = line.find(" " + identifier);
+        const std::size_t end = at + 1 + identifier.size();
+        if (at == std::string::npos || (end < line.size() && line[end] != ' '))
+            kept += line + '\n';
+    }
+    return kept;
 }
 
 // The lines of `after` not in `before` (+) and those gone (-), a few of each.
@@ -613,6 +633,8 @@ Snapshot World::judge()
         const SaveBrochuresOrder order = *copyOf(*walking)->makeOrder(RequestType::sendToPrint, false, kind);
         seen.order = orderDigestOf(order);
         seen.held = heldForm(order);
+        seen.kindNote = order.kindNote;
+        const bool barHasACode = order.menu.customer.pold && !order.menu.customer.pold->empty();
 
         app.actualSection = SectionIdentifier(SectionIdentifier::Brochure {kind});
         app.actualApplicationType = moduleOf(kind);
@@ -659,6 +681,7 @@ Snapshot World::judge()
         judged.reset();
         window.reset();
         dispatch::runUntilIdle();
+        seen.identity = barHasACode ? withoutLinesOf(seen.shows, "establishmentNameTextField") : seen.shows;
         if (problem_)
             break;
     }
@@ -1057,7 +1080,8 @@ std::optional<std::string> World::receivedCheck(std::size_t from, bool placed, B
     auto decoded = makeJSONDecoder().decode<SaveBrochuresOrder>(orders.front());
     if (!decoded)
         return "el servidor recibió un pedido que no se lee: " + decoded.error().describe();
-    const SaveBrochuresOrder& order = decoded.value();
+    SaveBrochuresOrder& order = decoded.value();
+    order.kindNote = held.kindNote;
     if (order.save != RequestType::sendToPrint || order.menu.orderType != kind)
         return "el servidor recibió un pedido de otra clase (" + std::to_string(rawValue(order.menu.orderType)) + ") o que no era para imprimir";
     if (orderDigestOf(order) != held.order)
@@ -1081,7 +1105,7 @@ std::optional<std::string> World::verdict(const Step& step, const Snapshot& befo
     if (step.kind == StepKind::send || (step.kind == StepKind::placeRow && outcome_.rowFound)) {
         const BrochureType kind = step.kind == StepKind::send ? open_ : outbox_.at(step.row).kind;
         const Seen& sent = step.kind == StepKind::send ? before.at(kind) : outbox_.at(step.row).seen;
-        const bool shownAtAPlacing = placedShows_[kind].contains(sent.shows);
+        const bool shownAtAPlacing = placedShows_[kind].contains(sent.identity);
         const std::string what = step.kind == StepKind::send ? kindName(kind) : "la fila " + quoted(step.row) + " de " + kindName(kind);
         if (outcome_.asked && !shownAtAPlacing)
             return what + " pregunta si se envía de nuevo, aunque muestra algo distinto de lo que mostraba cada vez que se realizó"
@@ -1095,7 +1119,7 @@ std::optional<std::string> World::verdict(const Step& step, const Snapshot& befo
         if (auto received = receivedCheck(outcome_.requestsBefore, outcome_.placed, kind, sent))
             return *received + alerts();
         if (outcome_.placed) {
-            placedShows_[kind].insert(sent.shows);
+            placedShows_[kind].insert(sent.identity);
             if (step.kind == StepKind::placeRow)
                 outbox_.erase(step.row);
         }
@@ -1117,7 +1141,7 @@ std::optional<std::string> World::verdict(const Step& step, const Snapshot& befo
             return "no cambia ningún control ni lo que muestra " + kindName(kind) + ", pero su pedido cambia:"
                 + difference(was.held, is.held);
         }
-        if (changed && showsOther && !holdsOther)
+        if (changed && was.identity != is.identity && !holdsOther)
             return kindName(kind) + " muestra otra cosa, pero su pedido es el mismo:" + difference(was.shows, is.shows);
         if (changed && holdsOther && !showsOther)
             return "el pedido de " + kindName(kind) + " cambia, pero sus pantallas muestran lo mismo:" + difference(was.held, is.held);

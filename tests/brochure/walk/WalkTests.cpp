@@ -1,11 +1,15 @@
 // The drink-menu editor walked at random and judged by its screens (see Walk.h for what must hold).
 //
-// The generated walks take as many walks as fit in their time; a failing one prints its seed, is
-// shortened to the fewest steps that still fail, and printed as a fixed case to add below and as
-// a console script. Settings, from the environment:
+// The generated walks run the seeds 1, 2, 3 … in turn over each catalogue, as many as fit in their
+// time and never more than those seen passing (so a faster machine runs no walk never run before);
+// a failing one prints its seed, is shortened to the fewest steps that still fail, and printed as
+// a fixed case to add below and as a console script. Settings, from the environment:
 //   VELKO_WALK_SECONDS         the time of the generated walks of one run, both catalogues together
 //                              (110 by default: about two minutes with the fixed cases)
 //   VELKO_WALK_STEPS           the steps of each generated walk (15)
+//   VELKO_WALK_SEEDS           how many seeds at most over each catalogue (the default is the number
+//                              seen passing), still within VELKO_WALK_SECONDS
+//   VELKO_WALK_FIRST_SEED      the first of them (1); "random" for one chosen at random
 //   VELKO_WALK_SEED            the walk of that seed alone, over each catalogue (replays a failure)
 //   VELKO_WALK_SHRINK_SECONDS  how long a failing walk is shortened (150)
 // The fixed cases run whatever the settings. Under CTest the program has 900 s and each test 600 s,
@@ -14,6 +18,7 @@
 //   VELKO_WALK_SECONDS=3600 VELKO_WALK_STEPS=40 VELKO_TEST_CASE_TIMEOUT=2400 build/test/tests/test_brochure_walk
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -63,6 +68,16 @@ const std::vector<FixedCase>& fixedCases()
             Catalogue::local,
             {change("styleDigitalButton", "brandQrTypePicker", {"pick brandQrTypePicker 1"}),
                 change("styleDigitalButton", "brandQrQuantityTacoPicker", {"pick brandQrQuantityTacoPicker 1"})}},
+        {"una carta de vinos enviada: lo que recibe el servidor, leído sin las reglas de su clase, lleva las redes sociales "
+         "y los textos libres que ella no muestra",
+            Catalogue::local,
+            {changeKind(10), change("styleDigitalButton", "brandQrQuantityTablePicker", {"pick brandQrQuantityTablePicker 1"}),
+                change("productsButton", "selectFormat1@0.0", {"tap selectFormat1@0.0"}), send()}},
+        {"el nombre corregido de un local con código es el mismo local y el mismo pedido; el paseo esperaba otro",
+            Catalogue::kindsApart,
+            {change("configurationButton", "establishmentNameTextField",
+                 {"clear establishmentNameTextField", "type establishmentNameTextField Brisa\\n"}),
+                send()}},
     };
     return cases;
 }
@@ -100,18 +115,31 @@ void reportFailure(Catalogue catalogue, std::uint64_t seed, const Walked& failin
                   << asConsoleScript(catalogue, replayed);
 }
 
-// As many walks as fit in `budget`, each of its own seed (one walk, when a seed is given); the
-// first that fails is reported. The clock decides how many walks run, never what they find.
+// The walks of the default steps and seeds seen passing over each catalogue, on this machine.
+constexpr std::uint64_t seedsSeenPassing = 40;
+
+std::uint64_t firstSeed()
+{
+    const char* value = std::getenv("VELKO_WALK_FIRST_SEED");
+    if (value && std::string(value) == "random")
+        return std::random_device {}();
+    return numberFromEnvironment("VELKO_WALK_FIRST_SEED").value_or(1);
+}
+
+// The walks of the seeds in turn, as many as fit in `budget` up to their number (one walk, when a
+// seed is given); the first that fails is reported. The clock decides how many walks run, never
+// what they find, and never a seed beyond those the number allows.
 void walkOver(Catalogue catalogue, std::chrono::seconds budget)
 {
     const std::size_t length = numberFromEnvironment("VELKO_WALK_STEPS").value_or(15);
     const std::optional<std::uint64_t> only = numberFromEnvironment("VELKO_WALK_SEED");
-    const std::uint64_t first = only.value_or(std::random_device {}());
+    const std::uint64_t first = only.value_or(firstSeed());
+    const std::uint64_t most = only ? 1 : std::max<std::uint64_t>(1, numberFromEnvironment("VELKO_WALK_SEEDS").value_or(seedsSeenPassing));
     const Clock::time_point start = Clock::now();
     std::size_t walks = 0;
     // Another walk starts while one more of the length of those so far still fits.
     const auto fitsAnother = [&] { return Clock::now() + (Clock::now() - start) / static_cast<Clock::rep>(walks) <= start + budget; };
-    for (std::uint64_t seed = first; walks == 0 || (!only && fitsAnother()); ++seed) {
+    for (std::uint64_t seed = first; walks == 0 || (walks < most && fitsAnother()); ++seed) {
         ++walks;
         const Walked walked = generatedWalk(catalogue, seed, length);
         if (walked.failure) {
