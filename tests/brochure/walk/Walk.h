@@ -1,0 +1,87 @@
+#pragma once
+// A generated walk over the drink-menu editor, judged by its screens.
+//
+// The walk drives the application as a person does at the console, in this process: the home
+// screen's drink-menu buttons, the editor's sections and their controls, the send screen, «Pedidos»
+// and restarts, against the local server. After every step the judge reads, for every kind of drink
+// menu the home screen opens, what that kind shows (what the console prints for each of its editing
+// sections, hidden controls and those under a veil left out, the send screen's summary not counted)
+// and that kind's order (what the record of sends compares). It reads them from a copy of the
+// draft, in a device folder of its own, so that judging never touches the walk. What must hold:
+// - a step that changes no control changes neither what any kind shows nor any kind's order;
+// - a step that changes a control changes a kind's order exactly where it changes what that kind
+//   shows, and what the open kind shows;
+// - a kind that shows what it showed at one of its placings is that order again: its send asks
+//   «Pedido ya realizado»; one that shows anything else is another order, sent without a question;
+// - the server receives exactly the sends placed, each holding the order of its kind as judged.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace walk {
+
+// The catalogue the walk runs over: the local server's, or one whose kinds differ from each other
+// in every option the catalogue lets differ (tools/devserver/data/catalogue-kinds-apart.json).
+enum class Catalogue { local, kindsApart };
+const char* nameOf(Catalogue catalogue);
+
+enum class StepKind {
+    look,         // opens a section of the open kind and leaves it
+    change,       // opens a section, changes one control to another value it offers, and leaves
+    changeKind,   // closes the editor and opens another kind's from the home screen
+    send,         // sends to print from the send screen
+    keepOffline,  // sends without network: the order waits in the outbox
+    placeRow,     // places an outbox row from «Pedidos»
+    restart,      // the application is closed and started again
+};
+
+struct Step {
+    StepKind kind = StepKind::look;
+    std::string section;                 // look, change: the menu button of the section
+    std::string control;                 // change: the console ID of the control
+    std::vector<std::string> commands;   // change: the console lines that change it
+    int menuKind = 0;                    // changeKind: the kind's number
+    std::string row;                     // placeRow: the stored order's name
+
+    friend bool operator==(const Step&, const Step&) = default;
+};
+
+Step look(std::string section);
+Step change(std::string section, std::string control, std::vector<std::string> commands);
+Step changeKind(int menuKind);
+Step send();
+Step keepOffline();
+Step placeRow(std::string name);
+Step restart();
+
+// One line: the step, with the console lines it runs.
+std::string describe(const Step& step);
+
+struct Walked {
+    std::vector<Step> steps;   // the steps taken
+    // Why the walk failed, at its last step; nothing when it held throughout.
+    std::optional<std::string> failure;
+    // Its first line without the step: what a shortened walk must still find.
+    std::string finding;
+    // False when a recorded step could not be taken as it was (a shortened replay whose earlier
+    // steps went): such a replay says nothing.
+    bool followed = true;
+    // Every console line the walk ran, as a console script of the same road would.
+    std::vector<std::string> script;
+};
+
+// A walk of at most `length` steps chosen from `seed` (the same seed, the same walk). It ends at
+// the first step that fails.
+Walked generatedWalk(Catalogue catalogue, std::uint64_t seed, std::size_t length);
+// The steps as recorded.
+Walked replayedWalk(Catalogue catalogue, const std::vector<Step>& steps);
+// The shortest sequence found, until `deadline`, that still fails when replayed, and fails as it did.
+std::vector<Step> shrunk(Catalogue catalogue, std::vector<Step> failing, std::chrono::steady_clock::time_point deadline);
+
+// The steps as the source of a fixed case, and the console lines of a walk as a console script.
+std::string asFixedCase(Catalogue catalogue, const std::vector<Step>& steps);
+std::string asConsoleScript(Catalogue catalogue, const Walked& walked);
+
+}
