@@ -116,8 +116,9 @@ void reportFailure(Catalogue catalogue, std::uint64_t seed, const Walked& failin
 }
 
 // The seeds whose walks of the default steps were seen passing here over each catalogue, in the
-// order the test command runs them. Seeds left out still find faults of the application (listed
-// with the walk's findings); a seed joins when its walk passes.
+// order the test command runs them. The seeds left out (local 4, 5, 12, 14; kinds apart 3, 5, 11,
+// 12) still find faults of the application: a first look at a style section or at «Precios» writes
+// the defaults it shows into the menu. A seed joins when its walk passes.
 const std::vector<std::uint64_t>& seedsSeenPassing(Catalogue catalogue)
 {
     static const std::vector<std::uint64_t> local {1, 2, 3, 6, 7, 8, 9, 10, 11, 13};
