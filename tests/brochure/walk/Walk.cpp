@@ -395,6 +395,7 @@ private:
     bool takePlaceRow(const std::string& name);
     bool takeRestart();
     bool backToTheSendScreen();
+    bool tapAnswering(const std::string& control);
 
     std::string kindName(BrochureType kind) const;
     std::size_t requestsNow() const { return Program::get().server().received().size(); }
@@ -713,10 +714,13 @@ bool World::openKind(BrochureType kind)
 // A send screen that has not sent yet: once it placed its order it only shows it.
 bool World::backToTheSendScreen()
 {
-    if (!run("tap configurationButton"))
-        return false;
-    answerAlerts();
-    if (!run(std::string("tap ") + sendSection))
+    return tapAnswering("configurationButton") && tapAnswering(sendSection);
+}
+
+// Taps a control and answers what alerts it brings.
+bool World::tapAnswering(const std::string& control)
+{
+    if (!run("tap " + control))
         return false;
     answerAlerts();
     return true;
@@ -728,13 +732,7 @@ bool World::lookAt(const std::string& section)
         followed_ = false;
         return false;
     }
-    if (!run("tap " + section))
-        return false;
-    answerAlerts();
-    if (!run(std::string("tap ") + sendSection))
-        return false;
-    answerAlerts();
-    return true;
+    return tapAnswering(section) && tapAnswering(sendSection);
 }
 
 namespace {
