@@ -481,6 +481,40 @@ BrochureIntermediateData::BrandFormats BrochureIntermediateData::highlightedOfTy
     return result;
 }
 
+BrochureIntermediateData::BrandFormats BrochureIntermediateData::featuredOfType(BrochureType kind) const
+{
+    BrandFormats featured = highlightedOfType(highlightedBrands, kind);
+    const Brochures::Type* type = catalogueType(kind);
+    if (!featured.empty() || choicesOf(kind).featuredChosen || !type || !type->parameters || !type->parameters->isHighlightable)
+        return featured;
+    // The price screen's rows in its order: brands by position, highest first, each in catalogue
+    // order; the first of the highest rank.
+    std::optional<std::pair<std::int64_t, std::int64_t>> best;   // product, format
+    std::int64_t bestRank = 0;
+    for (const Product& product : selectedProducts()) {
+        if (product.applicationFather != type->applicationFather)
+            continue;
+        for (const Product::ProductFormat& format : product.productList) {
+            if (!isSelected(format.id, product.id) || !format.isHighlightable || format.positionHighlightable == 0)
+                continue;
+            if (!best || format.positionHighlightable > bestRank) {
+                best = std::pair {product.id, format.id};
+                bestRank = format.positionHighlightable;
+            }
+        }
+    }
+    if (best)
+        featured[best->first] = {best->second};
+    return featured;
+}
+
+bool BrochureIntermediateData::isFeaturedAs(BrochureType kind, std::int64_t formatId, std::int64_t productId) const
+{
+    const BrandFormats featured = featuredOfType(kind);
+    const auto formats = featured.find(productId);
+    return formats != featured.end() && contains(formats->second, formatId);
+}
+
 std::optional<BrochureIntermediateData::LanguageIdentifiers> BrochureIntermediateData::languagesAs(BrochureType kind) const
 {
     const auto chosen = validSelectedLanguages(kind);
@@ -496,8 +530,9 @@ std::optional<BrochureIntermediateData::LanguageIdentifiers> BrochureIntermediat
         return LanguageIdentifiers {offered.front().id, std::nullopt};
     }
     const auto offers = [&](std::int64_t language) { return offered.empty() || findById(offered, language) != nullptr; };
-    return LanguageIdentifiers {offers(chosen->main) ? chosen->main : offered.front().id,
-        chosen->secondary && offers(*chosen->secondary) ? chosen->secondary : std::nullopt};
+    const std::int64_t main = offers(chosen->main) ? chosen->main : offered.front().id;
+    return LanguageIdentifiers {main,
+        chosen->secondary && *chosen->secondary != main && offers(*chosen->secondary) ? chosen->secondary : std::nullopt};
 }
 
 std::optional<PriceType> BrochureIntermediateData::secondPriceTypeAs(BrochureType kind) const
@@ -517,30 +552,118 @@ MenuSwitches BrochureIntermediateData::switchesAs(BrochureType kind) const
     return switches;
 }
 
+std::vector<Brochures::Style> BrochureIntermediateData::stylesOfferedAs(BrochureType kind, bool online) const
+{
+    const auto* part = brochures();
+    if (!part)
+        return {};
+    const Brochures::Type* type = catalogueType(kind);
+    const std::optional<ApplicationFather> father = type ? std::optional(type->applicationFather) : std::nullopt;
+    const std::int64_t styleKind = online ? onlineStyleKindNumber : rawValue(kind);
+    // A chalkboard offers the styles of its chosen format only.
+    const Brochures::BlackBoardFormat* format = kind == BrochureType::chalkboard && selectedFormatIdentifier
+        ? findById(part->blackboardFormats, *selectedFormatIdentifier) : nullptr;
+    std::vector<Brochures::Style> offered;
+    for (const Brochures::Style& style : part->styles) {
+        if (style.typeId != styleKind || (style.applicationFather && style.applicationFather != father))
+            continue;
+        if (format && style.blackboardFormatTypeId != format->typeId)
+            continue;
+        offered.push_back(style);
+    }
+    std::vector<std::int64_t> chosenBrands;
+    for (const auto& [productId, formats] : selectedBrands)
+        chosenBrands.push_back(productId);
+    return sortedStyles(offered, chosenBrands);
+}
+
+std::vector<Brochures::BrandQr> BrochureIntermediateData::brandQrsOfferedAs(BrochureType kind) const
+{
+    const auto* part = brochures();
+    const Brochures::Type* type = catalogueType(kind);
+    if (!part || !type)
+        return {};
+    std::vector<Brochures::BrandQr> offered;
+    std::copy_if(part->brandQrs.begin(), part->brandQrs.end(), std::back_inserter(offered),
+        [&](const Brochures::BrandQr& qr) { return qr.applicationFather == type->applicationFather; });
+    std::stable_sort(offered.begin(), offered.end(), [](const auto& a, const auto& b) { return a.position < b.position; });
+    return offered;
+}
+
+namespace {
+
+// The style the section shows: the one chosen while it is offered, else the first offered.
+std::optional<std::int64_t> styleShown(std::optional<std::int64_t> chosen, const std::vector<Brochures::Style>& offered)
+{
+    if (offered.empty() || (chosen && findById(offered, *chosen)))
+        return chosen;
+    return offered.front().id;
+}
+
+std::optional<std::int64_t> firstOf(const std::vector<std::int64_t>& values)
+{
+    return values.empty() ? std::nullopt : std::optional(values.front());
+}
+
+}
+
 BrochureIntermediateData::KindChoices BrochureIntermediateData::validChoicesOf(BrochureType kind) const
 {
     const KindChoices own = choicesOf(kind);
+    const auto* part = brochures();
+    const Brochures::Type* type = catalogueType(kind);
+    const Brochures::Type::Parameters parameters = type ? type->parameters.value_or(Brochures::Type::Parameters {})
+                                                        : Brochures::Type::Parameters {};
     KindChoices valid;
     valid.languages = languagesAs(kind);
     valid.secondPriceType = selectedSecondPriceType(kind);
-    valid.style = validSelectedStyleIdentifier(kind);
-    valid.logos = validSelectedLogoIdentifiers(kind);
-    if (valid.languages)
+    valid.style = styleShown(validSelectedStyleIdentifier(kind), stylesOfferedAs(kind, false));
+    // Cover brands not chosen for the style are the first it lists, in each of the three places,
+    // as its pickers show them.
+    if (valid.style == validSelectedStyleIdentifier(kind))
+        valid.logos = validSelectedLogoIdentifiers(kind);
+    const Brochures::Style* style = part && valid.style ? findById(part->styles, *valid.style) : nullptr;
+    const std::vector<Brochures::Logo> logos = style ? styleLogos(*style, part->logos) : std::vector<Brochures::Logo> {};
+    if (!valid.logos && !logos.empty())
+        valid.logos = LogoIdentifiers {logos.front().id, logos.front().id, logos.front().id, 1, 2, 3};
+    // Numbers not given are, where the kind offers a list of them, its first.
+    if (valid.languages) {
         valid.numberOfBrochures = own.numberOfBrochures;
+        const auto& range = parameters.rangeOrderQuantity;
+        if (!valid.numberOfBrochures && !range.empty())
+            valid.numberOfBrochures = NumberOfBrochures {range.front(),
+                secondPriceTypeAs(kind) ? std::optional(range.front()) : std::nullopt};
+    }
     valid.withoutPrices = own.withoutPrices;
-    valid.styleDigital = validSelectedStyleDigitalIdentifier(kind);
+    valid.styleDigital = styleShown(validSelectedStyleDigitalIdentifier(kind), stylesOfferedAs(kind, true));
     valid.styleAttributes = own.styleAttributes;
     valid.orderSheet = validSelectedOrderSheetIdentifier(kind);
     // A layout not chosen yet is the first one the form lists, as it shows and writes it.
-    const auto* part = brochures();
     valid.formatVisualize = validSelectedFormatVisualizeId(kind);
     if (!valid.formatVisualize && part && !part->menuFormatVisualize.empty())
         valid.formatVisualize = part->menuFormatVisualize.front().id;
     valid.wineFormatVisualize = validSelectedWineFormatVisualizeId(kind);
     if (!valid.wineFormatVisualize && part && !part->menuWineFormatVisualize.empty())
         valid.wineFormatVisualize = part->menuWineFormatVisualize.front().id;
+    // The QR material not chosen is what the section's controls show first: the first brand, the
+    // first number of each vinyl, and no wooden stands.
     valid.qr = own.qr;
+    valid.qr.type = parameters.withTaco ? own.qr.type : 0;
     valid.qr.brand = validSelectedBrandQrIdentifier(kind);
+    if (!valid.qr.brand) {
+        const std::vector<Brochures::BrandQr> offered = brandQrsOfferedAs(kind);
+        if (!offered.empty())
+            valid.qr.brand = offered.front().id;
+    }
+    const ApplicationInformation* information = catalogue();
+    const Validations limits = information ? information->validations : Validations {};
+    const bool vinyls = valid.qr.type == 0;
+    if (!valid.qr.table)
+        valid.qr.table = vinyls ? firstOf(limits.lstMenuQrTableQuantity) : 0;
+    if (!valid.qr.door)
+        valid.qr.door = vinyls ? firstOf(limits.lstMenuQrDoorQuantity) : 0;
+    if (!valid.qr.stand)
+        valid.qr.stand = vinyls ? 0 : firstOf(limits.lstMenuQrTacoQuantity);
     return valid;
 }
 

@@ -120,6 +120,9 @@ public:
         std::optional<std::int64_t> formatVisualize;        // the menu layout
         std::optional<std::int64_t> wineFormatVisualize;    // the wine menu layout
         QrMaterial qr;
+        // The featured product chosen on the price screen (none too): until then the kind features
+        // the one the screen features by default.
+        bool featuredChosen = false;
         friend bool operator==(const KindChoices&, const KindChoices&) = default;
     };
 
@@ -189,7 +192,6 @@ public:
     std::shared_ptr<BrandSecondaryIdentifier> editingBrandSecondary;
     std::map<std::int64_t, std::set<std::int64_t>> selectedBrandSecondary;
     std::vector<std::shared_ptr<BrandSecondaryIdentifier>> brandSecondaryProductInformation;
-    bool defaultHighlightedElementVisited = false;
     std::optional<std::string> fileName;
     // The named draft the editor holds, by its name without extension: the stored or cloud draft it
     // was opened from, or the one it was last kept as ("Guardar como"). Apart from `fileName`, which
@@ -224,6 +226,10 @@ public:
     std::vector<std::string> problemsAs(BrochureType kind) const;
     CurrentTypeSelection selectionOfType(BrochureType kind) const;
     BrandFormats highlightedOfType(const BrandFormats& highlighted, BrochureType kind) const;
+    // The featured format `kind` shows: its family's one featured, else, while the user has not
+    // chosen one for the kind, the selected format of its family the catalogue ranks highest.
+    BrandFormats featuredOfType(BrochureType kind) const;
+    bool isFeaturedAs(BrochureType kind, std::int64_t formatId, std::int64_t productId) const;
     // The order document, with the draft's identity, as a drink menu of `kind` sends it: nothing when
     // `validate` is true and the draft does not pass validation as that kind.
     std::optional<SaveBrochuresOrder> makeOrder(NetworkManager::OrderRequestType requestType, bool validate,
@@ -246,6 +252,13 @@ public:
     std::optional<LanguageIdentifiers> languagesAs(BrochureType kind) const;
     // The second price type a menu of `kind` has: none for a kind that has no second price.
     std::optional<PriceType> secondPriceTypeAs(BrochureType kind) const;
+
+    // The styles the style section of `kind` offers, printed or online, in the order it shows them:
+    // those a chosen brand prefers first, each group by position. Until the user chooses one there,
+    // the first is the kind's style, as the section shows it.
+    std::vector<Brochures::Style> stylesOfferedAs(BrochureType kind, bool online) const;
+    // The QR brands the online style section of `kind` offers, in the order it shows them.
+    std::vector<Brochures::BrandQr> brandQrsOfferedAs(BrochureType kind) const;
 
     // The user's own choices for `kind`, made in that kind's screens.
     KindChoices& choicesOf(BrochureType kind) { return kindChoices[kind]; }
@@ -320,7 +333,8 @@ private:
         const KindChoices& own, Keeps keeps) const;
     // The document a menu of `kind` sends, narrowed to what the kind shows, validated or not.
     SaveBrochuresOrder sentDocument(NetworkManager::OrderRequestType requestType, bool validate, BrochureType kind) const;
-    // The kind's own choices the catalogue still lists, as its screens show them.
+    // The kind's own choices the catalogue still lists, as its screens show them: where the user has
+    // chosen nothing, what the screen shows first and writes when it is left.
     KindChoices validChoicesOf(BrochureType kind) const;
     // Whether some kind has `type` as its second price type.
     bool hasSecondPriceType(PriceType type) const;

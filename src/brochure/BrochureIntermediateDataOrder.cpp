@@ -158,7 +158,7 @@ SaveBrochuresOrder BrochureIntermediateData::sentDocument(RequestType requestTyp
         if (!belongsToCurrentFamily(productId, rules))
             note.otherFamilyBrands.push_back(productId);
     }
-    const BrandFormats featured = highlightedOfType(highlightedBrands, kind);
+    const BrandFormats featured = featuredOfType(kind);
     if (!featured.empty() && !featured.begin()->second.empty())
         note.featured = featured.begin()->second.front();
     order.kindNote = std::move(note);
@@ -200,6 +200,8 @@ SaveBrochuresOrder::KindChoicesRecord recordOf(BrochureType kind, const Brochure
     record.qrDoorQuantity = choices.qr.door;
     record.qrStandQuantity = choices.qr.stand;
     record.qrType = choices.qr.type;
+    if (choices.featuredChosen)
+        record.featuredChosen = true;
     return record;
 }
 
@@ -209,13 +211,13 @@ SaveBrochuresOrder BrochureIntermediateData::autosaveAs(BrochureType kind) const
 {
     SaveBrochuresOrder order = orderDocument(RequestType::saveCloud, false, kind, choicesOf(kind), Keeps::allOfTheUsers);
     // Every kind's own choices as they are, on the device only.
+    // The list is there even empty: it tells the autosave from a stored order.
     std::vector<SaveBrochuresOrder::KindChoicesRecord> records;
     for (const auto& [each, choices] : kindChoices) {
         if (choices != KindChoices {})
             records.push_back(recordOf(each, choices));
     }
-    if (!records.empty())
-        order.editorOnly = std::move(records);
+    order.editorOnly = std::move(records);
     return order;
 }
 
@@ -250,7 +252,9 @@ SaveBrochuresOrder BrochureIntermediateData::orderDocument(RequestType requestTy
     order.includePaperBrochureTmp = includePaperBrochureTmp;
     order.printedMyself = printedMyself;
 
-    const auto featuredSource = validate ? highlightedOfType(highlightedBrands, kind) : highlightedBrands;
+    // The featured format the kind shows; unvalidated, the draft's own where its family has none.
+    const BrandFormats shownFeatured = featuredOfType(kind);
+    const BrandFormats& featuredSource = usersOwn || (!validate && shownFeatured.empty()) ? highlightedBrands : shownFeatured;
     std::optional<std::int64_t> featured;
     if (!featuredSource.empty() && !featuredSource.begin()->second.empty())
         featured = featuredSource.begin()->second.front();
@@ -360,11 +364,14 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
 
     if (secondLine)
         setSelectedSecondPriceType(kind, secondLine->priceIdentifier);
-    if (mainQuantity && own.languages)
+    // The autosave's lines count 0 where no number was given; its record says which were.
+    if (mainQuantity && own.languages && !order.editorOnly)
         own.numberOfBrochures = NumberOfBrochures {*mainQuantity, secondLine ? secondLine->quantity : 0};
     own.formatVisualize = menu.formatVisualizeId;
     own.wineFormatVisualize = menu.wineFormatVisualizeId;
     own.styleAttributes = menu.menuStyleAttributes;
+    // A stored order features what it holds; the autosave says what the user chose, kind by kind.
+    own.featuredChosen = !order.editorOnly.has_value();
 
     // Each kind's record holds its choices as they were; one written before a choice was kept by
     // kind leaves that choice as the document gave it.
@@ -390,6 +397,7 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
         take(choices.orderSheet, record.orderSheet);
         take(choices.formatVisualize, record.formatVisualize);
         take(choices.wineFormatVisualize, record.wineFormatVisualize);
+        choices.featuredChosen = record.featuredChosen.value_or(false);
         if (record.qrType) {
             choices.qr = QrMaterial {record.brandQr, record.qrTableQuantity, record.qrDoorQuantity, record.qrStandQuantity,
                 static_cast<int>(*record.qrType)};

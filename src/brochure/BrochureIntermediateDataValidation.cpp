@@ -84,7 +84,7 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
     const auto& parameters = *type->parameters;
     const auto& part = *information->brochures;
     const auto family = selectionOfType(kind);
-    const auto familyFeatured = highlightedOfType(highlightedBrands, kind);
+    const auto familyFeatured = featuredOfType(kind);
     // What the kind sends is what is judged: the menu as its kind shows it under its switches.
     const KindShown shown = shownAs(kind);
     const SaveBrochuresOrder::Menu& menu = shown.sent.menu;

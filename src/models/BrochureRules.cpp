@@ -50,6 +50,8 @@ std::vector<Brochures::Logo> styleLogos(const Brochures::Style& style, const std
         if (found != logos.end())
             offered.push_back(*found);
     }
+    std::stable_sort(offered.begin(), offered.end(),
+                     [](const Brochures::Logo& a, const Brochures::Logo& b) { return a.position < b.position; });
     return offered;
 }
 

@@ -20,6 +20,9 @@ inline constexpr std::string_view missingChalkboardFormatMessage = "Se debe eleg
 // positions in catalogue order.
 std::vector<Brochures::Language> languagesOfKind(const std::vector<Brochures::Language>& languages, BrochureType kind);
 
+// The kind number of the online styles, whatever the menu's kind.
+inline constexpr std::int64_t onlineStyleKindNumber = 100;
+
 // A style belongs to the menu kind whose number is its `typeId`.
 bool isStyleValid(const Brochures::Style& style, BrochureType type);
 
@@ -28,7 +31,8 @@ bool isStyleValid(const Brochures::Style& style, BrochureType type);
 std::vector<Brochures::Style> sortedStyles(const std::vector<Brochures::Style>& styles,
                                            const std::vector<std::int64_t>& chosenBrandIds);
 
-// The cover logos a style offers, in its order; identifiers without a catalogue logo are skipped.
+// The cover logos a style offers, by position, equal positions in the style's order; identifiers
+// without a catalogue logo are skipped.
 std::vector<Brochures::Logo> styleLogos(const Brochures::Style& style, const std::vector<Brochures::Logo>& logos);
 
 // A draft's cover logos are accepted only when the style offers every one of them.

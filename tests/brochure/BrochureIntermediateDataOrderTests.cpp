@@ -145,7 +145,9 @@ TEST_F(DraftTest, MakeOrderWritesKeysOnlyWhereTheyApply)
     Draft draft;
     draft.includePaperBrochure = true;
     draft.selectedFormatIdentifier = 50;
-    // Without a style the cover brands have nowhere to go.
+    // A kind offered no style has none, and its cover brands have nowhere to go.
+    std::erase_if(AppSingleton::shared().applicationInformation->brochures->styles,
+        [](const Brochures::Style& style) { return style.typeId == rawValue(BrochureType::beer); });
     draft.choicesOf(BrochureType::beer).logos = Draft::LogoIdentifiers {4, 9, 11, 3, 1, 2};
     draft.setFormatSelected(true, 9, 5);
     draft.setFormatHighlighted(true, 9, 5);
@@ -175,6 +177,7 @@ TEST_F(DraftTest, MakeOrderWritesKeysOnlyWhereTheyApply)
     EXPECT_EQ(customer.name, "");
 
     // With a style that takes them, the stored places go out as stored.
+    AppSingleton::shared().applicationInformation->brochures->styles = draft_fixture::catalogue().brochures->styles;
     draft.choicesOf(BrochureType::beer).style = 20;
     order = draft.makeOrder(RequestType::sendToPrint, false, BrochureType::beer);
     ASSERT_TRUE(order && order->menu.selectedLogoIdentifiersList);

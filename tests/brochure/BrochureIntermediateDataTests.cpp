@@ -21,7 +21,7 @@ TEST_F(DraftTest, NewDraftHasItsDefaults)
     EXPECT_TRUE(draft.includeDigitalBrochure && draft.includeDigitalBrochureTmp && draft.printDigitalBrochure
         && draft.printDigitalBrochureTmp);
     EXPECT_FALSE(draft.includePaperBrochure || draft.includePaperBrochureTmp || draft.printedMyself
-        || draft.showQrOtherMenu || draft.defaultHighlightedElementVisited);
+        || draft.showQrOtherMenu);
     EXPECT_FALSE(draft.customerInformation || draft.fileName || draft.orderIdentifier);
     EXPECT_TRUE(draft.kindChoices.empty());
     EXPECT_EQ(draft.choicesOf(BrochureType::beer), Draft::KindChoices {}) << "a kind not yet chosen for has nothing";

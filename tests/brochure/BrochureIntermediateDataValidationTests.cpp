@@ -64,20 +64,28 @@ const std::vector<Case>& cases()
                 beer(draft).numberOfBrochures.reset();
             },
             {"No se ha introducido un número de cartas."}},
-        {"a kind that must print is printed though the user left it out",
+        {"a kind that must print is printed though the user left it out: its first style, which needs logos",
             [](Draft& draft) {
                 parametersOf(BrochureType::beer).allowNotSelectPaperBrouchure = false;
                 draft.includePaperBrochure = false;
                 beer(draft).style.reset();
             },
-            {"No hay ningún estilo seleccionado."}},
+            {"El estilo seleccionado requiere de logotipos."}},
         {"digital only with digital PDF checks the printed style",
             [](Draft& draft) {
                 draft.includePaperBrochure = false;
                 beer(draft).style.reset();
                 parametersOf(BrochureType::beer).allowDigitalPdf = true;
             },
-            {"No hay ningún estilo seleccionado."}},
+            {"El estilo seleccionado requiere de logotipos."}},
+        {"no style chosen where the kind offers none",
+            [](Draft& draft) {
+                beer(draft).style.reset();
+                std::erase_if(AppSingleton::shared().applicationInformation->brochures->styles,
+                    [](const Brochures::Style& style) { return style.typeId == rawValue(BrochureType::beer); });
+            },
+            // The online style chosen in the test menu is one of them.
+            {"No hay ningún estilo seleccionado.", "No hay ningún estilo online seleccionado."}},
         {"counts without languages",
             [](Draft& draft) {
                 draft.choicesOf(BrochureType::beer).languages.reset();
@@ -141,22 +149,29 @@ const std::vector<Case>& cases()
                 "El número de formatos seleccionados para la marca Lager es superior al máximo (1).",
                 "El formato 50cl para la marca Lager tiene un precio inferior al mínimo (2.0) en el tipo de precio "
                 "Principal"}},
-        {"printed style of another kind and missing logos",
+        {"a printed style of another kind gives way to the kind's first; no online style offered",
             [](Draft& draft) {
                 beer(draft).style = 21;
                 draft.choicesOf(BrochureType::beer).styleDigital.reset();
+            },
+            {"El estilo seleccionado requiere de logotipos.", "No hay ningún estilo online seleccionado."}},
+        {"a printed style of another kind where the kind offers none",
+            [](Draft& draft) {
+                beer(draft).style = 21;
+                std::erase_if(AppSingleton::shared().applicationInformation->brochures->styles,
+                    [](const Brochures::Style& style) { return style.typeId == rawValue(BrochureType::beer); });
             },
             {"El estilo seleccionado no es válido para el tipo de carta que estás generando.",
                 "No hay ningún estilo online seleccionado."}},
         {"style that needs logos",
             [](Draft& draft) { beer(draft).style = 20; },
             {"El estilo seleccionado requiere de logotipos."}},
-        {"another kind's style is not the kind's",
+        {"another kind's style is not the kind's: it shows its own first",
             [](Draft& draft) {
                 beer(draft).style.reset();
                 draft.choicesOf(BrochureType::beverage).style = 22;
             },
-            {"No hay ningún estilo seleccionado."}},
+            {"El estilo seleccionado requiere de logotipos."}},
         {"logos must differ",
             [](Draft& draft) {
                 draft.setSelectedStyle(BrochureType::beer, 20);

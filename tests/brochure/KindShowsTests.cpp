@@ -117,9 +117,21 @@ TEST_F(DraftTest, EachKindSendsWhatItShowsUnderItsSwitches)
         {"no wooden stands where the kind has none", BrochureType::beer,
             [](Draft& draft) { draft.choicesOf(BrochureType::beer).qr = Draft::QrMaterial {40, 0, 0, 8, 1}; },
             [&](const Sent& sent) { return sent.menu.brandQrTacoQuantity == some(0); }},
-        {"the QR material is each kind's own", BrochureType::beverage,
+        {"the QR material is each kind's own: another's is not read", BrochureType::beverage,
             [](Draft& draft) { draft.choicesOf(BrochureType::beer).qr = Draft::QrMaterial {40, 5, 1, 0, 0}; },
-            [](const Sent& sent) { return !sent.menu.brandQrId && !sent.menu.brandQrTableQuantity; }},
+            [](const Sent& sent) { return !sent.menu.brandQrTableQuantity && !sent.menu.brandQrCircleQuantity; }},
+        {"QR material not chosen is what the section shows first: its first brand, each vinyl's first number",
+            BrochureType::beverage,
+            [](Draft&) {
+                auto& limits = AppSingleton::shared().applicationInformation->validations;
+                limits.lstMenuQrTableQuantity = {5, 10};
+                limits.lstMenuQrDoorQuantity = {1, 2};
+                limits.lstMenuQrTacoQuantity = {4, 8};
+            },
+            [&](const Sent& sent) {
+                return sent.menu.brandQrId == some(40) && sent.menu.brandQrTableQuantity == some(5)
+                    && sent.menu.brandQrCircleQuantity == some(1) && sent.menu.brandQrTacoQuantity == some(0);
+            }},
         {"a second language", BrochureType::beer,
             [](Draft& draft) {
                 parametersOf(BrochureType::beer).multiLanguage = true;

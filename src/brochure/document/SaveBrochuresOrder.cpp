@@ -239,6 +239,7 @@ void json::Codable<Order::KindChoicesRecord>::describe(json::Table<Order::KindCh
     t.optional("quantity_qr_circular", &R::qrDoorQuantity);
     t.optional("quantity_qr_taco", &R::qrStandQuantity);
     t.optional("qr_type", &R::qrType);
+    t.optional("featured_chosen", &R::featuredChosen);
 }
 
 void json::Codable<Order::KindNote>::describe(json::Table<Order::KindNote>& t)

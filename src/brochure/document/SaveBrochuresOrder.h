@@ -132,6 +132,7 @@ struct SaveBrochuresOrder {
         std::optional<std::int64_t> qrDoorQuantity;
         std::optional<std::int64_t> qrStandQuantity;
         std::optional<std::int64_t> qrType;       // 0 table and door vinyls, 1 wooden stands
+        std::optional<bool> featuredChosen;       // the featured product chosen, none too
     };
 
     std::optional<std::int64_t> sourceIdentifier; // "order_copy": the server order this one copies

@@ -35,34 +35,19 @@ void BrochurePriceSetterViewController::loadHighlightableProducts(bool showRemin
         updateHighlightAvailability();
         const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
         const std::vector<PriceRow>& offered = highlightableProducts.value_or(std::vector<PriceRow>{});
-        auto featured = std::find_if(offered.begin(), offered.end(), [&](const PriceRow& row) {
-            return draft->isFormatHighlighted(row.productIdentifier, row.brandIdentifier) == true;
+        // The kind's featured format, chosen or by default: shown, not written, so that a look
+        // changes nothing.
+        const auto found = std::find_if(offered.begin(), offered.end(), [&](const PriceRow& row) {
+            return draft->isFeaturedAs(type->id, row.productIdentifier, row.brandIdentifier);
         });
-        if (featured != offered.end()) {
-            // The featured row itself: a format identifier alone may name formats of two brands.
-            productsHighlightableCarousel->scrollToItem(static_cast<int>(featured - offered.begin()) + 1, false);
-        } else {
-            bool chosenByDefault = false;
-            if (!draft->defaultHighlightedElementVisited) {
-                std::vector<PriceRow> candidates;
-                std::copy_if(offered.begin(), offered.end(), std::back_inserter(candidates),
-                    [](const PriceRow& row) { return row.highlightablePosition != 0; });
-                std::stable_sort(candidates.begin(), candidates.end(),
-                    [](const PriceRow& a, const PriceRow& b) { return a.highlightablePosition > b.highlightablePosition; });
-                if (!candidates.empty()) {
-                    const PriceRow& chosen = candidates.front();
-                    auto found = std::find_if(offered.begin(), offered.end(), [&](const PriceRow& row) {
-                        return row.productIdentifier == chosen.productIdentifier && row.brandIdentifier == chosen.brandIdentifier;
-                    });
-                    draft->defaultHighlightedElementVisited = true;
-                    productsHighlightableCarousel->scrollToItem(static_cast<int>(found - offered.begin()) + 1, true);
-                    message += "\nSe ha seleccionado " + rowCaption(*found) + " por defecto.";
-                    chosenByDefault = true;
-                }
-            }
-            if (!chosenByDefault)
-                productsHighlightableCarousel->scrollToItem(0, false);
-        }
+        // The featured row itself: a format identifier alone may name formats of two brands.
+        const int index = found == offered.end() ? 0 : static_cast<int>(found - offered.begin()) + 1;
+        reloadingCarousel_ = true;
+        productsHighlightableCarousel->scrollToItem(index, false);
+        reloadingCarousel_ = false;
+        const bool byDefault = draft->highlightedOfType(draft->highlightedBrands, type->id).empty();
+        if (found != offered.end() && byDefault)
+            message += "\nSe ha seleccionado " + rowCaption(*found) + " por defecto.";
         refreshHighlightedLabel();
     }
     if (!showReminder)
@@ -177,6 +162,9 @@ void BrochurePriceSetterViewController::highlightedProductChanged()
     if (!highlightableProducts || highlightableProducts->empty())
         return;
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+    // The user's choice for the kind from now on, none too.
+    if (const auto kind = brochure_draft_detail::currentKind())
+        draft->choicesOf(*kind).featuredChosen = true;
     const int current = productsHighlightableCarousel->currentItemIndex();
     if (current > 0) {
         if (static_cast<std::size_t>(current) > highlightableProducts->size())

@@ -2,6 +2,7 @@
 #include "brochure/prices/BrochurePriceSetterViewController.h"
 
 #include "brochure/BrochureIntermediateData.h"
+#include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "brochure/prices/TableOrderings.h"
 #include "platform/ui/Alert.h"
 
@@ -51,8 +52,11 @@ void BrochurePriceSetterViewController::deleteRow(int row)
 void BrochurePriceSetterViewController::confirmDeletion(const PriceRow& row)
 {
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
-    if (draft->isFormatHighlighted(row.productIdentifier, row.brandIdentifier) == true) {
+    // The featured row, chosen or by default, leaves nothing featured: the user took it away.
+    const auto kind = brochure_draft_detail::currentKind();
+    if (kind && draft->isFeaturedAs(*kind, row.productIdentifier, row.brandIdentifier)) {
         draft->setFormatHighlighted(false, row.productIdentifier, row.brandIdentifier);
+        draft->choicesOf(*kind).featuredChosen = true;
         productsHighlightableCarousel->scrollToItem(0, true);
     }
     if (!draft->setFormatSelected(false, row.productIdentifier, row.brandIdentifier))

@@ -134,6 +134,7 @@ public:
     int numberOfComponents(ui::PickerView& picker) override;
     int numberOfRows(ui::PickerView& picker, int component) override;
     std::optional<std::string> pickerTitleForRow(ui::PickerView& picker, int row, int component) override;
+    void pickerDidSelectRow(ui::PickerView& picker, int row, int component) override;
     std::shared_ptr<ui::View> pickerViewForRow(ui::PickerView& picker, int row, int component,
         std::shared_ptr<ui::View> reusingView) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
@@ -156,6 +157,11 @@ private:
     std::vector<SelectableFormat*> chalkboardTiles() const;
     // The titles of a picker's rows, from the catalogue lists.
     std::vector<std::string> rowTitles(ui::PickerView& picker) const;
+    // The languages the second picker offers after its «Sin selección»: all but the first chosen
+    // (the one at `firstRow`, by default the first picker's).
+    std::vector<Brochures::Language> secondLanguages(std::optional<int> firstRow = std::nullopt) const;
+    // Its rows again, for the first language chosen now; the second one stays where still offered.
+    void reloadSecondLanguages();
     std::weak_ptr<BrochureConfigurationViewController> weakSelf();
 
     // The controls as the draft filled them: one still showing that was not changed by the user,
@@ -174,6 +180,7 @@ private:
     bool logoChanged_ = false;   // picked or removed since the form was filled
 
     NetworkManager& networkManager_;
+    int secondLanguagesWithout_ = 0;   // the first picker's row the second's rows leave out
     std::shared_ptr<ui::ImagePickerController> imagePicker_;
     std::unique_ptr<ReverseLocationManager> locationManager_;
 };

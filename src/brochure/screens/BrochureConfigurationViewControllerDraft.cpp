@@ -53,8 +53,10 @@ void BrochureConfigurationViewController::fillFormFromDraft()
     const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
     if (const auto pair = kind ? draft->languagesAs(*kind) : std::nullopt) {
         selectRow(*firstLanguagePicker, rowOf(languages, pair->main));
+        secondLanguagePicker->selectRow(0, 0, false);
+        reloadSecondLanguages();
         if (pair->secondary) {
-            const int index = rowOf(languages, *pair->secondary);
+            const int index = rowOf(secondLanguages(), *pair->secondary);
             // Row 0 of the second picker means no second language.
             selectRow(*secondLanguagePicker, index < 0 ? -1 : index + 1);
         }
@@ -209,7 +211,8 @@ void BrochureConfigurationViewController::saveFormToDraft()
     if (now.firstLanguageRow != filled.firstLanguageRow || now.secondLanguageRow != filled.secondLanguageRow
         || !draft->validSelectedLanguages(*kind)) {
         if (const auto* main = elementAtRow(languages, now.firstLanguageRow)) {
-            const auto* secondary = now.secondLanguageRow > 0 ? elementAtRow(languages, now.secondLanguageRow - 1) : nullptr;
+            const std::vector<Brochures::Language> seconds = secondLanguages();
+            const auto* secondary = now.secondLanguageRow > 0 ? elementAtRow(seconds, now.secondLanguageRow - 1) : nullptr;
             if (now.secondLanguageRow <= 0 || secondary)
                 draft->setSelectedLanguages(*kind, main->id, secondary ? std::optional(secondary->id) : std::nullopt);
         }

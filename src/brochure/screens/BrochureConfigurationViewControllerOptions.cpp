@@ -279,7 +279,7 @@ std::vector<std::string> BrochureConfigurationViewController::rowTitles(ui::Pick
         names(languages);
     } else if (&picker == secondLanguagePicker.get()) {
         titles.push_back("Sin selección");
-        names(languages);
+        names(secondLanguages());
     } else if (brochure && &picker == priceTypePicker.get()) {
         names(brochure->prices);
     } else if (brochure && &picker == menuFormatVisualizePicker.get()) {
@@ -288,6 +288,37 @@ std::vector<std::string> BrochureConfigurationViewController::rowTitles(ui::Pick
         names(brochure->menuWineFormatVisualize);
     }
     return titles;
+}
+
+std::vector<Brochures::Language> BrochureConfigurationViewController::secondLanguages(std::optional<int> firstRow) const
+{
+    std::vector<Brochures::Language> offered = languagesBrochuresList.value_or(std::vector<Brochures::Language>{});
+    const int first = firstRow ? *firstRow : firstLanguagePicker ? firstLanguagePicker->selectedRow(0) : -1;
+    if (first >= 0 && static_cast<std::size_t>(first) < offered.size())
+        offered.erase(offered.begin() + first);
+    return offered;
+}
+
+void BrochureConfigurationViewController::reloadSecondLanguages()
+{
+    if (!secondLanguagePicker || !firstLanguagePicker)
+        return;
+    const std::vector<Brochures::Language> before = secondLanguages(secondLanguagesWithout_);
+    const int row = secondLanguagePicker->selectedRow(0);
+    const std::optional<std::int64_t> chosen
+        = row > 0 && static_cast<std::size_t>(row) <= before.size() ? std::optional(before[static_cast<std::size_t>(row - 1)].id) : std::nullopt;
+    secondLanguagesWithout_ = firstLanguagePicker->selectedRow(0);
+    secondLanguagePicker->reloadAllComponents();
+    const std::vector<Brochures::Language> after = secondLanguages();
+    const auto kept = std::find_if(after.begin(), after.end(), [&](const auto& language) { return language.id == chosen; });
+    secondLanguagePicker->selectRow(kept == after.end() ? 0 : static_cast<int>(kept - after.begin()) + 1, 0, false);
+}
+
+// Another first language leaves the second one chosen where it is still offered, else none.
+void BrochureConfigurationViewController::pickerDidSelectRow(ui::PickerView& picker, int, int)
+{
+    if (&picker == firstLanguagePicker.get())
+        reloadSecondLanguages();
 }
 
 int BrochureConfigurationViewController::numberOfComponents(ui::PickerView&)

@@ -9,6 +9,7 @@
 #include "brochure/screens/ImageStyleCell.h"
 #include "brochure/screens/SectionControls.h"
 #include "common/NotificationNames.h"
+#include "models/BrochureRules.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr const char* brochuresStoryboard = "Brochures";
-constexpr int digitalKindNumber = 100;
 
 // The item of the style carousel: the style's picture and, for a preferred style, a badge. The
 // console names the style it shows.
@@ -81,12 +81,6 @@ std::shared_ptr<ui::Label> arrangeLabel(ui::StackView& stack, const std::string&
 
 BrochureStyleSelectorViewController::BrochureStyleSelectorViewController()
 {
-    const auto& catalogue = AppSingleton::shared().applicationInformation;
-    if (catalogue && catalogue->brochures) {
-        unfilteredBrandQrs = catalogue->brochures->brandQrs;
-        std::stable_sort(unfilteredBrandQrs.begin(), unfilteredBrandQrs.end(),
-            [](const auto& a, const auto& b) { return a.position < b.position; });
-    }
     // The picture is shown over the whole screen; the section stays where it is beneath it.
     declareSegue(ui::SegueDeclaration::present(zoomSegueIdentifier,
         ui::scene(brochuresStoryboard, BrochureImagePreviewViewController::storyboardIdentifier),
@@ -264,10 +258,7 @@ void BrochureStyleSelectorViewController::viewDidLoad()
     }
     attributeTableTitleLabel->setText(attributeTableTitleLabel->text() + " " + (infoBrochureType ? infoBrochureType->name : ""));
 
-    int kindNumber = rawValue(infoBrochureType ? infoBrochureType->id : section->type);
     isSectionStyleDigital = app.isSectionDigital;
-    if (isSectionStyleDigital)
-        kindNumber = digitalKindNumber;
 
     const auto order = draft();
     numberOfBrochuresStackView->setHidden(isSectionStyleDigital);
@@ -275,26 +266,6 @@ void BrochureStyleSelectorViewController::viewDidLoad()
     // Which parts apply to the menu, as its kind shows it under its switches.
     const std::optional<KindShows> shows = menuKind() ? std::optional(order->shownAs(*menuKind()).shows) : std::nullopt;
     qrsFormStackView->setHidden(!(shows && shows->qrMaterial));
-
-    const std::optional<ApplicationFather> father
-        = infoBrochureType ? std::optional(infoBrochureType->applicationFather) : std::nullopt;
-    std::vector<Brochures::Style> offered;
-    for (const auto& style : brochure->styles) {
-        if (style.typeId == kindNumber && (!style.applicationFather || style.applicationFather == father))
-            offered.push_back(style);
-    }
-    // A chalkboard shows the styles of its chosen format only.
-    if (section->type == BrochureType::chalkboard && order->selectedFormatIdentifier) {
-        const auto& formats = brochure->blackboardFormats;
-        const auto format = std::find_if(formats.begin(), formats.end(),
-            [&](const auto& entry) { return entry.id == *order->selectedFormatIdentifier; });
-        if (format != formats.end()) {
-            std::erase_if(offered, [&](const Brochures::Style& style) {
-                return !style.blackboardFormatTypeId || *style.blackboardFormatTypeId != format->typeId;
-            });
-        }
-    }
-    unorderedStyles = std::move(offered);
 
     veilView->setHidden(shows && (isSectionStyleDigital ? shows->online : shows->printedStyle));
     veilMessageLabel->setText("Para elegir " + std::string(isSectionStyleDigital ? "el estilo online" : "el estilo")
@@ -312,31 +283,21 @@ void BrochureStyleSelectorViewController::viewWillAppear(bool animated)
     if (!isDrinkMenuSection())
         return;
 
+    const std::shared_ptr<BrochureIntermediateData> order = BrochureIntermediateData::shared();
     std::vector<std::int64_t> chosen;
-    for (const auto& product : BrochureIntermediateData::shared()->selectedProducts())
+    for (const auto& product : order->selectedProducts())
         chosen.push_back(product.id);
     selectedBrandIdentifiers = std::move(chosen);
 
-    // Preferred styles first, each group by position.
-    std::vector<Brochures::Style> ordered = unorderedStyles.value_or(std::vector<Brochures::Style>{});
-    std::stable_sort(ordered.begin(), ordered.end(), [this](const Brochures::Style& a, const Brochures::Style& b) {
-        const bool aPreferred = isPreferred(a);
-        const bool bPreferred = isPreferred(b);
-        if (aPreferred != bPreferred)
-            return aPreferred;
-        return a.position < b.position;
-    });
-    brochureStyles = std::move(ordered);
+    // The styles and QR brands in the order the draft reads its first one as the kind's.
+    const std::optional<BrochureType> kind = menuKind();
+    brochureStyles = kind ? order->stylesOfferedAs(*kind, isSectionStyleDigital) : std::vector<Brochures::Style>{};
     std::vector<CoverSide> sides;
     for (const auto& style : *brochureStyles)
         sides.push_back({style.id, true});
     isCoverStileList = std::move(sides);
 
-    filteredBrandQrs.clear();
-    for (const auto& qr : unfilteredBrandQrs) {
-        if (infoBrochureType && qr.applicationFather == infoBrochureType->applicationFather)
-            filteredBrandQrs.push_back(qr);
-    }
+    filteredBrandQrs = kind ? order->brandQrsOfferedAs(*kind) : std::vector<Brochures::BrandQr>{};
 
     initialSize = initialStyleSize();
     detailedCarousel->reloadData();
@@ -605,18 +566,10 @@ void BrochureStyleSelectorViewController::carouselSettled(ui::Carousel&)
 
 std::vector<Brochures::Logo> BrochureStyleSelectorViewController::logosOfCurrentStyle() const
 {
-    std::vector<Brochures::Logo> logos;
     const Brochures::Style* style = currentStyle();
     if (!style || !brochure)
-        return logos;
-    for (const auto identifier : style->logotypeIdentifiers) {
-        const auto found = std::find_if(brochure->logos.begin(), brochure->logos.end(),
-            [&](const Brochures::Logo& logo) { return logo.id == identifier; });
-        if (found != brochure->logos.end())
-            logos.push_back(*found);
-    }
-    std::stable_sort(logos.begin(), logos.end(), [](const auto& a, const auto& b) { return a.position < b.position; });
-    return logos;
+        return {};
+    return styleLogos(*style, brochure->logos);
 }
 
 std::vector<Attribute> BrochureStyleSelectorViewController::attributesOfCurrentStyle() const

@@ -105,13 +105,11 @@ public:
 
     // ---- State ----
     TypeZooms zoomSelected = TypeZooms::zoomStyle;
-    std::optional<std::vector<Brochures::Style>> unorderedStyles;
     std::optional<std::vector<Brochures::Style>> brochureStyles;
     bool isSectionStyleDigital = false;
     std::optional<Brochures> brochure;
     std::optional<Brochures::Type> infoBrochureType;
     std::optional<Brochures::Type::Parameters> brochureTypeParameters;
-    std::vector<Brochures::BrandQr> unfilteredBrandQrs;
     std::vector<Brochures::BrandQr> filteredBrandQrs;
     std::optional<Validations> validations;
     std::optional<ui::Size> initialSize;

@@ -10,9 +10,10 @@ const std::string reminder = "Recuerda que has de marcar las referencias que sea
 
 class FeaturedProductTest : public PricesTest {
 protected:
+    // The featured format the beer menu shows and sends, chosen or by default.
     std::optional<std::pair<std::int64_t, std::int64_t>> featured() const
     {
-        for (const auto& [brandId, formats] : draft()->highlightedBrands)
+        for (const auto& [brandId, formats] : draft()->featuredOfType(BrochureType::beer))
             if (!formats.empty())
                 return std::pair{formats.front(), brandId};
         return std::nullopt;
@@ -52,20 +53,28 @@ TEST_F(FeaturedProductTest, PlaceRuleCountsTheFeaturedPlacesOnce)
     }
 }
 
-TEST_F(FeaturedProductTest, DefaultChoiceTakesTheHighestRankOnceAndSaysSo)
+TEST_F(FeaturedProductTest, TheDefaultIsTheHighestRankUntilTheUserChoosesAndALookWritesNothing)
 {
     select({{1001, 101}, {1002, 101}});
+    EXPECT_EQ(featured(), (std::pair<std::int64_t, std::int64_t>{1002, 101})) << "featured before any look";
+    const std::string byDefault = "Atención | " + reminder + "\nSe ha seleccionado Álamo - Tercio por defecto. | Aceptar";
     auto& table = open();
-    EXPECT_EQ(lastAlert(), "Atención | " + reminder + "\nSe ha seleccionado Álamo - Tercio por defecto. | Aceptar");
+    EXPECT_EQ(lastAlert(), byDefault);
     run("alert Aceptar");
     EXPECT_EQ(featured(), (std::pair<std::int64_t, std::int64_t>{1002, 101}));
-    EXPECT_TRUE(draft()->defaultHighlightedElementVisited);
+    EXPECT_TRUE(draft()->highlightedBrands.empty()) << "the look wrote the default";
+    EXPECT_FALSE(draft()->choicesOf(BrochureType::beer).featuredChosen);
     EXPECT_EQ(table.brandAndProductHighlightedLabel->text(), "Álamo - Tercio");
+    // Seen again, it is still the default, and the screen says so again.
+    auto& seen = open();
+    EXPECT_EQ(lastAlert(), byDefault);
+    run("alert Aceptar");
 
-    // The user takes the featured product away; the next visit does not choose again.
+    // The user takes the featured product away: the next visit does not choose again.
     run("carousel productsHighlightableCarousel 0");
     EXPECT_FALSE(featured());
-    EXPECT_EQ(table.brandAndProductHighlightedLabel->text(), "Sin producto destacado");
+    EXPECT_TRUE(draft()->choicesOf(BrochureType::beer).featuredChosen);
+    EXPECT_EQ(seen.brandAndProductHighlightedLabel->text(), "Sin producto destacado");
     auto& again = open();
     EXPECT_EQ(lastAlert(), "Atención | " + reminder + " | Aceptar");
     run("alert Aceptar");
@@ -80,7 +89,7 @@ TEST_F(FeaturedProductTest, AStoredFeaturedFormatIsShownAndKept)
     draft()->setFormatHighlighted(true, 2001, 102);
     auto& table = openAndAccept();
     EXPECT_EQ(featured(), (std::pair<std::int64_t, std::int64_t>{2001, 102}));
-    EXPECT_FALSE(draft()->defaultHighlightedElementVisited);
+    EXPECT_FALSE(draft()->choicesOf(BrochureType::beer).featuredChosen);
     EXPECT_EQ(table.brandAndProductHighlightedLabel->text(), "Bosque - Botella");
     EXPECT_EQ(table.productsHighlightableCarousel->currentItemIndex(), 2);
 
@@ -94,7 +103,7 @@ TEST_F(FeaturedProductTest, NoCandidateRankedMeansNoDefault)
     select({{2001, 102}});
     auto& table = openAndAccept();
     EXPECT_FALSE(featured());
-    EXPECT_FALSE(draft()->defaultHighlightedElementVisited);
+    EXPECT_FALSE(draft()->choicesOf(BrochureType::beer).featuredChosen);
     EXPECT_EQ(table.productsHighlightableCarousel->currentItemIndex(), 0);
     EXPECT_EQ(table.productsHighlightableCarousel->numberOfItems(), 2);
 }

@@ -166,7 +166,7 @@ TEST_F(PriceRowActionsTest, RemovingTheFeaturedRowUnfeaturesItWithoutAReminder)
 {
     select({{1001, 101}, {2001, 102}});
     draft()->setFormatHighlighted(true, 2001, 102);
-    draft()->defaultHighlightedElementVisited = true;
+    draft()->choicesOf(BrochureType::beer).featuredChosen = true;
     auto& table = openAndAccept();
     run("tap orderByFormatButton");  // the table order changes, the strip's does not
     ui::AlertController::clearHistory();

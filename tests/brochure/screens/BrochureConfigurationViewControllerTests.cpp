@@ -140,10 +140,49 @@ TEST_F(ConfigurationTest, LanguagesOfTheKindInPositionOrder)
     BrochureConfigurationViewController& beer = openForm();
     // Equal positions keep the catalogue's order; a language without kinds is never offered.
     EXPECT_EQ(titles(*beer.firstLanguagePicker), (std::vector<std::string>{"Español", "Francés", "Inglés"}));
-    EXPECT_EQ(titles(*beer.secondLanguagePicker), (std::vector<std::string>{"Sin selección", "Español", "Francés", "Inglés"}));
+    // The second offers every language but the first.
+    EXPECT_EQ(titles(*beer.secondLanguagePicker), (std::vector<std::string>{"Sin selección", "Francés", "Inglés"}));
     EXPECT_EQ(titles(*beer.priceTypePicker), (std::vector<std::string>{"Barra", "Terraza", "Noche"}));
     EXPECT_EQ(titles(*openForm(BrochureType::video).firstLanguagePicker), std::vector<std::string>{"Italiano"});
     EXPECT_EQ(titles(*openForm(BrochureType::mantel).firstLanguagePicker), std::vector<std::string>{"Español"});
+}
+
+// A second language is never the first: the picker does not offer it, and another first language
+// keeps the second where it is still offered.
+TEST_F(ConfigurationTest, TheSecondLanguageIsNeverTheFirst)
+{
+    struct Case {
+        std::vector<std::string> picks;
+        std::vector<std::string> secondRows;
+        std::string second;
+        BrochureIntermediateData::LanguageIdentifiers kept;
+    };
+    const Case cases[] = {
+        {{"pick secondLanguagePicker 2"}, {"Sin selección", "Francés", "Inglés"}, "Inglés", {82, 81}},
+        {{"pick secondLanguagePicker 2", "pick firstLanguagePicker 1"}, {"Sin selección", "Español", "Inglés"}, "Inglés", {83, 81}},
+        {{"pick secondLanguagePicker 2", "pick firstLanguagePicker 2"}, {"Sin selección", "Español", "Francés"}, "Sin selección",
+            {81, std::nullopt}},
+    };
+    for (const Case& each : cases) {
+        deleteAutosave();
+        BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+        openForm();
+        for (const std::string& pick : each.picks)
+            run(pick);
+        SCOPED_TRACE(each.picks.back());
+        EXPECT_EQ(titles(*form().secondLanguagePicker), each.secondRows);
+        EXPECT_EQ(selectedTitle(*form().secondLanguagePicker), each.second);
+        leaveAndReturn();
+        EXPECT_EQ(draft()->choicesOf(BrochureType::beer).languages, each.kept);
+        EXPECT_EQ(selectedTitle(*form().secondLanguagePicker), each.second);
+    }
+    // A pair stored with the first language twice shows and sends no second one.
+    deleteAutosave();
+    BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+    ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 82, 82));
+    openForm();
+    EXPECT_EQ(selectedTitle(*form().secondLanguagePicker), "Sin selección");
+    EXPECT_EQ(draft()->languagesAs(BrochureType::beer), (BrochureIntermediateData::LanguageIdentifiers{82, std::nullopt}));
 }
 
 TEST_F(ConfigurationTest, ChalkboardTilesOneSelectedAtATimeAndDimmedWithoutPaper)

@@ -426,8 +426,8 @@ TEST_F(BrochureMenuTest, RestoresTheAutosaveOfAnotherKindWithoutMisleadingTheSec
     EXPECT_TRUE(form().orientationElementsRow3Stack->arrangedSubviews().empty());
 
     run("tap sendButton");
-    // The chalkboard style is no cover of a beer menu.
-    EXPECT_EQ(sendScreen().styleImage->image(), ui::Image::named("ImagenSinEstilo"));
+    // The chalkboard style is no cover of a beer menu: it shows its own first.
+    EXPECT_EQ(std::as_const(*draft()).shownAs(BrochureType::beer).sent.menu.style, 20);
     // It is the chalkboard's own again, for when that kind opens.
     EXPECT_EQ(std::as_const(*draft()).choicesOf(BrochureType::chalkboard).style, 22);
     EXPECT_FALSE(std::as_const(*draft()).choicesOf(BrochureType::beer).style.has_value());

@@ -191,19 +191,26 @@ TEST_F(SendTest, AKindWithoutOrderSheetOrPrinterShowsNeither)
     EXPECT_DOUBLE_EQ(screen.printedVelkoCenterConstraint->constant(), 0.0);
 }
 
-TEST_F(SendTest, StylesWithoutAChoiceOrOfAnotherKindShowNoStyle)
+// A style not chosen, or of another kind, is the kind's first, as its style sections show it; a kind
+// offered none shows none.
+TEST_F(SendTest, StylesWithoutAChoiceOrOfAnotherKindShowTheKindsFirst)
 {
     draft()->includePaperBrochure = true;
+    draft()->choicesOf(BrochureType::beer).style = 22;        // a chalkboard cover
+    draft()->choicesOf(BrochureType::beer).styleDigital = 20; // a printed cover
+    BrochureSendViewController& other = openSummary();
+    const SaveBrochuresOrder::Menu shown = std::as_const(*draft()).shownAs(BrochureType::beer).sent.menu;
+    EXPECT_EQ(shown.style, 20);
+    EXPECT_EQ(shown.styleDigital, 21);
+    EXPECT_NE(other.styleImage->image(), ui::Image::named("ImagenSinEstilo"));
+    EXPECT_NE(other.styleDigitalImage->image(), ui::Image::named("ImagenSinEstilo"));
+    EXPECT_FALSE(other.firstBrandImage->isHidden());
+
+    AppSingleton::shared().applicationInformation->brochures->styles.clear();
     BrochureSendViewController& none = openSummary();
     EXPECT_EQ(none.styleImage->image(), ui::Image::named("ImagenSinEstilo"));
     EXPECT_EQ(none.styleDigitalImage->image(), ui::Image::named("ImagenSinEstilo"));
     EXPECT_TRUE(none.firstBrandImage->isHidden());
-
-    draft()->choicesOf(BrochureType::beer).style = 22;        // a chalkboard cover
-    draft()->choicesOf(BrochureType::beer).styleDigital = 20; // a printed cover
-    BrochureSendViewController& other = openSummary();
-    EXPECT_EQ(other.styleImage->image(), ui::Image::named("ImagenSinEstilo"));
-    EXPECT_EQ(other.styleDigitalImage->image(), ui::Image::named("ImagenSinEstilo"));
 }
 
 TEST_F(SendTest, PanelsMoveBehindAButtonInLandscape)
@@ -237,7 +244,7 @@ TEST_F(SendTest, AnIncompleteMenuIsNeitherSentNorStored)
     run("tap makeOrderButton");
     EXPECT_EQ(lastAlert(),
         "Pedido incompleto | El nombre del establecimiento es obligatorio.\nEl email es obligatorio.\nEl teléfono es obligatorio.\n"
-        "El nombre de contacto es obligatorio.\nNo hay ningún estilo online seleccionado. | Aceptar");
+        "El nombre de contacto es obligatorio. | Aceptar");
     run("alert Aceptar");
     net::setForcedOffline(true);
     run("tap makeOrderButton");

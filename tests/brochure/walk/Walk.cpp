@@ -189,6 +189,7 @@ struct Seen {
     // What the kind's rules were when it was judged: the device keeps it beside the order, and the
     // server never gets it, so a received order is read with it.
     std::optional<SaveBrochuresOrder::KindNote> kindNote;
+    std::optional<OrderKey> key;   // the order it is on the device: its copies are one order
 };
 using Snapshot = std::map<BrochureType, Seen>;
 
@@ -635,6 +636,7 @@ Snapshot World::judge()
         seen.order = orderDigestOf(order);
         seen.held = heldForm(order);
         seen.kindNote = order.kindNote;
+        seen.key = orderKeyOf(order);
         const bool barHasACode = order.menu.customer.pold && !order.menu.customer.pold->empty();
 
         app.actualSection = SectionIdentifier(SectionIdentifier::Brochure {kind});
@@ -1118,8 +1120,13 @@ std::optional<std::string> World::verdict(const Step& step, const Snapshot& befo
             return *received + alerts();
         if (outcome_.placed) {
             placedShows_[kind].insert(sent.identity);
-            if (step.kind == StepKind::placeRow)
+            // A placed order ends with every copy of it on the device as each holds it then: the
+            // editor's menu of the kind the row was kept from, changed since or not, asks too.
+            if (step.kind == StepKind::placeRow) {
+                if (sent.key && before.at(kind).key == sent.key)
+                    placedShows_[kind].insert(before.at(kind).identity);
                 outbox_.erase(step.row);
+            }
         }
     } else if (auto received = receivedCheck(outcome_.requestsBefore, false, open_, {})) {
         return *received + alerts();
@@ -1383,7 +1390,7 @@ std::string asConsoleScript(Catalogue catalogue, const Walked& walked)
     std::string text;
     if (catalogue == Catalogue::kindsApart)
         text += "#devserver --fixture catalogue.json=catalogue-kinds-apart.json\n";
-    text += "type emailTextField demo@velko.test\ntype passwordTextField velko-demo\ntap loginButton\nwait 20\n";
+    text += "type emailTextField demo@velko.test\ntype passwordTextField velko-demo\ntap loginButton\nwait 20\ntap hideNotifications\n";
     for (const std::string& line : walked.script)
         text += line + "\n";
     return text + "quit\n";

@@ -78,6 +78,24 @@ const std::vector<FixedCase>& fixedCases()
             {change("configurationButton", "establishmentNameTextField",
                  {"clear establishmentNameTextField", "type establishmentNameTextField Brisa\\n"}),
                 send()}},
+        {"la primera mirada al «Estilo online» de la «Video carta» le escribe su primer estilo y su material QR",
+            Catalogue::kindsApart, {changeKind(6), look("styleDigitalButton")}},
+        {"la primera mirada al «Estilo» de la carta de hoja única le escribe las copias impresas que muestra",
+            Catalogue::local, {changeKind(4), look("styleDefaultButton")}},
+        {"una mirada a «Precios» tras elegir otro formato escribe el producto destacado por defecto",
+            Catalogue::kindsApart,
+            {change("productsButton", "selectFormat2@3.0", {"tap selectFormat2@3.0"}), look("pricesButton")}},
+        {"el número de cartas que la carta muestra primero se pierde al reabrir el borrador guardado para otra clase",
+            Catalogue::local,
+            {change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"}), changeKind(6)}},
+        {"la carta guardada sin red, cambiada en el editor y realizada desde «Pedidos»: la copia del editor es el mismo "
+         "pedido y pregunta; el paseo esperaba que no",
+            Catalogue::kindsApart,
+            {keepOffline(), changeKind(6), keepOffline(),
+                change("configurationButton", "digitalBrochureSwitch", {"toggle digitalBrochureSwitch"}),
+                change("productsButton", "selectFormat2@0.0", {"tap selectFormat2@0.0"}),
+                change("configurationButton", "digitalBrochureSwitch", {"toggle digitalBrochureSwitch"}),
+                placeRow("Sin enviar(1)"), send()}},
     };
     return cases;
 }
@@ -116,14 +134,17 @@ void reportFailure(Catalogue catalogue, std::uint64_t seed, const Walked& failin
 }
 
 // The seeds whose walks of the default steps were seen passing here over each catalogue, in the
-// order the test command runs them. The seeds left out (local 4, 5, 12, 14; kinds apart 3, 5, 11,
-// 12) still find faults of the application: a first look at a style section or at «Precios» writes
-// the defaults it shows into the menu. A seed joins when its walk passes.
-const std::vector<std::uint64_t>& seedsSeenPassing(Catalogue catalogue)
+// order the test command runs them: 1 to 24 over both. A seed that finds a fault stays out of the
+// list until its fault is mended.
+const std::vector<std::uint64_t>& seedsSeenPassing(Catalogue)
 {
-    static const std::vector<std::uint64_t> local {1, 2, 3, 6, 7, 8, 9, 10, 11, 13};
-    static const std::vector<std::uint64_t> kindsApart {1, 2, 6, 7, 8, 9, 10, 13, 14};
-    return catalogue == Catalogue::local ? local : kindsApart;
+    static const std::vector<std::uint64_t> seeds = [] {
+        std::vector<std::uint64_t> all;
+        for (std::uint64_t seed = 1; seed <= 24; ++seed)
+            all.push_back(seed);
+        return all;
+    }();
+    return seeds;
 }
 
 // The seeds a run walks: the one given; or so many from a first one; or those seen passing.
