@@ -1,3 +1,4 @@
+#include "support/RefusingAddress.h"
 #include "ActivationScreenFixture.h"
 #include "activation/SelectableItemCollectionViewCell.h"
 #include "common/TextInputFilters.h"
@@ -87,14 +88,14 @@ TEST_F(ElementsScreenTest, TheDetailsComeFromTheSharedDocumentCache)
     run("tap detailButton");
     auto* detail = dynamic_cast<ActivationDetailViewController*>(topScreen());
     ASSERT_NE(detail, nullptr);
-    EXPECT_EQ(detail->urlToView->absoluteString(), "http://127.0.0.1:9/docs/concierto.pdf");
+    EXPECT_EQ(detail->urlToView->absoluteString(), testsupport::refusingURL() + "/docs/concierto.pdf");
     ASSERT_TRUE(PDFCacheManager::current());
     const PDFCacheManager* cache = PDFCacheManager::current().get();
     EXPECT_EQ(cache->cacheFolder, "PDFCache");
     EXPECT_EQ(cache->limitSizeInMegaBytes, 1024);
     run("tap closeButton");
     EXPECT_EQ(topScreen(), &screen);
-    EXPECT_EQ(screen.showDetailPDF()->absoluteString(), "http://127.0.0.1:9/docs/concierto.pdf");
+    EXPECT_EQ(screen.showDetailPDF()->absoluteString(), testsupport::refusingURL() + "/docs/concierto.pdf");
     EXPECT_EQ(PDFCacheManager::current().get(), cache);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/RefusingAddress.h"
 #include "activation/ActivationElementsSelectionViewController.h"
 #include "activation/ActivationScenes.h"
 #include "activation/ActivationsBrandSelectionViewController.h"
@@ -32,7 +33,7 @@ inline Item item(std::int64_t id, std::string name, bool required, bool withPict
     if (withPicture) {
         ActivationInformation::ImageInfo picture;
         picture.image.cacheKey = "item-" + std::to_string(id);
-        picture.image.downloadURL = *foundation::URL::parse("http://127.0.0.1:9/cdn/item-" + std::to_string(id) + ".png");
+        picture.image.downloadURL = *foundation::URL::parse(testsupport::refusingURL() + "/cdn/item-" + std::to_string(id) + ".png");
         element.imagesList.push_back(picture);
     }
     return element;
@@ -48,7 +49,7 @@ inline HashedResource picture(const std::string& key)
 {
     HashedResource resource;
     resource.cacheKey = key;
-    resource.downloadURL = *foundation::URL::parse("http://127.0.0.1:9/cdn/" + key + ".png");
+    resource.downloadURL = *foundation::URL::parse(testsupport::refusingURL() + "/cdn/" + key + ".png");
     return resource;
 }
 
@@ -81,7 +82,7 @@ inline ActivationInformation concert()
     ActivationInformation concert = activation(511, 2, 0);
     concert.color = "#ABCDEF";
     concert.imageBackground = picture("fondo-511");
-    concert.detailsPDF = foundation::URL::parse("http://127.0.0.1:9/docs/concierto.pdf");
+    concert.detailsPDF = foundation::URL::parse(testsupport::refusingURL() + "/docs/concierto.pdf");
     concert.antelationDays = 3;
     concert.canBeRelatedWithAnotherActivations = true;
     concert.itemsList = {item(531, "Altavoz", false), item(532, "Camarero", true), item(533, "Barril", false, false)};

@@ -13,6 +13,7 @@
 #include "ordermanagement/RowsFixture.h"
 #include "orders/store/DeviceHome.h"
 #include "platform/foundation/DeviceFolders.h"
+#include "support/RefusingAddress.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -23,7 +24,7 @@ using namespace rowstest;
 // no server: no test here sends anything).
 struct DeviceDrafts {
     testsupport::DeviceHome home;
-    NetworkConfiguration configuration = testsupport::configurationFor("http://127.0.0.1:9");
+    NetworkConfiguration configuration = testsupport::configurationFor(testsupport::refusingURL());
     AuthManager auth { [this] { return configuration.activeBaseURL(); } };
     NetworkManager network { configuration, auth };
     OrderDiskManager store;

@@ -14,6 +14,7 @@
 #include "brochure/BrochureOrderEditor.h"
 #include "common/JSONCoders.h"
 #include "models/ApplicationInformation.h"
+#include "support/RefusingAddress.h"
 #include "ordermanagement/AllOrdersManagementViewController.h"
 #include "ordermanagement/OrderTableCells.h"
 #include "ordermanagement/OrdersManagementScenes.h"
@@ -60,7 +61,7 @@ inline Brochures::BrandQr brandQr(std::int64_t id, std::int64_t position, std::s
     item.applicationFather = family;
     for (HashedResource* image : {&item.image, &item.imageTaco}) {
         image->cacheKey = "qr-" + std::to_string(id) + (image == &item.image ? "" : "-taco");
-        image->downloadURL = *foundation::URL::parse("http://127.0.0.1:9/" + image->cacheKey + ".png");
+        image->downloadURL = *foundation::URL::parse(testsupport::refusingURL() + "/" + image->cacheKey + ".png");
     }
     return item;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/RefusingAddress.h"
 #include "app/LoginServerFixture.h"
 #include "common/JSONCoders.h"
 #include "models/ApplicationInformation.h"
@@ -49,7 +50,7 @@ inline SellingSheet::Style style(std::int64_t id, std::int64_t position)
     style.name = "Estilo " + std::to_string(id);
     style.position = position;
     style.image.cacheKey = "hoja-" + std::to_string(id);
-    style.image.downloadURL = *foundation::URL::parse("http://127.0.0.1:9/cdn/hoja-" + std::to_string(id) + ".png");
+    style.image.downloadURL = *foundation::URL::parse(testsupport::refusingURL() + "/cdn/hoja-" + std::to_string(id) + ".png");
     return style;
 }
 

@@ -1,3 +1,4 @@
+#include "support/RefusingAddress.h"
 #include "ui/PDFCacheManager.h"
 
 #include <atomic>
@@ -119,7 +120,7 @@ TEST_F(PDFCacheManagerTest, FailedDownloadsStoreNothingAndLookUpsKeepAnsweringTh
 {
     // An error page, and a port where nothing listens.
     const std::string errorPage = server.url("/missing/guia.pdf");
-    const std::string refused = "http://127.0.0.1:1/docs/x.pdf";
+    const std::string refused = testsupport::refusingURL() + "/docs/x.pdf";
     for (const auto& address : {errorPage, refused}) {
         EXPECT_EQ(cache.file(address)->absoluteString(), address);
         dispatch::runUntilIdle();

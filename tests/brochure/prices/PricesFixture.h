@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/RefusingAddress.h"
 #include "app/AppSingleton.h"
 #include "app/ConsoleUser.h"
 #include "brochure/BrochureIntermediateData.h"
@@ -41,7 +42,7 @@ inline Product::ProductFormat format(std::int64_t id, std::string icon, bool hig
     format.isHighlightable = highlightable;
     format.positionHighlightable = highlightPosition;
     format.price = 2.0;
-    format.image = HashedResource{"formato-" + std::to_string(id), *foundation::URL::parse("http://127.0.0.1:1/cdn/f.png"), 1};
+    format.image = HashedResource{"formato-" + std::to_string(id), *foundation::URL::parse(testsupport::refusingURL() + "/cdn/f.png"), 1};
     return format;
 }
 
@@ -87,7 +88,7 @@ inline ApplicationInformation catalogue()
         brand(201, "Blanco", 4, {format(7001, "Copa", true, 1)}, ApplicationFather::orderWine),
         brand(-5, "Propia", 2, {format(-51, "Caña", false, 0)}),
     };
-    information.validations.archivePrice = HashedResource{"precios", *foundation::URL::parse("http://127.0.0.1:1/cdn/precios.pdf"), 1};
+    information.validations.archivePrice = HashedResource{"precios", *foundation::URL::parse(testsupport::refusingURL() + "/cdn/precios.pdf"), 1};
     Brochures brochures;
     auto beer = menuKind(BrochureType::beer, ApplicationFather::orderBeer, true, true);
     beer.parameters->dtColumnFilePriceRecomended = "archive_price";

@@ -1,5 +1,6 @@
 // The send screen: the summary panels with their warnings, and sending, previewing, saving and
 // storing without network against the local server.
+#include "support/RefusingAddress.h"
 #include "brochure/screens/ScreensFixture.h"
 #include "network/LoopbackServer.h"
 #include "orders/sendstates/OrderSendStates.h"
@@ -361,7 +362,7 @@ TEST_F(SendTest, ARefusedSendKeepsTheDraftAndTheAutosave)
 TEST_F(SendTest, AServerThatIsGoneKeepsTheOrderForLater)
 {
     NetworkConfiguration gone = manager->networkConfiguration();
-    gone.urls.baseURLDev = "http://127.0.0.1:1";
+    gone.urls.baseURLDev = testsupport::refusingURL();
     NetworkManager unreachable(gone, auth);
     ui::Storyboard::registerScene(BrochureMenuViewController::storyboardName, BrochureSendViewController::storyboardIdentifier,
         [&unreachable] { return std::make_shared<BrochureSendViewController>(unreachable, [] {}); });

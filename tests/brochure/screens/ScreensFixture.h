@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/RefusingAddress.h"
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/EditorTestSupport.h"
@@ -71,7 +72,7 @@ inline Brochures::Type type(BrochureType id, std::optional<Brochures::Type::Para
 
 inline HashedResource resource(const std::string& key)
 {
-    return HashedResource{key, *foundation::URL::parse("http://127.0.0.1:1/cdn/" + key + ".png"), 1};
+    return HashedResource{key, *foundation::URL::parse(testsupport::refusingURL() + "/cdn/" + key + ".png"), 1};
 }
 
 inline Brochures::Style style(std::int64_t id, std::int64_t typeId, std::vector<std::int64_t> logos = {})

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "support/RefusingAddress.h"
 #include "app/AppSingleton.h"
 #include "models/ApplicationInformation.h"
 #include "platform/foundation/DeviceFolders.h"
@@ -64,7 +65,7 @@ inline Textile::Item item(std::int64_t identifier, std::int64_t position, std::i
     item.sizeIdentifier = size;
     item.isDefault = isDefault;
     item.image.cacheKey = "textil-" + std::to_string(identifier);
-    item.image.downloadURL = *foundation::URL::parse("http://127.0.0.1:1/cdn/textil-" + std::to_string(identifier) + ".png");
+    item.image.downloadURL = *foundation::URL::parse(testsupport::refusingURL() + "/cdn/textil-" + std::to_string(identifier) + ".png");
     item.image.downloadType = 1;
     return item;
 }
@@ -77,7 +78,7 @@ inline Product brand(std::int64_t id, std::string name, std::int64_t position)
     product.position = position;
     HashedResource logo;
     logo.cacheKey = "brand-" + std::to_string(id);
-    logo.downloadURL = *foundation::URL::parse("http://127.0.0.1:1/cdn/brand-" + std::to_string(id) + ".png");
+    logo.downloadURL = *foundation::URL::parse(testsupport::refusingURL() + "/cdn/brand-" + std::to_string(id) + ".png");
     product.image = logo;
     return product;
 }
@@ -96,7 +97,7 @@ inline Textile textileSection()
     robotoFont.position = 2;
     robotoFont.postScriptName = "Roboto-Bold";
     robotoFont.filename = "Roboto-Bold.ttf";
-    robotoFont.fontURL = *foundation::URL::parse("http://127.0.0.1:1/cdn/fonts/Roboto-Bold.ttf");
+    robotoFont.fontURL = *foundation::URL::parse(testsupport::refusingURL() + "/cdn/fonts/Roboto-Bold.ttf");
     robotoFont.mimetype = "font/ttf";
     Textile::Typography lobsterFont = robotoFont;
     lobsterFont.identifier = lobster;
