@@ -255,9 +255,9 @@ void AppDelegate::reloginAtLaunch(const std::string& userName, const std::string
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     networkManager_.login(
         userName, password, std::nullopt,
-        [weak](const LoginResult& result) {
+        [weak, userName](const LoginResult& result) {
             if (auto self = weak.lock())
-                self->didReloginAtLaunch(result);
+                self->didReloginAtLaunch(userName, result);
         },
         // Whatever the failure, a refusal of a password changed since included: the stored session,
         // with the stored token, and no message.
@@ -267,9 +267,12 @@ void AppDelegate::reloginAtLaunch(const std::string& userName, const std::string
         });
 }
 
-void AppDelegate::didReloginAtLaunch(const LoginResult& result)
+void AppDelegate::didReloginAtLaunch(const std::string& userName, const LoginResult& result)
 {
-    // The bearer token stays the one read from the keychain, the catalogue the restored one.
+    // The bearer token stays the one read from the keychain, the catalogue the restored one; the
+    // session's account is the one the server names.
+    if (result.userIdentifier)
+        networkManager_.accountIdentified(userName, *result.userIdentifier);
     AppSingleton::shared().loginResult = result;
     setRootViewController(instantiate(mainStoryboard, mainNavigationIdentifier));
     foundation::NotificationCenter::defaultCenter().post(std::string(NotificationName::NeedToUpdateResources));

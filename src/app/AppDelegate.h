@@ -71,7 +71,7 @@ public:
     void launch();
     void chooseInitialScreen();
     void reloginAtLaunch(const std::string& userName, const std::string& password);
-    void didReloginAtLaunch(const LoginResult& result);
+    void didReloginAtLaunch(const std::string& userName, const LoginResult& result);
     void showStoredSessionOrLogin();
 
     // Makes the screen the window's root; an existing root fades out over it for 1.0 s.

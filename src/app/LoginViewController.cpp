@@ -238,7 +238,8 @@ void LoginViewController::didLogin(const LoginResult& result)
     const PendingLogin login = *pendingLogin_;
     if (result.userIdentifier)
         services::CrashReporter::shared().setUserIdentifier(std::to_string(*result.userIdentifier));
-    networkManager_.setAccessToken(*result.token, login.userName);
+    // The session is the account the server knows: its identifier, where the reply gives one.
+    networkManager_.setAccessToken(*result.token, login.userName, result.userIdentifier);
     storeCredentialsIfRemembered();
     // A token login leaves the keychain as it was, so the next start may log in again by itself
     // only with this same user's remembered password; else it would open another user's session,

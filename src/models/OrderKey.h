@@ -19,33 +19,13 @@
 // Which order a draft stands for:
 // - An order begins as a new draft or form, or as a deliberate copy (a copied order or selling
 //   sheet, a related activation request): each begins with a key of its own.
-// - A draft kept with "Guardar como" is, as one table decides (keptDraftTable, orders/store/NamedDrafts.h),
-//   by whether a send of the editor's order is open, the named draft the editor holds and the stored
-//   draft kept over:
-//   - Keeping never cuts a draft from a send of the order the editor held. While one is open (it
-//     waits in the outbox, or it left and may have placed the order with no success the user saw:
-//     unanswered, on its way, placed unseen, older than a lost record, or the record cannot say),
-//     the kept draft is that order under any name and over any stored draft, also one whose own
-//     order has an open send (one order goes on, the one the editor sent). Its next send asks as it
-//     would have before the keep.
-//   - Else, over a stored draft, it is that draft's order, made into the kind and the bar kept (its
-//     editing copy, the keys of its other bars and kinds): kept as "A", as "B", changed and kept over
-//     "A" again, it is A's order again, and asks about A's sends. Only a cloud draft the editor holds,
-//     kept under its own name over a stored draft that names none, stays the cloud draft's order.
-//   - Else, under a name no stored draft has: the editor's order under the name it holds, or under
-//     the first name an editor that holds none is kept as; under any other name a deliberate copy,
-//     an order with a key of its own from that moment (OrderIdentity::becomeDeliberateCopy). A
-//     success of one never settles the other; only holding the same order (its canonical form) asks.
-//   A placed order whose success the user saw is no open send: whatever its key, a copy that holds
-//   what it placed asks «Pedido ya realizado», and a changed one is a new order anyway. The name the
-//   editor holds is that of the named draft it was opened from or last kept (a stored draft, or a
-//   cloud draft), and the editor holds the order kept. Kept over a stored draft that names a cloud
-//   draft, the draft takes that cloud draft, whichever order it is: one name, one cloud draft. Kept
-//   under its own name, a cloud draft the editor holds (opened from "Pedidos") is that cloud draft's
-//   order and updates it, also over a stored draft of that name that names none (made the device's
-//   own when its cloud draft went elsewhere, or never uploaded). The outbox files,
-//   the autosave and the editor of an order, and the named draft the editor was opened from or last
-//   kept, stay its copies.
+// - A draft kept with "Guardar como" is its editor's order, the order of the stored draft it is kept
+//   over, or a deliberate copy (OrderIdentity::becomeDeliberateCopy), and updates one cloud draft or
+//   none: one table decides both, cell by cell (keptDraftTable, orders/store/NamedDrafts.h). What it
+//   keeps of this rule: keeping never cuts a draft from an open send of the order the editor held;
+//   a copy is made only under a name no stored draft has; a name keeps one cloud draft. The editor
+//   holds the order kept and the name it was kept under; the outbox files, the autosave and the
+//   editor of an order, and the named draft the editor was opened from or last kept, stay its copies.
 // - An order is of one kind of document (each kind of drink menu, the textile orders of each
 //   section, posters, activation requests, selling sheets): the same draft made into another kind
 //   (a chalkboard's draft carried into the wine-menu section) is another order, with a key of its

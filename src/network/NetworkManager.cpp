@@ -194,32 +194,40 @@ std::string NetworkManager::accessToken() const
     return accessToken_;
 }
 
-std::optional<std::string> NetworkManager::accessTokenAccount() const
+std::optional<ServerAccount> NetworkManager::accessTokenAccount() const
 {
     std::lock_guard lock(accessTokenMutex_);
     return accessTokenAccount_;
 }
 
-bool NetworkManager::sessionMayGoFor(const std::optional<std::string>& user) const
+bool NetworkManager::sessionMayGoFor(const std::optional<ServerAccount>& user) const
 {
     std::lock_guard lock(accessTokenMutex_);
     return sessionMayGoForLocked(user);
 }
 
-bool NetworkManager::sessionMayGoForLocked(const std::optional<std::string>& user) const
+bool NetworkManager::sessionMayGoForLocked(const std::optional<ServerAccount>& user) const
 {
-    return !user || accessTokenAccount_ == user;
+    return !user || (accessTokenAccount_ && isSameAccount(*accessTokenAccount_, *user));
 }
 
-void NetworkManager::setAccessToken(std::string token, std::string account)
+void NetworkManager::setAccessToken(std::string token, std::string login, std::optional<std::int64_t> accountIdentifier)
 {
     std::vector<TokenWaiter> waiters;
     {
         std::lock_guard lock(accessTokenMutex_);
         waiters = storeAccessToken(std::move(token));
-        accessTokenAccount_ = std::move(account);
+        accessTokenAccount_ = ServerAccount(login, accountIdentifier);
+        accessTokenLogin_ = std::move(login);
     }
     startTokenWaiters(std::move(waiters));
+}
+
+void NetworkManager::accountIdentified(const std::string& login, std::int64_t accountIdentifier)
+{
+    std::lock_guard lock(accessTokenMutex_);
+    if (accessTokenLogin_ == login && accessTokenAccount_)
+        accessTokenAccount_->identifier = accountIdentifier;
 }
 
 void NetworkManager::clearAccessToken()
@@ -228,6 +236,7 @@ void NetworkManager::clearAccessToken()
     {
         std::lock_guard lock(accessTokenMutex_);
         accessToken_.clear();
+        accessTokenLogin_.reset();
         accessTokenAccount_.reset();
         dropped = std::exchange(accessTokenWaiters_, {});
     }
@@ -387,7 +396,12 @@ void NetworkManager::should(const net::Response& failedAttempt, net::RetryCallba
     const std::optional<std::pair<std::string, AuthCredentials>> stored = authManager_.loadCredentials();
     // Only the account the token belongs to may be logged in again: another user's remembered
     // password must never stand in for the current user.
-    if (!stored || stored->first != accessTokenAccount()) {
+    std::optional<std::string> sessionLogin;
+    {
+        std::lock_guard lock(accessTokenMutex_);
+        sessionLogin = accessTokenLogin_;
+    }
+    if (!stored || stored->first != sessionLogin) {
         tokenRefreshed(false, std::nullopt);
         return;
     }

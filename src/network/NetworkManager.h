@@ -25,6 +25,7 @@
 #include "models/ApplicationInformation.h"
 #include "models/LoginResult.h"
 #include "models/SearchMapsResponse.h"
+#include "models/ServerAccount.h"
 #include "models/Textile.h"
 #include "models/UserProfile.h"
 #include "network/GenericOrderResponse.h"
@@ -109,15 +110,19 @@ public:
     static net::Headers defaultRequestHeaders();
     static bool isConnectedToNetwork();
 
-    // The bearer token and the account it belongs to. The token renewal only ever logs in again
-    // as that account.
+    // The bearer token, and the account it belongs to as the server knows it (models/ServerAccount.h).
+    // The token renewal only ever logs in again with the login the session was opened with, as typed.
     std::string accessToken() const;
-    std::optional<std::string> accessTokenAccount() const;
+    std::optional<ServerAccount> accessTokenAccount() const;
     // Whether a request for `user` may go with the session there is now. A request goes only with
     // the session of its user: the one whose session it was made under, or the one whose cloud draft
     // it is about. One for nobody known goes with whichever there is.
-    bool sessionMayGoFor(const std::optional<std::string>& user) const;
-    void setAccessToken(std::string token, std::string account);
+    bool sessionMayGoFor(const std::optional<ServerAccount>& user) const;
+    // `login`: as typed (or as the keychain keeps it); `accountIdentifier`: the login reply's "id".
+    void setAccessToken(std::string token, std::string login, std::optional<std::int64_t> accountIdentifier = std::nullopt);
+    // A login of the session's own user told the server's identifier of the account (a start that
+    // logged in again and kept its stored token): the session's account carries it from now on.
+    void accountIdentified(const std::string& login, std::int64_t accountIdentifier);
     void clearAccessToken();
     bool hasAccessToken() const;
     // Counts the tokens set (logins and renewals): 0 before the first.
@@ -378,7 +383,7 @@ private:
 
     std::shared_ptr<net::Session> sessionManager() const;
     // Under accessTokenMutex_.
-    bool sessionMayGoForLocked(const std::optional<std::string>& user) const;
+    bool sessionMayGoForLocked(const std::optional<ServerAccount>& user) const;
 
     NetworkConfiguration networkConfiguration_;
     AuthManager& authManager_;
@@ -388,13 +393,14 @@ private:
 
     mutable std::mutex accessTokenMutex_;
     std::string accessToken_;
-    std::optional<std::string> accessTokenAccount_;
+    std::optional<std::string> accessTokenLogin_;
+    std::optional<ServerAccount> accessTokenAccount_;
     std::uint64_t accessTokenGeneration_ = 0;
     std::optional<std::uint64_t> refusedTokenGeneration_;
     std::vector<TokenWaiter> accessTokenWaiters_;
     // The user whose session each request on its way was made under, by its identifier: it goes
     // with that user's session only, never with the next user's after a logout.
-    std::map<std::uint64_t, std::string> requestAccounts_;
+    std::map<std::uint64_t, ServerAccount> requestAccounts_;
 
     mutable std::mutex applicationStateMutex_;
     ApplicationState applicationState_;

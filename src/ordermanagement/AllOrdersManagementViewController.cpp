@@ -1,6 +1,8 @@
 #include "ordermanagement/AllOrdersManagementViewController.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <utility>
 
 #include "app/AppDelegate.h"
@@ -25,6 +27,25 @@ namespace {
 
 constexpr int draftsTableTag = 0;
 constexpr int sentTableTag = 1;
+
+// The numbers of each kind of order the answer lists, its cloud drafts and sent orders: only the
+// kinds whose lists it holds, since an answer without one (absent or null) says nothing of that
+// kind's cloud drafts.
+std::map<DraftKind, std::set<std::int64_t>> listedByKind(const OrderList& answer)
+{
+    std::map<DraftKind, std::set<std::int64_t>> listed;
+    if (answer.orders) {
+        std::set<std::int64_t>& numbers = listed[DraftKind::brochure];
+        for (const OrderList::Order& order : *answer.orders)
+            numbers.insert(order.id);
+    }
+    if (answer.textileOrders) {
+        std::set<std::int64_t>& numbers = listed[DraftKind::textile];
+        for (const OrderList::OrderTextile& order : *answer.textileOrders)
+            numbers.insert(order.id);
+    }
+    return listed;
+}
 
 std::string counterText(const std::optional<std::string>& counter)
 {
@@ -330,6 +351,9 @@ void AllOrdersManagementViewController::retrieveServerOrders()
                     return;
                 self->listAccount_ = account;
                 self->applyMergedList(answer, request == self->lastListRequest_);
+                // A search lists cloud drafts too: what the device saw listed last decides which
+                // of two cloud drafts of one name a keep updates.
+                self->links_.cloudDraftsListed(listedByKind(answer));
                 if (whole && account)
                     self->noteCloudDraftsListed(answer, *account, changes);
             },
@@ -380,22 +404,10 @@ void AllOrdersManagementViewController::applyMergedList(const OrderList& answer,
         setVeilHidden(true);
 }
 
-void AllOrdersManagementViewController::noteCloudDraftsListed(const OrderList& answer, const std::string& account,
+void AllOrdersManagementViewController::noteCloudDraftsListed(const OrderList& answer, const ServerAccount& account,
     std::uint64_t changesAtRequest)
 {
-    // Only the kinds whose lists the answer holds: an answer without one (absent or null) says
-    // nothing of that kind's cloud drafts.
-    std::map<DraftKind, std::set<std::int64_t>> listed;
-    if (answer.orders) {
-        std::set<std::int64_t>& numbers = listed[DraftKind::brochure];
-        for (const OrderList::Order& order : *answer.orders)
-            numbers.insert(order.id);
-    }
-    if (answer.textileOrders) {
-        std::set<std::int64_t>& numbers = listed[DraftKind::textile];
-        for (const OrderList::OrderTextile& order : *answer.textileOrders)
-            numbers.insert(order.id);
-    }
+    const std::map<DraftKind, std::set<std::int64_t>> listed = listedByKind(answer);
     // The stored drafts that name a cloud draft, paired by the list or not.
     std::vector<DraftCloudLinks::DraftFile> named;
     for (const DraftOrderRow& row : draftsOrderList) {

@@ -204,7 +204,7 @@ private:
     // The whole list of the orders of `account`, whose session asked for it, came for a request that
     // left when the cloud links had counted `changesAtRequest`: a stored draft that names a cloud
     // draft of that user's the server holds no more has none any more (DraftCloudLinks::serverListed).
-    void noteCloudDraftsListed(const OrderList& answer, const std::string& account, std::uint64_t changesAtRequest);
+    void noteCloudDraftsListed(const OrderList& answer, const ServerAccount& account, std::uint64_t changesAtRequest);
 
     // Sending.
     void sendSucceeded(const DraftOrderRow& row, const PlacingSend& placing);
@@ -225,7 +225,7 @@ private:
     // The latest whole list the server answered, which the stored rows read again merge with, and
     // the user whose session it was asked with: its cloud drafts are that user's.
     std::optional<OrderList> lastList_;
-    std::optional<std::string> listAccount_;
+    std::optional<ServerAccount> listAccount_;
     std::function<void()> scheduleBrochuresSync_;
     bool observingReloadOrders_ = false;
     std::shared_ptr<SyncHelpView> syncHelpView_;

@@ -12,6 +12,7 @@
 #include "platform/ui/Alert.h"
 #include "textile/TextileCartItemTableViewCell.h"
 #include "textile/document/TextileOrderResponses.h"
+#include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/DraftCloudLinks.h"
 #include "orders/store/KeepNamedDraft.h"
 #include "orders/store/LocalOrderNotifications.h"
@@ -356,9 +357,9 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
             DraftCloudLinks::BegunUpload begun
                 = links.beginUpload({ DraftKind::textile, fileName, linked->stored.version(), cloudSectionOf(request) });
             // Another user's cloud draft is updated with that user's session only.
-            if (begun.leaving.waitsForItsUser) {
+            if (begun.leaving.waitsForItsUser()) {
                 draft->orderIdentifier = begun.leaving.number;
-                showMessage("Guardado sólo localmente", anotherUsersCloudDraftSavedText);
+                showMessage("Guardado sólo localmente", cloudDraftWaitsText(DraftKind::textile, begun.leaving.waits));
                 return;
             }
             // Another upload of the file is still on its way: this version stays on the device.
@@ -502,7 +503,7 @@ void TextileSendingViewController::storeOrderNamed(SaveTextileOrder request, con
         return;
     }
     veilView->setHidden(false);
-    if (const StoreResult saved = keepNamedDraft(DraftCloudLinks::shared(), *TextileIntermediateData::shared(), request, name, false))
+    if (const StoreResult saved = keepNamedDraft(OrderSendStates::shared(), DraftCloudLinks::shared(), *TextileIntermediateData::shared(), request, name, false))
         performOrder(OrderRequestType::saveCloud);
     else
         showMessage("Guardar pedido.", notStoredMessage("No se ha podido guardar su pedido.", saved));
@@ -512,7 +513,7 @@ void TextileSendingViewController::storeOrderNamed(SaveTextileOrder request, con
 void TextileSendingViewController::confirmOverwrite(SaveTextileOrder request, const std::string& name)
 {
     veilView->setHidden(false);
-    if (const StoreResult written = keepNamedDraft(DraftCloudLinks::shared(), *TextileIntermediateData::shared(), request, name, true))
+    if (const StoreResult written = keepNamedDraft(OrderSendStates::shared(), DraftCloudLinks::shared(), *TextileIntermediateData::shared(), request, name, true))
         performOrder(OrderRequestType::saveCloud);
     else
         showMessage("Sobrescribir pedido.", notStoredMessage("No se ha podido actualizar el pedido guardado.", written));

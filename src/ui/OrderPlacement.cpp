@@ -312,9 +312,9 @@ struct PlacingStep {
         auto send = std::make_shared<PlacingSend::Send>();
         send->key = order.key;
         send->kind = placing.kind;
-        send->form = placing.form;
+        send->form = placing.holding.form;
         if (std::optional<SendRecordProblem> problem
-            = OrderSendStates::shared().beginSend(order.key, send->id, send->time, placing.holding, placing.bar, placing.cloudDraft)) {
+            = OrderSendStates::shared().beginSend(order.key, send->id, send->time, placing.holding.digest, placing.bar, placing.cloudDraft)) {
             send->ended = true;   // nothing was noted
             auto [title, message] = refusal(*problem, placing.kind);
             refuse(screen, title, message);
@@ -342,7 +342,7 @@ void placement_detail::place(ui::ViewController& screen, OrderIdentity& order, P
     // The kind of the document is part of the order's identity, settled with its key.
     order.setKind(placing.orderKind);
     const std::weak_ptr<ui::ViewController> weak = screen.weak_from_this();
-    const OrderSendStates::Reading reading = OrderSendStates::shared().settleOrder(order, placing.holding, placing.form);
+    const OrderSendStates::Reading reading = OrderSendStates::shared().settleOrder(order, placing.holding);
     if (reading.problem) {
         auto [title, message] = refusal(*reading.problem, placing.kind);
         PlacingStep::refuse(weak, title, message);

@@ -90,8 +90,7 @@ void addOrderCopies(const std::string& name, OrderCopies copies);
 struct PlacingOrder {
     PlacedOrderKind kind = PlacedOrderKind::drinkMenu;
     OrderKind orderKind;
-    OrderDigest holding;
-    OrderDigestForm form{};   // the form its kind digests in
+    DigestedOrder holding;
     std::optional<OrderedBar> bar;
     // The cloud draft whose number the document carries, which the record notes with the send.
     std::optional<std::string> cloudDraft;
@@ -115,8 +114,7 @@ PlacingOrder placingOf(PlacedOrderKind kind, const std::shared_ptr<Document>& se
     placing.kind = kind;
     static constexpr const char* kindNames[] = {"drink-menu", "textile", "poster", "activation", "selling-sheet"};
     placing.orderKind = orderKindOf(*sent).value_or(kindNames[static_cast<int>(kind)]);
-    placing.holding = orderDigestOf(*sent);
-    placing.form = OrderContent<Document>::digestForm;
+    placing.holding = digestedOrderOf(*sent);
     if constexpr (requires { orderedBarOf(*sent); })
         placing.bar = orderedBarOf(*sent);
     else

@@ -165,7 +165,9 @@ TEST_P(StartupTest, ChoosesTheFirstScreen)
     if (c.preference && c.credentials == Stored::login) {
         // The stored token is the bearer token, before and after a re-login, accepted or not.
         EXPECT_EQ(manager.accessToken(), "stored-token");
-        EXPECT_EQ(manager.accessTokenAccount(), "ana@bar.es");
+        // The account the server named once it logged in again, the keychain's login until then.
+        EXPECT_EQ(manager.accessTokenAccount(),
+            ServerAccount("ana@bar.es", c.needToUpdateResources ? std::optional<std::int64_t>(99) : std::nullopt));
     } else {
         EXPECT_FALSE(manager.hasAccessToken());
     }

@@ -126,7 +126,8 @@ TEST_F(LoginViewControllerTest, LoginKeepsTheKeychainItemUpToDateOnlyWhenAskedTo
 
         ASSERT_TRUE(homeShown());
         EXPECT_EQ(manager.accessToken(), "new-token");
-        EXPECT_EQ(manager.accessTokenAccount(), c.email);
+        // The session is the account the server named in its reply.
+        EXPECT_EQ(manager.accessTokenAccount(), ServerAccount(c.email, 77));
         EXPECT_TRUE(preference(loadIntoInitialViewController));
         EXPECT_EQ(AppSingleton::shared().userEmail, c.email);
         EXPECT_EQ(AppSingleton::shared().userPassword, c.password);
@@ -162,7 +163,7 @@ TEST_F(LoginViewControllerTest, TokenLoginNeverStoresAPasswordForAnotherAccount)
     EXPECT_EQ(storedCredentials(), (AuthCredentials{"secreto", "old-token"}));
     EXPECT_EQ(AppSingleton::shared().userEmail, "luis@bar.es");
     EXPECT_FALSE(AppSingleton::shared().userPassword);
-    EXPECT_EQ(manager.accessTokenAccount(), "luis@bar.es");
+    EXPECT_EQ(manager.accessTokenAccount(), ServerAccount("luis@bar.es", 77));
     // The values stay for a later login screen.
     EXPECT_EQ(AppSingleton::shared().autoLoginToken, "url-token");
     // The next start must not log in again as the remembered user.

@@ -112,7 +112,7 @@ TEST_F(SendOrderTest, ASuccessSettlesTheOtherStoredCopiesOfItsOrder)
         run("tap sendButton@0." + std::to_string(row - rows.begin()));
         run("alert Aceptar");
         OrderIdentity sentAgain = order;
-        const OrderSendStates::Reading reading = OrderSendStates::shared().settleOrder(sentAgain, orderDigestOf(documentToPrint(copy)), OrderContent<Document>::digestForm);
+        const OrderSendStates::Reading reading = OrderSendStates::shared().settleOrder(sentAgain, digestedOrderOf(documentToPrint(copy)));
         ASSERT_TRUE(reading.state);
         EXPECT_EQ(reading.state->question, SendQuestion::placed);
         EXPECT_EQ(sentAgain.key, key);

@@ -8,6 +8,7 @@
 #include "PosterOrderCheck.h"
 #include "SellingSheetLedger.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -261,9 +262,10 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
         int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
-    // users.json: {"users": [{"login": "...", "password": "...", "linkToken": "...", "profile": "..."}]};
-    // the link token is one this server has issued for good, for the token login link of the URL
-    // scheme; the profile names the fixture of the user's profile (profile.json when it names none).
+    // users.json: {"users": [{"login": "...", "password": "...", "id": N, "linkToken": "...",
+    // "profile": "..."}]}; the id is the account's in the login reply; the link token is one this
+    // server has issued for good, for the token login link of the URL scheme; the profile names the
+    // fixture of the user's profile (profile.json when it names none).
     if (auto text = foundation::readFile(options_.dataDirectory / "users.json")) {
         if (auto document = json::parseObject(*text)) {
             if (auto users = document->root().member("users")) {
@@ -276,6 +278,9 @@ DevServer::DevServer(NetworkConfiguration paths, DevServerOptions options)
                     if (login && profile && login->asString() && profile->asString()
                         && profile->asString()->find('/') == std::string_view::npos)
                         profiles_[std::string(*login->asString())] = std::string(*profile->asString());
+                    auto identifier = user.member("id");
+                    if (login && identifier && login->asString() && identifier->asInt64())
+                        identifiers_[std::string(*login->asString())] = *identifier->asInt64();
                     auto linkToken = user.member("linkToken");
                     if (login && linkToken && login->asString() && linkToken->asString())
                         tokens_[std::string(*linkToken->asString())] = Session{std::string(*login->asString()),
@@ -728,12 +733,58 @@ bool DevServer::authorised(const httplib::Request& request)
     return true;
 }
 
+std::string DevServer::userOfLogin(const std::string& typed) const
+{
+    if (!options_.caseBlindLogins || passwords_.contains(typed))
+        return typed;
+    const auto lowered = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    for (const auto& [login, password] : passwords_) {
+        if (lowered(login) == lowered(typed))
+            return login;
+    }
+    return typed;
+}
+
+std::optional<std::string> DevServer::loginReply(const std::string& user, const std::string& token)
+{
+    std::optional<std::string> text = fixture("login.json");
+    if (!text)
+        return std::nullopt;
+    auto document = json::parseObject(replaceAll(*text, "{{TOKEN}}", token));
+    if (!document)
+        return text;
+    std::optional<long long> identifier;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto found = identifiers_.find(user); found != identifiers_.end())
+            identifier = found->second;
+    }
+    json::Writer writer;
+    writer.beginObject();
+    for (const json::Value::Member& each : document->root().members()) {
+        if (each.key == "id")
+            continue;
+        writer.key(each.key);
+        writer.value(each.value);
+    }
+    if (identifier) {
+        writer.key("id");
+        writer.integer(*identifier);
+    }
+    writer.endObject();
+    return writer.take();
+}
+
 DevServer::Reply DevServer::login(const httplib::Request& request)
 {
-    const std::string user = request.get_param_value("login");
+    std::string user = request.get_param_value("login");
     std::string token;
     {
         std::lock_guard lock(mutex_);
+        user = userOfLogin(user);
         bool accepted = false;
         if (request.has_param("password")) {
             auto found = passwords_.find(user);
@@ -748,10 +799,10 @@ DevServer::Reply DevServer::login(const httplib::Request& request)
         token = foundation::makeUUIDString();
         tokens_[token] = Session{user, std::chrono::steady_clock::now() + options_.tokenLifetime};
     }
-    std::optional<std::string> text = fixture("login.json");
+    std::optional<std::string> text = loginReply(user, token);
     if (!text)
         return message(500, "Falta el fichero de datos login.json en el servidor de desarrollo.");
-    return {200, replaceAll(*text, "{{TOKEN}}", token), "application/json"};
+    return {200, *text, "application/json"};
 }
 
 DevServer::Reply DevServer::upload(const httplib::Request& request, const std::string& fixtureName)
@@ -826,10 +877,11 @@ DevServer::Reply DevServer::handle(const httplib::Request& request)
         return message(401, "Sesión caducada. Vuelva a iniciar sesión.");
 
     if (path == urls.userInformation && method == "GET") {
-        std::optional<std::string> text = fixture("login.json");
+        std::optional<std::string> text
+            = loginReply(sessionUser(request).value_or(std::string()), request.get_header_value("Authorization").substr(7));
         if (!text)
             return message(500, "Falta el fichero de datos login.json en el servidor de desarrollo.");
-        return {200, replaceAll(*text, "{{TOKEN}}", request.get_header_value("Authorization").substr(7)), "application/json"};
+        return {200, *text, "application/json"};
     }
     if (path == urls.appInformationURL && method == "GET")
         return fixtureReply("catalogue.json");

@@ -49,6 +49,9 @@ struct DevServerOptions {
     std::filesystem::path dataDirectory;          // fixtures, users.json and cdn/
     std::chrono::seconds tokenLifetime{0};        // 0: tokens never expire
     bool outdated = false;                        // answer every request 505 with an update link
+    // Logins that differ from a user's only in capitals are that user's (as a server whose e-mail
+    // logins ignore case takes them); otherwise a login is matched as written.
+    bool caseBlindLogins = false;
     std::filesystem::path recordFile;             // empty: requests are not recorded to a file
     // Where the server keeps its records (orders, drafts, claims, selling sheets, quotas) from
     // one start to the next; empty: each start begins with the fixtures' and keeps nothing.
@@ -124,6 +127,12 @@ public:
 private:
     Reply handle(const httplib::Request& request);
     Reply login(const httplib::Request& request);
+    // The user of users.json a login typed as `typed` is: the same text, or under caseBlindLogins
+    // the one it names with other capitals. Under mutex_.
+    std::string userOfLogin(const std::string& typed) const;
+    // The login reply (login.json) for `user`'s session `token`: its "id" the user's own, or none
+    // where users.json gives the user none.
+    std::optional<std::string> loginReply(const std::string& user, const std::string& token);
     bool authorised(const httplib::Request& request);
     // The user whose session the request's bearer token is, when it is one this server gave.
     std::optional<std::string> sessionUser(const httplib::Request& request);
@@ -164,6 +173,7 @@ private:
     std::vector<DevServerFailure> failures_;
     std::map<std::string, std::string> passwords_;   // login → password, from users.json
     std::map<std::string, std::string> profiles_;    // login → the fixture of its profile, from users.json
+    std::map<std::string, long long> identifiers_;   // login → the account's "id" in the login reply, from users.json
     struct Session {
         std::string login;
         std::chrono::steady_clock::time_point expires;

@@ -35,6 +35,9 @@ constexpr const char* usageBeforeKeys =
     "                           esta opción empieza cada vez con los datos de ejemplo\n"
     "  --token-lifetime SEG     los tokens de sesión caducan a los SEG segundos (0: nunca)\n"
     "  --outdated               responde a todo 505, como a una versión retirada\n"
+    "  --case-blind-logins      toma el inicio de sesión de un usuario escrito con otras mayúsculas\n"
+    "                           (Demo@velko.test) como el de ese usuario, como un servidor cuyos\n"
+    "                           inicios de sesión por correo no distinguen mayúsculas\n"
     "  --record FICHERO         añade a FICHERO una línea JSON por petición recibida\n"
     "  --fail CLAVE=RESPUESTA[xVECES]\n"
     "                           responde a la ruta de la CLAVE de la configuración (saveOrderURL,\n"
@@ -138,6 +141,10 @@ int main(int argc, char** argv)
         const std::string option = argv[index];
         if (option == "--outdated") {
             options.outdated = true;
+            continue;
+        }
+        if (option == "--case-blind-logins") {
+            options.caseBlindLogins = true;
             continue;
         }
         if (option != "--port" && option != "--plist" && option != "--data" && option != "--config" && option != "--state"

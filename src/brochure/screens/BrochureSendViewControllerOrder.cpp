@@ -8,6 +8,7 @@
 #include "brochure/BrochureVeil.h"
 #include "brochure/SerializeAutoSave.h"
 #include "common/TextInputFilters.h"
+#include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/DraftCloudLinks.h"
 #include "orders/store/KeepNamedDraft.h"
 #include "orders/store/LocalOrderNotifications.h"
@@ -211,9 +212,9 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
                 = links_.beginUpload({ DraftKind::brochure, fileName, linked->stored.version(), cloudSectionOf(*order) });
             // Another user's cloud draft is updated with that user's session only: the draft waits
             // on the device, and the background task sends it once that user logs in.
-            if (begun.leaving.waitsForItsUser) {
+            if (begun.leaving.waitsForItsUser()) {
                 draft->orderIdentifier = begun.leaving.number;
-                showMessage("Guardado sólo localmente", anotherUsersCloudDraftSavedText);
+                showMessage("Guardado sólo localmente", cloudDraftWaitsText(DraftKind::brochure, begun.leaving.waits));
                 return;
             }
             if (!begun.upload) {
@@ -389,7 +390,7 @@ void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order
     const std::string name = *order.filename;
     if (!store.fileExists<SaveBrochuresOrder>(name, Folder::draft)) {
         postVisibilityVeil(true);
-        const StoreResult saved = keepNamedDraft(links_, *BrochureIntermediateData::shared(), order, name, false);
+        const StoreResult saved = keepNamedDraft(OrderSendStates::shared(), links_, *BrochureIntermediateData::shared(), order, name, false);
         postVisibilityVeil(false);
         if (saved)
             performOrder(RequestType::saveCloud);
@@ -403,7 +404,7 @@ void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order
         if (!self)
             return;
         postVisibilityVeil(true);
-        if (const StoreResult written = keepNamedDraft(self->links_, *BrochureIntermediateData::shared(), order, *order.filename, true)) {
+        if (const StoreResult written = keepNamedDraft(OrderSendStates::shared(), self->links_, *BrochureIntermediateData::shared(), order, *order.filename, true)) {
             self->performOrder(RequestType::saveCloud);
             postVisibilityVeil(false);
         } else {

@@ -256,9 +256,9 @@ void endSend(Entry& entry, const OrderSendStates::InFlight& send, SendEnd end)
 }
 
 // Whether a send of the order that may have placed it held `holding`, ended or in flight.
-bool holds(const Entry& entry, const OrderDigest& holding, OrderDigestForm form)
+bool holds(const Entry& entry, const DigestedOrder& holding)
 {
-    const auto same = [&](const OrderDigest& digest) { return sameHolding(digest, holding, form); };
+    const auto same = [&](const OrderDigest& digest) { return sameHolding(digest, holding); };
     return std::ranges::any_of(entry.held, same)
         || std::ranges::any_of(entry.inFlight, [&](const OrderSendStates::InFlight& send) { return same(send.holding); });
 }
@@ -416,14 +416,14 @@ bool ofEarlierForm(const OrderDigest& digest, OrderDigestForm form)
     return !written || *written < form.sameSince || *written > form.current;
 }
 
-bool sameHolding(const OrderDigest& stored, const OrderDigest& holding, OrderDigestForm form)
+bool sameHolding(const OrderDigest& stored, const DigestedOrder& holding)
 {
-    if (stored.empty() || holding.empty())
+    if (stored.empty() || holding.digest.empty())
         return false;
-    if (stored == holding)
+    if (stored == holding.digest)
         return true;
-    return !ofEarlierForm(stored, form) && !ofEarlierForm(holding, form)
-        && writtenDigest(stored).content == writtenDigest(holding).content;
+    return !ofEarlierForm(stored, holding.form) && !ofEarlierForm(holding.digest, holding.form)
+        && writtenDigest(stored).content == writtenDigest(holding.digest).content;
 }
 
 std::string SendRecordProblem::cause() const
@@ -621,8 +621,9 @@ OrderSendStates::OwnSendsReading OrderSendStates::ownSendsOf(const OrderKey& key
     return {questionOf(own, record) ? OwnSends::open : OwnSends::none, std::nullopt};
 }
 
-OrderSendStates::Reading OrderSendStates::settleOrder(OrderIdentity& order, const OrderDigest& holding, OrderDigestForm form)
+OrderSendStates::Reading OrderSendStates::settleOrder(OrderIdentity& order, const DigestedOrder& holding)
 {
+    const OrderDigestForm form = holding.form;
     const std::lock_guard lock(mutex_);
     Loaded loaded = load(path());
     if (loaded.problem && !loaded.problem->mayWrite())
@@ -636,17 +637,17 @@ OrderSendStates::Reading OrderSendStates::settleOrder(OrderIdentity& order, cons
     // copy when what the order held was read in a form that read orders otherwise (whether it
     // changed cannot be told).
     const bool asksOfItsOwn = !settled
-        || (!holding.empty()
-            && (std::ranges::any_of(own.settledCopies, [&](const OrderDigest& copy) { return sameHolding(copy, holding, form); })
+        || (!holding.digest.empty()
+            && (std::ranges::any_of(own.settledCopies, [&](const OrderDigest& copy) { return sameHolding(copy, holding); })
                 || heldInEarlierForm(own, form)));
     std::optional<SendState> latest = asksOfItsOwn ? questionOf(own, record) : std::nullopt;
-    if (holding.empty())
+    if (holding.digest.empty())
         return {latest, std::nullopt};
     // What a send placed or left unanswered, whichever order it was, this one's own included: the
     // latest of them.
     std::int64_t latestSequence = own.sequence;
     for (const auto& [key, entry] : record.entries) {
-        if (!holds(entry, holding, form))
+        if (!holds(entry, holding))
             continue;
         std::optional<SendState> asked = questionOf(entry, record);
         if (asked && (!latest || std::pair(asked->last, entry.sequence) > std::pair(latest->last, latestSequence))) {

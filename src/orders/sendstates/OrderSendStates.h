@@ -47,9 +47,16 @@ using OrderDigest = std::string;
 // Every digest begins with the form its kind read orders in (`form.current`, "4/"), so that the
 // digests of each kind compare by the kind's own form (OrderDigestForm, models/OrderContent.h).
 OrderDigest contentDigest(std::string_view content, OrderDigestForm form);
-// Whether `stored` holds what `holding`, a digest of its kind's `form` today, holds: the same
-// digest, or one written in an earlier form that read the kind's orders as today's does.
-bool sameHolding(const OrderDigest& stored, const OrderDigest& holding, OrderDigestForm form);
+// What an order holds now, as a send of it would hold it: its digest, with the form its kind reads
+// orders in today, which the digest was written in (digestedOrderOf). One value: the form a digest
+// is compared by is the one it was made with.
+struct DigestedOrder {
+    OrderDigest digest;
+    OrderDigestForm form {};
+};
+// Whether `stored` holds what `holding` holds: the same digest, or one written in an earlier form
+// that read the kind's orders as today's does.
+bool sameHolding(const OrderDigest& stored, const DigestedOrder& holding);
 // Whether `digest` was written in a form that read orders of `form`'s kind otherwise (an earlier
 // one, a later version's, or one from before digests named their form): it compares with none.
 bool ofEarlierForm(const OrderDigest& digest, OrderDigestForm form);
@@ -62,6 +69,13 @@ OrderDigest orderDigestOf(const Document& document)
 {
     return contentDigest(json::encode(OrderContent<Document>::canonical(document)).value_or(std::string()),
         OrderContent<Document>::digestForm);
+}
+
+// The same, with its kind's form: what the step before a send compares (OrderSendStates::settleOrder).
+template <DeclaresOrderContent Document>
+DigestedOrder digestedOrderOf(const Document& document)
+{
+    return { orderDigestOf(document), OrderContent<Document>::digestForm };
 }
 
 // How one send ended, or how a send in flight is found after its process stopped.
@@ -241,12 +255,12 @@ public:
     OwnSendsReading ownSendsOf(const OrderKey& key, OrderDigestForm form);
 
     // The one step before a send to print of `order`, holding `holding` (digested in its kind's
-    // `form`), leaves: by the record alone, what the user is asked first (the order's own send
+    // form), leaves: by the record alone, what the user is asked first (the order's own send
     // unanswered, or its success not shown; a copy that held this when the success the user saw
     // came; then the latest send of any order, of any key, that may have placed it and held the
     // same) and, when nothing is to be asked and the user saw the order's success, a new key for it:
     // it holds something else, and is a new order (see models/OrderKey.h).
-    Reading settleOrder(OrderIdentity& order, const OrderDigest& holding, OrderDigestForm form);
+    Reading settleOrder(OrderIdentity& order, const DigestedOrder& holding);
 
     // Notes a send of the order, holding `holding` and naming `bar`, as in flight, on the disk,
     // before its request leaves; with a problem the request must not leave, and the order stays as

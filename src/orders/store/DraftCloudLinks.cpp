@@ -86,7 +86,7 @@ std::optional<std::int64_t> DraftCloudLinks::heldCloudDraft(const DraftFile& dra
     return core_->liveNumber(header->number, *link);
 }
 
-DraftCloudLinks::ListHeard DraftCloudLinks::serverListed(const std::string& account, const std::map<DraftKind, std::set<std::int64_t>>& listed,
+DraftCloudLinks::ListHeard DraftCloudLinks::serverListed(const ServerAccount& account, const std::map<DraftKind, std::set<std::int64_t>>& listed,
     const std::vector<DraftFile>& named, std::uint64_t changesAtRequest)
 {
     Core::After after;
@@ -111,13 +111,13 @@ DraftCloudLinks::ListHeard DraftCloudLinks::serverListed(const std::string& acco
             if (!number)
                 continue;
             const CloudDraft cloudDraft { draft.kind, *number };
-            const std::optional<std::string> owner = core_->ownerLocked(cloudDraft);
+            const std::optional<ServerAccount> owner = core_->ownerLocked(cloudDraft);
             if (listedOfKind->second.contains(*number)) {
                 if (!owner) {
                     core_->learnOwnerLocked(cloudDraft, account, link);
                     learned = true;
                 }
-            } else if (asNewAsTheDrafts && owner == account) {
+            } else if (asNewAsTheDrafts && owner && isSameAccount(*owner, account)) {
                 // Only the list of the user whose cloud draft it was tells.
                 gone.insert(cloudDraft);
             }
@@ -173,7 +173,7 @@ std::optional<DraftCloudLinks::KeptCloudDraft> DraftCloudLinks::cloudDraftEditor
     return KeptCloudDraft { *number, core_->ownerLocked(cloudDraft) };
 }
 
-void DraftCloudLinks::openedFromTheCloud(std::int64_t number, const SectionIdentifier& section, const std::string& account)
+void DraftCloudLinks::openedFromTheCloud(std::int64_t number, const SectionIdentifier& section, const ServerAccount& account)
 {
     const std::optional<DraftKind> kind = draftKindOf(section);
     if (!kind)
@@ -217,6 +217,29 @@ std::int64_t DraftCloudLinks::currentCloudDraft(std::int64_t number) const
     return number;
 }
 
+void DraftCloudLinks::cloudDraftsListed(const std::map<DraftKind, std::set<std::int64_t>>& listed)
+{
+    std::lock_guard lock(core_->mutex);
+    core_->ensureDeviceLocked();
+    const std::uint64_t list = ++core_->listsHeard;
+    for (const auto& [kind, numbers] : listed) {
+        for (const std::int64_t number : numbers)
+            core_->lastListed[{ kind, number }] = list;
+    }
+}
+
+bool DraftCloudLinks::listedSince(DraftKind kind, std::int64_t number, std::int64_t since) const
+{
+    std::lock_guard lock(core_->mutex);
+    core_->ensureDeviceLocked();
+    const auto listedLast = [&](std::int64_t each) {
+        const auto found = core_->lastListed.find({ kind, each });
+        return found == core_->lastListed.end() ? std::uint64_t { 0 } : found->second;
+    };
+    const std::uint64_t sinceList = listedLast(since);
+    return sinceList == 0 || listedLast(number) >= sinceList;
+}
+
 bool DraftCloudLinks::hasWaitingUpload(const DraftFile& draft) const
 {
     std::lock_guard lock(core_->mutex);
@@ -231,7 +254,7 @@ DraftCloudLinks::BegunUpload DraftCloudLinks::beginUpload(const UploadOf& upload
     begun.upload = core_->beginUpload(upload);
     if (begun.upload) {
         begun.leaving = begun.upload->leave();
-        if (begun.leaving.waitsForItsUser)
+        if (begun.leaving.waitsForItsUser())
             begun.upload.reset();
     }
     return begun;
@@ -292,7 +315,7 @@ DraftCloudLinks::Batch DraftCloudLinks::takeBrochureDrafts(std::size_t most)
         const UploadOf draft { DraftKind::brochure, candidate.fileName, stored->version(), cloudSectionOf(order) };
         UploadHandle handle = core_->beginLocked(*link, draft, after);
         const Leaving leaving = core_->leaveLocked(*handle, order.orderIdentifier, *link);
-        if (leaving.waitsForItsUser) {
+        if (leaving.waitsForItsUser()) {
             batch.waitForTheirUsers = true;
             waiting.push_back(std::move(handle));
             continue;

@@ -128,13 +128,13 @@ public:
         bool cloudDraftsGone = false;   // a stored draft's cloud draft is no more
         bool ownersLearned = false;     // whose a cloud draft is, which the device did not know
     };
-    ListHeard serverListed(const std::string& account, const std::map<DraftKind, std::set<std::int64_t>>& listed,
+    ListHeard serverListed(const ServerAccount& account, const std::map<DraftKind, std::set<std::int64_t>>& listed,
         const std::vector<DraftFile>& named, std::uint64_t changesAtRequest);
 
     // A cloud draft a "Guardar como" may keep, and whose it is (none where the device does not know).
     struct KeptCloudDraft {
         std::int64_t number = 0;
-        std::optional<std::string> owner;
+        std::optional<ServerAccount> owner;
     };
     // The cloud draft the stored draft `fileName` names, when it holds the order `order` (the order a
     // draft kept over it takes for its kind and bar): a draft made into another kind of document, or
@@ -151,10 +151,19 @@ public:
     std::optional<KeptCloudDraft> cloudDraftEditorMayKeep(const std::optional<std::int64_t>& number, const OrderKey& order) const;
     // The cloud draft that `number` is now: updates replace a cloud draft with another.
     std::int64_t currentCloudDraft(std::int64_t number) const;
+    // A list of the user's orders answered (whole or searched), holding, by kind, the cloud drafts
+    // `listed`. What the device saw listed, and when, it keeps for this run.
+    void cloudDraftsListed(const std::map<DraftKind, std::set<std::int64_t>>& listed);
+    // Whether the device saw the cloud draft `number` listed since it last saw `since` listed (in the
+    // same list or a later one of this run), or has seen no list of `since` in this run, which says
+    // nothing. A cloud draft a stored draft names that it has not seen since is, as far as the
+    // device can tell, one an update from elsewhere replaced by `since`.
+    template <class Document>
+    bool listedSince(std::int64_t number, std::int64_t since) const;
     // The whole list of the user `account` held the cloud draft, opened from it for editing: it is that
     // user's. The device keeps that (its note, as far as its memory goes) for the copies that name it
     // without saying whose it is: an editor, its autosave, a draft kept from it on the device.
-    void openedFromTheCloud(std::int64_t number, const SectionIdentifier& section, const std::string& account);
+    void openedFromTheCloud(std::int64_t number, const SectionIdentifier& section, const ServerAccount& account);
 
     // ---- Uploads ----
 
@@ -171,11 +180,16 @@ public:
     // How an upload leaves, decided as its request is about to leave: with the number of the cloud
     // draft the draft names now as the device knows it (an earlier upload may have brought it; none,
     // for a new cloud draft, when a send to print may have used it up), or not at all when that cloud
-    // draft is another user's, whose session alone updates it: the draft waits on the device, and
-    // the background task sends it once that user logs in.
+    // draft is another user's, whose session alone updates it, or one whose user the device does not
+    // know yet (a draft of an earlier version): the draft waits on the device. The background task
+    // sends a drink menu once its user logs in, or once that user's list in «Pedidos» holds its
+    // cloud draft; a textile order goes when its user keeps it again.
+    enum class WaitsFor { nobody, itsUser, itsUserToBeKnown };
     struct Leaving {
         std::optional<std::int64_t> number;
-        bool waitsForItsUser = false;
+        WaitsFor waits = WaitsFor::nobody;
+
+        bool waitsForItsUser() const { return waits != WaitsFor::nobody; }
     };
     struct BegunUpload {
         UploadHandle upload;   // none when it waits for its user, or may not begin now
@@ -337,6 +351,7 @@ private:
     std::optional<KeptCloudDraft> cloudDraftOfStoredDraft(DraftKind kind, std::string_view fileName, const OrderKey& order) const;
     std::optional<KeptCloudDraft> cloudDraftEditorMayKeep(DraftKind kind, const std::optional<std::int64_t>& number, const OrderKey& order) const;
     std::optional<std::int64_t> outboxNumber(DraftKind kind, const std::optional<std::int64_t>& number, const std::optional<OrderKey>& order) const;
+    bool listedSince(DraftKind kind, std::int64_t number, std::int64_t since) const;
 
     std::shared_ptr<Core> core_;
     int observer_ = -1;
@@ -390,6 +405,12 @@ std::optional<DraftCloudLinks::KeptCloudDraft> DraftCloudLinks::cloudDraftOfStor
 }
 
 template <class Document>
+bool DraftCloudLinks::listedSince(std::int64_t number, std::int64_t since) const
+{
+    return listedSince(draftKindOf<Document>(), number, since);
+}
+
+template <class Document>
 std::optional<DraftCloudLinks::KeptCloudDraft> DraftCloudLinks::cloudDraftEditorMayKeep(const std::optional<std::int64_t>& number,
     const OrderKey& order) const
 {
@@ -436,6 +457,6 @@ private:
     std::optional<std::int64_t> takenFrom_;
     // The user whose session the request leaves with: the cloud draft it makes is that user's, and
     // only that session deletes it, whoever is logged in when the answer comes.
-    std::optional<std::string> account_;
+    std::optional<ServerAccount> account_;
     bool ended_ = false;
 };

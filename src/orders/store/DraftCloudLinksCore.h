@@ -64,7 +64,7 @@ std::string keyOf(DraftKind kind, std::string_view fileName, const FileIdentity&
 struct OwedNumber {
     std::int64_t number = 0;
     std::int64_t serverRevision = 0;   // the version the server holds with it
-    std::optional<std::string> account;   // whose upload made it
+    std::optional<ServerAccount> account;   // whose upload made it
     bool keptAside = false;            // in the device's note, which outlives the process
 };
 
@@ -122,7 +122,7 @@ enum class OwnerToldBy { itsDraft, aList };
 // this run), or whose whole list held it (when it was opened from the cloud, or named by a draft that
 // did not say).
 struct Owner {
-    std::string account;
+    ServerAccount account;
     // Told by a list: the note keeps it (the newest, as far as its memory goes).
     bool listed = false;
     std::uint64_t since = 0;
@@ -210,15 +210,20 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     std::uint64_t spentCount = 0;
     // Whose each cloud draft is, as far as the device knows: a request about it goes with that user's
     // session only, also once its draft's file is gone.
+    // The drafts' files say it, read once at the start (readDraftsLocked) and as the store tells of
+    // each written; the note, what no file says.
     std::map<CloudDraft, draftcloud::Owner> owners;
     std::uint64_t ownersListed = 0;
-    // The kinds whose stored drafts were all read since the store last told of one written: whose
-    // their cloud drafts are, as the files say, is among `owners`.
-    std::set<DraftKind> draftsRead;
+    // By the key of a draft's file (keyOf): the cloud draft it names beside whose it is
+    // ("server_account"), as last read or written. The note keeps an owner only where none says it.
+    std::map<std::string, CloudDraft> ownedInFiles;
     // This run: cloud drafts an update replaced, by the number they had; cloud drafts the user
     // deleted or a send to print used up, which an upload on its way may still name.
     std::map<std::int64_t, std::int64_t> replacedBy;
     std::set<CloudDraft> gone;
+    // This run: the lists of the user's orders heard, counted, and the last that held each cloud draft.
+    std::uint64_t listsHeard = 0;
+    std::map<CloudDraft, std::uint64_t> lastListed;
     std::optional<RecordProblem> problem;
     bool problemTold = false;
     // Why the note could not be written last.
@@ -233,9 +238,19 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
 
     // ---- Memory (DraftCloudLinksMemory.cpp) ----
 
-    // Forgets what it held of another device folder, and reads this one's note the first time.
+    // Forgets what it held of another device folder, and reads this one's note and drafts the first
+    // time.
     void ensureDeviceLocked();
     void readNoteLocked();
+    // Every stored draft, once: where each stands, and whose the cloud drafts they name are.
+    void readDraftsLocked();
+    // The draft's file says `header` of its cloud draft now: whose it is. True when what the note
+    // would hold changed.
+    bool fileSaysLocked(DraftKind kind, const DraftHeader& header, const std::string& fileName);
+    // The draft's file (by its key) names the cloud draft `number` of its kind beside whose it is, or
+    // no longer does (none): true when what the note would hold changed.
+    bool ownedInFileLocked(const std::string& key, DraftKind kind, std::optional<std::int64_t> number);
+    bool ownedInFileLocked(const Link& link, std::optional<std::int64_t> number);
     // The note cannot serve: the record of sends says which cloud drafts a send may have used up, as
     // a stopped one leaves them (see DraftCloudLinksPrints.cpp).
     void usedUpByTheRecordOfSendsLocked(std::set<CloudDraft>& stopped);
@@ -320,18 +335,16 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // one a send to print may have used up, nor of one deleted), with the session of `account`, the
     // user whose upload made it; sends it now when `sendNow` and that session may, else leaves it to
     // the runs. True when the note holds it.
-    bool oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::optional<std::string>& account,
+    bool oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::optional<ServerAccount>& account,
         const std::string& fileName, bool sendNow, After& after);
-    // Whose the cloud draft is, as the device knows it: a stored draft that names it says so in its
-    // file, which is read the first time (the kind's drafts not read since the store told of one).
-    std::optional<std::string> ownerLocked(const CloudDraft& cloudDraft);
-    // The same, as far as what was read says, reading nothing.
-    std::optional<std::string> knownOwnerLocked(const CloudDraft& cloudDraft) const;
+    // Whose the cloud draft is, as the device knows it: what its drafts' files said, or the note (a
+    // list, or the user whose delete it owes). Reads nothing.
+    std::optional<ServerAccount> ownerLocked(const CloudDraft& cloudDraft) const;
     // The cloud draft is `account`'s, as its file, a reply or a list says.
-    void ownLocked(const CloudDraft& cloudDraft, const std::string& account, draftcloud::OwnerToldBy toldBy);
+    void ownLocked(const CloudDraft& cloudDraft, const ServerAccount& account, draftcloud::OwnerToldBy toldBy);
     // A list of `account`'s held the cloud draft, whose owner the device did not know: it is that
     // user's, and the stored draft `link` that names it (if any) says so in its file from now on.
-    void learnOwnerLocked(const CloudDraft& cloudDraft, const std::string& account, Link* link);
+    void learnOwnerLocked(const CloudDraft& cloudDraft, const ServerAccount& account, Link* link);
     // Where the device does not know whose it is, the user who deletes it now is taken to be its
     // owner (a draft of an earlier version, which did not say): the delete about to be owed is that
     // user's, and never goes with the next user's session.

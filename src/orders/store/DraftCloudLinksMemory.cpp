@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iostream>
 #include <iterator>
+#include <utility>
 
 #include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/DraftCloudLinksCore.h"
@@ -44,14 +45,57 @@ void DraftCloudLinks::Core::ensureDeviceLocked()
     spentCount = 0;
     owners.clear();
     ownersListed = 0;
-    draftsRead.clear();
+    ownedInFiles.clear();
     replacedBy.clear();
     gone.clear();
+    listsHeard = 0;
+    lastListed.clear();
     problem.reset();
     problemTold = false;
     device = documents;
     loaded = true;
     readNoteLocked();
+    readDraftsLocked();
+}
+
+void DraftCloudLinks::Core::readDraftsLocked()
+{
+    for (const DraftKind kind : { DraftKind::brochure, DraftKind::textile }) {
+        const auto files
+            = withDraftDocument(kind, [&]<class Document>(std::type_identity<Document>) { return store.listFiles<Document>(Folder::draft); });
+        for (const StoredOrderFileInfo& file : files.value_or(std::vector<StoredOrderFileInfo> {}))
+            adoptLocked(kind, file.fileName, std::nullopt);
+    }
+}
+
+bool DraftCloudLinks::Core::fileSaysLocked(DraftKind kind, const DraftHeader& header, const std::string& fileName)
+{
+    if (header.number && header.cloud.owner)
+        ownLocked({ kind, *header.number }, *header.cloud.owner, OwnerToldBy::itsDraft);
+    return ownedInFileLocked(keyOf(kind, fileName, header.identity), kind, header.cloud.owner ? header.number : std::nullopt);
+}
+
+bool DraftCloudLinks::Core::ownedInFileLocked(const std::string& key, DraftKind kind, std::optional<std::int64_t> number)
+{
+    std::optional<CloudDraft> before;
+    if (const auto found = ownedInFiles.find(key); found != ownedInFiles.end()) {
+        before = found->second;
+        ownedInFiles.erase(found);
+    }
+    const std::optional<CloudDraft> after = number ? std::optional(CloudDraft { kind, *number }) : std::nullopt;
+    if (after)
+        ownedInFiles[key] = *after;
+    // Only an owner a list told is ever in the note.
+    const auto listed = [&](const std::optional<CloudDraft>& each) {
+        const auto found = each ? owners.find(*each) : owners.end();
+        return found != owners.end() && found->second.listed;
+    };
+    return before != after && (listed(before) || listed(after));
+}
+
+bool DraftCloudLinks::Core::ownedInFileLocked(const Link& link, std::optional<std::int64_t> number)
+{
+    return ownedInFileLocked(keyOf(link.kind, link.fileName, link.identity), link.kind, number);
 }
 
 void DraftCloudLinks::Core::readNoteLocked()
@@ -166,12 +210,16 @@ bool DraftCloudLinks::Core::writeNoteLocked()
     // Every delete the device holds is of a cloud draft its uploads made.
     note.made.emplace();
     for (const OwedDeletion& deletion : deletions) {
-        note.deletions.push_back({ deletion.cloudDraft.second, deletion.section, knownOwnerLocked(deletion.cloudDraft) });
+        note.deletions.push_back({ deletion.cloudDraft.second, deletion.section, ownerLocked(deletion.cloudDraft) });
         note.made->push_back({ deletion.cloudDraft.first, deletion.cloudDraft.second });
     }
-    // The owners the lists told, which nothing else on the device says, the newest first.
+    // The owners the lists told that no draft's file says, the newest first.
+    std::set<CloudDraft> inFiles;
+    for (const auto& [key, cloudDraft] : ownedInFiles)
+        inFiles.insert(cloudDraft);
     std::vector<std::pair<CloudDraft, Owner>> listed;
-    std::ranges::copy_if(owners, std::back_inserter(listed), [](const auto& entry) { return entry.second.listed; });
+    std::ranges::copy_if(owners, std::back_inserter(listed),
+        [&](const auto& entry) { return entry.second.listed && !inFiles.contains(entry.first); });
     std::ranges::sort(listed, [](const auto& a, const auto& b) { return a.second.since > b.second.since; });
     if (listed.size() > listedOwnersMemory)
         listed.resize(listedOwnersMemory);
@@ -211,12 +259,11 @@ DraftCloudLinks::Core::Link* DraftCloudLinks::Core::adoptLocked(DraftKind kind, 
         header = readHeader(store, kind, fileName);
     if (!header)
         return nullptr;
-    if (header->number && header->cloud.owner)
-        ownLocked({ kind, *header->number }, *header->cloud.owner, OwnerToldBy::itsDraft);
     const std::string key = keyOf(kind, fileName, header->identity);
     if (const auto found = links.find(key); found != links.end()) {
         found->second.revision = std::max(found->second.revision, header->revision);
         found->second.key = header->key;
+        fileSaysLocked(kind, *header, fileName);
         return &found->second;
     }
     Link link;
@@ -236,6 +283,7 @@ DraftCloudLinks::Core::Link* DraftCloudLinks::Core::adoptLocked(DraftKind kind, 
     const bool wentElsewhere = !link.owed && !header->number && (header->cloud.wentElsewhere || heldAsSaved);
     link.state = stateAtStart(!link.owed && header->number && !usedUp(*header->number) && heldAsSaved,
         link.owed && !usedUp(link.owed->number) && link.owed->serverRevision == header->revision, wentElsewhere);
+    fileSaysLocked(kind, *header, fileName);
     return &links.emplace(key, std::move(link)).first->second;
 }
 
@@ -318,6 +366,8 @@ bool DraftCloudLinks::Core::clearNumberLocked(Link& link, std::int64_t number, N
                   << std::endl;
         return false;
     }
+    if (update.changed)
+        ownedInFileLocked(link, std::nullopt);
     return true;
 }
 
@@ -412,11 +462,19 @@ void DraftCloudLinks::Core::changed(const OrderDiskManager::Change& change)
     {
         std::lock_guard lock(mutex);
         ensureDeviceLocked();
-        // A draft written may say whose a cloud draft is.
-        draftsRead.erase(*kind);
+        const std::string fileName(change.fileName);
+        const std::string key = keyOf(*kind, change.fileName, change.identity);
+        // A draft written may say whose the cloud draft it names is; one deleted says it no more.
+        if (change.kind != OrderDiskManager::Change::Kind::deleted) {
+            const std::optional<DraftHeader> header = readHeader(store, *kind, fileName);
+            if (header && keyOf(*kind, fileName, header->identity) == key && fileSaysLocked(*kind, *header, fileName))
+                writeNoteLocked();
+        } else if (ownedInFileLocked(key, *kind, std::nullopt)) {
+            writeNoteLocked();
+        }
+        // A draft written afresh is read, the first time it is asked for, as the write left it.
         if (change.kind == OrderDiskManager::Change::Kind::created)
             return;
-        const std::string key = keyOf(*kind, change.fileName, change.identity);
         const auto found = links.find(key);
         // A draft not read yet reads as the change left it.
         if (found == links.end())

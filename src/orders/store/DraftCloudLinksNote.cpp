@@ -16,6 +16,7 @@ struct StoredOwedNumber {
     std::int64_t number = 0;
     std::int64_t serverRevision = 0;
     std::optional<std::string> account;
+    std::optional<std::int64_t> accountId;
 };
 
 struct StoredDeletion {
@@ -23,6 +24,7 @@ struct StoredDeletion {
     std::optional<BrochureType> brochureType;
     std::optional<ApplicationType> applicationType;
     std::optional<std::string> account;
+    std::optional<std::int64_t> accountId;
 };
 
 struct StoredCloudDraft {
@@ -50,7 +52,27 @@ struct StoredOwner {
     std::string kind;
     std::int64_t id = 0;
     std::string account;
+    std::optional<std::int64_t> accountId;
 };
+
+// An account as the note writes it: its e-mail under "account", the server's identifier of it under
+// "account_id"; a note of an earlier version wrote the e-mail alone, as typed.
+std::optional<ServerAccount> readAccount(const std::optional<std::string>& email, const std::optional<std::int64_t>& identifier)
+{
+    if (!email)
+        return std::nullopt;
+    return ServerAccount(*email, identifier);
+}
+
+std::optional<std::string> emailOf(const std::optional<ServerAccount>& account)
+{
+    return account ? std::optional(account->email) : std::nullopt;
+}
+
+std::optional<std::int64_t> identifierOf(const std::optional<ServerAccount>& account)
+{
+    return account ? account->identifier : std::nullopt;
+}
 
 struct RecordFile {
     std::vector<StoredOwedNumber> numbers;
@@ -73,6 +95,7 @@ struct json::Codable<StoredOwedNumber> {
         t.required("number", &StoredOwedNumber::number);
         t.required("server_revision", &StoredOwedNumber::serverRevision);
         t.optional("account", &StoredOwedNumber::account);
+        t.optional("account_id", &StoredOwedNumber::accountId);
     }
 };
 
@@ -84,6 +107,7 @@ struct json::Codable<StoredDeletion> {
         t.optional("brochure_type", &StoredDeletion::brochureType);
         t.optional("application_type", &StoredDeletion::applicationType);
         t.optional("account", &StoredDeletion::account);
+        t.optional("account_id", &StoredDeletion::accountId);
     }
 };
 
@@ -127,6 +151,7 @@ struct json::Codable<StoredOwner> {
         t.required("kind", &StoredOwner::kind);
         t.required("id", &StoredOwner::id);
         t.required("account", &StoredOwner::account);
+        t.optional("account_id", &StoredOwner::accountId);
     }
 };
 
@@ -172,13 +197,16 @@ DraftCloudLinksNoteRead readDraftCloudLinksNote(const std::filesystem::path& pat
     for (const StoredOwedNumber& number : decoded->numbers) {
         const std::optional<DraftKind> kind = draftKindNamed(number.kind);
         if (kind && foundation::isSafePathComponent(number.file))
-            read.note.numbers.push_back({ *kind, number.file, number.identity, number.number, number.serverRevision, number.account });
+            read.note.numbers.push_back(
+                { *kind, number.file, number.identity, number.number, number.serverRevision, readAccount(number.account, number.accountId) });
     }
     for (const StoredDeletion& deletion : decoded->deletions) {
         if (deletion.brochureType)
-            read.note.deletions.push_back({ deletion.id, SectionIdentifier::Brochure { *deletion.brochureType }, deletion.account });
+            read.note.deletions.push_back(
+                { deletion.id, SectionIdentifier::Brochure { *deletion.brochureType }, readAccount(deletion.account, deletion.accountId) });
         else if (deletion.applicationType)
-            read.note.deletions.push_back({ deletion.id, SectionIdentifier::Textile { *deletion.applicationType }, deletion.account });
+            read.note.deletions.push_back(
+                { deletion.id, SectionIdentifier::Textile { *deletion.applicationType }, readAccount(deletion.account, deletion.accountId) });
     }
     if (decoded->made) {
         read.note.made.emplace();
@@ -199,7 +227,7 @@ DraftCloudLinksNoteRead readDraftCloudLinksNote(const std::filesystem::path& pat
     }
     for (const StoredOwner& owner : decoded->owners.value_or(std::vector<StoredOwner> {})) {
         if (const std::optional<DraftKind> kind = draftKindNamed(owner.kind))
-            read.note.owners.push_back({ *kind, owner.id, owner.account });
+            read.note.owners.push_back({ *kind, owner.id, ServerAccount(owner.account, owner.accountId) });
     }
     return read;
 }
@@ -214,9 +242,10 @@ foundation::WriteResult writeDraftCloudLinksNote(const std::filesystem::path& pa
     RecordFile file;
     for (const DraftCloudLinksNote::OwedNumber& number : note.numbers)
         file.numbers.push_back(
-            { std::string(draftKindName(number.kind)), number.file, number.identity, number.number, number.serverRevision, number.account });
+            { std::string(draftKindName(number.kind)), number.file, number.identity, number.number, number.serverRevision,
+                emailOf(number.account), identifierOf(number.account) });
     for (const DraftCloudLinksNote::Deletion& deletion : note.deletions) {
-        StoredDeletion stored { deletion.number, std::nullopt, std::nullopt, deletion.account };
+        StoredDeletion stored { deletion.number, std::nullopt, std::nullopt, emailOf(deletion.account), identifierOf(deletion.account) };
         if (const auto* brochure = deletion.section.as<SectionIdentifier::Brochure>())
             stored.brochureType = brochure->type;
         else if (const auto* textile = deletion.section.as<SectionIdentifier::Textile>())
@@ -242,7 +271,7 @@ foundation::WriteResult writeDraftCloudLinksNote(const std::filesystem::path& pa
     if (!note.owners.empty()) {
         file.owners.emplace();
         for (const DraftCloudLinksNote::Owner& owner : note.owners)
-            file.owners->push_back({ std::string(draftKindName(owner.kind)), owner.number, owner.account });
+            file.owners->push_back({ std::string(draftKindName(owner.kind)), owner.number, owner.account.email, owner.account.identifier });
     }
     const std::optional<std::string> encoded = json::encode(file, json::Output::compact);
     const foundation::WriteResult written

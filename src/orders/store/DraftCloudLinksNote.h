@@ -16,6 +16,7 @@
 
 #include "common/Enumerations.h"
 #include "models/OrderKey.h"
+#include "models/ServerAccount.h"
 #include "orders/store/DraftKinds.h"
 #include "platform/foundation/FileIO.h"
 
@@ -27,14 +28,14 @@ struct DraftCloudLinksNote {
         std::optional<std::string> identity;   // of the file; none for one without an identity
         std::int64_t number = 0;
         std::int64_t serverRevision = 0;       // the version of the file the server holds with it
-        std::optional<std::string> account;    // whose upload made it; none in a note of an earlier version
+        std::optional<ServerAccount> account;  // whose upload made it; none in a note of an earlier version
     };
     // A cloud draft still to delete.
     struct Deletion {
         std::int64_t number = 0;
         SectionIdentifier section = SectionIdentifier::Brochure { BrochureType::beer };
         // The user whose session may delete it; none in a note of an earlier version.
-        std::optional<std::string> account;
+        std::optional<ServerAccount> account;
     };
     // A cloud draft that an upload of one of the device's drafts made.
     struct Made {
@@ -69,7 +70,7 @@ struct DraftCloudLinksNote {
     struct Owner {
         DraftKind kind = DraftKind::brochure;
         std::int64_t number = 0;
-        std::string account;
+        ServerAccount account;
     };
 
     std::vector<Spent> spent;

@@ -93,7 +93,7 @@ void DraftCloudLinks::Core::cloudDraftGoneLocked(const CloudDraft& cloudDraft, C
     usedUpLocked(cloudDraft, how == CloudDraftGone::elsewhere ? Event::cloudDraftGoneElsewhere : Event::cloudDraftDeleted, after, true);
 }
 
-bool DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::optional<std::string>& account,
+bool DraftCloudLinks::Core::oweDeletionLocked(std::int64_t number, const SectionIdentifier& section, const std::optional<ServerAccount>& account,
     const std::string& fileName, bool sendNow, After& after)
 {
     const std::optional<DraftKind> kind = draftKindOf(section);
@@ -135,30 +135,14 @@ bool DraftCloudLinks::Core::deletionOwedLocked(const CloudDraft& cloudDraft) con
     return std::ranges::find(deletions, cloudDraft, &OwedDeletion::cloudDraft) != deletions.end();
 }
 
-std::optional<std::string> DraftCloudLinks::Core::knownOwnerLocked(const CloudDraft& cloudDraft) const
+std::optional<ServerAccount> DraftCloudLinks::Core::ownerLocked(const CloudDraft& cloudDraft) const
 {
     if (const auto found = owners.find(cloudDraft); found != owners.end())
         return found->second.account;
     return std::nullopt;
 }
 
-std::optional<std::string> DraftCloudLinks::Core::ownerLocked(const CloudDraft& cloudDraft)
-{
-    if (std::optional<std::string> known = knownOwnerLocked(cloudDraft))
-        return known;
-    // Reading a draft's file takes whose its cloud draft is.
-    if (draftsRead.insert(cloudDraft.first).second) {
-        const auto files = withDraftDocument(cloudDraft.first,
-            [&]<class Document>(std::type_identity<Document>) { return store.listFiles<Document>(Folder::draft); });
-        for (const StoredOrderFileInfo& file : files.value_or(std::vector<StoredOrderFileInfo> {})) {
-            if (const std::optional<DraftHeader> header = readHeader(store, cloudDraft.first, file.fileName))
-                adoptLocked(cloudDraft.first, file.fileName, header);
-        }
-    }
-    return knownOwnerLocked(cloudDraft);
-}
-
-void DraftCloudLinks::Core::ownLocked(const CloudDraft& cloudDraft, const std::string& account, OwnerToldBy toldBy)
+void DraftCloudLinks::Core::ownLocked(const CloudDraft& cloudDraft, const ServerAccount& account, OwnerToldBy toldBy)
 {
     Owner& owner = owners[cloudDraft];
     owner.account = account;
@@ -169,7 +153,7 @@ void DraftCloudLinks::Core::ownLocked(const CloudDraft& cloudDraft, const std::s
     }
 }
 
-void DraftCloudLinks::Core::learnOwnerLocked(const CloudDraft& cloudDraft, const std::string& account, Link* link)
+void DraftCloudLinks::Core::learnOwnerLocked(const CloudDraft& cloudDraft, const ServerAccount& account, Link* link)
 {
     // The note keeps it whatever the file takes.
     ownLocked(cloudDraft, account, OwnerToldBy::aList);
@@ -183,6 +167,8 @@ void DraftCloudLinks::Core::learnOwnerLocked(const CloudDraft& cloudDraft, const
             return true;
         });
     });
+    if (update.changed && update.written)
+        ownedInFileLocked(*link, cloudDraft.second);
     if (update.changed && !update.written)
         std::clog << "Whose the cloud draft of " << link->fileName << " is stays in the note only: " << update.written.error.message()
                   << std::endl;
@@ -192,13 +178,13 @@ void DraftCloudLinks::Core::ownIfUnknownLocked(const CloudDraft& cloudDraft)
 {
     if (owners.contains(cloudDraft))
         return;
-    if (std::optional<std::string> session = network.accessTokenAccount())
+    if (std::optional<ServerAccount> session = network.accessTokenAccount())
         ownLocked(cloudDraft, *session, OwnerToldBy::itsDraft);
 }
 
 bool DraftCloudLinks::Core::ownersSessionLocked(const CloudDraft& cloudDraft)
 {
-    const std::optional<std::string> owner = ownerLocked(cloudDraft);
+    const std::optional<ServerAccount> owner = ownerLocked(cloudDraft);
     return owner && network.sessionMayGoFor(owner);
 }
 
@@ -287,6 +273,8 @@ void DraftCloudLinks::writeOwedNumbers()
                         return true;
                     });
             });
+            if (update.changed && update.written && core_->ownedInFileLocked(link, owed.account ? std::optional(owed.number) : std::nullopt))
+                noteChanged = true;
             if (!update.changed || update.written) {
                 core_->dropOwedNumber(link, noteChanged);
                 if (update.written) {

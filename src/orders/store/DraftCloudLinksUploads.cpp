@@ -111,7 +111,7 @@ bool DraftCloudLinks::Core::writeReplyLocked(Link& link, EventContext& context, 
 {
     const Upload& upload = *context.upload;
     const std::int64_t number = *context.number;
-    const std::optional<std::string>& account = upload.account_;
+    const std::optional<ServerAccount>& account = upload.account_;
     bool sameFile = false;
     bool linked = false;
     std::optional<std::pair<std::string_view, OrderKey>> serverOrderOf;
@@ -146,6 +146,8 @@ bool DraftCloudLinks::Core::writeReplyLocked(Link& link, EventContext& context, 
     if (update.written) {
         // The number went in: one kept aside for the draft is owed no more.
         dropOwedNumber(link, noteChanged);
+        if (ownedInFileLocked(link, account ? std::optional(number) : std::nullopt))
+            noteChanged = true;
         return true;
     }
     context.recorded.written = update.written;
@@ -195,7 +197,7 @@ DraftCloudLinks::Leaving DraftCloudLinks::Core::leave(Upload& upload)
     const std::optional<DraftHeader> header = readHeader(store, upload.draft_.kind, upload.draft_.fileName);
     if (link && header && header->identity == link->identity)
         return leaveLocked(upload, header->number, *link);
-    return Leaving { upload.sentWith_, false };
+    return Leaving { upload.sentWith_, WaitsFor::nobody };
 }
 
 DraftCloudLinks::Leaving DraftCloudLinks::Core::leaveLocked(Upload& upload, const std::optional<std::int64_t>& inFile, const Link& link)
@@ -207,7 +209,10 @@ DraftCloudLinks::Leaving DraftCloudLinks::Core::leaveLocked(Upload& upload, cons
     // The request leaves now, with the session there is; an update of another user's cloud draft
     // goes with that user's only.
     upload.account_ = network.accessTokenAccount();
-    return Leaving { upload.sentWith_, upload.sentWith_ && !ownersSessionLocked({ link.kind, *upload.sentWith_ }) };
+    Leaving leaving { upload.sentWith_, WaitsFor::nobody };
+    if (upload.sentWith_ && !ownersSessionLocked({ link.kind, *upload.sentWith_ }))
+        leaving.waits = ownerLocked({ link.kind, *upload.sentWith_ }) ? WaitsFor::itsUser : WaitsFor::itsUserToBeKnown;
+    return leaving;
 }
 
 // ---- Upload ----
@@ -238,10 +243,10 @@ DraftCloudLinks::Leaving DraftCloudLinks::Upload::leave()
 {
     auto core = core_.lock();
     if (!core)
-        return Leaving { sentWith_, false };
+        return Leaving { sentWith_, WaitsFor::nobody };
     const Leaving leaving = core->leave(*this);
     // It never leaves: its draft waits for its user.
-    if (leaving.waitsForItsUser)
+    if (leaving.waitsForItsUser())
         end(Event::failed);
     return leaving;
 }

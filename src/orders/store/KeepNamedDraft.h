@@ -10,9 +10,11 @@
 // (over the file of that name when `overwriting`, else only where none is). The file takes the order
 // the draft is kept as and the number of the cloud draft it updates, if any, with whose that cloud
 // draft is. Once written, the editor (`orderIdentity`, `heldDraftName`, `orderIdentifier`) holds that
-// order, that name and that number. A write the disk refuses leaves the editor as it was.
+// order, that name and that number. A write the disk refuses leaves the editor as it was. `sends`:
+// the record of sends, which says whether a send of the editor's order is open.
 template <class Editor, class Document>
-StoreResult keepNamedDraft(const DraftCloudLinks& links, Editor& editor, Document kept, const std::string& name, bool overwriting)
+StoreResult keepNamedDraft(OrderSendStates& sends, const DraftCloudLinks& links, Editor& editor, Document kept, const std::string& name,
+    bool overwriting)
 {
     const OrderDiskManager& store = links.store();
     const std::string fileName = name + "." + std::string(OrderDiskManager::fileExtension);
@@ -26,7 +28,9 @@ StoreResult keepNamedDraft(const DraftCloudLinks& links, Editor& editor, Documen
         = links.cloudDraftEditorMayKeep<Document>(editor.orderIdentifier, orderKeyOf(kept).value_or(editor.orderIdentity.key));
     found.fileNamesCloudDraft = filesCloudDraft.has_value();
     found.editorHoldsCloudDraft = editorsCloudDraft.has_value();
-    const KeptDraftChoice choice = keptDraftAs(store, editor.orderIdentity, kept, name, editor.heldDraftName, found);
+    found.editorsCloudDraftIsNewer = filesCloudDraft && editorsCloudDraft && filesCloudDraft->number != editorsCloudDraft->number
+        && !links.listedSince<Document>(filesCloudDraft->number, editorsCloudDraft->number);
+    const KeptDraftChoice choice = keptDraftAs(sends, store, editor.orderIdentity, kept, name, editor.heldDraftName, found);
     std::optional<DraftCloudLinks::KeptCloudDraft> cloudDraft;
     switch (choice.cloudDraft) {
     case KeptCloudDraft::none:
@@ -40,7 +44,7 @@ StoreResult keepNamedDraft(const DraftCloudLinks& links, Editor& editor, Documen
     }
     setOrderIdentity(kept, choice.identity);
     kept.orderIdentifier = cloudDraft ? std::optional(cloudDraft->number) : std::nullopt;
-    const std::optional<std::string> owner = cloudDraft ? cloudDraft->owner : std::nullopt;
+    const std::optional<ServerAccount> owner = cloudDraft ? cloudDraft->owner : std::nullopt;
     const StoreResult written = overwriting ? store.overwrite(kept, fileName, OrderDiskManager::DirectoryName::draft, owner)
                                             : store.saveNew(name, kept, OrderDiskManager::DirectoryName::draft, owner);
     if (written) {

@@ -117,3 +117,22 @@ services::NotificationRequest makeCloudDeleteNotKeptNotification(const std::stri
     return makeLocalNotificationRequest("Borrador no borrado en la nube",
         "El borrador " + displayName(name) + " se ha borrado del dispositivo, pero " + cloudDeleteNotKeptText(cause), {}, std::nullopt);
 }
+
+std::string cloudDraftWaitsText(DraftKind kind, DraftCloudLinks::WaitsFor waits)
+{
+    const bool sentByTheTask = kind == DraftKind::brochure;
+    std::string text = "Su pedido se encuentra guardado en local. ";
+    switch (waits) {
+    case DraftCloudLinks::WaitsFor::nobody:
+    case DraftCloudLinks::WaitsFor::itsUser:
+        text += "Su borrador en la nube es de otro usuario: se actualizará cuando ese usuario ";
+        text += sentByTheTask ? "inicie sesión en este dispositivo." : "vuelva a guardarlo en este dispositivo.";
+        break;
+    case DraftCloudLinks::WaitsFor::itsUserToBeKnown:
+        text += "Aún no se sabe de qué usuario es su borrador en la nube: ";
+        text += sentByTheTask ? "se actualizará cuando «Pedidos» lo muestre en la sesión de ese usuario."
+                              : "se actualizará cuando ese usuario, después de verlo en «Pedidos», vuelva a guardarlo en este dispositivo.";
+        break;
+    }
+    return text;
+}

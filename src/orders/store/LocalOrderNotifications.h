@@ -34,11 +34,12 @@ services::NotificationRequest makeBrochureQueuedNotification(const std::optional
 // the user info when the order has no name.
 services::NotificationRequest makeBrochureSyncedNotification(std::int64_t orderId, const std::optional<std::string>& orderName,
     std::optional<std::string> categoryIdentifier);
-// A draft kept with "Guardar como" whose cloud draft another user's upload made: its update waits
-// for that user's session.
-inline constexpr const char* anotherUsersCloudDraftSavedText
-    = "Su pedido se encuentra guardado en local. Su borrador en la nube es de otro usuario: se actualizará cuando ese usuario "
-      "inicie sesión en este dispositivo.";
+// «Guardado sólo localmente» of a draft kept with "Guardar como" whose cloud draft's update waits
+// (DraftCloudLinks::Leaving): what becomes of it, for its kind of draft. Another user's waits for
+// that user; one whose user the device does not know yet, for a list of that user's in «Pedidos».
+// A drink menu then goes with the background task; a textile order, which the task does not send,
+// when it is kept again.
+std::string cloudDraftWaitsText(DraftKind kind, DraftCloudLinks::WaitsFor waits);
 // How an order the server took is told when the disk refused its number, after "El pedido " or
 // "Su pedido NAME ": what happened, why, and what the device does with the number.
 std::string numberNotRecordedText(const ReplyRecorded& recorded);

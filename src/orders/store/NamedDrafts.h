@@ -23,11 +23,15 @@ inline constexpr std::size_t keptOrderSendsCount = static_cast<std::size_t>(Kept
 
 // The named draft the editor holds, against the name the draft is kept as.
 enum class KeptName {
-    none,             // the editor holds no name yet
-    same,             // this name, with no cloud draft a keep of the editor's order may keep
-    sameInTheCloud,   // this name, and its cloud draft, which a keep of the editor's order may keep
-                      // (opened from "Pedidos", or numbered since: see DraftCloudLinks::cloudDraftEditorMayKeep)
-    other,            // another name
+    own,                        // this name, or none yet (the editor gives its order the first name it
+                                // is kept under), with no cloud draft a keep of the editor's order may keep
+    sameInTheCloud,             // this name, and its cloud draft, which a keep of the editor's order may
+                                // keep (opened from "Pedidos", or numbered since: see
+                                // DraftCloudLinks::cloudDraftEditorMayKeep)
+    sameInTheNewerCloudDraft,   // the same, and the stored draft of this name names another cloud draft,
+                                // which the device has not seen listed since it saw the editor's: one
+                                // an update from elsewhere replaced by the editor's, as far as it can tell
+    other,                      // another name
 };
 inline constexpr std::size_t keptNameCount = static_cast<std::size_t>(KeptName::other) + 1;
 
@@ -101,7 +105,10 @@ using Rows = std::array<KeptOver, keptNameCount>;
 // one name, one cloud draft. Otherwise the cloud draft the editor holds under the name it is kept as
 // (opened from "Pedidos" and kept as itself, also over a stored draft of that name that names none:
 // one made the device's own when its cloud draft went elsewhere, or never uploaded); the draft is
-// then that cloud draft's order, the editor's. None under another name: a copy is a new cloud draft.
+// then that cloud draft's order, the editor's. So it is, too, over a stored draft whose cloud draft
+// the device has not seen listed since the editor's (a list that searched, or none since): that one
+// was replaced by the editor's, and the name keeps one cloud draft whichever list the device last
+// took. None under another name: a copy is a new cloud draft.
 inline constexpr auto keptDraftTable = [] {
     using nameddrafts_detail::KeptOver;
     using nameddrafts_detail::Rows;
@@ -111,27 +118,28 @@ inline constexpr auto keptDraftTable = [] {
     constexpr KeptDraft editorsOverTheFilesCloudDraft { KeptAs::editors, KeptCloudDraft::files };
     constexpr KeptDraft filesWithItsCloudDraft { KeptAs::files, KeptCloudDraft::files };
     constexpr KeptDraft editorsWithTheirCloudDraft { KeptAs::editors, KeptCloudDraft::editors };
+    constexpr KeptOver theEditorsCloudDraft { .none = editorsWithTheirCloudDraft, .sameOrder = editorsWithTheirCloudDraft,
+        .sameOrderInTheCloud = editorsWithTheirCloudDraft, .anotherOrder = editorsWithTheirCloudDraft,
+        .anotherOrderInTheCloud = editorsWithTheirCloudDraft };
     const Rows noneOpen {
-        /* no name */ KeptOver { .none = editors, .sameOrder = editors, .sameOrderInTheCloud = editorsOverTheFilesCloudDraft,
+        /* own name */ KeptOver { .none = editors, .sameOrder = editors, .sameOrderInTheCloud = editorsOverTheFilesCloudDraft,
             .anotherOrder = files, .anotherOrderInTheCloud = filesWithItsCloudDraft },
-        /* this name */ KeptOver { .none = editors, .sameOrder = editors, .sameOrderInTheCloud = editorsOverTheFilesCloudDraft,
-            .anotherOrder = files, .anotherOrderInTheCloud = filesWithItsCloudDraft },
-        /* this name's cloud draft */ KeptOver { .none = editorsWithTheirCloudDraft, .sameOrder = editorsWithTheirCloudDraft,
+        /* its cloud draft */ KeptOver { .none = editorsWithTheirCloudDraft, .sameOrder = editorsWithTheirCloudDraft,
             .sameOrderInTheCloud = editorsOverTheFilesCloudDraft, .anotherOrder = editorsWithTheirCloudDraft,
             .anotherOrderInTheCloud = filesWithItsCloudDraft },
+        /* its newer cloud draft */ theEditorsCloudDraft,
         /* another name */ KeptOver { .none = copy, .sameOrder = editors, .sameOrderInTheCloud = editorsOverTheFilesCloudDraft,
             .anotherOrder = files, .anotherOrderInTheCloud = filesWithItsCloudDraft },
     };
+    const KeptOver openUnderAnyName { .none = editors, .sameOrder = editors, .sameOrderInTheCloud = editorsOverTheFilesCloudDraft,
+        .anotherOrder = editors, .anotherOrderInTheCloud = editorsOverTheFilesCloudDraft };
     const Rows open {
-        /* no name */ KeptOver { .none = editors, .sameOrder = editors, .sameOrderInTheCloud = editorsOverTheFilesCloudDraft,
-            .anotherOrder = editors, .anotherOrderInTheCloud = editorsOverTheFilesCloudDraft },
-        /* this name */ KeptOver { .none = editors, .sameOrder = editors, .sameOrderInTheCloud = editorsOverTheFilesCloudDraft,
-            .anotherOrder = editors, .anotherOrderInTheCloud = editorsOverTheFilesCloudDraft },
-        /* this name's cloud draft */ KeptOver { .none = editorsWithTheirCloudDraft, .sameOrder = editorsWithTheirCloudDraft,
+        /* own name */ openUnderAnyName,
+        /* its cloud draft */ KeptOver { .none = editorsWithTheirCloudDraft, .sameOrder = editorsWithTheirCloudDraft,
             .sameOrderInTheCloud = editorsOverTheFilesCloudDraft, .anotherOrder = editorsWithTheirCloudDraft,
             .anotherOrderInTheCloud = editorsOverTheFilesCloudDraft },
-        /* another name */ KeptOver { .none = editors, .sameOrder = editors, .sameOrderInTheCloud = editorsOverTheFilesCloudDraft,
-            .anotherOrder = editors, .anotherOrderInTheCloud = editorsOverTheFilesCloudDraft },
+        /* its newer cloud draft */ theEditorsCloudDraft,
+        /* another name */ openUnderAnyName,
     };
     // Rows in the order of KeptOrderSends: none open, open.
     return std::array<Rows, keptOrderSendsCount> { noneOpen, open };
@@ -142,8 +150,9 @@ constexpr KeptDraft keptDraft(KeptOrderSends editors, KeptName name, KeptOverFil
     return keptDraftTable[static_cast<std::size_t>(editors)][static_cast<std::size_t>(name)].*nameddrafts_detail::cellOf(file);
 }
 
-// A file's order and its cloud draft are taken only where there is a file (that names one), a copy
-// made only where there is none, and the editor's cloud draft kept only under its own name.
+// A file's order and its cloud draft are taken only where there is a file (that names one, not
+// replaced by the editor's), a copy made only where there is none, and the editor's cloud draft kept
+// only under its own name.
 static_assert([] {
     constexpr KeptOverFile everyFile[] = { KeptOverFile::none, KeptOverFile::sameOrder, KeptOverFile::sameOrderInTheCloud,
         KeptOverFile::anotherOrder, KeptOverFile::anotherOrderInTheCloud };
@@ -155,9 +164,10 @@ static_assert([] {
                 const bool inTheCloud = file == KeptOverFile::sameOrderInTheCloud || file == KeptOverFile::anotherOrderInTheCloud;
                 if ((cell.order == KeptAs::files && none) || (cell.order == KeptAs::deliberateCopy && !none))
                     return false;
-                if ((cell.cloudDraft == KeptCloudDraft::files) != inTheCloud)
+                const bool editorsNewer = static_cast<KeptName>(name) == KeptName::sameInTheNewerCloudDraft;
+                if ((cell.cloudDraft == KeptCloudDraft::files) != (inTheCloud && !editorsNewer))
                     return false;
-                if (cell.cloudDraft == KeptCloudDraft::editors && static_cast<KeptName>(name) != KeptName::sameInTheCloud)
+                if (cell.cloudDraft == KeptCloudDraft::editors && static_cast<KeptName>(name) != KeptName::sameInTheCloud && !editorsNewer)
                     return false;
             }
         }
@@ -166,12 +176,12 @@ static_assert([] {
 }());
 
 // Whether a send of the order `key` is open, as documents of the kind `Document` keep it: by the
-// record of sends, and the outbox files that hold it. A record that cannot say is taken for an open
-// send: keeping a draft never cuts it from a send that may be there.
+// record of sends `sends`, and the outbox files that hold it. A record that cannot say is taken for
+// an open send: keeping a draft never cuts it from a send that may be there.
 template <class Document>
-KeptOrderSends sendsOfKeptOrder(const OrderDiskManager& store, const OrderKey& key)
+KeptOrderSends sendsOfKeptOrder(OrderSendStates& sends, const OrderDiskManager& store, const OrderKey& key)
 {
-    const OrderSendStates::OwnSendsReading own = OrderSendStates::shared().ownSendsOf(key, OrderContent<Document>::digestForm);
+    const OrderSendStates::OwnSendsReading own = sends.ownSendsOf(key, OrderContent<Document>::digestForm);
     if (own.problem || own.sends == OrderSendStates::OwnSends::open)
         return KeptOrderSends::open;
     using Folder = OrderDiskManager::DirectoryName;
@@ -203,11 +213,13 @@ std::optional<OrderIdentity> storedOrderKeptOver(const OrderDiskManager& store, 
 
 // What "Guardar como" finds where it keeps a draft: the stored draft of the name (its order, made
 // into the kind and the bar kept: storedOrderKeptOver) and whether it names a cloud draft the kept
-// draft may update; and whether the editor holds a cloud draft that a keep of its order may keep.
+// draft may update; whether the editor holds a cloud draft that a keep of its order may keep; and
+// whether the device saw that one listed after the last list that held the file's (replaced by it).
 struct KeptOverFound {
     std::optional<OrderIdentity> file;
     bool fileNamesCloudDraft = false;
     bool editorHoldsCloudDraft = false;
+    bool editorsCloudDraftIsNewer = false;
 };
 
 // The kept draft: the order it is, and the cloud draft it updates.
@@ -218,23 +230,23 @@ struct KeptDraftChoice {
 
 // `kept`, the draft of the editor whose identity is `editor`, kept as `name` in the drafts folder by
 // an editor that holds the named draft `heldName`, over what the keep found there, as keptDraftTable
-// decides.
+// decides; the sends of the editor's order as the record of sends `sends` has them.
 template <class Document>
-KeptDraftChoice keptDraftAs(const OrderDiskManager& store, const OrderIdentity& editor, const Document& kept, std::string_view name,
-    const std::optional<std::string>& heldName, const KeptOverFound& found)
+KeptDraftChoice keptDraftAs(OrderSendStates& sends, const OrderDiskManager& store, const OrderIdentity& editor, const Document& kept,
+    std::string_view name, const std::optional<std::string>& heldName, const KeptOverFound& found)
 {
     const OrderKey editorsOrder = orderKeyOf(kept).value_or(editor.key);
-    KeptName held = KeptName::none;
-    if (heldName && *heldName == name)
-        held = found.editorHoldsCloudDraft ? KeptName::sameInTheCloud : KeptName::same;
-    else if (heldName)
+    KeptName held = KeptName::own;
+    if (heldName && *heldName != name)
         held = KeptName::other;
+    else if (heldName && found.editorHoldsCloudDraft)
+        held = found.fileNamesCloudDraft && found.editorsCloudDraftIsNewer ? KeptName::sameInTheNewerCloudDraft : KeptName::sameInTheCloud;
     KeptOverFile over = KeptOverFile::none;
     if (found.file && found.file->key == editorsOrder)
         over = found.fileNamesCloudDraft ? KeptOverFile::sameOrderInTheCloud : KeptOverFile::sameOrder;
     else if (found.file)
         over = found.fileNamesCloudDraft ? KeptOverFile::anotherOrderInTheCloud : KeptOverFile::anotherOrder;
-    const KeptDraft decided = keptDraft(sendsOfKeptOrder<Document>(store, editorsOrder), held, over);
+    const KeptDraft decided = keptDraft(sendsOfKeptOrder<Document>(sends, store, editorsOrder), held, over);
     KeptDraftChoice choice { editor, decided.cloudDraft };
     switch (decided.order) {
     case KeptAs::editors:

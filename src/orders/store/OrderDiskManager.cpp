@@ -93,9 +93,11 @@ constexpr std::string_view identityKey = "file_identity";
 constexpr std::string_view createdKey = "file_created";
 constexpr std::string_view revisionKey = "file_revision";
 constexpr std::string_view serverRevisionKey = "server_revision";
-// The owner of the cloud draft the document's number names. Files of earlier versions wrote it only
-// with a reply's number.
+// The owner of the cloud draft the document's number names: the e-mail of the account, and the
+// server's identifier of it where the device knew one. Files of earlier versions wrote the e-mail
+// alone, as typed, and only with a reply's number.
 constexpr std::string_view ownerKey = "server_account";
+constexpr std::string_view ownerIdentifierKey = "server_account_id";
 constexpr std::string_view wentElsewhereKey = "cloud_draft_gone_elsewhere";
 
 using Clock = std::chrono::system_clock;
@@ -132,8 +134,10 @@ std::optional<std::string> withRecord(const std::optional<std::string>& encoded,
     text += "\"" + std::string(revisionKey) + "\":" + std::to_string(record.revision);
     if (record.cloud.serverRevision)
         text += ",\"" + std::string(serverRevisionKey) + "\":" + std::to_string(*record.cloud.serverRevision);
-    if (const std::optional<std::string> owner = record.cloud.owner ? json::encode(*record.cloud.owner) : std::nullopt)
+    if (const std::optional<std::string> owner = record.cloud.owner ? json::encode(record.cloud.owner->email) : std::nullopt)
         text += ",\"" + std::string(ownerKey) + "\":" + *owner;
+    if (record.cloud.owner && record.cloud.owner->identifier)
+        text += ",\"" + std::string(ownerIdentifierKey) + "\":" + std::to_string(*record.cloud.owner->identifier);
     if (record.cloud.wentElsewhere)
         text += ",\"" + std::string(wentElsewhereKey) + "\":true";
     if (encoded->size() > 2)
@@ -227,7 +231,7 @@ bool OrderDiskManager::fileExists(std::string_view kind, std::string_view name, 
 }
 
 StoreResult OrderDiskManager::saveNew(std::string_view kind, std::string_view name, const std::optional<std::string>& encoded,
-    DirectoryName folder, const std::optional<std::string>& cloudOwner) const
+    DirectoryName folder, const std::optional<ServerAccount>& cloudOwner) const
 {
     const std::optional<std::string> fileName = fileNameOf(name);
     if (!fileName)
@@ -329,8 +333,10 @@ OrderDiskManager::FileRecord OrderDiskManager::fileRecordIn(std::string_view con
     if (const std::optional<json::Value> serverRevision = root.member(serverRevisionKey))
         record.cloud.serverRevision = serverRevision->asInt64();
     if (const std::optional<json::Value> owner = root.member(ownerKey)) {
-        if (const std::optional<std::string_view> text = owner->asString())
-            record.cloud.owner = std::string(*text);
+        if (const std::optional<std::string_view> text = owner->asString()) {
+            const std::optional<json::Value> identifier = root.member(ownerIdentifierKey);
+            record.cloud.owner = ServerAccount(*text, identifier ? identifier->asInt64() : std::nullopt);
+        }
     }
     if (const std::optional<json::Value> elsewhere = root.member(wentElsewhereKey))
         record.cloud.wentElsewhere = elsewhere->asBool().value_or(false);

@@ -19,6 +19,7 @@
 #include "common/Enumerations.h"
 #include "common/JSONCoders.h"
 #include "models/OrderKey.h"
+#include "models/ServerAccount.h"
 
 // The folder of a document kind is its plain type name. Every stored document type specialises
 // this with `static constexpr std::string_view typeName`, next to its own declaration or here; a
@@ -110,7 +111,7 @@ public:
     // whose cloud draft the document's number names, which the file says beside it.
     template <class Document>
     StoreResult saveNew(std::string_view name, const Document& document, DirectoryName folder,
-        const std::optional<std::string>& cloudOwner = std::nullopt) const
+        const std::optional<ServerAccount>& cloudOwner = std::nullopt) const
     {
         return saveNew(StoredOrderKind<Document>::typeName, name, makeJSONEncoder().encode(document), folder, cloudOwner);
     }
@@ -119,7 +120,7 @@ public:
     // version; `cloudOwner` as for saveNew, none leaving the one the file said.
     template <class Document>
     StoreResult overwrite(const Document& document, std::string_view fileName, DirectoryName folder,
-        const std::optional<std::string>& cloudOwner = std::nullopt) const
+        const std::optional<ServerAccount>& cloudOwner = std::nullopt) const
     {
         return replace(StoreKey { StoredOrderKind<Document>::typeName, fileName, folder }, makeJSONEncoder().encode(document),
             Rewrite { .newVersion = true, .cloud = CloudRecord { .serverRevision = std::nullopt, .owner = cloudOwner, .wentElsewhere = false } });
@@ -157,7 +158,7 @@ public:
         // The user whose cloud draft the document's number names (whose upload made it, or whose
         // list held it): a request about it goes with that user's session only. None where the file
         // does not say.
-        std::optional<std::string> owner;
+        std::optional<ServerAccount> owner;
         // The cloud draft the server held this version as went from elsewhere: the draft is the
         // device's own (DraftSyncState::localOnly) until its next version.
         bool wentElsewhere = false;
@@ -329,7 +330,7 @@ private:
     std::filesystem::path kindDirectory(std::string_view kind, DirectoryName folder) const;
     bool fileExists(std::string_view kind, std::string_view name, DirectoryName folder) const;
     StoreResult saveNew(std::string_view kind, std::string_view name, const std::optional<std::string>& encoded, DirectoryName folder,
-        const std::optional<std::string>& cloudOwner) const;
+        const std::optional<ServerAccount>& cloudOwner) const;
     // How a write replaces a file's content: a save is the file's next version, with the version the
     // server held, the owner of the cloud draft the saved document names (`cloud.owner`, else the
     // one the file said), and no cloud draft gone elsewhere; otherwise the same version, saying of

@@ -181,7 +181,7 @@ void OrderSyncManager::sendQueuedBrochure(const std::shared_ptr<Sync>& sync)
         // update of that order. Another user's cloud draft is updated with that user's session only:
         // the background task sends it once that user logs in.
         const DraftCloudLinks::Leaving leaving = sync->upload->leave();
-        if (leaving.waitsForItsUser) {
+        if (leaving.waitsForItsUser()) {
             brochureSyncFailed(sync, nullptr);
             syncTask_.scheduleBrochuresSync();
             return;

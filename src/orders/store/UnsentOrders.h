@@ -62,7 +62,7 @@ OrderDiskManager::NamedStoreResult keepUnsentDraft(const OrderDiskManager& store
         if (const std::optional<OrderKind> kind = orderKindOf(*order))
             identity.setKind(*kind);
         const OrderSendStates::Reading settled
-            = OrderSendStates::shared().settleOrder(identity, orderDigestOf(*order), OrderContent<Document>::digestForm);
+            = OrderSendStates::shared().settleOrder(identity, digestedOrderOf(*order));
         if (settled.problem)
             logUnsettledUnsentOrder(settled.problem->cause());
         setOrderIdentity(*order, identity);

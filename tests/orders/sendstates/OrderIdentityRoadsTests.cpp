@@ -108,7 +108,7 @@ private:
     void send(OrderIdentity& identity, const Step& step)
     {
         const OrderDigest holding = contentDigest(step.holding, kindForm);
-        const OrderSendStates::Reading reading = states_.settleOrder(identity, holding, kindForm);
+        const OrderSendStates::Reading reading = states_.settleOrder(identity, { holding, kindForm });
         ASSERT_FALSE(reading.problem);
         EXPECT_STREQ(titleOf(reading.state), step.asked) << "sending «" << step.holding << "»";
         if (!step.end)

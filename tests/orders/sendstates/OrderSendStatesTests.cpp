@@ -170,7 +170,7 @@ TEST_F(OrderSendStatesTest, AnOrdersOwnSendsAreOpenExactlyWhenAnyContentOfItAsks
         ASSERT_FALSE(own.problem);
         OrderIdentity order;
         order.key = key;
-        const bool asks = states.settleOrder(order, contentDigest(makeOrderCopy(), kindForm), kindForm).state.has_value();
+        const bool asks = states.settleOrder(order, { contentDigest(makeOrderCopy(), kindForm), kindForm }).state.has_value();
         EXPECT_EQ(own.sends, asks ? Own::open : order.key == key ? Own::none : Own::settled);
     };
     for (const Q from : tableStates) {
@@ -426,25 +426,25 @@ TEST_F(OrderSendStatesTest, EarlierRecordsReadAsTheyMeant)
     damage(R"({"orders":{"placed":{"state":"placed","time":"13-12-2026 10:15:00"}}})");
     OrderIdentity placed;
     placed.key = "placed";
-    EXPECT_EQ(states.settleOrder(placed, contentDigest("otra carta", kindForm), kindForm).state, asked(Q::placed, firstSend, firstSend));
+    EXPECT_EQ(states.settleOrder(placed, { contentDigest("otra carta", kindForm), kindForm }).state, asked(Q::placed, firstSend, firstSend));
     EXPECT_EQ(placed.key, "placed");
 
     // Its success seen, and what it held digested in an earlier form: whether this copy changed
     // cannot be told, so it asks; another order's content is not compared with it.
     damage(R"({"orders":{"placed":{"state":"placed","time":"13-12-2026 10:15:00","held":["12:3f1a"],"shown":true}}})");
-    EXPECT_EQ(states.settleOrder(placed, contentDigest("otra carta", kindForm), kindForm).state, asked(Q::placed, firstSend, firstSend));
+    EXPECT_EQ(states.settleOrder(placed, { contentDigest("otra carta", kindForm), kindForm }).state, asked(Q::placed, firstSend, firstSend));
     EXPECT_EQ(placed.key, "placed");
     OrderIdentity another;
     another.key = makeOrderKey();
-    EXPECT_FALSE(states.settleOrder(another, contentDigest("otra carta", kindForm), kindForm).state);
+    EXPECT_FALSE(states.settleOrder(another, { contentDigest("otra carta", kindForm), kindForm }).state);
 
     // Placed again and its success seen, it is settled in today's form: changed, it is a new order.
     const SendId again = makeSendId();
     ASSERT_FALSE(states.beginSend("placed", again, secondSend, contentDigest("otra carta", kindForm)));
     ASSERT_FALSE(states.settleSend("placed", again, secondSend, SendEnd::placed));
     states.successShown("placed", again, kindForm, {contentDigest("otra carta", kindForm)});
-    ASSERT_TRUE(states.settleOrder(placed, contentDigest("otra carta", kindForm), kindForm).state);
-    EXPECT_FALSE(states.settleOrder(placed, contentDigest("tercera carta", kindForm), kindForm).state);
+    ASSERT_TRUE(states.settleOrder(placed, { contentDigest("otra carta", kindForm), kindForm }).state);
+    EXPECT_FALSE(states.settleOrder(placed, { contentDigest("tercera carta", kindForm), kindForm }).state);
     EXPECT_NE(placed.key, "placed");
 }
 
@@ -471,13 +471,13 @@ TEST_F(OrderSendStatesTest, EarlierFormsThatReadAKindsOrdersAsTodayCompareAsToda
         const auto sameContentAsks = [&] {
             OrderIdentity another;
             another.key = makeOrderKey();
-            return states.settleOrder(another, today, form).state.has_value();
+            return states.settleOrder(another, { today, form }).state.has_value();
         };
         EXPECT_EQ(sameContentAsks(), readsAsToday);
         EXPECT_EQ(states.ownSendsOf("placed", form).sends, readsAsToday ? Own::settled : Own::open);
         OrderIdentity changed;
         changed.key = "placed";
-        EXPECT_EQ(states.settleOrder(changed, contentDigest("carta de vinos", form), form).state.has_value(), !readsAsToday);
+        EXPECT_EQ(states.settleOrder(changed, { contentDigest("carta de vinos", form), form }).state.has_value(), !readsAsToday);
 
         const SendId again = makeSendId();
         ASSERT_FALSE(states.beginSend("placed", again, secondSend, contentDigest("carta de vinos", form)));
@@ -524,7 +524,7 @@ TEST_F(OrderSendStatesTest, WhatSendsHeldAndTheSuccessSeenOutliveTheProcess)
     const auto settled = [](const OrderKey& key, const std::string& holding) {
         OrderIdentity order;
         order.key = key;
-        const OrderSendStates::Reading reading = OrderSendStates().settleOrder(order, contentDigest(holding, kindForm), kindForm);
+        const OrderSendStates::Reading reading = OrderSendStates().settleOrder(order, { contentDigest(holding, kindForm), kindForm });
         return Settled{reading.state ? std::optional(reading.state->question) : std::nullopt, order.key == key};
     };
     const OrderKey seen = makeOrderKey();
@@ -579,7 +579,7 @@ TEST_F(OrderSendStatesTest, TheQuestionIsAboutTheLatestSendThatHeldTheSame)
     for (const OrderKey& asking : {makeOrderKey(), OrderKey("a-earliest"), OrderKey("b-between")}) {
         OrderIdentity order;
         order.key = asking;
-        const OrderSendStates::Reading reading = OrderSendStates().settleOrder(order, contentDigest("carta", kindForm), kindForm);
+        const OrderSendStates::Reading reading = OrderSendStates().settleOrder(order, { contentDigest("carta", kindForm), kindForm });
         ASSERT_TRUE(reading.state) << asking;
         EXPECT_EQ(reading.state->first, secondSend) << asking;
         EXPECT_EQ(reading.state->bar, (OrderedBar{std::nullopt, "Bar Luna"})) << asking;
@@ -603,10 +603,10 @@ TEST_F(OrderSendStatesTest, AnUnansweredOrderAsksAboutALaterPlacementOfTheSame)
 
     OrderIdentity order;
     order.key = original;
-    const OrderSendStates::Reading reading = states.settleOrder(order, contentDigest("pizarra", kindForm), kindForm);
+    const OrderSendStates::Reading reading = states.settleOrder(order, { contentDigest("pizarra", kindForm), kindForm });
     EXPECT_EQ(reading.state, asked(Q::placed, secondSend, secondSend));
     // Changed since, it asks about its own unanswered send only.
-    EXPECT_EQ(states.settleOrder(order, contentDigest("pizarra de vinos", kindForm), kindForm).state, asked(Q::noReply, firstSend, firstSend));
+    EXPECT_EQ(states.settleOrder(order, { contentDigest("pizarra de vinos", kindForm), kindForm }).state, asked(Q::noReply, firstSend, firstSend));
 }
 
 // The record keeps what the latest placed orders held, and forgets it with them.
@@ -621,7 +621,7 @@ TEST_F(OrderSendStatesTest, AForgottenPlacedOrderTakesWhatItHeld)
     }
     for (const auto& [holding, asked] : {std::pair{"uno", false}, std::pair{"dos", true}, std::pair{"tres", true}}) {
         OrderIdentity order;
-        EXPECT_EQ(OrderSendStates().settleOrder(order, contentDigest(holding, kindForm), kindForm).state.has_value(), asked) << holding;
+        EXPECT_EQ(OrderSendStates().settleOrder(order, { contentDigest(holding, kindForm), kindForm }).state.has_value(), asked) << holding;
     }
 }
 

@@ -668,14 +668,14 @@ TEST_F(DraftCloudLinksTest, KeptBackOverANamedDraftsFileTheDraftIsThatDraft)
         setOrderIdentity(menu, editor.orderIdentity);
         return menu;
     };
-    ASSERT_TRUE(keepNamedDraft(links, editor, kept(), "A", false));
+    ASSERT_TRUE(keepNamedDraft(OrderSendStates::shared(), links, editor, kept(), "A", false));
     const OrderIdentity a = editor.orderIdentity;
     ASSERT_TRUE(numberStoredDocument<SaveBrochuresOrder>(store, "A.vdo", Folder::draft, 61, "ana@velko.test"));
-    ASSERT_TRUE(keepNamedDraft(links, editor, kept(), "B", false));
+    ASSERT_TRUE(keepNamedDraft(OrderSendStates::shared(), links, editor, kept(), "B", false));
     EXPECT_NE(editor.orderIdentity.key, a.key);
     EXPECT_EQ(editor.heldDraftName, "B");
 
-    ASSERT_TRUE(keepNamedDraft(links, editor, kept(), "A", true));
+    ASSERT_TRUE(keepNamedDraft(OrderSendStates::shared(), links, editor, kept(), "A", true));
     EXPECT_EQ(editor.orderIdentity.key, a.key);
     EXPECT_EQ(editor.orderIdentity.copy, a.copy);
     EXPECT_EQ(editor.heldDraftName, "A");
@@ -757,14 +757,14 @@ TEST_F(DraftCloudLinksTest, AnUpdateOfAnotherUsersCloudDraftWaitsForThatUser)
         store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu });
     EXPECT_FALSE(begun.upload);
     EXPECT_EQ(begun.leaving.number, 61);
-    EXPECT_TRUE(begun.leaving.waitsForItsUser);
+    EXPECT_EQ(begun.leaving.waits, DraftCloudLinks::WaitsFor::itsUser);
     EXPECT_EQ(links.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::pending);
 
     logIn(network, testsupport::accessToken, "ana@velko.test");
     batch = links.takeBrochureDrafts(2);
     ASSERT_EQ(batch.drafts.size(), 1u);
     EXPECT_EQ(batch.drafts[0].order.orderIdentifier, 61);
-    EXPECT_FALSE(batch.drafts[0].upload->leave().waitsForItsUser);
+    EXPECT_FALSE(batch.drafts[0].upload->leave().waitsForItsUser());
     EXPECT_FALSE(batch.waitForTheirUsers);
 }
 
@@ -877,10 +877,16 @@ TEST_F(DraftCloudLinksTest, ADraftWhoseCloudDraftTheServerNoLongerListsStaysTheD
     }
 
     ASSERT_TRUE(store.overwrite(draftDocument("Alfa"), "Alfa.vdo", Folder::draft));
+    EXPECT_FALSE(store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->cloud.wentElsewhere);
     const DraftCloudLinks::Batch batch = links.takeBrochureDrafts(2);
     ASSERT_EQ(batch.drafts.size(), 1u);
     EXPECT_EQ(batch.drafts[0].order.filename, "Alfa");
     EXPECT_EQ(batch.drafts[0].order.orderIdentifier, std::nullopt);
+    // The new version is no longer the device's own after a start either: it goes.
+    OrderDiskManager restartedStore;
+    DraftCloudLinks restarted(network, restartedStore);
+    EXPECT_EQ(restarted.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::pending);
+    EXPECT_EQ(restarted.takeBrochureDrafts(2).drafts.size(), 1u);
 }
 
 // An upload answered that the server has no such cloud draft as the one it went with (404: deleted
@@ -997,7 +1003,7 @@ TEST_F(DraftCloudLinksTest, ACloudDraftKeptUnderItsNameOverADraftThatNamesNoneUp
     };
 
     Editor copy;
-    ASSERT_TRUE(keepNamedDraft(links, copy, openedCloudDraft(copy), "B", false));
+    ASSERT_TRUE(keepNamedDraft(OrderSendStates::shared(), links, copy, openedCloudDraft(copy), "B", false));
     EXPECT_EQ(copy.orderIdentifier, std::nullopt);
     EXPECT_NE(copy.orderIdentity.key, serverOrderKey(brochureServerKind, 7002));
     EXPECT_EQ(store.load<SaveBrochuresOrder>("B.vdo", Folder::draft)->orderIdentifier, std::nullopt);
@@ -1005,7 +1011,7 @@ TEST_F(DraftCloudLinksTest, ACloudDraftKeptUnderItsNameOverADraftThatNamesNoneUp
     Editor editor;
     const SaveBrochuresOrder kept = openedCloudDraft(editor);
     const OrderIdentity opened = editor.orderIdentity;
-    ASSERT_TRUE(keepNamedDraft(links, editor, kept, "A", true));
+    ASSERT_TRUE(keepNamedDraft(OrderSendStates::shared(), links, editor, kept, "A", true));
     EXPECT_EQ(editor.orderIdentity, opened);
     EXPECT_EQ(editor.orderIdentifier, 7002);
     const auto stored = store.loadWithIdentity<SaveBrochuresOrder>("A.vdo", Folder::draft);
@@ -1045,6 +1051,10 @@ TEST_F(DraftCloudLinksTest, AnUpdateOfACloudDraftWhoseOwnerIsNotKnownWaits)
     EXPECT_TRUE(batch.waitForTheirUsers);
 
     logIn(network, testsupport::accessToken, "ana@velko.test");
+    EXPECT_EQ(restarted.beginUpload({ DraftKind::brochure, "Sol.vdo", store.loadWithIdentity<SaveBrochuresOrder>("Sol.vdo", Folder::draft)->version(),
+                                        beerMenu })
+                  .leaving.waits,
+        DraftCloudLinks::WaitsFor::itsUserToBeKnown);
     batch = restarted.takeBrochureDrafts(2);
     ASSERT_EQ(batch.drafts.size(), 1u);
     EXPECT_EQ(batch.drafts[0].order.filename, "Luna");
@@ -1109,6 +1119,137 @@ TEST_F(DraftCloudLinksTest, AUsersDeleteTheNoteCannotHoldMovesNothingAndSendsNot
     EXPECT_FALSE(restarted.owesWork());
     retry(restarted);
     EXPECT_TRUE(server.requestsTo(deleteOrderPath).empty());
+}
+
+// Whose a stored draft's cloud draft is, as its file says, against the session there is: the account
+// the server knows (its identifier where both carry one, else the e-mail without capitals or blanks
+// around), not the login as typed. An update of the session's own account goes; another account's
+// waits for that account; one whose account nothing says waits until a list tells.
+TEST_F(DraftCloudLinksTest, AnUpdateGoesWithTheSessionOfItsAccountHoweverItsLoginWasTyped)
+{
+    using WaitsFor = DraftCloudLinks::WaitsFor;
+    struct Case {
+        const char* what;
+        std::optional<ServerAccount> owner;
+        const char* login;
+        std::optional<std::int64_t> identifier;
+        WaitsFor waits;
+    };
+    const Case cases[] = {
+        { "kept by a login typed with a capital", ServerAccount("Ana@velko.test"), "ana@velko.test", 7, WaitsFor::nobody },
+        { "a session typed with a capital", ServerAccount("ana@velko.test"), " Ana@Velko.test", std::nullopt, WaitsFor::nobody },
+        { "the same account under an address changed since", ServerAccount("ana@velko.test", 7), "ana.nueva@velko.test", 7, WaitsFor::nobody },
+        { "another account the server gives that address", ServerAccount("ana@velko.test", 7), "ana@velko.test", 8, WaitsFor::itsUser },
+        { "another user's", ServerAccount("berta@velko.test"), "ana@velko.test", 7, WaitsFor::itsUser },
+        { "nobody's known", std::nullopt, "ana@velko.test", 7, WaitsFor::itsUserToBeKnown },
+    };
+    std::int64_t number = 60;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        const std::string name = "Alfa" + std::to_string(++number);
+        storeDraft(name);
+        ASSERT_TRUE(store.overwrite(draftDocument(name, number), name + ".vdo", Folder::draft, each.owner));
+        network.clearAccessToken();
+        network.setAccessToken(testsupport::accessToken, each.login, each.identifier);
+        const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, name + ".vdo",
+            store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->version(), beerMenu });
+        EXPECT_EQ(begun.leaving.number, number);
+        EXPECT_EQ(begun.leaving.waits, each.waits);
+        EXPECT_EQ(begun.upload != nullptr, each.waits == WaitsFor::nobody);
+    }
+}
+
+// Ana's device keeps "A" (61). Another device replaced 61 with 62, "A" too, which this device opens
+// from a list and keeps as "A" over its own "A": the keep updates 62, the cloud draft the editor
+// holds, whichever list the device took last: a whole one (61 is gone from elsewhere), a search that
+// held 62 and not 61, or none since the one 62 was opened from (a list of the sent orders alone
+// holds no cloud draft). Only where a list since held 61 beside 62, two cloud drafts of one name,
+// does the stored draft's own go: one name, one cloud draft.
+TEST_F(DraftCloudLinksTest, ACloudDraftKeptUnderItsNameUpdatesItOverADraftWhoseCloudDraftItReplaced)
+{
+    enum class LastList { whole, searchWithoutTheFiles, none, bothListed };
+    struct Case {
+        const char* what;
+        LastList list;
+        bool filesKept;
+    };
+    const Case cases[] = {
+        { "a whole list", LastList::whole, false },
+        { "a search that held the editor's alone", LastList::searchWithoutTheFiles, false },
+        { "no list since", LastList::none, false },
+        { "a list that held both", LastList::bothListed, true },
+    };
+    std::int64_t number = 60;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        const std::string name = "A" + std::to_string(number);
+        const std::int64_t files = ++number;
+        const std::int64_t editors = ++number;
+        storeDraft(name);
+        uploadAnswered(name, files);
+        const std::map<DraftKind, std::set<std::int64_t>> editorsAlone { { DraftKind::brochure, { editors } } };
+        links.cloudDraftsListed(editorsAlone);
+        links.openedFromTheCloud(editors, beerMenu, "ana@velko.test");
+        switch (each.list) {
+        case LastList::whole:
+            links.cloudDraftsListed(editorsAlone);
+            ASSERT_TRUE(links.serverListed("ana@velko.test", editorsAlone, { { DraftKind::brochure, name + ".vdo" } }, links.changes())
+                            .cloudDraftsGone);
+            break;
+        case LastList::searchWithoutTheFiles:
+            links.cloudDraftsListed(editorsAlone);
+            break;
+        case LastList::none:
+            break;
+        case LastList::bothListed:
+            links.cloudDraftsListed({ { DraftKind::brochure, { files, editors } } });
+            break;
+        }
+        Editor editor;
+        editor.orderIdentity.key = serverOrderKey(brochureServerKind, editors);
+        editor.heldDraftName = name;
+        editor.orderIdentifier = editors;
+        SaveBrochuresOrder kept = draftDocument(name);
+        editor.orderIdentity.kind = orderKindOf(kept);
+        setOrderIdentity(kept, editor.orderIdentity);
+
+        ASSERT_TRUE(keepNamedDraft(OrderSendStates::shared(), links, editor, kept, name, true));
+        const std::int64_t updated = each.filesKept ? files : editors;
+        EXPECT_EQ(editor.orderIdentifier, updated);
+        EXPECT_EQ(storedNumber(name), updated);
+        const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, name + ".vdo",
+            store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->version(), beerMenu });
+        ASSERT_TRUE(begun.upload);
+        EXPECT_EQ(begun.leaving.number, updated);
+    }
+}
+
+// Whose a cloud draft is lives in the stored draft's file, read at the start: the device's note keeps
+// only the owners no file says (a cloud draft opened from a list and not kept yet), and takes one
+// back when the last file that said it goes.
+TEST_F(DraftCloudLinksTest, TheNoteKeepsOnlyTheOwnersNoStoredDraftSays)
+{
+    const auto notedOwners = [] {
+        std::vector<std::int64_t> numbers;
+        for (const DraftCloudLinksNote::Owner& owner : readDraftCloudLinksNote(note()).note.owners)
+            numbers.push_back(owner.number);
+        return numbers;
+    };
+    links.openedFromTheCloud(7002, beerMenu, "ana@velko.test");
+    EXPECT_EQ(notedOwners(), std::vector<std::int64_t> { 7002 });
+    ASSERT_TRUE(store.saveNew("Luna", draftDocument("Luna", 7002), Folder::draft, ServerAccount("ana@velko.test")));
+    EXPECT_TRUE(notedOwners().empty());
+    {
+        logIn(network, "token-de-berta", "berta@velko.test");
+        OrderDiskManager restartedStore;
+        DraftCloudLinks restarted(network, restartedStore);
+        EXPECT_EQ(restarted.beginUpload({ DraftKind::brochure, "Luna.vdo",
+                                            store.loadWithIdentity<SaveBrochuresOrder>("Luna.vdo", Folder::draft)->version(), beerMenu })
+                      .leaving.waits,
+            DraftCloudLinks::WaitsFor::itsUser);
+    }
+    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Luna.vdo", Folder::draft));
+    EXPECT_EQ(notedOwners(), std::vector<std::int64_t> { 7002 });
 }
 
 }

@@ -41,7 +41,8 @@ enum class Outcome { editors, files, deliberateCopy };
 OrderIdentity identityKeptAs(const OrderDiskManager& store, const OrderIdentity& editor, const SaveBrochuresOrder& kept,
     std::string_view name, const std::optional<std::string>& heldName)
 {
-    return keptDraftAs(store, editor, kept, name, heldName, KeptOverFound { .file = storedOrderKeptOver(store, kept, name) }).identity;
+    return keptDraftAs(OrderSendStates::shared(), store, editor, kept, name, heldName, KeptOverFound { .file = storedOrderKeptOver(store, kept, name) })
+        .identity;
 }
 
 struct KeptAsCase {
@@ -162,7 +163,7 @@ TEST(IdentityKeptAs, AnUnreadableRecordOfSendsCountsAsAnOpenSend)
 TEST(KeptDraftTable, NeverCutsAnOpenSendTakesAFilesOrderOrMakesACopyOnlyOtherwiseAndKeepsOneCloudDraftAName)
 {
     constexpr KeptOrderSends everySends[] = { KeptOrderSends::noneOpen, KeptOrderSends::open };
-    constexpr KeptName everyName[] = { KeptName::none, KeptName::same, KeptName::sameInTheCloud, KeptName::other };
+    constexpr KeptName everyName[] = { KeptName::own, KeptName::sameInTheCloud, KeptName::sameInTheNewerCloudDraft, KeptName::other };
     constexpr KeptOverFile everyFile[] = { KeptOverFile::none, KeptOverFile::sameOrder, KeptOverFile::sameOrderInTheCloud,
         KeptOverFile::anotherOrder, KeptOverFile::anotherOrderInTheCloud };
     for (const KeptOrderSends editors : everySends) {
@@ -174,16 +175,20 @@ TEST(KeptDraftTable, NeverCutsAnOpenSendTakesAFilesOrderOrMakesACopyOnlyOtherwis
                 const bool another = file == KeptOverFile::anotherOrder || file == KeptOverFile::anotherOrderInTheCloud;
                 const bool filesInTheCloud = file == KeptOverFile::sameOrderInTheCloud || file == KeptOverFile::anotherOrderInTheCloud;
                 KeptDraft expected;
-                // Over a file that names a cloud draft, that one: one name, one cloud draft. Else the
-                // one the editor holds, kept under its own name, also over a file that names none.
-                if (filesInTheCloud)
+                // The editor's cloud draft kept under its own name, over a file whose cloud draft it
+                // replaced: that one. Else over a file that names a cloud draft, that one: one name,
+                // one cloud draft. Else the one the editor holds, kept under its own name, also over
+                // a file that names none.
+                if (name == KeptName::sameInTheNewerCloudDraft)
+                    expected.cloudDraft = KeptCloudDraft::editors;
+                else if (filesInTheCloud)
                     expected.cloudDraft = KeptCloudDraft::files;
                 else if (name == KeptName::sameInTheCloud)
                     expected.cloudDraft = KeptCloudDraft::editors;
                 // Waiting in the outbox, or maybe placed unseen: the kept draft stays that order, over
                 // any file and under any name (an order placed and seen asks by what it held). So
-                // does the editor's cloud draft kept over a file that names none: the draft is that
-                // cloud draft's order.
+                // does the editor's cloud draft kept where it updates it: the draft is that cloud
+                // draft's order.
                 if (!open && another && expected.cloudDraft != KeptCloudDraft::editors)
                     expected.order = KeptAs::files;   // kept back over another order's draft, whatever its sends
                 else if (!open && file == KeptOverFile::none && name == KeptName::other)
@@ -312,7 +317,7 @@ TEST_F(KeepNamedDraftTest, AnUnansweredOrderKeptOverAnotherOrdersFileStaysItsOrd
     ASSERT_FALSE(OrderSendStates::shared().settleSend(editor.orderIdentity.key, id, time, SendEnd::noReply));
     const OrderIdentity sent = editor.orderIdentity;
 
-    ASSERT_TRUE(keepNamedDraft(links, editor, kept, "Luna", true));
+    ASSERT_TRUE(keepNamedDraft(OrderSendStates::shared(), links, editor, kept, "Luna", true));
     EXPECT_EQ(editor.orderIdentity, sent);
     EXPECT_EQ(editor.heldDraftName, "Luna");
     EXPECT_EQ(editor.orderIdentifier, 61);

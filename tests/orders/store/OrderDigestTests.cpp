@@ -433,7 +433,7 @@ AfterAnUpdate placedBeforeAnUpdate(const Document& placed, void (*change)(Docume
     Document changed = placed;
     change(changed);
     constexpr OrderDigestForm form = OrderContent<Document>::digestForm;
-    return {states.settleOrder(another, today, form).state.has_value(), states.settleOrder(itself, orderDigestOf(changed), form).state.has_value()};
+    return {states.settleOrder(another, { today, form }).state.has_value(), states.settleOrder(itself, digestedOrderOf(changed)).state.has_value()};
 }
 
 // Each kind reads the orders of an earlier version as that version did where its canonical form did

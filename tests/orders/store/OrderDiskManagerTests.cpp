@@ -17,6 +17,7 @@
 #include "orders/store/OrderDiskManager.h"
 #include "orders/store/StoreTestDocument.h"
 #include "platform/foundation/DeviceFolders.h"
+#include "platform/foundation/FileIO.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST_F(OrderDiskManagerTest, AnUpdateKeepsTheVersionAndSaysWhatTheServerHolds)
 
     const std::function<bool(OrderDiskManager::StoredDocument<SaveBrochuresOrder>&)> number = [](auto& current) {
         current.document.orderIdentifier = 31;
-        current.cloud = { .serverRevision = 2, .owner = "ana@velko.test" };
+        current.cloud = { .serverRevision = 2, .owner = ServerAccount("ana@velko.test", 7) };
         return true;
     };
     const OrderDiskManager::Update update = store.updateKeepingVersion(std::string_view("Bar Sol.vdo"), Folder::draft, number);
@@ -109,8 +110,16 @@ TEST_F(OrderDiskManagerTest, AnUpdateKeepsTheVersionAndSaysWhatTheServerHolds)
     const auto after = store.loadWithIdentity<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft);
     EXPECT_EQ(after->document.orderIdentifier, 31);
     EXPECT_EQ(after->version(), before->version());
-    EXPECT_EQ(after->cloud, (OrderDiskManager::CloudRecord { .serverRevision = 2, .owner = "ana@velko.test" }));
+    EXPECT_EQ(after->cloud, (OrderDiskManager::CloudRecord { .serverRevision = 2, .owner = ServerAccount("ana@velko.test", 7) }));
     EXPECT_EQ(after->created, before->created);
+    // An earlier version wrote the owner's e-mail alone, as typed: it reads as that account.
+    const std::filesystem::path path = store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder" / "Bar Sol.vdo";
+    std::string text = foundation::readFile(path).value_or("");
+    const std::string written = R"("server_account":"ana@velko.test","server_account_id":7)";
+    ASSERT_NE(text.find(written), std::string::npos) << text;
+    text.replace(text.find(written), written.size(), R"("server_account":" Ana@Velko.TEST")");
+    ASSERT_TRUE(foundation::writeFileAtomically(path, text));
+    EXPECT_EQ(store.loadWithIdentity<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft)->cloud.owner, ServerAccount("ana@velko.test"));
     // The store's record is the store's: documents never read it and no request body carries it.
     EXPECT_EQ(toJSONData(after->document)->find("file_identity"), std::string::npos);
 

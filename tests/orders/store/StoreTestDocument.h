@@ -57,7 +57,7 @@ struct StoredOrderKind<HeldOrder> {
 // version, and the cloud draft is that user's.
 template <class Document>
 StoreResult numberStoredDocument(const OrderDiskManager& store, std::string_view fileName, OrderDiskManager::DirectoryName folder,
-    std::int64_t number, const std::optional<std::string>& owner)
+    std::int64_t number, const std::optional<ServerAccount>& owner)
 {
     const std::function<bool(OrderDiskManager::StoredDocument<Document>&)> numbered = [number, owner](auto& current) {
         current.document.orderIdentifier = number;

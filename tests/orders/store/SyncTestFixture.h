@@ -207,6 +207,8 @@ protected:
         ASSERT_TRUE(store.saveNew(fileName, draftDocument(fileName), Folder::draft));
         if (orderIdentifier) {
             ASSERT_TRUE(numberStoredDocument<SaveBrochuresOrder>(store, fileName + ".vdo", Folder::draft, *orderIdentifier, "ana@velko.test"));
+            // Numbered as a reply numbers it, the links read it as such: whose its cloud draft is.
+            links.state({ DraftKind::brochure, fileName + ".vdo" });
         }
     }
 

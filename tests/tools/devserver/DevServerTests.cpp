@@ -216,6 +216,42 @@ TEST_F(DevServerTest, TheLinkTokenLogsInItsOwnUserOnly)
         EXPECT_EQ(line.find(linkToken), std::string::npos) << line;
 }
 
+// Each user logs in as an account of its own, the reply's "id" that user's. A login typed with other
+// capitals is nobody's, unless the server takes e-mail logins without case (--case-blind-logins):
+// then it is that user's session, with that user's identifier, and the record names that user.
+TEST_F(DevServerTest, EachUserLogsInAsTheAccountTheServerKnows)
+{
+    Outcome<LoginResult> demo;
+    Outcome<LoginResult> otra;
+    Outcome<LoginResult> capitals;
+    manager->login("demo@velko.test", "velko-demo", std::nullopt, demo.success(), demo.failure());
+    finish(demo);
+    manager->login("otra@velko.test", "velko-otra", std::nullopt, otra.success(), otra.failure());
+    finish(otra);
+    manager->login("Demo@velko.test", "velko-demo", std::nullopt, capitals.success(), capitals.failure());
+    finish(capitals);
+    ASSERT_TRUE(demo.reply && otra.reply);
+    EXPECT_EQ(demo.reply->userIdentifier, 4711);
+    EXPECT_EQ(otra.reply->userIdentifier, 4712);
+    EXPECT_EQ(capitals.messages, std::vector<std::string>{"Usuario o contraseña incorrectos."});
+
+    stopServer();
+    options.caseBlindLogins = true;
+    startServer();
+    Outcome<LoginResult> caseBlind;
+    manager->login("Demo@velko.test", "velko-demo", std::nullopt, caseBlind.success(), caseBlind.failure());
+    finish(caseBlind);
+    ASSERT_TRUE(caseBlind.reply && caseBlind.reply->token);
+    EXPECT_EQ(caseBlind.reply->userIdentifier, 4711);
+    manager->setAccessToken(*caseBlind.reply->token, "Demo@velko.test");
+    Outcome<LoginResult> information;
+    manager->getUserInformation(information.success(), information.failure());
+    finish(information);
+    ASSERT_TRUE(information.reply);
+    EXPECT_EQ(information.reply->userIdentifier, 4711);
+    EXPECT_NE(server->received().back().find(R"("user":"demo@velko.test")"), std::string::npos) << server->received().back();
+}
+
 // The fixtures decode into the application's own records once logged in.
 TEST_F(DevServerTest, LoggedInUserGetsEveryFixture)
 {
