@@ -1,3 +1,11 @@
+# The standard headers of src/pch.h, precompiled once for every library (each compiling its own
+# copy costs as much as a source file, over twenty times on a first build). The libraries share
+# their compile options, which a precompiled header must match: GCC refuses one that does not
+# (-Winvalid-pch, an error with the warnings).
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/velko_pch.cpp CONTENT "// The precompiled header's own unit.\n")
+add_library(velko_pch OBJECT ${PROJECT_BINARY_DIR}/velko_pch.cpp)
+target_precompile_headers(velko_pch PRIVATE ${PROJECT_SOURCE_DIR}/src/pch.h)
+
 # velko_library(NAME "DIR[;DIR...]" DEPS...)
 # A library made of every .cpp in its folders (not below them: a subfolder is a target of its own); a header-only folder becomes an INTERFACE target.
 function(velko_library name dirs)
@@ -10,7 +18,7 @@ function(velko_library name dirs)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARGN})
-    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/pch.h)
+    target_precompile_headers(${name} REUSE_FROM velko_pch)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
