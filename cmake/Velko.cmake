@@ -7,19 +7,12 @@
 # anonymous namespace (-Wsubobject-linkage): a unity build leaves that warning out.
 set(VELKO_UNITY_APART
   src/activation/ActivationOrder.cpp
-  src/app/WelcomeViewController.cpp
+  src/app/NotificationsView.cpp
   src/brochure/SelectableHighlightableElement.cpp
   src/brochure/prices/BrochureProfitAccountViewController.cpp
-  src/brochure/screens/BrochureStyleSelectorViewController.cpp
+  src/brochure/screens/BrochureStyleScenes.cpp
   src/orders/store/CloudDraftDelete.cpp
-  src/orders/store/DraftCloudLinks.cpp
-  src/orders/store/DraftCloudLinksMemory.cpp
-  src/orders/store/DraftCloudLinksOwed.cpp
-  src/orders/store/DraftCloudLinksPrints.cpp
-  src/orders/store/DraftCloudLinksUploads.cpp
   src/orders/store/DraftSync.cpp
-  src/orders/store/LocalOrderNotifications.cpp
-  src/orders/store/OrderSyncManager.cpp
   src/promotion/PromotionViewController.cpp
   tests/app/AppSingletonTests.cpp
   tests/app/LoginViewControllerTests.cpp
