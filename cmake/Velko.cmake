@@ -1,3 +1,56 @@
+# A unity build (CMAKE_UNITY_BUILD, as scripts/test and scripts/fuzz configure) compiles each
+# target's sources a batch at a time, as one unit: the headers they share, most of what a source costs
+# to compile, are read once a batch instead of once a source. What a source keeps to itself (an
+# anonymous namespace, a using-directive, an alias) then reaches the sources after it in its batch;
+# the sources below clash that way with another of their target, and are compiled on their own.
+# GCC takes every source of a batch for a header, and would warn of each class there that uses an
+# anonymous namespace (-Wsubobject-linkage): a unity build leaves that warning out.
+set(VELKO_UNITY_APART
+  src/activation/ActivationOrder.cpp
+  src/app/NotificationsView.cpp
+  src/brochure/SelectableHighlightableElement.cpp
+  src/brochure/prices/BrochureProfitAccountViewController.cpp
+  src/brochure/screens/BrochureStyleScenes.cpp
+  src/orders/store/CloudDraftDelete.cpp
+  src/orders/store/DraftSync.cpp
+  src/promotion/PromotionViewController.cpp
+  tests/app/AppSingletonTests.cpp
+  tests/app/LoginViewControllerTests.cpp
+  tests/brochure/BrochureIntermediateDataOrderTests.cpp
+  tests/brochure/SaveBrochuresOrderTests.cpp
+  tests/brochure/SelectableHighlightableElementTests.cpp
+  tests/brochure/products/BrochureProductListViewControllerTests.cpp
+  tests/models/LoginResultTests.cpp
+  tests/orders/sendstates/OrderSendStatesTests.cpp
+  tests/orders/store/OrderCopiesTests.cpp
+  tests/platform/foundation/FileIOTests.cpp
+  tests/platform/services/UserNotificationCenterTests.cpp
+  tests/tools/devserver/OrderLedgerTests.cpp
+  tests/ui/TableDataSourceTests.cpp
+)
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-subobject-linkage)
+endif()
+
+# The standard headers of src/pch.h, precompiled once for every library (each compiling its own
+# copy costs as much as a source file, over twenty times on a first build). The libraries share
+# their compile options, which a precompiled header must match: GCC refuses one that does not
+# (-Winvalid-pch, an error with the warnings).
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/velko_pch.cpp CONTENT "// The precompiled header's own unit.\n")
+add_library(velko_pch OBJECT ${PROJECT_BINARY_DIR}/velko_pch.cpp)
+target_precompile_headers(velko_pch PRIVATE ${PROJECT_SOURCE_DIR}/src/pch.h)
+
+# velko_unity_apart(SOURCE...): those of the sources named in VELKO_UNITY_APART are compiled on their
+# own. A source's properties hold in the folder that sets them, that of the target's CMakeLists.
+function(velko_unity_apart)
+  foreach(source IN LISTS ARGN)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+    if(relative IN_LIST VELKO_UNITY_APART)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # velko_library(NAME "DIR[;DIR...]" DEPS...)
 # A library made of every .cpp in its folders (not below them: a subfolder is a target of its own); a header-only folder becomes an INTERFACE target.
 function(velko_library name dirs)
@@ -7,10 +60,11 @@ function(velko_library name dirs)
     list(APPEND sources ${found})
   endforeach()
   if(sources)
+    velko_unity_apart(${sources})
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARGN})
-    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/pch.h)
+    target_precompile_headers(${name} REUSE_FROM velko_pch)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -31,6 +85,7 @@ function(velko_test name dir)
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 300)
   endif()
+  velko_unity_apart(${sources})
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} velko_testsupport GTest::gtest GTest::gmock)
