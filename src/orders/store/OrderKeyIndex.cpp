@@ -49,11 +49,49 @@ struct Entry {
     std::optional<OrderKey> key;
 };
 
-struct FolderIndex {
-    std::map<std::string, Entry> files;   // by name, with the extension
-    std::set<std::string> toRead;         // told changed, or unreadable when last tried
-    bool checkAll = true;                 // nothing tells of the folder's changes since its files were checked
+// The entries of one folder, by file name (with the extension) and by key.
+class FolderIndex {
+public:
+    const std::map<std::string, Entry>& files() const { return files_; }
+    const Entry* find(const std::string& name) const
+    {
+        const auto found = files_.find(name);
+        return found == files_.end() ? nullptr : &found->second;
+    }
+    const std::set<std::string>* namesOf(const OrderKey& key) const
+    {
+        const auto found = byKey_.find(key);
+        return found == byKey_.end() ? nullptr : &found->second;
+    }
+    void set(const std::string& name, Entry entry)
+    {
+        erase(name);
+        if (entry.key)
+            byKey_[*entry.key].insert(name);
+        files_.insert_or_assign(name, std::move(entry));
+    }
+    bool erase(const std::string& name)
+    {
+        const auto found = files_.find(name);
+        if (found == files_.end())
+            return false;
+        if (const std::optional<OrderKey>& key = found->second.key) {
+            const auto named = byKey_.find(*key);
+            named->second.erase(name);
+            if (named->second.empty())
+                byKey_.erase(named);
+        }
+        files_.erase(found);
+        return true;
+    }
+
+    std::set<std::string> toRead;   // told changed, or unreadable when last tried
+    bool checkAll = true;           // nothing tells of the folder's changes since its files were checked
     bool watched = false;
+
+private:
+    std::map<std::string, Entry> files_;
+    std::map<OrderKey, std::set<std::string>> byKey_;
 };
 
 struct Index {
@@ -175,8 +213,7 @@ Index& indexOf(const fs::path& ordersDirectory)
     for (IndexedFolder& folder : loaded->folders) {
         FolderIndex& indexed = index.folders[folder.place];
         for (IndexedFile& file : folder.files)
-            indexed.files[std::move(file.name)]
-                = Entry { Signature { file.inode, file.size, file.modified, file.changed }, file.checked, std::move(file.key) };
+            indexed.set(file.name, Entry { Signature { file.inode, file.size, file.modified, file.changed }, file.checked, std::move(file.key) });
     }
     return index;
 }
@@ -186,8 +223,8 @@ void write(Index& index)
     IndexFile file { indexForm, {} };
     for (const auto& [place, folder] : index.folders) {
         IndexedFolder& written = file.folders.emplace_back(IndexedFolder { place, {} });
-        written.files.reserve(folder.files.size());
-        for (const auto& [name, entry] : folder.files) {
+        written.files.reserve(folder.files().size());
+        for (const auto& [name, entry] : folder.files()) {
             const Signature& signature = entry.signature;
             written.files.push_back(
                 { name, signature.inode, signature.size, signature.modified, signature.changed, entry.checked, entry.key });
@@ -208,12 +245,12 @@ std::size_t readAgain(Index& index, FolderIndex& folder, const Folder& reading, 
 {
     const KeyRead read = reading.readKey(name);
     if (!read.read) {
-        if (folder.files.erase(name) > 0)
+        if (folder.erase(name))
             ++index.unwritten;
         folder.toRead.insert(name);
         return 1;
     }
-    folder.files[name] = Entry { signature, checked, read.key };
+    folder.set(name, Entry { signature, checked, read.key });
     ++index.unwritten;
     return 1;
 }
@@ -252,23 +289,23 @@ bool checkEveryFile(Index& index, FolderIndex& folder, const Folder& reading, st
             folder.toRead.insert(name);
             continue;
         }
-        const auto indexed = folder.files.find(name);
+        const Entry* indexed = folder.find(name);
         // A change within the margin of the reading may be one made after it, under the same times.
-        const bool holds = indexed != folder.files.end() && indexed->second.signature == signature
-            && signature.changed < indexed->second.checked - margin;
+        const bool holds = indexed && indexed->signature == signature && signature.changed < indexed->checked - margin;
         if (!holds)
             read += readAgain(index, folder, reading, name, signature, checked);
     }
     ::closedir(directory);
     if (failed)
         return false;
-    for (auto entry = folder.files.begin(); entry != folder.files.end();) {
-        if (present.contains(entry->first) && !folder.toRead.contains(entry->first)) {
-            ++entry;
-        } else {
-            entry = folder.files.erase(entry);
-            ++index.unwritten;
-        }
+    std::vector<std::string> gone;
+    for (const auto& [name, entry] : folder.files()) {
+        if (!present.contains(name) || folder.toRead.contains(name))
+            gone.push_back(name);
+    }
+    for (const std::string& name : gone) {
+        folder.erase(name);
+        ++index.unwritten;
     }
     return true;
 }
@@ -286,11 +323,11 @@ void readTold(Index& index, FolderIndex& folder, const Folder& reading, std::siz
         Signature signature;
         switch (signatureAt(AT_FDCWD, (path / name).c_str(), signature)) {
         case Found::none:
-            if (folder.files.erase(name) > 0)
+            if (folder.erase(name))
                 ++index.unwritten;
             break;
         case Found::unknown:
-            if (folder.files.erase(name) > 0)
+            if (folder.erase(name))
                 ++index.unwritten;
             folder.toRead.insert(name);
             break;
@@ -364,8 +401,8 @@ std::vector<FoundFile> filesOf(const std::filesystem::path& ordersDirectory, std
     for (std::size_t place = 0; place < folders.size(); ++place) {
         if (!readable[place])
             continue;
-        for (const auto& [name, entry] : index.folders[folders[place].place].files) {
-            if (entry.key == key)
+        if (const std::set<std::string>* names = index.folders[folders[place].place].namesOf(key)) {
+            for (const std::string& name : *names)
                 found.push_back({ place, name });
         }
     }
