@@ -256,7 +256,7 @@ void BM_SendFromEditor(benchmark::State& state)
     app.actualSection.reset();
     keychain::setCurrent(nullptr);
 }
-BENCHMARK(BM_SendFromEditor)->Arg(0)->Arg(550)->Arg(5'000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SendFromEditor)->Arg(0)->Arg(550)->Arg(5'000)->Unit(benchmark::kMillisecond)->Iterations(150);
 
 }
 
