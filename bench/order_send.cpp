@@ -1,10 +1,15 @@
-// A drink menu waiting in the outbox, sent to print from «Pedidos» as a person does: from the tap on
-// its «Enviar» to the success shown, against a loopback server that answers at once. The device
-// holds 0, 550 or 5,000 other stored drafts and a record of 1,000 placed orders. A send reads the
-// stored files again for the list and for the copies of the order its success settles: the time a
-// send with N files takes more than one without, over N, is what each stored file costs it.
+// A drink menu sent to print as a person sends it, from the tap to the success shown, against a
+// loopback server that answers at once: from its editor's last section («Enviar»), and waiting in
+// the outbox, from «Pedidos» (its row's «Enviar»). The device holds 0, 550 or 5,000 other stored
+// drafts and a record of 1,000 placed orders. The success settles every copy of the order on the
+// device; from «Pedidos» the send also lists the stored files again. The time a send with N files
+// takes more than one without, over N, is what each stored file costs it.
 #include "DraftsFolder.h"
 #include "app/AppSingleton.h"
+#include "brochure/BrochureIntermediateData.h"
+#include "brochure/SerializeAutoSave.h"
+#include "brochure/screens/BrochureMenuViewController.h"
+#include "brochure/screens/BrochureSendViewController.h"
 #include "network/AuthManager.h"
 #include "network/LoopbackServer.h"
 #include "network/NetworkManager.h"
@@ -21,12 +26,16 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Console.h"
 #include "platform/ui/ViewController.h"
+#include "ui/OrderPlacement.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -70,6 +79,48 @@ const DraftsFolder& device(int count)
     });
 }
 
+// One send as a person makes it: `open` puts up a screen with an order to send (nothing, or what
+// went wrong), then the tap, timed when `timed`, after which the success must show; `close` takes
+// the screen down.
+std::optional<std::string> sendOnce(benchmark::State* timed, ui::ConsoleDriver& console, const std::string& tap,
+    const std::function<std::optional<std::string>()>& open, const std::function<void()>& close)
+{
+    if (std::optional<std::string> problem = open())
+        return problem;
+    ui::AlertController::clearHistory();
+    if (timed)
+        timed->ResumeTiming();
+    const auto tapped = console.execute(tap);
+    if (timed)
+        timed->PauseTiming();
+    const auto& alerts = ui::AlertController::history();
+    if (!tapped.ok || alerts.empty() || !alerts.back().starts_with("Éxito | Pedido realizado correctamente."))
+        return "the send did not succeed: " + (alerts.empty() ? tapped.output : alerts.back());
+    console.execute("alert Aceptar");
+    close();
+    dispatch::runUntilIdle();
+    return std::nullopt;
+}
+
+// The benchmark's sends. The first reads what the application's start reads of the device (which
+// a device just filled has not yet): it is left out.
+void timeSends(benchmark::State& state, ui::ConsoleDriver& console, const std::string& tap,
+    const std::function<std::optional<std::string>()>& open, const std::function<void()>& close)
+{
+    if (const std::optional<std::string> problem = sendOnce(nullptr, console, tap, open, close)) {
+        state.SkipWithError(problem->c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (const std::optional<std::string> problem = sendOnce(&state, console, tap, open, close)) {
+            state.SkipWithError(problem->c_str());
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
 void BM_SendFromOrders(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -90,17 +141,15 @@ void BM_SendFromOrders(benchmark::State& state)
 
     // Each send places an order of its own, in every run of the benchmark.
     static int sent = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    std::shared_ptr<ui::Window> window;
+    const auto open = [&]() -> std::optional<std::string> {
         SaveBrochuresOrder waiting = sampleOrder(1'000'000 + sent++);
         waiting.save = NetworkManager::OrderRequestType::sendToPrint;
         setOrderIdentity(waiting, OrderIdentity{});
-        if (!store.saveNew("Sin enviar", waiting, Folder::outbox)) {
-            state.SkipWithError("the waiting menu could not be stored");
-            break;
-        }
+        if (!store.saveNew("Sin enviar", waiting, Folder::outbox))
+            return "the waiting menu could not be stored";
         auto navigation = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-        auto window = std::make_shared<ui::Window>();
+        window = std::make_shared<ui::Window>();
         window->setRootViewController(navigation);
         window->makeKeyAndVisible();
         auto screen = ui::Storyboard(AllOrdersManagementViewController::storyboardName)
@@ -108,31 +157,106 @@ void BM_SendFromOrders(benchmark::State& state)
         navigation->pushViewController(screen, false);
         dispatch::runUntilIdle();
         // The newest file is the first row.
-        if (screen->draftsOrderList.empty() || screen->draftsOrderList.front().filename != "Sin enviar.vdo") {
-            state.SkipWithError("the waiting menu is not the first row");
-            break;
-        }
-        ui::AlertController::clearHistory();
-        state.ResumeTiming();
-
-        const auto tapped = console.execute("tap sendButton@0.0");
-
-        state.PauseTiming();
-        const auto& alerts = ui::AlertController::history();
-        if (!tapped.ok || alerts.empty() || !alerts.back().starts_with("Éxito | Pedido realizado correctamente.")) {
-            state.SkipWithError(("the send did not succeed: " + (alerts.empty() ? tapped.output : alerts.back())).c_str());
-            break;
-        }
-        console.execute("alert Aceptar");
-        navigation.reset();
-        screen.reset();
-        window.reset();
-        dispatch::runUntilIdle();
-        state.ResumeTiming();
-    }
+        if (screen->draftsOrderList.empty() || screen->draftsOrderList.front().filename != "Sin enviar.vdo")
+            return "the waiting menu is not the first row";
+        return std::nullopt;
+    };
+    timeSends(state, console, "tap sendButton@0.0", open, [&] { window.reset(); });
     keychain::setCurrent(nullptr);
 }
 BENCHMARK(BM_SendFromOrders)->Arg(0)->Arg(550)->Arg(5'000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The drink-menu section of a catalogue with one kind of menu, online only, and its style.
+ApplicationInformation editorCatalogue(const std::string& imageBase)
+{
+    Brochures::Type::Parameters parameters;
+    parameters.allowSelectDigitalBrochure = true;
+    parameters.allowNotSelectPaperBrouchure = true;
+    Brochures::Type beer;
+    beer.id = BrochureType::beer;
+    beer.name = "Carta de cervezas";
+    beer.parameters = parameters;
+    Brochures::Style online;
+    online.id = 21;
+    online.name = "Online";
+    online.typeId = rawValue(BrochureType::digital);
+    for (HashedResource* image : {&online.firstImage, &online.secondImage, &online.thumbImage})
+        *image = HashedResource{"estilo-21", *foundation::URL::parse(imageBase + "/estilo-21.png"), 1};
+    Brochures::Language spanish;
+    spanish.id = 82;
+    spanish.name = "Español";
+    spanish.position = 1;
+    spanish.orderTypes = {{rawValue(BrochureType::beer)}, {rawValue(BrochureType::digital)}};
+    Brochures brochures;
+    brochures.types = {beer};
+    brochures.styles = {online};
+    brochures.languages = {spanish};
+    brochures.prices = {{PriceType::main, "Barra"}};
+    ApplicationInformation information;
+    information.brochures = brochures;
+    return information;
+}
+
+// A new online beer menu for a bar of its own, which the validation accepts.
+std::shared_ptr<BrochureIntermediateData> menuForBar(int number)
+{
+    auto draft = std::make_shared<BrochureIntermediateData>();
+    Customer customer;
+    customer.name = "Bar del Editor " + std::to_string(number);
+    customer.email = "editor@example.com";
+    customer.telephone = "600123456";
+    customer.contact = "Lucía";
+    draft->customerInformation = customer;
+    draft->setSelectedLanguages(BrochureType::beer, 82, std::nullopt);
+    draft->choicesOf(BrochureType::beer).styleDigital = 21;
+    return draft;
+}
+
+void BM_SendFromEditor(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    device(count).use();
+    keychain::setCurrent(std::make_shared<keychain::InMemoryKeychain>());
+    net::setForcedOffline(false);
+    testsupport::LoopbackServer server;
+    server.reply("POST", "/saveOrderURL", 200, savedReply);
+    AppSingleton& app = AppSingleton::shared();
+    app.applicationInformation = editorCatalogue(server.baseURL());
+    app.loginResult = LoginResult{};
+    app.actualSection = SectionIdentifier(SectionIdentifier::Brochure{BrochureType::beer});
+    const NetworkConfiguration configuration = testsupport::configurationFor(server.baseURL());
+    AuthManager auth{[&] { return configuration.activeBaseURL(); }};
+    NetworkManager manager{configuration, auth};
+    OrderDiskManager store;
+    DraftCloudLinks links(manager, store);
+    // The editor's own copies are gathered at a success, as in the application.
+    addOrderCopies("drink-menu editor", editorCopiesOf);
+    ui::Storyboard::registerScene(BrochureMenuViewController::storyboardName, BrochureSendViewController::storyboardIdentifier,
+        [&] { return std::make_shared<BrochureSendViewController>(manager, [] {}, &links); });
+    ui::ConsoleDriver console;
+
+    // Each send places a menu of its own, in every run of the benchmark.
+    static int sent = 0;
+    std::shared_ptr<ui::Window> window;
+    const auto open = [&]() -> std::optional<std::string> {
+        BrochureIntermediateData::setShared(menuForBar(sent++));
+        auto screen = ui::Storyboard(BrochureMenuViewController::storyboardName)
+                          .instantiate<BrochureSendViewController>(BrochureSendViewController::storyboardIdentifier);
+        window = std::make_shared<ui::Window>();
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+        dispatch::runUntilIdle();
+        return std::nullopt;
+    };
+    timeSends(state, console, "tap makeOrderButton", open, [&] { window.reset(); });
+    addOrderCopies("drink-menu editor", {});
+    BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+    app.applicationInformation.reset();
+    app.loginResult.reset();
+    app.actualSection.reset();
+    keychain::setCurrent(nullptr);
+}
+BENCHMARK(BM_SendFromEditor)->Arg(0)->Arg(550)->Arg(5'000)->Unit(benchmark::kMillisecond)->Iterations(150);
 
 }
 

@@ -9,6 +9,7 @@
 #include "network/AuthManager.h"
 #include "network/NetworkManager.h"
 #include "orders/sendstates/OrderSendStates.h"
+#include "orders/store/OrderCopies.h"
 #include "orders/store/OrderDiskManager.h"
 #include "orders/store/StoredDraftNumbers.h"
 #include "platform/dispatch/Dispatch.h"
@@ -169,6 +170,9 @@ void AppDelegate::launch()
         earlier.push_back({earlierUnansweredSendKey(*autosaved), *autosaved});
     for (const OrderDiskManager::EarlierUnansweredSend& each : earlier)
         OrderSendStates::shared().adoptUnansweredSend(each.key, each.time);
+    // The index of which stored files hold which order is checked against the files now, not at
+    // the first send that needs it.
+    indexStoredCopies(OrderDiskManager::shared());
     // A lost record lost the links of the cloud drafts to their orders too: the stored drafts'
     // numbers give them back.
     OrderSendStates::shared().relinkStoredDraftsAfterLoss([] { return storedDraftNumbers(OrderDiskManager::shared()); });
@@ -413,6 +417,7 @@ void AppDelegate::removeStaleTemporaryFiles() const
     std::vector<std::filesystem::path> folders{foundation::deviceHome(), foundation::documentsDirectory(),
         NetworkManager::fontsDirectory(), services::ImageCache::shared().diskCacheDirectory(),
         foundation::cachesDirectory() / PDFCacheManager::defaultCacheFolder};
+    folders.push_back(OrderDiskManager::shared().ordersDirectoryURL());
     for (std::filesystem::path& folder : OrderDiskManager::shared().documentFolders())
         folders.push_back(std::move(folder));
     for (const std::filesystem::path& folder : folders)

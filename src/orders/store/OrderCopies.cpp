@@ -1,17 +1,39 @@
 #include "orders/store/OrderCopies.h"
 
+#include <array>
+
 namespace {
 
 using Folder = OrderDiskManager::DirectoryName;
 
+// Adds what a send to print of the stored file would hold when it is a copy of the order. The file
+// is read as it is now: one changed since it was indexed is a copy only if it still is one.
+using AddCopy = void (*)(const OrderDiskManager& store, const std::string& fileName, Folder folder, const OrderKey& key,
+    std::vector<OrderDigest>& copies);
+
 template <class Document>
-void addStoredCopies(const OrderDiskManager& store, Folder folder, const OrderKey& key, std::vector<OrderDigest>& copies)
+void addCopy(const OrderDiskManager& store, const std::string& fileName, Folder folder, const OrderKey& key, std::vector<OrderDigest>& copies)
 {
-    for (const OrderDiskManager::StoredOrderFileInfo& file : store.listFiles<Document>(folder).value_or(std::vector<OrderDiskManager::StoredOrderFileInfo>{})) {
-        if (const std::optional<Document> stored = store.load<Document>(file.fileName, folder))
-            addStoredCopy(*stored, key, copies);
-    }
+    if (const std::optional<Document> stored = store.load<Document>(fileName, folder))
+        addStoredCopy(*stored, key, copies);
 }
+
+// The folders whose files may be copies of an order: drink menus and textile orders, drafts and
+// outbox alike, each as the index reads it and as a copy is read from it.
+struct CopyFolders {
+    static constexpr std::size_t count = 4;
+    std::array<order_key_index::Folder, count> indexed;
+    std::array<Folder, count> folder;
+    std::array<AddCopy, count> add;
+
+    explicit CopyFolders(const OrderDiskManager& store)
+        : indexed { store.indexedFolder<SaveBrochuresOrder>(Folder::draft), store.indexedFolder<SaveBrochuresOrder>(Folder::outbox),
+            store.indexedFolder<SaveTextileOrder>(Folder::draft), store.indexedFolder<SaveTextileOrder>(Folder::outbox) }
+        , folder { Folder::draft, Folder::outbox, Folder::draft, Folder::outbox }
+        , add { addCopy<SaveBrochuresOrder>, addCopy<SaveBrochuresOrder>, addCopy<SaveTextileOrder>, addCopy<SaveTextileOrder> }
+    {
+    }
+};
 
 }
 
@@ -40,10 +62,14 @@ SaveTextileOrder documentToPrint(SaveTextileOrder stored)
 
 std::vector<OrderDigest> storedCopiesOf(const OrderDiskManager& store, const OrderKey& key)
 {
+    const CopyFolders folders(store);
     std::vector<OrderDigest> copies;
-    for (const Folder folder : {Folder::draft, Folder::outbox}) {
-        addStoredCopies<SaveBrochuresOrder>(store, folder, key, copies);
-        addStoredCopies<SaveTextileOrder>(store, folder, key, copies);
-    }
+    for (const order_key_index::FoundFile& file : order_key_index::filesOf(store.ordersDirectoryURL(), folders.indexed, key))
+        folders.add[file.folder](store, file.fileName, folders.folder[file.folder], key, copies);
     return copies;
+}
+
+std::size_t indexStoredCopies(const OrderDiskManager& store)
+{
+    return order_key_index::refresh(store.ordersDirectoryURL(), CopyFolders(store).indexed);
 }

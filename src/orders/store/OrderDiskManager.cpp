@@ -36,13 +36,6 @@ std::optional<std::string> fileNameOf(std::string_view name)
     return fileName;
 }
 
-// The extension is what follows the last full stop of a name that does not start with it.
-bool hasStoredOrderExtension(std::string_view fileName)
-{
-    const std::size_t dot = fileName.rfind('.');
-    return dot != std::string_view::npos && dot > 0 && fileName.substr(dot + 1) == OrderDiskManager::fileExtension;
-}
-
 std::chrono::system_clock::time_point timePoint(const struct statx_timestamp& stamp)
 {
     return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
@@ -373,6 +366,13 @@ std::optional<std::string> OrderDiskManager::read(const StoreKey& key) const
     return foundation::readRegularFile(kindDirectory(key.kind, key.folder) / key.fileName);
 }
 
+foundation::ReadResult OrderDiskManager::readReporting(const StoreKey& key) const
+{
+    if (!foundation::isSafePathComponent(key.fileName))
+        return { std::nullopt, std::make_error_code(std::errc::invalid_argument) };
+    return foundation::readRegularFileReporting(kindDirectory(key.kind, key.folder) / key.fileName);
+}
+
 std::optional<std::vector<StoredOrderFileInfo>> OrderDiskManager::listFiles(std::string_view kind, DirectoryName folder) const
 {
     DIR* directory = ::opendir(kindDirectory(kind, folder).c_str());
@@ -390,7 +390,7 @@ std::optional<std::vector<StoredOrderFileInfo>> OrderDiskManager::listFiles(std:
             break;
         }
         const std::string_view name = entry->d_name;
-        if (!hasStoredOrderExtension(name))
+        if (!isStoredOrderFileName(name))
             continue;
         struct statx status { };
         if (::statx(descriptor, entry->d_name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MTIME | STATX_BTIME, &status) != 0) {
@@ -435,6 +435,13 @@ std::string OrderDiskManager::freeOrderName(std::string_view kind, std::string_v
     for (unsigned number = 1; existsAt(directory / withExtension(name)); ++number)
         name = std::string(baseName) + "(" + std::to_string(number) + ")";
     return name;
+}
+
+bool OrderDiskManager::isStoredOrderFileName(std::string_view fileName)
+{
+    // The extension is what follows the last full stop of a name that does not start with it.
+    const std::size_t dot = fileName.rfind('.');
+    return dot != std::string_view::npos && dot > 0 && fileName.substr(dot + 1) == fileExtension;
 }
 
 std::string storedOrderName(std::string_view fileName)

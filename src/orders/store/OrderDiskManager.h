@@ -20,6 +20,8 @@
 #include "common/JSONCoders.h"
 #include "models/OrderKey.h"
 #include "models/ServerAccount.h"
+#include "orders/store/OrderKeyIndex.h"
+#include "platform/foundation/FileIO.h"
 
 // The folder of a document kind is its plain type name. Every stored document type specialises
 // this with `static constexpr std::string_view typeName`, next to its own declaration or here; a
@@ -180,22 +182,23 @@ public:
     std::optional<StoredDocument<Document>> loadWithIdentity(std::string_view fileName, DirectoryName folder) const
     {
         const StoreKey key { StoredOrderKind<Document>::typeName, fileName, folder };
-        const std::optional<std::string> contents = read(key);
-        std::optional<Document> document = decode<Document>(contents);
-        if (!document)
-            return std::nullopt;
-        const FileRecord record = fileRecordIn(*contents);
-        StoredDocument<Document> stored { {}, record.identity, record.revision.value_or(0), record.cloud, record.created };
-        if constexpr (requires(Document held) { held.orderIdentifier; }) {
-            if (!record.revision && document->orderIdentifier)
-                stored.cloud.serverRevision = 0;
-        }
-        // A file without an order key stands for one order all the same: every reader of it
-        // gives it the same key. Reading writes nothing, the send states included.
-        if constexpr (requires(Document held) { held.deviceOnly; })
-            giveOrderKeyIfNone(*document, legacyOrderKey(key, record.identity));
-        stored.document = std::move(*document);
-        return stored;
+        return storedDocumentIn<Document>(key, read(key));
+    }
+
+    // A folder of a kind as the store's index of order keys reads it (OrderKeyIndex.h): each file
+    // for the key its document reads with here.
+    template <class Document>
+    order_key_index::Folder indexedFolder(DirectoryName folder) const
+    {
+        const std::string_view kind = StoredOrderKind<Document>::typeName;
+        return { std::string(rawValue(folder)) + "/" + std::string(kind), [this, kind, folder](const std::string& fileName) {
+                    const StoreKey key { kind, fileName, folder };
+                    const foundation::ReadResult contents = readReporting(key);
+                    if (!contents.contents)
+                        return order_key_index::KeyRead { .read = false, .key = std::nullopt };
+                    const std::optional<StoredDocument<Document>> stored = storedDocumentIn<Document>(key, contents.contents);
+                    return order_key_index::KeyRead { .read = true, .key = stored ? orderKeyOf(stored->document) : std::nullopt };
+                } };
     }
 
     // Changes a file's document, or what it says of its cloud draft, in place and writes both back
@@ -268,6 +271,9 @@ public:
         return saveNewUnderFreeName(unsentOrderName, *document, folder);
     }
 
+    // Whether a name in a kind's folder is a stored order's: its extension is exactly "vdo".
+    static bool isStoredOrderFileName(std::string_view fileName);
+
     // Every regular file of the kind's folder whose extension is exactly "vdo", in the file
     // system's order (no folder, link or device). Nothing when the folder cannot be read.
     template <class Document>
@@ -316,6 +322,27 @@ private:
         std::optional<std::chrono::system_clock::time_point> created;
     };
 
+    // The document a file's contents hold, with what the file says beside it.
+    template <class Document>
+    static std::optional<StoredDocument<Document>> storedDocumentIn(const StoreKey& key, const std::optional<std::string>& contents)
+    {
+        std::optional<Document> document = decode<Document>(contents);
+        if (!document)
+            return std::nullopt;
+        const FileRecord record = fileRecordIn(*contents);
+        StoredDocument<Document> stored { {}, record.identity, record.revision.value_or(0), record.cloud, record.created };
+        if constexpr (requires(Document held) { held.orderIdentifier; }) {
+            if (!record.revision && document->orderIdentifier)
+                stored.cloud.serverRevision = 0;
+        }
+        // A file without an order key stands for one order all the same: every reader of it
+        // gives it the same key. Reading writes nothing, the send states included.
+        if constexpr (requires(Document held) { held.deviceOnly; })
+            giveOrderKeyIfNone(*document, legacyOrderKey(key, record.identity));
+        stored.document = std::move(*document);
+        return stored;
+    }
+
     template <class Document>
     static std::optional<Document> decode(const std::optional<std::string>& contents)
     {
@@ -344,6 +371,7 @@ private:
         DirectoryName folder) const;
     void tell(const Change& change) const;
     std::optional<std::string> read(const StoreKey& key) const;
+    foundation::ReadResult readReporting(const StoreKey& key) const;
     std::optional<std::vector<StoredOrderFileInfo>> listFiles(std::string_view kind, DirectoryName folder) const;
     bool deleteStoredOrderFile(std::string_view kind, std::string_view fileName, DirectoryName folder) const;
     std::string freeOrderName(std::string_view kind, std::string_view baseName, DirectoryName folder) const;
