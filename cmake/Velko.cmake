@@ -13,6 +13,7 @@ set(VELKO_UNITY_APART
   src/brochure/screens/BrochureStyleScenes.cpp
   src/orders/store/CloudDraftDelete.cpp
   src/orders/store/DraftSync.cpp
+  src/orders/store/OrderKeyIndex.cpp
   src/promotion/PromotionViewController.cpp
   tests/app/AppSingletonTests.cpp
   tests/app/LoginViewControllerTests.cpp
