@@ -784,7 +784,7 @@ void NetworkManager::downloadFonts(std::vector<Textile::Typography> typographies
     std::error_code error = foundation::createOwnerOnlyDirectories(folder);
     if (!std::filesystem::is_directory(folder, error)) {
         // Nothing can be stored, but the home screen still waits for the end of the refresh.
-        logLine("Could not create the fonts folder \"" + folder.string() + "\".");
+        logLine("No se pudo crear la carpeta de las fuentes «" + folder.string() + "».");
         postUpdatingResourcesDidEnd();
         return;
     }
@@ -793,7 +793,7 @@ void NetworkManager::downloadFonts(std::vector<Textile::Typography> typographies
     std::vector<Textile::Typography> usable;
     for (Textile::Typography& typography : typographies) {
         if (!foundation::isSafePathComponent(typography.filename)) {
-            logLine("Skipping font " + typography.postScriptName + ": its file name is not a plain file name.");
+            logLine("Se omite la fuente " + typography.postScriptName + ": el nombre de su fichero no es un nombre de fichero simple.");
             continue;
         }
         usable.push_back(std::move(typography));
@@ -808,7 +808,7 @@ void NetworkManager::downloadFonts(std::vector<Textile::Typography> typographies
     std::string names;
     for (const Textile::Typography& typography : missing)
         names += (names.empty() ? "\"" : ", \"") + typography.postScriptName + "\"";
-    logLine("New fonts to download: [" + names + "].");
+    logLine("Fuentes nuevas por descargar: [" + names + "].");
 
     dispatch::Group group;
     for (std::size_t index = 0; index < missing.size(); ++index)
@@ -834,7 +834,7 @@ void NetworkManager::storeDownloadedFont(const net::Response& response, const Te
         (*failures)[typography.postScriptName] = "respuesta " + std::to_string(response.statusCode);
     } else if (!response.body.empty()) {
         if (const foundation::WriteResult stored = foundation::writeFileAtomically(folder / typography.filename, response.body); !stored)
-            logLine("Failure on storing font: " + typography.filename + " with message: " + stored.description() + ".");
+            logLine("No se pudo guardar la fuente " + typography.filename + ": " + foundation::describeFileError(stored.error) + ".");
     }
     group.leave();
 }
@@ -850,7 +850,7 @@ void NetworkManager::registerFont(const std::vector<Textile::Typography>& typogr
         std::error_code error;
         // A font without its file is named once, with its failed download, below.
         if (!registry.registerFont(file) && std::filesystem::exists(file, error))
-            logLine("Error registering font " + typography.postScriptName);
+            logLine("No se pudo registrar la fuente " + typography.postScriptName + ".");
     }
     std::string failed;
     for (const Textile::Typography& typography : typographies) {

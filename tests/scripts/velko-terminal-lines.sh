@@ -35,10 +35,10 @@ terminal_keys $'type emailTextField demo@velko.test\rtype passwordTextField velk
 terminal_keys 'sho'
 typing() { [[ $(last_row) == 'velko> sho' ]]; }
 wait_for 60 typing || fail "no se vio lo tecleado tras tap loginButton"
-! screen_has 'New fonts to download' || fail "las fuentes llegaron antes de teclear: la prueba no vio escribir durante ellas"
-wait_for 120 screen_has 'New fonts to download' || fail "no llegó la línea de las fuentes"
+! screen_has 'Fuentes nuevas por descargar' || fail "las fuentes llegaron antes de teclear: la prueba no vio escribir durante ellas"
+wait_for 120 screen_has 'Fuentes nuevas por descargar' || fail "no llegó la línea de las fuentes"
 # The font's name is shown escaped; none of it reached the terminal as it came.
-screen_has 'New fonts to download: ["Roboto-Bold", "Lobster\e[2J\e]0;secuestrado\x07"].' ||
+screen_has 'Fuentes nuevas por descargar: ["Roboto-Bold", "Lobster\e[2J\e]0;secuestrado\x07"].' ||
   fail "el nombre de la fuente no se mostró escapado"
 ! grep -qaF $'\e[2J' "$work/raw" || fail "el terminal recibió la orden de borrar la pantalla"
 ! grep -qaF $'\e]0;' "$work/raw" || fail "el terminal recibió la orden de cambiar el título"

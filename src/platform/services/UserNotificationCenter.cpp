@@ -45,7 +45,7 @@ std::optional<std::filesystem::path> findNotifySend()
 
 void logNotification(const std::string& title, const std::string& body)
 {
-    std::clog << "Local notification: " << title << ": " << body << std::endl;
+    std::clog << "Notificación: " << title << ": " << body << std::endl;
 }
 
 // The title and body are arguments of their own after "--": no shell sees them and a text

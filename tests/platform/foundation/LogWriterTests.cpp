@@ -163,9 +163,9 @@ TEST(LogWriter, ControlCharactersInALineAreWrittenEscaped)
         {
             StandardErrorInFile redirected(file, stream);
             (stream == STDERR_FILENO ? std::clog : std::cout)
-                << "New fonts to download: [\"Lobster\x1b[2J\x1b]0;título\a\", \"Tab\tC1\xc2\x9b\"]." << std::endl;
+                << "Fuentes nuevas por descargar: [\"Lobster\x1b[2J\x1b]0;título\a\", \"Tab\tC1\xc2\x9b\"]." << std::endl;
         }
-        EXPECT_EQ(testsupport::readFile(file), "New fonts to download: [\"Lobster\\e[2J\\e]0;título\\x07\", \"Tab\\tC1\\u009B\"].\n")
+        EXPECT_EQ(testsupport::readFile(file), "Fuentes nuevas por descargar: [\"Lobster\\e[2J\\e]0;título\\x07\", \"Tab\\tC1\\u009B\"].\n")
             << stream;
     }
 }
@@ -208,13 +208,13 @@ TEST(LogWriter, LinesRefusedByAGoneReaderGoToStandardError)
         ::close(ends[0]);
         ::dup2(ends[1], STDOUT_FILENO);
         std::cout << "Esperando a que termine lo que va camino del servidor" << std::endl;
-        std::clog << "Local notification: Pedido guardado" << std::endl;
+        std::clog << "Notificación: Pedido guardado" << std::endl;
         std::cout << "sho no se ejecuta" << std::endl;
         std::_Exit(0);
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(writeWithoutReader(), testing::ExitedWithCode(0),
-        "^Esperando a que termine lo que va camino del servidor\nLocal notification: Pedido guardado\nsho no se ejecuta\n$");
+        "^Esperando a que termine lo que va camino del servidor\nNotificación: Pedido guardado\nsho no se ejecuta\n$");
 }
 
 }
