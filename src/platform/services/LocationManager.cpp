@@ -183,7 +183,7 @@ SimulatedLocation SimulatedLocation::parse(const std::string& text)
             understood = false;
         }
         if (!understood)
-            std::clog << settingsFileName << ": line " << lineNumber << " skipped" << std::endl;
+            std::clog << settingsFileName << ": la línea " << lineNumber << " no se entiende y se omite" << std::endl;
     }
     if (latitude && longitude) {
         simulated.location = Location{{*latitude, *longitude}, 5};
