@@ -5,6 +5,7 @@
 #include "network/NetworkTestFixture.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/FontRegistry.h"
+#include "support/RefusingAddress.h"
 
 namespace {
 
@@ -95,11 +96,11 @@ TEST_F(Fonts, AllPresentSendsNothingAndRegistersAtOnce)
     ASSERT_FALSE(known("DejaVuSans") || known("DejaVuSerif"));
 
     const std::string log = downloadAndWait({typography("DejaVuSans", "uno.ttf"), typography("DejaVuSerif", "dos")});
-    EXPECT_NE(log.find("Fuentes nuevas por descargar: [].\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("New fonts to download: [].\n"), std::string::npos) << log;
     EXPECT_TRUE(server.requests().empty());
     EXPECT_TRUE(known("DejaVuSans"));
     EXPECT_TRUE(known("DejaVuSerif"));
-    EXPECT_EQ(log.find("No se pudo registrar la fuente"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Error registering font"), std::string::npos) << log;
 }
 
 // A second refresh in the same process lets go of each font it finds registered and registers
@@ -119,41 +120,47 @@ TEST_F(Fonts, ASecondRefreshRegistersEachFontAgainFromItsFile)
     const std::string log = downloadAndWait({typography("DejaVuSans", "letra.ttf")});
     EXPECT_TRUE(known("DejaVuSerif"));
     EXPECT_FALSE(known("DejaVuSans")) << "the first registration was let go";
-    EXPECT_EQ(log.find("No se pudo registrar la fuente"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Error registering font"), std::string::npos) << log;
     EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(Fonts, EmptyListStillAnnouncesTheEnd)
 {
     const std::string log = downloadAndWait({});
-    EXPECT_NE(log.find("Fuentes nuevas por descargar: []."), std::string::npos) << log;
+    EXPECT_NE(log.find("New fonts to download: []."), std::string::npos) << log;
 }
 
-// Four missing, two answered 404: two files, one line for both failures, every font attempted.
-TEST_F(Fonts, MissingFontsAreDownloadedAndFailuresLoggedInOneLine)
+// Four missing: two answered 404 and one that cannot be reached, each logged on its own; every
+// font is attempted for registration, the ones without a file included.
+TEST_F(Fonts, MissingFontsAreDownloadedAndEachFailureLogged)
 {
     const std::string bytes = fontBytes();
     server.reply("GET", "/fonts/Uno-Regular", 200, bytes, "font/ttf");
     server.reply("GET", "/fonts/Tres-Italic", 200, bytes, "font/ttf");
+    Textile::Typography unreachable = typography("Cinco-Thin", "cinco.ttf");
+    unreachable.fontURL = foundation::URL::parse(testsupport::refusingURL() + "/fonts/Cinco-Thin").value();
 
     const std::string log = downloadAndWait({typography("Uno-Regular", "uno.ttf"), typography("Dos-Bold", "dos.ttf"),
-        typography("Tres-Italic", "tres-sin-extension"), typography("Cuatro-Light", "cuatro.ttf")});
+        typography("Tres-Italic", "tres-sin-extension"), typography("Cuatro-Light", "cuatro.ttf"), unreachable});
 
     const auto folder = NetworkManager::fontsDirectory();
     EXPECT_EQ(testsupport::readFile(folder / "uno.ttf"), bytes);
     EXPECT_EQ(testsupport::readFile(folder / "tres-sin-extension"), bytes);
     EXPECT_FALSE(std::filesystem::exists(folder / "dos.ttf"));
-    EXPECT_NE(log.find(R"(Fuentes nuevas por descargar: ["Uno-Regular", "Dos-Bold", "Tres-Italic", "Cuatro-Light"].)"), std::string::npos) << log;
-    // In the list's order, whichever answer came first; nothing more about either font.
-    EXPECT_NE(log.find("Fuentes sin descargar (se pedirán otra vez en la próxima actualización): Dos-Bold (respuesta 404), "
-                       "Cuatro-Light (respuesta 404).\n"),
+    EXPECT_NE(log.find(R"(New fonts to download: ["Uno-Regular", "Dos-Bold", "Tres-Italic", "Cuatro-Light", "Cinco-Thin"].)"),
         std::string::npos)
         << log;
     for (const std::string name : {"Dos-Bold", "Cuatro-Light"}) {
-        const auto listed = log.find(name);
-        const auto failed = log.find(name, listed + 1);
-        EXPECT_EQ(log.find(name, failed + 1), std::string::npos) << name << " is named more than twice: " << log;
+        EXPECT_NE(log.find("Failure on the download of the font " + name + " from url: " + server.baseURL() + "/fonts/" + name +
+                      " with status code: 404.\n"),
+            std::string::npos)
+            << log;
     }
+    EXPECT_NE(log.find("Failure parsing download font Cinco-Thin from url: " + unreachable.fontURL.absoluteString() + " with error: "),
+        std::string::npos)
+        << log;
+    for (const std::string name : {"Dos-Bold", "Cuatro-Light", "Cinco-Thin"})
+        EXPECT_NE(log.find("Error registering font " + name + "\n"), std::string::npos) << log;
     for (const auto& request : server.requests()) {
         // Plain downloads: no headers of the application's own.
         EXPECT_EQ(request.header("Authorization"), "<absent>");
@@ -165,7 +172,7 @@ TEST_F(Fonts, MissingFontsAreDownloadedAndFailuresLoggedInOneLine)
     const std::size_t before = server.requests().size();
     const std::string again = downloadAndWait({typography("Uno-Regular", "uno.ttf"), typography("Dos-Bold", "dos.ttf"),
         typography("Tres-Italic", "tres-sin-extension"), typography("Cuatro-Light", "cuatro.ttf")});
-    EXPECT_NE(again.find(R"(Fuentes nuevas por descargar: ["Dos-Bold", "Cuatro-Light"].)"), std::string::npos) << again;
+    EXPECT_NE(again.find(R"(New fonts to download: ["Dos-Bold", "Cuatro-Light"].)"), std::string::npos) << again;
     EXPECT_EQ(server.requests().size(), before + 2);
 }
 
@@ -176,8 +183,8 @@ TEST_F(Fonts, NamesThatAreNotPlainFileNamesAreSkipped)
     const std::string log = downloadAndWait({typography("Malo", "../fuera.ttf"), typography("Vacio", ""), typography("Punto", "..")});
     EXPECT_TRUE(server.requests().empty());
     EXPECT_FALSE(std::filesystem::exists(NetworkManager::fontsDirectory().parent_path() / "fuera.ttf"));
-    EXPECT_NE(log.find("Se omite la fuente Malo"), std::string::npos) << log;
-    EXPECT_NE(log.find("Fuentes nuevas por descargar: []."), std::string::npos) << log;
+    EXPECT_NE(log.find("Skipping font Malo"), std::string::npos) << log;
+    EXPECT_NE(log.find("New fonts to download: []."), std::string::npos) << log;
 }
 
 // A font that cannot be stored is logged with the reason, and the refresh still ends.
@@ -189,7 +196,7 @@ TEST_F(Fonts, AFontThatCannotBeStoredIsLoggedWithItsReason)
         testsupport::FileSizeLimit limit(64 * 1024);
         log = downloadAndWait({typography("Grande-Bold", "grande.ttf")});
     }
-    EXPECT_NE(log.find("No se pudo guardar la fuente grande.ttf: Fichero demasiado grande."), std::string::npos) << log;
+    EXPECT_NE(log.find("Failure on storing font: grande.ttf with message: File too large."), std::string::npos) << log;
     EXPECT_FALSE(std::filesystem::exists(NetworkManager::fontsDirectory() / "grande.ttf"));
 }
 
@@ -198,7 +205,7 @@ TEST_F(Fonts, FolderThatCannotBeMadeStillAnnouncesTheEnd)
     std::ofstream(foundation::cachesDirectory() / "ApplicationFonts") << "a file in the way";
     const std::string log = downloadAndWait({typography("Uno-Regular", "uno.ttf")});
     EXPECT_TRUE(server.requests().empty());
-    EXPECT_NE(log.find("No se pudo crear la carpeta de las fuentes"), std::string::npos) << log;
+    EXPECT_NE(log.find("Could not create the fonts folder"), std::string::npos) << log;
 }
 
 }

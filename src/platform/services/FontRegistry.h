@@ -13,7 +13,7 @@ public:
     static FontRegistry& shared();
 
     // Adds the faces of the file for this process. False when the file cannot be read or holds
-    // no face fontconfig understands (the caller logs «No se pudo registrar la fuente …»).
+    // no face fontconfig understands (the caller logs "Error registering font ...").
     // Registering a file again reads it anew in place of the earlier registration.
     bool registerFont(const std::filesystem::path& file);
     // False when the file was not registered here.
