@@ -276,6 +276,7 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
             beforeEndingAtOnce();
         std::cout << std::flush;
         std::cerr << std::flush;
+        std::clog << std::flush;
         std::_Exit(0);
     }
     if (command == "wait") {
