@@ -16,6 +16,7 @@
 #include "ordermanagement/OrdersManagementScenes.h"
 #include "orders/store/BrochuresSyncTask.h"
 #include "orders/store/OrderSyncManager.h"
+#include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
 #include "platform/foundation/LogWriter.h"
 #include "platform/net/Reachability.h"
@@ -30,6 +31,9 @@ namespace {
 
 std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOptions& options)
 {
+    // The terminal is the person's screen: the log, which the phone writes to a console nobody
+    // sees, goes to the device folder's log file from here on.
+    foundation::sendLogToFile(foundation::logFile());
     if (options.offline)
         net::setForcedOffline(true);
     ui::ConsoleDriver::networkSwitch = [](bool offline) { net::setForcedOffline(offline); };

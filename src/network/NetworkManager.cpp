@@ -827,25 +827,26 @@ void NetworkManager::downloadFonts(std::vector<Textile::Typography> typographies
     dispatch::Group group;
     for (std::size_t index = 0; index < missing.size(); ++index)
         group.enter();
-    auto failures = std::make_shared<std::map<std::string, std::string>>();
     group.notify(dispatch::global(dispatch::QualityOfService::background),
-        [usable = std::move(usable), folder, failures] { registerFont(usable, folder, failures); });
+        [usable = std::move(usable), folder] { registerFont(usable, folder); });
 
     for (const Textile::Typography& typography : missing) {
-        net::download(typography.fontURL.absoluteString(), [typography, folder, group, failures](net::Response response) {
-            storeDownloadedFont(response, typography, folder, group, failures);
+        net::download(typography.fontURL.absoluteString(), [typography, folder, group](net::Response response) {
+            storeDownloadedFont(response, typography, folder, group);
         });
     }
 }
 
 void NetworkManager::storeDownloadedFont(const net::Response& response, const Textile::Typography& typography,
-    const std::filesystem::path& folder, dispatch::Group group, const FontFailures& failures)
+    const std::filesystem::path& folder, dispatch::Group group)
 {
-    // A server without the font files (the local one) fails every font: one line says it all.
+    const std::string url = typography.fontURL.absoluteString();
     if (response.error) {
-        (*failures)[typography.postScriptName] = "error: " + response.error->message;
+        logLine("Failure parsing download font " + typography.postScriptName + " from url: " + url + " with error: " +
+            response.error->message + ".");
     } else if (response.statusCode != 200) {
-        (*failures)[typography.postScriptName] = "respuesta " + std::to_string(response.statusCode);
+        logLine("Failure on the download of the font " + typography.postScriptName + " from url: " + url +
+            " with status code: " + std::to_string(response.statusCode) + ".");
     } else if (!response.body.empty()) {
         if (const foundation::WriteResult stored = foundation::writeFileAtomically(folder / typography.filename, response.body); !stored)
             logLine("Failure on storing font: " + typography.filename + " with message: " + stored.description() + ".");
@@ -853,25 +854,15 @@ void NetworkManager::storeDownloadedFont(const net::Response& response, const Te
     group.leave();
 }
 
-void NetworkManager::registerFont(const std::vector<Textile::Typography>& typographies, const std::filesystem::path& folder,
-    const FontFailures& failures)
+void NetworkManager::registerFont(const std::vector<Textile::Typography>& typographies, const std::filesystem::path& folder)
 {
     services::FontRegistry& registry = services::FontRegistry::shared();
     for (const Textile::Typography& typography : typographies) {
         const std::filesystem::path file = folder / typography.filename;
         if (registry.isFontAvailable(typography.postScriptName))
             registry.unregisterFont(file);
-        std::error_code error;
-        // A font without its file is named once, with its failed download, below.
-        if (!registry.registerFont(file) && std::filesystem::exists(file, error))
+        if (!registry.registerFont(file))
             logLine("Error registering font " + typography.postScriptName);
     }
-    std::string failed;
-    for (const Textile::Typography& typography : typographies) {
-        if (auto failure = failures->find(typography.postScriptName); failure != failures->end())
-            failed += (failed.empty() ? "" : ", ") + typography.postScriptName + " (" + failure->second + ")";
-    }
-    if (!failed.empty())
-        logLine("Fuentes sin descargar (se pedirán otra vez en la próxima actualización): " + failed + ".");
     foundation::NotificationCenter::defaultCenter().post(NotificationName::UpdatingResourcesDidEnd);
 }

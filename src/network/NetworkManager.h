@@ -368,13 +368,9 @@ private:
         std::optional<std::int64_t> withoutConfirming, std::optional<std::int64_t> withoutCompleting,
         std::optional<std::int64_t> currentYear, bool cloud);
 
-    // The fonts of one refresh that could not be downloaded, by PostScript name, with the reason:
-    // written by the downloads' completions on the main queue, read once the group is empty.
-    using FontFailures = std::shared_ptr<std::map<std::string, std::string>>;
     static void storeDownloadedFont(const net::Response& response, const Textile::Typography& typography,
-        const std::filesystem::path& folder, dispatch::Group group, const FontFailures& failures);
-    static void registerFont(const std::vector<Textile::Typography>& typographies, const std::filesystem::path& folder,
-        const FontFailures& failures);
+        const std::filesystem::path& folder, dispatch::Group group);
+    static void registerFont(const std::vector<Textile::Typography>& typographies, const std::filesystem::path& folder);
 
     struct PendingRetry {
         std::uint64_t requestIdentifier;

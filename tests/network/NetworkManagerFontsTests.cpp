@@ -5,6 +5,7 @@
 #include "network/NetworkTestFixture.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/FontRegistry.h"
+#include "support/RefusingAddress.h"
 
 namespace {
 
@@ -129,31 +130,37 @@ TEST_F(Fonts, EmptyListStillAnnouncesTheEnd)
     EXPECT_NE(log.find("New fonts to download: []."), std::string::npos) << log;
 }
 
-// Four missing, two answered 404: two files, one line for both failures, every font attempted.
-TEST_F(Fonts, MissingFontsAreDownloadedAndFailuresLoggedInOneLine)
+// Four missing: two answered 404 and one that cannot be reached, each logged on its own; every
+// font is attempted for registration, the ones without a file included.
+TEST_F(Fonts, MissingFontsAreDownloadedAndEachFailureLogged)
 {
     const std::string bytes = fontBytes();
     server.reply("GET", "/fonts/Uno-Regular", 200, bytes, "font/ttf");
     server.reply("GET", "/fonts/Tres-Italic", 200, bytes, "font/ttf");
+    Textile::Typography unreachable = typography("Cinco-Thin", "cinco.ttf");
+    unreachable.fontURL = foundation::URL::parse(testsupport::refusingURL() + "/fonts/Cinco-Thin").value();
 
     const std::string log = downloadAndWait({typography("Uno-Regular", "uno.ttf"), typography("Dos-Bold", "dos.ttf"),
-        typography("Tres-Italic", "tres-sin-extension"), typography("Cuatro-Light", "cuatro.ttf")});
+        typography("Tres-Italic", "tres-sin-extension"), typography("Cuatro-Light", "cuatro.ttf"), unreachable});
 
     const auto folder = NetworkManager::fontsDirectory();
     EXPECT_EQ(testsupport::readFile(folder / "uno.ttf"), bytes);
     EXPECT_EQ(testsupport::readFile(folder / "tres-sin-extension"), bytes);
     EXPECT_FALSE(std::filesystem::exists(folder / "dos.ttf"));
-    EXPECT_NE(log.find(R"(New fonts to download: ["Uno-Regular", "Dos-Bold", "Tres-Italic", "Cuatro-Light"].)"), std::string::npos) << log;
-    // In the list's order, whichever answer came first; nothing more about either font.
-    EXPECT_NE(log.find("Fuentes sin descargar (se pedirán otra vez en la próxima actualización): Dos-Bold (respuesta 404), "
-                       "Cuatro-Light (respuesta 404).\n"),
+    EXPECT_NE(log.find(R"(New fonts to download: ["Uno-Regular", "Dos-Bold", "Tres-Italic", "Cuatro-Light", "Cinco-Thin"].)"),
         std::string::npos)
         << log;
     for (const std::string name : {"Dos-Bold", "Cuatro-Light"}) {
-        const auto listed = log.find(name);
-        const auto failed = log.find(name, listed + 1);
-        EXPECT_EQ(log.find(name, failed + 1), std::string::npos) << name << " is named more than twice: " << log;
+        EXPECT_NE(log.find("Failure on the download of the font " + name + " from url: " + server.baseURL() + "/fonts/" + name +
+                      " with status code: 404.\n"),
+            std::string::npos)
+            << log;
     }
+    EXPECT_NE(log.find("Failure parsing download font Cinco-Thin from url: " + unreachable.fontURL.absoluteString() + " with error: "),
+        std::string::npos)
+        << log;
+    for (const std::string name : {"Dos-Bold", "Cuatro-Light", "Cinco-Thin"})
+        EXPECT_NE(log.find("Error registering font " + name + "\n"), std::string::npos) << log;
     for (const auto& request : server.requests()) {
         // Plain downloads: no headers of the application's own.
         EXPECT_EQ(request.header("Authorization"), "<absent>");

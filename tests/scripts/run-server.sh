@@ -51,9 +51,18 @@ if (cd "$work" && VELKO_SERVER_OPTIONS="--fail * \$(touch $work/ran) \`touch $wo
   fail "scripts/run arrancó con opciones del servidor que no valen"
 fi
 [[ ! -e $work/ran ]] || fail "VELKO_SERVER_OPTIONS ejecutó una orden"
-grep -qxF -- 'devserver: --fail lleva CLAVE=RESPUESTA[xVECES], no *' "$work/out" || fail "no se mostró el rechazo del servidor"
-grep -qF 'run: el servidor local no arrancó' "$work/out" || fail "no se dijo que el servidor no arrancó"
+ends_with_cause() {
+  [[ $(tail -n1 "$work/out") == "run: el servidor local no arrancó: $1 (VELKO_SERVER_OPTIONS=--help scripts/run describe sus opciones)" ]]
+}
+ends_with_cause '--fail lleva CLAVE=RESPUESTA[xVECES], no *' || fail "la última línea no dijo por qué rechazó el servidor sus opciones"
 ! grep -qF 'ocupado' "$work/out" || fail "una opción rechazada se tomó por un puerto ocupado"
+# A key that is none: the keys, then the cause last, and not the server's whole usage.
+if VELKO_SERVER_OPTIONS="--fail saveOrder=500" run <<<"quit"; then
+  fail "scripts/run arrancó con una clave de --fail que no existe"
+fi
+ends_with_cause '--fail: ninguna ruta de la configuración se llama saveOrder' || fail "la última línea no dijo qué clave no existe"
+grep -qw 'saveOrderURL' "$work/out" || fail "no se listaron las claves de --fail"
+! grep -q '^uso: devserver' "$work/out" || fail "el uso del servidor tapó el rechazo"
 
 # The server's help asked through its options is shown, and nothing is started.
 VELKO_SERVER_OPTIONS="--help" run <<<"quit" || fail "scripts/run falló con la ayuda del servidor"

@@ -27,13 +27,21 @@ export VELKO_RESOURCES=$root/resources HOME=$work/user
 unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR VELKO_HOME
 mkdir -m 700 "$work/user"
 
-# Ends the script as failed: what velko wrote to $work/out and $work/err, then the script's name and
-# MESSAGE, last, where a long output leaves it seen.
+# The last lines of the log of velko on the device folder HOME (its Logs/velko.log), when there is one.
+show_velko_log() {
+  [[ -f $1/Logs/velko.log ]] || return 0
+  echo "--- registro de velko ($1/Logs/velko.log, últimas 40 líneas):" >&2
+  tail -n 40 "$1/Logs/velko.log" >&2 || true
+}
+
+# Ends the script as failed: what velko wrote to $work/out and $work/err and the end of its log, then
+# the script's name and MESSAGE, last, where a long output leaves it seen.
 fail_showing_output() {
   echo "--- salida de velko:" >&2
   cat "$work/out" >&2 || true
   echo "--- errores de velko:" >&2
   cat "$work/err" >&2 || true
+  show_velko_log "$work/home"
   echo "$(basename "$0" .sh): $1" >&2
   exit 1
 }

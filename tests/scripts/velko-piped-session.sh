@@ -61,7 +61,7 @@ wait_for 180 arrived || fail "el borrador no llegó al servidor mientras la cons
 grep -A1 -xF '> alert Guardar' "$work/out" | grep_all -xF 'Alerta «El pedido no se puede sincronizar»' ||
   fail "la alerta del rechazo no se mostró bajo su orden"
 # The notifications the desktop refused are told on the console.
-grep -qF 'Local notification: Borrador Encolado' "$work/err" || fail "no se dijo la notificación que el escritorio no tomó"
+grep -qF 'Notificación: Borrador Encolado' "$work/err" || fail "no se dijo la notificación que el escritorio no tomó"
 
 # The end of the input ends the application, and velko with it.
 exec 3>&-

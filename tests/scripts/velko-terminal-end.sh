@@ -73,8 +73,8 @@ terminal_keys 'echo medio-$((5*11))'
 wait_for 60 screen_has '«echo fuga-$((6*7))» no se ejecuta' || fail "lo tecleado durante la espera no se dijo sin ejecutar"
 wait_for 120 velko_gone "$work/home" || fail "velko no terminó tras la respuesta"
 # The notifications were printed by velko, before it ended.
-screen_has 'Local notification: Borrador Encolado: Su pedido Cierre' || fail "se perdió «Borrador Encolado»"
-screen_has 'Local notification: Pedido guardado: Su pedido Cierre se ha sincronizado.' || fail "se perdió «Pedido guardado»"
+screen_has 'Notificación: Borrador Encolado: Su pedido Cierre' || fail "se perdió «Borrador Encolado»"
+screen_has 'Notificación: Pedido guardado: Su pedido Cierre se ha sincronizado.' || fail "se perdió «Pedido guardado»"
 screen_has '«echo medio-$((5*11))» no se ejecuta' || fail "la línea a medias no se dijo sin ejecutar"
 wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras velko"
 terminal_keys $'echo fin-$((1+1))\r'

@@ -4,9 +4,10 @@
 # or splits each escape sequence after its ESC, as the test says. Ten storms of ten width changes
 # with a typed line of three rows of wide characters, velko not told it runs in tmux: every row above
 # the line stays, and the line stands once, whole, before the alert that comes next and after it.
-# An answer and arrow keys whose ESC comes alone are read whole, not as text; Escape, then «Oferta»
-# or «[x]» typed, leaves them as typed. Each end (quit, Ctrl-C, Ctrl-D after Ctrl-U, Ctrl-Z then
-# fg) right after a resize, the answer late: velko reads it, and the shell's line gets none of it.
+# An answer, arrow keys and the word keys (Alt-B, Alt-F, Alt-D, Alt-Backspace) whose ESC comes alone
+# are read whole, not as text; Escape, then «Oferta» or «[x]» typed, leaves them as typed. Each end
+# (quit, Ctrl-C, Ctrl-D after Ctrl-U, Ctrl-Z then fg) right after a resize, the answer late: velko
+# reads it, and the shell's line gets none of it.
 # Usage: velko-terminal-slow-link.sh VELKO (the server is the devserver of VELKO's build folder)
 source "$(dirname "$0")/session-helpers.sh" "$1"
 
@@ -155,6 +156,10 @@ terminal_keys $'\e[D\e[DX'
 edited="${short:0:${#short}-2}X${short: -2}"
 wait_for 30 last_line_is "$edited" || fail "la respuesta o las flechas partidas tras su ESC se tomaron por texto"
 wait_for 30 screen_row "$edited" || fail "la línea editada no quedó en una fila de 80"
+# The word keys, each split after its ESC: Alt-B twice (a Mac's Option-Left), Alt-D erases
+# «primero», Alt-F goes past «segundo», Alt-Backspace erases it.
+terminal_keys $'\x05\x15tap primero segundo\eb\eb\ed\ef\e\x7fX'
+wait_for 30 last_line_is 'velko> tap  X' || fail "las teclas de palabra partidas tras su ESC no movieron ni borraron por palabras"
 
 # --- Each end right after a resize, the answer late: velko reads it, and the shell gets none ---
 # An interactive shell behind the link runs velko; the shell's line after velko is checked.

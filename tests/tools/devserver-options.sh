@@ -47,8 +47,8 @@ done <<'CASES'
 --record|--record lleva un valor
 --port 70000|--port lleva un puerto de 0 a 65535, no 70000
 --token-lifetime diez|--token-lifetime lleva un número de segundos, no diez
---fail saveOrder=500|--fail: ninguna ruta de la configuración se llama saveOrder; las CLAVEs son:
---fail baseURLDev=500|--fail: ninguna ruta de la configuración se llama baseURLDev; las CLAVEs son:
+--fail saveOrder=500|--fail: ninguna ruta de la configuración se llama saveOrder
+--fail baseURLDev=500|--fail: ninguna ruta de la configuración se llama baseURLDev
 --fail saveOrderURL=errors:|--fail lleva CLAVE=RESPUESTA[xVECES], no saveOrderURL=errors:
 --fail saveOrderURL=500x99999999999|--fail lleva CLAVE=RESPUESTA[xVECES], no saveOrderURL=500x99999999999
 --fail saveOrderURL=500x0|--fail lleva CLAVE=RESPUESTA[xVECES], no saveOrderURL=500x0

@@ -214,7 +214,7 @@ int main(int argc, char** argv)
         if (!server.addFailure(std::move(failure))) {
             std::string keys = failureKeyLines("  ", 100);
             keys.pop_back();
-            return usage("--fail: ninguna ruta de la configuración se llama " + key + "; las CLAVEs son:\n" + keys);
+            return usage("--fail: ninguna ruta de la configuración se llama " + key + "\nLas CLAVEs de --fail son:\n" + keys);
         }
     }
     const std::optional<int> bound = server.bind(port);

@@ -129,6 +129,11 @@ std::filesystem::path preferencesFile()
     return deviceHome() / "preferences";
 }
 
+std::filesystem::path logFile()
+{
+    return deviceHome() / "Logs" / "velko.log";
+}
+
 std::string nameInDeviceFolder(const std::filesystem::path& file)
 {
     const std::filesystem::path inside = file.lexically_relative(deviceHome());

@@ -15,6 +15,8 @@ std::filesystem::path deviceHome();
 std::filesystem::path documentsDirectory();
 std::filesystem::path cachesDirectory();
 std::filesystem::path preferencesFile();
+// The application's log, for its developers (the phone's console): Logs/velko.log.
+std::filesystem::path logFile();
 // A file of the device folder as the user is told of it: its place inside that folder (never the
 // machine's full path); a file elsewhere by its name alone.
 std::string nameInDeviceFolder(const std::filesystem::path& file);

@@ -1,9 +1,9 @@
 #include "platform/foundation/LogWriter.h"
 
+#include "platform/foundation/FileIO.h"
 #include "platform/foundation/TerminalText.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -11,7 +11,10 @@
 #include <csignal>
 #include <streambuf>
 #include <string>
+#include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace foundation {
@@ -40,6 +43,69 @@ std::mutex& outputMutex()
 
 TerminalFooter* footer = nullptr;   // under outputMutex
 
+// Where lines go, and how the last write there ended; every member under outputMutex.
+struct Destination {
+    explicit Destination(int standardStream)
+        : descriptor(standardStream)
+    {
+    }
+    Destination(std::filesystem::path logFile, std::uintmax_t logLimit)
+        : file(std::move(logFile))
+        , limit(logLimit)
+    {
+    }
+
+    int descriptor = -1;
+    // The last byte that reached it ended no line...
+    bool lineOpen = false;
+    // ...and a refused write has cut that line short: the next line starts on a line of its own.
+    bool lineCutShort = false;
+    // A log file (none for the standard streams): it is opened again when it could not be, and
+    // past its limit it becomes its FILE.1 and starts anew.
+    std::filesystem::path file;
+    std::uintmax_t limit = 0;
+    std::uintmax_t size = 0;
+
+    bool isLogFile() const { return !file.empty(); }
+
+    // False when the log file cannot be opened: its line is dropped, and the next tries again.
+    bool ready(std::size_t lineSize)
+    {
+        if (!isLogFile())
+            return true;
+        const bool lineStarts = !lineOpen || lineCutShort;
+        if (descriptor >= 0 && lineStarts && size > 0 && size + lineSize > limit)
+            startAnew();
+        if (descriptor < 0)
+            open(false);
+        return descriptor >= 0;
+    }
+
+    void open(bool truncate)
+    {
+        createOwnerOnlyDirectories(file.parent_path());
+        descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0600);
+        struct stat status {};
+        size = descriptor >= 0 && ::fstat(descriptor, &status) == 0 ? static_cast<std::uintmax_t>(status.st_size) : 0;
+        lineOpen = false;
+        lineCutShort = false;
+    }
+
+    // The full file becomes the one before (the one before it goes); when it cannot be renamed,
+    // it is emptied, so that the log never fills the device.
+    void startAnew()
+    {
+        ::close(descriptor);
+        descriptor = -1;
+        std::filesystem::path previous = file;
+        previous += ".1";
+        open(::rename(file.c_str(), previous.c_str()) != 0);
+    }
+};
+
+Destination* const standardErrorDestination = new Destination(STDERR_FILENO);   // never destroyed, as above
+Destination* const standardOutputDestination = new Destination(STDOUT_FILENO);
+
 // Each thread gathers its own line for each stream, so that lines of different threads never mix
 // and each goes out in one write. Plain bytes: usable up to the thread's very end, static
 // destructors included.
@@ -47,16 +113,19 @@ struct PendingText {
     char bytes[4096];
     std::size_t size;
 };
-enum Stream { standardError, standardOutput, streamCount };
+enum Stream { logStream, standardError, standardOutput, streamCount };
 thread_local PendingText pending[streamCount];
 
 class LineWriter final : public std::streambuf {
 public:
-    LineWriter(int descriptor, Stream stream)
-        : descriptor_(descriptor)
+    LineWriter(Destination* destination, Stream stream)
+        : destination_(destination)
         , stream_(stream)
     {
     }
+
+    // Under outputMutex: the lines from now on go there.
+    void sendTo(Destination* destination) { destination_ = destination; }
 
 protected:
     int_type overflow(int_type character) override
@@ -88,17 +157,19 @@ private:
     // (that the application waits for the server, and how to leave at once).
     bool writeSome(const char* data, std::size_t size)
     {
+        Destination& destination = *destination_;
         while (size > 0) {
-            const ssize_t written = ::write(descriptor_, data, size);
+            const ssize_t written = ::write(destination.descriptor, data, size);
             if (written < 0 && errno == EINTR)
                 continue;
-            if (written < 0 && errno == EPIPE && stream_ == standardOutput && descriptor_ != STDERR_FILENO) {
-                descriptor_ = STDERR_FILENO;
+            if (written < 0 && errno == EPIPE && stream_ == standardOutput && destination.descriptor != STDERR_FILENO) {
+                destination.descriptor = STDERR_FILENO;
                 continue;
             }
             if (written <= 0)
                 return false;
-            lineOpen_ = data[written - 1] != '\n';
+            destination.lineOpen = data[written - 1] != '\n';
+            destination.size += static_cast<std::uintmax_t>(written);
             data += written;
             size -= static_cast<std::size_t>(written);
         }
@@ -120,10 +191,13 @@ private:
             escaped = withoutControls(text);
             text = escaped;
         }
-        std::lock_guard lock(outputMutex());
-        const bool aboveFooter = footer && footer->standsBelow(descriptor_);
-        if (!aboveFooter || !footer->keeps(descriptor_, text))
-            writeLine(text, aboveFooter);
+        {
+            std::lock_guard lock(outputMutex());
+            const int descriptor = destination_->descriptor;
+            const bool aboveFooter = footer && footer->standsBelow(descriptor);
+            if (!aboveFooter || !footer->keeps(descriptor, text))
+                writeLine(text, aboveFooter);
+        }
         std::memmove(pendingText.bytes, pendingText.bytes + pendingText.size - unfinished, unfinished);
         pendingText.size = unfinished;
         errno = savedErrno;
@@ -132,19 +206,23 @@ private:
     // Under the lock: the text, the footer taken off before it and drawn again after a whole line.
     void writeLine(std::string_view text, bool aboveFooter)
     {
+        Destination& destination = *destination_;
+        // A log file that cannot be opened drops the line, as a full disk does.
+        if (!destination.ready(text.size()))
+            return;
         if (aboveFooter)
-            writeWhole(descriptor_, footer->takeOff());
+            writeWhole(destination.descriptor, footer->takeOff());
         bool written = true;
-        if (lineCutShort_.exchange(false))
+        if (std::exchange(destination.lineCutShort, false))
             written = writeSome("\n", 1);
         if (written)
             written = writeSome(text.data(), text.size());
         // A refused line is dropped, and the stream never hears of it.
-        if (!written && lineOpen_)
-            lineCutShort_ = true;
+        if (!written && destination.lineOpen)
+            destination.lineCutShort = true;
         // The footer comes back below a whole line, not after a piece of one.
         if (aboveFooter && text.back() == '\n')
-            writeWhole(descriptor_, footer->drawAgain());
+            writeWhole(destination.descriptor, footer->drawAgain());
     }
 
     void add(const char* text, std::size_t count)
@@ -164,30 +242,41 @@ private:
         }
     }
 
-    std::atomic<int> descriptor_;
+    Destination* destination_;   // under outputMutex
     const Stream stream_;
-    // The last byte that reached the file ended no line...
-    std::atomic<bool> lineOpen_ = false;
-    // ...and a refused write has cut that line short: the next line starts on a line of its own.
-    std::atomic<bool> lineCutShort_ = false;
 };
+
+// The writer of std::clog, once installed (under outputMutex).
+LineWriter* logWriter = nullptr;
 
 }
 
 void installLogWriter()
 {
     // Never destroyed: threads may log while the process exits.
-    static LineWriter* const writer = [] {
-        auto* made = new LineWriter(STDERR_FILENO, standardError);
+    static LineWriter* const errorWriter = [] {
+        auto* made = new LineWriter(standardErrorDestination, standardError);
+        auto* log = new LineWriter(standardErrorDestination, logStream);
         std::clog.flush();
         std::cerr.flush();
-        std::clog.rdbuf(made);
+        std::clog.rdbuf(log);
         std::cerr.rdbuf(made);
         // Flushed at each end of line, not after every piece of it.
         std::cerr.unsetf(std::ios::unitbuf);
+        std::lock_guard lock(outputMutex());
+        logWriter = log;
         return made;
     }();
-    (void)writer;
+    (void)errorWriter;
+}
+
+void sendLogToFile(const std::filesystem::path& file, std::uintmax_t limit)
+{
+    installLogWriter();
+    auto* destination = new Destination(file, limit);   // never destroyed, as above
+    std::lock_guard lock(outputMutex());
+    destination->open(false);
+    logWriter->sendTo(destination);
 }
 
 namespace {
@@ -210,7 +299,7 @@ void installOutputWriter()
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
         ::sigaction(SIGPIPE, &action, nullptr);
-        auto* made = new LineWriter(STDOUT_FILENO, standardOutput);
+        auto* made = new LineWriter(standardOutputDestination, standardOutput);
         std::cout.flush();
         std::cout.rdbuf(made);
         return made;

@@ -1,7 +1,7 @@
 #pragma once
-// The one writer of every line the process writes: its log lines (std::clog, and std::cerr beside
-// it) go to standard error, and the console's output (std::cout) to standard output, through it.
-// It never fails its stream: a line the system refuses (a full disk, a file-size limit) is dropped
+// The one writer of every line the process writes: its log lines (std::clog) go to standard error
+// or to a log file, what it tells the person (std::cerr) to standard error, and the console's
+// output (std::cout) to standard output, through it. It never fails its stream: a line the system refuses (a full disk, a file-size limit) is dropped
 // alone, and the next one is written once there is room again. Each thread gathers its own line,
 // which goes out in one write at its end (or at a flush), so lines of two threads never mix.
 // Control characters in a line (an escape sequence in a text from the server) are written escaped
@@ -11,6 +11,8 @@
 // line written there, and stands whole again below it; or it keeps the line a moment, and writes
 // it above itself once it knows where it stands.
 
+#include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -20,6 +22,15 @@ namespace foundation {
 // Installs the writer for std::clog and std::cerr. Called once where the process starts, before
 // anything logs; a later call changes nothing.
 void installLogWriter();
+
+// What a log file holds at most before it starts anew.
+constexpr std::uintmax_t logFileLimit = 1024 * 1024;
+// The log lines (std::clog) go to the file from then on, as a phone's log goes to its console,
+// which its user never sees; std::cerr stays on standard error. The file and its folder are made
+// owner-only. A line that would take the file past `limit` bytes finds it renamed to FILE.1 (over
+// the one before) and a new file begun, so that the log never holds more than twice the limit
+// (and a line). A file that cannot be opened drops its line, and the next line tries again.
+void sendLogToFile(const std::filesystem::path& file, std::uintmax_t limit = logFileLimit);
 
 // The same for std::cout on standard output, for a program whose output is read line by line (the
 // console): a refused line is lost alone, not every line after it.

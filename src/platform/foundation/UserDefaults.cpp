@@ -125,7 +125,7 @@ struct UserDefaults::State {
         if (path.has_parent_path())
             createOwnerOnlyDirectories(path.parent_path());
         if (!writeFileAtomically(path, serialise(values)))
-            std::clog << "No se pudieron guardar las preferencias en " << loadedPath << std::endl;
+            std::cerr << "No se pudieron guardar las preferencias en " << loadedPath << std::endl;
     }
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // Internet-password items (server, account, secret data bytes) in the desktop's keychain.
 // An item is identified by its server and account: adding a second item with both equal fails.
-// Secrets never go to a plain file; when no keychain answers, writes fail and are logged.
+// Secrets never go to a plain file; when no keychain answers, writes fail and the person is told.
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,7 +30,7 @@ enum class Status {
     success,
     duplicateItem,   // add: an item with that server and account exists; update: the change would make one
     itemNotFound,
-    unavailable,     // no keychain answered (logged)
+    unavailable,     // no keychain answered (the person is told)
 };
 
 struct Lookup {

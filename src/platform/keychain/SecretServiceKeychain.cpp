@@ -38,10 +38,10 @@ struct Attributes {
     Attributes& operator=(const Attributes&) = delete;
 };
 
-// Reports a failed call once in the log and tells the caller no keychain answered.
+// Tells the person once, on the terminal, and the caller that no keychain answered.
 Status failed(GError* error, const char* action)
 {
-    std::clog << "Llavero: el Secret Service no pudo " << action << ": "
+    std::cerr << "Llavero: el Secret Service no pudo " << action << ": "
               << (error && error->message ? error->message : "no respondió") << std::endl;
     if (error)
         g_error_free(error);

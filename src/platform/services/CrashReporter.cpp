@@ -50,7 +50,7 @@ void CrashReporter::crash()
         std::lock_guard lock(state_->mutex);
         ++state_->crashRequests;
     }
-    std::clog << "Test crash requested; the process goes on" << std::endl;
+    std::cerr << "Se pidió un cierre de prueba; la aplicación sigue en marcha" << std::endl;
 }
 
 int CrashReporter::crashRequests() const

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-in for the crash-reporting service: it keeps what it is given. A test crash is
-// recorded and logged instead of ending the process.
+// recorded and told on the terminal instead of ending the process.
 #include <memory>
 #include <optional>
 #include <string>

@@ -57,7 +57,7 @@ bool isSettingsProvider(const std::shared_ptr<LocationProvider>& provider)
 // No device answers here: the console's user learns what to write, and where, to give it a place.
 void explainSettings(std::string_view missing)
 {
-    std::clog << "ubicación: " << missing << ". Escribe en " << (foundation::deviceHome() / settingsFileName).string()
+    std::cerr << "ubicación: " << missing << ". Escribe en " << (foundation::deviceHome() / settingsFileName).string()
               << " una línea por dato, por ejemplo: latitude = 40.4168, longitude = -3.7038, postalCode = 28013, "
                  "locality = Madrid, province = Madrid"
               << std::endl;
@@ -183,7 +183,7 @@ SimulatedLocation SimulatedLocation::parse(const std::string& text)
             understood = false;
         }
         if (!understood)
-            std::clog << settingsFileName << ": line " << lineNumber << " skipped" << std::endl;
+            std::cerr << settingsFileName << ": la línea " << lineNumber << " no se entiende y se omite" << std::endl;
     }
     if (latitude && longitude) {
         simulated.location = Location{{*latitude, *longitude}, 5};

@@ -84,7 +84,8 @@ struct SimulatedLocation {
     std::optional<Location> location;       // none: the fix fails
     std::optional<Placemark> placemark;     // none: the geocoder finds nothing
 
-    // Nothing when the file is missing or unreadable; unknown keys and bad values are logged and skipped.
+    // Nothing when the file is missing or unreadable; unknown keys and bad values are skipped, and
+    // the line of each is named on the terminal.
     static std::optional<SimulatedLocation> load(const std::filesystem::path& file);
     static SimulatedLocation parse(const std::string& text);
 };

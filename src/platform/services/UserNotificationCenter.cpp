@@ -43,9 +43,10 @@ std::optional<std::filesystem::path> findNotifySend()
     return std::nullopt;
 }
 
-void logNotification(const std::string& title, const std::string& body)
+// In place of the banner: on the person's screen, not in the log.
+void showOnTerminal(const std::string& title, const std::string& body)
 {
-    std::clog << "Local notification: " << title << ": " << body << std::endl;
+    std::cerr << "Notificación: " << title << ": " << body << std::endl;
 }
 
 // The title and body are arguments of their own after "--": no shell sees them and a text
@@ -56,7 +57,7 @@ void showOnDesktop(const std::string& title, const std::string& body)
 {
     auto program = findNotifySend();
     if (!program) {
-        logNotification(title, body);
+        showOnTerminal(title, body);
         return;
     }
     dispatch::global(dispatch::QualityOfService::utility).async([program = *program, title, body] {
@@ -79,7 +80,7 @@ void showOnDesktop(const std::string& title, const std::string& body)
             }
         }
         if (!started || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            logNotification(title, body);
+            showOnTerminal(title, body);
     });
 }
 
@@ -169,7 +170,7 @@ void UserNotificationCenter::State::show(const DeliveredNotification& notificati
     if (desktop)
         showOnDesktop(content.title, content.body);
     else
-        logNotification(content.title, content.body);
+        showOnTerminal(content.title, content.body);
 }
 
 UserNotificationCenter::UserNotificationCenter() : state_(std::make_shared<State>()) {}

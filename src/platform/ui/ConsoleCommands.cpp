@@ -192,8 +192,10 @@ std::string ConsoleDriver::help(std::size_t width)
         "lo devuelve.",
         width);
     paragraph(out,
-        "Con Ctrl, las flechas izquierda y derecha mueven el cursor de palabra en palabra; las demás teclas "
-        "(Esc, Insert, Re Pág, Av Pág, F1 a F20) no hacen nada.",
+        "Con Ctrl, las flechas izquierda y derecha mueven el cursor de palabra en palabra, y también Alt-B y "
+        "Alt-F (Opción con las flechas en un Mac); Alt-Retroceso borra la palabra anterior y Alt-D la "
+        "siguiente. Esc y la tecla que llega en el medio segundo siguiente son Alt con ella; pasado ese "
+        "tiempo, la tecla se escribe. Las demás teclas (Esc, Insert, Re Pág, Av Pág, F1 a F20) no hacen nada.",
         width);
     list(out, commands);
     paragraph(out, "Comprobaciones (en un guion, la primera que no se cumple lo detiene):", width);
@@ -274,6 +276,7 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
             beforeEndingAtOnce();
         std::cout << std::flush;
         std::cerr << std::flush;
+        std::clog << std::flush;
         std::_Exit(0);
     }
     if (command == "wait") {

@@ -576,6 +576,8 @@ void ConsoleInput::edit()
     if (!editing_)
         return;
     std::size_t used = 0;
+    // When the rest of an escape sequence the keys left unfinished stops being waited for.
+    std::optional<std::chrono::steady_clock::time_point> restDue;
     for (;;) {
         // One line at a time: the next waits, unshown, until this one has run.
         while (used < pending_.size() && input_ == Input::reading && !entered_) {
@@ -605,13 +607,20 @@ void ConsoleInput::edit()
             case LineEditor::Step::editing:
                 break;
             }
+            if (!editor_.holdsUnfinishedKey())
+                restDue.reset();
         }
         if (used < pending_.size())
             break;
-        // What came in one read ends here, but for an ESC alone at its end: as line editors do, it
-        // waits a moment for the rest of its sequence, which a slow link brings in a read of its own.
-        if (!editor_.holdsLoneEscape() || input_ != Input::reading
-            || !keysComeBefore(std::chrono::steady_clock::now() + environment_.restOfSequence)) {
+        // What came in one read ends here, but for an escape sequence it leaves unfinished (its ESC
+        // alone, or more): as line editors do, its rest is waited for a moment after the read that
+        // brought its ESC, since a slow link may bring it in a read of its own. What comes later is
+        // typed: Escape, then «Odalys» typed slowly, is no key.
+        if (!editor_.holdsUnfinishedKey())
+            break;
+        if (!restDue)
+            restDue = std::chrono::steady_clock::now() + environment_.restOfSequence;
+        if (input_ != Input::reading || !keysComeBefore(*restDue)) {
             editor_.endOfKeys();
             break;
         }

@@ -5,12 +5,13 @@
 // At a terminal (standard input and output both one, of a kind that moves its cursor: not
 // TERM=dumb, nor without TERM) the console echoes and edits the line itself (LineEditor), so that
 // what the application prints meanwhile goes above the line being typed (see TypedLine), and keys
-// typed while a command runs show at once. An ESC alone at the end of what was read waits a moment
-// for the rest of its sequence, which a slow link may bring in a read of its own (restOfSequence),
-// before it is the Escape key. A change of the window's size lays the typed line out anew
-// (typedLineResized, whose question to the terminal the keys bring the answer to; at a terminal
-// that does not answer, what waited for it is drawn once the wait is over). A prompt stands
-// before the line while the console is ready for it. One line is taken at a time: of several
+// typed while a command runs show at once. An escape sequence that what was read leaves unfinished
+// (an ESC alone, or more of it) waits a moment for its rest, which a slow link may bring in a read
+// of its own (restOfSequence, counted from the read that brought its ESC); what comes later is
+// typed, and the ESC alone is the Escape key. A change of the window's size lays the typed line
+// out anew (typedLineResized, whose question to the terminal the keys bring the answer to; at a
+// terminal that does not answer, what waited for it is drawn once the wait is over). A prompt
+// stands before the line while the console is ready for it. One line is taken at a time: of several
 // pasted at once, each is shown with its prompt when its turn comes, after the answer to the one
 // before. Ctrl-Z acts as the terminal makes it, and going on (fg) draws the prompt and the typed
 // line again; going on in the background (bg, a kill of the stopped job, or a SIGCONT from
@@ -44,7 +45,7 @@ struct TerminalEnvironment {
     bool movesCursor = true;
     // Inside tmux ($TMUX), which wraps its rows anew when its width changes.
     bool tmux = false;
-    // How long an ESC alone at the end of what was read waits for the rest of its sequence, and
+    // How long an escape sequence left unfinished by what was read waits for its rest, and
     // the end of the console for the terminal's answer to a question still on its way.
     std::chrono::milliseconds restOfSequence {500};
     std::chrono::milliseconds owedAnswer {1000};

@@ -15,6 +15,24 @@ bool continuation(char byte)
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
+// The key ESC and `code` make (Alt with the key), when it is one.
+std::optional<LineEditor::Key> altKey(unsigned char code)
+{
+    switch (code) {
+    case 'b':
+        return LineEditor::Key::wordLeft;
+    case 'f':
+        return LineEditor::Key::wordRight;
+    case 'd':
+        return LineEditor::Key::eraseWordForward;
+    case 0x7F:   // Backspace, as most terminals send it, and as Ctrl-H
+    case 0x08:
+        return LineEditor::Key::eraseWordBack;
+    default:
+        return std::nullopt;
+    }
+}
+
 }
 
 LineEditor::Step LineEditor::take(char byte)
@@ -32,8 +50,11 @@ LineEditor::Step LineEditor::take(char byte)
             sequence_.assign(1, byte);
             return Step::editing;
         }
-        // An Escape before another key (Alt with it) leaves the key as it is.
+        // Alt with a key: the word keys of readline (Alt-B, Alt-F, Alt-Backspace, Alt-D), which is
+        // also what a Mac's Option-Left and Option-Right send; any other key stays as it is.
         escape_ = Escape::none;
+        if (const std::optional<Key> key = altKey(code))
+            return act(*key);
         break;
     case Escape::controlSequence:
         if (code == '[' && sequence_ == "[") {
@@ -104,19 +125,13 @@ LineEditor::Step LineEditor::take(char byte)
         text_.erase(0, cursor_);
         cursor_ = 0;
         return Step::editing;
-    case 0x17: { // Ctrl-W: the blanks before the cursor, then the word
-        const std::size_t from = wordStart();
-        text_.erase(from, cursor_ - from);
-        cursor_ = from;
-        return Step::editing;
-    }
+    case 0x17:   // Ctrl-W
+        return act(Key::eraseWordBack);
     case 0x1B:
         escape_ = Escape::started;
         return Step::editing;
     default:
         if (code >= 0x20) {
-            // As a count and a byte: a view of the parameter made GCC 12 warn that the copy might
-            // read past its one byte.
             text_.insert(cursor_, 1, byte);
             ++cursor_;
         }
@@ -163,8 +178,10 @@ LineEditor::Step LineEditor::takePasted(char byte)
 
 void LineEditor::endOfKeys()
 {
-    if (escape_ == Escape::started)
-        escape_ = Escape::none;
+    if (escape_ == Escape::none)
+        return;
+    escape_ = Escape::none;
+    insert(std::exchange(sequence_, std::string()));
 }
 
 void LineEditor::clear()
@@ -411,6 +428,16 @@ LineEditor::Step LineEditor::act(Key key)
         break;
     case Key::erase:
         text_.erase(cursor_, nextCharacter() - cursor_);
+        break;
+    case Key::eraseWordBack: {
+        // The blanks before the cursor, then the word.
+        const std::size_t from = wordStart();
+        text_.erase(from, cursor_ - from);
+        cursor_ = from;
+        break;
+    }
+    case Key::eraseWordForward:
+        text_.erase(cursor_, wordEnd() - cursor_);
         break;
     case Key::pasteStart:
         pasting_ = true;

@@ -1,14 +1,16 @@
 #pragma once
 // What the keys typed at a terminal make of one command line, with the keys a terminal user
-// expects: Left and Right (Ctrl-B, Ctrl-F) move the cursor, Ctrl-Left and Ctrl-Right by a word, Home
-// and End (Ctrl-A, Ctrl-E) go to the line's ends, Backspace and Delete erase a character, Ctrl-K to
-// the end, Ctrl-U to the start, Ctrl-W a word, Up and Down bring back the lines entered earlier, Tab
-// completes the word (see complete), Ctrl-D on an empty line ends the input; other control keys,
-// and the other keys a terminal sends as escape sequences (function keys, Insert, the page keys),
-// do nothing, as each of xterm, the Linux console, rxvt, tmux and screen sends them, with Shift,
-// Ctrl or Alt too. An escape sequence that is no key a terminal sends (Escape, then «[x» typed)
-// leaves what followed the Escape as typed. What the terminal marks as pasted is text, its line
-// ends ending lines. Nothing of the terminal itself: the bytes come from ConsoleInput.
+// expects: Left and Right (Ctrl-B, Ctrl-F) move the cursor, Ctrl-Left and Ctrl-Right (Alt-B, Alt-F:
+// ESC b, ESC f) by a word, Home and End (Ctrl-A, Ctrl-E) go to the line's ends, Backspace and Delete
+// erase a character, Ctrl-K to the end, Ctrl-U to the start, Ctrl-W and Alt-Backspace a word back,
+// Alt-D a word forward, Up and Down bring back the lines entered earlier, Tab completes the word (see
+// complete), Ctrl-D on an empty line ends the input; other control keys, and the other keys a
+// terminal sends as escape sequences (function keys, Insert, the page keys), do nothing, as each of
+// xterm, the Linux console, rxvt, tmux and screen sends them, with Shift, Ctrl or Alt too. An escape
+// sequence that is no key a terminal sends (Escape, then «[x» typed) leaves what followed the
+// Escape as typed. What the terminal marks as pasted is text, its line ends ending lines. Nothing of
+// the terminal itself: the bytes come from ConsoleInput, which also says when the keys that came
+// together end (endOfKeys).
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -22,14 +24,19 @@ public:
     // cursorReport: the terminal said where its cursor is (reportedRow, reportedColumn).
     enum class Step { editing, entered, endOfInput, complete, cursorReport };
     // What a key a terminal sends as an escape sequence does.
-    enum class Key { nothing, left, right, wordLeft, wordRight, up, down, home, end, erase, pasteStart, cursorReport };
+    enum class Key {
+        nothing, left, right, wordLeft, wordRight, up, down, home, end, erase, eraseWordBack, eraseWordForward,
+        pasteStart, cursorReport
+    };
 
     Step take(char byte);
-    // Whether the last key taken is an ESC that may still start a sequence: over a slow link the
-    // rest of it (an arrow, the terminal's answer) may come in a read of its own, a moment later.
-    bool holdsLoneEscape() const { return escape_ == Escape::started; }
-    // The keys that came together end here: an Escape that ends them is the key alone, not the start
-    // of a sequence, so that it does not take the next key with it.
+    // Whether the keys taken end inside an escape sequence, its ESC alone or more of it: over a slow
+    // link the rest of it (an arrow, the terminal's answer) may come in a read of its own, a moment
+    // later.
+    bool holdsUnfinishedKey() const { return escape_ != Escape::none; }
+    // The keys that came together end here: a sequence they leave unfinished is no key, so that it
+    // takes no later key with it. An Escape alone is the Escape key (it does nothing), and what
+    // followed it stands as typed (Escape, then «O»: the «O»).
     void endOfKeys();
     // The line as typed so far, or as entered, and the cursor's place in it (in bytes).
     const std::string& text() const { return text_; }

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -208,13 +210,87 @@ TEST(LogWriter, LinesRefusedByAGoneReaderGoToStandardError)
         ::close(ends[0]);
         ::dup2(ends[1], STDOUT_FILENO);
         std::cout << "Esperando a que termine lo que va camino del servidor" << std::endl;
-        std::clog << "Local notification: Pedido guardado" << std::endl;
+        std::cerr << "Notificación: Pedido guardado" << std::endl;
         std::cout << "sho no se ejecuta" << std::endl;
         std::_Exit(0);
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(writeWithoutReader(), testing::ExitedWithCode(0),
-        "^Esperando a que termine lo que va camino del servidor\nLocal notification: Pedido guardado\nsho no se ejecuta\n$");
+        "^Esperando a que termine lo que va camino del servidor\nNotificación: Pedido guardado\nsho no se ejecuta\n$");
+}
+
+}
+
+namespace {
+
+// What is wrong with the log file and the one before it, once lines numbered 0 to `last` went to
+// it with `limit`: both owner-only, neither past the limit, every line whole and, read one after the
+// other, the latest lines in order. Empty when nothing is.
+std::string problemsOfTheLog(const std::filesystem::path& file, std::uintmax_t limit, int last)
+{
+    std::string problems;
+    const auto permissions = [](const std::filesystem::path& path) {
+        return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+    };
+    using std::filesystem::perms;
+    if (permissions(file.parent_path()) != perms::owner_all)
+        problems += "the log's folder is not owner-only; ";
+    std::filesystem::path previous = file;
+    previous += ".1";
+    std::string lines;
+    for (const auto& each : {previous, file}) {
+        if (permissions(each) != (perms::owner_read | perms::owner_write))
+            problems += each.filename().string() + " is not owner-only; ";
+        if (std::filesystem::file_size(each) > limit)
+            problems += each.filename().string() + " is past the limit; ";
+        lines += testsupport::readFile(each);
+    }
+    std::istringstream written(lines);
+    int expected = -1;
+    for (std::string line; std::getline(written, line);) {
+        int number = -1;
+        char end[16] = {};
+        if (std::sscanf(line.c_str(), "línea %d del registro, %15s", &number, end) != 2 || std::string(end) != "entera"
+            || (expected >= 0 && number != expected))
+            problems += "line not whole or out of order: " + line + "; ";
+        expected = number + 1;
+    }
+    if (expected != last + 1)
+        problems += "the last line is not the latest; ";
+    return problems;
+}
+
+// The log file, as velko writes it: what the developer's log says goes there and not to the
+// terminal, where what the person is told stays. A file that cannot be opened (a file in the way of
+// its folder) loses its lines alone, and the log goes on once it can be opened. Past its limit
+// it becomes the file before and a new one starts. In a process of its own, since the log keeps
+// to its file from then on; what reaches standard error is matched.
+TEST(LogWriter, TheLogFileIsOwnerOnlyBoundedAndOfWholeLines)
+{
+    const auto logToAFile = [] {
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("registro-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        const auto file = folder / "Logs" / "velko.log";
+        std::ofstream(folder / "Logs") << "un fichero donde iría la carpeta";
+        constexpr std::uintmax_t limit = 300;
+        foundation::installLogWriter();
+        foundation::sendLogToFile(file, limit);
+        std::clog << "línea perdida: no hay dónde escribirla" << std::endl;
+        std::filesystem::remove(folder / "Logs");
+        constexpr int last = 40;
+        for (int line = 0; line <= last; ++line)
+            std::clog << "línea " << line << " del registro, entera" << std::endl;
+        std::cerr << "Notificación: Pedido guardado" << std::endl;
+        const std::string problems = problemsOfTheLog(file, limit, last);
+        std::filesystem::remove_all(folder);
+        if (!problems.empty()) {
+            std::cerr << problems << std::endl;
+            std::_Exit(1);
+        }
+        std::_Exit(0);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(logToAFile(), testing::ExitedWithCode(0), "^Notificación: Pedido guardado\n$");
 }
 
 }

@@ -253,7 +253,7 @@ TEST_F(UserNotificationCenterTest, ANotificationTheDesktopRefusedGoesToTheLog)
     const std::string logged = testing::internal::GetCapturedStderr();
     setenv("PATH", oldPath.c_str(), 1);
     ASSERT_TRUE(finished);
-    EXPECT_EQ(logged, "Local notification: Borrador Encolado: Su pedido Cierre se sincronizará.\n");
+    EXPECT_EQ(logged, "Notificación: Borrador Encolado: Su pedido Cierre se sincronizará.\n");
 }
 
 TEST_F(UserNotificationCenterTest, DesktopGetsTitleAndBodyAsPlainArguments)

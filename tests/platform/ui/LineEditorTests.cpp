@@ -61,9 +61,12 @@ TEST(LineEditorTest, KeysMakeTheLineAsATerminalWould)
     }
 }
 
-// Keys that come apart end what came before them: a lone Escape is the key alone, and the key
-// after it is itself (it once took that key with it); an arrow's bytes come together. The keys a
-// terminal sends as sequences (page keys, function keys, Shift-Tab) do nothing.
+// Keys that come apart (each read here ends with the console's wait for the rest of a sequence run
+// out) end what came before them: a lone Escape is the key alone, and the key after it is itself (it
+// once took that key with it); a sequence cut short is no key, and what followed its Escape stands as
+// typed (Escape, then «O» and a letter a to d, once lost both). Together, Escape and a letter may be a
+// key (Alt-B, rxvt's Ctrl-Right «ESC O d»). The keys a terminal sends as sequences (page keys,
+// function keys, Shift-Tab) do nothing.
 TEST(LineEditorTest, ALoneEscapeLeavesTheNextKey)
 {
     const struct {
@@ -74,6 +77,12 @@ TEST(LineEditorTest, ALoneEscapeLeavesTheNextKey)
         {{"\x1bshow\n"}, "show"},
         {{"sh", "\x1b", "\x1b[C", "ow\n"}, "show"},
         {{"\x1b", "O", "k\n"}, "Ok"},
+        {{"ab cd\x1b", "bZ\n"}, "ab cdbZ"},
+        {{"ab cd\x1b" "bZ\n"}, "ab Zcd"},
+        {{"\x1b", "Odalys\n"}, "Odalys"},
+        {{"\x1bO", "dalys\n"}, "Odalys"},
+        {{"\x1bOdalys\n"}, "alys"},
+        {{"\x1b[", "3", "~x\n"}, "[3~x"},
         // Escape, then keys that make no sequence a terminal sends, read with it (a slow link's
         // wait for the rest of a sequence joins them): the keys as typed. They once went.
         {{"\x1bOferta\n"}, "Oferta"},
@@ -81,7 +90,6 @@ TEST(LineEditorTest, ALoneEscapeLeavesTheNextKey)
         {{"\x1b[12 años\n"}, "[12 años"},
         {{"\x1b[1;2\x7f\x7f" "3\n"}, "[13"},
         {{"\x1bO", "fer", "ta\n"}, "Oferta"},
-        {{"\x1b[", "3", "~x\n"}, "x"},
         {{"a\x1b[5~\x1b[Z\x1bOQ\x1b[1;2P\x1b[15~" "b\n"}, "ab"},
     };
     for (const auto& test : cases) {
@@ -99,83 +107,111 @@ TEST(LineEditorTest, ALoneEscapeLeavesTheNextKey)
 
 // Every key xterm, the Linux console, rxvt, tmux and screen send as an escape sequence, each as
 // that terminal sends it (nullptr: it sends none of its own, or the key's plain one): «show»
-// entered, the line «tap uno dos», the cursor after «tap u», then the key, then «!». The key acts (a word is what
-// stands between blanks), or does nothing; none of it ever becomes text, and the key after it is
-// itself. The Linux console's F1 to F5 once typed «[[A», rxvt's Ctrl-Left «Od», F13 «[25~».
+// entered, the line «tap primero segundo», the cursor after «tap prim», then the key, then «!».
+// The key acts (a word is what stands between blanks), or does nothing; none of it ever becomes
+// text, and the key after it is itself. The Linux console's F1 to F5 once typed «[[A», rxvt's
+// Ctrl-Left «Od», F13 «[25~», Alt-B «b». Each key comes in one read, and cut anywhere in two: until
+// its last byte the editor holds it unfinished, for the console to wait for the rest.
 TEST(LineEditorTest, EveryTerminalsKeysActOrDoNothing)
 {
     enum Terminal { xterm, linuxConsole, rxvt, tmux, screen, terminals };
     const char* const names[terminals] = {"xterm", "Linux", "rxvt", "tmux", "screen"};
+    // The line after each key and «!»: a word's moves and erasures reach past the next character.
+    const char* const nothing = "tap prim!ero segundo";
+    const char* const left = "tap pri!mero segundo";
+    const char* const right = "tap prime!ro segundo";
+    const char* const wordLeft = "tap !primero segundo";
+    const char* const wordRight = "tap primero! segundo";
+    const char* const home = "!tap primero segundo";
+    const char* const end = "tap primero segundo!";
+    const char* const erase = "tap prim!ro segundo";
+    const char* const eraseWordBack = "tap !ero segundo";
+    const char* const eraseWordForward = "tap prim! segundo";
     const struct {
         const char* key;
         const char* sent[terminals];
         const char* line;   // after the key and «!»
     } cases[] = {
-        {"Left", {"\x1b[D", "\x1b[D", "\x1b[D", "\x1b[D", "\x1bOD"}, "tap !uno dos"},
-        {"Right", {"\x1b[C", "\x1b[C", "\x1b[C", "\x1b[C", "\x1bOC"}, "tap un!o dos"},
-        {"Shift-Left", {"\x1b[1;2D", nullptr, "\x1b[d", "\x1b[1;2D", "\x1b[1;2D"}, "tap !uno dos"},
-        {"Alt-Right", {"\x1b[1;3C", nullptr, "\x1b\x1b[C", "\x1b[1;3C", "\x1b[1;3C"}, "tap un!o dos"},
-        {"Ctrl-Left", {"\x1b[1;5D", nullptr, "\x1bOd", "\x1b[1;5D", "\x1b[1;5D"}, "tap !uno dos"},
-        {"Ctrl-Right", {"\x1b[1;5C", nullptr, "\x1bOc", "\x1b[1;5C", "\x1b[1;5C"}, "tap uno! dos"},
-        {"Ctrl-Shift-Right", {"\x1b[1;6C", nullptr, nullptr, "\x1b[1;6C", nullptr}, "tap uno! dos"},
-        {"Ctrl-Left, older xterm", {"\x1b[5D", nullptr, nullptr, nullptr, nullptr}, "tap !uno dos"},
-        {"Ctrl-Right, older xterm", {"\x1bO5C", nullptr, nullptr, nullptr, nullptr}, "tap uno! dos"},
-        {"Home", {"\x1b[H", "\x1b[1~", "\x1b[7~", "\x1b[1~", "\x1b[1~"}, "!tap uno dos"},
-        {"Home, application keys", {"\x1bOH", nullptr, nullptr, nullptr, nullptr}, "!tap uno dos"},
-        {"End", {"\x1b[F", "\x1b[4~", "\x1b[8~", "\x1b[4~", "\x1b[4~"}, "tap uno dos!"},
-        {"Ctrl-Home", {"\x1b[1;5H", nullptr, "\x1b[7^", "\x1b[1;5H", nullptr}, "!tap uno dos"},
-        {"Shift-End", {"\x1b[1;2F", nullptr, "\x1b[8$", "\x1b[1;2F", nullptr}, "tap uno dos!"},
-        {"Delete", {"\x1b[3~", "\x1b[3~", "\x1b[3~", "\x1b[3~", "\x1b[3~"}, "tap u!o dos"},
-        {"Ctrl-Delete", {"\x1b[3;5~", nullptr, "\x1b[3^", "\x1b[3;5~", nullptr}, "tap u!o dos"},
-        {"Insert", {"\x1b[2~", "\x1b[2~", "\x1b[2~", "\x1b[2~", "\x1b[2~"}, "tap u!no dos"},
-        {"Ctrl-Shift-Insert", {"\x1b[2;6~", nullptr, "\x1b[2@", "\x1b[2;6~", nullptr}, "tap u!no dos"},
-        {"Page Up", {"\x1b[5~", "\x1b[5~", "\x1b[5~", "\x1b[5~", "\x1b[5~"}, "tap u!no dos"},
-        {"Shift-Page Down", {"\x1b[6;2~", nullptr, "\x1b[6$", "\x1b[6;2~", nullptr}, "tap u!no dos"},
-        {"F1", {"\x1bOP", "\x1b[[A", "\x1b[11~", "\x1bOP", "\x1bOP"}, "tap u!no dos"},
-        {"F2", {"\x1bOQ", "\x1b[[B", "\x1b[12~", "\x1bOQ", "\x1bOQ"}, "tap u!no dos"},
-        {"F3", {"\x1bOR", "\x1b[[C", "\x1b[13~", "\x1bOR", "\x1bOR"}, "tap u!no dos"},
-        {"F4", {"\x1bOS", "\x1b[[D", "\x1b[14~", "\x1bOS", "\x1bOS"}, "tap u!no dos"},
-        {"F5", {"\x1b[15~", "\x1b[[E", "\x1b[15~", "\x1b[15~", "\x1b[15~"}, "tap u!no dos"},
-        {"F6", {"\x1b[17~", "\x1b[17~", "\x1b[17~", "\x1b[17~", "\x1b[17~"}, "tap u!no dos"},
-        {"F10", {"\x1b[21~", "\x1b[21~", "\x1b[21~", "\x1b[21~", "\x1b[21~"}, "tap u!no dos"},
-        {"F11", {"\x1b[23~", "\x1b[23~", "\x1b[23~", "\x1b[23~", "\x1b[23~"}, "tap u!no dos"},
-        {"F12", {"\x1b[24~", "\x1b[24~", "\x1b[24~", "\x1b[24~", "\x1b[24~"}, "tap u!no dos"},
-        {"F13", {"\x1b[1;2P", "\x1b[25~", "\x1b[25~", "\x1b[1;2P", "\x1b[1;2P"}, "tap u!no dos"},
-        {"F14", {"\x1b[1;2Q", "\x1b[26~", "\x1b[26~", "\x1b[1;2Q", "\x1b[1;2Q"}, "tap u!no dos"},
-        {"F15", {"\x1b[1;2R", "\x1b[28~", "\x1b[28~", "\x1b[1;2R", "\x1b[1;2R"}, "tap u!no dos"},
-        {"F16", {"\x1b[1;2S", "\x1b[29~", "\x1b[29~", "\x1b[1;2S", "\x1b[1;2S"}, "tap u!no dos"},
-        {"F17", {"\x1b[15;2~", "\x1b[31~", "\x1b[31~", "\x1b[15;2~", "\x1b[15;2~"}, "tap u!no dos"},
-        {"F18", {"\x1b[17;2~", "\x1b[32~", "\x1b[32~", "\x1b[17;2~", "\x1b[17;2~"}, "tap u!no dos"},
-        {"F19", {"\x1b[18;2~", "\x1b[33~", "\x1b[33~", "\x1b[18;2~", "\x1b[18;2~"}, "tap u!no dos"},
-        {"F20", {"\x1b[19;2~", "\x1b[34~", "\x1b[34~", "\x1b[19;2~", "\x1b[19;2~"}, "tap u!no dos"},
-        {"Ctrl-F1", {"\x1b[1;5P", nullptr, "\x1b[11^", "\x1b[1;5P", nullptr}, "tap u!no dos"},
-        {"Ctrl-F1, older xterm", {"\x1bO5P", nullptr, nullptr, nullptr, nullptr}, "tap u!no dos"},
-        {"Ctrl-Shift-F2", {"\x1b[1;6Q", nullptr, "\x1b[24@", "\x1b[1;6Q", nullptr}, "tap u!no dos"},
-        {"Shift-F11", {"\x1b[23;2~", nullptr, "\x1b[23$", "\x1b[23;2~", nullptr}, "tap u!no dos"},
-        {"Alt-F12", {"\x1b[24;3~", nullptr, "\x1b\x1b[24~", "\x1b[24;3~", nullptr}, "tap u!no dos"},
-        {"Shift-Tab", {"\x1b[Z", "\x1b[Z", "\x1b[Z", "\x1b[Z", "\x1b[Z"}, "tap u!no dos"},
-        {"Keypad 5", {"\x1b[E", "\x1b[G", nullptr, "\x1b[E", nullptr}, "tap u!no dos"},
-        {"Pause", {nullptr, "\x1b[P", nullptr, nullptr, nullptr}, "tap u!no dos"},
+        {"Left", {"\x1b[D", "\x1b[D", "\x1b[D", "\x1b[D", "\x1bOD"}, left},
+        {"Right", {"\x1b[C", "\x1b[C", "\x1b[C", "\x1b[C", "\x1bOC"}, right},
+        {"Shift-Left", {"\x1b[1;2D", nullptr, "\x1b[d", "\x1b[1;2D", "\x1b[1;2D"}, left},
+        {"Alt-Right", {"\x1b[1;3C", nullptr, "\x1b\x1b[C", "\x1b[1;3C", "\x1b[1;3C"}, right},
+        {"Ctrl-Left", {"\x1b[1;5D", nullptr, "\x1bOd", "\x1b[1;5D", "\x1b[1;5D"}, wordLeft},
+        {"Ctrl-Right", {"\x1b[1;5C", nullptr, "\x1bOc", "\x1b[1;5C", "\x1b[1;5C"}, wordRight},
+        {"Ctrl-Shift-Right", {"\x1b[1;6C", nullptr, nullptr, "\x1b[1;6C", nullptr}, wordRight},
+        {"Ctrl-Left, older xterm", {"\x1b[5D", nullptr, nullptr, nullptr, nullptr}, wordLeft},
+        {"Ctrl-Right, older xterm", {"\x1bO5C", nullptr, nullptr, nullptr, nullptr}, wordRight},
+        // Alt with a letter or Backspace, as readline takes them (a Mac's Option-Left and Option-Right
+        // too); where Backspace sends Ctrl-H, Alt-Backspace sends ESC Ctrl-H.
+        {"Alt-B", {"\x1b" "b", "\x1b" "b", "\x1b" "b", "\x1b" "b", "\x1b" "b"}, wordLeft},
+        {"Alt-F", {"\x1b" "f", "\x1b" "f", "\x1b" "f", "\x1b" "f", "\x1b" "f"}, wordRight},
+        {"Alt-Backspace", {"\x1b\x7f", "\x1b\x7f", "\x1b\x7f", "\x1b\x7f", "\x1b\x7f"}, eraseWordBack},
+        {"Alt-Backspace as Ctrl-H", {"\x1b\x08", "\x1b\x08", "\x1b\x08", "\x1b\x08", "\x1b\x08"}, eraseWordBack},
+        {"Alt-D", {"\x1b" "d", "\x1b" "d", "\x1b" "d", "\x1b" "d", "\x1b" "d"}, eraseWordForward},
+        {"Home", {"\x1b[H", "\x1b[1~", "\x1b[7~", "\x1b[1~", "\x1b[1~"}, home},
+        {"Home, application keys", {"\x1bOH", nullptr, nullptr, nullptr, nullptr}, home},
+        {"End", {"\x1b[F", "\x1b[4~", "\x1b[8~", "\x1b[4~", "\x1b[4~"}, end},
+        {"Ctrl-Home", {"\x1b[1;5H", nullptr, "\x1b[7^", "\x1b[1;5H", nullptr}, home},
+        {"Shift-End", {"\x1b[1;2F", nullptr, "\x1b[8$", "\x1b[1;2F", nullptr}, end},
+        {"Delete", {"\x1b[3~", "\x1b[3~", "\x1b[3~", "\x1b[3~", "\x1b[3~"}, erase},
+        {"Ctrl-Delete", {"\x1b[3;5~", nullptr, "\x1b[3^", "\x1b[3;5~", nullptr}, erase},
+        {"Insert", {"\x1b[2~", "\x1b[2~", "\x1b[2~", "\x1b[2~", "\x1b[2~"}, nothing},
+        {"Ctrl-Shift-Insert", {"\x1b[2;6~", nullptr, "\x1b[2@", "\x1b[2;6~", nullptr}, nothing},
+        {"Page Up", {"\x1b[5~", "\x1b[5~", "\x1b[5~", "\x1b[5~", "\x1b[5~"}, nothing},
+        {"Shift-Page Down", {"\x1b[6;2~", nullptr, "\x1b[6$", "\x1b[6;2~", nullptr}, nothing},
+        {"F1", {"\x1bOP", "\x1b[[A", "\x1b[11~", "\x1bOP", "\x1bOP"}, nothing},
+        {"F2", {"\x1bOQ", "\x1b[[B", "\x1b[12~", "\x1bOQ", "\x1bOQ"}, nothing},
+        {"F3", {"\x1bOR", "\x1b[[C", "\x1b[13~", "\x1bOR", "\x1bOR"}, nothing},
+        {"F4", {"\x1bOS", "\x1b[[D", "\x1b[14~", "\x1bOS", "\x1bOS"}, nothing},
+        {"F5", {"\x1b[15~", "\x1b[[E", "\x1b[15~", "\x1b[15~", "\x1b[15~"}, nothing},
+        {"F6", {"\x1b[17~", "\x1b[17~", "\x1b[17~", "\x1b[17~", "\x1b[17~"}, nothing},
+        {"F10", {"\x1b[21~", "\x1b[21~", "\x1b[21~", "\x1b[21~", "\x1b[21~"}, nothing},
+        {"F11", {"\x1b[23~", "\x1b[23~", "\x1b[23~", "\x1b[23~", "\x1b[23~"}, nothing},
+        {"F12", {"\x1b[24~", "\x1b[24~", "\x1b[24~", "\x1b[24~", "\x1b[24~"}, nothing},
+        {"F13", {"\x1b[1;2P", "\x1b[25~", "\x1b[25~", "\x1b[1;2P", "\x1b[1;2P"}, nothing},
+        {"F14", {"\x1b[1;2Q", "\x1b[26~", "\x1b[26~", "\x1b[1;2Q", "\x1b[1;2Q"}, nothing},
+        {"F15", {"\x1b[1;2R", "\x1b[28~", "\x1b[28~", "\x1b[1;2R", "\x1b[1;2R"}, nothing},
+        {"F16", {"\x1b[1;2S", "\x1b[29~", "\x1b[29~", "\x1b[1;2S", "\x1b[1;2S"}, nothing},
+        {"F17", {"\x1b[15;2~", "\x1b[31~", "\x1b[31~", "\x1b[15;2~", "\x1b[15;2~"}, nothing},
+        {"F18", {"\x1b[17;2~", "\x1b[32~", "\x1b[32~", "\x1b[17;2~", "\x1b[17;2~"}, nothing},
+        {"F19", {"\x1b[18;2~", "\x1b[33~", "\x1b[33~", "\x1b[18;2~", "\x1b[18;2~"}, nothing},
+        {"F20", {"\x1b[19;2~", "\x1b[34~", "\x1b[34~", "\x1b[19;2~", "\x1b[19;2~"}, nothing},
+        {"Ctrl-F1", {"\x1b[1;5P", nullptr, "\x1b[11^", "\x1b[1;5P", nullptr}, nothing},
+        {"Ctrl-F1, older xterm", {"\x1bO5P", nullptr, nullptr, nullptr, nullptr}, nothing},
+        {"Ctrl-Shift-F2", {"\x1b[1;6Q", nullptr, "\x1b[24@", "\x1b[1;6Q", nullptr}, nothing},
+        {"Shift-F11", {"\x1b[23;2~", nullptr, "\x1b[23$", "\x1b[23;2~", nullptr}, nothing},
+        {"Alt-F12", {"\x1b[24;3~", nullptr, "\x1b\x1b[24~", "\x1b[24;3~", nullptr}, nothing},
+        {"Shift-Tab", {"\x1b[Z", "\x1b[Z", "\x1b[Z", "\x1b[Z", "\x1b[Z"}, nothing},
+        {"Keypad 5", {"\x1b[E", "\x1b[G", nullptr, "\x1b[E", nullptr}, nothing},
+        {"Pause", {nullptr, "\x1b[P", nullptr, nullptr, nullptr}, nothing},
         // The line entered before it comes back; there is none after it.
         {"Up", {"\x1b[A", "\x1b[A", "\x1b[A", "\x1b[A", "\x1bOA"}, "show!"},
         {"Ctrl-Up", {"\x1b[1;5A", nullptr, "\x1bOa", "\x1b[1;5A", nullptr}, "show!"},
         {"Shift-Up", {"\x1b[1;2A", nullptr, "\x1b[a", "\x1b[1;2A", nullptr}, "show!"},
-        {"Ctrl-Down", {"\x1b[1;5B", nullptr, "\x1bOb", "\x1b[1;5B", nullptr}, "tap u!no dos"},
+        {"Ctrl-Down", {"\x1b[1;5B", nullptr, "\x1bOb", "\x1b[1;5B", nullptr}, nothing},
     };
     for (const auto& test : cases) {
         for (int terminal = 0; terminal < terminals; ++terminal) {
             if (!test.sent[terminal])
                 continue;
-            LineEditor editor;
-            for (const char key : std::string("show\rtap uno dos\x1b[H\x1b[C\x1b[C\x1b[C\x1b[C\x1b[C"))
-                if (editor.take(key) == LineEditor::Step::entered)
-                    editor.clear();
-            ASSERT_EQ(editor.cursor(), 5u);
-            for (const char* key = test.sent[terminal]; *key; ++key)
-                editor.take(*key);
-            editor.endOfKeys();
-            editor.take('!');
-            EXPECT_EQ(editor.text(), test.line) << test.key << " (" << names[terminal] << ")";
+            const std::string sent = test.sent[terminal];
+            for (std::size_t cut = 0; cut < sent.size(); ++cut) {
+                LineEditor editor;
+                for (const char key : std::string("show\rtap primero segundo\x1b[H\x1b[C\x1b[C\x1b[C\x1b[C\x1b[C\x1b[C\x1b[C\x1b[C"))
+                    if (editor.take(key) == LineEditor::Step::entered)
+                        editor.clear();
+                ASSERT_EQ(editor.cursor(), 8u);
+                // Cut 0: the key in one read.
+                for (std::size_t at = 0; at < sent.size(); ++at) {
+                    if (cut > 0 && at == cut) {
+                        EXPECT_TRUE(editor.holdsUnfinishedKey()) << test.key << " (" << names[terminal] << ") cut after " << cut;
+                    }
+                    editor.take(sent[at]);
+                }
+                editor.endOfKeys();
+                editor.take('!');
+                EXPECT_EQ(editor.text(), test.line) << test.key << " (" << names[terminal] << ") cut after " << cut;
+            }
         }
     }
 }

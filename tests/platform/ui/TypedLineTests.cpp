@@ -147,9 +147,9 @@ TEST(TypedLineTest, ALineWrittenWhileTheAnswerIsAwaitedGoesWithIt)
     unanswered.show(line, line.size(), at(0));
     unanswered.resized(at(0));
     EXPECT_TRUE(unanswered.keeps(alert, at(500)));
-    EXPECT_TRUE(unanswered.keeps("Local notification: ", at(600)));
+    EXPECT_TRUE(unanswered.keeps("Notificación: ", at(600)));
     EXPECT_EQ(unanswered.waitOver(at(900)), "");
-    EXPECT_EQ(unanswered.waitOver(at(1000)), wipe(2) + alert + "Local notification: ");
+    EXPECT_EQ(unanswered.waitOver(at(1000)), wipe(2) + alert + "Notificación: ");
     EXPECT_FALSE(unanswered.keeps("Guardado\n", at(1000)));
     EXPECT_EQ(unanswered.takeOff(), "");
     EXPECT_EQ(unanswered.drawAgain(at(1000)), line);
