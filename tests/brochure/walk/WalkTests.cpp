@@ -1,14 +1,14 @@
-// The drink-menu editor walked at random and judged by its screens (see Walk.h for what must hold).
+// The drink-menu editor walked at random and judged by its screens (see Judge.h for what must hold).
 //
-// The generated walks run, over each catalogue, a fixed list of seeds seen passing here, in turn, as
-// many as fit in their time (so a faster machine runs no walk never run here); a failing one
-// prints its seed, is shortened to the fewest steps that still fail, and printed as a fixed case
-// to add below and as a console script. Settings, from the environment:
+// The generated walks run, over each catalogue, the seeds the walk runs by default, in turn, as many
+// as fit in their time; a failing one prints its seed, is shortened to the fewest steps that still
+// fail (Shrinker.h), and printed as a fixed case to add below and as a console script. Settings,
+// from the environment:
 //   VELKO_WALK_SECONDS         the time of the generated walks of one run, both catalogues together
 //                              (110 by default: about two minutes with the fixed cases)
 //   VELKO_WALK_STEPS           the steps of each generated walk (15)
 //   VELKO_WALK_SEEDS           walks the seeds from VELKO_WALK_FIRST_SEED on, so many at most,
-//                              instead of the list, still within VELKO_WALK_SECONDS
+//                              instead of the default ones, still within VELKO_WALK_SECONDS
 //   VELKO_WALK_FIRST_SEED      the first of them (1); "random" for one chosen at random
 //   VELKO_WALK_SEED            the walk of that seed alone, over each catalogue (replays a failure)
 //   VELKO_WALK_SHRINK_SECONDS  how long a failing walk is shortened (150)
@@ -16,6 +16,7 @@
 // room for a failing walk of each catalogue to be shortened; a longer run is the program itself,
 // with a bound of its own for each test, e.g.
 //   VELKO_WALK_SECONDS=3600 VELKO_WALK_STEPS=40 VELKO_TEST_CASE_TIMEOUT=2400 build/test/tests/test_brochure_walk
+// The shortened walks whose fault is not mended yet run with --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include <random>
 #include <string>
 
+#include "brochure/walk/Shrinker.h"
 #include "brochure/walk/Walk.h"
 
 namespace {
@@ -100,6 +102,29 @@ const std::vector<FixedCase>& fixedCases()
     return cases;
 }
 
+// Walks that fail on the editor as it is, shortened: each runs with the fixed cases once its fault is
+// mended.
+const std::vector<FixedCase>& awaitingTheirMend()
+{
+    static const std::vector<FixedCase> cases {
+        {"una carta de cervezas impresa de 50 copias, con precio de noche: una mirada a su «Estilo» le pone 25 cartas de "
+         "noche y una segunda línea de pedido",
+            Catalogue::local,
+            {change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"}),
+                change("styleDefaultButton", "selectorQuantity1Picker", {"pick selectorQuantity1Picker 1"}),
+                change("configurationButton", "secondPriceTextIsSelectedSwitch",
+                    {"toggle secondPriceTextIsSelectedSwitch", "pick priceTypePicker 1", "tap pricesButton",
+                        "clear retailSecondaryPriceTextField@0.0", "type retailSecondaryPriceTextField@0.0 3,1\\n"}),
+                look("styleDefaultButton")}},
+        {"el «Estilo» de una carta de cervezas impresa llevado a «Moderno» y de vuelta a «Clásico» le escribe valores de "
+         "atributos",
+            Catalogue::local,
+            {change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"}),
+                browse("styleDefaultButton", "detailedCarousel", {"carousel detailedCarousel 1", "carousel detailedCarousel 0"})}},
+    };
+    return cases;
+}
+
 std::string stepsText(const std::vector<Step>& steps)
 {
     std::string text;
@@ -108,15 +133,25 @@ std::string stepsText(const std::vector<Step>& steps)
     return text;
 }
 
-TEST(DrinkMenuWalk, EveryShortenedWalkThatFailedOncePasses)
+void replayEach(const std::vector<FixedCase>& cases)
 {
-    for (const FixedCase& fixed : fixedCases()) {
+    for (const FixedCase& fixed : cases) {
         SCOPED_TRACE(fixed.found);
         const Walked walked = replayedWalk(fixed.catalogue, fixed.steps);
         EXPECT_TRUE(walked.followed) << "los pasos ya no se pueden dar como se grabaron:" << stepsText(walked.steps);
         EXPECT_FALSE(walked.failure) << walked.failure.value_or("") << "\nSobre " << nameOf(fixed.catalogue) << ":"
                                      << stepsText(fixed.steps) << "\nGuion de consola:\n" << asConsoleScript(fixed.catalogue, walked);
     }
+}
+
+TEST(DrinkMenuWalk, EveryShortenedWalkThatFailedOncePasses)
+{
+    replayEach(fixedCases());
+}
+
+TEST(DrinkMenuWalk, DISABLED_ShortenedWalksAwaitingTheirMend)
+{
+    replayEach(awaitingTheirMend());
 }
 
 // Reports a failing walk: its seed, the walk shortened, and the shortened one as a fixed case and
@@ -133,10 +168,10 @@ void reportFailure(Catalogue catalogue, std::uint64_t seed, const Walked& failin
                   << asConsoleScript(catalogue, replayed);
 }
 
-// The seeds whose walks of the default steps were seen passing here over each catalogue, in the
-// order the test command runs them: 1 to 24 over both. A seed that finds a fault stays out of the
-// list until its fault is mended.
-const std::vector<std::uint64_t>& seedsSeenPassing(Catalogue)
+// The seeds the walk runs by default over each catalogue, in the order the test command runs them:
+// 1 to 24 over both. A seed that finds a fault stays in the list; its shortened walk becomes a fixed
+// case.
+const std::vector<std::uint64_t>& defaultSeeds(Catalogue)
 {
     static const std::vector<std::uint64_t> seeds = [] {
         std::vector<std::uint64_t> all;
@@ -147,7 +182,7 @@ const std::vector<std::uint64_t>& seedsSeenPassing(Catalogue)
     return seeds;
 }
 
-// The seeds a run walks: the one given; or so many from a first one; or those seen passing.
+// The seeds a run walks: the one given; or so many from a first one; or the default ones.
 std::vector<std::uint64_t> seedsToWalk(Catalogue catalogue)
 {
     if (const std::optional<std::uint64_t> only = numberFromEnvironment("VELKO_WALK_SEED"))
@@ -155,7 +190,7 @@ std::vector<std::uint64_t> seedsToWalk(Catalogue catalogue)
     const char* first = std::getenv("VELKO_WALK_FIRST_SEED");
     const std::optional<std::uint64_t> count = numberFromEnvironment("VELKO_WALK_SEEDS");
     if (!first && !count)
-        return seedsSeenPassing(catalogue);
+        return defaultSeeds(catalogue);
     std::uint64_t seed = first && std::string(first) == "random" ? std::random_device {}()
                                                                   : numberFromEnvironment("VELKO_WALK_FIRST_SEED").value_or(1);
     std::vector<std::uint64_t> seeds;
