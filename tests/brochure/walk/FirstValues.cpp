@@ -211,8 +211,9 @@ std::string featuredShown(const ApplicationInformation& catalogue, const Brochur
 }
 
 // The value the field shows first for `kind`, or nothing where the catalogue gives none to check.
+// `styleShown`: the name of the printed style in front, whose cover brands the pickers list.
 std::optional<std::string> firstValue(const ApplicationInformation& catalogue, BrochureType kind, const Field& field,
-    const BrochureIntermediateData& draft)
+    const BrochureIntermediateData& draft, const std::string& styleShown)
 {
     if (!catalogue.brochures)
         return std::nullopt;
@@ -228,11 +229,13 @@ std::optional<std::string> firstValue(const ApplicationInformation& catalogue, B
         return listed.empty() ? std::nullopt : std::optional(listed.front().name);
     }
     if (name.ends_with("marca de portada")) {
+        // The first logo, by position, of the style in front, in each of the three pickers.
         const auto listed = stylesListed(brochures, *type, false, draft);
-        if (listed.empty())
+        const auto shown = std::find_if(listed.begin(), listed.end(), [&](const Brochures::Style& style) { return style.name == styleShown; });
+        if (shown == listed.end())
             return std::nullopt;
         std::vector<Brochures::Logo> logos;
-        for (std::int64_t identifier : listed.front().logotypeIdentifiers) {
+        for (std::int64_t identifier : shown->logotypeIdentifiers) {
             for (const Brochures::Logo& logo : brochures.logos) {
                 if (logo.id == identifier)
                     logos.push_back(logo);
@@ -409,6 +412,7 @@ std::optional<std::string> FirstValues::check(const World& world, BrochureType k
 {
     const auto kept = kinds_.find(kind);
     const BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
+    const std::string styleShown = printed(shows, fields[0]).value_or("");
     for (const Field& field : fields) {
         const std::optional<std::string> shown = printed(shows, field);
         if (!shown)
@@ -423,7 +427,7 @@ std::optional<std::string> FirstValues::check(const World& world, BrochureType k
                 continue;
             }
         }
-        const std::optional<std::string> first = firstValue(world.catalogue(), kind, field, draft);
+        const std::optional<std::string> first = firstValue(world.catalogue(), kind, field, draft, styleShown);
         if (first && *shown != *first)
             return world.kindName(kind) + " muestra «" + *shown + "» como " + field.name + " sin que se haya elegido, y el catálogo pone primero «"
                 + *first + "»";

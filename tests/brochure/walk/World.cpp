@@ -719,12 +719,18 @@ std::optional<Step> World::chooseNightPrice()
             auto* field = dynamic_cast<ui::TextField*>(console_.find(identifier, why));
             if (!field || ui::touchRefusal(*field))
                 continue;
+            // Another price than the one it shows («3,10 €» shows 3,1).
+            std::vector<std::string> prices {"3,1", "3,4", "4,2"};
+            std::erase_if(prices, [&](const std::string& price) { return field->text().starts_with(price); });
             if (!runAnswering("clear " + identifier)
-                || !runAnswering("type " + identifier + " " + oneOf(random_, {"3,1", "3,4", "4,2"}, field->text()) + "\\n"))
+                || !runAnswering("type " + identifier + " " + oneOf(random_, prices, "") + "\\n"))
                 return std::nullopt;
             break;
         }
     }
+    // Nothing to change where the night price is on and the prices show no night price: a look.
+    if (std::none_of(step.commands.begin(), step.commands.end(), [](const std::string& line) { return !line.starts_with("tap "); }))
+        step.control.clear();
     if (!tapAnswering(sendSection))
         return std::nullopt;
     return step;
