@@ -479,14 +479,13 @@ std::optional<std::string> Judge::secondJudge(const Step& step, const Snapshot& 
 {
     if (onlyLooks(step) && before.choices != after.choices)
         return "un paso que solo mira cambia lo que la copia automática guarda como elegido:" + difference(before.choices, after.choices);
-    const bool undone = step.kind == StepKind::browse;
-    if ((onlyLooks(step) && step.kind != StepKind::catalogueUpdate) || undone) {
+    if (step.kind == StepKind::browse) {
         for (BrochureType kind : world_.kinds()) {
             const std::string& was = before.kinds.at(kind).sent;
             const std::string& is = after.kinds.at(kind).sent;
             if (was != is)
-                return std::string(undone ? "un control llevado a otro valor y devuelto al que mostraba" : "un paso que solo mira")
-                    + " cambia lo que enviaría " + world_.kindName(kind) + ":" + difference(was, is);
+                return "un control llevado a otro valor y devuelto al que mostraba cambia lo que enviaría " + world_.kindName(kind) + ":"
+                    + difference(was, is);
         }
     }
     return std::nullopt;

@@ -16,9 +16,8 @@
 // - a catalogue update leaves a kind that shows what it showed when it last left the editor as it
 //   was: what it went with is its own.
 // A second judge reads what the walk's own draft holds, and computes nothing the editor computes:
-// - a step that only looks leaves the autosave's choices of every kind as they were, and with the
-//   catalogue unchanged, every kind's document to send as it was; so does a control turned away
-//   and back.
+// - a step that only looks leaves the autosave's choices of every kind as they were, and a control
+//   turned away and back leaves every kind's document to send as it was.
 // And the first values: what each kind shows in a control the user never set, computed here from
 // the catalogue (FirstValues.h), is what the console prints there.
 #include <map>

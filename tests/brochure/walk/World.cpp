@@ -552,6 +552,8 @@ std::vector<std::string> linesChanging(std::mt19937_64& random, const std::strin
     case ui::KeyboardType::url: values = {"alba.example", "brisa.example"}; break;
     default: values = {"Alba", "Brisa", "Cierzo", "Duna"}; break;
     }
+    // Another value than the one it shows: a price typed 3,2 shows «3,20 €».
+    std::erase_if(values, [&](const std::string& value) { return !field->text().empty() && field->text().starts_with(value); });
     return {"clear " + identifier, "type " + identifier + " " + oneOf(random, values, field->text()) + "\\n"};
 }
 
