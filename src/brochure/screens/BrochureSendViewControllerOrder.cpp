@@ -135,7 +135,7 @@ void BrochureSendViewController::sendOrder(bool printedMyself)
 void BrochureSendViewController::performOrder(RequestType requestType)
 {
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
-    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    const std::optional<BrochureType> kind = editedKind();
     if (!kind) {
         // Only without an open drink-menu section: there is no kind to build the order for.
         showMessage("Pedido incompleto", "No se ha conseguido validar el tipo de carta.");
@@ -151,6 +151,9 @@ void BrochureSendViewController::performOrder(RequestType requestType)
     // of a draft just kept, leaves it held.
     if (requestType == RequestType::sendToPrint)
         draft->orderIdentifier.reset();
+    // A menu that leaves the editor, placed, uploaded or waiting in the outbox, keeps what it showed.
+    if (requestType != RequestType::sendPreview)
+        draft->keepFirstValuesOf(*kind);
 
     if (!NetworkManager::isConnectedToNetwork()) {
         switch (requestType) {
@@ -326,7 +329,7 @@ void BrochureSendViewController::saveOfflineDraft(RequestType requestType, Folde
 {
     postVisibilityVeil(true);
     BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
-    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    const std::optional<BrochureType> kind = editedKind();
     const OrderDiskManager::NamedStoreResult saved = keepUnsentDraft(OrderDiskManager::shared(), draft.orderIdentity,
         kind ? draft.makeOrder(requestType, true, *kind) : std::nullopt, folder);
     postVisibilityVeil(false);
@@ -363,7 +366,7 @@ void BrochureSendViewController::saveOrderAs()
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     // Built now, before the dialog: the stored file holds the menu as it was when the user asked.
     // What the editor holds changes only once the menu is kept: a cancel, or no name, leaves it.
-    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    const std::optional<BrochureType> kind = editedKind();
     auto kept = std::make_shared<std::optional<SaveBrochuresOrder>>(
         kind ? draft->makeOrder(RequestType::saveCloud, false, *kind) : std::nullopt);
     auto weak = weakSelf();
@@ -372,7 +375,11 @@ void BrochureSendViewController::saveOrderAs()
             auto self = weak.lock();
             if (!self || name.empty())
                 return;
-            BrochureIntermediateData::shared()->fileName = name;
+            const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+            draft->fileName = name;
+            // Kept, the menu keeps what it showed.
+            if (const std::optional<BrochureType> kind = self->editedKind())
+                draft->keepFirstValuesOf(*kind);
             if (!*kept) {
                 self->showMessage("Error al guardar pedido.", "Su pedido no se ha podido guardar");
                 return;

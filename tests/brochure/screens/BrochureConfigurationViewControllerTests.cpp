@@ -276,12 +276,17 @@ TEST_F(ConfigurationTest, EachKindsFormShowsAndKeepsItsOwnChoices)
     EXPECT_EQ(draft()->choicesOf(BrochureType::beer), beer);
     EXPECT_TRUE(draft()->showQrOtherMenu);
 
-    // A chalkboard with two languages offers Español and Inglés: its own pair shows as Español with
-    // Inglés second.
+    // A chalkboard with two languages offers Español and Inglés, not its own first language: its
+    // pair is none, refused by the send, and the form shows where the user starts. Left, it writes
+    // nothing; a language picked there is the user's.
     parametersOf(BrochureType::chalkboard).multiLanguage = true;
+    const auto chalkboardPair = draft()->choicesOf(BrochureType::chalkboard).languages;
     openForm(BrochureType::chalkboard);
+    EXPECT_FALSE(draft()->languagesAs(BrochureType::chalkboard));
     EXPECT_EQ(selectedTitle(*form().firstLanguagePicker), "Español");
-    EXPECT_EQ(selectedTitle(*form().secondLanguagePicker), "Inglés");
+    EXPECT_EQ(selectedTitle(*form().secondLanguagePicker), "Sin selección");
+    leaveAndReturn();
+    EXPECT_EQ(draft()->choicesOf(BrochureType::chalkboard).languages, chalkboardPair);
     run("pick secondLanguagePicker 0");
     leaveAndReturn();
     EXPECT_EQ(draft()->choicesOf(BrochureType::chalkboard).languages, (BrochureIntermediateData::LanguageIdentifiers{82, std::nullopt}));
