@@ -373,13 +373,16 @@ void FirstValues::stepTaken(const Step& step, BrochureType open)
             for (const char* each : {"marca del QR", "vinilos para mesa", "vinilos para puerta", "tacos de madera"})
                 setField(open, each);
         }
-        // The brands and formats of the menu, and a row deleted from the prices, are every kind's
-        // of the family: a featured product kept may be gone.
+        // The brands and formats of the menu are every kind's of the family: a featured product
+        // kept may be gone. A row deleted from the prices may be the featured one: none is chosen.
         if (section == "productsButton" || control == "deleteProductButton") {
-            for (auto& [kind, kept] : kinds_)
-                kept.held.erase("producto destacado");
-            setField(open, "producto destacado");
+            for (auto& [kind, kept] : kinds_) {
+                if (kept.held.contains("producto destacado"))
+                    setField(kind, "producto destacado");
+            }
         }
+        if (control == "deleteProductButton")
+            setField(open, "producto destacado");
     }
 }
 

@@ -109,6 +109,65 @@ std::string shownOf(ui::View& view)
     return ui::ConsoleDriver::outline(view);
 }
 
+std::size_t depthOf(const std::string& line)
+{
+    const std::size_t depth = line.find_first_not_of(' ');
+    return depth == std::string::npos ? line.size() : depth;
+}
+
+std::string trimmed(const std::string& line)
+{
+    return line.substr(depthOf(line));
+}
+
+// What a kind shows as its values: the same whatever order its lists come in. A picker by the row
+// it shows, without the rows it offers; a carousel by the item in front and the items it offers,
+// whatever their places.
+std::string asValues(const std::string& shows)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(shows);
+    for (std::string line; std::getline(in, line);) {
+        if (!trimmed(line).starts_with("fila "))
+            lines.push_back(line);
+    }
+    std::string values;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const std::string& line = lines[index];
+        if (!trimmed(line).starts_with("Carousel ")) {
+            values += line + '\n';
+            continue;
+        }
+        const std::size_t depth = depthOf(line);
+        const std::size_t counted = line.find("«elemento ");
+        values += (counted == std::string::npos ? line : line.substr(0, counted) + "«" + line.substr(line.find(" de ", counted) + 4)) + '\n';
+        std::vector<std::string> items;
+        std::string front;
+        std::size_t next = index + 1;
+        while (next < lines.size() && depthOf(lines[next]) > depth) {
+            // An item: its place and mark left out, then what it shows.
+            const std::size_t itemDepth = depthOf(lines[next]);
+            std::string heading = trimmed(lines[next]);
+            const bool inFront = heading.ends_with(" [actual]");
+            if (inFront)
+                heading.erase(heading.size() - std::string(" [actual]").size());
+            heading.erase(0, std::min(heading.size(), heading.find_first_not_of("0123456789")));
+            std::string item = heading;
+            for (++next; next < lines.size() && depthOf(lines[next]) > itemDepth; ++next)
+                item += " | " + trimmed(lines[next]);
+            if (inFront)
+                front = item;
+            items.push_back(item);
+        }
+        std::sort(items.begin(), items.end());
+        values += std::string(depth + 2, ' ') + "delante:" + front + '\n';
+        for (const std::string& item : items)
+            values += std::string(depth + 2, ' ') + "ofrece:" + item + '\n';
+        index = next - 1;
+    }
+    return values;
+}
+
 // The text without the lines that name the control `identifier`.
 std::string withoutLinesOf(const std::string& text, const std::string& identifier)
 {
@@ -275,7 +334,7 @@ Snapshot Judge::read()
         judged.reset();
         window.reset();
         dispatch::runUntilIdle();
-        seen.identity = barHasACode ? withoutLinesOf(seen.shows, "establishmentNameTextField") : seen.shows;
+        seen.identity = asValues(barHasACode ? withoutLinesOf(seen.shows, "establishmentNameTextField") : seen.shows);
         if (world_.problem())
             break;
     }

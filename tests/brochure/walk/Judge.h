@@ -38,8 +38,9 @@ class World;
 
 struct Seen {
     std::string shows;   // what the console prints of each of the kind's editing sections
-    // What of it makes the order: all of it, but the bar's name where the bar has a code. A bar is
-    // known by its code, so a corrected name is the same bar and the same order.
+    // What of it makes the order: its values, whatever order the lists that offer them come in, but
+    // the bar's name where the bar has a code. A bar is known by its code, so a corrected name is
+    // the same bar and the same order.
     std::string identity;
     OrderDigest order;   // the kind's order, as the record of sends compares it
     std::string held;    // that order in the form the record digests, a key a line, to say what changed

@@ -121,6 +121,23 @@ const std::vector<FixedCase>& awaitingTheirMend()
             Catalogue::local,
             {change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"}),
                 browse("styleDefaultButton", "detailedCarousel", {"carousel detailedCarousel 1", "carousel detailedCarousel 0"})}},
+        {"abrir otra clase de carta le escribe los idiomas que su formulario muestra", Catalogue::local, {changeKind(3)}},
+        {"una carta de cervezas realizada sin producto destacado destaca uno tras una actualización que ordena de otro modo los "
+         "destacados",
+            Catalogue::local, {send(), catalogueUpdate()}},
+        {"el estilo online que la carta de cervezas muestra sin elegirlo no sigue al catálogo que los ordena de otro modo",
+            Catalogue::local, {catalogueUpdate()}},
+        {"«Barra» como segundo precio y después «Noche» borran los precios principales de la carta de cervezas, que vuelven al "
+         "abrir otra clase",
+            Catalogue::local,
+            {change("configurationButton", "secondPriceTextIsSelectedSwitch", {"toggle secondPriceTextIsSelectedSwitch"}),
+                change("configurationButton", "secondPriceTextIsSelectedSwitch",
+                    {"pick priceTypePicker 1", "tap pricesButton", "clear retailSecondaryPriceTextField@0.0",
+                        "type retailSecondaryPriceTextField@0.0 3,1\\n"}),
+                change("pricesButton", "withoutPriceSwitch", {"toggle withoutPriceSwitch"}),
+                change("pricesButton", "withoutPriceSwitch", {"toggle withoutPriceSwitch"}), changeKind(10)}},
+        {"la carta impresa de una clase sin carta online se puede quitar en su formulario, y vuelve a mostrarse pedida",
+            Catalogue::kindsApart, {changeKind(10), change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"})}},
     };
     return cases;
 }
