@@ -404,7 +404,8 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
             setSelectedStyle(record.kind, *record.style);
         if (record.logos && record.logos->size() == 3)
             setSelectedLogos(record.kind, (*record.logos)[0], (*record.logos)[1], (*record.logos)[2], 1, 2, 3);
-        if (record.count && choices.languages)
+        // Kept whether or not the languages were chosen: the kind counts them while it shows any.
+        if (record.count)
             choices.numberOfBrochures = NumberOfBrochures {*record.count, record.secondCount};
         choices.withoutPrices = record.withoutPrices;
         const auto take = [](auto& choice, const auto& recorded) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "common/JSONCoders.h"
 #include "models/BrochureRules.h"
 #include "orders/sendstates/OrderSendStates.h"
 
@@ -332,14 +333,16 @@ TEST_F(DraftTest, NoFeaturedProductChosenStaysNoneAndAKeepHoldsWhatAPrintHolds)
     draft.choicesOf(BrochureType::beer).featuredChosen = true;
     ASSERT_TRUE(draft.featuredOfType(BrochureType::beer).empty());
 
-    const SaveBrochuresOrder autosave = draft.autosaveAs(BrochureType::beer);
+    // Both as the device writes and reads them.
+    const auto written = [](const SaveBrochuresOrder& order) {
+        return makeJSONDecoder().decode<SaveBrochuresOrder>(*json::encode(order)).value();
+    };
     Draft restored;
-    restored.fill(autosave);
+    restored.fill(written(draft.autosaveAs(BrochureType::beer)));
     EXPECT_TRUE(restored.featuredOfType(BrochureType::beer).empty()) << "the autosave";
 
-    const SaveBrochuresOrder kept = *draft.makeOrder(RequestType::saveCloud, false, BrochureType::beer);
     Draft reopened;
-    reopened.load(kept);
+    reopened.load(written(*draft.makeOrder(RequestType::saveCloud, false, BrochureType::beer)));
     EXPECT_TRUE(reopened.featuredOfType(BrochureType::beer).empty()) << "the stored order";
     EXPECT_FALSE(sentAsBeer(reopened).menu.highlightedProductIdentifier);
 

@@ -188,8 +188,12 @@ TEST_F(StyleTest, TheVeilCoversASectionTheMenuDoesNotInclude)
         draft()->includeDigitalBrochure = c.includeDigital;
         draft()->includePaperBrochure = c.includePaper;
         parametersOf(BrochureType::beer).allowDigitalPdf = c.allowDigitalPdf;
+        const BrochureIntermediateData::KindChoices before = beerChoices();
         auto& screen = open(c.digital);
         EXPECT_EQ(screen.veilView->isHidden(), !c.veiled);
+        // Veiled or not, a section looked at and left writes nothing.
+        screen.saveToDraft();
+        EXPECT_EQ(beerChoices(), before);
         // Nothing under the veil takes a touch, and the refusal says which option is missing.
         const auto flip = console.execute("tap flipStyleButton");
         EXPECT_EQ(flip.ok, !c.veiled);
