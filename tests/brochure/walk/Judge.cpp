@@ -455,7 +455,7 @@ std::optional<std::string> Judge::openedJudged(const Step& step, const Snapshot&
                                   : "la copia del último pedido realizado (" + world_.kindName(source->kind) + ")";
     if (opened.identity != source->seen.identity)
         return what + " muestra otra cosa que " + (kept ? "cuando se guardó" : "cuando se realizó") + ":"
-            + difference(source->seen.shows, opened.shows);
+            + difference(source->seen.identity, opened.identity);
     if (opened.order != source->seen.order)
         return what + " muestra lo mismo, pero su pedido cambia:" + difference(source->seen.held, opened.held);
     return std::nullopt;
@@ -503,7 +503,7 @@ std::optional<std::string> Judge::firstJudge(const Step& step, const Snapshot& b
                 continue;
             if (was.identity != is.identity)
                 return world_.kindName(kind) + " muestra lo mismo que cuando salió del editor, pero otra cosa tras actualizar el catálogo:"
-                    + difference(was.shows, is.shows);
+                    + difference(was.identity, is.identity);
             if (was.order != is.order)
                 return world_.kindName(kind) + " muestra lo mismo que cuando salió del editor, pero su pedido cambia al actualizar el catálogo:"
                     + difference(was.held, is.held);
@@ -525,7 +525,7 @@ std::optional<std::string> Judge::firstJudge(const Step& step, const Snapshot& b
             return none + " ni lo que muestra " + world_.kindName(kind) + ", pero su pedido cambia:" + difference(was.held, is.held);
         }
         if (changed && was.identity != is.identity && !holdsOther)
-            return world_.kindName(kind) + " muestra otra cosa, pero su pedido es el mismo:" + difference(was.shows, is.shows);
+            return world_.kindName(kind) + " muestra otra cosa, pero su pedido es el mismo:" + difference(was.identity, is.identity);
         if (changed && holdsOther && !showsOther)
             return "el pedido de " + world_.kindName(kind) + " cambia, pero sus pantallas muestran lo mismo:" + difference(was.held, is.held);
     }
