@@ -122,19 +122,27 @@ std::string trimmed(const std::string& line)
 
 // What a kind shows as its values: the same whatever order its lists come in. A picker by the row
 // it shows, without the rows it offers; a carousel by the item in front and the items it offers,
-// whatever their places.
+// and a strip of miniatures by what it offers, whatever their places; the style counter by the
+// styles it counts.
 std::string asValues(const std::string& shows)
 {
     std::vector<std::string> lines;
     std::istringstream in(shows);
     for (std::string line; std::getline(in, line);) {
-        if (!trimmed(line).starts_with("fila "))
-            lines.push_back(line);
+        if (trimmed(line).starts_with("fila "))
+            continue;
+        if (const std::size_t counter = line.find("selectedAndTotalNumberOfStylesLabel «"); counter != std::string::npos) {
+            const std::size_t from = line.find('/', counter);
+            if (from != std::string::npos)
+                line = line.substr(0, counter) + "selectedAndTotalNumberOfStylesLabel «" + line.substr(from + 1);
+        }
+        lines.push_back(line);
     }
     std::string values;
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const std::string& line = lines[index];
-        if (!trimmed(line).starts_with("Carousel ")) {
+        const bool carousel = trimmed(line).starts_with("Carousel ");
+        if (!carousel && !trimmed(line).starts_with("Collection ")) {
             values += line + '\n';
             continue;
         }
@@ -151,7 +159,7 @@ std::string asValues(const std::string& shows)
             const bool inFront = heading.ends_with(" [actual]");
             if (inFront)
                 heading.erase(heading.size() - std::string(" [actual]").size());
-            heading.erase(0, std::min(heading.size(), heading.find_first_not_of("0123456789")));
+            heading.erase(0, std::min(heading.size(), heading.find_first_not_of("0123456789.")));
             std::string item = heading;
             for (++next; next < lines.size() && depthOf(lines[next]) > itemDepth; ++next)
                 item += " | " + trimmed(lines[next]);
@@ -160,7 +168,8 @@ std::string asValues(const std::string& shows)
             items.push_back(item);
         }
         std::sort(items.begin(), items.end());
-        values += std::string(depth + 2, ' ') + "delante:" + front + '\n';
+        if (carousel)
+            values += std::string(depth + 2, ' ') + "delante:" + front + '\n';
         for (const std::string& item : items)
             values += std::string(depth + 2, ' ') + "ofrece:" + item + '\n';
         index = next - 1;
