@@ -177,6 +177,18 @@ std::string asValues(const std::string& shows)
     return values;
 }
 
+// The alert without the sentence that names the featured product a kind shows by default: it names
+// a value the screen shows, and goes once the value is the kind's own.
+std::string withoutDefaultNamed(std::string alert)
+{
+    const std::string start = "\nSe ha seleccionado ", end = " por defecto.";
+    if (const std::size_t from = alert.find(start); from != std::string::npos) {
+        if (const std::size_t to = alert.find(end, from); to != std::string::npos)
+            alert.erase(from, to + end.size() - from);
+    }
+    return alert;
+}
+
 // The text without the lines that name the control `identifier`.
 std::string withoutLinesOf(const std::string& text, const std::string& identifier)
 {
@@ -318,7 +330,7 @@ Snapshot Judge::read()
                 ui::AlertController* alert = ui::console::currentScene().alert;
                 if (!alert)
                     break;
-                seen.shows += console.showAlert();
+                seen.shows += withoutDefaultNamed(console.showAlert());
                 console.execute("alert " + buttonToAnswer(*alert, "Aceptar"));
             }
             if (const auto& active = judged->activeViewController())
