@@ -99,6 +99,8 @@ const std::vector<FixedCase>& fixedCases()
                 change("productsButton", "selectFormat2@0.0", {"tap selectFormat2@0.0"}),
                 change("configurationButton", "digitalBrochureSwitch", {"toggle digitalBrochureSwitch"}),
                 placeRow("Sin enviar(1)"), send()}},
+        {"una carta de cervezas guardada con «Guardar como» pierde lo que eligió al reiniciar", Catalogue::local,
+            {keepAs("Guardada 1"), restart()}},
     };
     return cases;
 }
@@ -139,8 +141,6 @@ const std::vector<FixedCase>& awaitingTheirMend()
                 change("pricesButton", "withoutPriceSwitch", {"toggle withoutPriceSwitch"}), changeKind(10)}},
         {"una carta de cervezas guardada sin red muestra otra cosa tras una actualización del catálogo", Catalogue::local,
             {keepOffline(), catalogueUpdate()}},
-        {"una carta de cervezas guardada con «Guardar como» pierde lo que eligió y lo que mostraba al reiniciar", Catalogue::local,
-            {keepAs("Guardada 1"), restart()}},
         {"la carta impresa de una clase sin carta online se puede quitar en su formulario, y vuelve a mostrarse pedida",
             Catalogue::kindsApart, {changeKind(10), change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"})}},
     };
