@@ -4,8 +4,9 @@
 // as fit in their time; a failing one prints its seed, is shortened to the fewest steps that still
 // fail (Shrinker.h), and printed as a fixed case to add below and as a console script. Settings,
 // from the environment:
-//   VELKO_WALK_SECONDS         the time of the generated walks of one run, both catalogues together
-//                              (110 by default: about two minutes with the fixed cases)
+//   VELKO_WALK_SECONDS         the time of one run, the fixed cases and the generated walks of both
+//                              catalogues together (120 by default); each catalogue walks one seed
+//                              at least
 //   VELKO_WALK_STEPS           the steps of each generated walk (15)
 //   VELKO_WALK_SEEDS           walks the seeds from VELKO_WALK_FIRST_SEED on, so many at most,
 //                              instead of the default ones, still within VELKO_WALK_SECONDS
@@ -98,6 +99,8 @@ const std::vector<FixedCase>& fixedCases()
                 change("productsButton", "selectFormat2@0.0", {"tap selectFormat2@0.0"}),
                 change("configurationButton", "digitalBrochureSwitch", {"toggle digitalBrochureSwitch"}),
                 placeRow("Sin enviar(1)"), send()}},
+        {"una carta de cervezas guardada con «Guardar como» pierde lo que eligió al reiniciar", Catalogue::local,
+            {keepAs("Guardada 1"), restart()}},
     };
     return cases;
 }
@@ -163,13 +166,22 @@ void replayEach(const std::vector<FixedCase>& cases)
     }
 }
 
+// When the run started: its time counts the fixed cases, which run first, and the generated walks.
+Clock::time_point runStart()
+{
+    static const Clock::time_point start = Clock::now();
+    return start;
+}
+
 TEST(DrinkMenuWalk, EveryShortenedWalkThatFailedOncePasses)
 {
+    runStart();
     replayEach(fixedCases());
 }
 
 TEST(DrinkMenuWalk, DISABLED_ShortenedWalksAwaitingTheirMend)
 {
+    runStart();
     replayEach(awaitingTheirMend());
 }
 
@@ -243,19 +255,23 @@ void walkOver(Catalogue catalogue, std::chrono::seconds budget)
     std::cout << '\n';
 }
 
-std::chrono::seconds halfTheBudget()
+// The share of what is left of the run's time: half of it for the first catalogue, the rest for the
+// second.
+std::chrono::seconds budgetLeft(int parts)
 {
-    return std::chrono::seconds(numberFromEnvironment("VELKO_WALK_SECONDS").value_or(110) / 2);
+    const auto total = std::chrono::seconds(numberFromEnvironment("VELKO_WALK_SECONDS").value_or(120));
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(runStart() + total - Clock::now());
+    return std::max(std::chrono::seconds(0), left / parts);
 }
 
 TEST(DrinkMenuWalk, GeneratedWalksOverTheLocalCatalogue)
 {
-    walkOver(Catalogue::local, halfTheBudget());
+    walkOver(Catalogue::local, budgetLeft(2));
 }
 
 TEST(DrinkMenuWalk, GeneratedWalksOverKindsThatDifferInEverything)
 {
-    walkOver(Catalogue::kindsApart, halfTheBudget());
+    walkOver(Catalogue::kindsApart, budgetLeft(1));
 }
 
 }
