@@ -140,7 +140,8 @@ void BrochureOrderSheetViewController::selectedOrderSheetIndex()
 {
     int target = 0;
     const std::optional<BrochureType> kind = editedKind();
-    if (const auto stored = kind ? BrochureIntermediateData::shared()->validSelectedOrderSheetIdentifier(*kind) : std::nullopt) {
+    // The sheet the kind sends: its own while the catalogue lists it, none before the user chooses.
+    if (const auto stored = kind ? BrochureIntermediateData::shared()->validChoicesOf(*kind).orderSheet : std::nullopt) {
         const auto sheets = sortedOrderSheets();
         const auto found = std::find_if(sheets.begin(), sheets.end(), [&](const auto& sheet) { return sheet.id == *stored; });
         if (found != sheets.end())

@@ -330,6 +330,12 @@ void FirstValues::clearField(BrochureType kind, const std::string& field)
     kinds_[kind].held.erase(field);
 }
 
+void FirstValues::loosen(BrochureType kind, const std::string& field)
+{
+    if (kinds_[kind].set.contains(field) || kinds_[kind].held.contains(field))
+        setField(kind, field);
+}
+
 void FirstValues::stepTaken(const Step& step, BrochureType open)
 {
     if (step.kind != StepKind::change && step.kind != StepKind::browse)
@@ -362,12 +368,13 @@ void FirstValues::stepTaken(const Step& step, BrochureType open)
             for (const char* each : {"estilo impreso", "primera marca de portada", "segunda marca de portada", "tercera marca de portada"})
                 clearField(open, each);
         }
-        // Another first language may take the second's place; another second price type, or none,
-        // leaves the count at it to the kind's own rule.
+        // Another first language may take the place of the second one the kind has; another second
+        // price type, or none, leaves the count at it to the kind's own rule. One it never had shows
+        // the first.
         if (control == "firstLanguagePicker")
-            setField(open, "segundo idioma");
+            loosen(open, "segundo idioma");
         if (control == "secondPriceTextIsSelectedSwitch" || control == "priceTypePicker")
-            setField(open, "número de cartas al segundo precio");
+            loosen(open, "número de cartas al segundo precio");
         // Another kind of QR material: its numbers are the user's.
         if (control == "brandQrTypePicker") {
             for (const char* each : {"marca del QR", "vinilos para mesa", "vinilos para puerta", "tacos de madera"})

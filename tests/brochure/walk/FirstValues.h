@@ -41,6 +41,8 @@ private:
     };
     void setField(BrochureType kind, const std::string& field);
     void clearField(BrochureType kind, const std::string& field);
+    // A field a control changed may change too: one the kind has of its own is left to the editor.
+    void loosen(BrochureType kind, const std::string& field);
 
     std::map<BrochureType, Kept> kinds_;
 };
