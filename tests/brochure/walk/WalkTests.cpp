@@ -101,15 +101,6 @@ const std::vector<FixedCase>& fixedCases()
                 placeRow("Sin enviar(1)"), send()}},
         {"una carta de cervezas guardada con «Guardar como» pierde lo que eligió al reiniciar", Catalogue::local,
             {keepAs("Guardada 1"), restart()}},
-    };
-    return cases;
-}
-
-// Walks that fail on the editor as it is, shortened: each runs with the fixed cases once its fault is
-// mended.
-const std::vector<FixedCase>& awaitingTheirMend()
-{
-    static const std::vector<FixedCase> cases {
         {"una carta de cervezas impresa de 50 copias, con precio de noche: una mirada a su «Estilo» le pone 25 cartas de "
          "noche y una segunda línea de pedido",
             Catalogue::local,
@@ -130,6 +121,15 @@ const std::vector<FixedCase>& awaitingTheirMend()
             Catalogue::local, {send(), catalogueUpdate()}},
         {"el estilo online que la carta de cervezas muestra sin elegirlo no sigue al catálogo que los ordena de otro modo",
             Catalogue::local, {catalogueUpdate()}},
+    };
+    return cases;
+}
+
+// Walks that fail on the editor as it is, shortened: each runs with the fixed cases once its fault is
+// mended.
+const std::vector<FixedCase>& awaitingTheirMend()
+{
+    static const std::vector<FixedCase> cases {
         {"«Barra» como segundo precio y después «Noche» borran los precios principales de la carta de cervezas, que vuelven al "
          "abrir otra clase",
             Catalogue::local,
