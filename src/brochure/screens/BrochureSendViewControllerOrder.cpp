@@ -67,6 +67,15 @@ ReplyRecorded storeAnswer(const SaveBrochuresOrderResponse& response, RequestTyp
     return {};
 }
 
+// A menu leaving the editor keeps what its kind showed, and the autosave keeps it with the rest of
+// the user's choices: leaving the summary writes none, so a restart or another kind opened next
+// would bring the menu back with first values the catalogue may since have moved.
+void keepWhatTheKindShowed(BrochureType kind)
+{
+    BrochureIntermediateData::shared()->keepFirstValuesOf(kind);
+    saveAutosaveDraft();
+}
+
 }
 
 void BrochureSendViewController::showMessage(const std::string& title, const std::string& message)
@@ -153,7 +162,7 @@ void BrochureSendViewController::performOrder(RequestType requestType)
         draft->orderIdentifier.reset();
     // A menu that leaves the editor, placed, uploaded or waiting in the outbox, keeps what it showed.
     if (requestType != RequestType::sendPreview)
-        draft->keepFirstValuesOf(*kind);
+        keepWhatTheKindShowed(*kind);
 
     if (!NetworkManager::isConnectedToNetwork()) {
         switch (requestType) {
@@ -379,7 +388,7 @@ void BrochureSendViewController::saveOrderAs()
             draft->fileName = name;
             // Kept, the menu keeps what it showed.
             if (const std::optional<BrochureType> kind = self->editedKind())
-                draft->keepFirstValuesOf(*kind);
+                keepWhatTheKindShowed(*kind);
             if (!*kept) {
                 self->showMessage("Error al guardar pedido.", "Su pedido no se ha podido guardar");
                 return;

@@ -2,6 +2,7 @@
 // storing without network against the local server.
 #include "support/RefusingAddress.h"
 #include "brochure/screens/ScreensFixture.h"
+#include "brochure/SerializeAutoSave.h"
 #include "models/BrochureRules.h"
 #include "network/LoopbackServer.h"
 #include "orders/sendstates/OrderSendStates.h"
@@ -685,6 +686,41 @@ TEST_F(SendTest, SaveAsStoresUploadsAndNumbersTheFileWithoutValidating)
     EXPECT_EQ(draft()->orderIdentifier, stored->orderIdentifier);
     EXPECT_EQ(draft()->fileName, "Maana 1");
     EXPECT_EQ(syncsStarted, 0);
+}
+
+// What a menu leaving the editor keeps of its first values is in the autosave as well: the editor
+// restored from it (after a restart, or another kind opened) holds the same choices.
+TEST_F(SendTest, WhatAMenuLeavingTheEditorKeepsSurvivesARestore)
+{
+    makeSendable();
+    openThroughEditor();
+    const auto restoredChoices = [] {
+        const AutosaveRead stored = readAutosaveDraft();
+        BrochureIntermediateData restored;
+        if (stored.order)
+            restored.fill(*stored.order);
+        return json::encode(restored.autosaveAs(BrochureType::beer).editorOnly).value_or("");
+    };
+    const auto held = [] { return json::encode(draft()->autosaveAs(BrochureType::beer).editorOnly).value_or(""); };
+    const struct {
+        const char* road;
+        std::vector<std::string> commands;
+    } roads[] = {
+        {"«Guardar como»", {"tap saveOrderButton", "alert-type Guardada", "alert Guardar", "alert Aceptar"}},
+        {"sin red, a la bandeja de salida", {"tap makeOrderButton", "alert Aceptar"}},
+    };
+    for (const auto& each : roads) {
+        SCOPED_TRACE(each.road);
+        draft()->choicesOf(BrochureType::beer) = {};
+        ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 82, std::nullopt));
+        draft()->choicesOf(BrochureType::beer).styleDigital = 21;
+        net::setForcedOffline(std::string(each.road).starts_with("sin red"));
+        for (const std::string& command : each.commands)
+            run(command);
+        net::setForcedOffline(false);
+        ASSERT_TRUE(draft()->choicesOf(BrochureType::beer).style.has_value()) << "the first printed style is kept";
+        EXPECT_EQ(restoredChoices(), held());
+    }
 }
 
 TEST_F(SendTest, SaveAsOverAnExistingNameAsksFirst)
