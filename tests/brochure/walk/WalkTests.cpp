@@ -121,6 +121,8 @@ const std::vector<FixedCase>& fixedCases()
             Catalogue::local, {send(), catalogueUpdate()}},
         {"el estilo online que la carta de cervezas muestra sin elegirlo no sigue al catálogo que los ordena de otro modo",
             Catalogue::local, {catalogueUpdate()}},
+        {"una carta de cervezas guardada sin red muestra otra cosa tras una actualización del catálogo", Catalogue::local,
+            {keepOffline(), catalogueUpdate()}},
     };
     return cases;
 }
@@ -139,8 +141,6 @@ const std::vector<FixedCase>& awaitingTheirMend()
                         "type retailSecondaryPriceTextField@0.0 3,1\\n"}),
                 change("pricesButton", "withoutPriceSwitch", {"toggle withoutPriceSwitch"}),
                 change("pricesButton", "withoutPriceSwitch", {"toggle withoutPriceSwitch"}), changeKind(10)}},
-        {"una carta de cervezas guardada sin red muestra otra cosa tras una actualización del catálogo", Catalogue::local,
-            {keepOffline(), catalogueUpdate()}},
         {"la carta impresa de una clase sin carta online se puede quitar en su formulario, y vuelve a mostrarse pedida",
             Catalogue::kindsApart, {changeKind(10), change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"})}},
     };
