@@ -67,15 +67,6 @@ ReplyRecorded storeAnswer(const SaveBrochuresOrderResponse& response, RequestTyp
     return {};
 }
 
-// A menu leaving the editor keeps what its kind showed, and the autosave keeps it with the rest of
-// the user's choices: leaving the summary writes none, so a restart or another kind opened next
-// would bring the menu back with first values the catalogue may since have moved.
-void keepWhatTheKindShowed(BrochureType kind)
-{
-    BrochureIntermediateData::shared()->keepFirstValuesOf(kind);
-    saveAutosaveDraft();
-}
-
 }
 
 void BrochureSendViewController::showMessage(const std::string& title, const std::string& message)
@@ -161,8 +152,14 @@ void BrochureSendViewController::performOrder(RequestType requestType)
     if (requestType == RequestType::sendToPrint)
         draft->orderIdentifier.reset();
     // A menu that leaves the editor, placed, uploaded or waiting in the outbox, keeps what it showed.
+    // The autosave keeps it too once the menu has left, each road below writing it: leaving the
+    // summary writes none, and the editor restored without it would show first values the
+    // catalogue may since have moved.
     if (requestType != RequestType::sendPreview)
-        keepWhatTheKindShowed(*kind);
+        draft->keepFirstValuesOf(*kind);
+    // A save-and-sync comes after the named draft was kept on the device.
+    if (requestType == RequestType::saveCloud)
+        saveAutosaveDraft();
 
     if (!NetworkManager::isConnectedToNetwork()) {
         switch (requestType) {
@@ -359,6 +356,8 @@ void BrochureSendViewController::offlineOrderKept(const OrderDiskManager::NamedS
 
 void BrochureSendViewController::offlineOrderStored(const std::string& name)
 {
+    // Waiting in the outbox, the menu has left the editor with what it kept.
+    saveAutosaveDraft();
     showMessage("Sin conexión a internet.", "Su pedido ha sido guardado en borradores con el nombre \"" + name + "\".");
 }
 
@@ -388,7 +387,7 @@ void BrochureSendViewController::saveOrderAs()
             draft->fileName = name;
             // Kept, the menu keeps what it showed.
             if (const std::optional<BrochureType> kind = self->editedKind())
-                keepWhatTheKindShowed(*kind);
+                draft->keepFirstValuesOf(*kind);
             if (!*kept) {
                 self->showMessage("Error al guardar pedido.", "Su pedido no se ha podido guardar");
                 return;
