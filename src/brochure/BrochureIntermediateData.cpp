@@ -13,6 +13,7 @@
 #include "orders/store/DraftCloudLinks.h"
 #include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "models/BrochureRules.h"
+#include "models/Validations.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
 #include "platform/json/JsonCoding.h"
@@ -487,6 +488,9 @@ BrochureIntermediateData::BrandFormats BrochureIntermediateData::featuredOfType(
     const Brochures::Type* type = catalogueType(kind);
     if (!featured.empty() || choicesOf(kind).featuredChosen || !type || !type->parameters || !type->parameters->isHighlightable)
         return featured;
+    // A featured product takes a place the chosen brands may leave free for none.
+    if (!featuredPlaceAs(kind).leavesPlace())
+        return featured;
     // The price screen's rows in its order: brands by position, highest first, each in catalogue
     // order; the first of the highest rank.
     std::optional<std::pair<std::int64_t, std::int64_t>> best;   // product, format
@@ -508,6 +512,21 @@ BrochureIntermediateData::BrandFormats BrochureIntermediateData::featuredOfType(
     return featured;
 }
 
+BrochureIntermediateData::FeaturedPlace BrochureIntermediateData::featuredPlaceAs(BrochureType kind) const
+{
+    const Brochures::Type* type = catalogueType(kind);
+    const ApplicationInformation* information = catalogue();
+    FeaturedPlace place;
+    place.brands = static_cast<std::int64_t>(selectionOfType(kind).selectedBrands.size());
+    // Without a limit of its own the kind takes every brand of the catalogue.
+    const auto everyBrand = information ? static_cast<std::int64_t>(information->products.size()) : 0;
+    const std::int64_t most = brandSelectionLimit(false, everyBrand, type);
+    // The validation counts a featured brand once more: it takes one place at least.
+    const std::int64_t taken = type && type->parameters ? std::max<std::int64_t>(1, type->parameters->highLightedNumber) : 1;
+    place.free = most - taken;
+    return place;
+}
+
 bool BrochureIntermediateData::isFeaturedAs(BrochureType kind, std::int64_t formatId, std::int64_t productId) const
 {
     const BrandFormats featured = featuredOfType(kind);
@@ -517,22 +536,25 @@ bool BrochureIntermediateData::isFeaturedAs(BrochureType kind, std::int64_t form
 
 std::optional<BrochureIntermediateData::LanguageIdentifiers> BrochureIntermediateData::languagesAs(BrochureType kind) const
 {
-    const auto chosen = validSelectedLanguages(kind);
     const auto* part = brochures();
+    const auto own = choicesOf(kind).languages;
     if (!part)
-        return chosen;
+        return std::nullopt;
     const std::vector<Brochures::Language> offered = languagesOfKind(part->languages, kind);
-    // Without a choice of its own the kind shows the first language its form lists, and no second:
-    // what the form writes when it is left.
-    if (!chosen) {
+    // Without a choice of its own the kind shows the first language its form lists, and no second.
+    if (!own) {
         if (offered.empty())
             return std::nullopt;
         return LanguageIdentifiers {offered.front().id, std::nullopt};
     }
+    // A pair the catalogue no longer offers the kind is refused whole, as the validation says; the
+    // second language of a kind that shows none is not the kind's to offer.
     const auto offers = [&](std::int64_t language) { return offered.empty() || findById(offered, language) != nullptr; };
-    const std::int64_t main = offers(chosen->main) ? chosen->main : offered.front().id;
-    return LanguageIdentifiers {main,
-        chosen->secondary && *chosen->secondary != main && offers(*chosen->secondary) ? chosen->secondary : std::nullopt};
+    const bool secondShown = kindShows(kind, catalogueType(kind), MenuSwitches {}).secondLanguage;
+    const auto chosen = validSelectedLanguages(kind);
+    if (!chosen || !offers(chosen->main) || (secondShown && chosen->secondary && !offers(*chosen->secondary)))
+        return std::nullopt;
+    return LanguageIdentifiers {chosen->main, secondLanguageOf(chosen->main, chosen->secondary)};
 }
 
 std::optional<PriceType> BrochureIntermediateData::secondPriceTypeAs(BrochureType kind) const
@@ -592,19 +614,81 @@ std::vector<Brochures::BrandQr> BrochureIntermediateData::brandQrsOfferedAs(Broc
 
 namespace {
 
-// The style the section shows: the one chosen while it is offered, else the first offered.
-std::optional<std::int64_t> styleShown(std::optional<std::int64_t> chosen, const std::vector<Brochures::Style>& offered)
-{
-    if (offered.empty() || (chosen && findById(offered, *chosen)))
-        return chosen;
-    return offered.front().id;
-}
-
 std::optional<std::int64_t> firstOf(const std::vector<std::int64_t>& values)
 {
     return values.empty() ? std::nullopt : std::optional(values.front());
 }
 
+using StyleAttribute = SaveBrochuresOrder::Menu::MenuStyleAttribute;
+
+// The value an attribute shows before the user gives one: an empty text, and a list's first value.
+StyleAttribute firstValueOf(const Attribute& attribute, std::int64_t styleId)
+{
+    StyleAttribute value {attribute.id, styleId, std::string(), std::nullopt};
+    if (const auto ordered = attribute.sortedValues(); !ordered.empty())
+        value.valueListId = ordered.front().identifier;
+    return value;
+}
+
+bool isAttributeOf(const StyleAttribute& value, std::int64_t attributeId, std::int64_t styleId)
+{
+    return value.attributeId == attributeId && value.menuStyleId == styleId;
+}
+
+}
+
+std::optional<std::int64_t> BrochureIntermediateData::styleShownAs(BrochureType kind, bool online) const
+{
+    const auto* part = brochures();
+    const std::optional<std::int64_t> chosen = online ? choicesOf(kind).styleDigital : choicesOf(kind).style;
+    const std::vector<Brochures::Style> offered = stylesOfferedAs(kind, online);
+    if (!chosen)
+        return offered.empty() ? std::nullopt : std::optional(offered.front().id);
+    if (findById(offered, *chosen))
+        return chosen;
+    // A style the catalogue no longer lists is none, for the validation to refuse.
+    const Brochures::Style* style = part ? findById(part->styles, *chosen) : nullptr;
+    if (!style)
+        return std::nullopt;
+    // A chalkboard offers the styles of the format the user chose: another format's gives way to
+    // the first of this one's, as the section shows it.
+    const Brochures::Type* type = catalogueType(kind);
+    const bool ofTheKind = isStyleValid(*style, kind)
+        && (!style->applicationFather || (type && style->applicationFather == type->applicationFather));
+    if (!online && kind == BrochureType::chalkboard && ofTheKind)
+        return offered.empty() ? chosen : std::optional(offered.front().id);
+    // Any other stays the user's: the validation says whether it is the kind's.
+    return chosen;
+}
+
+std::vector<StyleAttribute> BrochureIntermediateData::styleAttributesAs(BrochureType kind, std::int64_t styleId) const
+{
+    const auto* part = brochures();
+    const Brochures::Style* style = part ? findById(part->styles, styleId) : nullptr;
+    if (!style)
+        return {};
+    const auto& given = choicesOf(kind).styleAttributes;
+    std::vector<StyleAttribute> values;
+    for (const Attribute& attribute : style->attributesList) {
+        const auto found = given ? std::find_if(given->begin(), given->end(),
+                                       [&](const StyleAttribute& value) { return isAttributeOf(value, attribute.id, styleId); })
+                                 : std::vector<StyleAttribute>::const_iterator {};
+        values.push_back(given && found != given->end() ? *found : firstValueOf(attribute, styleId));
+    }
+    return values;
+}
+
+void BrochureIntermediateData::setStyleAttribute(BrochureType kind, const StyleAttribute& attribute)
+{
+    auto& given = choicesOf(kind).styleAttributes;
+    if (!given)
+        given.emplace();
+    const auto found = std::find_if(given->begin(), given->end(),
+        [&](const StyleAttribute& value) { return isAttributeOf(value, attribute.attributeId, attribute.menuStyleId); });
+    if (found == given->end())
+        given->push_back(attribute);
+    else
+        *found = attribute;
 }
 
 BrochureIntermediateData::KindChoices BrochureIntermediateData::validChoicesOf(BrochureType kind) const
@@ -617,40 +701,63 @@ BrochureIntermediateData::KindChoices BrochureIntermediateData::validChoicesOf(B
     KindChoices valid;
     valid.languages = languagesAs(kind);
     valid.secondPriceType = selectedSecondPriceType(kind);
-    valid.style = styleShown(validSelectedStyleIdentifier(kind), stylesOfferedAs(kind, false));
-    // Cover brands not chosen for the style are the first it lists, in each of the three places,
-    // as its pickers show them.
-    if (valid.style == validSelectedStyleIdentifier(kind))
-        valid.logos = validSelectedLogoIdentifiers(kind);
+    valid.style = styleShownAs(kind, false);
+    // The cover brands of the style chosen are the user's; those of a style shown first, or not
+    // chosen yet, the style's first logo in each of the three places, as its pickers show them.
     const Brochures::Style* style = part && valid.style ? findById(part->styles, *valid.style) : nullptr;
-    const std::vector<Brochures::Logo> logos = style ? styleLogos(*style, part->logos) : std::vector<Brochures::Logo> {};
-    if (!valid.logos && !logos.empty())
-        valid.logos = LogoIdentifiers {logos.front().id, logos.front().id, logos.front().id, 1, 2, 3};
-    // Numbers not given are, where the kind offers a list of them, its first.
+    if (own.logos && valid.style == own.style) {
+        valid.logos = validSelectedLogoIdentifiers(kind);
+    } else if (style) {
+        const std::vector<Brochures::Logo> logos = styleLogos(*style, part->logos);
+        if (!logos.empty())
+            valid.logos = LogoIdentifiers {logos.front().id, logos.front().id, logos.front().id, 1, 2, 3};
+    }
+    // Numbers not given are, where the kind offers a list of them, its first: the number at the
+    // second price too, once the menu has one.
     if (valid.languages) {
         valid.numberOfBrochures = own.numberOfBrochures;
-        const auto& range = parameters.rangeOrderQuantity;
-        if (!valid.numberOfBrochures && !range.empty())
-            valid.numberOfBrochures = NumberOfBrochures {range.front(),
-                secondPriceTypeAs(kind) ? std::optional(range.front()) : std::nullopt};
+        const std::optional<std::int64_t> first = firstOf(parameters.rangeOrderQuantity);
+        const bool second = secondPriceTypeAs(kind).has_value();
+        if (!valid.numberOfBrochures && first)
+            valid.numberOfBrochures = NumberOfBrochures {*first, second ? first : std::nullopt};
+        else if (valid.numberOfBrochures && !valid.numberOfBrochures->secondary && second && first)
+            valid.numberOfBrochures->secondary = first;
     }
     valid.withoutPrices = own.withoutPrices;
-    valid.styleDigital = styleShown(validSelectedStyleDigitalIdentifier(kind), stylesOfferedAs(kind, true));
+    valid.styleDigital = styleShownAs(kind, true);
+    // The attributes of the styles shown, in each style's order, with the values the user gave or
+    // their first values; then what was given to other styles, which the narrowing leaves out.
+    std::vector<StyleAttribute> attributes;
+    const auto add = [&](const StyleAttribute& value) {
+        if (std::none_of(attributes.begin(), attributes.end(),
+                [&](const StyleAttribute& each) { return isAttributeOf(each, value.attributeId, value.menuStyleId); }))
+            attributes.push_back(value);
+    };
+    for (const std::optional<std::int64_t> shownStyle : {valid.style, valid.styleDigital}) {
+        if (shownStyle) {
+            for (const StyleAttribute& value : styleAttributesAs(kind, *shownStyle))
+                add(value);
+        }
+    }
+    for (const StyleAttribute& value : own.styleAttributes.value_or(std::vector<StyleAttribute> {}))
+        add(value);
     valid.styleAttributes = own.styleAttributes;
+    if (!attributes.empty())
+        valid.styleAttributes = std::move(attributes);
     valid.orderSheet = validSelectedOrderSheetIdentifier(kind);
-    // A layout not chosen yet is the first one the form lists, as it shows and writes it.
+    // A layout not chosen yet is the first one the form lists.
     valid.formatVisualize = validSelectedFormatVisualizeId(kind);
-    if (!valid.formatVisualize && part && !part->menuFormatVisualize.empty())
+    if (!own.formatVisualize && part && !part->menuFormatVisualize.empty())
         valid.formatVisualize = part->menuFormatVisualize.front().id;
     valid.wineFormatVisualize = validSelectedWineFormatVisualizeId(kind);
-    if (!valid.wineFormatVisualize && part && !part->menuWineFormatVisualize.empty())
+    if (!own.wineFormatVisualize && part && !part->menuWineFormatVisualize.empty())
         valid.wineFormatVisualize = part->menuWineFormatVisualize.front().id;
     // The QR material not chosen is what the section's controls show first: the first brand, the
     // first number of each vinyl, and no wooden stands.
     valid.qr = own.qr;
     valid.qr.type = parameters.withTaco ? own.qr.type : 0;
     valid.qr.brand = validSelectedBrandQrIdentifier(kind);
-    if (!valid.qr.brand) {
+    if (!own.qr.brand) {
         const std::vector<Brochures::BrandQr> offered = brandQrsOfferedAs(kind);
         if (!offered.empty())
             valid.qr.brand = offered.front().id;
@@ -664,7 +771,39 @@ BrochureIntermediateData::KindChoices BrochureIntermediateData::validChoicesOf(B
         valid.qr.door = vinyls ? firstOf(limits.lstMenuQrDoorQuantity) : 0;
     if (!valid.qr.stand)
         valid.qr.stand = vinyls ? 0 : firstOf(limits.lstMenuQrTacoQuantity);
+    valid.featuredChosen = own.featuredChosen;
     return valid;
+}
+
+void BrochureIntermediateData::keepFirstValuesOf(BrochureType kind)
+{
+    const KindChoices shown = validChoicesOf(kind);
+    // The featured product the kind shows, chosen as the price screen chooses one.
+    if (!choicesOf(kind).featuredChosen) {
+        const BrandFormats featured = featuredOfType(kind);
+        if (highlightedOfType(highlightedBrands, kind).empty() && !featured.empty() && !featured.begin()->second.empty())
+            setFormatHighlighted(true, featured.begin()->second.front(), featured.begin()->first);
+    }
+    KindChoices& own = choicesOf(kind);
+    // A value shown is the kind's own; a chosen one refused shows none and stays as it is.
+    const auto keep = [](auto& choice, const auto& shownValue) {
+        if (shownValue)
+            choice = shownValue;
+    };
+    keep(own.languages, shown.languages);
+    keep(own.style, shown.style);
+    keep(own.logos, shown.logos);
+    keep(own.numberOfBrochures, shown.numberOfBrochures);
+    keep(own.styleDigital, shown.styleDigital);
+    keep(own.styleAttributes, shown.styleAttributes);
+    keep(own.formatVisualize, shown.formatVisualize);
+    keep(own.wineFormatVisualize, shown.wineFormatVisualize);
+    keep(own.qr.brand, shown.qr.brand);
+    keep(own.qr.table, shown.qr.table);
+    keep(own.qr.door, shown.qr.door);
+    keep(own.qr.stand, shown.qr.stand);
+    own.qr.type = shown.qr.type;
+    own.featuredChosen = true;
 }
 
 BrochureIntermediateData::KindShown BrochureIntermediateData::shownAs(BrochureType kind) const
@@ -672,7 +811,7 @@ BrochureIntermediateData::KindShown BrochureIntermediateData::shownAs(BrochureTy
     const KindChoices valid = validChoicesOf(kind);
     KindShown shown;
     shown.shows = kindShows(kind, catalogueType(kind), switchesAs(kind));
-    shown.sent = sentDocument(NetworkManager::OrderRequestType::sendToPrint, true, kind);
+    shown.sent = sentDocument(NetworkManager::OrderRequestType::sendToPrint, kind);
     if (shown.shows.counts)
         shown.numberOfBrochures = valid.numberOfBrochures;
     if (shown.shows.secondPrice)

@@ -227,8 +227,17 @@ public:
     CurrentTypeSelection selectionOfType(BrochureType kind) const;
     BrandFormats highlightedOfType(const BrandFormats& highlighted, BrochureType kind) const;
     // The featured format `kind` shows: its family's one featured, else, while the user has not
-    // chosen one for the kind, the selected format of its family the catalogue ranks highest.
+    // chosen one for the kind and its brands leave a place for one, the selected format of its
+    // family the catalogue ranks highest.
     BrandFormats featuredOfType(BrochureType kind) const;
+    // The place rule of the featured product: the brands of the kind's family chosen, and how many
+    // of them leave a place for one (the kind's most brands less the places a featured one takes).
+    struct FeaturedPlace {
+        std::int64_t brands = 0;
+        std::int64_t free = 0;
+        bool leavesPlace() const { return brands <= free; }
+    };
+    FeaturedPlace featuredPlaceAs(BrochureType kind) const;
     bool isFeaturedAs(BrochureType kind, std::int64_t formatId, std::int64_t productId) const;
     // The order document, with the draft's identity, as a drink menu of `kind` sends it: nothing when
     // `validate` is true and the draft does not pass validation as that kind.
@@ -244,11 +253,26 @@ public:
 
     // What a menu of `kind` shows and sends of the user's choices.
     KindShown shownAs(BrochureType kind) const;
+    // The one home of what the sections of `kind` show first: the kind's own choices the catalogue
+    // still lists and, where the user has chosen nothing there, the value each control shows first.
+    // A chosen value the catalogue no longer lists is none, for the validation to refuse. The send,
+    // the validation and every control of the sections read it.
+    KindChoices validChoicesOf(BrochureType kind) const;
+    // The values of the attributes of the style `styleId` as `kind` shows them: those the user gave,
+    // and for each other attribute its first value (a list's first value, an empty text).
+    std::vector<SaveBrochuresOrder::Menu::MenuStyleAttribute> styleAttributesAs(BrochureType kind,
+        std::int64_t styleId) const;
+    // The user gives the attribute `attribute` of the style `styleId` of `kind` a value.
+    void setStyleAttribute(BrochureType kind, const SaveBrochuresOrder::Menu::MenuStyleAttribute& attribute);
+    // A menu leaving the editor (placed, kept, uploaded, waiting in the outbox) keeps what its kind
+    // showed: each first value becomes the kind's own choice, so that a later catalogue changes
+    // nothing of it. What the user chose stays as it is.
+    void keepFirstValuesOf(BrochureType kind);
     // The user's switches as a menu of `kind` holds them.
     MenuSwitches switchesAs(BrochureType kind) const;
-    // The languages: each of the kind's pair it offers (both where it lists none); a first language it
-    // does not offer gives way to the first it offers; a second one to none, as it does in a kind
-    // without a second language and where it is the first again.
+    // The languages: the kind's pair while the catalogue offers both to the kind (every language
+    // where it lists none for it), none when it no longer does; a second one the first again is
+    // none. Without a pair of its own, the first language the kind offers, and no second.
     std::optional<LanguageIdentifiers> languagesAs(BrochureType kind) const;
     // The second price type a menu of `kind` has: none for a kind that has no second price.
     std::optional<PriceType> secondPriceTypeAs(BrochureType kind) const;
@@ -326,16 +350,15 @@ public:
 
 private:
     // The document of `kind` with the choices `own`, unnarrowed: what the kind sends once narrowed
-    // (with `validate`, its family's brands only), or the user's own for the autosave, which also
-    // keeps every kind's second prices.
+    // (its family's brands, its featured format), or the user's own for the autosave, which also
+    // keeps every brand and every kind's second prices.
     enum class Keeps { whatTheKindSends, allOfTheUsers };
-    SaveBrochuresOrder orderDocument(NetworkManager::OrderRequestType requestType, bool validate, BrochureType kind,
+    SaveBrochuresOrder orderDocument(NetworkManager::OrderRequestType requestType, BrochureType kind,
         const KindChoices& own, Keeps keeps) const;
-    // The document a menu of `kind` sends, narrowed to what the kind shows, validated or not.
-    SaveBrochuresOrder sentDocument(NetworkManager::OrderRequestType requestType, bool validate, BrochureType kind) const;
-    // The kind's own choices the catalogue still lists, as its screens show them: where the user has
-    // chosen nothing, what the screen shows first and writes when it is left.
-    KindChoices validChoicesOf(BrochureType kind) const;
+    // The document a menu of `kind` sends, narrowed to what the kind shows.
+    SaveBrochuresOrder sentDocument(NetworkManager::OrderRequestType requestType, BrochureType kind) const;
+    // The style the style section of `kind` shows, printed or online (see validChoicesOf).
+    std::optional<std::int64_t> styleShownAs(BrochureType kind, bool online) const;
     // Whether some kind has `type` as its second price type.
     bool hasSecondPriceType(PriceType type) const;
     // Whether a price at `type` is another kind's, for a kind whose second price type is `own`.

@@ -2,6 +2,7 @@
 #include "brochure/BrochureIntermediateData.h"
 
 #include <algorithm>
+#include <set>
 
 #include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "orders/sendstates/OrderSendStates.h"
@@ -134,6 +135,30 @@ std::vector<Menu::OtherDrinkCategory> otherDrinks(const BrochureIntermediateData
     return categories;
 }
 
+// The one price type other than the main one that the menu's beers or drinks are priced at; none
+// where there is none, or more than one.
+std::optional<PriceType> secondPriceTypeOfPrices(const Menu& menu)
+{
+    std::set<PriceType> types;
+    for (const auto& brand : menu.beerBrands) {
+        for (const auto& beer : brand.beers) {
+            for (const auto& price : beer.prices) {
+                if (const auto type = priceTypeFromRawValue(price.id); type && *type != PriceType::main)
+                    types.insert(*type);
+            }
+        }
+    }
+    for (const auto& category : menu.otherDrinks.value_or(std::vector<Menu::OtherDrinkCategory> {})) {
+        for (const auto& drink : category.elements) {
+            for (const auto& price : drink.prices) {
+                if (price.identifier != PriceType::main)
+                    types.insert(price.identifier);
+            }
+        }
+    }
+    return types.size() == 1 ? std::optional(*types.begin()) : std::nullopt;
+}
+
 }
 
 std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestType requestType, bool validate,
@@ -141,27 +166,17 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
 {
     if (validate && !problemsAs(kind).empty())
         return std::nullopt;
-    return sentDocument(requestType, validate, kind);
+    return sentDocument(requestType, kind);
 }
 
-SaveBrochuresOrder BrochureIntermediateData::sentDocument(RequestType requestType, bool validate, BrochureType kind) const
+SaveBrochuresOrder BrochureIntermediateData::sentDocument(RequestType requestType, BrochureType kind) const
 {
-    SaveBrochuresOrder order = orderDocument(requestType, validate, kind, validChoicesOf(kind), Keeps::whatTheKindSends);
+    SaveBrochuresOrder order = orderDocument(requestType, kind, validChoicesOf(kind), Keeps::whatTheKindSends);
     const Brochures::Type* rules = catalogueType(kind);
     narrowToItsKind(order, rules, NarrowedFor::sending);
-    if (!rules)
-        return order;
-    // What the kind's screens list of the draft's brands, for the record of sends.
-    SaveBrochuresOrder::KindNote note;
-    note.rules = *rules;
-    for (const auto& [productId, formats] : brandPrices) {
-        if (!belongsToCurrentFamily(productId, rules))
-            note.otherFamilyBrands.push_back(productId);
-    }
-    const BrandFormats featured = featuredOfType(kind);
-    if (!featured.empty() && !featured.begin()->second.empty())
-        note.featured = featured.begin()->second.front();
-    order.kindNote = std::move(note);
+    // The kind's rules, for the record of sends to read the order as its kind showed it.
+    if (rules)
+        order.kindNote = SaveBrochuresOrder::KindNote {*rules, std::nullopt, std::nullopt};
     return order;
 }
 
@@ -209,7 +224,7 @@ SaveBrochuresOrder::KindChoicesRecord recordOf(BrochureType kind, const Brochure
 
 SaveBrochuresOrder BrochureIntermediateData::autosaveAs(BrochureType kind) const
 {
-    SaveBrochuresOrder order = orderDocument(RequestType::saveCloud, false, kind, choicesOf(kind), Keeps::allOfTheUsers);
+    SaveBrochuresOrder order = orderDocument(RequestType::saveCloud, kind, choicesOf(kind), Keeps::allOfTheUsers);
     // Every kind's own choices as they are, on the device only.
     // The list is there even empty: it tells the autosave from a stored order.
     std::vector<SaveBrochuresOrder::KindChoicesRecord> records;
@@ -221,7 +236,7 @@ SaveBrochuresOrder BrochureIntermediateData::autosaveAs(BrochureType kind) const
     return order;
 }
 
-SaveBrochuresOrder BrochureIntermediateData::orderDocument(RequestType requestType, bool validate, BrochureType kind,
+SaveBrochuresOrder BrochureIntermediateData::orderDocument(RequestType requestType, BrochureType kind,
     const KindChoices& own, Keeps keeps) const
 {
     const bool usersOwn = keeps == Keeps::allOfTheUsers;
@@ -252,9 +267,8 @@ SaveBrochuresOrder BrochureIntermediateData::orderDocument(RequestType requestTy
     order.includePaperBrochureTmp = includePaperBrochureTmp;
     order.printedMyself = printedMyself;
 
-    // The featured format the kind shows; unvalidated, the draft's own where its family has none.
-    const BrandFormats shownFeatured = featuredOfType(kind);
-    const BrandFormats& featuredSource = usersOwn || (!validate && shownFeatured.empty()) ? highlightedBrands : shownFeatured;
+    // The featured format the kind shows; the autosave keeps the draft's own.
+    const BrandFormats featuredSource = usersOwn ? highlightedBrands : featuredOfType(kind);
     std::optional<std::int64_t> featured;
     if (!featuredSource.empty() && !featuredSource.begin()->second.empty())
         featured = featuredSource.begin()->second.front();
@@ -281,8 +295,9 @@ SaveBrochuresOrder BrochureIntermediateData::orderDocument(RequestType requestTy
     menu.menuStyleAttributes = own.styleAttributes;
     menu.customer = customerInformation ? *customerInformation : emptyCustomer();
 
-    // A price at another kind's second price type is that kind's; the autosave keeps every kind's.
-    auto beerPrices = validate ? selectionOfType(kind).brandPrices : brandPrices;
+    // The brands of the kind's family, with the prices of its own second price type (another kind's
+    // second price is that kind's); the autosave keeps every brand and every kind's prices.
+    auto beerPrices = usersOwn ? brandPrices : selectionOfType(kind).brandPrices;
     for (auto& [productId, formats] : beerPrices) {
         if (!usersOwn) {
             for (auto& [formatId, prices] : formats)
@@ -353,6 +368,8 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
         else
             secondLine = line;
     }
+    // A menu that counts no copies at its second price still names that price by its prices.
+    const std::optional<PriceType> secondType = secondLine ? std::optional(secondLine->priceIdentifier) : secondPriceTypeOfPrices(menu);
 
     own.qr.brand = menu.brandQrId;
     own.qr.table = menu.brandQrTableQuantity;
@@ -362,11 +379,13 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
     showQrOtherMenu = menu.showQrOtherMenu.value_or(false);
     own.withoutPrices = menu.withoutPriceBeer.value_or(false);
 
-    if (secondLine)
-        setSelectedSecondPriceType(kind, secondLine->priceIdentifier);
-    // The autosave's lines count 0 where no number was given; its record says which were.
+    if (secondType)
+        setSelectedSecondPriceType(kind, secondType);
+    // The autosave's lines count 0 where no number was given; its record says which were. A second
+    // price without its line gave no number at it.
     if (mainQuantity && own.languages && !order.editorOnly)
-        own.numberOfBrochures = NumberOfBrochures {*mainQuantity, secondLine ? secondLine->quantity : 0};
+        own.numberOfBrochures = NumberOfBrochures {*mainQuantity,
+            secondLine ? std::optional(secondLine->quantity) : secondType ? std::nullopt : std::optional<std::int64_t>(0)};
     own.formatVisualize = menu.formatVisualizeId;
     own.wineFormatVisualize = menu.wineFormatVisualizeId;
     own.styleAttributes = menu.menuStyleAttributes;
@@ -385,7 +404,8 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
             setSelectedStyle(record.kind, *record.style);
         if (record.logos && record.logos->size() == 3)
             setSelectedLogos(record.kind, (*record.logos)[0], (*record.logos)[1], (*record.logos)[2], 1, 2, 3);
-        if (record.count && choices.languages)
+        // Kept whether or not the languages were chosen: the kind counts them while it shows any.
+        if (record.count)
             choices.numberOfBrochures = NumberOfBrochures {*record.count, record.secondCount};
         choices.withoutPrices = record.withoutPrices;
         const auto take = [](auto& choice, const auto& recorded) {

@@ -226,7 +226,9 @@ TEST_F(DraftTest, OwnDrinkIdentifiersTravelOnlyForTheCloud)
     }
 }
 
-TEST_F(DraftTest, MakeOrderWithValidationKeepsOnlyTheKindsFamily)
+// A menu kept or printed holds its kind's family only: the brands and the featured format of the
+// other family stay in the draft, which the autosave keeps whole.
+TEST_F(DraftTest, AKindsOrderKeptOrPrintedHoldsItsFamilyOnly)
 {
     // An online-only beer menu.
     parametersOf(BrochureType::beer).allowSelectDigitalBrochure = true;
@@ -246,10 +248,13 @@ TEST_F(DraftTest, MakeOrderWithValidationKeepsOnlyTheKindsFamily)
     draft.setPrice(PriceType::main, 12, 3, 2.25);
     draft.setFormatHighlighted(true, 15, 7);
 
-    auto unchecked = draft.makeOrder(RequestType::saveCloud, false, BrochureType::beer);
-    ASSERT_TRUE(unchecked);
-    EXPECT_EQ(unchecked->menu.beerBrands.size(), 2u) << "the autosave keeps brands of another menu kind";
-    EXPECT_EQ(unchecked->menu.highlightedProductIdentifier, 15);
+    const SaveBrochuresOrder autosave = draft.autosaveAs(BrochureType::beer);
+    EXPECT_EQ(autosave.menu.beerBrands.size(), 2u) << "the autosave keeps brands of another menu kind";
+    EXPECT_EQ(autosave.menu.highlightedProductIdentifier, 15);
+    auto kept = draft.makeOrder(RequestType::saveCloud, false, BrochureType::beer);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->menu.beerBrands.size(), 1u);
+    EXPECT_FALSE(kept->menu.highlightedProductIdentifier);
 
     ASSERT_EQ(draft.problemsAs(BrochureType::beer), std::vector<std::string> {});
     auto order = draft.makeOrder(RequestType::sendToPrint, true, BrochureType::beer);
@@ -323,10 +328,11 @@ TEST_F(DraftTest, EachKindSendsItsOwnChoicesAsItShowsThemAndTheAutosaveKeepsThem
         bool secondPrice, featured, chalkboardFormat;
     } cases[] = {
         {BrochureType::beer, 2, 3, true, true, false},
-        // Neither language offered: the first the kind offers, alone.
-        {BrochureType::chalkboard, 1, std::nullopt, false, false, true},
-        // The second language offered, the first not.
-        {BrochureType::wineA4, 1, 3, false, true, false},
+        // A pair the kind does not offer is none: the validation asks for the languages.
+        {BrochureType::chalkboard, 0, std::nullopt, false, false, true},
+        // Nor where it offers the second language and not the first; the beer's featured format
+        // is another family's.
+        {BrochureType::wineA4, 0, std::nullopt, false, false, false},
     };
     const auto beerOrder = content(*draft.makeOrder(RequestType::sendPreview, false, BrochureType::beer));
     for (const auto& each : cases) {
@@ -361,6 +367,7 @@ TEST_F(DraftTest, EachKindSendsItsOwnChoicesAsItShowsThemAndTheAutosaveKeepsThem
     }
 
     // A kind with one language sends no second one, though it offers it.
+    draft.setSelectedLanguages(BrochureType::wineA4, 1, 3);
     parametersOf(BrochureType::wineA4).multiLanguage = false;
     const auto wine = draft.makeOrder(RequestType::sendPreview, false, BrochureType::wineA4);
     ASSERT_TRUE(wine);

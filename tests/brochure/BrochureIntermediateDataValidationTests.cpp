@@ -149,12 +149,13 @@ const std::vector<Case>& cases()
                 "El número de formatos seleccionados para la marca Lager es superior al máximo (1).",
                 "El formato 50cl para la marca Lager tiene un precio inferior al mínimo (2.0) en el tipo de precio "
                 "Principal"}},
-        {"a printed style of another kind gives way to the kind's first; no online style offered",
+        {"a printed style of another kind is refused, not replaced; no online style offered",
             [](Draft& draft) {
                 beer(draft).style = 21;
                 draft.choicesOf(BrochureType::beer).styleDigital.reset();
             },
-            {"El estilo seleccionado requiere de logotipos.", "No hay ningún estilo online seleccionado."}},
+            {"El estilo seleccionado no es válido para el tipo de carta que estás generando.",
+                "No hay ningún estilo online seleccionado."}},
         {"a printed style of another kind where the kind offers none",
             [](Draft& draft) {
                 beer(draft).style = 21;

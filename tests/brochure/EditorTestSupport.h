@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/AppSingleton.h"
+#include "brochure/BrochureSection.h"
 #include "devserver/DevServer.h"
 #include "network/NetworkManager.h"
 #include "platform/dispatch/Dispatch.h"
@@ -85,6 +87,16 @@ inline std::vector<std::string> receivedMembers(const DevServer& server, std::si
         found.push_back(value ? json::write(*value, json::Output::compact) : std::string());
     }
     return found;
+}
+
+// Gives a section the kind of menu the open module names, as the editor gives each section the kind
+// it was opened for.
+inline void openAsTheEditorDoes(ui::ViewController& screen)
+{
+    const auto& section = AppSingleton::shared().actualSection;
+    const auto* brochure = section ? section->as<SectionIdentifier::Brochure>() : nullptr;
+    if (auto* edits = dynamic_cast<BrochureSection*>(&screen); edits && brochure)
+        edits->openAs(brochure->type);
 }
 
 // The container's part: a view to embed into, and the exchange of the embedded section.

@@ -80,6 +80,11 @@ MenuSwitches switchesOf(const SaveBrochuresOrder& order)
     return switches;
 }
 
+std::optional<std::int64_t> secondLanguageOf(std::int64_t first, std::optional<std::int64_t> second)
+{
+    return second == first ? std::nullopt : second;
+}
+
 void narrowToItsKind(SaveBrochuresOrder& order, const Brochures::Type* rules, NarrowedFor purpose)
 {
     const std::optional<SaveBrochuresOrder::KindNote> note = order.kindNote;
@@ -93,8 +98,7 @@ void narrowToItsKind(SaveBrochuresOrder& order, const Brochures::Type* rules, Na
     order.includeDigitalBrochure = shows.online;
     order.printDigitalBrochure = shows.printedQrSwitch && order.printDigitalBrochure;
 
-    if (!shows.secondLanguage || menu.language2Id == menu.language1Id)
-        menu.language2Id.reset();
+    menu.language2Id = shows.secondLanguage ? secondLanguageOf(menu.language1Id, menu.language2Id) : std::nullopt;
     if (!shows.orderSheet)
         menu.orderSheetIdentifier.reset();
     if (!shows.menuLayout)
@@ -163,11 +167,12 @@ void narrowToItsKind(SaveBrochuresOrder& order, const Brochures::Type* rules, Na
 
     if (!comparing)
         return;
-    // The brands of another family go with a kept menu; its kind's screens list none of them.
-    if (note) {
+    // An earlier version kept the brands of another family with a kept menu, and said in its note
+    // which they were and which format the kind featured: its menus are read as it read them.
+    if (note && note->otherFamilyBrands) {
+        const std::vector<std::int64_t>& others = *note->otherFamilyBrands;
         std::erase_if(menu.beerBrands, [&](const Menu::BeerBrand& brand) {
-            return std::find(note->otherFamilyBrands.begin(), note->otherFamilyBrands.end(), brand.brand)
-                != note->otherFamilyBrands.end();
+            return std::find(others.begin(), others.end(), brand.brand) != others.end();
         });
         if (shows.featured)
             menu.highlightedProductIdentifier = note->featured;

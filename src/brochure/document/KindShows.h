@@ -51,6 +51,9 @@ KindShows kindShows(BrochureType kind, const Brochures::Type* rules, const MenuS
 // The switches a document carries: the user's where the kind offers them.
 MenuSwitches switchesOf(const SaveBrochuresOrder& order);
 
+// The second language of a menu whose first language is `first`: none where it is the first again.
+std::optional<std::int64_t> secondLanguageOf(std::int64_t first, std::optional<std::int64_t> second);
+
 // What a narrowing keeps. A send keeps what the server takes though the kind's screens do not show it
 // (the beer prices of a menu «sin precios», the other drinks as an empty list, every text of the
 // bar); a comparison drops it, so that it never decides whether two menus are one order.
@@ -58,6 +61,6 @@ enum class NarrowedFor { sending, comparing };
 
 // The menu as a menu of its kind shows it, by the kind's rules `rules` (none: those of the note the
 // document carries, else only what its switches and kind decide). A made document carries the note
-// of its kind; comparing, the note's brands of another family and featured format are read too.
-// Narrowing twice gives what narrowing once gives.
+// of its kind; comparing, an earlier version's note is read as that version wrote it (its brands of
+// another family and its featured format). Narrowing twice gives what narrowing once gives.
 void narrowToItsKind(SaveBrochuresOrder& order, const Brochures::Type* rules, NarrowedFor purpose);

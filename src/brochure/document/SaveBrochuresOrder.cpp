@@ -245,7 +245,7 @@ void json::Codable<Order::KindChoicesRecord>::describe(json::Table<Order::KindCh
 void json::Codable<Order::KindNote>::describe(json::Table<Order::KindNote>& t)
 {
     t.required("rules", &Order::KindNote::rules);
-    t.required("other_family_brands", &Order::KindNote::otherFamilyBrands);
+    t.optional("other_family_brands", &Order::KindNote::otherFamilyBrands);
     t.optional("featured", &Order::KindNote::featured);
 }
 
@@ -276,8 +276,9 @@ OrderedBar orderedBarOf(const SaveBrochuresOrder& order)
 // | what the order's kind does not show under its | as the kind    | a kind is known by what its screens show: another    |
 // | own switches (narrowToItsKind, by the note   | shows it       | kind's language, layout, style or QR material, a     |
 // | the order carries; without one by its        |                | part its switches hide, the beer prices of a menu    |
-// | switches and kind alone)                     |                | «sin precios», a text of the bar it does not show,   |
-// |                                              |                | another family's brands and featured format          |
+// | switches and kind alone)                     |                | «sin precios», a text of the bar it does not show;   |
+// |                                              |                | an earlier version's kept menu: another family's     |
+// |                                              |                | brands and featured format, as its note says         |
 // | "kind_note"                                  | left out       | the device's note of what its kind showed            |
 // | "save"                                       | left out       | what the request asks (print, preview, keep)         |
 // | "order_copy", "id"                           | left out       | the server's numbers: of the order copied, of this   |

@@ -154,8 +154,10 @@ struct SaveBrochuresOrder {
     // of sends reads the order as its kind showed it without the catalogue.
     struct KindNote {
         Brochures::Type rules;                        // "rules": the kind's rules
-        std::vector<std::int64_t> otherFamilyBrands;  // "other_family_brands": brands its screens do not list
-        std::optional<std::int64_t> featured;         // "featured": the featured format its screens show
+        // An earlier version's only, which kept other families' brands with a kept menu: those
+        // brands, and the format the kind featured.
+        std::optional<std::vector<std::int64_t>> otherFamilyBrands;   // "other_family_brands"
+        std::optional<std::int64_t> featured;                         // "featured"
     };
     std::optional<KindNote> kindNote; // "kind_note": on the device only, never sent
     std::optional<OrderSyncState> syncState; // memory only

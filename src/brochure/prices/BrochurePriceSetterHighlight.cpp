@@ -1,5 +1,5 @@
 // The featured-product strip below the price table: the carousel of the rows that may be
-// featured, the place rule that locks it, the default choice and the reminder alert.
+// featured, the place rule that locks it (the draft's), the default choice and the reminder alert.
 #include "brochure/prices/BrochurePriceSetterViewController.h"
 
 #include <algorithm>
@@ -28,7 +28,7 @@ std::string rowCaption(const PriceRow& row)
 void BrochurePriceSetterViewController::loadHighlightableProducts(bool showReminder)
 {
     std::string message = reminderMessage;
-    const Brochures::Type* type = brochure_draft_detail::currentType();
+    const Brochures::Type* type = editedType();
     if (!type || !type->parameters || !type->parameters->isHighlightable) {
         layoutHighlightSelector();
     } else {
@@ -71,24 +71,6 @@ void BrochurePriceSetterViewController::updateHighlightAvailability()
         highlightableProducts.reset();
     }
 
-    // A featured format takes its extra places out of the free ones below, so the count holds the
-    // chosen brands alone, featured or not.
-    std::int64_t count = 0;
-    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
-    if (const auto& information = AppSingleton::shared().applicationInformation) {
-        for (const Product& product : information->products) {
-            for (const Product::ProductFormat& format : product.productList) {
-                if (draft->isFormatSelected(format.id, product.id) != true)
-                    continue;
-                if (std::find(selectedBrandList.begin(), selectedBrandList.end(), product.id) == selectedBrandList.end()) {
-                    selectedBrandList.push_back(product.id);
-                    ++count;
-                }
-            }
-            selectedBrandList.clear();
-        }
-    }
-
     if (!highlightableProducts || highlightableProducts->empty()) {
         for (ui::View* part : {static_cast<ui::View*>(productsHighlightableCarousel.get()), static_cast<ui::View*>(informationCarouselLabel.get()),
                  firstLineView.get(), firstArrowView.get(), secondLineView.get(), secondArrowView.get(),
@@ -102,12 +84,14 @@ void BrochurePriceSetterViewController::updateHighlightAvailability()
         reloadCarousel();
     }
 
-    // Without a brand limit nothing keeps a product from being featured.
-    const std::int64_t free = maximumNumberOfProducts ? *maximumNumberOfProducts - numberOfSelectionSpacesOnHighlight : count;
+    // The model's place rule, which also keeps the kind from featuring one by default.
+    const std::optional<BrochureType> kind = editedKind();
+    const BrochureIntermediateData::FeaturedPlace place
+        = kind ? BrochureIntermediateData::shared()->featuredPlaceAs(*kind) : BrochureIntermediateData::FeaturedPlace{};
     ui::Carousel& carousel = *productsHighlightableCarousel;
-    if (free < count) {
-        informationCarouselLabel->setText("Deseleccione al menos " + AppFormatter::shared().integerFormatter.string(count - free)
-            + " marcas para poder destacar uno");
+    if (!place.leavesPlace()) {
+        informationCarouselLabel->setText("Deseleccione al menos "
+            + AppFormatter::shared().integerFormatter.string(place.brands - place.free) + " marcas para poder destacar uno");
         carousel.setUserInteractionEnabled(false);
         carousel.setAlpha(lockedCarouselAlpha);
         firstLabelInformation->setHidden(false);
@@ -163,7 +147,7 @@ void BrochurePriceSetterViewController::highlightedProductChanged()
         return;
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     // The user's choice for the kind from now on, none too.
-    if (const auto kind = brochure_draft_detail::currentKind())
+    if (const auto kind = editedKind())
         draft->choicesOf(*kind).featuredChosen = true;
     const int current = productsHighlightableCarousel->currentItemIndex();
     if (current > 0) {

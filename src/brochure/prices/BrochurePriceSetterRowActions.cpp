@@ -53,7 +53,7 @@ void BrochurePriceSetterViewController::confirmDeletion(const PriceRow& row)
 {
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     // The featured row, chosen or by default, leaves nothing featured: the user took it away.
-    const auto kind = brochure_draft_detail::currentKind();
+    const auto kind = editedKind();
     if (kind && draft->isFeaturedAs(*kind, row.productIdentifier, row.brandIdentifier)) {
         draft->setFormatHighlighted(false, row.productIdentifier, row.brandIdentifier);
         draft->choicesOf(*kind).featuredChosen = true;

@@ -174,14 +174,8 @@ void BrochurePriceSetterViewController::viewDidLoad()
     const auto& information = AppSingleton::shared().applicationInformation;
     if (information)
         validations = information->validations;
-    if (const Brochures::Type* type = brochure_draft_detail::currentType()) {
+    if (const Brochures::Type* type = editedType()) {
         orderType = *type;
-        if (type->parameters) {
-            numberOfSelectionSpacesOnHighlight = type->parameters->highLightedNumber;
-            maximumNumberOfProducts = type->parameters->maxBrandSelection;
-        }
-        if (!maximumNumberOfProducts && information)
-            maximumNumberOfProducts = static_cast<std::int64_t>(information->products.size());
         isSecondaryPriceAllowed = type->isSecondBrochuresPriceAllowed;
     }
     groupPriceRecomended->setHidden(true);
@@ -199,7 +193,7 @@ void BrochurePriceSetterViewController::viewWillAppear(bool animated)
 {
     FormKeyboardViewController::viewWillAppear(animated);
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
-    const auto kind = brochure_draft_detail::currentKind();
+    const auto kind = editedKind();
     // What the open kind shows: its second price, and «sin precios» where it offers it.
     const std::optional<BrochureIntermediateData::KindShown> shown = kind ? std::optional(draft->shownAs(*kind)) : std::nullopt;
     secondPriceType = shown ? shown->secondPriceType : std::nullopt;
@@ -246,7 +240,7 @@ void BrochurePriceSetterViewController::scrollViewDidScroll(ui::ScrollView&)
 
 int BrochurePriceSetterViewController::priceColumnCount() const
 {
-    const auto kind = brochure_draft_detail::currentKind();
+    const auto kind = editedKind();
     return kind && BrochureIntermediateData::shared()->selectedSecondPriceType(*kind) ? 2 : 1;
 }
 
@@ -466,7 +460,7 @@ void BrochurePriceSetterViewController::applyPriceVisibility(PriceSetterTableVie
 void BrochurePriceSetterViewController::saveWithoutPrice()
 {
     // Only a kind that shows the switch has the user's choice in it.
-    const auto kind = brochure_draft_detail::currentKind();
+    const auto kind = editedKind();
     if (kind && isViewLoaded() && !withoutPriceStackView->isHidden())
         BrochureIntermediateData::shared()->choicesOf(*kind).withoutPrices = withoutPriceSwitch->isOn();
 }

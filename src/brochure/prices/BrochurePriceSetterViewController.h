@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "brochure/document/PriceType.h"
+#include "brochure/BrochureSection.h"
 #include "brochure/SerializeAutoSave.h"
 #include "brochure/VolumeEditing.h"
 #include "brochure/prices/PriceRecommendationResponse.h"
@@ -35,6 +36,7 @@ class NetworkManager;
 class ReverseLocationManager;
 
 class BrochurePriceSetterViewController : public FormKeyboardViewController,
+                                          public BrochureSection,
                                           public ui::TableViewDataSource,
                                           public ui::TableViewDelegate,
                                           public ui::ScrollViewDelegate,
@@ -100,9 +102,6 @@ public:
     int sortedByFirstPvp = 0;
     int sortedBySecondaryPvp = 0;
     std::optional<std::vector<PriceRow>> highlightableProducts;
-    std::int64_t numberOfSelectionSpacesOnHighlight = 0;
-    std::optional<std::int64_t> maximumNumberOfProducts;
-    std::vector<std::int64_t> selectedBrandList;
     std::optional<std::int64_t> selectedProductIdentifier;
     std::unique_ptr<ReverseLocationManager> locationManager;
     std::optional<PriceRecommendationResponse> priceRecommendations;

@@ -139,7 +139,7 @@ void BrochureDrinkListViewController::viewWillAppear(bool animated)
     BeveragesTableView& table = *selectedProductsTable;
     std::vector<std::string> names {table.pricesNames.empty() ? std::string("Estándar") : table.pricesNames.front()};
     const auto& information = AppSingleton::shared().applicationInformation;
-    const auto menuKind = brochure_draft_detail::currentKind();
+    const auto menuKind = editedKind();
     if (auto second = menuKind ? draft().secondPriceTypeAs(*menuKind) : std::nullopt; second && information && information->brochures) {
         const auto& prices = information->brochures->prices;
         auto kind = std::find_if(prices.begin(), prices.end(), [&](const Brochures::Price& price) { return price.id == *second; });
@@ -333,7 +333,7 @@ void BrochureDrinkListViewController::productDeleted(std::int64_t productId)
 void BrochureDrinkListViewController::priceModified(std::int64_t productId, bool firstPrice, double value)
 {
     auto& current = draft();
-    const auto kind = brochure_draft_detail::currentKind();
+    const auto kind = editedKind();
     const auto second = kind ? current.secondPriceTypeAs(*kind) : std::nullopt;
     const PriceType type = firstPrice ? PriceType::main : second.value_or(PriceType::main);
     current.setBeveragePrice(type, productId, value);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "brochure/BrochureSection.h"
 #include "brochure/SerializeAutoSave.h"
 #include "brochure/products/BeverageSections.h"
 #include "brochure/products/BeveragesTableView.h"
@@ -17,6 +18,7 @@
 #include "ui/FormKeyboardViewController.h"
 
 class BrochureDrinkListViewController : public FormKeyboardViewController,
+                                         public BrochureSection,
                                         public ui::SearchBarDelegate,
                                         public SerializeAutoSave {
 public:

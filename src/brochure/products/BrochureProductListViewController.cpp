@@ -198,24 +198,21 @@ void BrochureProductListViewController::setupProductList()
     if (app.applicationInformation)
         brochure = app.applicationInformation->brochures;
 
-    const auto* section = app.actualSection ? app.actualSection->as<SectionIdentifier::Brochure>() : nullptr;
+    const std::optional<BrochureType> kind = editedKind();
+    priorityBrandsFilter->kind = kind;
     std::optional<Brochures::Type::Parameters> parameters;
-    if (section) {
-        if (brochure) {
-            auto type = std::find_if(brochure->types.begin(), brochure->types.end(),
-                [&](const Brochures::Type& entry) { return entry.id == section->type; });
-            if (type != brochure->types.end()) {
-                informationBrochureType = *type;
-                parameters = type->parameters;
-            }
+    if (kind) {
+        if (const Brochures::Type* type = brochure ? editedType() : nullptr) {
+            informationBrochureType = *type;
+            parameters = type->parameters;
         }
-        if (section->type == BrochureType::chalkboard)
+        if (*kind == BrochureType::chalkboard)
             applyChalkboardRule();
         else
             setOfBrandsChoicesLabel->setHidden(true);
-        minimumNumberOfProducts = actualOrder->minimumBrandSelection(section->type, defaultMinimumBrands);
+        minimumNumberOfProducts = actualOrder->minimumBrandSelection(*kind, defaultMinimumBrands);
         minimumProductsSelectedLabel->setText(plainNumber(*minimumNumberOfProducts));
-        maximumNumberOfBrands = actualOrder->maximumBrandSelection(section->type, defaultMaximumBrands);
+        maximumNumberOfBrands = actualOrder->maximumBrandSelection(*kind, defaultMaximumBrands);
         maximumBrandsSelectedLabel->setText(plainNumber(*maximumNumberOfBrands));
         if (parameters)
             informationLabel->setText(informationLabel->text() + featuredProductHelpText(*parameters, *maximumNumberOfBrands));
@@ -309,9 +306,7 @@ void BrochureProductListViewController::viewDidAppear(bool animated)
 
 bool BrochureProductListViewController::isChalkboard() const
 {
-    const auto& section = AppSingleton::shared().actualSection;
-    const auto* brochureSection = section ? section->as<SectionIdentifier::Brochure>() : nullptr;
-    return brochureSection && brochureSection->type == BrochureType::chalkboard;
+    return editedKind() == BrochureType::chalkboard;
 }
 
 void BrochureProductListViewController::refreshSelectionCounters()
@@ -336,8 +331,7 @@ void BrochureProductListViewController::refreshSelectionCounters()
     const std::int64_t maximum = maximumNumberOfBrands.value_or(defaultMaximumBrands);
     progressBar->setProgress(selectionProgress(count, maximum));
 
-    const auto& section = AppSingleton::shared().actualSection;
-    if (!section || !section->is<SectionIdentifier::Brochure>())
+    if (!editedKind())
         return;
     if (isChalkboard()) {
         setOfBrandsChoicesLabel->setText(chalkboardChoicesText(numberOfFormatsToSelect));

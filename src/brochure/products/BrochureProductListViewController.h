@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "brochure/SelectHighlightCheckerDelegate.h"
+#include "brochure/BrochureSection.h"
 #include "brochure/SerializeAutoSave.h"
 #include "brochure/products/BrochureBrands.h"
 #include "brochure/products/PriorityBrandSelectorView.h"
@@ -24,6 +25,7 @@
 class BrochureIntermediateData;
 
 class BrochureProductListViewController : public FormKeyboardViewController,
+                                           public BrochureSection,
                                           public ui::TableViewDataSource,
                                           public ui::TableViewDelegate,
                                           public ui::PickerViewDataSource,

@@ -60,14 +60,11 @@ void PriorityBrandSelectorView::notifyDelegate()
 std::vector<Brochures::BrandProperty> PriorityBrandSelectorView::pickerProperties() const
 {
     const auto& app = AppSingleton::shared();
-    if (!app.applicationInformation || !app.applicationInformation->brochures || !app.actualSection)
-        return {};
-    const auto* section = app.actualSection->as<SectionIdentifier::Brochure>();
-    if (!section)
+    if (!app.applicationInformation || !app.applicationInformation->brochures || !kind)
         return {};
     const auto& brochures = *app.applicationInformation->brochures;
     auto type = std::find_if(brochures.types.begin(), brochures.types.end(),
-        [&](const Brochures::Type& entry) { return entry.id == section->type; });
+        [&](const Brochures::Type& entry) { return entry.id == *kind; });
     if (type == brochures.types.end())
         return {};
     std::vector<Brochures::BrandProperty> properties;

@@ -28,6 +28,8 @@ public:
     ui::Outlet<ui::PickerView> propertyPicker;
     // Weak: the delegate is the screen that owns the bar.
     std::weak_ptr<PriorityFilterDelegate> delegate;
+    // The kind of menu its screen edits, whose family's properties it offers.
+    std::optional<BrochureType> kind;
     Filter appliedFilter = Filter::all;
 
     // A change of choice marks the buttons and filters again; the choice in force changes nothing.

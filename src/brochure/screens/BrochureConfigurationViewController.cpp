@@ -255,6 +255,7 @@ void BrochureConfigurationViewController::viewWillAppear(bool animated)
     fillFormFromDraft();
     updateLogoControls(!imageLogo->image(), imageLogo->image().has_value(), !imageLogo->image());
     isSecondPriceAllowed();
+    // Laid out as the draft filled them: what they show is the draft's already.
     updatePaperOptions(paperBrochureSwitch->isOn(), false);
     updateDigitalDemand(false);
 }
@@ -270,14 +271,14 @@ void BrochureConfigurationViewController::setupForm()
         [](const Brochures::Language& a, const Brochures::Language& b) { return a.position < b.position; });
     languagesBrochuresList = languages;
 
-    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    const std::optional<BrochureType> kind = editedKind();
     if (!kind)
         return;
     isSecondPriceTypeInputAllowed = allowsSecondPriceType(*kind);
     languagesBrochuresList = languagesOfKind(languages, *kind);
 
     // A kind the catalogue does not describe offers none of the optional groups.
-    const Brochures::Type* type = brochure_draft_detail::currentType();
+    const Brochures::Type* type = editedType();
     const Brochures::Type::Parameters parameters = type && type->parameters ? *type->parameters : Brochures::Type::Parameters{};
 
     if (!*isSecondPriceTypeInputAllowed) {

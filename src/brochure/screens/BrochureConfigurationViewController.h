@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "brochure/BrochureSection.h"
 #include "brochure/SelectableFormat.h"
 #include "brochure/SerializeAutoSave.h"
 #include "models/Brochures.h"
@@ -24,6 +25,7 @@ class ReverseLocationManager;
 struct Customer;
 
 class BrochureConfigurationViewController : public FormKeyboardViewController,
+                                            public BrochureSection,
                                             public ui::PickerViewDataSource,
                                             public ui::PickerViewDelegate,
                                             public ui::ImagePickerControllerDelegate,
@@ -165,7 +167,8 @@ private:
     std::weak_ptr<BrochureConfigurationViewController> weakSelf();
 
     // The controls as the draft filled them: one still showing that was not changed by the user,
-    // and what it shows is written back into the draft by no save.
+    // and what it shows is written back into the draft by no save. A picker the user picked is
+    // written, the row it showed too.
     struct ShownControls {
         int firstLanguageRow = -1;
         int secondLanguageRow = -1;
@@ -177,6 +180,15 @@ private:
     };
     ShownControls shownControls() const;
     ShownControls filledControls_;
+    struct Picked {
+        bool languages = false;
+        bool priceType = false;
+        bool format = false;
+        bool wineFormat = false;
+    };
+    Picked picked_;
+    // The switches of the printed and the online menu as the user set them, into the draft.
+    void writeMenuSwitches();
     bool logoChanged_ = false;   // picked or removed since the form was filled
 
     NetworkManager& networkManager_;

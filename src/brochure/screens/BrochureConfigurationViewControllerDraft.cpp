@@ -49,8 +49,8 @@ void BrochureConfigurationViewController::fillFormFromDraft()
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     const std::vector<Brochures::Language> languages = languagesBrochuresList.value_or(std::vector<Brochures::Language>{});
 
-    // The open kind's own pair, as the kind offers it.
-    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    // The kind's own pair, as the kind offers it.
+    const std::optional<BrochureType> kind = editedKind();
     if (const auto pair = kind ? draft->languagesAs(*kind) : std::nullopt) {
         selectRow(*firstLanguagePicker, rowOf(languages, pair->main));
         secondLanguagePicker->selectRow(0, 0, false);
@@ -101,19 +101,18 @@ void BrochureConfigurationViewController::fillFormFromDraft()
     const bool offersDigital = brochureTypeParameters && brochureTypeParameters->allowSelectDigitalBrochure;
     digitalBrouchureDemandStackView->setHidden(!offersDigital || !(paperBrochureSwitch->isOn() && digitalBrochureSwitch->isOn()));
 
+    // The layouts the kind sends, chosen or shown first.
     if (brochure && shown) {
-        if (shown->shows.menuLayout) {
-            if (const auto identifier = draft->validSelectedFormatVisualizeId(*kind))
-                selectRow(*menuFormatVisualizePicker, rowOf(brochure->menuFormatVisualize, *identifier));
-        }
-        if (shown->shows.wineLayout) {
-            if (const auto identifier = draft->validSelectedWineFormatVisualizeId(*kind))
-                selectRow(*menuWineFormatVisualizePicker, rowOf(brochure->menuWineFormatVisualize, *identifier));
-        }
+        const BrochureIntermediateData::KindChoices choices = draft->validChoicesOf(*kind);
+        if (shown->shows.menuLayout && choices.formatVisualize)
+            selectRow(*menuFormatVisualizePicker, rowOf(brochure->menuFormatVisualize, *choices.formatVisualize));
+        if (shown->shows.wineLayout && choices.wineFormatVisualize)
+            selectRow(*menuWineFormatVisualizePicker, rowOf(brochure->menuWineFormatVisualize, *choices.wineFormatVisualize));
     }
 
     priorityBrandIdentifiers = customer ? customer->priorityBrandIdentifiers : std::nullopt;
     filledControls_ = shownControls();
+    picked_ = Picked{};
     // A logo text that is no image shows none: the form's record, written back, has none.
     logoChanged_ = customer && customer->imageLogo && !imageLogo->image();
 }
@@ -199,17 +198,16 @@ void BrochureConfigurationViewController::saveFormToDraft()
     }
     logoChanged_ = false;
 
-    // The choices are the open kind's own. Pickers the user left as the draft filled them keep them;
-    // a kind without a choice yet takes what its picker shows: the numbers of menus count only
-    // while languages are chosen, and a layout decides the brand limits.
-    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    // The choices are the kind's own. Pickers the user left as the draft filled them write nothing:
+    // what they show is what the kind sends until the user chooses.
+    const std::optional<BrochureType> kind = editedKind();
     if (!kind) {
         filledControls_ = now;
         return;
     }
     const std::vector<Brochures::Language> languages = languagesBrochuresList.value_or(std::vector<Brochures::Language>{});
     if (now.firstLanguageRow != filled.firstLanguageRow || now.secondLanguageRow != filled.secondLanguageRow
-        || !draft->validSelectedLanguages(*kind)) {
+        || picked_.languages) {
         if (const auto* main = elementAtRow(languages, now.firstLanguageRow)) {
             const std::vector<Brochures::Language> seconds = secondLanguages();
             const auto* secondary = now.secondLanguageRow > 0 ? elementAtRow(seconds, now.secondLanguageRow - 1) : nullptr;
@@ -220,7 +218,7 @@ void BrochureConfigurationViewController::saveFormToDraft()
 
     auto* picker = priceTypePicker.get();
     if (isSecondPriceTypeInputAllowed.value_or(false)
-        && (now.secondPriceOn != filled.secondPriceOn || now.priceRow != filled.priceRow)) {
+        && (now.secondPriceOn != filled.secondPriceOn || now.priceRow != filled.priceRow || picked_.priceType)) {
         std::optional<PriceType> secondType;
         if (now.secondPriceOn && picker && brochure) {
             if (const auto* price = elementAtRow(brochure->prices, now.priceRow))
@@ -231,13 +229,11 @@ void BrochureConfigurationViewController::saveFormToDraft()
 
     if (brochure && brochureTypeParameters) {
         BrochureIntermediateData::KindChoices& own = draft->choicesOf(*kind);
-        if (brochureTypeParameters->withMenuFormat
-            && (now.formatRow != filled.formatRow || !draft->validSelectedFormatVisualizeId(*kind))) {
+        if (brochureTypeParameters->withMenuFormat && (now.formatRow != filled.formatRow || picked_.format)) {
             if (const auto* format = elementAtRow(brochure->menuFormatVisualize, now.formatRow))
                 own.formatVisualize = format->id;
         }
-        if (brochureTypeParameters->withMenuFormatWine
-            && (now.wineFormatRow != filled.wineFormatRow || !draft->validSelectedWineFormatVisualizeId(*kind))) {
+        if (brochureTypeParameters->withMenuFormatWine && (now.wineFormatRow != filled.wineFormatRow || picked_.wineFormat)) {
             if (const auto* format = elementAtRow(brochure->menuWineFormatVisualize, now.wineFormatRow))
                 own.wineFormatVisualize = format->id;
         }
@@ -246,4 +242,5 @@ void BrochureConfigurationViewController::saveFormToDraft()
     if (now.includeQr != filled.includeQr)
         draft->showQrOtherMenu = now.includeQr;
     filledControls_ = now;
+    picked_ = Picked{};
 }

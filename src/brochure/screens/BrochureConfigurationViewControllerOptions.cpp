@@ -189,16 +189,19 @@ void BrochureConfigurationViewController::switchPaperBrochure(ui::Switch& sender
     draft->includePaperBrochure = sender.isOn();
     draft->includePaperBrochureTmp = sender.isOn();
     updatePaperOptions(sender.isOn(), true);
+    writeMenuSwitches();
 }
 
 void BrochureConfigurationViewController::switchDigitalBrochure(ui::Switch&)
 {
     updateDigitalDemand(true);
+    writeMenuSwitches();
 }
 
 void BrochureConfigurationViewController::switchDigitalBrochureDemand(ui::Switch&)
 {
     updateDigitalDemand(false);
+    writeMenuSwitches();
 }
 
 void BrochureConfigurationViewController::updatePaperOptions(bool isOn, bool showDemandAlert)
@@ -223,6 +226,10 @@ void BrochureConfigurationViewController::updateDigitalDemand(bool showDemandAle
         if (digital && paper)
             ui::AlertPresenter::show(*this, "Información", messageToShowDemand, "Aceptar", std::nullopt, {});
     }
+}
+
+void BrochureConfigurationViewController::writeMenuSwitches()
+{
     // A kind without the online menu shows both switches forced off: that is not the user's choice,
     // which the next kind that offers the online menu shows again.
     if (!withDigitalMenu)
@@ -317,6 +324,14 @@ void BrochureConfigurationViewController::reloadSecondLanguages()
 // Another first language leaves the second one chosen where it is still offered, else none.
 void BrochureConfigurationViewController::pickerDidSelectRow(ui::PickerView& picker, int, int)
 {
+    if (&picker == firstLanguagePicker.get() || &picker == secondLanguagePicker.get())
+        picked_.languages = true;
+    else if (&picker == priceTypePicker.get())
+        picked_.priceType = true;
+    else if (&picker == menuFormatVisualizePicker.get())
+        picked_.format = true;
+    else if (&picker == menuWineFormatVisualizePicker.get())
+        picked_.wineFormat = true;
     if (&picker == firstLanguagePicker.get())
         reloadSecondLanguages();
 }

@@ -10,6 +10,7 @@
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/BrochureIntermediateDataCatalogue.h"
+#include "brochure/BrochureSection.h"
 #include "brochure/HandAddedBrands.h"
 #include "brochure/SerializeAutoSave.h"
 #include "common/NotificationNames.h"
@@ -201,11 +202,13 @@ void BrochureMenuViewController::restoreAutosave()
 
 void BrochureMenuViewController::adaptToMenuKind()
 {
-    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    // The entry that opened the editor named the kind of menu it edits.
+    kind_ = brochure_draft_detail::currentKind();
+    const std::optional<BrochureType> kind = kind_;
     if (!kind)
         return;
     // A kind the catalogue does not describe offers none of the optional sections.
-    const Brochures::Type* type = brochure_draft_detail::currentType();
+    const Brochures::Type* type = brochure_draft_detail::catalogueType(*kind);
     const Brochures::Type::Parameters parameters = type && type->parameters ? *type->parameters : Brochures::Type::Parameters{};
     beveragesStack->setHidden(!parameters.showOtherDrink);
     if (!parameters.allowOrderSheet)
@@ -323,7 +326,10 @@ void BrochureMenuViewController::showSection(BrochureMenuSection section)
         logUnavailable(section);
         return;
     }
-    setActiveViewController(ui::Storyboard(storyboardName).instantiateViewController(std::string(sectionIdentifier(section))));
+    std::shared_ptr<ui::ViewController> screen = ui::Storyboard(storyboardName).instantiateViewController(std::string(sectionIdentifier(section)));
+    if (auto* edits = dynamic_cast<BrochureSection*>(screen.get()); edits && kind_)
+        edits->openAs(*kind_);
+    setActiveViewController(std::move(screen));
 }
 
 void BrochureMenuViewController::saveActiveSection()

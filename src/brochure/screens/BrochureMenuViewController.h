@@ -6,9 +6,11 @@
 // resets the draft on request, shows the veil any screen asks for, and asks the cover style screen
 // for its preferred-brands banner until the user has closed it once.
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "brochure/BrochureOrderEditor.h"
+#include "common/Enumerations.h"
 #include "platform/ui/Controls.h"
 #include "ui/BaseViewController.h"
 
@@ -72,4 +74,6 @@ private:
     void applicationDidEnterBackground();
 
     std::shared_ptr<ui::ViewController> activeViewController_;
+    // The kind of menu the editor was opened for, which each section is given as it opens.
+    std::optional<BrochureType> kind_;
 };

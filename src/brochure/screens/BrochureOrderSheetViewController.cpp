@@ -139,8 +139,9 @@ void BrochureOrderSheetViewController::setAvailableBrands(std::optional<std::vec
 void BrochureOrderSheetViewController::selectedOrderSheetIndex()
 {
     int target = 0;
-    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
-    if (const auto stored = kind ? BrochureIntermediateData::shared()->validSelectedOrderSheetIdentifier(*kind) : std::nullopt) {
+    const std::optional<BrochureType> kind = editedKind();
+    // The sheet the kind sends: its own while the catalogue lists it, none before the user chooses.
+    if (const auto stored = kind ? BrochureIntermediateData::shared()->validChoicesOf(*kind).orderSheet : std::nullopt) {
         const auto sheets = sortedOrderSheets();
         const auto found = std::find_if(sheets.begin(), sheets.end(), [&](const auto& sheet) { return sheet.id == *stored; });
         if (found != sheets.end())
@@ -156,7 +157,7 @@ void BrochureOrderSheetViewController::selectedOrderSheetIndex()
 void BrochureOrderSheetViewController::orderSheetChanged(ui::Carousel& sender)
 {
     const int index = sender.currentItemIndex();
-    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    const std::optional<BrochureType> kind = editedKind();
     if (!kind)
         return;
     // The open kind's own order sheet.
@@ -187,13 +188,8 @@ void BrochureOrderSheetViewController::showSheetDetails(std::size_t place)
 
 void BrochureOrderSheetViewController::updateUnitsToSendLabel()
 {
-    const auto& app = AppSingleton::shared();
-    const auto* section = app.actualSection ? app.actualSection->as<SectionIdentifier::Brochure>() : nullptr;
-    if (!section || !app.applicationInformation || !app.applicationInformation->brochures)
-        return;
-    const auto& types = app.applicationInformation->brochures->types;
-    const auto type = std::find_if(types.begin(), types.end(), [&](const auto& entry) { return entry.id == section->type; });
-    if (type == types.end() || !type->parameters)
+    const Brochures::Type* type = editedType();
+    if (!type || !type->parameters)
         return;
     numberOrderBrochuresToSend->setText("Se enviarán " + std::to_string(type->parameters->numberOfOrderSheetsToSend) + " unidades");
     numberOrderBrochuresToSend->setHidden(false);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "brochure/BrochureSection.h"
 #include "brochure/SerializeAutoSave.h"
 #include "models/Product.h"
 #include "platform/ui/Carousel.h"
@@ -19,6 +20,7 @@ struct Notification;
 }
 
 class BrochureOrderSheetViewController : public ui::ViewController,
+                                         public BrochureSection,
                                          public SerializeAutoSave,
                                          public ui::CarouselDataSource,
                                          public ui::CarouselDelegate,

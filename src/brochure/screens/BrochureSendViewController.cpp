@@ -214,7 +214,7 @@ void BrochureSendViewController::viewDidLoad()
         languagesList = information.brochures->languages;
         priceTypesList = information.brochures->prices;
     }
-    if (const Brochures::Type* type = brochure_draft_detail::currentType()) {
+    if (const Brochures::Type* type = editedType()) {
         brochureTypeParameters = type->parameters;
         if (type->parameters)
             isSecondLanguageAlowed = type->parameters->multiLanguage;
@@ -226,7 +226,7 @@ void BrochureSendViewController::viewWillAppear(bool animated)
     FormKeyboardViewController::viewWillAppear(animated);
     styleLogosInfo.reset();
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
-    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    const std::optional<BrochureType> kind = editedKind();
     if (const auto styleId = kind ? draft->shownAs(*kind).sent.menu.style : std::nullopt; styleId && brochure) {
         if (const Brochures::Style* style = brochure_draft_detail::findById(brochure->styles, *styleId)) {
             std::vector<Brochures::Logo> logos;
@@ -281,11 +281,30 @@ void BrochureSendViewController::closeInfoOrderAction()
 
 // ---- Summary ----
 
+namespace {
+
+// "Álamo - 33cl": the featured format as the price screen names it, by the brand the menu lists it under.
+std::optional<std::string> featuredCaption(const SaveBrochuresOrder::Menu& menu, std::int64_t formatId)
+{
+    for (const SaveBrochuresOrder::Menu::BeerBrand& brand : menu.beerBrands) {
+        const bool listed = std::any_of(brand.beers.begin(), brand.beers.end(), [&](const auto& beer) { return beer.id == formatId; });
+        if (!listed || !brand.brand)
+            continue;
+        if (const Product* product = brochure_draft_detail::findProduct(*brand.brand)) {
+            if (const Product::ProductFormat* format = brochure_draft_detail::findFormat(*product, formatId))
+                return product->name + " - " + format->icon;
+        }
+    }
+    return std::nullopt;
+}
+
+}
+
 void BrochureSendViewController::showStyleSummary()
 {
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     services::ImageCache& images = services::ImageCache::shared();
-    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    const std::optional<BrochureType> kind = editedKind();
     const BrochureIntermediateData::KindShown shown = kind ? draft->shownAs(*kind) : BrochureIntermediateData::KindShown{};
     const SaveBrochuresOrder::Menu& menu = shown.sent.menu;
     // A style of another menu kind (a restored draft, an order of another kind) is no choice here.
@@ -362,7 +381,7 @@ void BrochureSendViewController::showLocalSummary()
         }
     }
 
-    if (brochure_draft_detail::currentKind()) {
+    if (editedKind()) {
         const Brochures::Type::Parameters parameters = brochureTypeParameters.value_or(Brochures::Type::Parameters{});
         if (customer) {
             const std::array<const std::optional<std::string>*, 3> freeTexts{&customer->freeText1, &customer->freeText2, &customer->freeText3};
@@ -373,7 +392,7 @@ void BrochureSendViewController::showLocalSummary()
             }
         }
         if (parameters.allowOrderSheet) {
-            const auto sheetId = draft->shownAs(*brochure_draft_detail::currentKind()).sent.menu.orderSheetIdentifier;
+            const auto sheetId = draft->shownAs(*editedKind()).sent.menu.orderSheetIdentifier;
             const Brochures::OrderSheet* sheet = sheetId && brochure ? brochure_draft_detail::findById(brochure->orderSheets, *sheetId) : nullptr;
             if (sheet)
                 append(info, "Comandero: " + sheet->name + " (" + sheet->reference + ")\n");
@@ -405,7 +424,7 @@ void BrochureSendViewController::showOrderSummary()
     contactLine(customer ? &customer->telephone : nullptr, "Teléfono de contacto del cliente sin especificar\n");
 
     // What the open kind sends of the user's choices.
-    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    const std::optional<BrochureType> kind = editedKind();
     const BrochureIntermediateData::KindShown shown = kind ? draft->shownAs(*kind) : BrochureIntermediateData::KindShown{};
     const SaveBrochuresOrder::Menu& menu = shown.sent.menu;
     const auto languages = shown.languages();
@@ -446,7 +465,15 @@ void BrochureSendViewController::showOrderSummary()
                 append(warning, "Nº de cartas de " + price->name + " sin especificar\n");
         }
     }
+    // Every value that goes is named on the way to sending it: the featured product and the QR's brand too.
+    if (shown.shows.featured && menu.highlightedProductIdentifier) {
+        if (const auto featured = featuredCaption(menu, *menu.highlightedProductIdentifier))
+            append(info, "Producto destacado: " + *featured + "\n");
+    }
     if (showsQr && shown.sent.printDigitalBrochure) {
+        const Brochures::BrandQr* qrBrand = menu.brandQrId && brochure ? brochure_draft_detail::findById(brochure->brandQrs, *menu.brandQrId) : nullptr;
+        if (qrBrand)
+            append(info, "Marca del QR: " + qrBrand->name + "\n");
         if (shown.qrType != 0) {
             append(info, "Nº tacos de madera: " + N(menu.brandQrTacoQuantity.value_or(0)) + "\n");
         } else {

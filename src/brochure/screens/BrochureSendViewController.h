@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "brochure/BrochureSection.h"
 #include "brochure/document/SaveBrochuresOrder.h"
 #include "models/Brochures.h"
 #include "models/Validations.h"
@@ -25,7 +26,7 @@ struct ReplyRecorded;
 class RoundedUIButton;
 struct SaveBrochuresOrderResponse;
 
-class BrochureSendViewController : public FormKeyboardViewController {
+class BrochureSendViewController : public FormKeyboardViewController, public BrochureSection {
 public:
     static constexpr const char* storyboardIdentifier = "BrochureSendViewController";
     static constexpr const char* previewSegueIdentifier = "previewSegueIdentifier";

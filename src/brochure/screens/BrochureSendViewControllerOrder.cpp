@@ -136,7 +136,7 @@ void BrochureSendViewController::sendOrder(bool printedMyself)
 void BrochureSendViewController::performOrder(RequestType requestType)
 {
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
-    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    const std::optional<BrochureType> kind = editedKind();
     if (!kind) {
         // Only without an open drink-menu section: there is no kind to build the order for.
         showMessage("Pedido incompleto", "No se ha conseguido validar el tipo de carta.");
@@ -152,6 +152,15 @@ void BrochureSendViewController::performOrder(RequestType requestType)
     // of a draft just kept, leaves it held.
     if (requestType == RequestType::sendToPrint)
         draft->orderIdentifier.reset();
+    // A menu that leaves the editor, placed, uploaded or waiting in the outbox, keeps what it showed.
+    // The autosave keeps it too once the menu has left, each road below writing it: leaving the
+    // summary writes none, and the editor restored without it would show first values the
+    // catalogue may since have moved.
+    if (requestType != RequestType::sendPreview)
+        draft->keepFirstValuesOf(*kind);
+    // A save-and-sync comes after the named draft was kept on the device.
+    if (requestType == RequestType::saveCloud)
+        saveAutosaveDraft();
 
     if (!NetworkManager::isConnectedToNetwork()) {
         switch (requestType) {
@@ -327,7 +336,7 @@ void BrochureSendViewController::saveOfflineDraft(RequestType requestType, Folde
 {
     postVisibilityVeil(true);
     BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
-    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    const std::optional<BrochureType> kind = editedKind();
     const OrderDiskManager::NamedStoreResult saved = keepUnsentDraft(OrderDiskManager::shared(), draft.orderIdentity,
         kind ? draft.makeOrder(requestType, true, *kind) : std::nullopt, folder);
     postVisibilityVeil(false);
@@ -348,6 +357,8 @@ void BrochureSendViewController::offlineOrderKept(const OrderDiskManager::NamedS
 
 void BrochureSendViewController::offlineOrderStored(const std::string& name)
 {
+    // Waiting in the outbox, the menu has left the editor with what it kept.
+    saveAutosaveDraft();
     showMessage("Sin conexión a internet.", "Su pedido ha sido guardado en borradores con el nombre \"" + name + "\".");
 }
 
@@ -364,7 +375,7 @@ void BrochureSendViewController::saveOrderAs()
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     // Built now, before the dialog: the stored file holds the menu as it was when the user asked.
     // What the editor holds changes only once the menu is kept: a cancel, or no name, leaves it.
-    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
+    const std::optional<BrochureType> kind = editedKind();
     auto kept = std::make_shared<std::optional<SaveBrochuresOrder>>(
         kind ? draft->makeOrder(RequestType::saveCloud, false, *kind) : std::nullopt);
     auto weak = weakSelf();
@@ -373,7 +384,11 @@ void BrochureSendViewController::saveOrderAs()
             auto self = weak.lock();
             if (!self || name.empty())
                 return;
-            BrochureIntermediateData::shared()->fileName = name;
+            const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+            draft->fileName = name;
+            // Kept, the menu keeps what it showed.
+            if (const std::optional<BrochureType> kind = self->editedKind())
+                draft->keepFirstValuesOf(*kind);
             if (!*kept) {
                 self->showMessage("Error al guardar pedido.", "Su pedido no se ha podido guardar");
                 return;

@@ -1,4 +1,5 @@
-// The style screen's table of the current style's attributes, whose values the draft keeps.
+// The style screen's table of the current style's attributes: the values the kind sends for each
+// style, kept by the draft style by style.
 #include "brochure/screens/BrochureStyleSelectorViewController.h"
 
 #include <algorithm>
@@ -25,24 +26,15 @@ const Attribute* attributeAt(const std::vector<Attribute>& attributes, int row)
     return &attributes[static_cast<std::size_t>(row)];
 }
 
-// The stored value of one attribute of one style.
-std::optional<StyleAttributeValue> storedValue(const std::optional<std::vector<StyleAttributeValue>>& values,
-    std::int64_t attributeId, std::int64_t styleId)
+// The value of one attribute of one style among `values`.
+std::optional<StyleAttributeValue> storedValue(const std::vector<StyleAttributeValue>& values, std::int64_t attributeId,
+    std::int64_t styleId)
 {
-    if (!values)
-        return std::nullopt;
-    const auto found = std::find_if(values->begin(), values->end(),
+    const auto found = std::find_if(values.begin(), values.end(),
         [&](const StyleAttributeValue& value) { return value.attributeId == attributeId && value.menuStyleId == styleId; });
-    return found == values->end() ? std::nullopt : std::optional(*found);
+    return found == values.end() ? std::nullopt : std::optional(*found);
 }
 
-}
-
-// The values the user gave the attributes of the menu kind's styles; none without a kind.
-std::optional<std::vector<StyleAttributeValue>>* BrochureStyleSelectorViewController::kindAttributeValues() const
-{
-    const std::optional<BrochureType> kind = menuKind();
-    return kind ? &draft()->choicesOf(*kind).styleAttributes : nullptr;
 }
 
 bool BrochureStyleSelectorViewController::isAttributeField(const ui::View& view) const
@@ -50,44 +42,23 @@ bool BrochureStyleSelectorViewController::isAttributeField(const ui::View& view)
     return attributeTable && view.isDescendantOf(*attributeTable);
 }
 
-// Whether the draft keeps the values of the style in front: it is the style the section stores,
-// and the draft holds values for it.
-bool BrochureStyleSelectorViewController::keepsValuesOfCurrentStyle() const
+std::vector<StyleAttributeValue> BrochureStyleSelectorViewController::frontStyleValues() const
 {
     const Brochures::Style* style = currentStyle();
-    const auto* values = kindAttributeValues();
-    return style && storedStyle() == style->id && values && *values
-        && std::any_of((*values)->begin(), (*values)->end(), [&](const StyleAttributeValue& value) { return value.menuStyleId == style->id; });
+    const std::optional<BrochureType> kind = menuKind();
+    if (!style || !kind)
+        return {};
+    return draft()->styleAttributesAs(*kind, style->id);
 }
 
-// Values belong to one style: settling on a style other than the one the section stores starts
-// that style with empty values, and so does the stored style when it has none yet (stored by a
-// copy without a settle), or what the user types there would go nowhere. The values of the kind's
-// style in its other section stay, so choosing the online style never erases what was entered for
-// the printed one, nor the reverse; another kind's are that kind's own. A veiled section writes
-// none.
-void BrochureStyleSelectorViewController::applyAttributesOfSettledStyle()
+// Each style keeps the values given to its attributes: a style turned away and back shows them
+// again, and one never given any shows each attribute's first value, which is what it sends.
+void BrochureStyleSelectorViewController::showAttributesOfFrontStyle()
 {
     const auto attributes = attributesOfCurrentStyle();
-    const Brochures::Style* style = currentStyle();
-    auto* kindValues = kindAttributeValues();
-    if (attributes.empty() || !style || !kindValues)
+    if (attributes.empty() || !menuKind()) {
+        attributeTableStackView->setHidden(true);
         return;
-    if (isVeiled())
-        return;
-    if (!keepsValuesOfCurrentStyle()) {
-        const auto order = draft();
-        const BrochureType kind = *menuKind();
-        const auto otherSection = isSectionStyleDigital ? order->validSelectedStyleIdentifier(kind)
-                                                        : order->validSelectedStyleDigitalIdentifier(kind);
-        std::vector<StyleAttributeValue> values;
-        for (const auto& value : kindValues->value_or(std::vector<StyleAttributeValue>{})) {
-            if (value.menuStyleId == otherSection && value.menuStyleId != style->id)
-                values.push_back(value);
-        }
-        for (const auto& attribute : attributes)
-            values.push_back(StyleAttributeValue{attribute.id, style->id, std::string(), std::nullopt});
-        *kindValues = std::move(values);
     }
     showAttributeTable(attributes);
 }
@@ -106,21 +77,6 @@ void BrochureStyleSelectorViewController::showAttributeTable(const std::vector<A
     attributeTable->reloadData();
 }
 
-void BrochureStyleSelectorViewController::fillAttributesFromDraft()
-{
-    const auto attributes = attributesOfCurrentStyle();
-    const auto* values = kindAttributeValues();
-    if (attributes.empty() || !values || !*values || (*values)->empty())
-        return;
-    // Back on the style whose values the draft keeps, the user sees them at once: otherwise the
-    // only way to find them would be a swipe to another style, which starts them anew. A style
-    // without kept values stays as it is until it settles, since nothing typed there would stay.
-    if (keepsValuesOfCurrentStyle())
-        showAttributeTable(attributes);
-    else
-        attributeTable->reloadData();
-}
-
 std::shared_ptr<ui::TableViewCell> BrochureStyleSelectorViewController::attributeCell(ui::TableView& tableView,
     ui::IndexPath indexPath)
 {
@@ -130,8 +86,7 @@ std::shared_ptr<ui::TableViewCell> BrochureStyleSelectorViewController::attribut
     if (!attribute || !style)
         return tableView.dequeueReusableCell(std::string(AttributesTableViewCell::cellReuseIdentifier), indexPath);
     const int tag = indexPath.row;
-    const auto* values = kindAttributeValues();
-    const std::optional<StyleAttributeValue> stored = values ? storedValue(*values, attribute->id, style->id) : std::nullopt;
+    const std::optional<StyleAttributeValue> stored = storedValue(frontStyleValues(), attribute->id, style->id);
 
     if (attribute->typeId == imageAttributeType) {
         auto cell = tableView.dequeue<ImageAttributeTableViewCell>(std::string(ImageAttributeTableViewCell::cellReuseIdentifier), indexPath);
@@ -155,8 +110,6 @@ std::shared_ptr<ui::TableViewCell> BrochureStyleSelectorViewController::attribut
         const auto found = std::find_if(ordered.begin(), ordered.end(), [&](const auto& value) { return value.identifier == choice; });
         const int row = found == ordered.end() ? 0 : static_cast<int>(found - ordered.begin());
         picker.selectRow(row, 0, false);
-        // What the row shows is what the draft keeps, from the moment it is shown.
-        attributeValueChosen(tag, row);
         return cell;
     }
     auto cell = tableView.dequeue<AttributesTableViewCell>(std::string(AttributesTableViewCell::cellReuseIdentifier), indexPath);
@@ -168,23 +121,23 @@ std::shared_ptr<ui::TableViewCell> BrochureStyleSelectorViewController::attribut
     return cell;
 }
 
+// The value the user picks for the front style's attribute: that style's, whichever style goes.
 void BrochureStyleSelectorViewController::attributeValueChosen(int attributeRow, int valueRow)
 {
     const auto attributes = attributesOfCurrentStyle();
     const Attribute* attribute = attributeAt(attributes, attributeRow);
     const Brochures::Style* style = currentStyle();
-    auto* kindValues = kindAttributeValues();
-    if (!attribute || !style || !kindValues || !*kindValues || (*kindValues)->empty() || isVeiled())
+    const std::optional<BrochureType> kind = menuKind();
+    if (!attribute || !style || !kind || isVeiled())
         return;
-    auto& values = *kindValues;
     const auto ordered = attribute->sortedValues();
     if (valueRow < 0 || valueRow >= static_cast<int>(ordered.size()))
         return;
-    const std::int64_t chosen = ordered[static_cast<std::size_t>(valueRow)].identifier;
-    for (auto& value : *values) {
-        if (value.attributeId == attribute->id && value.menuStyleId == style->id)
-            value.valueListId = chosen;
-    }
+    std::optional<StyleAttributeValue> value = storedValue(frontStyleValues(), attribute->id, style->id);
+    if (!value)
+        return;
+    value->valueListId = ordered[static_cast<std::size_t>(valueRow)].identifier;
+    draft()->setStyleAttribute(*kind, *value);
 }
 
 void BrochureStyleSelectorViewController::attributeEditingBegan(ui::TextField& textField)
@@ -199,6 +152,7 @@ void BrochureStyleSelectorViewController::attributeEditingBegan(ui::TextField& t
                                                                             : ui::KeyboardType::defaultType);
 }
 
+// A text ended differently from what it showed is the user's; an emptied one is an empty text.
 void BrochureStyleSelectorViewController::attributeTextEdited(ui::TextField& textField)
 {
     if (!isAttributeField(textField))
@@ -206,13 +160,14 @@ void BrochureStyleSelectorViewController::attributeTextEdited(ui::TextField& tex
     const auto attributes = attributesOfCurrentStyle();
     const Attribute* attribute = attributeAt(attributes, textField.tag());
     const Brochures::Style* style = currentStyle();
-    auto* kindValues = kindAttributeValues();
-    if (!attribute || !style || !kindValues || !*kindValues || (*kindValues)->empty() || isVeiled())
+    const std::optional<BrochureType> kind = menuKind();
+    if (!attribute || !style || !kind || isVeiled())
         return;
-    for (auto& value : **kindValues) {
-        if (value.attributeId == attribute->id && value.menuStyleId == style->id)
-            value.value = textField.text().empty() ? std::nullopt : std::optional(textField.text());
-    }
+    std::optional<StyleAttributeValue> value = storedValue(frontStyleValues(), attribute->id, style->id);
+    if (!value || value->value.value_or(std::string()) == textField.text())
+        return;
+    value->value = textField.text();
+    draft()->setStyleAttribute(*kind, *value);
 }
 
 // ---- The table ----

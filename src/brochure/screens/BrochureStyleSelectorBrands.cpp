@@ -143,11 +143,26 @@ double BrochureStyleSelectorViewController::pickerRowHeight(ui::PickerView& pick
 
 void BrochureStyleSelectorViewController::pickerDidSelectRow(ui::PickerView& picker, int row, int)
 {
-    if (&picker == brandQrTypePicker.get())
+    // Quantities, counts and brands are read when the screen copies into the draft; a value of the
+    // attribute table goes at once.
+    if (&picker == brandQrTypePicker.get()) {
+        changed_.qrType = true;
         layoutForQrType(row);
-    else if (isAttributeField(picker))
+    } else if (isBrandPicker(picker)) {
+        changed_.logos = true;
+    } else if (&picker == selectorQuantity1Picker.get()) {
+        changed_.count = true;
+    } else if (&picker == selectorQuantity2Picker.get()) {
+        changed_.secondCount = true;
+    } else if (&picker == brandQrQuantityTablePicker.get()) {
+        changed_.qrTable = true;
+    } else if (&picker == brandQrQuantityDoorPicker.get()) {
+        changed_.qrDoor = true;
+    } else if (&picker == brandQrQuantityTacoPicker.get()) {
+        changed_.qrStand = true;
+    } else if (isAttributeField(picker)) {
         attributeValueChosen(picker.tag(), row);
-    // Quantities, counts and brands are read when the screen copies into the draft.
+    }
 }
 
 // ---- Typed counts ----
@@ -220,10 +235,12 @@ void BrochureStyleSelectorViewController::layoutForQrType(int kind)
              static_cast<ui::View*>(brandQrTacoCarousel.get())})
         setShown(view, showsStands);
     // The carousel just shown takes the brand the other one had in front.
+    followingQrCarousel_ = true;
     if (kind != vinyls)
         brandQrTacoCarousel->scrollToItem(brandQrCarousel->currentItemIndex(), true);
     else
         brandQrCarousel->scrollToItem(brandQrTacoCarousel->currentItemIndex(), true);
+    followingQrCarousel_ = false;
 }
 
 std::optional<HashedResource> BrochureStyleSelectorViewController::zoomedBrandQrPicture() const
@@ -296,32 +313,38 @@ void BrochureStyleSelectorViewController::showSecondPriceViews(bool hasSecond, b
 
 // ---- Filling from the draft and copying into it ----
 
-void BrochureStyleSelectorViewController::fillBrandsCountsAndQrFromDraft()
+// The cover brands of the style in front: the kind's where it is the style the kind sends, else
+// the style's first logo in each place, as the kind would send them once it is chosen.
+void BrochureStyleSelectorViewController::showLogosOfFrontStyle()
 {
-    const auto order = draft();
-    if (!isSectionStyleDigital) {
-        if (const auto stored = menuKind() ? order->validSelectedLogoIdentifiers(*menuKind()) : std::nullopt) {
-            const auto logos = logosOfCurrentStyle();
-            auto place = [&](std::int64_t identifier) -> std::optional<int> {
-                const auto found = std::find_if(logos.begin(), logos.end(), [&](const auto& logo) { return logo.id == identifier; });
-                return found == logos.end() ? std::nullopt : std::optional(static_cast<int>(found - logos.begin()));
-            };
-            const auto first = place(stored->firstIdentifier);
-            const auto second = place(stored->secondIdentifier);
-            const auto third = place(stored->thirdIdentifier);
-            if (first && second && third) {
-                firstBrandPicker->selectRow(*first, 0, false);
-                secondBrandPicker->selectRow(*second, 0, false);
-                thirdBrandPicker->selectRow(*third, 0, false);
-            }
-        }
-    }
-
     const std::optional<BrochureType> kind = menuKind();
-    const BrochureIntermediateData::QrMaterial storedQr = kind ? order->choicesOf(*kind).qr : BrochureIntermediateData::QrMaterial{};
-    const auto storedBrand = kind ? order->validSelectedBrandQrIdentifier(*kind) : std::nullopt;
+    const Brochures::Style* style = currentStyle();
+    if (isSectionStyleDigital || !kind || !style)
+        return;
+    const BrochureIntermediateData::KindChoices shown = draft()->validChoicesOf(*kind);
+    const auto logos = logosOfCurrentStyle();
+    auto place = [&](std::int64_t identifier) {
+        const auto found = std::find_if(logos.begin(), logos.end(), [&](const auto& logo) { return logo.id == identifier; });
+        return found == logos.end() ? 0 : static_cast<int>(found - logos.begin());
+    };
+    const bool kindsLogos = shown.style == style->id && shown.logos;
+    firstBrandPicker->selectRow(kindsLogos ? place(shown.logos->firstIdentifier) : 0, 0, false);
+    secondBrandPicker->selectRow(kindsLogos ? place(shown.logos->secondIdentifier) : 0, 0, false);
+    thirdBrandPicker->selectRow(kindsLogos ? place(shown.logos->thirdIdentifier) : 0, 0, false);
+}
+
+void BrochureStyleSelectorViewController::fillCountsAndQrFromDraft()
+{
+    const std::optional<BrochureType> kind = menuKind();
+    if (!kind)
+        return;
+    const auto order = draft();
+    const BrochureIntermediateData::KindChoices shown = order->validChoicesOf(*kind);
+
+    // The QR material as the kind sends it.
+    const BrochureIntermediateData::QrMaterial& qrShown = shown.qr;
     const auto qr = std::find_if(filteredBrandQrs.begin(), filteredBrandQrs.end(),
-        [&](const auto& entry) { return storedBrand && entry.id == *storedBrand; });
+        [&](const auto& entry) { return qrShown.brand && entry.id == *qrShown.brand; });
     if (qr != filteredBrandQrs.end()) {
         const int place = static_cast<int>(qr - filteredBrandQrs.begin());
         brandQrCarousel->scrollToItem(place, false);
@@ -332,52 +355,43 @@ void BrochureStyleSelectorViewController::fillBrandsCountsAndQrFromDraft()
     }
 
     const Brochures::Type::Parameters parameters = brochureTypeParameters.value_or(Brochures::Type::Parameters{});
-    // A kind without wooden stands offers the vinyls only.
-    const int qrType = parameters.withTaco ? storedQr.type : vinyls;
-    brandQrTypePicker->selectRow(qrType, 0, false);
-    layoutForQrType(qrType);
+    brandQrTypePicker->selectRow(qrShown.type, 0, false);
+    layoutForQrType(qrShown.type);
     const Validations limits = validations.value_or(Validations{});
-    if (storedQr.table)
-        if (const auto row = placeOf(limits.lstMenuQrTableQuantity, *storedQr.table))
+    if (qrShown.table)
+        if (const auto row = placeOf(limits.lstMenuQrTableQuantity, *qrShown.table))
             brandQrQuantityTablePicker->selectRow(*row, 0, false);
-    if (storedQr.door)
-        if (const auto row = placeOf(limits.lstMenuQrDoorQuantity, *storedQr.door))
+    if (qrShown.door)
+        if (const auto row = placeOf(limits.lstMenuQrDoorQuantity, *qrShown.door))
             brandQrQuantityDoorPicker->selectRow(*row, 0, false);
+    if (qrShown.stand)
+        if (const auto row = placeOf(limits.lstMenuQrTacoQuantity, *qrShown.stand))
+            brandQrQuantityTacoPicker->selectRow(*row, 0, false);
+    // A kind without wooden stands offers the vinyls only.
+    for (ui::View* view : {static_cast<ui::View*>(brandQrTypePicker.get()), static_cast<ui::View*>(brandQrTypeLabel.get())})
+        setShown(view, parameters.withTaco);
     if (!parameters.withTaco) {
-        for (ui::View* view : {static_cast<ui::View*>(brandQrTypePicker.get()), static_cast<ui::View*>(brandQrTypeLabel.get()),
-                 static_cast<ui::View*>(brandQrQuantityTacoPicker.get()), static_cast<ui::View*>(brandQrQuantityTacoLabel.get())})
-            setShown(view, false);
-    } else {
-        setShown(brandQrTypePicker.get(), true);
-        setShown(brandQrTypeLabel.get(), true);
-        if (storedQr.stand)
-            if (const auto row = placeOf(limits.lstMenuQrTacoQuantity, *storedQr.stand))
-                brandQrQuantityTacoPicker->selectRow(*row, 0, false);
+        setShown(brandQrQuantityTacoPicker.get(), false);
+        setShown(brandQrQuantityTacoLabel.get(), false);
     }
 
-    // The kind's numbers of menus, as it counts them.
-    const auto counts = kind ? order->shownAs(*kind).numberOfBrochures : std::nullopt;
-    const bool hasCounts = counts.has_value();
-    const std::int64_t main = hasCounts ? counts->main : 0;
-    const std::int64_t second = hasCounts ? counts->secondary.value_or(0) : 0;
+    // The kind's numbers of menus, as it counts them; a typed one not given shows 0.
+    const auto& counts = shown.numberOfBrochures;
+    const std::int64_t main = counts ? counts->main : 0;
+    const std::int64_t second = counts ? counts->secondary.value_or(0) : 0;
     const auto& range = parameters.rangeOrderQuantity;
-    if (range.empty()) {
-        numberBrochuresTextField->setText(countText(main));
-        if (auto* field = secondPriceNumberBrochuresTextField.get())
-            field->setText(countText(second));
-    } else {
+    if (!range.empty()) {
         if (const auto row = placeOf(range, main))
             selectorQuantity1Picker->selectRow(*row, 0, false);
         if (auto* picker = selectorQuantity2Picker.get())
             if (const auto row = placeOf(range, second))
                 picker->selectRow(*row, 0, false);
     }
-    if (hasCounts) {
-        numberBrochuresTextField->setText(countText(counts->main));
-        if (auto* field = secondPriceNumberBrochuresTextField.get(); field && counts->secondary)
-            field->setText(countText(*counts->secondary));
-    }
-    filledQrMaterial_ = shownQrMaterial();
+    numberBrochuresTextField->setText(countText(main));
+    if (auto* field = secondPriceNumberBrochuresTextField.get())
+        field->setText(countText(second));
+    shownCount_ = numberBrochuresTextField->text();
+    shownSecondCount_ = secondPriceNumberBrochuresTextField ? secondPriceNumberBrochuresTextField->text() : std::string();
 }
 
 BrochureIntermediateData::QrMaterial BrochureStyleSelectorViewController::shownQrMaterial() const
@@ -407,11 +421,19 @@ void BrochureStyleSelectorViewController::saveDigitalExtrasToDraft()
         return;
     const BrochureIntermediateData::QrMaterial shown = shownQrMaterial();
     auto& stored = draft()->choicesOf(*kind).qr;
-    // A kind without material takes what the controls show.
-    if (filledQrMaterial_ == shown && stored != BrochureIntermediateData::QrMaterial{})
+    // Another material is the whole of it: the quantities of the other one go with it.
+    if (changed_.qrType) {
+        stored = shown;
         return;
-    stored = shown;
-    filledQrMaterial_ = shown;
+    }
+    if (changed_.qrBrand)
+        stored.brand = shown.brand;
+    if (changed_.qrTable)
+        stored.table = shown.table;
+    if (changed_.qrDoor)
+        stored.door = shown.door;
+    if (changed_.qrStand)
+        stored.stand = shown.stand;
 }
 
 void BrochureStyleSelectorViewController::savePrintedExtrasToDraft()
@@ -420,30 +442,37 @@ void BrochureStyleSelectorViewController::savePrintedExtrasToDraft()
     const std::optional<BrochureType> kind = menuKind();
     if (!kind)
         return;
-    const auto logos = logosOfCurrentStyle();
-    const auto first = at(logos, firstBrandPicker->selectedRow(0));
-    const auto second = at(logos, secondBrandPicker->selectedRow(0));
-    const auto third = at(logos, thirdBrandPicker->selectedRow(0));
-    if (first && second && third)
-        order->setSelectedLogos(*kind, first->id, second->id, third->id, 1, 2, 3);
+    if (changed_.logos) {
+        const auto logos = logosOfCurrentStyle();
+        const auto first = at(logos, firstBrandPicker->selectedRow(0));
+        const auto second = at(logos, secondBrandPicker->selectedRow(0));
+        const auto third = at(logos, thirdBrandPicker->selectedRow(0));
+        if (first && second && third)
+            order->setSelectedLogos(*kind, first->id, second->id, third->id, 1, 2, 3);
+    }
 
-    // The numbers of menus only where they show: a menu left unprinted has none to give.
-    if (numberOfBrochuresStackView->isHidden())
+    // The numbers of menus only where they show: a menu left unprinted has none to give. A typed
+    // number changed is the text the field no longer shows as it did.
+    if (numberOfBrochuresStackView->isHidden() || !order->languagesAs(*kind))
+        return;
+    const bool countTyped = numberBrochuresTextField->text() != shownCount_;
+    const bool secondTyped = secondPriceNumberBrochuresTextField && secondPriceNumberBrochuresTextField->text() != shownSecondCount_;
+    if (!changed_.count && !changed_.secondCount && !countTyped && !secondTyped)
         return;
     const auto& range = brochureTypeParameters ? brochureTypeParameters->rangeOrderQuantity : std::vector<std::int64_t>{};
-    const std::int64_t main = range.empty() ? wholeNumber(numberBrochuresTextField->text()).value_or(0)
-                                            : at(range, selectorQuantity1Picker->selectedRow(0)).value_or(0);
-    std::optional<std::int64_t> secondCount;
-    if (order->secondPriceTypeAs(*kind)) {
+    const std::optional<BrochureIntermediateData::NumberOfBrochures> shown = order->validChoicesOf(*kind).numberOfBrochures;
+    std::int64_t main = range.empty() ? wholeNumber(numberBrochuresTextField->text()).value_or(0)
+                                      : at(range, selectorQuantity1Picker->selectedRow(0)).value_or(0);
+    if (shown && !changed_.count && !countTyped)
+        main = shown->main;
+    std::optional<std::int64_t> secondCount = shown ? shown->secondary : std::nullopt;
+    if (order->secondPriceTypeAs(*kind) && (changed_.secondCount || secondTyped)) {
         if (!range.empty()) {
             if (auto* picker = selectorQuantity2Picker.get())
                 secondCount = at(range, picker->selectedRow(0));
         } else if (auto* field = secondPriceNumberBrochuresTextField.get()) {
             secondCount = wholeNumber(field->text());
         }
-    } else {
-        showSecondPriceViews(false, false);
     }
-    if (order->languagesAs(*kind))
-        order->choicesOf(*kind).numberOfBrochures = BrochureIntermediateData::NumberOfBrochures{main, secondCount};
+    order->choicesOf(*kind).numberOfBrochures = BrochureIntermediateData::NumberOfBrochures{main, secondCount};
 }

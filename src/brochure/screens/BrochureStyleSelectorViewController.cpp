@@ -246,13 +246,11 @@ void BrochureStyleSelectorViewController::viewDidLoad()
     }
     if (app.applicationInformation)
         brochure = app.applicationInformation->brochures;
-    const auto* section = app.actualSection ? app.actualSection->as<SectionIdentifier::Brochure>() : nullptr;
-    if (!section || !brochure)
+    const std::optional<BrochureType> kind = editedKind();
+    if (!kind || !brochure)
         return;
 
-    const auto type = std::find_if(brochure->types.begin(), brochure->types.end(),
-        [&](const Brochures::Type& entry) { return entry.id == section->type; });
-    if (type != brochure->types.end()) {
+    if (const Brochures::Type* type = editedType()) {
         infoBrochureType = *type;
         brochureTypeParameters = type->parameters;
     }
@@ -269,7 +267,7 @@ void BrochureStyleSelectorViewController::viewDidLoad()
 
     veilView->setHidden(shows && (isSectionStyleDigital ? shows->online : shows->printedStyle));
     veilMessageLabel->setText("Para elegir " + std::string(isSectionStyleDigital ? "el estilo online" : "el estilo")
-        + ", active “" + styleOptionCaption(section->type, isSectionStyleDigital) + "” en “Datos del local”.");
+        + ", active “" + styleOptionCaption(*kind, isSectionStyleDigital) + "” en “Datos del local”.");
 
     attributeTable->reloadData();
 }
@@ -280,35 +278,34 @@ void BrochureStyleSelectorViewController::viewWillAppear(bool animated)
     auto& center = foundation::NotificationCenter::defaultCenter();
     center.addObserver(this, ui::deviceOrientationDidChangeNotification,
         [this](const foundation::Notification& notification) { deviceOrientationDidChange(notification); });
-    if (!isDrinkMenuSection())
+    const std::optional<BrochureType> kind = menuKind();
+    if (!kind)
         return;
 
-    const std::shared_ptr<BrochureIntermediateData> order = BrochureIntermediateData::shared();
+    actualOrder = BrochureIntermediateData::shared();
+    const std::shared_ptr<BrochureIntermediateData> order = actualOrder;
     std::vector<std::int64_t> chosen;
     for (const auto& product : order->selectedProducts())
         chosen.push_back(product.id);
     selectedBrandIdentifiers = std::move(chosen);
 
     // The styles and QR brands in the order the draft reads its first one as the kind's.
-    const std::optional<BrochureType> kind = menuKind();
-    brochureStyles = kind ? order->stylesOfferedAs(*kind, isSectionStyleDigital) : std::vector<Brochures::Style>{};
+    brochureStyles = order->stylesOfferedAs(*kind, isSectionStyleDigital);
     std::vector<CoverSide> sides;
     for (const auto& style : *brochureStyles)
         sides.push_back({style.id, true});
     isCoverStileList = std::move(sides);
 
-    filteredBrandQrs = kind ? order->brandQrsOfferedAs(*kind) : std::vector<Brochures::BrandQr>{};
+    filteredBrandQrs = order->brandQrsOfferedAs(*kind);
 
     initialSize = initialStyleSize();
     detailedCarousel->reloadData();
     miniatureCollection->reloadData();
     brandQrCarousel->reloadData();
     brandQrTacoCarousel->reloadData();
-    actualOrder = BrochureIntermediateData::shared();
     updateStyleCounter();
     fillFromDraft();
-    const auto* section = AppSingleton::shared().actualSection->as<SectionIdentifier::Brochure>();
-    updateBrochureCountLabels(section->type);
+    updateBrochureCountLabels(*kind);
     center.addObserver(this, NotificationName::ShowPreferredBrandsBanner,
         [this](const foundation::Notification& notification) { showPreferredBrandsBannerNotification(notification); });
 }
@@ -397,13 +394,13 @@ void BrochureStyleSelectorViewController::toggleCoverFlip()
     detailedCarousel->reloadItem(index, false);
 }
 
-std::optional<std::int64_t> BrochureStyleSelectorViewController::storedStyle() const
+std::optional<std::int64_t> BrochureStyleSelectorViewController::shownStyle() const
 {
     const std::optional<BrochureType> kind = menuKind();
     if (!kind)
         return std::nullopt;
-    const auto order = draft();
-    return isSectionStyleDigital ? order->validSelectedStyleDigitalIdentifier(*kind) : order->validSelectedStyleIdentifier(*kind);
+    const BrochureIntermediateData::KindChoices shown = draft()->validChoicesOf(*kind);
+    return isSectionStyleDigital ? shown.styleDigital : shown.style;
 }
 
 bool BrochureStyleSelectorViewController::isVeiled() const
@@ -413,35 +410,29 @@ bool BrochureStyleSelectorViewController::isVeiled() const
 
 void BrochureStyleSelectorViewController::fillFromDraft()
 {
-    const auto stored = storedStyle();
+    // The style the kind sends, in front and settled; another one only where the kind sends none.
+    const auto shown = shownStyle();
     int target = 0;
-    if (stored && brochureStyles) {
+    if (shown && brochureStyles) {
         const auto found = std::find_if(brochureStyles->begin(), brochureStyles->end(),
-            [&](const auto& style) { return style.id == *stored; });
+            [&](const auto& style) { return style.id == *shown; });
         if (found != brochureStyles->end())
             target = static_cast<int>(found - brochureStyles->begin());
     }
     detailedCarousel->scrollToItem(target, false);
-    fillBrandsCountsAndQrFromDraft();
-    // The cover brands of the style in front are copied into the draft whether shown or not:
-    // the user sees them, and can change them, from the start.
-    if (!isSectionStyleDigital && !logosOfCurrentStyle().empty())
-        showLogoSelectors();
-    fillAttributesFromDraft();
-    settleOnlyStyle();
+    fillCountsAndQrFromDraft();
+    showFrontStyle();
+    changed_ = Changed{};
 }
 
-// A carousel of one style never moves, so it never settles: that style is settled as it is shown,
-// or its attribute table would never appear. Stored already, it keeps its cover brands.
-void BrochureStyleSelectorViewController::settleOnlyStyle()
+void BrochureStyleSelectorViewController::showFrontStyle()
 {
-    const Brochures::Style* style = currentStyle();
-    if (!style || brochureStyles->size() != 1)
-        return;
-    if (storedStyle() == style->id)
-        applyAttributesOfSettledStyle();
-    else
-        carouselSettled(*detailedCarousel);
+    for (ui::PickerView* picker : {firstBrandPicker.get(), secondBrandPicker.get(), thirdBrandPicker.get()})
+        picker->reloadAllComponents();
+    showLogosOfFrontStyle();
+    if (!logosOfCurrentStyle().empty())
+        showLogoSelectors();
+    showAttributesOfFrontStyle();
 }
 
 void BrochureStyleSelectorViewController::saveStyleToDraft()
@@ -457,15 +448,19 @@ void BrochureStyleSelectorViewController::saveStyleToDraft()
     const Brochures::Style* style = currentStyle();
     const bool catalogued = style && brochure
         && std::any_of(brochure->styles.begin(), brochure->styles.end(), [&](const auto& entry) { return entry.id == style->id; });
-    if (isSectionStyleDigital) {
-        if (catalogued)
+    // The style in front is the user's once the carousel turned, a miniature was tapped or a cover
+    // brand was picked for it; the cover brands belong to it, and another style keeps none.
+    if (catalogued && (changed_.style || changed_.logos)) {
+        if (isSectionStyleDigital)
             order->choicesOf(*kind).styleDigital = style->id;
-        saveDigitalExtrasToDraft();
-        return;
+        else if (order->choicesOf(*kind).style != style->id)
+            order->setSelectedStyle(*kind, style->id);
     }
-    if (catalogued && order->choicesOf(*kind).style != style->id)
-        order->setSelectedStyle(*kind, style->id);
-    savePrintedExtrasToDraft();
+    if (isSectionStyleDigital)
+        saveDigitalExtrasToDraft();
+    else
+        savePrintedExtrasToDraft();
+    changed_ = Changed{};
 }
 
 void BrochureStyleSelectorViewController::updateStyleCounter()
@@ -480,29 +475,6 @@ void BrochureStyleSelectorViewController::updateStyleCounter()
     if (isCoverStileList && index < static_cast<int>(isCoverStileList->size()))
         (*isCoverStileList)[static_cast<std::size_t>(index)].isCover = true;
     detailedCarousel->reloadItem(index, false);
-}
-
-void BrochureStyleSelectorViewController::layoutForStyle()
-{
-    applyAttributesOfSettledStyle();
-    const Brochures::Style* style = currentStyle();
-    const auto& catalogue = AppSingleton::shared().applicationInformation;
-    if (!style || !catalogue || !catalogue->brochures)
-        return;
-    const auto& styles = catalogue->brochures->styles;
-    if (std::none_of(styles.begin(), styles.end(), [&](const auto& entry) { return entry.id == style->id; }))
-        return;
-    const std::optional<BrochureType> kind = menuKind();
-    if (!kind || isVeiled())
-        return;
-    const auto order = draft();
-    if (isSectionStyleDigital) {
-        order->choicesOf(*kind).styleDigital = style->id;
-        return;
-    }
-    // The cover brands belong to the style: another style never keeps them.
-    if (order->choicesOf(*kind).style != style->id)
-        order->setSelectedStyle(*kind, style->id);
 }
 
 ui::Size BrochureStyleSelectorViewController::initialStyleSize()
@@ -550,10 +522,14 @@ void BrochureStyleSelectorViewController::carouselScrolled(ui::Carousel&)
     attributeTableStackView->setHidden(true);
 }
 
+// Only the user settles the carousel: the section places it without a scroll animation.
 void BrochureStyleSelectorViewController::carouselSettled(ui::Carousel&)
 {
+    changed_.style = true;
+    changed_.logos = false;
     for (ui::PickerView* picker : {firstBrandPicker.get(), secondBrandPicker.get(), thirdBrandPicker.get()})
         picker->reloadAllComponents();
+    showLogosOfFrontStyle();
     if (!logosOfCurrentStyle().empty()) {
         std::weak_ptr<ui::ViewController> weak = weak_from_this();
         dispatch::main().async([weak] {
@@ -561,7 +537,7 @@ void BrochureStyleSelectorViewController::carouselSettled(ui::Carousel&)
                 screen->showLogoSelectors();
         });
     }
-    layoutForStyle();
+    showAttributesOfFrontStyle();
 }
 
 std::vector<Brochures::Logo> BrochureStyleSelectorViewController::logosOfCurrentStyle() const
@@ -603,20 +579,9 @@ const Brochures::Style* BrochureStyleSelectorViewController::currentStyle() cons
     return &(*brochureStyles)[static_cast<std::size_t>(index)];
 }
 
-bool BrochureStyleSelectorViewController::isDrinkMenuSection() const
-{
-    const auto& section = AppSingleton::shared().actualSection;
-    return section && section->is<SectionIdentifier::Brochure>();
-}
-
 std::shared_ptr<BrochureIntermediateData> BrochureStyleSelectorViewController::draft() const
 {
     return actualOrder ? actualOrder : BrochureIntermediateData::shared();
-}
-
-std::optional<BrochureType> BrochureStyleSelectorViewController::menuKind() const
-{
-    return infoBrochureType ? std::optional(infoBrochureType->id) : brochure_draft_detail::currentKind();
 }
 
 // ---- Carousels ----
@@ -682,6 +647,15 @@ void BrochureStyleSelectorViewController::carouselDidEndScrollingAnimation(ui::C
 {
     if (&carousel == detailedCarousel.get())
         carouselSettled(carousel);
+    else if (!followingQrCarousel_)
+        changed_.qrBrand = true;
+}
+
+void BrochureStyleSelectorViewController::carouselDidSelectItem(ui::Carousel& carousel, int)
+{
+    // A brand tapped is chosen, the one in front too.
+    if (&carousel != detailedCarousel.get())
+        changed_.qrBrand = true;
 }
 
 // ---- Miniature strip ----
@@ -704,6 +678,7 @@ std::shared_ptr<ui::CollectionViewCell> BrochureStyleSelectorViewController::cel
     return cell;
 }
 
+// The miniature tapped is the user's style, the one in front too.
 void BrochureStyleSelectorViewController::didSelectItem(ui::CollectionView&, ui::IndexPath indexPath)
 {
     detailedCarousel->scrollToItem(indexPath.row, true);

@@ -4,8 +4,10 @@
 // the menu kind's styles (preferred styles first) or taps a miniature, flips a style between its
 // cover and its back and zooms it. The same screen carries the cover brands and the number of
 // menus (printed section), the brand QR material (digital section) and the table of the style's
-// attributes. The style reaches the draft when the carousel settles and when the container asks
-// for a copy (saveToDraft); the rest only on the copy.
+// attributes. Every control shows what the kind sends (the draft's validChoicesOf), the style in
+// front settled with its cover brands and attributes from the first opening; the container's copy
+// (saveToDraft) writes into the kind's choices only the controls the user changed, and a value
+// typed or picked in the attribute table goes at once.
 //
 // The three parts live in three source files: the screen and its carousel here, the brands,
 // counts and QR in BrochureStyleSelectorBrands.cpp, the attributes in
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "brochure/BrochureIntermediateData.h"
+#include "brochure/BrochureSection.h"
 #include "brochure/SerializeAutoSave.h"
 #include "brochure/document/SaveBrochuresOrder.h"
 #include "common/Enumerations.h"
@@ -34,6 +37,7 @@ struct Notification;
 }
 
 class BrochureStyleSelectorViewController : public FormKeyboardViewController,
+                                            public BrochureSection,
                                             public SerializeAutoSave,
                                             public ui::CarouselDataSource,
                                             public ui::CarouselDelegate,
@@ -130,7 +134,6 @@ public:
     virtual void fillFromDraft();
     virtual void saveStyleToDraft();
     virtual void updateStyleCounter();
-    virtual void layoutForStyle();
     virtual ui::Size initialStyleSize();
     virtual void carouselIndexChanged(ui::Carousel& carousel);
     virtual void carouselScrolled(ui::Carousel& carousel);
@@ -168,6 +171,7 @@ public:
     void carouselCurrentItemIndexDidChange(ui::Carousel& carousel) override;
     void carouselDidScroll(ui::Carousel& carousel) override;
     void carouselDidEndScrollingAnimation(ui::Carousel& carousel) override;
+    void carouselDidSelectItem(ui::Carousel& carousel, int index) override;
 
     // ---- Miniature strip ----
     int numberOfItems(ui::CollectionView& collection, int section) override;
@@ -196,22 +200,41 @@ public:
 private:
     // The style in front of the carousel, if any.
     const Brochures::Style* currentStyle() const;
-    bool isDrinkMenuSection() const;
     std::shared_ptr<BrochureIntermediateData> draft() const;
     // The kind of menu the screen shows: every choice it shows is that kind's own.
-    std::optional<BrochureType> menuKind() const;
-    // The style the section holds for the kind, printed or online.
-    std::optional<std::int64_t> storedStyle() const;
+    std::optional<BrochureType> menuKind() const { return editedKind(); }
+    // The style the kind shows in this section, printed or online: the one it sends.
+    std::optional<std::int64_t> shownStyle() const;
     // Whether the section is veiled: none of it applies to the menu, and it writes nothing.
     bool isVeiled() const;
+    // The style in front as settled: its cover brands and attribute table as the kind shows them.
+    void showFrontStyle();
 
-    // The printed QR material as the controls show it: written only when the user changed it, or
-    // where the kind has none yet.
+    // What the user changed since the section showed the draft: only these are written.
+    struct Changed {
+        bool style = false;    // the carousel turned, or a miniature tapped
+        bool logos = false;    // a cover-brand picker, since the style in front came
+        bool count = false;
+        bool secondCount = false;
+        bool qrBrand = false;
+        bool qrType = false;
+        bool qrTable = false;
+        bool qrDoor = false;
+        bool qrStand = false;
+    };
+    Changed changed_;
+    // The typed numbers as the section showed them.
+    std::string shownCount_;
+    std::string shownSecondCount_;
+    // The QR carousels follow each other without the user.
+    bool followingQrCarousel_ = false;
+
+    // The printed QR material as the controls show it.
     BrochureIntermediateData::QrMaterial shownQrMaterial() const;
-    std::optional<BrochureIntermediateData::QrMaterial> filledQrMaterial_;
 
     // Brands, counts and QR (BrochureStyleSelectorBrands.cpp).
-    void fillBrandsCountsAndQrFromDraft();
+    void showLogosOfFrontStyle();
+    void fillCountsAndQrFromDraft();
     void saveDigitalExtrasToDraft();
     void savePrintedExtrasToDraft();
     std::optional<HashedResource> zoomedBrandQrPicture() const;
@@ -223,11 +246,10 @@ private:
     std::shared_ptr<ui::View> brandQrItemView(ui::Carousel& carousel, int index, std::shared_ptr<ui::View> reusingView);
 
     // Attributes (BrochureStyleSelectorAttributes.cpp).
-    std::optional<std::vector<SaveBrochuresOrder::Menu::MenuStyleAttribute>>* kindAttributeValues() const;
-    bool keepsValuesOfCurrentStyle() const;
-    void applyAttributesOfSettledStyle();
-    void fillAttributesFromDraft();
-    void settleOnlyStyle();
+    // The values of the front style's attributes as the kind shows them.
+    std::vector<SaveBrochuresOrder::Menu::MenuStyleAttribute> frontStyleValues() const;
+    // Shows the front style's attribute table, or hides it for a style without attributes.
+    void showAttributesOfFrontStyle();
     // Sizes the attribute table for the attributes and shows it.
     void showAttributeTable(const std::vector<Attribute>& attributes);
     void attributeValueChosen(int attributeRow, int valueRow);

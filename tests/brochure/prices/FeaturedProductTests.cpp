@@ -48,8 +48,8 @@ TEST_F(FeaturedProductTest, PlaceRuleCountsTheFeaturedPlacesOnce)
         EXPECT_EQ(table.productsHighlightableCarousel->isUserInteractionEnabled(), !each.locked);
         EXPECT_EQ(table.productsHighlightableCarousel->alpha(), each.locked ? 0.25 : 1.0);
         EXPECT_EQ(table.roundedRelView->isHidden(), !each.locked);
-        // The lock never takes the featured product away (nor keeps the default from being chosen).
-        EXPECT_TRUE(featured());
+        // The lock never takes a featured product away; while it holds, none is featured by default.
+        EXPECT_EQ(featured().has_value(), each.featureFirst || !each.locked);
     }
 }
 

@@ -186,6 +186,8 @@ protected:
         auto section = ui::Storyboard::named("Brochures").instantiate<BrochurePriceSetterViewController>(
             BrochurePriceSetterViewController::storyboardIdentifier);
         EXPECT_TRUE(section);
+        if (section)
+            editor_test::openAsTheEditorDoes(*section);
         host->embed(section);
         dispatch::runUntilIdle();
         screen = section;

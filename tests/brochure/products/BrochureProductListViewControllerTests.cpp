@@ -220,6 +220,7 @@ TEST_F(ProductListTest, EmbeddedInTheEditorItFollowsTheSharedDraftAndLeavesNothi
     window = show(container);
     const auto embed = [&] {
         auto child = ui::Storyboard::named("Brochures").instantiate<Screen>(Screen::storyboardIdentifier);
+        editor_test::openAsTheEditorDoes(*child);
         container->addChild(child);
         child->view().setFrame(container->view().bounds());
         container->view().addSubview(child->viewPointer());

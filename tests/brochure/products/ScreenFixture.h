@@ -7,6 +7,7 @@
 #include "app/AppTestSupport.h"
 #include "app/ConsoleUser.h"
 #include "brochure/BrochureIntermediateData.h"
+#include "brochure/EditorTestSupport.h"
 #include "brochure/products/BrochureProductsScenes.h"
 #include "brochure/products/ProductsFixture.h"
 
@@ -36,6 +37,8 @@ protected:
     {
         auto screen = ui::Storyboard::named("Brochures").instantiate<Screen>(identifier);
         EXPECT_TRUE(screen) << identifier;
+        if (screen)
+            editor_test::openAsTheEditorDoes(*screen);
         window = show(screen);
         dispatch::runUntilIdle();
         return screen;

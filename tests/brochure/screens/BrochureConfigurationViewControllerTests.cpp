@@ -276,12 +276,17 @@ TEST_F(ConfigurationTest, EachKindsFormShowsAndKeepsItsOwnChoices)
     EXPECT_EQ(draft()->choicesOf(BrochureType::beer), beer);
     EXPECT_TRUE(draft()->showQrOtherMenu);
 
-    // A chalkboard with two languages offers Español and Inglés: its own pair shows as Español with
-    // Inglés second.
+    // A chalkboard with two languages offers Español and Inglés, not its own first language: its
+    // pair is none, refused by the send, and the form shows where the user starts. Left, it writes
+    // nothing; a language picked there is the user's.
     parametersOf(BrochureType::chalkboard).multiLanguage = true;
+    const auto chalkboardPair = draft()->choicesOf(BrochureType::chalkboard).languages;
     openForm(BrochureType::chalkboard);
+    EXPECT_FALSE(draft()->languagesAs(BrochureType::chalkboard));
     EXPECT_EQ(selectedTitle(*form().firstLanguagePicker), "Español");
-    EXPECT_EQ(selectedTitle(*form().secondLanguagePicker), "Inglés");
+    EXPECT_EQ(selectedTitle(*form().secondLanguagePicker), "Sin selección");
+    leaveAndReturn();
+    EXPECT_EQ(draft()->choicesOf(BrochureType::chalkboard).languages, chalkboardPair);
     run("pick secondLanguagePicker 0");
     leaveAndReturn();
     EXPECT_EQ(draft()->choicesOf(BrochureType::chalkboard).languages, (BrochureIntermediateData::LanguageIdentifiers{82, std::nullopt}));
@@ -292,21 +297,25 @@ TEST_F(ConfigurationTest, MenuMediaDeriveFromTheLastChoiceAndTheKind)
 {
     struct Case {
         BrochureType kind;
-        bool paperChoice, digitalChoice;
+        bool paperChoice, digitalChoice, demandChoice;
         bool paper, digital, demand, demandRow;
     };
     const Case cases[] = {
-        {BrochureType::beer, false, true, false, true, true, false},   // printed menu optional
-        {BrochureType::beer, true, true, true, true, true, true},
-        {BrochureType::mantel, false, true, true, true, true, true},   // printed menu required
-        {BrochureType::video, false, true, true, false, false, false}, // no digital menu
-        {BrochureType::beer, true, false, true, false, true, false},
+        {BrochureType::beer, false, true, true, false, true, true, false},   // printed menu optional
+        {BrochureType::beer, true, true, true, true, true, true, true},
+        {BrochureType::mantel, false, true, true, true, true, true, true},   // printed menu required
+        {BrochureType::video, false, true, true, true, false, false, false}, // no digital menu
+        {BrochureType::beer, true, false, true, true, false, true, false},
+        // The printed QR material declined stays declined, whatever the online switch shows.
+        {BrochureType::beer, false, true, false, false, true, false, false},
+        {BrochureType::beer, true, false, false, true, false, false, false},
     };
     for (const Case& each : cases) {
         deleteAutosave();   // the last case's, which the editor would restore
         BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
         draft()->includePaperBrochure = draft()->includePaperBrochureTmp = each.paperChoice;
         draft()->includeDigitalBrochure = draft()->includeDigitalBrochureTmp = each.digitalChoice;
+        draft()->printDigitalBrochure = draft()->printDigitalBrochureTmp = each.demandChoice;
         BrochureConfigurationViewController& screen = openForm(each.kind);
         const auto kind = rawValue(each.kind);
         const auto shown = draft()->shownAs(each.kind);
@@ -321,10 +330,10 @@ TEST_F(ConfigurationTest, MenuMediaDeriveFromTheLastChoiceAndTheKind)
         leaveAndReturn();
         EXPECT_EQ(draft()->includePaperBrochure, each.paperChoice) << kind;
         EXPECT_EQ(draft()->includeDigitalBrochure, each.digitalChoice) << kind;
-        EXPECT_TRUE(draft()->printDigitalBrochure) << kind;
+        EXPECT_EQ(draft()->printDigitalBrochure, each.demandChoice) << kind;
         EXPECT_EQ(draft()->includePaperBrochureTmp, each.paperChoice) << kind;
         EXPECT_EQ(draft()->includeDigitalBrochureTmp, each.digitalChoice) << kind;
-        EXPECT_TRUE(draft()->printDigitalBrochureTmp) << kind;
+        EXPECT_EQ(draft()->printDigitalBrochureTmp, each.demandChoice) << kind;
         EXPECT_TRUE(ui::AlertController::history().empty()) << kind;
     }
 }

@@ -2,6 +2,8 @@
 // storing without network against the local server.
 #include "support/RefusingAddress.h"
 #include "brochure/screens/ScreensFixture.h"
+#include "brochure/SerializeAutoSave.h"
+#include "models/BrochureRules.h"
 #include "network/LoopbackServer.h"
 #include "orders/sendstates/OrderSendStates.h"
 
@@ -22,6 +24,7 @@ protected:
     {
         auto screen = ui::Storyboard(BrochureMenuViewController::storyboardName)
                           .instantiate<BrochureSendViewController>(BrochureSendViewController::storyboardIdentifier);
+        editor_test::openAsTheEditorDoes(*screen);
         window = std::make_shared<ui::Window>();
         window->setRootViewController(screen);
         window->makeKeyAndVisible();
@@ -192,21 +195,28 @@ TEST_F(SendTest, AKindWithoutOrderSheetOrPrinterShowsNeither)
     EXPECT_DOUBLE_EQ(screen.printedVelkoCenterConstraint->constant(), 0.0);
 }
 
-// A style not chosen, or of another kind, is the kind's first, as its style sections show it; a kind
-// offered none shows none.
-TEST_F(SendTest, StylesWithoutAChoiceOrOfAnotherKindShowTheKindsFirst)
+// A style not chosen is the kind's first, as its style sections show it; one chosen of another kind
+// is the user's still, refused by the send rather than replaced; a kind offered none shows none.
+TEST_F(SendTest, StylesNotChosenShowTheKindsFirstAndOnesOfAnotherKindShowNone)
 {
     draft()->includePaperBrochure = true;
-    draft()->choicesOf(BrochureType::beer).style = 22;        // a chalkboard cover
-    draft()->choicesOf(BrochureType::beer).styleDigital = 20; // a printed cover
-    BrochureSendViewController& other = openSummary();
+    BrochureSendViewController& first = openSummary();
     const SaveBrochuresOrder::Menu shown = std::as_const(*draft()).shownAs(BrochureType::beer).sent.menu;
     EXPECT_EQ(shown.style, 20);
     EXPECT_EQ(shown.styleDigital, 21);
-    EXPECT_NE(other.styleImage->image(), ui::Image::named("ImagenSinEstilo"));
-    EXPECT_NE(other.styleDigitalImage->image(), ui::Image::named("ImagenSinEstilo"));
-    EXPECT_FALSE(other.firstBrandImage->isHidden());
+    EXPECT_NE(first.styleImage->image(), ui::Image::named("ImagenSinEstilo"));
+    EXPECT_NE(first.styleDigitalImage->image(), ui::Image::named("ImagenSinEstilo"));
+    EXPECT_FALSE(first.firstBrandImage->isHidden());
 
+    draft()->choicesOf(BrochureType::beer).style = 22;        // a chalkboard cover
+    draft()->choicesOf(BrochureType::beer).styleDigital = 20; // a printed cover
+    BrochureSendViewController& other = openSummary();
+    EXPECT_EQ(other.styleImage->image(), ui::Image::named("ImagenSinEstilo"));
+    EXPECT_EQ(other.styleDigitalImage->image(), ui::Image::named("ImagenSinEstilo"));
+    const std::vector<std::string> problems = draft()->problemsAs(BrochureType::beer);
+    EXPECT_NE(std::find(problems.begin(), problems.end(), invalidStyleMessage), problems.end());
+
+    draft()->choicesOf(BrochureType::beer) = BrochureIntermediateData::KindChoices{};
     AppSingleton::shared().applicationInformation->brochures->styles.clear();
     BrochureSendViewController& none = openSummary();
     EXPECT_EQ(none.styleImage->image(), ui::Image::named("ImagenSinEstilo"));
@@ -676,6 +686,41 @@ TEST_F(SendTest, SaveAsStoresUploadsAndNumbersTheFileWithoutValidating)
     EXPECT_EQ(draft()->orderIdentifier, stored->orderIdentifier);
     EXPECT_EQ(draft()->fileName, "Maana 1");
     EXPECT_EQ(syncsStarted, 0);
+}
+
+// What a menu leaving the editor keeps of its first values is in the autosave as well: the editor
+// restored from it (after a restart, or another kind opened) holds the same choices.
+TEST_F(SendTest, WhatAMenuLeavingTheEditorKeepsSurvivesARestore)
+{
+    makeSendable();
+    openThroughEditor();
+    const auto restoredChoices = [] {
+        const AutosaveRead stored = readAutosaveDraft();
+        BrochureIntermediateData restored;
+        if (stored.order)
+            restored.fill(*stored.order);
+        return json::encode(restored.autosaveAs(BrochureType::beer).editorOnly).value_or("");
+    };
+    const auto held = [] { return json::encode(draft()->autosaveAs(BrochureType::beer).editorOnly).value_or(""); };
+    const struct {
+        const char* road;
+        std::vector<std::string> commands;
+    } roads[] = {
+        {"«Guardar como»", {"tap saveOrderButton", "alert-type Guardada", "alert Guardar", "alert Aceptar"}},
+        {"sin red, a la bandeja de salida", {"tap makeOrderButton", "alert Aceptar"}},
+    };
+    for (const auto& each : roads) {
+        SCOPED_TRACE(each.road);
+        draft()->choicesOf(BrochureType::beer) = {};
+        ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 82, std::nullopt));
+        draft()->choicesOf(BrochureType::beer).styleDigital = 21;
+        net::setForcedOffline(std::string(each.road).starts_with("sin red"));
+        for (const std::string& command : each.commands)
+            run(command);
+        net::setForcedOffline(false);
+        ASSERT_TRUE(draft()->choicesOf(BrochureType::beer).style.has_value()) << "the first printed style is kept";
+        EXPECT_EQ(restoredChoices(), held());
+    }
 }
 
 TEST_F(SendTest, SaveAsOverAnExistingNameAsksFirst)

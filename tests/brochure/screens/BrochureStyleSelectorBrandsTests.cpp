@@ -111,15 +111,19 @@ TEST_F(StyleTest, WithoutASecondPriceTypeTheSecondCountIsGoneAndNeverStored)
     ASSERT_TRUE(hidden.secondPriceNumberBrochuresTextField);
     EXPECT_FALSE(shows("secondPriceNumberBrochuresTextField"));
 
-    // A kind without a second price shows no count for it and stores none; the counts are the
-    // kind's own, so another kind's second count is left alone.
+    // A kind without a second price shows no count for it and sends none; a look writes nothing,
+    // and the counts are the kind's own, so another kind's second count is left alone.
     beerChoices().numberOfBrochures = Counts{30, 12};
     draft()->choicesOf(BrochureType::chalkboard).numberOfBrochures = Counts{8, 4};
     brochures().types[0].isSecondBrochuresPriceAllowed = false;
     auto& withoutSecondPrice = open();
     EXPECT_FALSE(withoutSecondPrice.secondPriceNumberBrochuresTextField);
     withoutSecondPrice.saveToDraft();
-    EXPECT_EQ(beerChoices().numberOfBrochures, (Counts{30, std::nullopt}));
+    EXPECT_EQ(beerChoices().numberOfBrochures, (Counts{30, 12}));
+    EXPECT_EQ(draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, false, BrochureType::beer)->orderLines.size(), 1u);
+    run("type numberBrochuresTextField 5");
+    withoutSecondPrice.saveToDraft();
+    EXPECT_EQ(beerChoices().numberOfBrochures, (Counts{305, 12})) << "the second count is the kind's, not the field's";
     EXPECT_EQ(draft()->choicesOf(BrochureType::chalkboard).numberOfBrochures, (Counts{8, 4}));
 }
 
@@ -197,11 +201,9 @@ TEST_F(StyleTest, DigitalSectionStoresTheVinylsAndTheirBrand)
     run("pick brandQrQuantityTablePicker 1");
     run("pick brandQrQuantityDoorPicker 1");
     screen.saveToDraft();
-    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr.type, 0);
-    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr.table, 10);
-    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr.door, 2);
-    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr.stand, 0);
-    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr.brand, 56);
+    // The controls changed are written; the wooden stands, never shown, are the none the kind sends.
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).qr, (BrochureIntermediateData::QrMaterial{56, 10, 2, std::nullopt, 0}));
+    EXPECT_EQ(draft()->validChoicesOf(BrochureType::beer).qr, (BrochureIntermediateData::QrMaterial{56, 10, 2, 0, 0}));
 
     run("tap zoomStyleQrButton");
     auto* preview = dynamic_cast<BrochureImagePreviewViewController*>(host->presentedViewController());

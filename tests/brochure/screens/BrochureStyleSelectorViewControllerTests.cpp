@@ -101,34 +101,50 @@ TEST_F(StyleTest, TheBannerShowsOnRequestOnlyWhenAStyleIsPreferredAndClosesForGo
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-TEST_F(StyleTest, SettlingStoresTheStyleAndDropsTheCoverBrandsShowingTheStoredStyleStoresNothing)
+// The style the user settles on is the kind's when the section is left; one turned away and back
+// is a change undone, which keeps the cover brands; a look stores nothing.
+TEST_F(StyleTest, TheStyleSettledOnIsStoredWhenLeftAndATurnUndoneKeepsTheCoverBrands)
 {
     beerChoices().style = 21;
     beerChoices().logos = BrochureIntermediateData::LogoIdentifiers{51, 52, 51, 1, 2, 3};
+    const BrochureIntermediateData::KindChoices chosen = beerChoices();
     auto& screen = open();
     EXPECT_EQ(screen.detailedCarousel->currentItemIndex(), 1);
-    EXPECT_TRUE(beerChoices().logos.has_value());
-
     run("carousel detailedCarousel 0");
+    run("carousel detailedCarousel 1");
+    screen.saveToDraft();
+    EXPECT_EQ(beerChoices(), chosen);
+
+    auto& again = open();
+    run("carousel detailedCarousel 0");
+    EXPECT_EQ(beerChoices().style, 21) << "stored when the section is left";
+    again.saveToDraft();
     EXPECT_EQ(beerChoices().style, 23);
     EXPECT_FALSE(beerChoices().logos.has_value());
 
     // The digital section stores the digital style and leaves the printed one alone.
     auto& digital = open(true);
     run("carousel detailedCarousel 1");
-    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).styleDigital, 26);
-    EXPECT_EQ(beerChoices().style, 23);
-    draft()->choicesOf(BrochureType::beer).styleDigital = 22;
     digital.saveToDraft();
     EXPECT_EQ(draft()->choicesOf(BrochureType::beer).styleDigital, 26);
+    EXPECT_EQ(beerChoices().style, 23);
+    // Written once: a copy asked again writes nothing the user did not change since.
+    draft()->choicesOf(BrochureType::beer).styleDigital = 22;
+    digital.saveToDraft();
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).styleDigital, 22);
 }
 
-TEST_F(StyleTest, AStoredStyleTheCatalogueDropsOpensOnTheFirstAndStaysUntilACopy)
+// A stored style the catalogue dropped is refused by the send, not replaced: the section opens on
+// the first, a look keeps the choice, and a tap on a miniature, the one in front too, chooses.
+TEST_F(StyleTest, AStoredStyleTheCatalogueDropsStaysRefusedUntilTheUserChooses)
 {
     beerChoices().style = 77;
     auto& screen = open();
     EXPECT_EQ(screen.detailedCarousel->currentItemIndex(), 0);
+    screen.saveToDraft();
     EXPECT_EQ(beerChoices().style, 77);
+    EXPECT_FALSE(draft()->validChoicesOf(BrochureType::beer).style);
+    run("select miniatureCollection 0 0");
     screen.saveToDraft();
     EXPECT_EQ(beerChoices().style, 23);
 }
@@ -172,8 +188,12 @@ TEST_F(StyleTest, TheVeilCoversASectionTheMenuDoesNotInclude)
         draft()->includeDigitalBrochure = c.includeDigital;
         draft()->includePaperBrochure = c.includePaper;
         parametersOf(BrochureType::beer).allowDigitalPdf = c.allowDigitalPdf;
+        const BrochureIntermediateData::KindChoices before = beerChoices();
         auto& screen = open(c.digital);
         EXPECT_EQ(screen.veilView->isHidden(), !c.veiled);
+        // Veiled or not, a section looked at and left writes nothing.
+        screen.saveToDraft();
+        EXPECT_EQ(beerChoices(), before);
         // Nothing under the veil takes a touch, and the refusal says which option is missing.
         const auto flip = console.execute("tap flipStyleButton");
         EXPECT_EQ(flip.ok, !c.veiled);

@@ -116,6 +116,8 @@ protected:
     {
         auto section = ui::Storyboard::named("Brochures").instantiate<Section>(identifier);
         EXPECT_TRUE(section) << identifier;
+        if (section)
+            editor_test::openAsTheEditorDoes(*section);
         host->embed(section);
         dispatch::runUntilIdle();
         return *section;

@@ -3,18 +3,12 @@
 //
 // The walk drives the application as a person does at the console, in this process: the home
 // screen's drink-menu buttons, the editor's sections and their controls, the send screen, «Pedidos»
-// and restarts, against the local server. After every step the judge reads, for every kind of drink
-// menu the home screen opens, what that kind shows (what the console prints for each of its editing
-// sections, hidden controls and those under a veil left out, the send screen's summary not counted)
-// and that kind's order (what the record of sends compares). It reads them from a copy of the
-// draft, in a device folder of its own, so that judging never touches the walk. What must hold:
-// - a step that changes no control changes neither what any kind shows nor any kind's order;
-// - a step that changes a control changes a kind's order exactly where it changes what that kind
-//   shows, and what the open kind shows;
-// - a kind that shows what it showed at one of its placings is that order again: its send asks
-//   «Pedido ya realizado»; one that shows anything else is another order, sent without a question;
-// - the server receives exactly the sends placed, each holding the order of its kind as judged.
-#include <chrono>
+// and restarts, against a local server that starts each walk with its sample orders. After every
+// step the judges (Judge.h) read, for every kind of drink menu the home screen opens, what that kind
+// shows (what the console prints for each of its editing sections, hidden controls and those under
+// a veil left out, the send screen's summary not counted), that kind's order (what the record of
+// sends compares) and the document its send would post, and check them against the rules of the
+// editor; the shrinker (Shrinker.h) shortens a walk that fails.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,33 +22,45 @@ enum class Catalogue { local, kindsApart };
 const char* nameOf(Catalogue catalogue);
 
 enum class StepKind {
-    look,         // opens a section of the open kind and leaves it
-    change,       // opens a section, changes one control to another value it offers, and leaves
-    changeKind,   // closes the editor and opens another kind's from the home screen
-    send,         // sends to print from the send screen
-    keepOffline,  // sends without network: the order waits in the outbox
-    placeRow,     // places an outbox row from «Pedidos»
-    restart,      // the application is closed and started again
+    look,              // opens a section of the open kind and leaves it
+    lookEverySection,  // opens every section of the open kind in turn, and leaves the last
+    change,            // opens a section, changes one control to another value it offers, and leaves
+    browse,            // opens a section, turns a carousel or picker to another value and back, and leaves
+    changeKind,        // closes the editor and opens another kind's from the home screen
+    send,              // sends to print from the send screen
+    keepOffline,       // sends without network: the order waits in the outbox
+    placeRow,          // places an outbox row from «Pedidos»
+    keepAs,            // keeps the menu with «Guardar como» under a name of its own
+    reopen,            // opens a menu kept with «Guardar como» from «Pedidos»
+    copyPlaced,        // copies the order placed last («Copiar» in «Pedidos») and opens the copy
+    restart,           // the application is closed and started again
+    catalogueUpdate,   // ... started again with the catalogue re-ranked and reordered, or back
 };
 
 struct Step {
     StepKind kind = StepKind::look;
-    std::string section;                 // look, change: the menu button of the section
-    std::string control;                 // change: the console ID of the control
-    std::vector<std::string> commands;   // change: the console lines that change it
+    std::string section;                 // look, change, browse: the menu button of the section
+    std::string control;                 // change, browse: the console ID of the control
+    std::vector<std::string> commands;   // change, browse: the console lines that change it (and back)
     int menuKind = 0;                    // changeKind: the kind's number
-    std::string row;                     // placeRow: the stored order's name
+    std::string row;                     // placeRow, keepAs, reopen, copyPlaced: the stored order's name
 
     friend bool operator==(const Step&, const Step&) = default;
 };
 
 Step look(std::string section);
+Step lookEverySection();
 Step change(std::string section, std::string control, std::vector<std::string> commands);
+Step browse(std::string section, std::string control, std::vector<std::string> commands);
 Step changeKind(int menuKind);
 Step send();
 Step keepOffline();
 Step placeRow(std::string name);
+Step keepAs(std::string name);
+Step reopen(std::string name);
+Step copyPlaced(std::string name);
 Step restart();
+Step catalogueUpdate();
 
 // One line: the step, with the console lines it runs.
 std::string describe(const Step& step);
@@ -77,8 +83,6 @@ struct Walked {
 Walked generatedWalk(Catalogue catalogue, std::uint64_t seed, std::size_t length);
 // The steps as recorded.
 Walked replayedWalk(Catalogue catalogue, const std::vector<Step>& steps);
-// The shortest sequence found, until `deadline`, that still fails when replayed, and fails as it did.
-std::vector<Step> shrunk(Catalogue catalogue, std::vector<Step> failing, std::chrono::steady_clock::time_point deadline);
 
 // The steps as the source of a fixed case, and the console lines of a walk as a console script.
 std::string asFixedCase(Catalogue catalogue, const std::vector<Step>& steps);

@@ -1,14 +1,15 @@
-// The drink-menu editor walked at random and judged by its screens (see Walk.h for what must hold).
+// The drink-menu editor walked at random and judged by its screens (see Judge.h for what must hold).
 //
-// The generated walks run, over each catalogue, a fixed list of seeds seen passing here, in turn, as
-// many as fit in their time (so a faster machine runs no walk never run here); a failing one
-// prints its seed, is shortened to the fewest steps that still fail, and printed as a fixed case
-// to add below and as a console script. Settings, from the environment:
-//   VELKO_WALK_SECONDS         the time of the generated walks of one run, both catalogues together
-//                              (110 by default: about two minutes with the fixed cases)
+// The generated walks run, over each catalogue, the seeds the walk runs by default, in turn, as many
+// as fit in their time; a failing one prints its seed, is shortened to the fewest steps that still
+// fail (Shrinker.h), and printed as a fixed case to add below and as a console script. Settings,
+// from the environment:
+//   VELKO_WALK_SECONDS         the time of one run, the fixed cases and the generated walks of both
+//                              catalogues together (120 by default); each catalogue walks one seed
+//                              at least
 //   VELKO_WALK_STEPS           the steps of each generated walk (15)
 //   VELKO_WALK_SEEDS           walks the seeds from VELKO_WALK_FIRST_SEED on, so many at most,
-//                              instead of the list, still within VELKO_WALK_SECONDS
+//                              instead of the default ones, still within VELKO_WALK_SECONDS
 //   VELKO_WALK_FIRST_SEED      the first of them (1); "random" for one chosen at random
 //   VELKO_WALK_SEED            the walk of that seed alone, over each catalogue (replays a failure)
 //   VELKO_WALK_SHRINK_SECONDS  how long a failing walk is shortened (150)
@@ -16,6 +17,7 @@
 // room for a failing walk of each catalogue to be shortened; a longer run is the program itself,
 // with a bound of its own for each test, e.g.
 //   VELKO_WALK_SECONDS=3600 VELKO_WALK_STEPS=40 VELKO_TEST_CASE_TIMEOUT=2400 build/test/tests/test_brochure_walk
+// The shortened walks whose fault is not mended yet run with --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include <random>
 #include <string>
 
+#include "brochure/walk/Shrinker.h"
 #include "brochure/walk/Walk.h"
 
 namespace {
@@ -96,6 +99,50 @@ const std::vector<FixedCase>& fixedCases()
                 change("productsButton", "selectFormat2@0.0", {"tap selectFormat2@0.0"}),
                 change("configurationButton", "digitalBrochureSwitch", {"toggle digitalBrochureSwitch"}),
                 placeRow("Sin enviar(1)"), send()}},
+        {"una carta de cervezas guardada con «Guardar como» pierde lo que eligió al reiniciar", Catalogue::local,
+            {keepAs("Guardada 1"), restart()}},
+        {"una carta de cervezas impresa de 50 copias, con precio de noche: una mirada a su «Estilo» le pone 25 cartas de "
+         "noche y una segunda línea de pedido",
+            Catalogue::local,
+            {change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"}),
+                change("styleDefaultButton", "selectorQuantity1Picker", {"pick selectorQuantity1Picker 1"}),
+                change("configurationButton", "secondPriceTextIsSelectedSwitch",
+                    {"toggle secondPriceTextIsSelectedSwitch", "pick priceTypePicker 1", "tap pricesButton",
+                        "clear retailSecondaryPriceTextField@0.0", "type retailSecondaryPriceTextField@0.0 3,1\\n"}),
+                look("styleDefaultButton")}},
+        {"el «Estilo» de una carta de cervezas impresa llevado a «Moderno» y de vuelta a «Clásico» le escribe valores de "
+         "atributos",
+            Catalogue::local,
+            {change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"}),
+                browse("styleDefaultButton", "detailedCarousel", {"carousel detailedCarousel 1", "carousel detailedCarousel 0"})}},
+        {"abrir otra clase de carta le escribe los idiomas que su formulario muestra", Catalogue::local, {changeKind(3)}},
+        {"una carta de cervezas realizada sin producto destacado destaca uno tras una actualización que ordena de otro modo los "
+         "destacados",
+            Catalogue::local, {send(), catalogueUpdate()}},
+        {"el estilo online que la carta de cervezas muestra sin elegirlo no sigue al catálogo que los ordena de otro modo",
+            Catalogue::local, {catalogueUpdate()}},
+        {"una carta de cervezas guardada sin red muestra otra cosa tras una actualización del catálogo", Catalogue::local,
+            {keepOffline(), catalogueUpdate()}},
+    };
+    return cases;
+}
+
+// Walks that fail on the editor as it is, shortened: each runs with the fixed cases once its fault is
+// mended.
+const std::vector<FixedCase>& awaitingTheirMend()
+{
+    static const std::vector<FixedCase> cases {
+        {"«Barra» como segundo precio y después «Noche» borran los precios principales de la carta de cervezas, que vuelven al "
+         "abrir otra clase",
+            Catalogue::local,
+            {change("configurationButton", "secondPriceTextIsSelectedSwitch", {"toggle secondPriceTextIsSelectedSwitch"}),
+                change("configurationButton", "secondPriceTextIsSelectedSwitch",
+                    {"pick priceTypePicker 1", "tap pricesButton", "clear retailSecondaryPriceTextField@0.0",
+                        "type retailSecondaryPriceTextField@0.0 3,1\\n"}),
+                change("pricesButton", "withoutPriceSwitch", {"toggle withoutPriceSwitch"}),
+                change("pricesButton", "withoutPriceSwitch", {"toggle withoutPriceSwitch"}), changeKind(10)}},
+        {"la carta impresa de una clase sin carta online se puede quitar en su formulario, y vuelve a mostrarse pedida",
+            Catalogue::kindsApart, {changeKind(10), change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"})}},
     };
     return cases;
 }
@@ -108,15 +155,34 @@ std::string stepsText(const std::vector<Step>& steps)
     return text;
 }
 
-TEST(DrinkMenuWalk, EveryShortenedWalkThatFailedOncePasses)
+void replayEach(const std::vector<FixedCase>& cases)
 {
-    for (const FixedCase& fixed : fixedCases()) {
+    for (const FixedCase& fixed : cases) {
         SCOPED_TRACE(fixed.found);
         const Walked walked = replayedWalk(fixed.catalogue, fixed.steps);
         EXPECT_TRUE(walked.followed) << "los pasos ya no se pueden dar como se grabaron:" << stepsText(walked.steps);
         EXPECT_FALSE(walked.failure) << walked.failure.value_or("") << "\nSobre " << nameOf(fixed.catalogue) << ":"
                                      << stepsText(fixed.steps) << "\nGuion de consola:\n" << asConsoleScript(fixed.catalogue, walked);
     }
+}
+
+// When the run started: its time counts the fixed cases, which run first, and the generated walks.
+Clock::time_point runStart()
+{
+    static const Clock::time_point start = Clock::now();
+    return start;
+}
+
+TEST(DrinkMenuWalk, EveryShortenedWalkThatFailedOncePasses)
+{
+    runStart();
+    replayEach(fixedCases());
+}
+
+TEST(DrinkMenuWalk, DISABLED_ShortenedWalksAwaitingTheirMend)
+{
+    runStart();
+    replayEach(awaitingTheirMend());
 }
 
 // Reports a failing walk: its seed, the walk shortened, and the shortened one as a fixed case and
@@ -133,10 +199,10 @@ void reportFailure(Catalogue catalogue, std::uint64_t seed, const Walked& failin
                   << asConsoleScript(catalogue, replayed);
 }
 
-// The seeds whose walks of the default steps were seen passing here over each catalogue, in the
-// order the test command runs them: 1 to 24 over both. A seed that finds a fault stays out of the
-// list until its fault is mended.
-const std::vector<std::uint64_t>& seedsSeenPassing(Catalogue)
+// The seeds the walk runs by default over each catalogue, in the order the test command runs them:
+// 1 to 24 over both. A seed that finds a fault stays in the list; its shortened walk becomes a fixed
+// case.
+const std::vector<std::uint64_t>& defaultSeeds(Catalogue)
 {
     static const std::vector<std::uint64_t> seeds = [] {
         std::vector<std::uint64_t> all;
@@ -147,7 +213,7 @@ const std::vector<std::uint64_t>& seedsSeenPassing(Catalogue)
     return seeds;
 }
 
-// The seeds a run walks: the one given; or so many from a first one; or those seen passing.
+// The seeds a run walks: the one given; or so many from a first one; or the default ones.
 std::vector<std::uint64_t> seedsToWalk(Catalogue catalogue)
 {
     if (const std::optional<std::uint64_t> only = numberFromEnvironment("VELKO_WALK_SEED"))
@@ -155,7 +221,7 @@ std::vector<std::uint64_t> seedsToWalk(Catalogue catalogue)
     const char* first = std::getenv("VELKO_WALK_FIRST_SEED");
     const std::optional<std::uint64_t> count = numberFromEnvironment("VELKO_WALK_SEEDS");
     if (!first && !count)
-        return seedsSeenPassing(catalogue);
+        return defaultSeeds(catalogue);
     std::uint64_t seed = first && std::string(first) == "random" ? std::random_device {}()
                                                                   : numberFromEnvironment("VELKO_WALK_FIRST_SEED").value_or(1);
     std::vector<std::uint64_t> seeds;
@@ -189,19 +255,23 @@ void walkOver(Catalogue catalogue, std::chrono::seconds budget)
     std::cout << '\n';
 }
 
-std::chrono::seconds halfTheBudget()
+// The share of what is left of the run's time: half of it for the first catalogue, the rest for the
+// second.
+std::chrono::seconds budgetLeft(int parts)
 {
-    return std::chrono::seconds(numberFromEnvironment("VELKO_WALK_SECONDS").value_or(110) / 2);
+    const auto total = std::chrono::seconds(numberFromEnvironment("VELKO_WALK_SECONDS").value_or(120));
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(runStart() + total - Clock::now());
+    return std::max(std::chrono::seconds(0), left / parts);
 }
 
 TEST(DrinkMenuWalk, GeneratedWalksOverTheLocalCatalogue)
 {
-    walkOver(Catalogue::local, halfTheBudget());
+    walkOver(Catalogue::local, budgetLeft(2));
 }
 
 TEST(DrinkMenuWalk, GeneratedWalksOverKindsThatDifferInEverything)
 {
-    walkOver(Catalogue::kindsApart, halfTheBudget());
+    walkOver(Catalogue::kindsApart, budgetLeft(1));
 }
 
 }

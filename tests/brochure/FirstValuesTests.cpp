@@ -1,0 +1,378 @@
+// What a kind's sections show first is one value, the draft's: the send carries it, a menu that
+// leaves the editor keeps it, and a later catalogue changes nothing of a kept menu; a chosen value
+// the catalogue no longer lists is refused, not replaced.
+#include "DraftFixture.h"
+
+#include <functional>
+
+#include "common/JSONCoders.h"
+#include "models/BrochureRules.h"
+#include "orders/sendstates/OrderSendStates.h"
+
+using draft_fixture::DraftTest;
+using draft_fixture::parametersOf;
+using Draft = BrochureIntermediateData;
+using RequestType = NetworkManager::OrderRequestType;
+using Menu = SaveBrochuresOrder::Menu;
+
+namespace {
+
+Brochures& brochures()
+{
+    return *AppSingleton::shared().applicationInformation->brochures;
+}
+
+Brochures::Style* style(std::int64_t id)
+{
+    for (auto& each : brochures().styles) {
+        if (each.id == id)
+            return &each;
+    }
+    return nullptr;
+}
+
+Attribute attribute(std::int64_t id, std::int64_t type, std::vector<Attribute::SortableElement> values = {})
+{
+    Attribute attribute;
+    attribute.id = id;
+    attribute.typeId = type;
+    attribute.values = std::move(values);
+    return attribute;
+}
+
+Brochures::BrandQr brandQr(std::int64_t id, std::int64_t position)
+{
+    Brochures::BrandQr qr;
+    qr.id = id;
+    qr.position = position;
+    qr.applicationFather = ApplicationFather::orderBeer;
+    return qr;
+}
+
+Product::ProductFormat& format(std::int64_t productId, std::int64_t formatId)
+{
+    for (auto& product : AppSingleton::shared().applicationInformation->products) {
+        for (auto& each : product.productList) {
+            if (product.id == productId && each.id == formatId)
+                return each;
+        }
+    }
+    throw std::logic_error("no such format");
+}
+
+// Every list a beer menu's sections show holds two values or more, the first of each never its last:
+// printed styles 20 then 22; online styles 61 then 60; style 20's logos 9, 11, 4; its list attribute
+// 70 values 82, 81; counts 25, 50, 100; QR brands 41, 40; vinyls 5, 10 and 1, 2; layouts 1, 2;
+// languages English (2) then Spanish (1); featured formats 9 (Tostada) above 12 (Lager).
+void listEverything()
+{
+    Brochures& part = brochures();
+    style(20)->position = 0;
+    style(20)->attributesList = {attribute(70, 9, {{81, "Rojo", 2}, {82, "Azul", 1}}), attribute(71, 1)};
+    style(22)->position = 1;
+    Brochures::Style online;
+    online.id = 60;
+    online.typeId = onlineStyleKindNumber;
+    online.position = 2;
+    part.styles.push_back(online);
+    online.id = 61;
+    online.position = 1;
+    part.styles.push_back(online);
+    part.logos = {Brochures::Logo {4, 1, 0, "Cuatro", 3, {}}, Brochures::Logo {9, 1, 0, "Nueve", 1, {}},
+        Brochures::Logo {11, 1, 0, "Once", 2, {}}};
+    part.brandQrs = {brandQr(40, 2), brandQr(41, 1)};
+    part.languages = {Brochures::Language {1, "Español", "es", "", 2, {{1}}}, Brochures::Language {2, "English", "en", "", 1, {{1}}}};
+    part.prices.push_back({PriceType::night, "Noche"});
+    auto& beer = parametersOf(BrochureType::beer);
+    beer.rangeOrderQuantity = {25, 50, 100};
+    beer.minimumOrderQuantity = 25;
+    beer.printSecondPrice = true;
+    beer.withMenuFormat = true;
+    beer.withTaco = true;
+    beer.multiLanguage = true;
+    auto& limits = AppSingleton::shared().applicationInformation->validations;
+    limits.lstMenuQrTableQuantity = {5, 10};
+    limits.lstMenuQrDoorQuantity = {1, 2};
+    limits.lstMenuQrTacoQuantity = {4, 8};
+    format(3, 12).positionHighlightable = 1;
+    format(5, 9).positionHighlightable = 2;
+}
+
+// A printed and online beer menu with its printed QR material, a night price and two brands.
+void makeMenu(Draft& draft)
+{
+    draft.includePaperBrochure = draft.includePaperBrochureTmp = true;
+    draft.setFormatSelected(true, 12, 3);
+    draft.setFormatSelected(true, 9, 5);
+    draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::night);
+}
+
+SaveBrochuresOrder sentAsBeer(const Draft& draft)
+{
+    return *draft.makeOrder(RequestType::sendToPrint, false, BrochureType::beer);
+}
+
+std::vector<std::string> problems(const Draft& draft)
+{
+    return draft.problemsAs(BrochureType::beer);
+}
+
+bool says(const std::vector<std::string>& messages, std::string_view message)
+{
+    return std::find(messages.begin(), messages.end(), message) != messages.end();
+}
+
+}
+
+// Each first value is the first of the list its control shows: never another of it.
+TEST_F(DraftTest, EachFirstValueIsTheFirstOfTheListItsControlShows)
+{
+    listEverything();
+    Draft draft;
+    makeMenu(draft);
+    const Draft::KindChoices shown = draft.validChoicesOf(BrochureType::beer);
+    EXPECT_EQ(shown.languages, (Draft::LanguageIdentifiers {2, std::nullopt}));
+    EXPECT_EQ(shown.style, 20);
+    EXPECT_EQ(shown.logos, (Draft::LogoIdentifiers {9, 9, 9, 1, 2, 3}));
+    EXPECT_EQ(shown.numberOfBrochures, (Draft::NumberOfBrochures {25, 25})) << "the night count too";
+    EXPECT_EQ(shown.styleDigital, 61);
+    EXPECT_EQ(shown.formatVisualize, 1);
+    EXPECT_EQ(shown.qr, (Draft::QrMaterial {41, 5, 1, 0, 0}));
+    EXPECT_EQ(shown.styleAttributes, (std::vector<Menu::MenuStyleAttribute> {{70, 20, "", 82}, {71, 20, "", std::nullopt}}));
+    EXPECT_EQ(draft.featuredOfType(BrochureType::beer), (Draft::BrandFormats {{5, {9}}}));
+
+    // What goes is what shows.
+    const SaveBrochuresOrder sent = sentAsBeer(draft);
+    EXPECT_EQ(sent.menu.style, 20);
+    EXPECT_EQ(sent.menu.styleDigital, 61);
+    EXPECT_EQ(sent.menu.brandQrId, 41);
+    EXPECT_EQ(sent.menu.highlightedProductIdentifier, 9);
+    EXPECT_EQ(sent.orderLines.size(), 2u);
+    EXPECT_EQ(sent.orderLines.back().priceIdentifier, PriceType::night);
+    EXPECT_EQ(sent.orderLines.back().quantity, 25);
+}
+
+// A menu that leaves the editor keeps its first values: a later catalogue that only orders or ranks
+// its lists otherwise sends the same order; one that has not left moves with the catalogue.
+TEST_F(DraftTest, AMenuThatLeftTheEditorKeepsWhatItShowedWhateverTheCatalogueSaysLater)
+{
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"printed styles reordered", [] { style(20)->position = 5; }},
+        {"online styles reordered", [] { style(60)->position = 0; }},
+        {"cover logos reordered", [] { brochures().logos[0].position = 0; }},
+        {"attribute values reordered", [] { style(20)->attributesList[0].values[0].position = 0; }},
+        {"counts reordered", [] { parametersOf(BrochureType::beer).rangeOrderQuantity = {50, 25, 100}; }},
+        {"QR brands reordered", [] { brochures().brandQrs[0].position = 0; }},
+        {"vinyl numbers reordered", [] {
+             auto& limits = AppSingleton::shared().applicationInformation->validations;
+             limits.lstMenuQrTableQuantity = {10, 5};
+             limits.lstMenuQrDoorQuantity = {2, 1};
+         }},
+        {"layouts reordered", [] { std::swap(brochures().menuFormatVisualize[0], brochures().menuFormatVisualize[1]); }},
+        {"languages reordered", [] { brochures().languages[0].position = 0; }},
+        {"featured formats ranked again", [] { format(3, 12).positionHighlightable = 3; }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        for (const bool left : {true, false}) {
+            AppSingleton::shared().applicationInformation = draft_fixture::catalogue();
+            listEverything();
+            Draft draft;
+            makeMenu(draft);
+            const SaveBrochuresOrder before = sentAsBeer(draft);
+            if (left)
+                draft.keepFirstValuesOf(BrochureType::beer);
+            EXPECT_EQ(sentAsBeer(draft), before) << "keeping them changes nothing that goes";
+            each.change();
+            EXPECT_EQ(orderDigestOf(sentAsBeer(draft)) == orderDigestOf(before), left);
+        }
+    }
+}
+
+// What the user chose stays the user's when the menu leaves: only first values are taken.
+TEST_F(DraftTest, KeepingTheFirstValuesLeavesTheUsersChoices)
+{
+    listEverything();
+    Draft draft;
+    makeMenu(draft);
+    Draft::KindChoices& own = draft.choicesOf(BrochureType::beer);
+    draft.setSelectedStyle(BrochureType::beer, 22);
+    own.numberOfBrochures = Draft::NumberOfBrochures {100, std::nullopt};
+    own.qr.table = 10;
+    own.featuredChosen = true;
+    draft.keepFirstValuesOf(BrochureType::beer);
+    EXPECT_EQ(own.style, 22);
+    EXPECT_FALSE(own.logos) << "style 22 shows no cover brands";
+    EXPECT_EQ(own.numberOfBrochures, (Draft::NumberOfBrochures {100, 25}));
+    EXPECT_EQ(own.qr, (Draft::QrMaterial {41, 10, 1, 0, 0}));
+    EXPECT_TRUE(draft.highlightedBrands.empty()) << "the user chose no featured product";
+}
+
+// A chosen value the catalogue no longer lists is refused at the send as the validation words it, or
+// goes as none; never the first of what the catalogue lists now.
+TEST_F(DraftTest, AChosenValueTheCatalogueNoLongerListsIsRefusedNotReplaced)
+{
+    const struct {
+        const char* name;
+        std::function<void(Draft&)> choose;
+        std::function<void()> change;
+        std::function<bool(const Draft&)> refused;
+    } cases[] = {
+        {"a printed style the catalogue dropped", [](Draft& draft) { draft.setSelectedStyle(BrochureType::beer, 22); },
+            [] { std::erase_if(brochures().styles, [](const auto& each) { return each.id == 22; }); },
+            [](const Draft& draft) { return says(problems(draft), "No hay ningún estilo seleccionado."); }},
+        {"a printed style now of another kind", [](Draft& draft) { draft.setSelectedStyle(BrochureType::beer, 22); },
+            [] { style(22)->typeId = 2; },
+            [](const Draft& draft) { return says(problems(draft), invalidStyleMessage); }},
+        {"an online style the catalogue dropped", [](Draft& draft) { draft.choicesOf(BrochureType::beer).styleDigital = 60; },
+            [] { std::erase_if(brochures().styles, [](const auto& each) { return each.id == 60; }); },
+            [](const Draft& draft) { return says(problems(draft), "No hay ningún estilo online seleccionado."); }},
+        {"languages the kind no longer offers", [](Draft& draft) { draft.setSelectedLanguages(BrochureType::beer, 1, 2); },
+            [] { brochures().languages[1].orderTypes.clear(); },
+            [](const Draft& draft) { return says(problems(draft), "Faltan por seleccionar los idiomas"); }},
+        {"cover brands the style no longer offers",
+            [](Draft& draft) {
+                draft.setSelectedStyle(BrochureType::beer, 20);
+                draft.setSelectedLogos(BrochureType::beer, 4, 9, 11, 1, 2, 3);
+            },
+            [] { style(20)->logotypeIdentifiers = {9, 11}; },
+            [](const Draft& draft) { return says(problems(draft), "El estilo seleccionado requiere de logotipos."); }},
+        {"a QR brand the catalogue dropped", [](Draft& draft) { draft.choicesOf(BrochureType::beer).qr.brand = 40; },
+            [] { brochures().brandQrs.erase(brochures().brandQrs.begin()); },
+            [](const Draft& draft) { return !sentAsBeer(draft).menu.brandQrId; }},
+        {"a layout the catalogue dropped", [](Draft& draft) { draft.choicesOf(BrochureType::beer).formatVisualize = 2; },
+            [] { brochures().menuFormatVisualize.pop_back(); },
+            [](const Draft& draft) { return !sentAsBeer(draft).menu.formatVisualizeId; }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        AppSingleton::shared().applicationInformation = draft_fixture::catalogue();
+        listEverything();
+        Draft draft;
+        makeMenu(draft);
+        each.choose(draft);
+        EXPECT_FALSE(each.refused(draft));
+        each.change();
+        EXPECT_TRUE(each.refused(draft));
+    }
+}
+
+// The night count is a count of the kind like the day count: a day count chosen before the night
+// price shows and sends the night count its list shows first, and a kept menu opened again keeps
+// its night price and prices, also where the night count is typed and none was given.
+TEST_F(DraftTest, TheNightCountIsAValueOfTheKindAndAKeptMenuKeepsItsNightPrice)
+{
+    listEverything();
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed ? "a list of counts" : "typed counts");
+        if (!listed)
+            parametersOf(BrochureType::beer).rangeOrderQuantity.clear();
+        Draft draft;
+        draft.includePaperBrochure = draft.includePaperBrochureTmp = true;
+        draft.setFormatSelected(true, 12, 3);
+        draft.setSelectedLanguages(BrochureType::beer, 1, std::nullopt);
+        draft.choicesOf(BrochureType::beer).numberOfBrochures = Draft::NumberOfBrochures {50, std::nullopt};
+        draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::night);
+        draft.setPrice(PriceType::night, 12, 3, 3.5);
+        const auto night = listed ? std::optional<std::int64_t>(25) : std::nullopt;
+        EXPECT_EQ(draft.shownAs(BrochureType::beer).numberOfBrochures, (Draft::NumberOfBrochures {50, night}));
+        EXPECT_EQ(sentAsBeer(draft).orderLines.size(), listed ? 2u : 1u);
+
+        for (const bool copied : {false, true}) {
+            SaveBrochuresOrder kept = *draft.makeOrder(RequestType::saveCloud, false, BrochureType::beer);
+            // A copy of a sent order is the server's: it carries no note of the device.
+            if (copied)
+                kept.kindNote.reset();
+            Draft reopened;
+            reopened.load(kept);
+            EXPECT_EQ(reopened.selectedSecondPriceType(BrochureType::beer), PriceType::night);
+            EXPECT_EQ(reopened.price(PriceType::night, 12, 3), 3.5);
+            EXPECT_EQ(reopened.shownAs(BrochureType::beer).numberOfBrochures, (Draft::NumberOfBrochures {50, night}));
+            EXPECT_EQ(orderDigestOf(sentAsBeer(reopened)), orderDigestOf(sentAsBeer(draft)));
+        }
+    }
+}
+
+// A featured product takes a place: while the chosen brands leave none, the kind features none by
+// default, and the menu goes; the carousel's rule is this one.
+TEST_F(DraftTest, NoDefaultFeaturedProductWhileTheChosenBrandsLeaveNoPlace)
+{
+    listEverything();
+    auto& beer = parametersOf(BrochureType::beer);
+    beer.withMenuFormat = false;
+    beer.maxBrandSelection = 2;
+    beer.highLightedNumber = 1;
+    Draft draft;
+    draft.setFormatSelected(true, 12, 3);
+    EXPECT_TRUE(draft.featuredPlaceAs(BrochureType::beer).leavesPlace());
+    EXPECT_EQ(draft.featuredOfType(BrochureType::beer), (Draft::BrandFormats {{3, {12}}}));
+    draft.setFormatSelected(true, 9, 5);
+    const Draft::FeaturedPlace place = draft.featuredPlaceAs(BrochureType::beer);
+    EXPECT_EQ(place.brands, 2);
+    EXPECT_EQ(place.free, 1);
+    EXPECT_TRUE(draft.featuredOfType(BrochureType::beer).empty());
+    EXPECT_FALSE(sentAsBeer(draft).menu.highlightedProductIdentifier);
+    EXPECT_FALSE(says(problems(draft), "El número de marcas seleccionadas es superior a 2."));
+    // A kind whose featured product the catalogue says takes no place still takes the one the
+    // validation counts.
+    beer.highLightedNumber = 0;
+    EXPECT_FALSE(draft.featuredPlaceAs(BrochureType::beer).leavesPlace());
+}
+
+// The user's choice of no featured product stays none in the autosave and in a stored order opened
+// again; and a kept menu holds what a printed one holds, whatever the builder is asked to validate.
+TEST_F(DraftTest, NoFeaturedProductChosenStaysNoneAndAKeepHoldsWhatAPrintHolds)
+{
+    listEverything();
+    Draft draft;
+    makeMenu(draft);
+    draft.setFormatSelected(true, 15, 7);   // a wine of the other family
+    draft.choicesOf(BrochureType::beer).featuredChosen = true;
+    ASSERT_TRUE(draft.featuredOfType(BrochureType::beer).empty());
+
+    // Both as the device writes and reads them.
+    const auto written = [](const SaveBrochuresOrder& order) {
+        return makeJSONDecoder().decode<SaveBrochuresOrder>(*json::encode(order)).value();
+    };
+    Draft restored;
+    restored.fill(written(draft.autosaveAs(BrochureType::beer)));
+    EXPECT_TRUE(restored.featuredOfType(BrochureType::beer).empty()) << "the autosave";
+
+    Draft reopened;
+    reopened.load(written(*draft.makeOrder(RequestType::saveCloud, false, BrochureType::beer)));
+    EXPECT_TRUE(reopened.featuredOfType(BrochureType::beer).empty()) << "the stored order";
+    EXPECT_FALSE(sentAsBeer(reopened).menu.highlightedProductIdentifier);
+
+    const auto brands = [](const SaveBrochuresOrder& order) {
+        std::vector<std::int64_t> ids;
+        for (const auto& brand : order.menu.beerBrands)
+            ids.push_back(brand.brand.value_or(0));
+        return ids;
+    };
+    draft.choicesOf(BrochureType::beer).featuredChosen = false;
+    const SaveBrochuresOrder printed = *draft.makeOrder(RequestType::sendToPrint, false, BrochureType::beer);
+    const SaveBrochuresOrder keptNow = *draft.makeOrder(RequestType::saveCloud, false, BrochureType::beer);
+    EXPECT_EQ(brands(keptNow), (std::vector<std::int64_t> {3, 5}));
+    EXPECT_EQ(brands(keptNow), brands(printed));
+    EXPECT_EQ(keptNow.menu.highlightedProductIdentifier, printed.menu.highlightedProductIdentifier);
+    EXPECT_FALSE(keptNow.kindNote->otherFamilyBrands) << "the note carries the kind's rules only";
+}
+
+// A second language that is the first again is none, whichever road the menu took: the draft's
+// languages and the narrowing of a document read one rule.
+TEST_F(DraftTest, ASecondLanguageEqualToTheFirstIsNoneEverywhere)
+{
+    listEverything();
+    Draft draft;
+    draft.setSelectedLanguages(BrochureType::beer, 1, 1);
+    EXPECT_EQ(draft.languagesAs(BrochureType::beer), (Draft::LanguageIdentifiers {1, std::nullopt}));
+    SaveBrochuresOrder document = sentAsBeer(draft);
+    document.menu.language2Id = document.menu.language1Id;
+    narrowToItsKind(document, nullptr, NarrowedFor::sending);
+    EXPECT_FALSE(document.menu.language2Id);
+    EXPECT_EQ(secondLanguageOf(1, 2), 2);
+    EXPECT_EQ(secondLanguageOf(1, 1), std::nullopt);
+}

@@ -1,0 +1,448 @@
+#include "brochure/walk/FirstValues.h"
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+#include "brochure/BrochureIntermediateData.h"
+#include "brochure/walk/World.h"
+
+namespace walk {
+
+namespace {
+
+// The fields checked, each by the section and control that show it.
+struct Field {
+    const char* name;
+    const char* section;
+    const char* control;
+};
+
+constexpr Field fields[] = {
+    {"estilo impreso", "styleDefaultButton", "detailedCarousel"},
+    {"primera marca de portada", "styleDefaultButton", "firstBrandPicker"},
+    {"segunda marca de portada", "styleDefaultButton", "secondBrandPicker"},
+    {"tercera marca de portada", "styleDefaultButton", "thirdBrandPicker"},
+    {"número de cartas", "styleDefaultButton", "selectorQuantity1Picker"},
+    {"número de cartas al segundo precio", "styleDefaultButton", "selectorQuantity2Picker"},
+    {"estilo online", "styleDigitalButton", "detailedCarousel"},
+    {"marca del QR", "styleDigitalButton", "brandQrCarouselLabel"},
+    {"vinilos para mesa", "styleDigitalButton", "brandQrQuantityTablePicker"},
+    {"vinilos para puerta", "styleDigitalButton", "brandQrQuantityDoorPicker"},
+    {"tacos de madera", "styleDigitalButton", "brandQrQuantityTacoPicker"},
+    {"idioma principal", "configurationButton", "firstLanguagePicker"},
+    {"segundo idioma", "configurationButton", "secondLanguagePicker"},
+    {"formato de la carta", "configurationButton", "menuFormatVisualizePicker"},
+    {"formato de la carta de vinos", "configurationButton", "menuWineFormatVisualizePicker"},
+    {"comandero", "orderSheetButton", "carousel"},
+    {"producto destacado", "pricesButton", "brandAndProductHighlightedLabel"},
+};
+
+// The field a control of a section shows, by the control's console ID (a row's "@…" left out).
+const Field* fieldShownBy(const std::string& section, const std::string& control)
+{
+    std::string name = control.substr(0, control.find('@'));
+    if (name == "brandQrCarousel" || name == "brandQrTacoCarousel")
+        name = "brandQrCarouselLabel";
+    if (name == "productsHighlightableCarousel")
+        name = "brandAndProductHighlightedLabel";
+    for (const Field& field : fields) {
+        if (section == field.section && name == field.control)
+            return &field;
+    }
+    return nullptr;
+}
+
+std::size_t depthOf(const std::string& line)
+{
+    return line.find_first_not_of(' ');
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The text between the first «» of the line, or nothing.
+std::optional<std::string> quotedIn(const std::string& line)
+{
+    const std::string open = "«", close = "»";
+    const std::size_t from = line.find(open);
+    const std::size_t to = from == std::string::npos ? std::string::npos : line.find(close, from);
+    if (to == std::string::npos)
+        return std::nullopt;
+    return line.substr(from + open.size(), to - from - open.size());
+}
+
+// What the console prints for the field in its section of `shows`: the value of its control, or
+// for the style carousel, the name of the style in front; nothing where the control is not shown.
+std::optional<std::string> printed(const std::string& shows, const Field& field)
+{
+    const std::vector<std::string> lines = linesOf(shows);
+    const std::string heading = std::string("== ") + field.section;
+    auto line = std::find(lines.begin(), lines.end(), heading);
+    if (line == lines.end())
+        return std::nullopt;
+    for (++line; line != lines.end() && !line->starts_with("== "); ++line) {
+        std::istringstream words(*line);
+        std::string kind, identifier;
+        words >> kind >> identifier;
+        if (identifier != field.control)
+            continue;
+        if (std::string(field.control) != "detailedCarousel")
+            return quotedIn(*line);
+        // The item in front, and the style it shows.
+        const std::size_t depth = depthOf(*line);
+        for (auto item = line + 1; item != lines.end() && depthOf(*item) > depth; ++item) {
+            if (item->find("[actual]") == std::string::npos)
+                continue;
+            const std::size_t itemDepth = depthOf(*item);
+            for (auto inside = item + 1; inside != lines.end() && depthOf(*inside) > itemDepth; ++inside) {
+                if (inside->find("Style styleItemView") != std::string::npos)
+                    return quotedIn(*inside);
+            }
+            return std::string();
+        }
+        return std::string();
+    }
+    return std::nullopt;
+}
+
+// ---- The first values, from the catalogue ----
+
+template <class Entry>
+std::vector<Entry> byPosition(std::vector<Entry> entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.position < b.position; });
+    return entries;
+}
+
+const Brochures::Type* typeOf(const Brochures& brochures, BrochureType kind)
+{
+    for (const Brochures::Type& type : brochures.types) {
+        if (type.id == kind)
+            return &type;
+    }
+    return nullptr;
+}
+
+// The styles a style section of the kind lists, in the order it lists them: the kind's own (the
+// online ones for the online section) of its family, a chalkboard's of its format; those a chosen
+// brand prefers first, then by position.
+std::vector<Brochures::Style> stylesListed(const Brochures& brochures, const Brochures::Type& type, bool online,
+    const BrochureIntermediateData& draft)
+{
+    const std::int64_t number = online ? 100 : rawValue(type.id);
+    const Brochures::BlackBoardFormat* format = nullptr;
+    if (type.id == BrochureType::chalkboard && draft.selectedFormatIdentifier) {
+        for (const Brochures::BlackBoardFormat& each : brochures.blackboardFormats) {
+            if (each.id == *draft.selectedFormatIdentifier) {
+                format = &each;
+                break;
+            }
+        }
+    }
+    std::vector<Brochures::Style> listed;
+    for (const Brochures::Style& style : brochures.styles) {
+        if (style.typeId != number || (style.applicationFather && *style.applicationFather != type.applicationFather))
+            continue;
+        if (!online && format && style.blackboardFormatTypeId != format->typeId)
+            continue;
+        listed.push_back(style);
+    }
+    const auto preferred = [&draft](const Brochures::Style& style) {
+        return std::any_of(style.preferredBrands.begin(), style.preferredBrands.end(), [&draft](std::int64_t brand) {
+            const auto chosen = draft.selectedBrands.find(brand);
+            return chosen != draft.selectedBrands.end() && !chosen->second.empty();
+        });
+    };
+    std::stable_sort(listed.begin(), listed.end(), [&](const Brochures::Style& a, const Brochures::Style& b) {
+        if (preferred(a) != preferred(b))
+            return preferred(a);
+        return a.position < b.position;
+    });
+    return listed;
+}
+
+std::string numberText(std::int64_t number)
+{
+    return std::to_string(number);
+}
+
+// The featured product a kind shows while the user chose none for it: the selected format of its
+// family the catalogue ranks highest, as «marca - formato»; none while the brands chosen leave no
+// place for one (a featured product takes the place of a brand).
+std::string featuredShown(const ApplicationInformation& catalogue, const Brochures::Type& type, const BrochureIntermediateData& draft)
+{
+    const std::string none = "Sin producto destacado";
+    std::int64_t brands = 0;
+    std::optional<std::pair<const Product*, const Product::ProductFormat*>> best;
+    for (const Product& product : catalogue.products) {
+        const auto chosen = draft.selectedBrands.find(product.id);
+        if (product.applicationFather != type.applicationFather || chosen == draft.selectedBrands.end() || chosen->second.empty())
+            continue;
+        ++brands;
+        for (const Product::ProductFormat& format : product.productList) {
+            if (std::find(chosen->second.begin(), chosen->second.end(), format.id) == chosen->second.end())
+                continue;
+            if (!format.isHighlightable || format.positionHighlightable <= 0)
+                continue;
+            if (!best || format.positionHighlightable > best->second->positionHighlightable)
+                best = std::pair {&product, &format};
+        }
+    }
+    if (!best)
+        return none;
+    // The brand limit the kind's layout sets: the list layouts have their own.
+    const Brochures::Type::Parameters parameters = type.parameters.value_or(Brochures::Type::Parameters {});
+    std::optional<std::int64_t> layout = draft.choicesOf(type.id).formatVisualize;
+    const auto layouts = byPosition(catalogue.brochures->menuFormatVisualize);
+    if (!layout && !layouts.empty())
+        layout = layouts.front().id;
+    const std::optional<std::int64_t> maximum
+        = parameters.withMenuFormat && layout != 1 ? parameters.maxBrandListSelection : parameters.maxBrandSelection;
+    if (maximum && brands + 1 > *maximum)
+        return none;
+    return best->first->name + " - " + best->second->icon;
+}
+
+// The value the field shows first for `kind`, or nothing where the catalogue gives none to check.
+// `styleShown`: the name of the printed style in front, whose cover brands the pickers list.
+std::optional<std::string> firstValue(const ApplicationInformation& catalogue, BrochureType kind, const Field& field,
+    const BrochureIntermediateData& draft, const std::string& styleShown)
+{
+    if (!catalogue.brochures)
+        return std::nullopt;
+    const Brochures& brochures = *catalogue.brochures;
+    const Brochures::Type* type = typeOf(brochures, kind);
+    if (!type)
+        return std::nullopt;
+    const Brochures::Type::Parameters parameters = type->parameters.value_or(Brochures::Type::Parameters {});
+    const std::string name = field.name;
+    const bool online = std::string(field.section) == "styleDigitalButton";
+    if (std::string(field.control) == "detailedCarousel") {
+        const auto listed = stylesListed(brochures, *type, online, draft);
+        return listed.empty() ? std::nullopt : std::optional(listed.front().name);
+    }
+    if (name.ends_with("marca de portada")) {
+        // The first logo, by position, of the style in front, in each of the three pickers.
+        const auto listed = stylesListed(brochures, *type, false, draft);
+        const auto shown = std::find_if(listed.begin(), listed.end(), [&](const Brochures::Style& style) { return style.name == styleShown; });
+        if (shown == listed.end())
+            return std::nullopt;
+        std::vector<Brochures::Logo> logos;
+        for (std::int64_t identifier : shown->logotypeIdentifiers) {
+            for (const Brochures::Logo& logo : brochures.logos) {
+                if (logo.id == identifier)
+                    logos.push_back(logo);
+            }
+        }
+        logos = byPosition(logos);
+        // The picker shows the logo's picture, by its key.
+        return logos.empty() ? std::nullopt : std::optional("clave " + logos.front().image.cacheKey + " (sin descargar)");
+    }
+    if (name.starts_with("número de cartas")) {
+        const auto& range = parameters.rangeOrderQuantity;
+        return range.empty() ? std::nullopt : std::optional(numberText(range.front()));
+    }
+    if (name == "marca del QR") {
+        std::vector<Brochures::BrandQr> offered;
+        for (const Brochures::BrandQr& qr : brochures.brandQrs) {
+            if (qr.applicationFather == type->applicationFather)
+                offered.push_back(qr);
+        }
+        offered = byPosition(offered);
+        return offered.empty() ? std::nullopt : std::optional(offered.front().name);
+    }
+    const Validations& limits = catalogue.validations;
+    const auto firstNumber = [](const std::vector<std::int64_t>& list) {
+        return list.empty() ? std::nullopt : std::optional(numberText(list.front()));
+    };
+    if (name == "vinilos para mesa")
+        return firstNumber(limits.lstMenuQrTableQuantity);
+    if (name == "vinilos para puerta")
+        return firstNumber(limits.lstMenuQrDoorQuantity);
+    if (name == "tacos de madera")
+        return firstNumber(limits.lstMenuQrTacoQuantity);
+    if (name == "idioma principal") {
+        std::vector<Brochures::Language> offered;
+        for (const Brochures::Language& language : brochures.languages) {
+            if (std::any_of(language.orderTypes.begin(), language.orderTypes.end(),
+                    [&](const Brochures::Language::OrderType& each) { return each.id == rawValue(kind); }))
+                offered.push_back(language);
+        }
+        offered = byPosition(offered);
+        return offered.empty() ? std::nullopt : std::optional(offered.front().name);
+    }
+    if (name == "segundo idioma")
+        return std::string("Sin selección");
+    if (name == "formato de la carta") {
+        const auto listed = byPosition(brochures.menuFormatVisualize);
+        return listed.empty() ? std::nullopt : std::optional(listed.front().name);
+    }
+    if (name == "formato de la carta de vinos") {
+        const auto listed = byPosition(brochures.menuWineFormatVisualize);
+        return listed.empty() ? std::nullopt : std::optional(listed.front().name);
+    }
+    if (name == "comandero")
+        return "elemento 1 de " + std::to_string(brochures.orderSheets.size() + 1);
+    if (name == "producto destacado")
+        return featuredShown(catalogue, *type, draft);
+    return std::nullopt;
+}
+
+// The console IDs a command line touches, and the section it opens, if any.
+struct Touched {
+    std::optional<std::string> section;
+    std::optional<std::string> control;
+};
+
+Touched touchedBy(const std::string& line)
+{
+    std::istringstream words(line);
+    std::string command, identifier;
+    words >> command >> identifier;
+    Touched touched;
+    if (command == "tap" && identifier.ends_with("Button") && identifier.find('@') == std::string::npos
+        && std::find_if(editingSections().begin(), editingSections().end(), [&](const std::string& section) { return section == identifier; })
+            != editingSections().end())
+        touched.section = identifier;
+    else if (!identifier.empty())
+        touched.control = identifier;
+    return touched;
+}
+
+}
+
+void FirstValues::setField(BrochureType kind, const std::string& field)
+{
+    kinds_[kind].set.insert(field);
+    kinds_[kind].held.erase(field);
+}
+
+void FirstValues::clearField(BrochureType kind, const std::string& field)
+{
+    kinds_[kind].set.erase(field);
+    kinds_[kind].held.erase(field);
+}
+
+void FirstValues::loosen(BrochureType kind, const std::string& field)
+{
+    if (kinds_[kind].set.contains(field) || kinds_[kind].held.contains(field))
+        setField(kind, field);
+}
+
+void FirstValues::stepTaken(const Step& step, BrochureType open)
+{
+    if (step.kind != StepKind::change && step.kind != StepKind::browse)
+        return;
+    std::string section = step.section;
+    for (const std::string& line : step.commands) {
+        const Touched touched = touchedBy(line);
+        if (touched.section) {
+            section = *touched.section;
+            continue;
+        }
+        if (!touched.control)
+            continue;
+        const std::string control = touched.control->substr(0, touched.control->find('@'));
+        if (const Field* field = fieldShownBy(section, control))
+            setField(open, field->name);
+        // What follows a control: another style has its own cover brands, first again, and its own
+        // attribute values.
+        const bool styleSection = section == "styleDefaultButton" || section == "styleDigitalButton";
+        if (styleSection && control == "detailedCarousel")
+            kinds_[open].styleOwnSet.erase(section);
+        if (styleSection && (control.ends_with("BrandPicker") || control == "inputTextField" || control == "elementPickerView"))
+            kinds_[open].styleOwnSet.insert(section);
+        if (section == "styleDefaultButton" && control == "detailedCarousel") {
+            for (const char* logo : {"primera marca de portada", "segunda marca de portada", "tercera marca de portada"})
+                clearField(open, logo);
+        }
+        // Another chalkboard format offers other styles.
+        if (control.starts_with("selectChalkboardFormat")) {
+            for (const char* each : {"estilo impreso", "primera marca de portada", "segunda marca de portada", "tercera marca de portada"})
+                clearField(open, each);
+        }
+        // Another first language may take the place of the second one the kind has; another second
+        // price type, or none, leaves the count at it to the kind's own rule. One it never had shows
+        // the first.
+        if (control == "firstLanguagePicker")
+            loosen(open, "segundo idioma");
+        if (control == "secondPriceTextIsSelectedSwitch" || control == "priceTypePicker")
+            loosen(open, "número de cartas al segundo precio");
+        // Another kind of QR material: its numbers are the user's.
+        if (control == "brandQrTypePicker") {
+            for (const char* each : {"marca del QR", "vinilos para mesa", "vinilos para puerta", "tacos de madera"})
+                setField(open, each);
+        }
+        // The brands and formats of the menu are every kind's of the family: a featured product
+        // kept may be gone. A row deleted from the prices may be the featured one: none is chosen.
+        if (section == "productsButton" || control == "deleteProductButton") {
+            for (auto& [kind, kept] : kinds_) {
+                if (kept.held.contains("producto destacado"))
+                    setField(kind, "producto destacado");
+            }
+        }
+        if (control == "deleteProductButton")
+            setField(open, "producto destacado");
+    }
+}
+
+void FirstValues::left(BrochureType kind, const std::string& shows)
+{
+    Kept& kept = kinds_[kind];
+    for (const Field& field : fields) {
+        if (kept.set.contains(field.name) || kept.held.contains(field.name))
+            continue;
+        if (const std::optional<std::string> value = printed(shows, field))
+            kept.held[field.name] = *value;
+    }
+}
+
+void FirstValues::replaced(BrochureType kind, const std::string& shows)
+{
+    kinds_.clear();
+    left(kind, shows);
+    // A stored order may hold cover brands and attribute values of its own.
+    kinds_[kind].styleOwnSet = {"styleDefaultButton", "styleDigitalButton"};
+}
+
+bool FirstValues::userSetAfterStyle(BrochureType kind, const std::string& section) const
+{
+    const auto kept = kinds_.find(kind);
+    return kept != kinds_.end() && kept->second.styleOwnSet.contains(section);
+}
+
+std::optional<std::string> FirstValues::check(const World& world, BrochureType kind, const std::string& shows) const
+{
+    const auto kept = kinds_.find(kind);
+    const BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
+    const std::string styleShown = printed(shows, fields[0]).value_or("");
+    for (const Field& field : fields) {
+        const std::optional<std::string> shown = printed(shows, field);
+        if (!shown)
+            continue;
+        if (kept != kinds_.end() && kept->second.set.contains(field.name))
+            continue;
+        if (kept != kinds_.end()) {
+            if (const auto held = kept->second.held.find(field.name); held != kept->second.held.end()) {
+                if (*shown != held->second)
+                    return world.kindName(kind) + " salió del editor mostrando «" + held->second + "» como " + field.name
+                        + ", y ahora muestra «" + *shown + "»";
+                continue;
+            }
+        }
+        const std::optional<std::string> first = firstValue(world.catalogue(), kind, field, draft, styleShown);
+        if (first && *shown != *first)
+            return world.kindName(kind) + " muestra «" + *shown + "» como " + field.name + " sin que se haya elegido, y el catálogo pone primero «"
+                + *first + "»";
+    }
+    return std::nullopt;
+}
+
+}

@@ -1,0 +1,50 @@
+#pragma once
+// What a control of the drink-menu editor shows first, where the user never set it: worked out here
+// from the catalogue and the brands and formats the draft holds, never by the editor's own rules,
+// and checked field by field against what the console prints. A menu that leaves the editor (placed,
+// kept, waiting in the outbox) keeps what it showed then: from then on each such field must show
+// what it showed when it left, whatever the catalogue says.
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "brochure/walk/Walk.h"
+#include "common/Enumerations.h"
+
+namespace walk {
+
+class World;
+
+class FirstValues {
+public:
+    // The controls the step set are the user's, and the fields that follow them.
+    void stepTaken(const Step& step, BrochureType open);
+    // `kind` left the editor showing `shows`: what its fields showed there is its own from then on.
+    void left(BrochureType kind, const std::string& shows);
+    // The draft was replaced by a stored order of `kind` that shows `shows`: the other kinds show
+    // their first values again.
+    void replaced(BrochureType kind, const std::string& shows);
+    // Whether the user set, in the style section `section` of `kind`, what belongs to the style
+    // shown: its cover brands or its attribute values.
+    bool userSetAfterStyle(BrochureType kind, const std::string& section) const;
+
+    // Why a field of `kind` shows another first value than the catalogue gives, or another value
+    // than when it left the editor; nothing when each shows what it should.
+    std::optional<std::string> check(const World& world, BrochureType kind, const std::string& shows) const;
+
+private:
+    struct Kept {
+        std::set<std::string> set;                   // the fields the user set
+        std::map<std::string, std::string> held;     // the fields kept when the menu left the editor
+        std::set<std::string> styleOwnSet;           // the style sections whose style's own the user set
+    };
+    void setField(BrochureType kind, const std::string& field);
+    void clearField(BrochureType kind, const std::string& field);
+    // A field a control changed may change too: one the kind has of its own is left to the editor.
+    void loosen(BrochureType kind, const std::string& field);
+
+    std::map<BrochureType, Kept> kinds_;
+};
+
+}

@@ -1,0 +1,591 @@
+#include "brochure/walk/Judge.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "app/AppSingleton.h"
+#include "brochure/BrochureIntermediateData.h"
+#include "brochure/screens/BrochureMenuViewController.h"
+#include "brochure/walk/World.h"
+#include "common/JSONCoders.h"
+#include "models/OrderContent.h"
+#include "network/RequestBody.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/DeviceFolders.h"
+#include "platform/foundation/FileIO.h"
+#include "platform/json/JsonCoding.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ConsoleScene.h"
+#include "platform/ui/ViewController.h"
+
+namespace walk {
+
+namespace {
+
+using RequestType = NetworkManager::OrderRequestType;
+
+// A JSON text written a key a line, keys sorted, to say what changed line by line.
+std::string keyALine(const std::string& text)
+{
+    auto parsed = json::Document::parse(text);
+    return parsed ? json::write(parsed->root(), json::Output::prettySorted) : text;
+}
+
+// The order in the form the record digests.
+std::string heldForm(const SaveBrochuresOrder& order)
+{
+    return keyALine(json::encode(OrderContent<SaveBrochuresOrder>::canonical(order)).value_or(""));
+}
+
+// What a send of the draft as a menu of `kind` posts, as the server reads it: the document the send
+// screen builds, or, where the menu does not pass validation, the one it would build.
+std::string sentForm(const BrochureIntermediateData& draft, BrochureType kind)
+{
+    if (const auto sent = draft.makeOrder(RequestType::sendToPrint, true, kind))
+        return keyALine(toJSONData(*sent).value_or(""));
+    const auto unchecked = draft.makeOrder(RequestType::sendToPrint, false, kind);
+    return "(no pasa la validación)\n" + keyALine(unchecked ? toJSONData(*unchecked).value_or("") : std::string());
+}
+
+// The choices of every kind the autosave keeps, as it keeps them.
+std::string choicesForm(const BrochureIntermediateData& draft, BrochureType open)
+{
+    const SaveBrochuresOrder autosave = draft.autosaveAs(open);
+    return keyALine(json::encode(autosave.editorOnly).value_or(""));
+}
+
+// A draft of its own: the entries the draft shares between its lists are copied, once each.
+std::shared_ptr<BrochureIntermediateData> copyOf(const BrochureIntermediateData& draft)
+{
+    auto copy = std::make_shared<BrochureIntermediateData>(draft);
+    std::map<const void*, std::shared_ptr<void>> copies;
+    const auto own = [&copies]<class Entry>(std::shared_ptr<Entry>& entry) {
+        if (!entry)
+            return;
+        auto& made = copies[entry.get()];
+        if (!made)
+            made = std::make_shared<Entry>(*entry);
+        entry = std::static_pointer_cast<Entry>(made);
+    };
+    for (auto& entry : copy->beverageCategoryInformation)
+        own(entry);
+    for (auto& entry : copy->beverageProductInformation)
+        own(entry);
+    own(copy->editingBeverage);
+    for (auto& entry : copy->brandSecondaryProductInformation)
+        own(entry);
+    own(copy->editingBrandSecondary);
+    return copy;
+}
+
+// Whether nothing of the view is seen: it is hidden, or it and all it shows lie under a view in
+// front of it (a veil). The outermost such views are added to `covered`.
+bool unseen(ui::View& view, std::vector<ui::View*>& covered)
+{
+    if (!view.isShown())
+        return true;
+    std::vector<ui::View*> inside;
+    bool everythingInside = true;
+    for (const auto& subview : std::vector(view.subviews()))
+        everythingInside = unseen(*subview, inside) && everythingInside;
+    if (everythingInside && view.coveringView()) {
+        covered.push_back(&view);
+        return true;
+    }
+    covered.insert(covered.end(), inside.begin(), inside.end());
+    return false;
+}
+
+// What the console prints of the view, what lies under a veil left out as what is hidden is.
+std::string shownOf(ui::View& view)
+{
+    std::vector<ui::View*> covered;
+    unseen(view, covered);
+    for (ui::View* each : covered)
+        each->setHidden(true);
+    return ui::ConsoleDriver::outline(view);
+}
+
+std::size_t depthOf(const std::string& line)
+{
+    const std::size_t depth = line.find_first_not_of(' ');
+    return depth == std::string::npos ? line.size() : depth;
+}
+
+std::string trimmed(const std::string& line)
+{
+    return line.substr(depthOf(line));
+}
+
+// What a kind shows as its values: the same whatever order its lists come in. A picker by the row
+// it shows, without the rows it offers; a carousel by the item in front and the items it offers,
+// and a strip of miniatures by what it offers, whatever their places; the style counter by the
+// styles it counts.
+std::string asValues(const std::string& shows)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(shows);
+    for (std::string line; std::getline(in, line);) {
+        if (trimmed(line).starts_with("fila "))
+            continue;
+        if (const std::size_t counter = line.find("selectedAndTotalNumberOfStylesLabel «"); counter != std::string::npos) {
+            const std::size_t from = line.find('/', counter);
+            if (from != std::string::npos)
+                line = line.substr(0, counter) + "selectedAndTotalNumberOfStylesLabel «" + line.substr(from + 1);
+        }
+        lines.push_back(line);
+    }
+    std::string values;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const std::string& line = lines[index];
+        const bool carousel = trimmed(line).starts_with("Carousel ");
+        if (!carousel && !trimmed(line).starts_with("Collection ")) {
+            values += line + '\n';
+            continue;
+        }
+        const std::size_t depth = depthOf(line);
+        const std::size_t counted = line.find("«elemento ");
+        values += (counted == std::string::npos ? line : line.substr(0, counted) + "«" + line.substr(line.find(" de ", counted) + 4)) + '\n';
+        std::vector<std::string> items;
+        std::string front;
+        std::size_t next = index + 1;
+        while (next < lines.size() && depthOf(lines[next]) > depth) {
+            // An item: its place and mark left out, then what it shows.
+            const std::size_t itemDepth = depthOf(lines[next]);
+            std::string heading = trimmed(lines[next]);
+            const bool inFront = heading.ends_with(" [actual]");
+            if (inFront)
+                heading.erase(heading.size() - std::string(" [actual]").size());
+            heading.erase(0, std::min(heading.size(), heading.find_first_not_of("0123456789.")));
+            std::string item = heading;
+            for (++next; next < lines.size() && depthOf(lines[next]) > itemDepth; ++next)
+                item += " | " + trimmed(lines[next]);
+            if (inFront)
+                front = item;
+            items.push_back(item);
+        }
+        std::sort(items.begin(), items.end());
+        if (carousel)
+            values += std::string(depth + 2, ' ') + "delante:" + front + '\n';
+        for (const std::string& item : items)
+            values += std::string(depth + 2, ' ') + "ofrece:" + item + '\n';
+        index = next - 1;
+    }
+    return values;
+}
+
+// The alert without the sentence that names the featured product a kind shows by default: it names
+// a value the screen shows, and goes once the value is the kind's own.
+std::string withoutDefaultNamed(std::string alert)
+{
+    const std::string start = "\nSe ha seleccionado ", end = " por defecto.";
+    if (const std::size_t from = alert.find(start); from != std::string::npos) {
+        if (const std::size_t to = alert.find(end, from); to != std::string::npos)
+            alert.erase(from, to + end.size() - from);
+    }
+    return alert;
+}
+
+// The text without the lines that name the control `identifier`.
+std::string withoutLinesOf(const std::string& text, const std::string& identifier)
+{
+    std::string kept;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t at = line.find(" " + identifier);
+        const std::size_t end = at + 1 + identifier.size();
+        if (at == std::string::npos || (end < line.size() && line[end] != ' '))
+            kept += line + '\n';
+    }
+    return kept;
+}
+
+// The lines of `after` not in `before` (+) and those gone (-), a few of each.
+std::string difference(const std::string& before, const std::string& after)
+{
+    const auto lines = [](const std::string& text) {
+        std::multiset<std::string> all;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            all.insert(line);
+        return all;
+    };
+    const auto was = lines(before), is = lines(after);
+    std::vector<std::string> gone, added;
+    std::set_difference(was.begin(), was.end(), is.begin(), is.end(), std::back_inserter(gone));
+    std::set_difference(is.begin(), is.end(), was.begin(), was.end(), std::back_inserter(added));
+    std::string text;
+    const auto list = [&text](const std::vector<std::string>& lines, const char* mark) {
+        for (std::size_t index = 0; index < lines.size() && index < 8; ++index)
+            text += std::string("\n      ") + mark + " " + lines[index];
+        if (lines.size() > 8)
+            text += "\n      " + std::string(mark) + " … (" + std::to_string(lines.size() - 8) + " más)";
+    };
+    list(gone, "-");
+    list(added, "+");
+    return text;
+}
+
+std::string quoted(const std::string& text)
+{
+    return "«" + text + "»";
+}
+
+// Steps that only look: they open screens and leave them, or start the application again.
+bool onlyLooks(const Step& step)
+{
+    switch (step.kind) {
+    case StepKind::look:
+    case StepKind::lookEverySection:
+    case StepKind::changeKind:
+    case StepKind::placeRow:
+    case StepKind::restart:
+    case StepKind::catalogueUpdate:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Steps after which no control shows another value than before: those that only look, a control
+// turned away and back, and the sends and keeps of the menu as it is.
+bool changesNoControl(const Step& step)
+{
+    switch (step.kind) {
+    case StepKind::change:
+        return step.control.empty();
+    case StepKind::reopen:
+    case StepKind::copyPlaced:
+    case StepKind::catalogueUpdate:
+        return false;
+    default:
+        return true;
+    }
+}
+
+}
+
+// ---- Reading what every kind shows ----
+
+Snapshot Judge::read()
+{
+    Snapshot snapshot;
+    if (world_.problem())
+        return snapshot;
+    dispatch::runUntilIdle();
+    AppSingleton& app = AppSingleton::shared();
+    const std::shared_ptr<BrochureIntermediateData> walking = BrochureIntermediateData::shared();
+    const BrochureType open = world_.openKind();
+    // What the second judge reads of the walk's own draft: its autosave's choices and what each kind
+    // sends.
+    snapshot.choices = choicesForm(*walking, open);
+    for (BrochureType kind : world_.kinds())
+        snapshot.kinds[kind].sent = sentForm(*walking, kind);
+    // What judging must leave as it found: the walk's draft, as every kind would send it and as its
+    // autosave keeps it, and the autosave itself.
+    const auto held = [&] {
+        std::string all = json::encode(walking->autosaveAs(open)).value_or("");
+        for (BrochureType kind : world_.kinds())
+            all += json::encode(*walking->makeOrder(RequestType::sendToPrint, false, kind)).value_or("");
+        return all + foundation::readRegularFile(foundation::documentsDirectory() / std::string(temporalBrochureFileName)).value_or("");
+    };
+    const std::string before = held();
+    const auto section = app.actualSection;
+    const auto module = app.actualApplicationType;
+    const bool digital = app.isSectionDigital;
+    ui::ConsoleDriver& console = world_.console();
+
+    // Elsewhere: nothing the judge's screens write reaches the walk's device folder.
+    foundation::setDeviceHome(world_.scratchFolder());
+    for (BrochureType kind : world_.kinds()) {
+        std::filesystem::remove_all(world_.scratchFolder() / "Documents");
+        Seen& seen = snapshot.kinds[kind];
+        const SaveBrochuresOrder order = *copyOf(*walking)->makeOrder(RequestType::sendToPrint, false, kind);
+        seen.order = orderDigestOf(order);
+        seen.held = heldForm(order);
+        seen.kindNote = order.kindNote;
+        seen.key = orderKeyOf(order);
+        const bool barHasACode = order.menu.customer.pold && !order.menu.customer.pold->empty();
+
+        app.actualSection = SectionIdentifier(SectionIdentifier::Brochure {kind});
+        app.actualApplicationType = moduleOf(kind);
+        app.isSectionDigital = false;
+        app.resettingBrochure = false;
+        BrochureIntermediateData::setShared(copyOf(*walking));
+        auto window = std::make_shared<ui::Window>();
+        auto home = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+        window->setRootViewController(home);
+        window->makeKeyAndVisible();
+        auto judged = ui::Storyboard(BrochureMenuViewController::storyboardName)
+                          .instantiate<BrochureMenuViewController>(BrochureMenuViewController::storyboardIdentifier);
+        home->pushViewController(judged, false);
+        dispatch::runUntilIdle();
+
+        const auto readSection = [&](const std::string& name) {
+            seen.shows += "== " + name + "\n";
+            for (int answered = 0; answered < 5; ++answered) {
+                ui::AlertController* alert = ui::console::currentScene().alert;
+                if (!alert)
+                    break;
+                seen.shows += withoutDefaultNamed(console.showAlert());
+                console.execute("alert " + buttonToAnswer(*alert, "Aceptar"));
+            }
+            if (const auto& active = judged->activeViewController())
+                seen.shows += shownOf(active->view());
+        };
+        readSection("configurationButton");
+        for (const std::string& name : editingSections()) {
+            if (name == "configurationButton" || !world_.shown(name))
+                continue;
+            // Each section opened afresh on the draft as it is; the one left is dropped unsaved.
+            BrochureIntermediateData::setShared(copyOf(*walking));
+            app.resettingBrochure = true;
+            const ui::ConsoleDriver::Result tapped = console.execute("tap " + name);
+            app.resettingBrochure = false;
+            if (!tapped.ok) {
+                world_.fail("el juez no pudo abrir " + name + " de " + world_.kindName(kind) + ": " + tapped.output);
+                break;
+            }
+            readSection(name);
+        }
+        home.reset();
+        judged.reset();
+        window.reset();
+        dispatch::runUntilIdle();
+        seen.identity = asValues(barHasACode ? withoutLinesOf(seen.shows, "establishmentNameTextField") : seen.shows);
+        if (world_.problem())
+            break;
+    }
+
+    BrochureIntermediateData::setShared(walking);
+    foundation::setDeviceHome(world_.deviceFolder());
+    app.actualSection = section;
+    app.actualApplicationType = module;
+    app.isSectionDigital = digital;
+    app.resettingBrochure = false;
+    if (world_.window())
+        world_.window()->makeKeyAndVisible();
+    if (!world_.problem() && held() != before)
+        world_.fail("el juez tocó el borrador del paseo o su copia automática");
+    return snapshot;
+}
+
+// ---- The verdict ----
+
+std::vector<std::string> Judge::outboxRows() const
+{
+    std::vector<std::string> names;
+    for (const auto& waiting : outbox_)
+        names.push_back(waiting.first);
+    return names;
+}
+
+std::vector<std::string> Judge::keptNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& waiting : kept_)
+        names.push_back(waiting.first);
+    return names;
+}
+
+void Judge::leftTheEditor(BrochureType kind, const Seen& seen)
+{
+    lastLeft_[kind] = seen.identity;
+    firstValues_.left(kind, seen.shows);
+}
+
+std::optional<std::string> Judge::receivedCheck(std::size_t from, bool placed, BrochureType kind, const Seen& held) const
+{
+    const std::vector<std::string> orders = world_.placedOrdersSince(from);
+    if (!placed) {
+        if (!orders.empty())
+            return "el servidor recibió " + std::to_string(orders.size()) + " pedido(s) en un paso que no realizó ninguno";
+        return std::nullopt;
+    }
+    if (orders.size() != 1)
+        return "el servidor recibió " + std::to_string(orders.size()) + " pedidos de un envío realizado";
+    auto decoded = makeJSONDecoder().decode<SaveBrochuresOrder>(orders.front());
+    if (!decoded)
+        return "el servidor recibió un pedido que no se lee: " + decoded.error().describe();
+    SaveBrochuresOrder& order = decoded.value();
+    order.kindNote = held.kindNote;
+    if (order.save != RequestType::sendToPrint || order.menu.orderType != kind)
+        return "el servidor recibió un pedido de otra clase (" + std::to_string(rawValue(order.menu.orderType)) + ") o que no era para imprimir";
+    if (orderDigestOf(order) != held.order)
+        return "el servidor recibió otro pedido que el de la clase " + world_.kindName(kind) + " tal como la muestran sus pantallas:"
+            + difference(held.held, heldForm(order));
+    return std::nullopt;
+}
+
+std::optional<std::string> Judge::sendJudged(const Step& step, const Snapshot& before)
+{
+    const Outcome& outcome = world_.outcome();
+    const auto alerts = [&outcome] {
+        std::string text;
+        for (const std::string& said : outcome.alerts)
+            text += "\n      alerta: " + said;
+        return text;
+    };
+    const BrochureType open = world_.openKind();
+    const bool fromTheOutbox = step.kind == StepKind::placeRow;
+    const BrochureType kind = fromTheOutbox ? outbox_.at(step.row).kind : open;
+    const Seen& sent = fromTheOutbox ? outbox_.at(step.row).seen : before.kinds.at(kind);
+    const bool shownAtAPlacing = placedShows_[kind].contains(sent.identity);
+    const std::string what = fromTheOutbox ? "la fila " + quoted(step.row) + " de " + world_.kindName(kind) : world_.kindName(kind);
+    if (outcome.asked && !shownAtAPlacing)
+        return what + " pregunta si se envía de nuevo, aunque muestra algo distinto de lo que mostraba cada vez que se realizó"
+            + alerts();
+    if (outcome.placed && shownAtAPlacing)
+        return what + " se realiza otra vez sin preguntar, aunque muestra lo mismo que cuando se realizó" + alerts();
+    if (outcome.incomplete && shownAtAPlacing)
+        return what + " muestra lo mismo que cuando se realizó, pero ya no pasa la validación" + alerts();
+    if (!outcome.asked && !outcome.placed && !outcome.incomplete)
+        return what + ": el envío no acabó realizado, preguntado ni incompleto" + alerts();
+    if (auto received = receivedCheck(outcome.requestsBefore, outcome.placed, kind, sent))
+        return *received + alerts();
+    if (outcome.placed) {
+        placedShows_[kind].insert(sent.identity);
+        lastPlaced_ = Waiting {kind, sent};
+        if (fromTheOutbox) {
+            // A placed order ends with every copy of it on the device as each holds it then: the
+            // editor's menu of the kind the row was kept from, changed since or not, asks too.
+            if (sent.key && before.kinds.at(kind).key == sent.key)
+                placedShows_[kind].insert(before.kinds.at(kind).identity);
+            outbox_.erase(step.row);
+        } else {
+            leftTheEditor(kind, sent);
+        }
+    }
+    return std::nullopt;
+}
+
+// A menu opened from «Pedidos» shows what it showed when it was kept, or placed.
+std::optional<std::string> Judge::openedJudged(const Step& step, const Snapshot& after) const
+{
+    const Outcome& outcome = world_.outcome();
+    const bool kept = step.kind == StepKind::reopen;
+    const std::optional<Waiting>& source = kept ? std::optional<Waiting>(kept_.at(step.row)) : lastPlaced_;
+    if (!outcome.opened || *outcome.opened != source->kind)
+        return std::string(kept ? "la carta guardada " + quoted(step.row) : std::string("la copia del pedido realizado"))
+            + " se abre como otra clase de carta que " + world_.kindName(source->kind);
+    const Seen& opened = after.kinds.at(source->kind);
+    const std::string what = kept ? "la carta guardada como " + quoted(step.row) + " (" + world_.kindName(source->kind) + "), abierta desde «Pedidos»,"
+                                  : "la copia del último pedido realizado (" + world_.kindName(source->kind) + ")";
+    if (opened.identity != source->seen.identity)
+        return what + " muestra otra cosa que " + (kept ? "cuando se guardó" : "cuando se realizó") + ":"
+            + difference(source->seen.identity, opened.identity);
+    if (opened.order != source->seen.order)
+        return what + " muestra lo mismo, pero su pedido cambia:" + difference(source->seen.held, opened.held);
+    return std::nullopt;
+}
+
+std::optional<std::string> Judge::firstJudge(const Step& step, const Snapshot& before, const Snapshot& after)
+{
+    const Outcome& outcome = world_.outcome();
+    const BrochureType open = world_.openKind();
+    if (step.kind == StepKind::send || (step.kind == StepKind::placeRow && outcome.rowFound)) {
+        if (auto why = sendJudged(step, before))
+            return why;
+    } else if (auto received = receivedCheck(outcome.requestsBefore, false, open, {})) {
+        return received;
+    }
+    // A row gone (placed with the editor's own send) waits no more.
+    if (step.kind == StepKind::placeRow && !outcome.rowFound)
+        outbox_.erase(step.row);
+    if (step.kind == StepKind::keepOffline && outcome.kept) {
+        outbox_[*outcome.kept] = Waiting {open, before.kinds.at(open)};
+        leftTheEditor(open, before.kinds.at(open));
+    }
+    if (step.kind == StepKind::keepAs && outcome.kept) {
+        kept_[*outcome.kept] = Waiting {open, before.kinds.at(open)};
+        leftTheEditor(open, before.kinds.at(open));
+    }
+
+    if (step.kind == StepKind::reopen || step.kind == StepKind::copyPlaced) {
+        if (auto why = openedJudged(step, after))
+            return why;
+        firstValues_.replaced(open, after.kinds.at(open).shows);
+        lastLeft_.clear();
+        lastLeft_[open] = after.kinds.at(open).identity;
+        return std::nullopt;
+    }
+
+    if (step.kind == StepKind::catalogueUpdate) {
+        // What a kind went with when it last left the editor is its own: a catalogue update leaves
+        // it as it was. Elsewhere the first values move with the catalogue.
+        for (BrochureType kind : world_.kinds()) {
+            const Seen& was = before.kinds.at(kind);
+            const Seen& is = after.kinds.at(kind);
+            const auto left = lastLeft_.find(kind);
+            if (left == lastLeft_.end() || left->second != was.identity)
+                continue;
+            if (was.identity != is.identity)
+                return world_.kindName(kind) + " muestra lo mismo que cuando salió del editor, pero otra cosa tras actualizar el catálogo:"
+                    + difference(was.identity, is.identity);
+            if (was.order != is.order)
+                return world_.kindName(kind) + " muestra lo mismo que cuando salió del editor, pero su pedido cambia al actualizar el catálogo:"
+                    + difference(was.held, is.held);
+        }
+        return std::nullopt;
+    }
+
+    const bool changed = !changesNoControl(step);
+    for (BrochureType kind : world_.kinds()) {
+        const Seen& was = before.kinds.at(kind);
+        const Seen& is = after.kinds.at(kind);
+        const bool showsOther = was.shows != is.shows;
+        const bool holdsOther = was.order != is.order;
+        if (!changed && (showsOther || holdsOther)) {
+ 
+            const std::string none = "ningún control cambia";
+            if (showsOther)
+                return none + ", pero " + world_.kindName(kind) + " muestra otra cosa:" + difference(was.shows, is.shows);
+            return none + " ni lo que muestra " + world_.kindName(kind) + ", pero su pedido cambia:" + difference(was.held, is.held);
+        }
+        if (changed && was.identity != is.identity && !holdsOther)
+            return world_.kindName(kind) + " muestra otra cosa, pero su pedido es el mismo:" + difference(was.identity, is.identity);
+        if (changed && holdsOther && !showsOther)
+            return "el pedido de " + world_.kindName(kind) + " cambia, pero sus pantallas muestran lo mismo:" + difference(was.held, is.held);
+    }
+    if (changed && before.kinds.at(open).shows == after.kinds.at(open).shows)
+        return "el control cambiado en " + world_.kindName(open) + " se ve como antes al volver a su sección";
+    return std::nullopt;
+}
+
+std::optional<std::string> Judge::secondJudge(const Step& step, const Snapshot& before, const Snapshot& after) const
+{
+    if (onlyLooks(step) && before.choices != after.choices)
+        return "un paso que solo mira cambia lo que la copia automática guarda como elegido:" + difference(before.choices, after.choices);
+    if (step.kind == StepKind::browse) {
+        for (BrochureType kind : world_.kinds()) {
+            const std::string& was = before.kinds.at(kind).sent;
+            const std::string& is = after.kinds.at(kind).sent;
+            if (was != is)
+                return "un control llevado a otro valor y devuelto al que mostraba cambia lo que enviaría " + world_.kindName(kind) + ":"
+                    + difference(was, is);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Judge::verdict(const Step& step, const Snapshot& before, const Snapshot& after)
+{
+    if (world_.problem())
+        return world_.problem();
+    // What the user set is theirs, whatever the judges say of the step.
+    firstValues_.stepTaken(step, world_.openKind());
+    if (auto why = firstJudge(step, before, after))
+        return why;
+    if (auto why = secondJudge(step, before, after))
+        return why;
+    for (BrochureType kind : world_.kinds()) {
+        if (auto why = firstValues_.check(world_, kind, after.kinds.at(kind).shows))
+            return why;
+    }
+    return std::nullopt;
+}
+
+}

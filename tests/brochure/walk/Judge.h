@@ -1,0 +1,102 @@
+#pragma once
+// The walk's judges. After every step they read, for every kind of drink menu the home screen
+// opens, what that kind shows (what the console prints for each of its editing sections, hidden
+// controls and those under a veil left out, the send screen's summary not counted) and its order
+// (what the record of sends compares), from a copy of the draft in a device folder of its own, so
+// that judging never touches the walk. What must hold:
+// - a step that changes no control changes neither what any kind shows nor any kind's order; a
+//   control turned away and back is no change;
+// - a step that changes a control changes a kind's order exactly where it changes what that kind
+//   shows, and what the open kind shows;
+// - a kind that shows what it showed at one of its placings is that order again: its send asks
+//   «Pedido ya realizado»; one that shows anything else is another order, sent without a question;
+// - the server receives exactly the sends placed, each holding the order of its kind as judged;
+// - a menu kept with «Guardar como» opens from «Pedidos» showing what it showed when kept, and a
+//   copy of the order placed last shows what that order showed when placed;
+// - a catalogue update leaves a kind that shows what it showed when it last left the editor as it
+//   was: what it went with is its own.
+// A second judge reads what the walk's own draft holds, and computes nothing the editor computes:
+// - a step that only looks leaves the autosave's choices of every kind as they were, and a control
+//   turned away and back leaves every kind's document to send as it was.
+// And the first values: what each kind shows in a control the user never set, computed here from
+// the catalogue (FirstValues.h), is what the console prints there.
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "brochure/document/SaveBrochuresOrder.h"
+#include "brochure/walk/FirstValues.h"
+#include "brochure/walk/Walk.h"
+#include "models/OrderKey.h"
+#include "orders/sendstates/OrderSendStates.h"
+
+namespace walk {
+
+class World;
+
+struct Seen {
+    std::string shows;   // what the console prints of each of the kind's editing sections
+    // What of it makes the order: its values, whatever order the lists that offer them come in, but
+    // the bar's name where the bar has a code. A bar is known by its code, so a corrected name is
+    // the same bar and the same order.
+    std::string identity;
+    OrderDigest order;   // the kind's order, as the record of sends compares it
+    std::string held;    // that order in the form the record digests, a key a line, to say what changed
+    // What the kind's rules were when it was judged: the device keeps it beside the order, and the
+    // server never gets it, so a received order is read with it.
+    std::optional<SaveBrochuresOrder::KindNote> kindNote;
+    std::optional<OrderKey> key;   // the order it is on the device: its copies are one order
+    std::string sent;    // the document a send of it posts, as the server reads it, a key a line
+};
+
+struct Snapshot {
+    std::map<BrochureType, Seen> kinds;
+    std::string choices;   // the autosave's choices of every kind, a key a line
+};
+
+class Judge {
+public:
+    explicit Judge(World& world) : world_(world) {}
+
+    // What every kind shows and holds now.
+    Snapshot read();
+    // Why the step just taken breaks the rules, judged by what the kinds showed and held before it
+    // and after it; nothing when it keeps them.
+    std::optional<std::string> verdict(const Step& step, const Snapshot& before, const Snapshot& after);
+
+    // What a walk chooses its steps from.
+    std::vector<std::string> outboxRows() const;
+    std::vector<std::string> keptNames() const;
+    bool placedAny() const { return lastPlaced_.has_value(); }
+    const FirstValues& firstValues() const { return firstValues_; }
+
+private:
+    struct Waiting {
+        BrochureType kind;
+        Seen seen;
+    };
+
+    std::optional<std::string> firstJudge(const Step& step, const Snapshot& before, const Snapshot& after);
+    std::optional<std::string> secondJudge(const Step& step, const Snapshot& before, const Snapshot& after) const;
+    std::optional<std::string> sendJudged(const Step& step, const Snapshot& before);
+    std::optional<std::string> openedJudged(const Step& step, const Snapshot& after) const;
+    // What the server received since `from` against what a send of `held` should have made.
+    std::optional<std::string> receivedCheck(std::size_t from, bool placed, BrochureType kind, const Seen& held) const;
+    // The step's menu left the editor (placed, kept, waiting in the outbox) as `seen` shows it.
+    void leftTheEditor(BrochureType kind, const Seen& seen);
+
+    World& world_;
+    // Each kind's shows at every placing of it, and the order placed last.
+    std::map<BrochureType, std::set<std::string>> placedShows_;
+    std::optional<Waiting> lastPlaced_;
+    // The orders waiting in the outbox, and the menus kept with «Guardar como», by name.
+    std::map<std::string, Waiting> outbox_;
+    std::map<std::string, Waiting> kept_;
+    // What each kind showed when it last left the editor.
+    std::map<BrochureType, std::string> lastLeft_;
+    FirstValues firstValues_;
+};
+
+}

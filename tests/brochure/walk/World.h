@@ -1,0 +1,187 @@
+#pragma once
+// The application a walk drives: the local server, the client logged in to it, the screens, and one
+// walk's device folder, console and steps. The judges (Judge.h) read it; only the steps change it.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "brochure/walk/Walk.h"
+#include "common/Enumerations.h"
+#include "devserver/DevServer.h"
+#include "devserver/OrderLedger.h"
+#include "models/ApplicationInformation.h"
+#include "network/NetworkManager.h"
+#include "platform/ui/Console.h"
+#include "support/TestSupport.h"
+
+class BrochureMenuViewController;
+namespace ui {
+class AlertController;
+class NavigationController;
+class Window;
+}
+
+namespace walk {
+
+class Judge;
+
+// The local server, the shared client logged in to it as the demonstration user, and the screens
+// registered as the application registers them. Pictures point at a port that refuses every
+// connection: none ever arrives, so a screen prints the same whenever it is read.
+class Program {
+public:
+    static Program& get();
+
+    const LoginResult& login() const { return login_; }
+    DevServer& server() { return server_; }
+    const std::optional<std::string>& problem() const { return problem_; }
+    // The catalogue as the server gives it, or as an update gives it (`reordered`): the featured
+    // formats ranked the other way round, the online styles, the QR brands and the vinyl numbers in
+    // the reverse order.
+    const ApplicationInformation& catalogue(Catalogue catalogue, bool reordered);
+    // The server's orders and cloud drafts as it starts: every walk starts on them.
+    void resetServer();
+
+private:
+    Program();
+
+    testsupport::TemporaryFolder folder_;
+    testsupport::RefusingPort pictures_;
+    DevServer& server_;
+    std::string serverStart_;
+    LoginResult login_;
+    std::map<std::pair<Catalogue, bool>, ApplicationInformation> catalogues_;
+    std::optional<std::string> problem_;
+};
+
+// The home-screen module that opens the editor of `kind`, and its button.
+ApplicationType moduleOf(BrochureType kind);
+std::string homeButton(BrochureType kind);
+// The button a walk answers an alert with: `preferred` where the alert offers it, else «Aceptar»,
+// else its cancel button, else its first.
+std::string buttonToAnswer(const ui::AlertController& alert, const std::string& preferred);
+// The editor's sections, by their menu buttons; the send screen is where the walk rests.
+const std::vector<std::string>& editingSections();
+inline constexpr const char* sendSection = "sendButton";
+
+// What the step being taken met, for its verdict.
+struct Outcome {
+    std::vector<std::string> alerts;
+    std::size_t requestsBefore = 0;
+    std::optional<std::string> kept;   // keepOffline, keepAs: the name the order was kept under
+    bool asked = false;
+    bool placed = false;
+    bool incomplete = false;
+    bool rowFound = false;   // placeRow: the row was there to send
+    std::optional<BrochureType> opened;   // reopen, copyPlaced: the kind of the menu opened
+};
+
+class World {
+public:
+    World(Catalogue catalogue, std::uint64_t seed);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    const std::optional<std::string>& problem() const { return problem_; }
+    void fail(std::string why);
+    bool followed() const { return followed_; }
+    const std::vector<std::string>& script() const { return script_; }
+
+    // The next step of a generated walk, chosen from what the screens offer now; taken. `judge`
+    // says what the walk placed and kept, and what the user chose.
+    std::optional<Step> takeChosenStep(const Judge& judge);
+    // A recorded step, taken as it was; false when it could not be.
+    bool takeRecordedStep(const Step& step);
+    const Outcome& outcome() const { return outcome_; }
+
+    // ---- What the judges read ----
+    Catalogue catalogueName() const { return catalogue_; }
+    bool reordered() const { return reordered_; }
+    const ApplicationInformation& catalogue() const;
+    const std::vector<BrochureType>& kinds() const { return kinds_; }
+    BrochureType openKind() const { return open_; }
+    ui::ConsoleDriver& console() { return console_; }
+    const std::filesystem::path& deviceFolder() const { return device_.path(); }
+    const std::filesystem::path& scratchFolder() const { return scratch_.path(); }
+    ui::Window* window() const { return window_.get(); }
+    bool shown(const std::string& identifier) const;
+    std::string kindName(BrochureType kind) const;
+    std::size_t requestsNow() const;
+    // The documents the server received since `from` that send a menu to print.
+    std::vector<std::string> placedOrdersSince(std::size_t from) const;
+
+private:
+    // ---- The application ----
+    void startApplication(bool firstStart);
+    void closeApplication();
+    void fillFirstMenu();
+    ui::NavigationController* navigation() const;
+    BrochureMenuViewController* editor() const;
+
+    // ---- The console ----
+    bool run(const std::string& line);
+    // Every alert open, answered with `answer` where it offers it, else «Aceptar», else its cancel
+    // button; what each said, as "title | message".
+    std::vector<std::string> answerAlerts(const std::string& answer = "Aceptar");
+    std::vector<std::string> shownSections() const;
+    std::string shownText(const std::string& identifier) const;
+    // What the console prints of the editor's open section.
+    std::string openSectionText() const;
+    // The menu controls of the open section a person may touch now.
+    std::vector<std::string> menuControlsShown() const;
+
+    // ---- Steps ----
+    bool lookAt(const std::string& section);
+    bool lookAtEverySection();
+    bool openKind(BrochureType kind);
+    std::optional<Step> chooseChange(const std::string& section);
+    std::optional<Step> chooseBrowse(const std::string& section, const Judge& judge);
+    std::optional<Step> chooseNightPrice();
+    bool takeChange(const Step& step);
+    // How a send ended, by the alerts it showed (its question answered «Cancelar»): asked about,
+    // placed, or incomplete.
+    void noteHowTheSendEnded(const std::vector<std::string>& alerts);
+    bool takeSend();
+    bool takeKeepOffline();
+    bool takePlaceRow(const std::string& name);
+    bool takeKeepAs(const std::string& name);
+    bool takeReopen(const std::string& name);
+    bool takeCopyPlaced(const std::string& name);
+    bool takeRestart(bool catalogueUpdated);
+    bool backToTheSendScreen();
+    bool tapAnswering(const std::string& control);
+    // From the editor to «Pedidos», and the row of its saved orders' table that names `name`.
+    bool toTheOrdersScreen();
+    std::optional<std::string> savedRowNamed(const std::string& name) const;
+    // Opens the saved order of that row in the editor, and goes to its send screen.
+    bool editSavedRow(const std::string& row);
+
+    Catalogue catalogue_;
+    bool reordered_ = false;
+    std::mt19937_64 random_;
+    testsupport::TemporaryFolder device_;
+    testsupport::TemporaryFolder scratch_;
+    std::shared_ptr<ui::Window> window_;
+    ui::ConsoleDriver console_;
+    std::vector<BrochureType> kinds_;
+    BrochureType open_ = BrochureType::beer;
+    std::optional<std::string> problem_;
+    bool followed_ = true;
+    std::vector<std::string> script_;
+    Outcome outcome_;
+    int namesGiven_ = 0;   // the names of kept menus and copies given so far
+    // What a recorded step needs taken before it: the rows kept in the outbox and the menus kept
+    // with «Guardar como», by name, and the sends placed.
+    std::set<std::string> outboxKept_;
+    std::set<std::string> keptAs_;
+    int placedSends_ = 0;
+};
+
+}
