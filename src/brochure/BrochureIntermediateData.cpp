@@ -865,7 +865,9 @@ bool BrochureIntermediateData::setSelectedSecondPriceType(BrochureType kind, std
         return false;
     if (old == type)
         return true;
-    if (type && !hasSecondPriceType(*type)) {
+    // The catalogue may offer the main type as a second one: the main prices are the user's
+    // whatever the second type, never seeded nor removed here.
+    if (type && *type != PriceType::main && !hasSecondPriceType(*type)) {
         // Every format must be priceable from the catalogue before any price changes, so that a
         // refusal never leaves a type priced for some formats only.
         for (const auto& [productId, formats] : brandPrices) {
@@ -881,7 +883,7 @@ bool BrochureIntermediateData::setSelectedSecondPriceType(BrochureType kind, std
     }
     choice = type;
     // The prices at the type before go once no kind has it.
-    if (old && !hasSecondPriceType(*old)) {
+    if (old && *old != PriceType::main && !hasSecondPriceType(*old)) {
         for (auto& [productId, formats] : brandPrices) {
             for (auto& [formatId, prices] : formats)
                 prices.erase(*old);

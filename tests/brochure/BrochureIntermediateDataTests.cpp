@@ -301,6 +301,25 @@ TEST_F(DraftTest, SecondPriceTypeReplacesTheOldTypesPrices)
     EXPECT_FALSE(draft.choicesOf(BrochureType::beer).secondPriceType);
 }
 
+// The catalogue may offer the main price type as a second one: choosing it, and leaving it for
+// another, are no reason to reprice or drop the main prices the user typed.
+TEST_F(DraftTest, MainPriceTypeAsSecondKeepsTheMainPrices)
+{
+    Draft draft;
+    draft.setFormatSelected(true, 12, 3);
+    ASSERT_TRUE(draft.setPrice(PriceType::main, 12, 3, 2.2));
+    ASSERT_TRUE(draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::main));
+    EXPECT_EQ(draft.brandPrices[3][12], (std::map<PriceType, double> {{PriceType::main, 2.2}}));
+    EXPECT_EQ(draft.selectedSecondPriceType(BrochureType::beer), PriceType::main);
+
+    ASSERT_TRUE(draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::terrace));
+    EXPECT_EQ(draft.brandPrices[3][12], (std::map<PriceType, double> {{PriceType::main, 2.2}, {PriceType::terrace, 1.8}}));
+    ASSERT_TRUE(draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::main));
+    EXPECT_EQ(draft.brandPrices[3][12], (std::map<PriceType, double> {{PriceType::main, 2.2}}));
+    ASSERT_TRUE(draft.setSelectedSecondPriceType(BrochureType::beer, std::nullopt));
+    EXPECT_EQ(draft.brandPrices[3][12], (std::map<PriceType, double> {{PriceType::main, 2.2}}));
+}
+
 TEST_F(DraftTest, SecondPriceTypeChangeIsRefusedWholeWhenAFormatLeftTheCatalogue)
 {
     Draft draft;

@@ -123,15 +123,6 @@ const std::vector<FixedCase>& fixedCases()
             Catalogue::local, {catalogueUpdate()}},
         {"una carta de cervezas guardada sin red muestra otra cosa tras una actualización del catálogo", Catalogue::local,
             {keepOffline(), catalogueUpdate()}},
-    };
-    return cases;
-}
-
-// Walks that fail on the editor as it is, shortened: each runs with the fixed cases once its fault is
-// mended.
-const std::vector<FixedCase>& awaitingTheirMend()
-{
-    static const std::vector<FixedCase> cases {
         {"«Barra» como segundo precio y después «Noche» borran los precios principales de la carta de cervezas, que vuelven al "
          "abrir otra clase",
             Catalogue::local,
@@ -141,6 +132,15 @@ const std::vector<FixedCase>& awaitingTheirMend()
                         "type retailSecondaryPriceTextField@0.0 3,1\\n"}),
                 change("pricesButton", "withoutPriceSwitch", {"toggle withoutPriceSwitch"}),
                 change("pricesButton", "withoutPriceSwitch", {"toggle withoutPriceSwitch"}), changeKind(10)}},
+    };
+    return cases;
+}
+
+// Walks that fail on the editor as it is, shortened: each runs with the fixed cases once its fault is
+// mended.
+const std::vector<FixedCase>& awaitingTheirMend()
+{
+    static const std::vector<FixedCase> cases {
         {"la carta impresa de una clase sin carta online se puede quitar en su formulario, y vuelve a mostrarse pedida",
             Catalogue::kindsApart, {changeKind(10), change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"})}},
     };
