@@ -53,11 +53,6 @@ const Field* fieldShownBy(const std::string& section, const std::string& control
     return nullptr;
 }
 
-std::size_t depthOf(const std::string& line)
-{
-    return line.find_first_not_of(' ');
-}
-
 std::vector<std::string> linesOf(const std::string& text)
 {
     std::vector<std::string> lines;

@@ -109,12 +109,6 @@ std::string shownOf(ui::View& view)
     return ui::ConsoleDriver::outline(view);
 }
 
-std::size_t depthOf(const std::string& line)
-{
-    const std::size_t depth = line.find_first_not_of(' ');
-    return depth == std::string::npos ? line.size() : depth;
-}
-
 std::string trimmed(const std::string& line)
 {
     return line.substr(depthOf(line));

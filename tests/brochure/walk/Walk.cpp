@@ -166,6 +166,12 @@ Step catalogueUpdate()
     return stepOf(StepKind::catalogueUpdate);
 }
 
+std::size_t depthOf(const std::string& line)
+{
+    const std::size_t depth = line.find_first_not_of(' ');
+    return depth == std::string::npos ? line.size() : depth;
+}
+
 std::string describe(const Step& step)
 {
     const auto lines = [&step] {

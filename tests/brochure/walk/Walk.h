@@ -65,6 +65,9 @@ Step catalogueUpdate();
 // One line: the step, with the console lines it runs.
 std::string describe(const Step& step);
 
+// How deep a line of what the console prints sits in its outline: its leading spaces.
+std::size_t depthOf(const std::string& line);
+
 struct Walked {
     std::vector<Step> steps;   // the steps taken
     // Why the walk failed, at its last step; nothing when it held throughout.
