@@ -373,40 +373,45 @@ foundation::ReadResult OrderDiskManager::readReporting(const StoreKey& key) cons
     return foundation::readRegularFileReporting(kindDirectory(key.kind, key.folder) / key.fileName);
 }
 
-std::optional<std::vector<StoredOrderFileInfo>> OrderDiskManager::listFiles(std::string_view kind, DirectoryName folder) const
+bool OrderDiskManager::eachStoredOrderFileName(
+    const std::filesystem::path& folder, const std::function<bool(int descriptor, const char* name)>& visit)
 {
-    DIR* directory = ::opendir(kindDirectory(kind, folder).c_str());
+    DIR* directory = ::opendir(folder.c_str());
     if (!directory)
-        return std::nullopt;
+        return false;
     const int descriptor = ::dirfd(directory);
-
-    std::vector<StoredOrderFileInfo> files;
-    bool failed = false;
+    bool whole = true;
     for (;;) {
         errno = 0;
         const struct dirent* entry = ::readdir(directory);
         if (!entry) {
-            failed = errno != 0;
+            whole = errno == 0;
             break;
         }
-        const std::string_view name = entry->d_name;
-        if (!isStoredOrderFileName(name))
-            continue;
-        struct statx status { };
-        if (::statx(descriptor, entry->d_name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MTIME | STATX_BTIME, &status) != 0) {
-            if (errno == ENOENT)  // removed since the folder was read: no longer there to list
-                continue;
-            failed = true;
+        if (isStoredOrderFileName(entry->d_name) && !visit(descriptor, entry->d_name)) {
+            whole = false;
             break;
         }
-        if (!S_ISREG(status.stx_mode))
-            continue;
-        const auto modification = timePoint(status.stx_mtime);
-        const auto creation = (status.stx_mask & STATX_BTIME) ? timePoint(status.stx_btime) : modification;
-        files.push_back(StoredOrderFileInfo { std::string(name), folder, creation, modification });
     }
     ::closedir(directory);
-    if (failed)
+    return whole;
+}
+
+std::optional<std::vector<StoredOrderFileInfo>> OrderDiskManager::listFiles(std::string_view kind, DirectoryName folder) const
+{
+    std::vector<StoredOrderFileInfo> files;
+    const bool listed = eachStoredOrderFileName(kindDirectory(kind, folder), [&](int descriptor, const char* name) {
+        struct statx status { };
+        if (::statx(descriptor, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MTIME | STATX_BTIME, &status) != 0)
+            return errno == ENOENT;   // removed since the folder was read: no longer there to list
+        if (!S_ISREG(status.stx_mode))
+            return true;
+        const auto modification = timePoint(status.stx_mtime);
+        const auto creation = (status.stx_mask & STATX_BTIME) ? timePoint(status.stx_btime) : modification;
+        files.push_back(StoredOrderFileInfo { name, folder, creation, modification });
+        return true;
+    });
+    if (!listed)
         return std::nullopt;
     return files;
 }

@@ -274,6 +274,12 @@ public:
     // Whether a name in a kind's folder is a stored order's: its extension is exactly "vdo".
     static bool isStoredOrderFileName(std::string_view fileName);
 
+    // Calls `visit` with the folder's open descriptor and the name of each entry whose name is a
+    // stored order's, in the file system's order, while it returns true. False when the folder
+    // cannot be read whole or `visit` stopped the reading.
+    static bool eachStoredOrderFileName(
+        const std::filesystem::path& folder, const std::function<bool(int descriptor, const char* name)>& visit);
+
     // Every regular file of the kind's folder whose extension is exactly "vdo", in the file
     // system's order (no folder, link or device). Nothing when the folder cannot be read.
     template <class Document>

@@ -8,8 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -263,41 +263,35 @@ bool checkEveryFile(Index& index, FolderIndex& folder, const Folder& reading, st
     // the resolution of the file system's times, which the margin covers.
     const std::int64_t checked = now();
     const std::int64_t margin = recentChangeMargin.load();
-    DIR* directory = ::opendir(path.c_str());
-    if (!directory)
-        return false;
-    const int descriptor = ::dirfd(directory);
-    folder.toRead.clear();
+    // The files told changed are read by this check, once the folder opens: until then they wait.
+    bool begun = false;
+    const auto begin = [&] {
+        if (!std::exchange(begun, true))
+            folder.toRead.clear();
+    };
     std::set<std::string> present;
-    bool failed = false;
-    for (;;) {
-        errno = 0;
-        const struct dirent* entry = ::readdir(directory);
-        if (!entry) {
-            failed = errno != 0;
-            break;
-        }
-        if (!OrderDiskManager::isStoredOrderFileName(entry->d_name))
-            continue;
+    const bool listed = OrderDiskManager::eachStoredOrderFileName(path, [&](int descriptor, const char* fileName) {
+        begin();
         Signature signature;
-        const Found found = signatureAt(descriptor, entry->d_name, signature);
+        const Found found = signatureAt(descriptor, fileName, signature);
         if (found == Found::none)
-            continue;
-        const std::string name = entry->d_name;
+            return true;
+        const std::string name = fileName;
         present.insert(name);
         if (found == Found::unknown) {
             folder.toRead.insert(name);
-            continue;
+            return true;
         }
         const Entry* indexed = folder.find(name);
         // A change within the margin of the reading may be one made after it, under the same times.
         const bool holds = indexed && indexed->signature == signature && signature.changed < indexed->checked - margin;
         if (!holds)
             read += readAgain(index, folder, reading, name, signature, checked);
-    }
-    ::closedir(directory);
-    if (failed)
+        return true;
+    });
+    if (!listed)
         return false;
+    begin();
     std::vector<std::string> gone;
     for (const auto& [name, entry] : folder.files()) {
         if (!present.contains(name) || folder.toRead.contains(name))
