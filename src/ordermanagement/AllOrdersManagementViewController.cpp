@@ -379,7 +379,6 @@ void AllOrdersManagementViewController::showStoredOrdersOnly()
     // over an older list) is no longer known: only the server's list says which drafts are
     // synchronised, and it is asked again once there is network.
     lastList_.reset();
-    listAccount_.reset();
     sentBrochureOrders.emplace();
     sentTextileOrders.emplace();
     for (const auto* counter : {&withoutConfirmNumberLabel, &realizedNumberLabel, &withoutNorvatoCodeLabel})
