@@ -338,10 +338,12 @@ void AllOrdersManagementViewController::loadLocalOrders()
 
 void AllOrdersManagementViewController::retrieveServerOrders()
 {
+    // An attempt without network is a request too: an answer to an earlier one, come late, is
+    // not shown after it.
+    const std::uint64_t request = ++lastListRequest_;
+    lastFullListRequest_ = request;
     if (NetworkManager::isConnectedToNetwork()) {
         setVeilHidden(false);
-        const std::uint64_t request = ++lastListRequest_;
-        lastFullListRequest_ = request;
         auto self = strongSelf();
         // Unsearched, the answer holds every order and cloud draft of the user.
         const bool whole = norvatoToFilter.empty() && localNameToFilter.empty();
@@ -364,10 +366,26 @@ void AllOrdersManagementViewController::retrieveServerOrders()
     } else {
         // A retry without network ends here: the veil of the failed request goes.
         setVeilHidden(true);
+        showStoredOrdersOnly();
         ui::AlertPresenter::show(alertHost(*this), "Atención", "Sólo se muestran pedidos guardados localmente.", "Aceptar",
             std::nullopt, {});
     }
     rescheduleBrochuresSync();
+}
+
+void AllOrdersManagementViewController::showStoredOrdersOnly()
+{
+    // Whatever the screen listed before (it was open when the network went, or is shown again
+    // over an older list) is no longer known: only the server's list says which drafts are
+    // synchronised, and it is asked again once there is network.
+    lastList_.reset();
+    sentBrochureOrders.emplace();
+    sentTextileOrders.emplace();
+    for (const auto* counter : {&withoutConfirmNumberLabel, &realizedNumberLabel, &withoutNorvatoCodeLabel})
+        (*counter)->setText(counterText(std::nullopt));
+    draftsOrderList = storedDraftRows(std::move(draftsOrderList));
+    reloadSent();
+    reloadDrafts();
 }
 
 void AllOrdersManagementViewController::rescheduleBrochuresSync()

@@ -134,6 +134,9 @@ private:
     std::shared_ptr<ui::TableViewCell> draftCell(ui::TableView& table, ui::IndexPath indexPath);
     std::shared_ptr<ui::TableViewCell> sentCell(ui::TableView& table, ui::IndexPath indexPath);
     void rescheduleBrochuresSync();
+    // Without network: nothing the server listed stays shown, neither sent orders, counters nor
+    // cloud drafts, and the stored drafts read as the files were kept.
+    void showStoredOrdersOnly();
     // The answer to a full list request; the sent drink menus stay when a filter was asked since.
     void applyMergedList(const OrderList& answer, bool withSentBrochureOrders);
 

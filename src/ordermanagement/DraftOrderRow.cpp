@@ -119,6 +119,8 @@ std::vector<DraftOrderRow> storedDraftRows(std::vector<DraftOrderRow> rows)
         row.syncState = folderState(*row.state);
         row.brochureServerOrder.reset();
         row.textileServerOrder.reset();
+        // Only a list says a cloud draft took its place.
+        row.replacedInCloud = false;
         if (row.brochureOrder)
             row.brochureOrder->syncState = row.syncState;
         if (row.textileOrder)

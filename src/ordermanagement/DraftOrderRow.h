@@ -88,7 +88,8 @@ void sortDraftRows(std::vector<DraftOrderRow>& rows);
 std::vector<DraftOrderRow> takeSortedDraftRows(std::vector<DraftOrderRow>& rows, std::vector<std::size_t> places);
 
 // The rows as the order files gave them, out of rows that earlier merges completed: cloud rows
-// go, and every stored row is again in its folder's state, without a server record.
+// go, and every stored row is again in its folder's state, without a server record nor what a list
+// told of it.
 std::vector<DraftOrderRow> storedDraftRows(std::vector<DraftOrderRow> rows);
 
 // The lists one merge searches, built once before the first row is reconciled: the answer's cloud

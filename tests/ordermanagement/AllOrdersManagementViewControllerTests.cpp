@@ -122,6 +122,93 @@ TEST_F(AllOrdersTest, OfflineOnlyTheStoredOrdersShowAndTheUploadIsReArmed)
     EXPECT_EQ(screen.sentOrdersTable->numberOfRows(0), 1);
 }
 
+// Once the network has gone, each way the screen asks for the list leaves what the device keeps and
+// nothing the server listed before: no sent order, counter or cloud draft, and the stored draft the
+// list paired reads as its file was kept.
+TEST_F(AllOrdersTest, WithoutNetworkNothingListedBeforeStaysWhicheverWayTheListIsAsked)
+{
+    storeOrder("Puerto", brochureDocument("Taberna del Puerto", 1002), Folder::draft);
+    const auto listOnline = [&] {
+        net::setForcedOffline(false);
+        replyWithList({brochureRecord(5, 2), brochureRecord(1002, 12, R"(,"name_archive_tablet":"Puerto")"),
+                          brochureRecord(1003, 12, R"(,"name_archive_tablet":"Luna")")},
+            {textileRecord(41, 12, R"(,"name_archive_tablet":"Camisetas")")});
+        run("tap searchButton");
+        ASSERT_EQ(drafts().size(), 3u);
+        ASSERT_EQ(sent(), std::vector<std::string>{"5 Estado 2"});
+        alerts();
+    };
+    const auto nothing = [] {};
+    const struct {
+        const char* road;
+        // Online, before the network goes; then without it.
+        std::function<void()> before;
+        std::function<void()> ask;
+    } roads[] = {
+        {"ReloadOrders", nothing, [] {
+             foundation::NotificationCenter::defaultCenter().post(std::string(NotificationName::ReloadOrders));
+             dispatch::runUntilIdle();
+         }},
+        {"search", nothing, [&] { run("tap searchButton"); }},
+        {"retry of a failed list", [&] {
+             server.reply("POST", listPath, 500, R"({"msg":"Caído"})");
+             run("tap searchButton");
+             alerts();
+         }, [&] { run("alert Intentar de nuevo"); }},
+        // Last: from its first disappearance on, the notification no longer reaches the screen.
+        {"shown again", nothing, [&] {
+             navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+             dispatch::runUntilIdle();
+             navigation->popViewController(false);
+             dispatch::runUntilIdle();
+         }},
+    };
+    AllOrdersManagementViewController& screen = open();
+    for (const auto& road : roads) {
+        listOnline();
+        road.before();
+        net::setForcedOffline(true);
+        road.ask();
+        EXPECT_EQ(alerts(), std::vector<std::string>{"Atención | Sólo se muestran pedidos guardados localmente. | Aceptar"}) << road.road;
+        run("alert Aceptar");
+        EXPECT_EQ(drafts(), std::vector<std::string>{"Puerto | Carta de cervezas | Taberna del Puerto | Guardado local | Editar,Borrar"})
+            << road.road;
+        EXPECT_EQ(sent(), std::vector<std::string>{"-"}) << road.road;
+        ASSERT_TRUE(screen.sentTextileOrders);
+        EXPECT_TRUE(screen.sentTextileOrders->empty()) << road.road;
+        for (const ui::Label* counter : {screen.realizedNumberLabel.get(), screen.withoutConfirmNumberLabel.get(), screen.withoutNorvatoCodeLabel.get()})
+            EXPECT_EQ(counter->text(), "-") << road.road;
+        EXPECT_FALSE(veilShown()) << road.road;
+    }
+}
+
+// A list asked before the network went, answered after the screen found none, is not shown.
+TEST_F(AllOrdersTest, AnAnswerAskedBeforeTheNetworkWentIsNotShownAfter)
+{
+    open();
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    const auto list = server.on("POST", listPath, [&](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock lock(mutex);
+        released.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
+        response.set_content(listReply({brochureRecord(2, 2), brochureRecord(3, 12, R"(,"name_archive_tablet":"Luna")")}), "application/json");
+    });
+    // Straight from the field: a console command would wait for the held answer.
+    screen->searchToFilterAction();
+    ASSERT_TRUE(dispatch::runUntil([&] { return server.requestsTo(listPath).size() == 2u; }));
+    net::setForcedOffline(true);
+    screen->searchToFilterAction();
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(sent(), std::vector<std::string>{"-"});
+    EXPECT_EQ(drafts(), std::vector<std::string>{"-"});
+}
+
 // A stored order whose device record is of the wrong shape is still listed; one that cannot be read
 // at all is told once, and its file stays as it was.
 TEST_F(AllOrdersTest, NoStoredOrderIsLostFromView)

@@ -263,12 +263,19 @@ TEST(DraftRowsTest, StoredRowsComeBackFromAMergedList)
     cloud.brochureServerOrder = serverBrochure(79, OrderState::cloud);
     cloud.syncState = OrderSyncState::cloud;
 
-    const std::vector<DraftOrderRow> rows = storedDraftRows({synced, cloud, storedRow(textileDocument("b"), "b.vdo", Folder::draft)});
+    DraftOrderRow replaced = storedRow(textileDocument("b"), "b.vdo", Folder::draft);
+    replaced.cloudDraftGone = true;
+    replaced.replacedInCloud = true;
+
+    const std::vector<DraftOrderRow> rows = storedDraftRows({synced, cloud, replaced});
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].syncState, OrderSyncState::pendingToSend);
     EXPECT_EQ(rows[0].brochureOrder->syncState, OrderSyncState::pendingToSend);
     EXPECT_FALSE(rows[0].brochureServerOrder);
     EXPECT_EQ(rows[1].filename, "b.vdo");
+    // What its file says stays; what the list said of the cloud draft that took its place goes.
+    EXPECT_TRUE(rows[1].cloudDraftGone);
+    EXPECT_FALSE(rows[1].replacedInCloud);
 }
 
 }
