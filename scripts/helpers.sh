@@ -185,12 +185,14 @@ start_devserver() {
 }
 
 # The sanitizers' settings for a run of a sanitized build: libsecret keeps a little of each item it
-# loads, which LeakSanitizer would report at exit (nothing of ours is hidden), and whole stacks
-# through the libraries let the suppression match only their own frames. Writes its file in $work.
+# loads, which LeakSanitizer would report at exit. Stacks are taken the fast way, by frame pointers
+# (the slow way cost a fifth of each start of velko), and GLib has none: such a stack ends at GLib's
+# allocator, so what GLib allocated is not reported here. Our own allocations still are, and
+# test_secretservice takes whole stacks and names libsecret's frame alone. Writes its file in
+# $work.
 export_sanitizer_options() {
-  printf 'leak:secret_item_new_for_dbus_path\n' >"$work/lsan.supp"
+  printf 'leak:secret_item_new_for_dbus_path\nleak:libglib-2.0.so\n' >"$work/lsan.supp"
   export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 }
 
 # Whether a Secret Service answers on the session bus that the environment names (or on the
