@@ -118,6 +118,8 @@ std::shared_ptr<BrochureProductListViewController> loadedScreen(std::int64_t bra
     openCatalogue(brands);
     auto screen = ui::Storyboard::named("Brochures").instantiate<BrochureProductListViewController>(
         BrochureProductListViewController::storyboardIdentifier);
+    // The editor gives each section the kind of menu it edits before the section loads.
+    screen->openAs(BrochureType::beer);
     screen->loadViewIfNeeded();
     return screen;
 }
@@ -144,6 +146,9 @@ void typeInScreen(benchmark::State& state, const std::vector<std::string>& typed
         screen->searchTextFieldEditingChanged();
         rows += screen->brandsList->size();
     }
+    // Every keystroke's text is that of some brand: a screen that shows none measures nothing.
+    if (rows == 0)
+        state.SkipWithError("the screen showed no brand");
     state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
     state.SetComplexityN(state.range(0));
 }

@@ -28,7 +28,9 @@ void countAllocation(std::size_t size) {
 }
 
 // Each block carries its size in front so that delete can count it back. GCC cannot see that the
-// replaced operator new and delete pair up with malloc and free here.
+// replaced operator new and delete pair up with malloc and free here. Every form but the aligned
+// ones is replaced: a sanitizer's runtime provides the others itself, and a block one of them made
+// would reach this delete without its size in front.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     auto* block = static_cast<std::size_t*>(std::malloc(size + sizeof(std::max_align_t)));
@@ -48,6 +50,26 @@ void operator delete(void* pointer) noexcept {
 }
 
 void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
+
+void* operator new[](std::size_t size) { return operator new(size); }
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept { return operator new(size, nothrow); }
+
+void operator delete[](void* pointer) noexcept { operator delete(pointer); }
+
+void operator delete[](void* pointer, std::size_t) noexcept { operator delete(pointer); }
+
+void operator delete(void* pointer, const std::nothrow_t&) noexcept { operator delete(pointer); }
+
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept { operator delete(pointer); }
 
 namespace {
 // A record that names no key: the whole text is read for its syntax only.

@@ -242,6 +242,8 @@ void BM_SendFromEditor(benchmark::State& state)
         BrochureIntermediateData::setShared(menuForBar(sent++));
         auto screen = ui::Storyboard(BrochureMenuViewController::storyboardName)
                           .instantiate<BrochureSendViewController>(BrochureSendViewController::storyboardIdentifier);
+        // The editor gives each section the kind of menu it edits before the section loads.
+        screen->openAs(BrochureType::beer);
         window = std::make_shared<ui::Window>();
         window->setRootViewController(screen);
         window->makeKeyAndVisible();
