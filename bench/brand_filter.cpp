@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
+
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/products/BrochureBrands.h"
@@ -162,12 +164,13 @@ void ScreenKeystroke(benchmark::State& state)
 // kit builds the same few rows, so what grows with the catalogue is the screen's own work.
 void ScreenNarrowKeystroke(benchmark::State& state)
 {
-    typeInScreen(state, {"alamo 149", "alamo 1499", "alamo 149", "alamo 1498"});
+    const std::string brand = "alamo " + std::to_string(bench::sized(149));
+    typeInScreen(state, {brand, brand + "9", brand, brand + "8"});
 }
 
 void catalogueSizes(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Arg(1500)->Arg(3000)->Arg(6000)->Complexity(benchmark::oN);
+    benchmark->Arg(bench::sized(1500))->Arg(bench::sized(3000))->Arg(bench::sized(6000))->Complexity(benchmark::oN);
 }
 
 BENCHMARK(FilterKeystroke)->Apply(catalogueSizes)->Unit(benchmark::kMicrosecond);
@@ -182,10 +185,5 @@ int main(int argc, char** argv)
 {
     foundation::setDeviceHome(std::filesystem::temp_directory_path() / "velko-bench-brand-filter");
     registerBrochureProductsScenes();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include "BenchMain.h"
+
 #include "models/ApplicationInformation.h"
 #include "platform/json/JsonCoding.h"
 
@@ -175,7 +177,7 @@ ApplicationInformation syntheticCatalogue(std::size_t brands) {
 }
 
 const std::string& document() {
-    static const std::string text = *json::encode(syntheticCatalogue(6000));
+    static const std::string text = *json::encode(syntheticCatalogue(static_cast<std::size_t>(bench::sized(6000))));
     return text;
 }
 
@@ -278,8 +280,5 @@ int main(int argc, char** argv) {
                 laterPeak, laterPeak / megabytes, retained);
     std::printf("bare DOM parse peak memory:     %.2f MB (%.2f x the document)\n", parsePeak, parsePeak / megabytes);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

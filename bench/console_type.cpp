@@ -8,13 +8,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
+
 #include "platform/ui/Application.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 
 namespace {
 
-constexpr std::size_t keysTyped = 10000;
+const std::size_t keysTyped = static_cast<std::size_t>(bench::sized(10000));
 
 void BM_KeysIntoFieldHolding(benchmark::State& state)
 {
@@ -38,8 +40,16 @@ void BM_KeysIntoFieldHolding(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * keysTyped));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_KeysIntoFieldHolding)->Arg(100)->Arg(10000)->Arg(40000)->Arg(160000)->Complexity();
+BENCHMARK(BM_KeysIntoFieldHolding)
+    ->Arg(bench::sized(100))
+    ->Arg(bench::sized(10000))
+    ->Arg(bench::sized(40000))
+    ->Arg(bench::sized(160000))
+    ->Complexity();
 
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::runBenchmarks(argc, argv);
+}

@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include "BenchMain.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -120,7 +122,8 @@ const std::string& catalogueDocument()
         std::string out = R"({"version":42,"unknown_top":{"a":[1,2,3]},"products":[)";
         std::size_t product = 0;
         std::size_t resource = 0;
-        while (out.size() < 5'500'000) {
+        const auto size = static_cast<std::size_t>(bench::sized(5'500'000));
+        while (out.size() < size) {
             if (product)
                 out += ',';
             out += R"({"id":)" + std::to_string(product);
@@ -248,4 +251,7 @@ BENCHMARK(typedDecodeAndFree)->Unit(benchmark::kMillisecond);
 BENCHMARK(compactWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(prettySortedWrite)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::runBenchmarks(argc, argv);
+}

@@ -4,6 +4,7 @@
 // drafts and a record of 1,000 placed orders. The success settles every copy of the order on the
 // device; from «Pedidos» the send also lists the stored files again. The time a send with N files
 // takes more than one without, over N, is what each stored file costs it.
+#include "BenchMain.h"
 #include "DraftsFolder.h"
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
@@ -42,7 +43,7 @@ namespace {
 namespace fs = std::filesystem;
 using Folder = OrderDiskManager::DirectoryName;
 
-constexpr int placedOrders = 1'000;
+const int placedOrders = static_cast<int>(bench::sized(1'000));
 constexpr const char* savedReply = R"({"url_pdf":"http://127.0.0.1:9/1.pdf","url_order":"http://127.0.0.1:9/1","order_id":1})";
 constexpr const char* emptyList = R"({"resumen":{"total":"0","sin_confirmar":"0","sin_completar":"0"},"pedidos":[],"pedidos_textil":[]})";
 
@@ -121,6 +122,12 @@ void timeSends(benchmark::State& state, ui::ConsoleDriver& console, const std::s
     }
 }
 
+void draftCounts(benchmark::internal::Benchmark* benchmark)
+{
+    for (const std::int64_t count : {0, 550, 5'000})
+        benchmark->Arg(bench::sized(count));
+}
+
 void BM_SendFromOrders(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -164,7 +171,7 @@ void BM_SendFromOrders(benchmark::State& state)
     timeSends(state, console, "tap sendButton@0.0", open, [&] { window.reset(); });
     keychain::setCurrent(nullptr);
 }
-BENCHMARK(BM_SendFromOrders)->Arg(0)->Arg(550)->Arg(5'000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SendFromOrders)->Apply(draftCounts)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(20));
 
 // The drink-menu section of a catalogue with one kind of menu, online only, and its style.
 ApplicationInformation editorCatalogue(const std::string& imageBase)
@@ -258,8 +265,11 @@ void BM_SendFromEditor(benchmark::State& state)
     app.actualSection.reset();
     keychain::setCurrent(nullptr);
 }
-BENCHMARK(BM_SendFromEditor)->Arg(0)->Arg(550)->Arg(5'000)->Unit(benchmark::kMillisecond)->Iterations(150);
+BENCHMARK(BM_SendFromEditor)->Apply(draftCounts)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(150));
 
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::runBenchmarks(argc, argv);
+}

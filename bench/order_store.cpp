@@ -1,6 +1,7 @@
 // The order store's drafts folder with many brochure orders: listing alone (which must stay linear
 // in the number of files) and listing followed by loading every order, as the background sync and
 // the all-orders screen do. The "per_order" counter is the time for one order.
+#include "BenchMain.h"
 #include "DraftsFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -30,7 +31,7 @@ void BM_ListDrafts(benchmark::State& state)
     }
     perOrder(state, count);
 }
-BENCHMARK(BM_ListDrafts)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ListDrafts)->Arg(bench::sized(1'000))->Arg(bench::sized(10'000))->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void BM_ListAndLoadDrafts(benchmark::State& state)
 {
@@ -50,8 +51,11 @@ void BM_ListAndLoadDrafts(benchmark::State& state)
     }
     perOrder(state, count);
 }
-BENCHMARK(BM_ListAndLoadDrafts)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListAndLoadDrafts)->Arg(bench::sized(10'000))->Unit(benchmark::kMillisecond);
 
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::runBenchmarks(argc, argv);
+}

@@ -4,6 +4,7 @@
 // them and merged with the server's answer for the typed text. Both must stay O(n log n); the aim
 // is under 50 ms for the merge and under 5 ms for a search. Decoding the 5,000-order answer is
 // measured beside them.
+#include "BenchMain.h"
 #include "SampleOrder.h"
 #include "common/JSONCoders.h"
 #include "ordermanagement/OrderListMerge.h"
@@ -80,6 +81,12 @@ OrderList answer(const std::string& text)
     return makeJSONDecoder().decode<OrderList>(text).value();
 }
 
+void listSizes(benchmark::internal::Benchmark* benchmark)
+{
+    for (const std::int64_t count : {1'250, 2'500, 5'000, 10'000})
+        benchmark->Arg(bench::sized(count));
+}
+
 void BM_MergeServerList(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -98,7 +105,7 @@ void BM_MergeServerList(benchmark::State& state)
     }
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_MergeServerList)->Arg(1'250)->Arg(2'500)->Arg(5'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_MergeServerList)->Apply(listSizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
 
 // A search: the typed text narrows the server's answer; the merged rows are rebuilt and merged
 // with it, as the search button does after each change of the text.
@@ -119,7 +126,7 @@ void BM_SearchOnMergedList(benchmark::State& state)
     }
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_SearchOnMergedList)->Arg(1'250)->Arg(2'500)->Arg(5'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_SearchOnMergedList)->Apply(listSizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
 
 void BM_DecodeServerList(benchmark::State& state)
 {
@@ -132,8 +139,11 @@ void BM_DecodeServerList(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(BM_DecodeServerList)->Arg(5'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeServerList)->Arg(bench::sized(5'000))->Unit(benchmark::kMillisecond);
 
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::runBenchmarks(argc, argv);
+}
