@@ -10,6 +10,7 @@
 # Usage: build-folder-lock.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tests/scripts/steps.sh"
 source "$root/scripts/helpers.sh"
 work=$(mktemp -d)
 pids=()
@@ -82,6 +83,7 @@ line_built() { grep -n "^$1 built$" "$work/log" | cut -d: -f1; }
 
 for waiter in run test fuzz; do
   holder=holder-$waiter
+  step "scripts/$waiter espera a la compilación de otra ejecución"
   start_holder "$holder"
   case $waiter in
     run) start "$waiter" "$root/scripts/run" --home "$work/device" ;;
@@ -107,6 +109,7 @@ done
 
 # Killed, a run leaves its build running, which still holds the folder: the next run waits for it,
 # saying whose it was.
+step "una compilación que dejó una ejecución matada"
 start_holder orphan
 kill -KILL "$holder_pid"
 wait "$holder_pid" 2>/dev/null || true
@@ -119,6 +122,7 @@ release
 wait "$waiter_pid" || fail "la ejecución que esperó a la compilación huérfana falló"
 
 # Killed with its build, a run leaves no lock: the folder is free, and the next run does not wait.
+step "una ejecución matada con su compilación no deja la carpeta cerrada"
 start_holder killed
 build_pid=$(sed -n 's/^killed build //p' "$work/log")
 kill -KILL "$holder_pid" "$build_pid"

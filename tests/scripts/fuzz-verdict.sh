@@ -5,6 +5,7 @@
 # Usage: fuzz-verdict.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tests/scripts/steps.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -23,6 +24,7 @@ exit 1
 STAND_IN
 chmod +x "$work/bin/cmake"
 
+step "scripts/fuzz con una compilación que falla"
 status=0
 PATH="$work/bin:$root/tests/scripts/installed:$PATH" VELKO_FUZZ_DIR="$work/fuzz" "$root/scripts/fuzz" 1 url >"$work/out" 2>&1 || status=$?
 ((status != 0)) || fail "una compilación fallida terminó con estado 0"

@@ -4,6 +4,7 @@
 # Usage: grep-all.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tests/scripts/steps.sh"
 source "$root/scripts/helpers.sh"
 
 fail() {
@@ -11,5 +12,6 @@ fail() {
   exit 1
 }
 
+step "grep_all bajo pipefail"
 { echo encontrado; sleep 1; echo resto; } | grep_all -xF encontrado || fail "una coincidencia temprana hizo fallar la tubería"
 ! { echo otra; sleep 1; echo resto; } | grep_all -xF encontrado || fail "se halló lo que no estaba"

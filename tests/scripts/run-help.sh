@@ -8,9 +8,11 @@
 set -euo pipefail
 velko=$1 devserver=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tests/scripts/steps.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+step "scripts/run --help"
 help=$(VELKO_BUILD_DIR="$work/build" "$root/scripts/run" --help)
 [[ ! -e $work/build ]] || { echo "run-help: scripts/run --help empezó a compilar" >&2; exit 1; }
 options=$("$velko" --help | grep -oE '^  --[a-z-]+')
@@ -29,6 +31,7 @@ refused() {
   [[ ! -e $work/build && ! -e $work/user ]] ||
     { echo "run-help: scripts/run $* compiló o hizo la carpeta del dispositivo antes de rechazar" >&2; exit 1; }
 }
+step "las opciones que velko rechazaría"
 refused --bogus
 grep -qxF 'run: opción desconocida «--bogus»' "$work/err" || { echo "run-help: no se nombró la opción rechazada" >&2; exit 1; }
 "$velko" --help | grep -oE '^  --[a-z-]+( [A-Z]+)?' | grep -v -- '--help' | while read -r option value; do
@@ -39,6 +42,7 @@ refused --offline --home
 grep -qxF 'run: --home necesita un valor' "$work/err" || { echo "run-help: no se dijo que --home necesita un valor" >&2; exit 1; }
 
 # Stand-ins that note that something was installed or built.
+step "las ayudas no instalan ni compilan nada"
 mkdir "$work/bin"
 for program in dpkg-query apt-get cmake ctest; do
   printf '#!/bin/sh\necho "%s $*" >>"%s/ran"\nexit 1\n' "$program" "$work" >"$work/bin/$program"

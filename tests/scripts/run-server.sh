@@ -8,6 +8,7 @@ set -euo pipefail
 velko=$(realpath "$1")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
+source "$root/tests/scripts/steps.sh"
 source "$root/scripts/helpers.sh"
 trap 'stop_process "$server_pid"; rm -rf "$work"' EXIT
 export_sanitizer_options
@@ -41,11 +42,13 @@ tap allOrdersButton
 wait 10"
 
 # A server told to fail the login answers as told.
+step "un servidor con --fail loginURL=503 rechaza el inicio de sesión"
 VELKO_SERVER_OPTIONS="--fail loginURL=503" run <<<"$login
 expect Error simulado del servidor de desarrollo." || fail "el servidor no recibió --fail de VELKO_SERVER_OPTIONS"
 
 # The options are words and nothing else: no command runs, no file name is expanded, and the
 # server's refusal is shown.
+step "las opciones del servidor son palabras: nada se ejecuta ni se expande"
 touch "$work/a-file"
 if (cd "$work" && VELKO_SERVER_OPTIONS="--fail * \$(touch $work/ran) \`touch $work/ran\`;touch $work/ran" run <<<"quit"); then
   fail "scripts/run arrancó con opciones del servidor que no valen"
@@ -57,6 +60,7 @@ ends_with_cause() {
 ends_with_cause '--fail lleva CLAVE=RESPUESTA[xVECES], no *' || fail "la última línea no dijo por qué rechazó el servidor sus opciones"
 ! grep -qF 'ocupado' "$work/out" || fail "una opción rechazada se tomó por un puerto ocupado"
 # A key that is none: the keys, then the cause last, and not the server's whole usage.
+step "una clave de --fail que no existe"
 if VELKO_SERVER_OPTIONS="--fail saveOrder=500" run <<<"quit"; then
   fail "scripts/run arrancó con una clave de --fail que no existe"
 fi
@@ -65,12 +69,14 @@ grep -qw 'saveOrderURL' "$work/out" || fail "no se listaron las claves de --fail
 ! grep -q '^uso: devserver' "$work/out" || fail "el uso del servidor tapó el rechazo"
 
 # The server's help asked through its options is shown, and nothing is started.
+step "la ayuda del servidor por VELKO_SERVER_OPTIONS"
 VELKO_SERVER_OPTIONS="--help" run <<<"quit" || fail "scripts/run falló con la ayuda del servidor"
 grep -q '^uso: devserver' "$work/out" || fail "no se mostró la ayuda del servidor"
 ! grep -qF 'Servidor local en' "$work/out" || fail "scripts/run arrancó con la ayuda del servidor"
 
 # A cloud draft deleted on the server stays deleted at the next run; forgetting the records
 # brings the server's first data back.
+step "se borra un borrador de la nube"
 run <<<"$orders
 expect Label fileNameLabel «Borrador Luna»
 tap deleteButton@0.1
@@ -80,16 +86,19 @@ expect mensaje «El borrador se ha eliminado en cloud.»
 alert Aceptar" || fail "no se pudo borrar el borrador de la nube"
 grep -qF "Registros del servidor en $state" "$work/out" || fail "no se dijo dónde guarda el servidor sus registros"
 [[ $(stat -c %a "$state") == 600 ]] || fail "los registros del servidor no son solo de su dueño"
+step "la ejecución siguiente sigue sin el borrador borrado"
 run <<<"$orders
 expect Label fileNameLabel «Camisetas feria»
 expect-not Label fileNameLabel «Borrador Luna»" || fail "el servidor olvidó el borrador borrado al arrancar de nuevo"
 rm "$state"
+step "sin sus registros, el servidor vuelve a sus datos de ejemplo"
 run <<<"$orders
 expect Label fileNameLabel «Borrador Luna»" || fail "sin sus registros el servidor no empezó con sus datos de ejemplo"
 
 # Another run holds the device folder: its server keeps the records, and the port asked for. The
 # second run says to close it or to use another folder, and neither the port it does not need
 # nor the server's own options.
+step "otra ejecución tiene la carpeta del dispositivo"
 start_devserver "$VELKO_BUILD_DIR/tools/devserver" --port 0 --state "$state" || fail "no arrancó el servidor de la otra ejecución"
 if VELKO_PORT=$(head -n1 "$work/port") run <<<"quit"; then
   fail "scripts/run arrancó en una carpeta del dispositivo en uso"

@@ -7,6 +7,7 @@
 # Usage: server-start.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tests/scripts/steps.sh"
 work=$(mktemp -d)
 source "$root/scripts/helpers.sh"
 trap 'stop_process "$server_pid"; rm -rf "$work"' EXIT
@@ -20,16 +21,19 @@ printf '#!/bin/sh\nsleep 15\necho 4242\nexec sleep 600\n' >"$work/slow-server"
 printf '#!/bin/sh\necho "no escucha" >&2\nexit 3\n' >"$work/refused-server"
 chmod +x "$work/slow-server" "$work/refused-server"
 
+step "un servidor lento"
 echo 1111 >"$work/port"
 start_devserver "$work/slow-server" --port 0 || fail "no se esperó a un servidor lento (estado $server_status)"
 [[ $(head -n1 "$work/port") == 4242 ]] || fail "se tomó el puerto $(head -n1 "$work/port"), no el del servidor"
 stop_process "$server_pid"
 server_pid=
 
+step "un servidor que termina sin escuchar"
 ! start_devserver "$work/refused-server" --port 0 || fail "un servidor que terminó sin escuchar pasó por arrancado"
 [[ $server_status -eq 3 && -z $server_pid ]] || fail "el servidor que no arrancó dejó el estado $server_status"
 grep -qxF 'no escucha' "$work/devserver.log" || fail "no quedó lo que dijo el servidor que no arrancó"
 
+step "un servidor que nunca escucha"
 printf '#!/bin/sh\nexec sleep 600\n' >"$work/hung-server"
 chmod +x "$work/hung-server"
 start_bound=1

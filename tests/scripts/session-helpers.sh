@@ -6,6 +6,7 @@
 set -euo pipefail
 velko=$(realpath "$1")
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$root/tests/scripts/steps.sh"
 source "$root/scripts/helpers.sh"
 devserver=$(cd "$(dirname "$velko")/../.." && pwd)/tools/devserver
 work=$(mktemp -d)

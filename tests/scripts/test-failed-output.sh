@@ -5,6 +5,7 @@
 # Usage: test-failed-output.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tests/scripts/steps.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$root/scripts/helpers.sh"
@@ -15,6 +16,7 @@ fail() {
   exit 1
 }
 
+step "ctest con una prueba que falla"
 mkdir "$work/project"
 cat >"$work/project/CMakeLists.txt" <<'PROJECT'
 cmake_minimum_required(VERSION 3.20)
@@ -28,6 +30,7 @@ status=0
 (cd "$work/build" && ctest >/dev/null 2>&1) || status=$?
 ((status != 0)) || fail "la prueba que falla no falló"
 
+step "la salida de las pruebas que fallaron"
 show_failed_tests "$work/build" >"$work/shown"
 sed -n '/^=== Salida de falla /,/^=== /p' "$work/shown" | grep_all -xF 'falla: el motivo' || fail "no se mostró el motivo bajo el nombre de la prueba"
 grep -qxF 3000 "$work/shown" || fail "no se mostró la salida entera"

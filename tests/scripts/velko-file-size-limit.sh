@@ -6,6 +6,7 @@
 set -euo pipefail
 velko=$(realpath "$1")
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tests/scripts/steps.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$root/scripts/helpers.sh"
@@ -16,6 +17,7 @@ mkdir -m 755 "$work/device"
 head -c 4096 /dev/zero >"$work/stderr.log"
 printf 'expect Pantalla LoginViewController\nquit\n' >"$work/script.velko"
 
+step "velko bajo un límite de tamaño de fichero ya superado"
 status=0
 output=$(ulimit -f 1 && "$velko" --home "$work/device" --script "$work/script.velko" </dev/null 2>>"$work/stderr.log") || status=$?
 if [[ $status -ne 0 ]]; then

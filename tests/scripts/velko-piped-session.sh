@@ -15,6 +15,7 @@ mkdir -m 700 "$work/home"
 
 fail() { fail_showing_output "$1"; }
 
+step "velko por una tubería, sin servicio de notificaciones"
 start_devserver "$devserver" --port 0 --record "$work/record" \
   --fail saveOrderURL=delay:12000x1 --fail saveOrderURL=500x2 ||
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
@@ -34,6 +35,7 @@ type_lines() { printf '%s\n' "$@" >&3; }
 
 # A command that cannot be carried out: its error stands in the transcript under it, and on
 # standard error.
+step "una orden que no se puede cumplir"
 type_lines 'tap noExiste'
 error_told() { grep -qF 'error: ' "$work/err"; }
 wait_for 120 error_told || fail "no se dijo el error de tap noExiste"
@@ -42,6 +44,7 @@ wait_for 120 error_told || fail "no se dijo el error de tap noExiste"
 
 # A «Guardar como» whose reply takes 12 s: its command gives up waiting after 10, and the alert the
 # reply opens is shown without any command.
+step "un «Guardar como» cuya respuesta llega tras su orden"
 type_lines 'type emailTextField demo@velko.test' 'type passwordTextField velko-demo' 'tap loginButton' 'wait 20' \
   'tap hideNotifications' 'tap openSection1' 'wait 5' \
   'type establishmentNameTextField Bar de la Espera' 'tap sendButton' 'tap saveOrderButton' 'alert-type Tarde' 'alert Guardar'
@@ -51,6 +54,7 @@ wait_for 180 alert_shown || fail "la alerta que abrió la respuesta no se mostr�
 # Another one the server refuses. No command from here on until the draft has arrived: a second
 # later the background task tries it and is refused again, and its retry 2 s after that gets it
 # through.
+step "la tarea de fondo sube el borrador rechazado sin ninguna orden"
 type_lines 'alert Aceptar' 'tap saveOrderButton' 'alert-type Espera' 'alert Guardar' \
   'expect Alerta «El pedido no se puede sincronizar»' 'alert Aceptar'
 arrived() {
@@ -64,6 +68,7 @@ grep -A1 -xF '> alert Guardar' "$work/out" | grep_all -xF 'Alerta «El pedido no
 grep -qF 'Notificación: Borrador Encolado' "$work/err" || fail "no se dijo la notificación que el escritorio no tomó"
 
 # The end of the input ends the application, and velko with it.
+step "el fin de la entrada termina velko"
 exec 3>&-
 stopped() { ! kill -0 "$session_pid" 2>/dev/null; }
 wait_for 60 stopped || fail "velko no terminó al acabarse la entrada"

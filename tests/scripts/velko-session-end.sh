@@ -29,19 +29,23 @@ session() {
 shown() { grep -qF -- "$1" "$work/out"; }
 
 # The bar typed, then the end of the input: it is there at the next start.
+step "el fin de la entrada guarda el bar escrito"
 session 'type establishmentNameTextField Bar del Final'
 session 'show establishmentNameTextField'
 shown 'establishmentNameTextField «Bar del Final»' || fail "el bar escrito antes del fin de la entrada no volvió"
 
 # The same with quit.
+step "quit guarda el bar escrito"
 session 'clear establishmentNameTextField' 'type establishmentNameTextField Bar del Cierre' 'quit'
 session 'show establishmentNameTextField'
 shown 'establishmentNameTextField «Bar del Cierre»' || fail "el bar escrito antes de quit no volvió"
 
 # quit while «Guardar como» is on its way: velko says it waits, and the answer is heard.
+step "quit con un «Guardar como» en camino"
 session 'tap sendButton' 'tap saveOrderButton' 'alert-type Cierre' 'alert Guardar' 'quit'
 shown 'Esperando a que termine' || fail "velko no dijo que esperaba la petición en camino"
 # The next start finds the draft synchronised, and sends it no second time.
+step "el arranque siguiente no envía el borrador otra vez"
 session 'wait 20'
 
 stop_process "$server_pid"

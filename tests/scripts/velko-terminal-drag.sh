@@ -83,6 +83,7 @@ judge() {
 alert=$'Alerta «Incidencia»\n  mensaje «Usuario o contraseña incorrectos.»\n  botón 0 «Aceptar» [cancelar]'
 
 # --- tmux: velko in the window, told it runs in tmux ---
+step "tmux: la ventana arrastrada"
 mkdir -m 700 "$work/home"
 prepare "$velko --home $work/home --config $work/NetworkConfiguration.plist" tmux
 drag 84 73 61 95 58 66 110 47 88 52 71 99 64 117 45 80 56 93 68 77
@@ -90,6 +91,7 @@ judge tmux
 
 # --- Behind the slow link, velko not told it runs in tmux; the link holds the changes of size
 # while the window is dragged, and lets them go once it stands still ---
+step "tras el enlace lento: la ventana arrastrada"
 mkdir -m 700 "$work/home-link"
 rm -f "$work/link" "$work/link.held"
 mkfifo "$work/link"

@@ -46,6 +46,7 @@ numbered_draft() {
 # --- Ctrl-Z, fg, and quit while an upload is on its way ---
 # The first upload is refused: the sync manager takes the draft, says so, and uploads it again; the
 # server holds that upload 12 s.
+step "Ctrl-Z y fg desde el intérprete"
 start_devserver "$devserver" --port 0 --fail saveOrderURL=500x1 --fail saveOrderURL=delay:12000x1 ||
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
 mkdir -m 700 "$work/home"
@@ -59,6 +60,7 @@ terminal_keys $'w\r'
 shown_after_fg() { screen_has '$ fg' && screen_since '$ fg' | grep_all -F 'Pantalla LoginViewController'; }
 wait_for 60 shown_after_fg || fail "la orden completada tras fg no se cumplió"
 
+step "quit mientras un «Guardar como» va camino del servidor"
 login_and_open_menu
 save_as Cierre
 refused() { screen_has 'Alerta «El pedido no se puede sincronizar»'; }
@@ -101,6 +103,7 @@ closed_window_waits() { # HOME, then the command that starts velko on it
   numbered_draft "$home" Ventana || fail "al cerrarse la ventana velko terminó sin la respuesta del envío en camino: $2"
 }
 
+step "una ventana cerrada espera la respuesta del envío"
 start_devserver "$devserver" --port 0 --fail saveOrderURL=delay:8000x1 ||
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
 mkdir -m 700 "$work/home2"
@@ -108,6 +111,7 @@ closed_window_waits "$work/home2" "$velko --home $work/home2 --config $work/Netw
 stop_process "$server_pid"
 server_pid=
 
+step "una ventana cerrada bajo scripts/run espera la respuesta del envío"
 run=(env VELKO_RUN_BUILT=1 "VELKO_BUILD_DIR=$build" VELKO_PORT=0)
 closed_window_waits "$work/home3" \
   "${run[*]} 'VELKO_SERVER_OPTIONS=--fail saveOrderURL=delay:8000x1' $root/scripts/run --home $work/home3"
@@ -116,6 +120,7 @@ wait_for 60 server_gone || fail "scripts/run no detuvo su servidor tras cerrarse
 
 # --- Ctrl-\ under scripts/run: velko ends at once, and scripts/run stops what it started ---
 open_shell
+step "Ctrl-\\ bajo scripts/run"
 terminal_keys "${run[*]} $root/scripts/run --home $work/home4"$'\r'
 wait_for 180 screen_has "velko: escribe una orden" || fail "scripts/run no abrió velko"
 velko_pid "$work/home4" >/dev/null || fail "no se encontró velko bajo scripts/run"

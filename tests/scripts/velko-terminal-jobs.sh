@@ -19,6 +19,7 @@ fail() {
 }
 
 # The login is held by the server until the server stops: the end of the piped session waits for it.
+step "el servidor local, que retiene el inicio de sesión"
 start_devserver "$devserver" --port 0 --fail loginURL=delay:600000x1 ||
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
 mkdir -m 700 "$work/home"
@@ -36,6 +37,7 @@ velko_in_window() {
   open_terminal_window "bash -c 'trap : INT; $run_velko; echo velko terminó con \$?; sleep 600'"
   wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
 }
+step "quit, y Ctrl-C con una línea a medias"
 velko_in_window
 terminal_keys $'quit\r'
 wait_for 60 screen_has 'velko terminó con 0' || fail "quit no terminó velko"
@@ -48,6 +50,7 @@ wait_for 60 screen_has 'velko terminó con 130' || fail "Ctrl-C no terminó velk
 ends_showing 'velko> sho' $'velko> sho\n«sho» no se ejecuta: la aplicación se está cerrando\nvelko terminó con 130'
 
 # --- Ctrl-Z, then kill %1: velko ends although it has no terminal, and its folder is free ---
+step "Ctrl-Z y kill %1"
 open_shell
 start_and_stop_velko "$run_velko"
 terminal_keys $'kill %1\r'
@@ -58,6 +61,7 @@ wait_for 30 screen_row 'vuelta-5' || fail "el intérprete no siguió tras termin
 
 # --- velko | tee: keys typed while it ends are told, and dropped before the shell reads them ---
 open_shell
+step "velko | tee: lo tecleado mientras termina"
 terminal_keys "$run_velko | tee $work/tee.log"$'\r'
 wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko | tee no arrancó (¿la carpeta del dispositivo sigue tomada?)"
 terminal_keys $'type emailTextField demo@velko.test\rtype passwordTextField velko-demo\rtap loginButton\rquit\r'
@@ -94,6 +98,7 @@ login_refused_later() {
 
 # --- quit waits for the login, and a Ctrl-C then says that the line half typed is not run ---
 held_login_server
+step "quit espera al inicio de sesión; Ctrl-C con una línea a medias"
 mkdir -m 700 "$work/home-quit"
 close_terminal_window
 open_terminal_window "bash -c 'trap : INT; $(run_on home-quit); echo velko terminó con \$?; sleep 600'"
@@ -113,6 +118,7 @@ server_pid=
 # --- velko | tee, Ctrl-C while the login is on its way: tee ends, and what velko says of its wait
 # reaches the terminal all the same ---
 held_login_server
+step "velko | tee y Ctrl-C con el inicio de sesión en camino"
 mkdir -m 700 "$work/home-tee"
 open_shell
 terminal_keys "$(run_on home-tee) | tee $work/tee2.log"$'\r'
@@ -129,6 +135,7 @@ stop_process "$server_pid"
 server_pid=
 
 # --- A SIGCONT to velko as it runs in the foreground leaves the typed line as it stands ---
+step "un SIGCONT en primer plano"
 mkdir -m 700 "$work/home-cont"
 close_terminal_window
 open_terminal_window "$(run_on home-cont); sleep 600"
@@ -148,6 +155,7 @@ wait_for 60 velko_gone "$work/home-cont" || fail "quit no terminó velko"
 # lines plainly and goes on working; the shell's line stays, and runs; fg draws the typed line again,
 # and velko edits it again ---
 held_login_server
+step "Ctrl-Z, bg y fg"
 mkdir -m 700 "$work/home-bg"
 open_shell
 terminal_keys "$(run_on home-bg)"$'\r'
@@ -189,6 +197,7 @@ wait_for 60 velko_gone "$work/home-bg" || fail "quit no terminó velko tras fg"
 
 # --- A SIGSTOP and a SIGCONT from elsewhere: velko goes on in the background, and fg draws the
 # prompt and the typed line again, and edits that line ---
+step "SIGSTOP y SIGCONT de fuera, y fg"
 mkdir -m 700 "$work/home-stop"
 open_shell
 terminal_keys "$(run_on home-stop)"$'\r'
@@ -214,6 +223,7 @@ wait_for 60 velko_gone "$work/home-stop" || fail "quit no terminó velko tras fg
 # row of its own (it was once drawn twice on one row: a going on was taken for a lost line after the
 # main loop had drawn it). An alert written in the background stops velko (tostop) until fg. ---
 held_login_server
+step "con stty tostop: Ctrl-Z, bg y fg"
 mkdir -m 700 "$work/home-tostop"
 open_shell
 terminal_keys $'stty tostop\r'

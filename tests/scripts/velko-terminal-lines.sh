@@ -24,6 +24,7 @@ last_row() { terminal_screen | grep -v '^$' | tail -n1; }
 
 # The sample data, with a notification and a typography named so as to clear the screen and
 # retitle the window.
+step "velko en el terminal, con textos del servidor que llevan secuencias de escape"
 hijack='\\u001b[2J\\u001b]0;secuestrado\\u0007'
 cp -r "$root/tools/devserver/data" "$work/data"
 sed -i "s/\"name\": \"Lobster-Regular\"/\"name\": \"Lobster$hijack\"/" "$work/data/catalogue.json"
@@ -38,6 +39,7 @@ open_terminal_window "$velko --home $work/home --config $work/NetworkConfigurati
 wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
 
 # --- A line written while a command is half typed: the refusal of a wrong password ---
+step "una línea escrita mientras se teclea otra"
 terminal_keys $'type emailTextField demo@velko.test\rtype passwordTextField equivocada\rtap loginButton\r'
 terminal_keys 'sho'
 typing() { [[ $(last_row) == 'velko> sho' ]]; }
@@ -49,6 +51,7 @@ wait_for 10 typing || fail "lo tecleado no volvió entero a su fila bajo las lí
 [[ $(screen_since 'tap loginButton' | grep -c 'sho') -eq 1 ]] || fail "lo tecleado quedó partido o repetido entre las líneas escritas"
 
 # --- The login done right; the server's texts, on the screen and in the log, escaped ---
+step "los textos del servidor, escapados en pantalla y en el registro"
 terminal_keys $'\x15alert Aceptar\rclear passwordTextField\rtype passwordTextField velko-demo\rtap loginButton\rwait 30\r'
 terminal_keys $'show notificationTitleLabel@0.0\r'
 wait_for 60 screen_has 'Label notificationTitleLabel «Nueva campaña\e[2J\e]0;secuestrado\x07»' ||
@@ -64,6 +67,7 @@ terminal_keys 'sho'
 wait_for 30 typing || fail "no se vio lo tecleado tras iniciar sesión"
 
 # --- Editing keys: the line «sho» becomes «show versionLabel» ---
+step "las teclas de edición"
 left=$'\e[D' right=$'\e[C' home=$'\e[H' end=$'\e[F' delete=$'\e[3~'
 terminal_keys "w versionLabelXY${left}${left}"$'\x0b'   # Ctrl-K: «XY» goes
 terminal_keys "${home}${delete}${delete}sh"               # «sh» again, at the start
@@ -72,6 +76,7 @@ wait_for 30 screen_row 'velko> show versionLabel' || fail "el editor no dejó la
 wait_for 30 screen_row 'Label versionLabel «v 1.0.0.1»' || fail "la línea editada no se cumplió"
 
 # --- Tab completes a command, then an ID on the screen (once the home screen is done refreshing) ---
+step "el tabulador completa órdenes e identificadores"
 terminal_keys $'wait 20\r'
 refreshed() { screen_has 'velko> wait 20' && [[ $(screen_since 'velko> wait 20' | grep -v '^$' | tail -n1) == 'velko>' ]]; }
 wait_for 60 refreshed || fail "la pantalla de inicio no terminó de actualizarse"
@@ -81,6 +86,7 @@ terminal_keys $'show notificationsView\r'
 wait_for 30 screen_has '«notificationsView» está oculto' || fail "la orden completada no cerró las notificaciones"
 
 # --- A line of wide characters, two rows long, wiped whole when an earlier line replaces it ---
+step "una línea de caracteres anchos"
 wide=$(printf '日%.0s' $(seq 60))
 terminal_keys "# $wide"
 wait_for 30 screen_has "# 日日日日日日日日日日" || fail "no se vio la línea de caracteres anchos"
@@ -91,6 +97,7 @@ wait_for 30 recalled || fail "la flecha arriba no trajo la línea anterior"
 terminal_keys $'\x15'
 
 # --- Lines pasted at once: each answer under its own line ---
+step "líneas pegadas de una vez"
 terminal_keys $'show versionLabel\rshow logoutButton\r'
 pasted() { screen_has 'velko> show logoutButton'; }
 wait_for 30 pasted || fail "no se cumplieron las líneas pegadas"
@@ -101,6 +108,7 @@ expected=$'velko> show versionLabel\nLabel versionLabel «v 1.0.0.1»\nvelko> sh
 
 # --- A paste is text: an arrow in it brings back no earlier line, and its line's end enters it as
 # typed (the terminal marks the paste, since velko asks it to) ---
+step "lo pegado es texto"
 terminal set-buffer -b pegado -- $'\e[A\r'
 terminal paste-buffer -p -b pegado
 wait_for 30 screen_has 'orden desconocida «\e[A»' || fail "lo pegado no se tomó como texto"

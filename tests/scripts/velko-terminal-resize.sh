@@ -17,6 +17,7 @@ fail() {
 }
 
 # The login is held until the server stops: its refusal is the alert.
+step "un terminal que conserva sus filas al cambiar de ancho"
 start_devserver "$devserver" --port 0 --fail loginURL=delay:600000x1 ||
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
 mkdir -m 700 "$work/home"
@@ -24,6 +25,7 @@ mkdir -m 700 "$work/home"
   "$velko" --home "$work/home" --config "$work/NetworkConfiguration.plist"
 
 # --- tmux ---
+step "tmux estrechado"
 mkdir -m 700 "$work/home-tmux"
 open_terminal_window "$velko --home $work/home-tmux --config $work/NetworkConfiguration.plist; sleep 600"
 wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en tmux"
@@ -44,6 +46,7 @@ rows=$(terminal capture-pane -p | grep -c '^velko> type emailTextField')
 # --- tmux, the window made shorter than the typed line and tall again ---
 # A line of 429 columns (three rows at 160) in a window of 30 × 10 holds 15 rows: tmux puts those
 # that do not fit in its scrollback, and brings them back when the window grows again.
+step "tmux más bajo que la línea tecleada, y alto otra vez"
 close_terminal_window
 mkdir -m 700 "$work/home-short"
 open_terminal_window "$velko --home $work/home-short --config $work/NetworkConfiguration.plist; sleep 600"
@@ -69,6 +72,7 @@ wait_for 30 last_two "${long}e" || fail "tras achicar y agrandar la ventana la l
 
 # --- tmux, a typed line that ends at a row's end, the window's height changed ---
 close_terminal_window
+step "tmux: una línea que acaba al final de una fila, otra altura"
 mkdir -m 700 "$work/home-full"
 open_terminal_window "$velko --home $work/home-full --config $work/NetworkConfiguration.plist; sleep 600"
 wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en tmux"

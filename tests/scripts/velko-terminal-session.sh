@@ -50,6 +50,7 @@ marks_pastes() { [[ $(grep -aoE $'\e\\[\\?2004[hl]' "$work/screen" | tail -n1) =
 
 # The login's reply comes 12 s after it is asked, past the 10 s its command waits: by then the
 # console waits for the next line, half typed.
+step "lo tecleado mientras corre una orden, y la alerta que llega"
 start_devserver "$devserver" --port 0 --fail loginURL=delay:12000x1 ||
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
 
@@ -74,12 +75,14 @@ printf '\003' >&3
 wait_for 60 shown "velko terminó con 130" || fail "Ctrl-C no terminó velko"
 close_terminal
 
+step "Ctrl-D en una línea vacía"
 open_terminal
 printf 'sh\177\177\004' >&3
 wait_for 60 shown "velko terminó con 0" || fail "Ctrl-D en una línea vacía no terminó velko"
 close_terminal
 
 # kill ends the application at once, and the terminal is as it was all the same.
+step "la orden kill"
 open_terminal
 printf 'kill\r' >&3
 wait_for 60 shown "velko terminó con 0" || fail "kill no terminó velko"
@@ -88,6 +91,7 @@ close_terminal
 
 # A terminal that cannot move its cursor (TERM=dumb, an editor's shell buffer; or no TERM): the
 # terminal edits the line itself, and velko writes no escape sequence.
+step "terminales que no mueven el cursor"
 for kind in 'TERM=dumb' '-u TERM'; do
   open_terminal "env $kind $velko --home $work/home --config $work/NetworkConfiguration.plist"
   # The erase comes apart from what it erases, as a person types it.
@@ -102,6 +106,7 @@ for kind in 'TERM=dumb' '-u TERM'; do
 done
 
 # scripts/run gives the terminal back even when velko cannot (killed, or a crash).
+step "scripts/run devuelve el terminal tras matar velko"
 VELKO_RUN_BUILT=1 VELKO_BUILD_DIR=$(cd "$(dirname "$velko")/../.." && pwd) VELKO_PORT=0 \
   open_terminal "$root/scripts/run --home $work/home"
 velko_pid=$(pgrep -f -- "^$velko .*--home $work/home") || fail "no se encontró velko bajo scripts/run"
@@ -122,10 +127,12 @@ run_with_held_login() {
   wait_for 60 shown "Esperando a que termine lo que va camino del servidor" ||
     fail "Ctrl-C bajo scripts/run no esperó a lo que iba camino del servidor"
 }
+step "Ctrl-C bajo scripts/run espera lo que va camino del servidor"
 run_with_held_login 8000
 wait_for 60 shown "velko terminó con 130" || fail "velko no terminó tras la respuesta"
 shown "Error de conexión" && fail "Ctrl-C detuvo el servidor local antes que velko"
 close_terminal
+step "un segundo Ctrl-C bajo scripts/run"
 run_with_held_login 120000
 printf '\003' >&3
 wait_for 20 shown "velko terminó con 130" || fail "un segundo Ctrl-C no terminó velko en el acto"

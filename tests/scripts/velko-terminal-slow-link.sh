@@ -54,6 +54,7 @@ open_linked_window() {
 
 # --- Storms of width changes, the sizes and answers late ---
 # The login is held until the server stops: its refusal is the alert.
+step "tormentas de cambios de ancho tras un enlace lento"
 start_devserver "$devserver" --port 0 --fail loginURL=delay:600000x1 ||
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
 mkdir -m 700 "$work/home"
@@ -135,6 +136,7 @@ wait_for 30 last_line_is 'velko>' || fail "Ctrl-U no borró la línea"
 
 # --- Escape, then keys that make no sequence: they stand as typed (velko waits for the rest of a
 # sequence after a lone ESC, so the keys come as its rest) ---
+step "ESC y teclas que no forman secuencia"
 for keys in Oferta '[x]'; do
   terminal_keys $'\e'
   terminal_keys "$keys"
@@ -144,6 +146,7 @@ for keys in Oferta '[x]'; do
 done
 
 # --- Escape sequences whose ESC comes alone: an answer, then arrow keys ---
+step "secuencias cuyo ESC llega solo"
 echo split >"$link"
 short="velko> # $(printf 'a%.0s' {1..60})qrs"   # two rows at 45, one at 80
 terminal resize-window -x 45 -y 50
@@ -203,6 +206,7 @@ shell_gets_no_answer() {
   wait_for 30 screen_row 'LIMPIO-42' || fail "la respuesta tardía del terminal llegó al intérprete ($1)"
   screen_row '$ echo LIMPIO-$((6*7))' || fail "la línea del intérprete no quedó limpia ($1)"
 }
+step "cada final justo tras un cambio de tamaño"
 for ending in quit ctrl-c ctrl-d ctrl-z; do
   velko_owing_an_answer "$ending"
   case $ending in
@@ -224,6 +228,7 @@ done
 # --- Ctrl-D while a login is on its way, right after a resize, the answer late: what is typed while
 # velko waits for the login is shown and left unrun, velko reads the answer, and the shell gets
 # none of it ---
+step "Ctrl-D con el inicio de sesión en camino, tras un cambio de tamaño"
 start_devserver "$devserver" --port 0 --fail loginURL=delay:600000x1 ||
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
 velko_owing_an_answer ctrl-d-login login
@@ -241,6 +246,7 @@ velko_gone "$work/home-ctrl-d-login" || fail "velko siguió en pie (Ctrl-D con u
 
 # --- A terminal that never answers (the link holds its answers for good): a key typed after a
 # resize shows once velko's own wait for the answer (a second) is over ---
+step "un terminal que nunca contesta"
 mkdir -m 700 "$work/home-mute"
 open_linked_window "$work/link-mute" "$velko --home $work/home-mute --config $work/NetworkConfiguration.plist" as-is
 wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó (sin respuestas)"

@@ -14,11 +14,13 @@ fail() {
   exit 1
 }
 
+step "velko arranca en el terminal; el servidor retiene el inicio de sesión"
 start_devserver "$devserver" --port 0 --fail loginURL=delay:600000x1 ||
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
 mkdir -m 700 "$work/home"
 open_terminal_window "$velko --home $work/home --config $work/NetworkConfiguration.plist; sleep 600"
 wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó en el terminal"
+step "lo tecleado durante wait se ve al momento"
 terminal_keys $'type emailTextField demo@velko.test\rtype passwordTextField equivocada\rtap loginButton\rwait 600\r'
 wait_for 60 screen_row 'velko> wait 600' || fail "no se vio empezar la espera"
 [[ $(screen_since 'velko> tap loginButton' | sed -n 2p) == 'Esperando al servidor…' ]] ||

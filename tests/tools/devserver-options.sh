@@ -4,11 +4,13 @@
 # line that names what is wrong.
 # Usage: devserver-options.sh DEVSERVER
 set -euo pipefail
+source "$(dirname "$0")/../scripts/steps.sh"
 devserver=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export VELKO_RESOURCES=$(cd "$(dirname "$0")/../.." && pwd)/resources
 
+step "devserver --help"
 status=0
 "$devserver" --help >"$work/out" 2>"$work/err" || status=$?
 [[ $status -eq 0 ]] || { echo "devserver --help salió con $status" >&2; exit 1; }
@@ -20,6 +22,7 @@ grep -q '^uso: devserver' "$work/out" || { echo "devserver --help no mostró el 
 # The keys of --fail are the configuration's endpoints: every key of the bundle's property list but
 # the development switch and the two base addresses. The help names each, and so does the refusal
 # of a key that is none of them.
+step "las claves de --fail"
 keys=$(sed -n 's/.*<key>\([A-Za-z]*\)<\/key>.*/\1/p' "$VELKO_RESOURCES/NetworkConfiguration.plist" |
   grep -vx -e urls -e IsDevelopment -e baseURLDev -e baseURLPro)
 [[ $(wc -w <<<"$keys") -eq 25 ]] || { echo "la configuración no tiene las 25 rutas esperadas: $keys" >&2; exit 1; }
@@ -33,6 +36,7 @@ for key in $keys; do
     { echo "el rechazo de --fail baseURLDev=500 no nombra la clave $key:" >&2; cat "$work/refused" >&2; exit 1; }
 done
 
+step "las opciones que no valen"
 while IFS='|' read -r arguments message; do
   status=0
   read -r -a words <<<"$arguments"
