@@ -54,7 +54,7 @@ open_linked_window() {
 
 # --- Storms of width changes, the sizes and answers late ---
 # The login is held until the server stops: its refusal is the alert.
-step "tormentas de cambios de ancho tras un enlace lento"
+step "velko tras un enlace lento, con una línea tecleada"
 start_devserver "$devserver" --port 0 --fail loginURL=delay:600000x1 ||
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
 mkdir -m 700 "$work/home"
@@ -85,6 +85,7 @@ stands_as_typed() {
 # answers, held. Once the storm ends everything goes on.
 storm() {
   local width mark
+  step "una tormenta de anchos: $*"
   echo hold >"$link"
   for width in "$@"; do
     terminal resize-window -x "$width" -y 50
