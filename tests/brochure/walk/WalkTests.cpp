@@ -13,11 +13,10 @@
 //   VELKO_WALK_FIRST_SEED      the first of them (1); "random" for one chosen at random
 //   VELKO_WALK_SEED            the walk of that seed alone, over each catalogue (replays a failure)
 //   VELKO_WALK_SHRINK_SECONDS  how long a failing walk is shortened (150)
-// The fixed cases run whatever the settings. Each test has 600 s, however the program is run (the
-// watchdog's bound, unless VELKO_TEST_CASE_TIMEOUT gives another): a catalogue's walks end a walk
-// after their share of the time, and a failing one is then shortened. Under CTest the program has
-// 900 s. A longer run gives each test a bound of its own, e.g.
-//   VELKO_WALK_SECONDS=3600 VELKO_WALK_STEPS=40 VELKO_TEST_CASE_TIMEOUT=2400 build/test/tests/test_brochure_walk
+// The fixed cases run whatever the settings. Under CTest the program has 900 s: a catalogue's walks
+// end a walk after their share of the time, and a failing one is then shortened. Run as the program
+// itself, it has no bound, e.g.
+//   VELKO_WALK_SECONDS=3600 VELKO_WALK_STEPS=40 build/test/tests/test_brochure_walk
 // The shortened walks whose fault is not mended yet run with --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
 
@@ -35,11 +34,6 @@ namespace {
 
 using namespace walk;
 using Clock = std::chrono::steady_clock;
-
-// Set before main starts the watchdog, which reads it. A walk started within its catalogue's share
-// ends past it on a loaded machine, and a failing one is shortened after: more than the bound of
-// other tests.
-[[maybe_unused]] const bool walkCaseBound = ::setenv("VELKO_TEST_CASE_TIMEOUT", "600", 0) == 0;
 
 std::optional<std::uint64_t> numberFromEnvironment(const char* name)
 {
