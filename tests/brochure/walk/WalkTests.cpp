@@ -144,6 +144,14 @@ const std::vector<FixedCase>& awaitingTheirMend()
     static const std::vector<FixedCase> cases {
         {"la carta impresa de una clase sin carta online se puede quitar en su formulario, y vuelve a mostrarse pedida",
             Catalogue::kindsApart, {changeKind(10), change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"})}},
+        {"en la «Carta de menú» con el segundo precio encendido, el precio escrito en «Precios» se ve como antes al volver",
+            Catalogue::kindsApart,
+            {changeKind(3), change("configurationButton", "secondPriceTextIsSelectedSwitch", {"toggle secondPriceTextIsSelectedSwitch"}),
+                change("pricesButton", "retailPrimaryPriceTextField@0.0",
+                    {"clear retailPrimaryPriceTextField@0.0", "type retailPrimaryPriceTextField@0.0 3,2\\n"})}},
+        {"tras «Guardar como» entre dos actualizaciones del catálogo, la carta de cervezas de hoja única muestra un producto "
+         "destacado que nadie eligió donde el catálogo no pone ninguno",
+            Catalogue::kindsApart, {catalogueUpdate(), keepAs("Guardada 1"), catalogueUpdate()}},
     };
     return cases;
 }
@@ -194,9 +202,9 @@ void reportFailure(Catalogue catalogue, std::uint64_t seed, const Walked& failin
 
 // The seeds the walk runs by default over each catalogue, in the order the test command runs them:
 // seeds seen passing on the editor as it is, six of each, a minute or two of processor time a
-// catalogue. Seeds 5, 12 and 27 over the catalogue of kinds apart find faults not mended yet (12 the
-// one awaiting its mend below); a seed that finds a fault joins the list once it is mended, and its
-// shortened walk becomes a fixed case.
+// catalogue. Seeds 5, 12 and 27 over the catalogue of kinds apart find faults not mended yet, whose
+// shortened walks await their mend above; a seed that finds a fault joins the list once it is
+// mended.
 const std::vector<std::uint64_t>& defaultSeeds(Catalogue catalogue)
 {
     static const std::vector<std::uint64_t> local {1, 2, 3, 4, 5, 6};
