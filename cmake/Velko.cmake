@@ -73,12 +73,13 @@ function(velko_library name dirs)
   endif()
 endfunction()
 
-# velko_test(NAME DIR [TIMEOUT SECONDS] DEPS...)
+# velko_test(NAME DIR [TIMEOUT SECONDS] [IN_PARTS] DEPS...)
 # One GoogleTest program made of every .cpp in DIR, registered as one CTest test. Its time-out
 # (default 300 s) goes to the program too, whose watchdog names the test that runs when it comes
-# near (tests/support/TestMain.cpp).
+# near (tests/support/TestMain.cpp). A program built IN_PARTS is registered by velko_test_part
+# instead, a CTest test a part, so that its parts run beside each other and the other tests.
 function(velko_test name dir)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "IN_PARTS" "TIMEOUT" "")
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -92,7 +93,20 @@ function(velko_test name dir)
   target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} velko_testsupport GTest::gtest GTest::gmock)
   target_compile_options(${name} PRIVATE ${VELKO_TEST_CODE_OPTIONS})
   target_precompile_headers(${name} REUSE_FROM velko_testsupport)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT}
-    ENVIRONMENT "VELKO_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;VELKO_RESOURCES=${PROJECT_SOURCE_DIR}/resources;VELKO_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELKO_TEST_TIMEOUT=${arg_TIMEOUT}")
+  if(NOT arg_IN_PARTS)
+    velko_register_test(${name} ${arg_TIMEOUT} ${name} --gtest_brief=1)
+  endif()
+endfunction()
+
+# velko_test_part(PROGRAM PART FILTER TIMEOUT)
+# The tests of PROGRAM that FILTER (a --gtest_filter) takes, registered as the CTest test
+# PROGRAM_PART with its own time-out.
+function(velko_test_part program part filter timeout)
+  velko_register_test(${program}_${part} ${timeout} ${program} --gtest_brief=1 --gtest_filter=${filter})
+endfunction()
+
+function(velko_register_test name timeout)
+  add_test(NAME ${name} COMMAND ${ARGN})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout}
+    ENVIRONMENT "VELKO_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;VELKO_RESOURCES=${PROJECT_SOURCE_DIR}/resources;VELKO_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELKO_TEST_TIMEOUT=${timeout}")
 endfunction()

@@ -25,19 +25,26 @@ std::chrono::seconds secondsFromEnvironment(const char* name, std::chrono::secon
     return *end == '\0' && seconds > 0 ? std::chrono::seconds(seconds) : fallback;
 }
 
-// Ends the program, naming the test that runs, when a test runs past its bound or the program
-// comes near the time-out CTest gives it (VELKO_TEST_TIMEOUT): a hang fails by its name, before
-// CTest kills a program that says nothing. The bounds are far above what a test takes on a loaded
-// machine; VELKO_TEST_CASE_TIMEOUT chooses the test's own. It lives as long as the process, its
-// thread detached: a death test's forked child, which has no such thread, never joins it.
+// Names the test that runs when the program comes near the time-out CTest gives it
+// (VELKO_TEST_TIMEOUT), and every test that starts after, so that a program CTest kills for hanging
+// says where it hung; at the time-out itself it ends the program, should CTest not have. No test is
+// stopped sooner than CTest would stop it: a test that ends in time passes, however loaded the
+// machine. VELKO_TEST_CASE_TIMEOUT, when given, bounds each test to that many seconds, to find a
+// hang sooner by hand. Run without either, a program has no bound. The watchdog lives as long as
+// the process, its thread detached: a death test's forked child, which has no such thread, never
+// joins it.
 class Watchdog {
 public:
     Watchdog()
     {
-        caseBound_ = secondsFromEnvironment("VELKO_TEST_CASE_TIMEOUT", std::chrono::seconds(120));
-        const std::chrono::seconds programTimeout = secondsFromEnvironment("VELKO_TEST_TIMEOUT", std::chrono::seconds(0));
-        if (programTimeout.count() > 0)
-            programDeadline_ = Clock::now() + programTimeout - std::max<std::chrono::seconds>(std::chrono::seconds(10), programTimeout / 10);
+        caseBound_ = secondsFromEnvironment("VELKO_TEST_CASE_TIMEOUT", std::chrono::seconds(0));
+        programTimeout_ = secondsFromEnvironment("VELKO_TEST_TIMEOUT", std::chrono::seconds(0));
+        if (programTimeout_.count() > 0) {
+            programDeadline_ = Clock::now() + programTimeout_;
+            // Early enough to be read before the end, and never before half the time.
+            const auto notice = std::min(std::max<std::chrono::seconds>(std::chrono::seconds(10), programTimeout_ / 10), programTimeout_ / 2);
+            noticeAt_ = programDeadline_ - notice;
+        }
         std::thread([this] { watch(); }).detach();
     }
 
@@ -47,6 +54,7 @@ public:
             std::lock_guard lock(mutex_);
             running_ = std::string(test.test_suite_name()) + "." + test.name();
             started_ = Clock::now();
+            namedYet_ = false;
         }
         changed_.notify_all();
     }
@@ -65,35 +73,53 @@ private:
     {
         std::unique_lock lock(mutex_);
         for (;;) {
-            Clock::time_point deadline = programDeadline_;
-            if (!running_.empty())
-                deadline = std::min(deadline, started_ + caseBound_);
-            if (changed_.wait_until(lock, deadline) == std::cv_status::no_timeout)
-                continue;
+            Clock::time_point wake = programDeadline_;
+            if (!noticed_)
+                wake = std::min(wake, noticeAt_);
+            if (!running_.empty() && caseBound_.count() > 0)
+                wake = std::min(wake, started_ + caseBound_);
+            changed_.wait_until(lock, wake);
             const Clock::time_point now = Clock::now();
-            const bool pastCase = !running_.empty() && now >= started_ + caseBound_;
-            if (!pastCase && now < programDeadline_)
-                continue;
-            const auto ran = std::chrono::duration_cast<std::chrono::seconds>(now - started_).count();
+            const auto ran = static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(now - started_).count());
+            const auto left = static_cast<long long>(std::chrono::ceil<std::chrono::seconds>(programDeadline_ - now).count());
             std::fflush(stdout);
-            if (running_.empty())
-                std::fprintf(stderr, "\nvelko-test: el programa se acerca a su límite de tiempo entre dos pruebas; se detiene\n");
-            else if (pastCase)
-                std::fprintf(stderr, "\nvelko-test: la prueba %s sigue tras %lld s (su límite); se da por colgada\n", running_.c_str(),
-                    static_cast<long long>(ran));
-            else
-                std::fprintf(stderr, "\nvelko-test: la prueba %s (tras %lld s) no acaba antes del límite de tiempo del programa; se detiene\n",
-                    running_.c_str(), static_cast<long long>(ran));
-            std::fflush(stderr);
-            // Nothing more runs: whatever hangs may hold what an orderly exit would wait for.
-            std::_Exit(1);
+            if (!running_.empty() && caseBound_.count() > 0 && now >= started_ + caseBound_) {
+                stop("la prueba " + running_ + " sigue tras " + std::to_string(ran) + " s (su límite); se da por colgada");
+            } else if (now >= programDeadline_) {
+                stop(running_.empty() ? std::string("el programa llega a su límite de tiempo entre dos pruebas; se detiene")
+                                      : "la prueba " + running_ + " (tras " + std::to_string(ran)
+                                            + " s) no acaba dentro del límite de tiempo del programa; se detiene");
+            } else if (now >= noticeAt_ && (!noticed_ || (!running_.empty() && !namedYet_))) {
+                const std::string limit = "el programa llega a su límite de tiempo (" + std::to_string(programTimeout_.count())
+                    + " s) en " + std::to_string(left) + " s";
+                say(running_.empty() ? limit : limit + "; corre la prueba " + running_ + " desde hace " + std::to_string(ran) + " s");
+                noticed_ = true;
+                namedYet_ = !running_.empty();
+            }
         }
+    }
+
+    static void say(const std::string& line)
+    {
+        std::fprintf(stderr, "\nvelko-test: %s\n", line.c_str());
+        std::fflush(stderr);
+    }
+
+    [[noreturn]] static void stop(const std::string& line)
+    {
+        say(line);
+        // Nothing more runs: whatever hangs may hold what an orderly exit would wait for.
+        std::_Exit(1);
     }
 
     std::mutex mutex_;
     std::condition_variable changed_;
     std::chrono::seconds caseBound_;
+    std::chrono::seconds programTimeout_;
     Clock::time_point programDeadline_ = Clock::now() + std::chrono::hours(24 * 365);
+    Clock::time_point noticeAt_ = programDeadline_;
+    bool noticed_ = false;
+    bool namedYet_ = false;
     std::string running_;
     Clock::time_point started_;
 };

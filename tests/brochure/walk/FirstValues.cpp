@@ -73,38 +73,62 @@ std::optional<std::string> quotedIn(const std::string& line)
     return line.substr(from + open.size(), to - from - open.size());
 }
 
-// What the console prints for the field in its section of `shows`: the value of its control, or
-// for the style carousel, the name of the style in front; nothing where the control is not shown.
-std::optional<std::string> printed(const std::string& shows, const Field& field)
+// What the console prints for each field in its section of `shows`, by the field's name: the value
+// of its control, or for the style carousel, the name of the style in front; nothing where the
+// control is not shown. Read in one pass: the judges read every field of every kind after each step.
+using Printed = std::map<std::string, std::optional<std::string>>;
+
+Printed printedFields(const std::string& shows)
 {
     const std::vector<std::string> lines = linesOf(shows);
-    const std::string heading = std::string("== ") + field.section;
-    auto line = std::find(lines.begin(), lines.end(), heading);
-    if (line == lines.end())
-        return std::nullopt;
-    for (++line; line != lines.end() && !line->starts_with("== "); ++line) {
+    Printed printed;
+    std::set<std::string> sectionsRead;
+    std::optional<std::string> section;
+    for (auto line = lines.begin(); line != lines.end(); ++line) {
+        if (line->starts_with("== ")) {
+            // A section printed twice counts as first printed.
+            section = line->substr(3);
+            if (!sectionsRead.insert(*section).second)
+                section.reset();
+            continue;
+        }
+        if (!section)
+            continue;
         std::istringstream words(*line);
         std::string kind, identifier;
         words >> kind >> identifier;
-        if (identifier != field.control)
-            continue;
-        if (std::string(field.control) != "detailedCarousel")
-            return quotedIn(*line);
-        // The item in front, and the style it shows.
-        const std::size_t depth = depthOf(*line);
-        for (auto item = line + 1; item != lines.end() && depthOf(*item) > depth; ++item) {
-            if (item->find("[actual]") == std::string::npos)
+        for (const Field& field : fields) {
+            if (*section != field.section || identifier != field.control || printed.contains(field.name))
                 continue;
-            const std::size_t itemDepth = depthOf(*item);
-            for (auto inside = item + 1; inside != lines.end() && depthOf(*inside) > itemDepth; ++inside) {
-                if (inside->find("Style styleItemView") != std::string::npos)
-                    return quotedIn(*inside);
+            if (identifier != "detailedCarousel") {
+                printed[field.name] = quotedIn(*line);
+                continue;
             }
-            return std::string();
+            // The item in front, and the style it shows.
+            std::optional<std::string> style = std::string();
+            const std::size_t depth = depthOf(*line);
+            for (auto item = line + 1; item != lines.end() && depthOf(*item) > depth; ++item) {
+                if (item->find("[actual]") == std::string::npos)
+                    continue;
+                const std::size_t itemDepth = depthOf(*item);
+                for (auto inside = item + 1; inside != lines.end() && depthOf(*inside) > itemDepth; ++inside) {
+                    if (inside->find("Style styleItemView") != std::string::npos) {
+                        style = quotedIn(*inside);
+                        break;
+                    }
+                }
+                break;
+            }
+            printed[field.name] = style;
         }
-        return std::string();
     }
-    return std::nullopt;
+    return printed;
+}
+
+std::optional<std::string> printedAs(const Printed& printed, const Field& field)
+{
+    const auto found = printed.find(field.name);
+    return found == printed.end() ? std::nullopt : found->second;
 }
 
 // ---- The first values, from the catalogue ----
@@ -391,10 +415,11 @@ void FirstValues::stepTaken(const Step& step, BrochureType open)
 void FirstValues::left(BrochureType kind, const std::string& shows)
 {
     Kept& kept = kinds_[kind];
+    const Printed printed = printedFields(shows);
     for (const Field& field : fields) {
         if (kept.set.contains(field.name) || kept.held.contains(field.name))
             continue;
-        if (const std::optional<std::string> value = printed(shows, field))
+        if (const std::optional<std::string> value = printedAs(printed, field))
             kept.held[field.name] = *value;
     }
 }
@@ -417,9 +442,10 @@ std::optional<std::string> FirstValues::check(const World& world, BrochureType k
 {
     const auto kept = kinds_.find(kind);
     const BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
-    const std::string styleShown = printed(shows, fields[0]).value_or("");
+    const Printed printed = printedFields(shows);
+    const std::string styleShown = printedAs(printed, fields[0]).value_or("");
     for (const Field& field : fields) {
-        const std::optional<std::string> shown = printed(shows, field);
+        const std::optional<std::string> shown = printedAs(printed, field);
         if (!shown)
             continue;
         if (kept != kinds_.end() && kept->second.set.contains(field.name))

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
@@ -79,6 +80,51 @@ std::shared_ptr<BrochureIntermediateData> copyOf(const BrochureIntermediateData&
         own(entry);
     own(copy->editingBrandSecondary);
     return copy;
+}
+
+// Whether two drafts hold the same, member by member, the entries they share compared by what they
+// hold: the judges' screens read the draft and the catalogue alone, so two drafts the same show the
+// same. A member the draft gains must be compared here, or a read would take a draft that differs
+// in it for the one read before: the size of the draft stands guard.
+bool sameDraft(const BrochureIntermediateData& a, const BrochureIntermediateData& b)
+{
+    using Draft = BrochureIntermediateData;
+    static_assert(sizeof(Draft) == 1728, "BrochureIntermediateData changed: compare what it gained in sameDraft, then give its size here");
+    const auto sameBeverage = [](const Draft::BeverageIdentifier& x, const Draft::BeverageIdentifier& y) {
+        return std::tie(x.identifier, x.isCategory, x.name, x.position, x.description, x.price1, x.price2)
+            == std::tie(y.identifier, y.isCategory, y.name, y.position, y.description, y.price1, y.price2);
+    };
+    const auto sameSecondary = [](const Draft::BrandSecondaryIdentifier& x, const Draft::BrandSecondaryIdentifier& y) {
+        const auto sameItems = [](const Draft::BrandSecondaryItems& i, const Draft::BrandSecondaryItems& j) {
+            return i.product == j.product && i.type == j.type
+                && std::ranges::equal(i.prices, j.prices, [](const auto& p, const auto& q) { return p.type == q.type && p.price == q.price; });
+        };
+        return std::tie(x.identifier, x.typology, x.typologyName, x.taste, x.tasteName, x.name, x.position, x.description)
+            == std::tie(y.identifier, y.typology, y.typologyName, y.taste, y.tasteName, y.name, y.position, y.description)
+            && x.items.has_value() == y.items.has_value() && (!x.items || std::ranges::equal(*x.items, *y.items, sameItems));
+    };
+    const auto samePointee = [](const auto& x, const auto& y, const auto& same) { return !x || !y ? !x && !y : same(*x, *y); };
+    const auto sameList = [&](const auto& x, const auto& y, const auto& same) {
+        return std::ranges::equal(x, y, [&](const auto& p, const auto& q) { return samePointee(p, q, same); });
+    };
+    const auto customer = [](const std::optional<Customer>& each) { return each ? json::encode(*each).value_or("?") : std::string(); };
+    return a.sourceIdentifier == b.sourceIdentifier && customer(a.customerInformation) == customer(b.customerInformation)
+        && a.supportComment == b.supportComment && a.selectedFormatIdentifier == b.selectedFormatIdentifier
+        && a.kindChoices == b.kindChoices && a.selectedBrands == b.selectedBrands && a.highlightedBrands == b.highlightedBrands
+        && a.brandPrices == b.brandPrices && a.netPrices == b.netPrices && a.brandVolumes == b.brandVolumes
+        && a.newProducts == b.newProducts && samePointee(a.editingBeverage, b.editingBeverage, sameBeverage)
+        && a.selectedBeverages == b.selectedBeverages
+        && sameList(a.beverageCategoryInformation, b.beverageCategoryInformation, sameBeverage)
+        && sameList(a.beverageProductInformation, b.beverageProductInformation, sameBeverage)
+        && samePointee(a.editingBrandSecondary, b.editingBrandSecondary, sameSecondary)
+        && a.selectedBrandSecondary == b.selectedBrandSecondary
+        && sameList(a.brandSecondaryProductInformation, b.brandSecondaryProductInformation, sameSecondary)
+        && a.fileName == b.fileName && a.heldDraftName == b.heldDraftName && a.orderIdentity == b.orderIdentity
+        && a.orderIdentifier == b.orderIdentifier && a.includeDigitalBrochure == b.includeDigitalBrochure
+        && a.includeDigitalBrochureTmp == b.includeDigitalBrochureTmp && a.printDigitalBrochure == b.printDigitalBrochure
+        && a.printDigitalBrochureTmp == b.printDigitalBrochureTmp && a.includePaperBrochure == b.includePaperBrochure
+        && a.includePaperBrochureTmp == b.includePaperBrochureTmp && a.printedMyself == b.printedMyself
+        && a.showQrOtherMenu == b.showQrOtherMenu;
 }
 
 // Whether nothing of the view is seen: it is hidden, or it and all it shows lie under a view in
@@ -278,6 +324,9 @@ Snapshot Judge::read()
     snapshot.choices = choicesForm(*walking, open);
     for (BrochureType kind : world_.kinds())
         snapshot.kinds[kind].sent = sentForm(*walking, kind);
+    // The screens show the draft in the catalogue: while both are what they were at the last read,
+    // every kind shows what it showed then, and its screens are not opened again.
+    const bool reprint = !printed_ || printed_->reordered != world_.reordered() || !sameDraft(*printed_->draft, *walking);
     // What judging must leave as it found: the walk's draft, as every kind would send it and as its
     // autosave keeps it, and the autosave itself.
     const auto held = [&] {
@@ -286,11 +335,11 @@ Snapshot Judge::read()
             all += json::encode(*walking->makeOrder(RequestType::sendToPrint, false, kind)).value_or("");
         return all + foundation::readRegularFile(foundation::documentsDirectory() / std::string(temporalBrochureFileName)).value_or("");
     };
-    const std::string before = held();
+    const std::string before = reprint ? held() : std::string();
     const auto section = app.actualSection;
     const auto module = app.actualApplicationType;
     const bool digital = app.isSectionDigital;
-    ui::ConsoleDriver& console = world_.console();
+    std::map<BrochureType, std::string> shows;
 
     // Elsewhere: nothing the judge's screens write reaches the walk's device folder.
     foundation::setDeviceHome(world_.scratchFolder());
@@ -303,52 +352,8 @@ Snapshot Judge::read()
         seen.kindNote = order.kindNote;
         seen.key = orderKeyOf(order);
         const bool barHasACode = order.menu.customer.pold && !order.menu.customer.pold->empty();
-
-        app.actualSection = SectionIdentifier(SectionIdentifier::Brochure {kind});
-        app.actualApplicationType = moduleOf(kind);
-        app.isSectionDigital = false;
-        app.resettingBrochure = false;
-        BrochureIntermediateData::setShared(copyOf(*walking));
-        auto window = std::make_shared<ui::Window>();
-        auto home = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-        window->setRootViewController(home);
-        window->makeKeyAndVisible();
-        auto judged = ui::Storyboard(BrochureMenuViewController::storyboardName)
-                          .instantiate<BrochureMenuViewController>(BrochureMenuViewController::storyboardIdentifier);
-        home->pushViewController(judged, false);
-        dispatch::runUntilIdle();
-
-        const auto readSection = [&](const std::string& name) {
-            seen.shows += "== " + name + "\n";
-            for (int answered = 0; answered < 5; ++answered) {
-                ui::AlertController* alert = ui::console::currentScene().alert;
-                if (!alert)
-                    break;
-                seen.shows += withoutDefaultNamed(console.showAlert());
-                console.execute("alert " + buttonToAnswer(*alert, "Aceptar"));
-            }
-            if (const auto& active = judged->activeViewController())
-                seen.shows += shownOf(active->view());
-        };
-        readSection("configurationButton");
-        for (const std::string& name : editingSections()) {
-            if (name == "configurationButton" || !world_.shown(name))
-                continue;
-            // Each section opened afresh on the draft as it is; the one left is dropped unsaved.
-            BrochureIntermediateData::setShared(copyOf(*walking));
-            app.resettingBrochure = true;
-            const ui::ConsoleDriver::Result tapped = console.execute("tap " + name);
-            app.resettingBrochure = false;
-            if (!tapped.ok) {
-                world_.fail("el juez no pudo abrir " + name + " de " + world_.kindName(kind) + ": " + tapped.output);
-                break;
-            }
-            readSection(name);
-        }
-        home.reset();
-        judged.reset();
-        window.reset();
-        dispatch::runUntilIdle();
+        seen.shows = reprint ? printedSections(kind, *walking) : printed_->shows.at(kind);
+        shows[kind] = seen.shows;
         seen.identity = asValues(barHasACode ? withoutLinesOf(seen.shows, "establishmentNameTextField") : seen.shows);
         if (world_.problem())
             break;
@@ -362,9 +367,64 @@ Snapshot Judge::read()
     app.resettingBrochure = false;
     if (world_.window())
         world_.window()->makeKeyAndVisible();
-    if (!world_.problem() && held() != before)
+    if (reprint && !world_.problem() && held() != before)
         world_.fail("el juez tocó el borrador del paseo o su copia automática");
+    if (reprint)
+        printed_ = Printed {copyOf(*walking), world_.reordered(), std::move(shows)};
     return snapshot;
+}
+
+std::string Judge::printedSections(BrochureType kind, const BrochureIntermediateData& walking)
+{
+    AppSingleton& app = AppSingleton::shared();
+    ui::ConsoleDriver& console = world_.console();
+    app.actualSection = SectionIdentifier(SectionIdentifier::Brochure {kind});
+    app.actualApplicationType = moduleOf(kind);
+    app.isSectionDigital = false;
+    app.resettingBrochure = false;
+    BrochureIntermediateData::setShared(copyOf(walking));
+    auto window = std::make_shared<ui::Window>();
+    auto home = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+    window->setRootViewController(home);
+    window->makeKeyAndVisible();
+    auto judged = ui::Storyboard(BrochureMenuViewController::storyboardName)
+                      .instantiate<BrochureMenuViewController>(BrochureMenuViewController::storyboardIdentifier);
+    home->pushViewController(judged, false);
+    dispatch::runUntilIdle();
+
+    std::string shows;
+    const auto readSection = [&](const std::string& name) {
+        shows += "== " + name + "\n";
+        for (int answered = 0; answered < 5; ++answered) {
+            ui::AlertController* alert = ui::console::currentScene().alert;
+            if (!alert)
+                break;
+            shows += withoutDefaultNamed(console.showAlert());
+            console.execute("alert " + buttonToAnswer(*alert, "Aceptar"));
+        }
+        if (const auto& active = judged->activeViewController())
+            shows += shownOf(active->view());
+    };
+    readSection("configurationButton");
+    for (const std::string& name : editingSections()) {
+        if (name == "configurationButton" || !world_.shown(name))
+            continue;
+        // Each section opened afresh on the draft as it is; the one left is dropped unsaved.
+        BrochureIntermediateData::setShared(copyOf(walking));
+        app.resettingBrochure = true;
+        const ui::ConsoleDriver::Result tapped = console.execute("tap " + name);
+        app.resettingBrochure = false;
+        if (!tapped.ok) {
+            world_.fail("el juez no pudo abrir " + name + " de " + world_.kindName(kind) + ": " + tapped.output);
+            break;
+        }
+        readSection(name);
+    }
+    home.reset();
+    judged.reset();
+    window.reset();
+    dispatch::runUntilIdle();
+    return shows;
 }
 
 // ---- The verdict ----

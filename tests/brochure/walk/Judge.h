@@ -21,6 +21,7 @@
 // And the first values: what each kind shows in a control the user never set, computed here from
 // the catalogue (FirstValues.h), is what the console prints there.
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,6 +32,8 @@
 #include "brochure/walk/Walk.h"
 #include "models/OrderKey.h"
 #include "orders/sendstates/OrderSendStates.h"
+
+class BrochureIntermediateData;
 
 namespace walk {
 
@@ -78,6 +81,8 @@ private:
         Seen seen;
     };
 
+    // What every editing section of `kind` prints, each opened afresh on a copy of `walking`.
+    std::string printedSections(BrochureType kind, const BrochureIntermediateData& walking);
     std::optional<std::string> firstJudge(const Step& step, const Snapshot& before, const Snapshot& after);
     std::optional<std::string> secondJudge(const Step& step, const Snapshot& before, const Snapshot& after) const;
     std::optional<std::string> sendJudged(const Step& step, const Snapshot& before);
@@ -97,6 +102,14 @@ private:
     // What each kind showed when it last left the editor.
     std::map<BrochureType, std::string> lastLeft_;
     FirstValues firstValues_;
+    // What the screens of every kind printed at the last read that opened them, and the draft and
+    // catalogue they showed.
+    struct Printed {
+        std::shared_ptr<const BrochureIntermediateData> draft;
+        bool reordered = false;
+        std::map<BrochureType, std::string> shows;
+    };
+    std::optional<Printed> printed_;
 };
 
 }

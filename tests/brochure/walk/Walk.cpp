@@ -7,7 +7,8 @@ namespace walk {
 
 namespace {
 
-Walked walked(Catalogue catalogue, std::uint64_t seed, const std::vector<Step>* recorded, std::size_t length)
+Walked walked(Catalogue catalogue, std::uint64_t seed, const std::vector<Step>* recorded, std::size_t length,
+    std::chrono::steady_clock::time_point stopAt = std::chrono::steady_clock::time_point::max())
 {
     World world(catalogue, seed);
     Judge judge(world);
@@ -20,6 +21,10 @@ Walked walked(Catalogue catalogue, std::uint64_t seed, const std::vector<Step>* 
         return result;
     }
     for (std::size_t index = 0; index < (recorded ? recorded->size() : length); ++index) {
+        if (index > 0 && std::chrono::steady_clock::now() >= stopAt) {
+            result.cutShort = true;
+            break;
+        }
         Step step;
         if (recorded) {
             step = (*recorded)[index];
@@ -212,9 +217,9 @@ std::string describe(const Step& step)
     return {};
 }
 
-Walked generatedWalk(Catalogue catalogue, std::uint64_t seed, std::size_t length)
+Walked generatedWalk(Catalogue catalogue, std::uint64_t seed, std::size_t length, std::chrono::steady_clock::time_point stopAt)
 {
-    return walked(catalogue, seed, nullptr, length);
+    return walked(catalogue, seed, nullptr, length, stopAt);
 }
 
 Walked replayedWalk(Catalogue catalogue, const std::vector<Step>& steps)

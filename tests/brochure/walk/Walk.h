@@ -9,6 +9,7 @@
 // a veil left out, the send screen's summary not counted), that kind's order (what the record of
 // sends compares) and the document its send would post, and check them against the rules of the
 // editor; the shrinker (Shrinker.h) shortens a walk that fails.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -79,11 +80,14 @@ struct Walked {
     bool followed = true;
     // Every console line the walk ran, as a console script of the same road would.
     std::vector<std::string> script;
+    // True when its time ran out before its length: its steps are the first of the whole walk's.
+    bool cutShort = false;
 };
 
 // A walk of at most `length` steps chosen from `seed` (the same seed, the same walk). It ends at
-// the first step that fails.
-Walked generatedWalk(Catalogue catalogue, std::uint64_t seed, std::size_t length);
+// the first step that fails, or, once `stopAt` has passed, after the step it is at (one at least).
+Walked generatedWalk(Catalogue catalogue, std::uint64_t seed, std::size_t length,
+    std::chrono::steady_clock::time_point stopAt = std::chrono::steady_clock::time_point::max());
 // The steps as recorded.
 Walked replayedWalk(Catalogue catalogue, const std::vector<Step>& steps);
 
