@@ -119,7 +119,7 @@ protected:
 
 // Random steps over a few names, orders, both kinds and both folders: the store's writes and
 // deletes, files written, rewritten in place, renamed, damaged or removed behind its back, a
-// folder replaced, reads or writes failing for a while, restarts with the index's file kept,
+// folder replaced, or a parent of the folders moved away and copied back, reads or writes failing for a while, restarts with the index's file kept,
 // removed or damaged and files changed before the next look. After each step every order's copies
 // found through the index are those a read of every file finds.
 TEST_F(OrderKeyIndexTest, FindsTheCopiesAReadOfEveryFileFinds)
@@ -140,7 +140,7 @@ TEST_F(OrderKeyIndexTest, FindsTheCopiesAReadOfEveryFileFinds)
     // A change of the files that the store does not make.
     const auto changeBehindItsBack = [&] {
         fs::path path;
-        switch (pick(5)) {
+        switch (pick(6)) {
         case 0: {   // written, or rewritten in place, as either kind
             anyFile(path);
             const int variant = static_cast<int>(pick(10));
@@ -169,6 +169,15 @@ TEST_F(OrderKeyIndexTest, FindsTheCopiesAReadOfEveryFileFinds)
                 steps << "removed " << path << "\n";
             }
             break;
+        case 4: {   // the device's Documents, or the orders' tree, moved away and copied back
+            const fs::path folder = pick(2) == 0 ? store.ordersDirectoryURL() : store.ordersDirectoryURL().parent_path();
+            const fs::path aside = folder.string() + ".aside";
+            fs::rename(folder, aside);
+            fs::copy(aside, folder, fs::copy_options::recursive);
+            fs::remove_all(aside);
+            steps << "tree replaced " << folder << "\n";
+            break;
+        }
         default: {   // a folder replaced by another that holds one of its files
             const fs::path folder = folderOf(kinds[pick(2)], anyFolder());
             const fs::path aside = folder.string() + ".aside";
@@ -328,6 +337,34 @@ TEST_F(OrderKeyIndexTest, ReadsOnlyTheFilesChangedSince)
         restart();
         EXPECT_EQ(indexStoredCopies(store), 0u);
     }
+}
+
+// The device's Documents moved away and copied back while the application runs (a backup or sync
+// tool's `mv Documents Documents.old && cp -a Documents.old Documents`): the system tells the
+// folders watched nothing of it, nor of what is written in the copy; the index reads the copy whole
+// at its next use, and follows it from then on.
+TEST_F(OrderKeyIndexTest, AFolderTreeReplacedUnderAParentIsReadWhole)
+{
+    const OrderKey first = makeOrderKey();
+    const OrderKey second = makeOrderKey();
+    ASSERT_TRUE(store.saveNew("A", menu(first, 1), Folder::draft));
+    ASSERT_TRUE(store.saveNew("Sin enviar", textiles(first, 1), Folder::outbox));
+    EXPECT_EQ(foundThroughTheIndex(store, first).size(), 2u);
+
+    const fs::path documents = store.ordersDirectoryURL().parent_path();
+    fs::rename(documents, documents.string() + ".old");
+    fs::copy(documents.string() + ".old", documents, fs::copy_options::recursive);
+    ASSERT_TRUE(store.overwrite(menu(second, 2), "A.vdo", Folder::draft));
+    EXPECT_EQ(foundThroughTheIndex(store, second), everyFileRead(store, second));
+    EXPECT_EQ(foundThroughTheIndex(store, second).size(), 1u);
+    EXPECT_EQ(foundThroughTheIndex(store, first), everyFileRead(store, first));
+
+    // Followed from then on: a change in the copy is read, and the old tree is nobody's.
+    ASSERT_TRUE(store.overwrite(textiles(second, 3), "Sin enviar.vdo", Folder::outbox));
+    writeText(fs::path(documents.string() + ".old") / "orders" / "draft_orders" / "SaveBrochuresOrder" / "B.vdo", encoded(menu(first, 4)));
+    EXPECT_EQ(foundThroughTheIndex(store, second).size(), 2u);
+    EXPECT_TRUE(foundThroughTheIndex(store, first).empty());
+    EXPECT_EQ(indexStoredCopies(store), 0u);
 }
 
 // A file that could not be read is read again at the next use, not indexed as holding no order.
