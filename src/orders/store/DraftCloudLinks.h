@@ -1,11 +1,11 @@
 #pragma once
 // The one owner of what the device knows of the stored drafts' cloud drafts, for drink menus and
-// textile orders alike, keyed by the identity of each draft's file. It holds where each draft stands
-// with the server and moves it only by the table of DraftSync.h, doing what each cell says; it owns
-// the uploads of the drafts, on their way and waiting, so that one draft never goes twice at once;
-// it writes every reply's number into its draft, and is the one way a number reaches the editors'
-// drafts, which listen to it; it hears of the cloud drafts that are no more (deleted) or that a send
-// to print may have used up; and it keeps, on the device (Documents/"draftCloudLinks",
+// textile orders alike, keyed by each draft's file (its place and its identity). It holds where each
+// draft stands with the server and moves it only by the table of DraftSync.h, doing what each cell
+// says; it owns the uploads of the drafts, on their way and waiting, so that one draft never goes
+// twice at once; it writes every reply's number into its draft, and is the one way a number reaches
+// the editors' drafts, which listen to it; it hears of the cloud drafts that are no more (deleted)
+// or that a send to print may have used up; and it keeps, on the device (Documents/"draftCloudLinks",
 // owner-only), what outlives a stop: numbers the disk refused, cloud drafts to delete, and cloud
 // drafts a send to print used up or may be using, the last written before the send's request
 // leaves. Memory holds only what is on its way in this run.

@@ -1076,6 +1076,62 @@ TEST_F(DraftCloudLinksTest, AnUpdateOfACloudDraftWhoseOwnerIsNotKnownWaits)
     EXPECT_EQ(sol->order.orderIdentifier, 7003);
 }
 
+// Two stored drafts claim one file's identity: a hand copy of "Alfa" as "Beta", or a file-sync tool's
+// duplicate, saved again since. They are two drafts: each is uploaded once and takes its own number,
+// and nothing uploads either again, across a start too, until the user saves one of them again.
+TEST_F(DraftCloudLinksTest, TwoFilesThatClaimOneIdentityAreTwoDrafts)
+{
+    storeDraft("Alfa");
+    const fs::path drafts = store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder";
+    fs::copy_file(drafts / "Alfa.vdo", drafts / "Beta.vdo");
+    ASSERT_TRUE(store.overwrite(draftDocument("Beta"), "Beta.vdo", Folder::draft));
+    ASSERT_EQ(store.loadWithIdentity<SaveBrochuresOrder>("Beta.vdo", Folder::draft)->fileIdentity,
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->fileIdentity);
+
+    // Each run answers what it took; a draft taken again would take another number.
+    std::int64_t next = 61;
+    std::vector<std::string> uploaded;
+    const auto runAll = [&](DraftCloudLinks& owner) {
+        for (int run = 0; run < 4; ++run) {
+            DraftCloudLinks::Batch batch = owner.takeBrochureDrafts(2);
+            for (DraftCloudLinks::Taken& taken : batch.drafts) {
+                uploaded.push_back(taken.order.filename.value_or(""));
+                taken.upload->leave();
+                ASSERT_TRUE(taken.upload->replied(next++).written);
+            }
+        }
+    };
+    runAll(links);
+    std::ranges::sort(uploaded);
+    EXPECT_EQ(uploaded, (std::vector<std::string> { "Alfa", "Beta" }));
+    EXPECT_EQ(links.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::synchronised);
+    EXPECT_EQ(links.state({ DraftKind::brochure, "Beta.vdo" }), DraftSyncState::synchronised);
+    ASSERT_TRUE(storedNumber("Alfa"));
+    ASSERT_TRUE(storedNumber("Beta"));
+    EXPECT_NE(storedNumber("Alfa"), storedNumber("Beta"));
+    {
+        OrderDiskManager restartedStore;
+        DraftCloudLinks restarted(network, restartedStore);
+        runAll(restarted);
+        EXPECT_EQ(uploaded.size(), 2u);
+    }
+
+    // Saved again, "Beta" updates its own cloud draft, once; "Alfa" stays as it was.
+    const std::optional<std::int64_t> alfa = storedNumber("Alfa");
+    const std::optional<std::int64_t> beta = storedNumber("Beta");
+    ASSERT_TRUE(store.overwrite(draftDocument("Beta", beta), "Beta.vdo", Folder::draft));
+    DraftCloudLinks::Batch batch = links.takeBrochureDrafts(2);
+    ASSERT_EQ(batch.drafts.size(), 1u);
+    EXPECT_EQ(batch.drafts[0].order.filename, "Beta");
+    EXPECT_EQ(batch.drafts[0].upload->leave().number, beta);
+    ASSERT_TRUE(batch.drafts[0].upload->replied(next++).written);
+    batch = {};
+    runAll(links);
+    EXPECT_EQ(uploaded.size(), 2u);
+    EXPECT_EQ(storedNumber("Alfa"), alfa);
+    EXPECT_EQ(links.state({ DraftKind::brochure, "Beta.vdo" }), DraftSyncState::synchronised);
+}
+
 // A delete owed for a cloud draft whose owner the device does not know (its draft kept by an earlier
 // version, which did not say whose) is the user's who deleted it: after a logout, Berta's session
 // never sends it; Ana's does.
