@@ -1062,9 +1062,9 @@ TEST_F(DraftCloudLinksTest, AnUpdateOfACloudDraftWhoseOwnerIsNotKnownWaits)
     EXPECT_TRUE(batch.waitForTheirUsers);
     batch = {};
 
-    // Berta's list, which does not hold it, says nothing of it; Ana's does.
+    // A list that may be older than the drafts says nothing of it; Ana's, which holds it, does.
     const std::vector<DraftCloudLinks::DraftFile> named { { DraftKind::brochure, "Sol.vdo" } };
-    EXPECT_FALSE(restarted.serverListed("berta@velko.test", { { DraftKind::brochure, {} } }, named, restarted.changes()).ownersLearned);
+    EXPECT_FALSE(restarted.serverListed("ana@velko.test", { { DraftKind::brochure, {} } }, named, restarted.changes() - 1).cloudDraftsGone);
     EXPECT_EQ(storedNumber("Sol"), 7003);
     EXPECT_TRUE(restarted.serverListed("ana@velko.test", { { DraftKind::brochure, { 7003 } } }, named, restarted.changes()).ownersLearned);
     EXPECT_EQ(store.loadWithIdentity<SaveBrochuresOrder>("Sol.vdo", Folder::draft)->cloud.owner, "ana@velko.test");
@@ -1074,6 +1074,50 @@ TEST_F(DraftCloudLinksTest, AnUpdateOfACloudDraftWhoseOwnerIsNotKnownWaits)
         [](const DraftCloudLinks::Taken& taken) { return taken.order.filename; });
     ASSERT_NE(sol, batch.drafts.end());
     EXPECT_EQ(sol->order.orderIdentifier, 7003);
+}
+
+// Two stored drafts whose cloud drafts nobody's file says whose they are (kept by an earlier version),
+// deleted or replaced from another device: "Sol", as the server held it, and "Luna", saved since. The
+// whole list of the user logged in, which would hold them were they that user's, holds neither: they
+// are the device's own as any draft whose cloud draft went elsewhere, their numbers gone. "Sol" is
+// uploaded by nothing until kept again; "Luna"'s new version goes as a new cloud draft, once. Not from
+// a list that may be older than the drafts, nor for a kind the answer does not list.
+TEST_F(DraftCloudLinksTest, ADraftOfUnknownOwnerWhoseCloudDraftTheUsersListDoesNotHoldIsTheDevicesOwn)
+{
+    storeDraft("Sol");
+    ASSERT_TRUE(store.overwrite(draftDocument("Sol", 7003), "Sol.vdo", Folder::draft));
+    ASSERT_TRUE(numberStoredDocument<SaveBrochuresOrder>(store, "Sol.vdo", Folder::draft, 7003, std::nullopt));
+    storeDraft("Luna");
+    ASSERT_TRUE(store.overwrite(draftDocument("Luna", 7004), "Luna.vdo", Folder::draft));
+    OrderDiskManager restartedStore;
+    DraftCloudLinks restarted(network, restartedStore);
+    EXPECT_EQ(restarted.state({ DraftKind::brochure, "Sol.vdo" }), DraftSyncState::synchronised);
+    EXPECT_TRUE(restarted.takeBrochureDrafts(2).drafts.empty());
+
+    const std::vector<DraftCloudLinks::DraftFile> named { { DraftKind::brochure, "Sol.vdo" }, { DraftKind::brochure, "Luna.vdo" } };
+    EXPECT_FALSE(restarted.serverListed("ana@velko.test", { { DraftKind::brochure, { 7001 } } }, named, restarted.changes() - 1).cloudDraftsGone);
+    EXPECT_FALSE(restarted.serverListed("ana@velko.test", { { DraftKind::textile, {} } }, named, restarted.changes()).cloudDraftsGone);
+    EXPECT_EQ(storedNumber("Sol"), 7003);
+    EXPECT_EQ(storedNumber("Luna"), 7004);
+
+    EXPECT_TRUE(restarted.serverListed("ana@velko.test", { { DraftKind::brochure, { 7001 } } }, named, restarted.changes()).cloudDraftsGone);
+    EXPECT_EQ(storedNumber("Sol"), std::nullopt);
+    EXPECT_EQ(storedNumber("Luna"), std::nullopt);
+    EXPECT_EQ(restarted.state({ DraftKind::brochure, "Sol.vdo" }), DraftSyncState::localOnly);
+    EXPECT_TRUE(store.loadWithIdentity<SaveBrochuresOrder>("Sol.vdo", Folder::draft)->cloud.wentElsewhere);
+    DraftCloudLinks::Batch batch = restarted.takeBrochureDrafts(2);
+    EXPECT_FALSE(batch.waitForTheirUsers);
+    ASSERT_EQ(batch.drafts.size(), 1u);
+    EXPECT_EQ(batch.drafts[0].order.filename, "Luna");
+    EXPECT_EQ(batch.drafts[0].order.orderIdentifier, std::nullopt);
+    EXPECT_EQ(batch.drafts[0].upload->leave().number, std::nullopt);
+    ASSERT_TRUE(batch.drafts[0].upload->replied(71).written);
+    batch = {};
+    EXPECT_TRUE(restarted.takeBrochureDrafts(2).drafts.empty());
+    OrderDiskManager startedAgainStore;
+    DraftCloudLinks startedAgain(network, startedAgainStore);
+    EXPECT_EQ(startedAgain.state({ DraftKind::brochure, "Sol.vdo" }), DraftSyncState::localOnly);
+    EXPECT_TRUE(startedAgain.takeBrochureDrafts(2).drafts.empty());
 }
 
 // Two stored drafts claim one file's identity: a hand copy of "Alfa" as "Beta", or a file-sync tool's
