@@ -1176,6 +1176,29 @@ TEST_F(DraftCloudLinksTest, TwoFilesThatClaimOneIdentityAreTwoDrafts)
     EXPECT_EQ(links.state({ DraftKind::brochure, "Beta.vdo" }), DraftSyncState::synchronised);
 }
 
+// Whose a stored draft's cloud draft is, its file says, and the device knows it from the start, before
+// any list or keep reads that draft: an editor restored with that cloud draft (7002, the autosave of
+// Ana's "Luna") keeps it with Ana's session as that cloud draft, and with Berta's as a new one.
+TEST_F(DraftCloudLinksTest, WhoseACloudDraftIsIsKnownFromTheStart)
+{
+    ASSERT_TRUE(store.saveNew("Luna", draftDocument("Luna", 7002), Folder::draft, ServerAccount("ana@velko.test")));
+    const OrderKey order = serverOrderKey(brochureServerKind, 7002);
+    for (const char* user : { "ana@velko.test", "berta@velko.test" }) {
+        SCOPED_TRACE(user);
+        logIn(network, std::string("token-de-") + user, user);
+        OrderDiskManager restartedStore;
+        DraftCloudLinks restarted(network, restartedStore);
+        const auto kept = restarted.cloudDraftEditorMayKeep<SaveBrochuresOrder>(7002, order);
+        if (std::string(user) == "ana@velko.test") {
+            ASSERT_TRUE(kept);
+            EXPECT_EQ(kept->number, 7002);
+            EXPECT_EQ(kept->owner, "ana@velko.test");
+        } else {
+            EXPECT_FALSE(kept);
+        }
+    }
+}
+
 // A delete owed for a cloud draft whose owner the device does not know (its draft kept by an earlier
 // version, which did not say whose) is the user's who deleted it: after a logout, Berta's session
 // never sends it; Ana's does.

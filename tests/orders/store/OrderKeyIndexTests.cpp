@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "orders/store/DeviceHome.h"
@@ -365,6 +366,70 @@ TEST_F(OrderKeyIndexTest, AFolderTreeReplacedUnderAParentIsReadWhole)
     EXPECT_EQ(foundThroughTheIndex(store, second).size(), 2u);
     EXPECT_TRUE(foundThroughTheIndex(store, first).empty());
     EXPECT_EQ(indexStoredCopies(store), 0u);
+}
+
+// A file deleted, by the store or behind its back, leaves the index: its copies are no more, and the
+// index's file, written again by the next process's check, no longer names it.
+TEST_F(OrderKeyIndexTest, ADeletedFileLeavesTheIndexAndItsFile)
+{
+    const OrderKey kept = makeOrderKey();
+    const OrderKey deleted = makeOrderKey();
+    for (int number = 0; number < 10; ++number)
+        ASSERT_TRUE(store.saveNew("Carta " + std::to_string(number), menu(number < 5 ? kept : deleted, number), Folder::draft));
+    EXPECT_EQ(foundThroughTheIndex(store, deleted).size(), 5u);
+    const std::uintmax_t whole = fs::file_size(indexFile());
+    for (int number = 5; number < 10; ++number) {
+        const std::string fileName = "Carta " + std::to_string(number) + ".vdo";
+        if (number % 2 == 0)
+            ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>(fileName, Folder::draft));
+        else
+            fs::remove(folderOf("SaveBrochuresOrder", Folder::draft) / fileName);
+    }
+    EXPECT_TRUE(foundThroughTheIndex(store, deleted).empty());
+    EXPECT_EQ(foundThroughTheIndex(store, kept).size(), 5u);
+    restart();
+    EXPECT_TRUE(foundThroughTheIndex(store, deleted).empty());
+    const std::string written = readText(indexFile());
+    EXPECT_EQ(written.find("Carta 7.vdo"), std::string::npos);
+    EXPECT_EQ(written.find(deleted), std::string::npos);
+    EXPECT_NE(written.find(kept), std::string::npos);
+    EXPECT_LT(fs::file_size(indexFile()), whole);
+}
+
+// A file rewritten in place within the tick of the file system's clock keeps the times, the size and
+// the inode it had when the index read it: nothing the file system says tells the change. Such a
+// file, changed too close to its reading, is read again at the next use, with the margin the
+// application runs with. The index's file here says what such a reading leaves: the file as it is
+// now, read a moment after its last change, under the order it held before.
+TEST_F(OrderKeyIndexTest, AFileChangedWithinTheClocksTickOfItsReadingIsReadAgain)
+{
+    const OrderKey before = makeOrderKey();
+    const OrderKey after = makeOrderKey();
+    ASSERT_EQ(before.size(), after.size());
+    ASSERT_TRUE(store.saveNew("Carta", menu(before, 1), Folder::draft));
+    EXPECT_EQ(foundThroughTheIndex(store, before).size(), 1u);
+    const fs::path file = folderOf("SaveBrochuresOrder", Folder::draft) / "Carta.vdo";
+    std::string content = readText(file);
+    content.replace(content.find(before), before.size(), after);
+    {
+        std::fstream inPlace(file, std::ios::in | std::ios::out | std::ios::binary);
+        inPlace << content;
+    }
+    struct statx status { };
+    ASSERT_EQ(::statx(AT_FDCWD, file.c_str(), 0, STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME, &status), 0);
+    const auto nanoseconds = [](const struct statx_timestamp& stamp) {
+        return static_cast<std::int64_t>(stamp.tv_sec) * 1'000'000'000 + stamp.tv_nsec;
+    };
+    const std::int64_t changed = nanoseconds(status.stx_ctime);
+    std::ostringstream index;
+    index << R"({"form":1,"folders":[{"folder":"draft_orders/SaveBrochuresOrder","files":[{"name":"Carta.vdo","inode":)"
+          << status.stx_ino << R"(,"size":)" << status.stx_size << R"(,"modified":)" << nanoseconds(status.stx_mtime)
+          << R"(,"changed":)" << changed << R"(,"checked":)" << changed + 1'000'000 << R"(,"key":")" << before << R"("}]}]})";
+    writeText(indexFile(), index.str());
+    restart();
+    EXPECT_EQ(foundThroughTheIndex(store, after), everyFileRead(store, after));
+    EXPECT_EQ(foundThroughTheIndex(store, after).size(), 1u);
+    EXPECT_TRUE(foundThroughTheIndex(store, before).empty());
 }
 
 // A file that could not be read is read again at the next use, not indexed as holding no order.
