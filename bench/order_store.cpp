@@ -1,8 +1,11 @@
 // The order store's drafts folder with many brochure orders: listing alone (which must stay linear
 // in the number of files) and listing followed by loading every order, as the background sync and
-// the all-orders screen do. The "per_order" counter is the time for one order.
+// the all-orders screen do; and the store's index of order keys as a start finds it: built from
+// every file when it has no file of its own (the first start), checked against the files when it has
+// one. The "per_order" counter is the time for one order.
 #include "BenchMain.h"
 #include "DraftsFolder.h"
+#include "orders/store/OrderCopies.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +55,45 @@ void BM_ListAndLoadDrafts(benchmark::State& state)
     perOrder(state, count);
 }
 BENCHMARK(BM_ListAndLoadDrafts)->Arg(bench::sized(10'000))->Unit(benchmark::kMillisecond);
+
+// A start's first use of the index: `build` without its file (each file read for its key), else
+// with the file the last start wrote (each file's dates checked against it).
+void startIndex(benchmark::State& state, bool build)
+{
+    const int count = static_cast<int>(state.range(0));
+    draftsFolder(count).use();
+    OrderDiskManager store;
+    const fs::path indexFile = order_key_index::indexFile(store.ordersDirectoryURL());
+    // The drafts were written a moment ago; a start finds them older than the margin within which a
+    // change may hide from their dates.
+    const std::chrono::nanoseconds margin = order_key_index::setRecentChangeMarginForTesting(std::chrono::nanoseconds(0));
+    order_key_index::forgetForTesting();
+    indexStoredCopies(store);
+    for (auto _ : state) {
+        state.PauseTiming();
+        order_key_index::forgetForTesting();
+        if (build)
+            fs::remove(indexFile);
+        state.ResumeTiming();
+        const std::size_t read = indexStoredCopies(store);
+        if (read != (build ? static_cast<std::size_t>(count) : 0))
+            state.SkipWithError("the index read other files than expected");
+    }
+    order_key_index::setRecentChangeMarginForTesting(margin);
+    perOrder(state, count);
+}
+
+void BM_BuildIndexAtFirstStart(benchmark::State& state)
+{
+    startIndex(state, true);
+}
+BENCHMARK(BM_BuildIndexAtFirstStart)->Arg(bench::sized(5'000))->Unit(benchmark::kMillisecond);
+
+void BM_CheckIndexAtStart(benchmark::State& state)
+{
+    startIndex(state, false);
+}
+BENCHMARK(BM_CheckIndexAtStart)->Arg(bench::sized(5'000))->Unit(benchmark::kMillisecond);
 
 }
 

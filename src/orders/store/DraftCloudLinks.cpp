@@ -117,8 +117,10 @@ DraftCloudLinks::ListHeard DraftCloudLinks::serverListed(const ServerAccount& ac
                     core_->learnOwnerLocked(cloudDraft, account, link);
                     learned = true;
                 }
-            } else if (asNewAsTheDrafts && owner && isSameAccount(*owner, account)) {
-                // Only the list of the user whose cloud draft it was tells.
+            } else if (asNewAsTheDrafts && (!owner || isSameAccount(*owner, account))) {
+                // Only the list of the user whose cloud draft it was tells; of one whose user nothing
+                // says (a draft of an earlier version), the list of the user who uses the device: it
+                // would hold it, were it that user's, and no list may ever hold it again.
                 gone.insert(cloudDraft);
             }
         }

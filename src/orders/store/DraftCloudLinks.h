@@ -1,11 +1,11 @@
 #pragma once
 // The one owner of what the device knows of the stored drafts' cloud drafts, for drink menus and
-// textile orders alike, keyed by the identity of each draft's file. It holds where each draft stands
-// with the server and moves it only by the table of DraftSync.h, doing what each cell says; it owns
-// the uploads of the drafts, on their way and waiting, so that one draft never goes twice at once;
-// it writes every reply's number into its draft, and is the one way a number reaches the editors'
-// drafts, which listen to it; it hears of the cloud drafts that are no more (deleted) or that a send
-// to print may have used up; and it keeps, on the device (Documents/"draftCloudLinks",
+// textile orders alike, keyed by each draft's file (its place and its identity). It holds where each
+// draft stands with the server and moves it only by the table of DraftSync.h, doing what each cell
+// says; it owns the uploads of the drafts, on their way and waiting, so that one draft never goes
+// twice at once; it writes every reply's number into its draft, and is the one way a number reaches
+// the editors' drafts, which listen to it; it hears of the cloud drafts that are no more (deleted)
+// or that a send to print may have used up; and it keeps, on the device (Documents/"draftCloudLinks",
 // owner-only), what outlives a stop: numbers the disk refused, cloud drafts to delete, and cloud
 // drafts a send to print used up or may be using, the last written before the send's request
 // leaves. Memory holds only what is on its way in this run.
@@ -119,11 +119,12 @@ public:
     // by kind, the numbers of each kind whose list the answer holds (an answer without a kind's list,
     // absent or null, tells nothing of that kind's cloud drafts). Of the stored drafts `named` (those
     // that name a cloud draft): one whose cloud draft the device knows no owner of is that user's when
-    // the list holds it, which its file says from then on; one of that user's whose number names none
-    // of its kind's has no cloud draft any more: replaced or deleted from another device, or by a
-    // delete whose note was lost while the application was stopped. Its number leaves every copy, and
-    // the draft stays on the device as a draft of its own (localOnly), which nothing uploads until the
-    // user keeps it again: the cloud draft never comes back from this device by itself.
+    // the list holds it, which its file says from then on; one of that user's, or of nobody known,
+    // whose number names none of its kind's has no cloud draft any more: replaced or deleted from
+    // another device, or by a delete whose note was lost while the application was stopped. Its number
+    // leaves every copy, and the draft stays on the device as a draft of its own (localOnly), which
+    // nothing uploads until the user keeps it again (a version saved since the server held it goes as
+    // a new cloud draft): the cloud draft never comes back from this device by itself.
     struct ListHeard {
         bool cloudDraftsGone = false;   // a stored draft's cloud draft is no more
         bool ownersLearned = false;     // whose a cloud draft is, which the device did not know

@@ -57,7 +57,7 @@ DraftHeader headerOf(const OrderDiskManager::StoredDocument<Document>& stored)
 // Reads the file; none when it is gone or cannot be read.
 std::optional<DraftHeader> readHeader(const OrderDiskManager& store, DraftKind kind, std::string_view fileName);
 
-// A file without an identity is told apart by its place.
+// A draft's file by its place and its identity, when it has one.
 std::string keyOf(DraftKind kind, std::string_view fileName, const FileIdentity& identity);
 
 // A number the disk refused: it goes into the file once the disk takes it.

@@ -24,9 +24,13 @@ std::optional<DraftHeader> readHeader(const OrderDiskManager& store, DraftKind k
 
 std::string keyOf(DraftKind kind, std::string_view fileName, const FileIdentity& identity)
 {
+    // A draft is its file: the file at its place, and the identity that tells it from another file
+    // written afresh under its name. Two files that claim one identity (a hand copy, a sync tool's
+    // duplicate) are two drafts, each with its own versions.
+    std::string key = "file:" + std::string(draftKindName(kind)) + "/" + std::string(fileName);
     if (identity)
-        return *identity;
-    return "file:" + std::string(draftKindName(kind)) + "/" + std::string(fileName);
+        key += "#" + *identity;
+    return key;
 }
 
 }

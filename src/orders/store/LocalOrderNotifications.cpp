@@ -129,9 +129,13 @@ std::string cloudDraftWaitsText(DraftKind kind, DraftCloudLinks::WaitsFor waits)
         text += sentByTheTask ? "inicie sesión en este dispositivo." : "vuelva a guardarlo en este dispositivo.";
         break;
     case DraftCloudLinks::WaitsFor::itsUserToBeKnown:
-        text += "Aún no se sabe de qué usuario es su borrador en la nube: ";
-        text += sentByTheTask ? "se actualizará cuando «Pedidos» lo muestre en la sesión de ese usuario."
-                              : "se actualizará cuando ese usuario, después de verlo en «Pedidos», vuelva a guardarlo en este dispositivo.";
+        // The next whole list decides: it holds the cloud draft, which is that user's then, or the
+        // device takes the cloud draft to be no more, and the draft goes as a new one.
+        text += "Aún no se sabe de qué usuario es su borrador en la nube: cuando «Pedidos» muestre sus pedidos, ";
+        text += sentByTheTask ? "se actualizará si está entre ellos; si no está, el pedido se guardará en la nube como un "
+                                "borrador nuevo."
+                              : "si está entre ellos, se actualizará al volver a guardarlo; si no está, el pedido se guardará en "
+                                "la nube como un borrador nuevo al volver a guardarlo.";
         break;
     }
     return text;

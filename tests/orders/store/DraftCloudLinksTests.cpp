@@ -1062,9 +1062,9 @@ TEST_F(DraftCloudLinksTest, AnUpdateOfACloudDraftWhoseOwnerIsNotKnownWaits)
     EXPECT_TRUE(batch.waitForTheirUsers);
     batch = {};
 
-    // Berta's list, which does not hold it, says nothing of it; Ana's does.
+    // A list that may be older than the drafts says nothing of it; Ana's, which holds it, does.
     const std::vector<DraftCloudLinks::DraftFile> named { { DraftKind::brochure, "Sol.vdo" } };
-    EXPECT_FALSE(restarted.serverListed("berta@velko.test", { { DraftKind::brochure, {} } }, named, restarted.changes()).ownersLearned);
+    EXPECT_FALSE(restarted.serverListed("ana@velko.test", { { DraftKind::brochure, {} } }, named, restarted.changes() - 1).cloudDraftsGone);
     EXPECT_EQ(storedNumber("Sol"), 7003);
     EXPECT_TRUE(restarted.serverListed("ana@velko.test", { { DraftKind::brochure, { 7003 } } }, named, restarted.changes()).ownersLearned);
     EXPECT_EQ(store.loadWithIdentity<SaveBrochuresOrder>("Sol.vdo", Folder::draft)->cloud.owner, "ana@velko.test");
@@ -1074,6 +1074,129 @@ TEST_F(DraftCloudLinksTest, AnUpdateOfACloudDraftWhoseOwnerIsNotKnownWaits)
         [](const DraftCloudLinks::Taken& taken) { return taken.order.filename; });
     ASSERT_NE(sol, batch.drafts.end());
     EXPECT_EQ(sol->order.orderIdentifier, 7003);
+}
+
+// Two stored drafts whose cloud drafts nobody's file says whose they are (kept by an earlier version),
+// deleted or replaced from another device: "Sol", as the server held it, and "Luna", saved since. The
+// whole list of the user logged in, which would hold them were they that user's, holds neither: they
+// are the device's own as any draft whose cloud draft went elsewhere, their numbers gone. "Sol" is
+// uploaded by nothing until kept again; "Luna"'s new version goes as a new cloud draft, once. Not from
+// a list that may be older than the drafts, nor for a kind the answer does not list.
+TEST_F(DraftCloudLinksTest, ADraftOfUnknownOwnerWhoseCloudDraftTheUsersListDoesNotHoldIsTheDevicesOwn)
+{
+    storeDraft("Sol");
+    ASSERT_TRUE(store.overwrite(draftDocument("Sol", 7003), "Sol.vdo", Folder::draft));
+    ASSERT_TRUE(numberStoredDocument<SaveBrochuresOrder>(store, "Sol.vdo", Folder::draft, 7003, std::nullopt));
+    storeDraft("Luna");
+    ASSERT_TRUE(store.overwrite(draftDocument("Luna", 7004), "Luna.vdo", Folder::draft));
+    OrderDiskManager restartedStore;
+    DraftCloudLinks restarted(network, restartedStore);
+    EXPECT_EQ(restarted.state({ DraftKind::brochure, "Sol.vdo" }), DraftSyncState::synchronised);
+    EXPECT_TRUE(restarted.takeBrochureDrafts(2).drafts.empty());
+
+    const std::vector<DraftCloudLinks::DraftFile> named { { DraftKind::brochure, "Sol.vdo" }, { DraftKind::brochure, "Luna.vdo" } };
+    EXPECT_FALSE(restarted.serverListed("ana@velko.test", { { DraftKind::brochure, { 7001 } } }, named, restarted.changes() - 1).cloudDraftsGone);
+    EXPECT_FALSE(restarted.serverListed("ana@velko.test", { { DraftKind::textile, {} } }, named, restarted.changes()).cloudDraftsGone);
+    EXPECT_EQ(storedNumber("Sol"), 7003);
+    EXPECT_EQ(storedNumber("Luna"), 7004);
+
+    EXPECT_TRUE(restarted.serverListed("ana@velko.test", { { DraftKind::brochure, { 7001 } } }, named, restarted.changes()).cloudDraftsGone);
+    EXPECT_EQ(storedNumber("Sol"), std::nullopt);
+    EXPECT_EQ(storedNumber("Luna"), std::nullopt);
+    EXPECT_EQ(restarted.state({ DraftKind::brochure, "Sol.vdo" }), DraftSyncState::localOnly);
+    EXPECT_TRUE(store.loadWithIdentity<SaveBrochuresOrder>("Sol.vdo", Folder::draft)->cloud.wentElsewhere);
+    DraftCloudLinks::Batch batch = restarted.takeBrochureDrafts(2);
+    EXPECT_FALSE(batch.waitForTheirUsers);
+    ASSERT_EQ(batch.drafts.size(), 1u);
+    EXPECT_EQ(batch.drafts[0].order.filename, "Luna");
+    EXPECT_EQ(batch.drafts[0].order.orderIdentifier, std::nullopt);
+    EXPECT_EQ(batch.drafts[0].upload->leave().number, std::nullopt);
+    ASSERT_TRUE(batch.drafts[0].upload->replied(71).written);
+    batch = {};
+    EXPECT_TRUE(restarted.takeBrochureDrafts(2).drafts.empty());
+    OrderDiskManager startedAgainStore;
+    DraftCloudLinks startedAgain(network, startedAgainStore);
+    EXPECT_EQ(startedAgain.state({ DraftKind::brochure, "Sol.vdo" }), DraftSyncState::localOnly);
+    EXPECT_TRUE(startedAgain.takeBrochureDrafts(2).drafts.empty());
+}
+
+// Two stored drafts claim one file's identity: a hand copy of "Alfa" as "Beta", or a file-sync tool's
+// duplicate, saved again since. They are two drafts: each is uploaded once and takes its own number,
+// and nothing uploads either again, across a start too, until the user saves one of them again.
+TEST_F(DraftCloudLinksTest, TwoFilesThatClaimOneIdentityAreTwoDrafts)
+{
+    storeDraft("Alfa");
+    const fs::path drafts = store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder";
+    fs::copy_file(drafts / "Alfa.vdo", drafts / "Beta.vdo");
+    ASSERT_TRUE(store.overwrite(draftDocument("Beta"), "Beta.vdo", Folder::draft));
+    ASSERT_EQ(store.loadWithIdentity<SaveBrochuresOrder>("Beta.vdo", Folder::draft)->fileIdentity,
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->fileIdentity);
+
+    // Each run answers what it took; a draft taken again would take another number.
+    std::int64_t next = 61;
+    std::vector<std::string> uploaded;
+    const auto runAll = [&](DraftCloudLinks& owner) {
+        for (int run = 0; run < 4; ++run) {
+            DraftCloudLinks::Batch batch = owner.takeBrochureDrafts(2);
+            for (DraftCloudLinks::Taken& taken : batch.drafts) {
+                uploaded.push_back(taken.order.filename.value_or(""));
+                taken.upload->leave();
+                ASSERT_TRUE(taken.upload->replied(next++).written);
+            }
+        }
+    };
+    runAll(links);
+    std::ranges::sort(uploaded);
+    EXPECT_EQ(uploaded, (std::vector<std::string> { "Alfa", "Beta" }));
+    EXPECT_EQ(links.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::synchronised);
+    EXPECT_EQ(links.state({ DraftKind::brochure, "Beta.vdo" }), DraftSyncState::synchronised);
+    ASSERT_TRUE(storedNumber("Alfa"));
+    ASSERT_TRUE(storedNumber("Beta"));
+    EXPECT_NE(storedNumber("Alfa"), storedNumber("Beta"));
+    {
+        OrderDiskManager restartedStore;
+        DraftCloudLinks restarted(network, restartedStore);
+        runAll(restarted);
+        EXPECT_EQ(uploaded.size(), 2u);
+    }
+
+    // Saved again, "Beta" updates its own cloud draft, once; "Alfa" stays as it was.
+    const std::optional<std::int64_t> alfa = storedNumber("Alfa");
+    const std::optional<std::int64_t> beta = storedNumber("Beta");
+    ASSERT_TRUE(store.overwrite(draftDocument("Beta", beta), "Beta.vdo", Folder::draft));
+    DraftCloudLinks::Batch batch = links.takeBrochureDrafts(2);
+    ASSERT_EQ(batch.drafts.size(), 1u);
+    EXPECT_EQ(batch.drafts[0].order.filename, "Beta");
+    EXPECT_EQ(batch.drafts[0].upload->leave().number, beta);
+    ASSERT_TRUE(batch.drafts[0].upload->replied(next++).written);
+    batch = {};
+    runAll(links);
+    EXPECT_EQ(uploaded.size(), 2u);
+    EXPECT_EQ(storedNumber("Alfa"), alfa);
+    EXPECT_EQ(links.state({ DraftKind::brochure, "Beta.vdo" }), DraftSyncState::synchronised);
+}
+
+// Whose a stored draft's cloud draft is, its file says, and the device knows it from the start, before
+// any list or keep reads that draft: an editor restored with that cloud draft (7002, the autosave of
+// Ana's "Luna") keeps it with Ana's session as that cloud draft, and with Berta's as a new one.
+TEST_F(DraftCloudLinksTest, WhoseACloudDraftIsIsKnownFromTheStart)
+{
+    ASSERT_TRUE(store.saveNew("Luna", draftDocument("Luna", 7002), Folder::draft, ServerAccount("ana@velko.test")));
+    const OrderKey order = serverOrderKey(brochureServerKind, 7002);
+    for (const char* user : { "ana@velko.test", "berta@velko.test" }) {
+        SCOPED_TRACE(user);
+        logIn(network, std::string("token-de-") + user, user);
+        OrderDiskManager restartedStore;
+        DraftCloudLinks restarted(network, restartedStore);
+        const auto kept = restarted.cloudDraftEditorMayKeep<SaveBrochuresOrder>(7002, order);
+        if (std::string(user) == "ana@velko.test") {
+            ASSERT_TRUE(kept);
+            EXPECT_EQ(kept->number, 7002);
+            EXPECT_EQ(kept->owner, "ana@velko.test");
+        } else {
+            EXPECT_FALSE(kept);
+        }
+    }
 }
 
 // A delete owed for a cloud draft whose owner the device does not know (its draft kept by an earlier

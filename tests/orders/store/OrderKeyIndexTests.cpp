@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "orders/store/DeviceHome.h"
@@ -119,7 +120,7 @@ protected:
 
 // Random steps over a few names, orders, both kinds and both folders: the store's writes and
 // deletes, files written, rewritten in place, renamed, damaged or removed behind its back, a
-// folder replaced, reads or writes failing for a while, restarts with the index's file kept,
+// folder replaced, or a parent of the folders moved away and copied back, reads or writes failing for a while, restarts with the index's file kept,
 // removed or damaged and files changed before the next look. After each step every order's copies
 // found through the index are those a read of every file finds.
 TEST_F(OrderKeyIndexTest, FindsTheCopiesAReadOfEveryFileFinds)
@@ -140,7 +141,7 @@ TEST_F(OrderKeyIndexTest, FindsTheCopiesAReadOfEveryFileFinds)
     // A change of the files that the store does not make.
     const auto changeBehindItsBack = [&] {
         fs::path path;
-        switch (pick(5)) {
+        switch (pick(6)) {
         case 0: {   // written, or rewritten in place, as either kind
             anyFile(path);
             const int variant = static_cast<int>(pick(10));
@@ -169,6 +170,15 @@ TEST_F(OrderKeyIndexTest, FindsTheCopiesAReadOfEveryFileFinds)
                 steps << "removed " << path << "\n";
             }
             break;
+        case 4: {   // the device's Documents, or the orders' tree, moved away and copied back
+            const fs::path folder = pick(2) == 0 ? store.ordersDirectoryURL() : store.ordersDirectoryURL().parent_path();
+            const fs::path aside = folder.string() + ".aside";
+            fs::rename(folder, aside);
+            fs::copy(aside, folder, fs::copy_options::recursive);
+            fs::remove_all(aside);
+            steps << "tree replaced " << folder << "\n";
+            break;
+        }
         default: {   // a folder replaced by another that holds one of its files
             const fs::path folder = folderOf(kinds[pick(2)], anyFolder());
             const fs::path aside = folder.string() + ".aside";
@@ -328,6 +338,98 @@ TEST_F(OrderKeyIndexTest, ReadsOnlyTheFilesChangedSince)
         restart();
         EXPECT_EQ(indexStoredCopies(store), 0u);
     }
+}
+
+// The device's Documents moved away and copied back while the application runs (a backup or sync
+// tool's `mv Documents Documents.old && cp -a Documents.old Documents`): the system tells the
+// folders watched nothing of it, nor of what is written in the copy; the index reads the copy whole
+// at its next use, and follows it from then on.
+TEST_F(OrderKeyIndexTest, AFolderTreeReplacedUnderAParentIsReadWhole)
+{
+    const OrderKey first = makeOrderKey();
+    const OrderKey second = makeOrderKey();
+    ASSERT_TRUE(store.saveNew("A", menu(first, 1), Folder::draft));
+    ASSERT_TRUE(store.saveNew("Sin enviar", textiles(first, 1), Folder::outbox));
+    EXPECT_EQ(foundThroughTheIndex(store, first).size(), 2u);
+
+    const fs::path documents = store.ordersDirectoryURL().parent_path();
+    fs::rename(documents, documents.string() + ".old");
+    fs::copy(documents.string() + ".old", documents, fs::copy_options::recursive);
+    ASSERT_TRUE(store.overwrite(menu(second, 2), "A.vdo", Folder::draft));
+    EXPECT_EQ(foundThroughTheIndex(store, second), everyFileRead(store, second));
+    EXPECT_EQ(foundThroughTheIndex(store, second).size(), 1u);
+    EXPECT_EQ(foundThroughTheIndex(store, first), everyFileRead(store, first));
+
+    // Followed from then on: a change in the copy is read, and the old tree is nobody's.
+    ASSERT_TRUE(store.overwrite(textiles(second, 3), "Sin enviar.vdo", Folder::outbox));
+    writeText(fs::path(documents.string() + ".old") / "orders" / "draft_orders" / "SaveBrochuresOrder" / "B.vdo", encoded(menu(first, 4)));
+    EXPECT_EQ(foundThroughTheIndex(store, second).size(), 2u);
+    EXPECT_TRUE(foundThroughTheIndex(store, first).empty());
+    EXPECT_EQ(indexStoredCopies(store), 0u);
+}
+
+// A file deleted, by the store or behind its back, leaves the index: its copies are no more, and the
+// index's file, written again by the next process's check, no longer names it.
+TEST_F(OrderKeyIndexTest, ADeletedFileLeavesTheIndexAndItsFile)
+{
+    const OrderKey kept = makeOrderKey();
+    const OrderKey deleted = makeOrderKey();
+    for (int number = 0; number < 10; ++number)
+        ASSERT_TRUE(store.saveNew("Carta " + std::to_string(number), menu(number < 5 ? kept : deleted, number), Folder::draft));
+    EXPECT_EQ(foundThroughTheIndex(store, deleted).size(), 5u);
+    const std::uintmax_t whole = fs::file_size(indexFile());
+    for (int number = 5; number < 10; ++number) {
+        const std::string fileName = "Carta " + std::to_string(number) + ".vdo";
+        if (number % 2 == 0)
+            ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>(fileName, Folder::draft));
+        else
+            fs::remove(folderOf("SaveBrochuresOrder", Folder::draft) / fileName);
+    }
+    EXPECT_TRUE(foundThroughTheIndex(store, deleted).empty());
+    EXPECT_EQ(foundThroughTheIndex(store, kept).size(), 5u);
+    restart();
+    EXPECT_TRUE(foundThroughTheIndex(store, deleted).empty());
+    const std::string written = readText(indexFile());
+    EXPECT_EQ(written.find("Carta 7.vdo"), std::string::npos);
+    EXPECT_EQ(written.find(deleted), std::string::npos);
+    EXPECT_NE(written.find(kept), std::string::npos);
+    EXPECT_LT(fs::file_size(indexFile()), whole);
+}
+
+// A file rewritten in place within the tick of the file system's clock keeps the times, the size and
+// the inode it had when the index read it: nothing the file system says tells the change. Such a
+// file, changed too close to its reading, is read again at the next use, with the margin the
+// application runs with. The index's file here says what such a reading leaves: the file as it is
+// now, read a moment after its last change, under the order it held before.
+TEST_F(OrderKeyIndexTest, AFileChangedWithinTheClocksTickOfItsReadingIsReadAgain)
+{
+    const OrderKey before = makeOrderKey();
+    const OrderKey after = makeOrderKey();
+    ASSERT_EQ(before.size(), after.size());
+    ASSERT_TRUE(store.saveNew("Carta", menu(before, 1), Folder::draft));
+    EXPECT_EQ(foundThroughTheIndex(store, before).size(), 1u);
+    const fs::path file = folderOf("SaveBrochuresOrder", Folder::draft) / "Carta.vdo";
+    std::string content = readText(file);
+    content.replace(content.find(before), before.size(), after);
+    {
+        std::fstream inPlace(file, std::ios::in | std::ios::out | std::ios::binary);
+        inPlace << content;
+    }
+    struct statx status { };
+    ASSERT_EQ(::statx(AT_FDCWD, file.c_str(), 0, STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME, &status), 0);
+    const auto nanoseconds = [](const struct statx_timestamp& stamp) {
+        return static_cast<std::int64_t>(stamp.tv_sec) * 1'000'000'000 + stamp.tv_nsec;
+    };
+    const std::int64_t changed = nanoseconds(status.stx_ctime);
+    std::ostringstream index;
+    index << R"({"form":1,"folders":[{"folder":"draft_orders/SaveBrochuresOrder","files":[{"name":"Carta.vdo","inode":)"
+          << status.stx_ino << R"(,"size":)" << status.stx_size << R"(,"modified":)" << nanoseconds(status.stx_mtime)
+          << R"(,"changed":)" << changed << R"(,"checked":)" << changed + 1'000'000 << R"(,"key":")" << before << R"("}]}]})";
+    writeText(indexFile(), index.str());
+    restart();
+    EXPECT_EQ(foundThroughTheIndex(store, after), everyFileRead(store, after));
+    EXPECT_EQ(foundThroughTheIndex(store, after).size(), 1u);
+    EXPECT_TRUE(foundThroughTheIndex(store, before).empty());
 }
 
 // A file that could not be read is read again at the next use, not indexed as holding no order.
