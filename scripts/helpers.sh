@@ -49,33 +49,102 @@ trap_stop_signals() {
   trap 'stop_child 143 TERM' TERM
 }
 
-# Runs a build (COMMAND...) with its whole output in the file LOG, and once it builds something
-# shows MESSAGE on one line followed by the build's progress, its steps done of its steps as ninja
-# counts them: rewritten in place on a terminal, else added at each tenth of the way. A build with
-# nothing to do shows nothing. Answers the build's exit status.
+# Runs a build (COMMAND...) with its whole output in the file LOG, and shows MESSAGE on one line
+# followed by how far it is, as a person counts it: its steps done of its steps (as ninja counts
+# them), then, once it has one, an estimate of the time left; at its end, the time it took.
+# Rewritten in place on a terminal, else a line at each tenth of the way. WEIGHTS, when it names a
+# file, holds the steps the build will take (scripts/build-weights): the line then comes at once,
+# and the time left goes by what the steps left weigh; else steps weigh alike. A build with nothing
+# to do shows nothing. Answers the build's exit status.
 run_build_showing_progress() {
-  local message=$1 log=$2
-  shift 2
-  local line step total tenth shown=-1 building=
+  local message=$1 log=$2 weights=$3
+  shift 3
+  local line step=0 total=0 seconds tenth shown=-1 building= started=0 text
+  local -A weight_of=()
+  local weight description planned=0 total_weight=0 done_weight=0
+  if [[ -n $weights && -s $weights ]]; then
+    while IFS=$'\t' read -r weight description; do
+      [[ $weight =~ ^[0-9]+$ && -n $description ]] || continue
+      weight_of[$description]=$weight
+      ((planned += 1, total_weight += weight))
+    done <"$weights"
+  fi
+  if ((planned > 0)); then
+    building=1 total=$planned text="$message: 0 de $planned pasos"
+    show_build_line
+  fi
   while IFS= read -r line; do
     printf '%s\n' "$line" >>"$log"
-    [[ $line =~ ^\[([0-9]+)/([0-9]+)\]\ (.*)$ ]] || continue
-    # Looking whether any source was added or removed is no build: every start does it.
-    [[ ${BASH_REMATCH[3]} == 'Re-checking globbed directories...' ]] && continue
-    step=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
-    if [[ -z $building ]]; then
-      printf '%s' "$message"
-      building=1
+    # Each step as it ends: how many have ended, of how many, and the seconds since ninja started.
+    [[ $line =~ ^\[([0-9]+)/([0-9]+)\ ([0-9]+)(\.[0-9]*)?\]\ (.+)$ ]] || continue
+    step=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]} seconds=${BASH_REMATCH[3]} description=${BASH_REMATCH[5]}
+    # Looking whether any source was added or removed, or configuring again, is no build: every
+    # start does the first. The build's time counts from there.
+    if [[ $description == 'Re-checking globbed directories...' || $description == 'Re-running CMake...' ]]; then
+      started=$seconds
+      continue
     fi
-    if [[ -t 1 ]]; then
-      printf '\r%s %s/%s' "$message" "$step" "$total"
-    elif ((total > 0 && (tenth = step * 10 / total) > shown)); then
-      printf ' %s/%s' "$step" "$total"
-      shown=$tenth
+    building=1
+    # A step the plan does not name weighs as its steps do on average.
+    ((planned == 0)) || ((done_weight += ${weight_of[$description]:-total_weight / planned}))
+    text="$message: $step de $total pasos"
+    if ((step >= total)); then
+      text+=", en $(duration_words $((seconds - started)))"
+    elif ((step >= 3 && step * 20 >= total && seconds - started >= 20)); then
+      # What is left goes at the pace so far: by what the steps weigh, when the plan tells.
+      if ((done_weight > 0 && done_weight < total_weight)); then
+        text+=", $(time_left_words $(((seconds - started) * (total_weight - done_weight) / done_weight)))"
+      else
+        text+=", $(time_left_words $(((seconds - started) * (total - step) / step)))"
+      fi
     fi
-  done < <(NINJA_STATUS='[%f/%t] ' "$@" 2>&1)
-  [[ -z $building ]] || printf '\n'
+    show_build_line
+  done < <(NINJA_STATUS='[%f/%t %e] ' "$@" 2>&1)
+  [[ -z $building || ! -t 1 ]] || printf '\n'
   wait "$!"
+}
+
+# The build line's TEXT, in place on a terminal, else at each new tenth of the way (of
+# run_build_showing_progress, whose variables it reads).
+show_build_line() {
+  if [[ -t 1 ]]; then
+    # Within the terminal's width, or the line would no longer be rewritten in place.
+    local columns
+    columns=$(tput cols 2>/dev/null) || columns=80
+    printf '\r%s\e[K' "${text:0:columns - 1}"
+  elif ((total > 0 && (tenth = step * 10 / total) > shown)); then
+    printf '%s\n' "$text"
+    shown=$tenth
+  fi
+}
+
+# SECONDS as a person says a time taken: "45 s", "8 min 27 s", "1 h 5 min".
+duration_words() {
+  local seconds=$1
+  if ((seconds < 60)); then
+    echo "$seconds s"
+  elif ((seconds % 60 == 0 && seconds < 3600)); then
+    echo "$((seconds / 60)) min"
+  elif ((seconds < 3600)); then
+    echo "$((seconds / 60)) min $((seconds % 60)) s"
+  else
+    echo "$((seconds / 3600)) h $((seconds % 3600 / 60)) min"
+  fi
+}
+
+# SECONDS still to go, as a person says an estimate: rounded, more coarsely the longer it is.
+time_left_words() {
+  local seconds=$1 minutes
+  minutes=$(((seconds + 30) / 60))
+  if ((seconds < 60)); then
+    echo "queda menos de 1 min"
+  elif ((minutes <= 1)); then
+    echo "queda 1 min"
+  elif ((minutes < 10)); then
+    echo "quedan unos $minutes min"
+  else
+    echo "quedan unos $(((minutes + 2) / 5 * 5)) min"
+  fi
 }
 
 # One build at a time in a build folder, since two builds in one folder undo each other's work (each

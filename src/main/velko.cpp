@@ -1,7 +1,6 @@
 // The application binary: runs the application on the UI kit's console driver.
-#include <iostream>
 #include <memory>
-#include <variant>
+#include <optional>
 
 #include "activation/ActivationScenes.h"
 #include "app/AppDelegate.h"
@@ -16,7 +15,9 @@
 #include "ordermanagement/OrdersManagementScenes.h"
 #include "orders/store/BrochuresSyncTask.h"
 #include "orders/store/OrderSyncManager.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceFolders.h"
+#include "platform/foundation/Fatal.h"
 #include "platform/foundation/FileIO.h"
 #include "platform/foundation/LogWriter.h"
 #include "platform/net/Reachability.h"
@@ -37,15 +38,13 @@ std::shared_ptr<ui::ApplicationDelegate> makeApplication(const ui::ConsoleOption
     if (options.offline)
         net::setForcedOffline(true);
     ui::ConsoleDriver::networkSwitch = [](bool offline) { net::setForcedOffline(offline); };
-    if (!options.configPath.empty()) {
-        // Checked here so that a bad file is a clear message, not the end of a running process.
-        NetworkConfigurationResult loaded = loadNetworkConfiguration(options.configPath);
-        if (const auto* reason = std::get_if<std::string>(&loaded)) {
-            std::cerr << "velko: no se puede usar la configuración " << options.configPath << ": " << *reason << '\n';
-            return nullptr;
-        }
+    // A start that cannot go on says why and ends here, before anything runs: a bundle it cannot
+    // read, then a network configuration it cannot use (its first access).
+    if (const std::optional<foundation::Problem> problem = foundation::Bundle::main().problem())
+        foundation::endForGood(*problem);
+    if (!options.configPath.empty())
         setNetworkConfigurationFile(options.configPath);
-    }
+    (void)NetworkConfiguration::shared();
     // A script never reaches the desktop; a person at the terminal sees the notifications.
     services::UserNotificationCenter::current().setDesktopNotificationsEnabled(options.scriptPath.empty());
 

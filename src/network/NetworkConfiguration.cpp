@@ -3,13 +3,12 @@
 #include <pugixml.hpp>
 
 #include <array>
-#include <iostream>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <utility>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Fatal.h"
 #include "platform/foundation/FileIO.h"
 
 namespace {
@@ -69,34 +68,40 @@ std::optional<std::string> stringValue(const pugi::xml_node& node) {
     return std::string(node.text().get());
 }
 
+foundation::Problem problem(std::string detail, std::string cause) {
+    return {std::move(detail), std::move(cause)};
+}
+
 NetworkConfigurationResult decode(const pugi::xml_document& document) {
     const pugi::xml_node plist = document.child("plist");
-    if (!plist) return std::string("the root element is not <plist>");
+    if (!plist) return problem("the root element is not <plist>", "su raíz no es <plist>");
     pugi::xml_node root = plist.first_child();
     while (root && root.type() != pugi::node_element) root = root.next_sibling();
-    if (!root || std::string_view(root.name()) != "dict") return std::string("the root is not a dictionary");
+    if (!root || std::string_view(root.name()) != "dict")
+        return problem("the root is not a dictionary", "su raíz no es un diccionario (<dict>)");
 
     const pugi::xml_node urls = valueForKey(root, "urls");
-    if (!urls) return std::string("key \"urls\" is missing");
-    if (std::string_view(urls.name()) != "dict") return std::string("\"urls\" is not a dictionary");
+    if (!urls) return problem("key \"urls\" is missing", "falta la clave urls");
+    if (std::string_view(urls.name()) != "dict")
+        return problem("\"urls\" is not a dictionary", "urls no es un diccionario (<dict>)");
 
     NetworkConfiguration configuration;
     const pugi::xml_node development = valueForKey(urls, "IsDevelopment");
-    if (!development) return std::string("urls.IsDevelopment is missing");
+    if (!development) return problem("urls.IsDevelopment is missing", "falta la clave urls.IsDevelopment");
     const std::string_view flag = development.name();
     if (flag == "true") {
         configuration.urls.IsDevelopment = true;
     } else if (flag == "false") {
         configuration.urls.IsDevelopment = false;
     } else {
-        return std::string("urls.IsDevelopment is not a Boolean");
+        return problem("urls.IsDevelopment is not a Boolean", "urls.IsDevelopment no es <true/> ni <false/>");
     }
 
     for (const auto& [key, member] : textKeys) {
         const pugi::xml_node value = valueForKey(urls, key);
-        if (!value) return "urls." + std::string(key) + " is missing";
+        if (!value) return problem("urls." + std::string(key) + " is missing", "falta la clave urls." + std::string(key));
         std::optional<std::string> text = stringValue(value);
-        if (!text) return "urls." + std::string(key) + " is not a string";
+        if (!text) return problem("urls." + std::string(key) + " is not a string", "urls." + std::string(key) + " no es un texto (<string>)");
         configuration.urls.*member = std::move(*text);
     }
     return configuration;
@@ -105,21 +110,24 @@ NetworkConfigurationResult decode(const pugi::xml_document& document) {
 std::mutex configurationFileMutex;
 std::optional<std::filesystem::path> configurationFile;
 
-[[noreturn]] void fatal(const std::string& reason) {
-    std::clog << "Fatal error: NetworkConfiguration: " << reason << std::endl;
-    std::abort();
-}
-
 NetworkConfiguration loadSharedConfiguration() {
     std::optional<std::filesystem::path> file;
     {
         std::lock_guard lock(configurationFileMutex);
         file = configurationFile;
     }
+    const bool fromTheBundle = !file;
     if (!file) file = foundation::Bundle::main().pathForResource("NetworkConfiguration", "plist");
-    if (!file) fatal("the bundle has no resource NetworkConfiguration.plist");
+    if (!file) {
+        const std::filesystem::path resources = foundation::Bundle::main().resourceDirectory();
+        foundation::endForGood({"NetworkConfiguration: the bundle has no resource NetworkConfiguration.plist (in " + resources.string() + ")",
+            "el paquete no trae su configuración de red: no hay NetworkConfiguration.plist en " + resources.string()});
+    }
     NetworkConfigurationResult result = loadNetworkConfiguration(*file);
-    if (auto* reason = std::get_if<std::string>(&result)) fatal(*reason);
+    if (auto* failure = std::get_if<foundation::Problem>(&result)) {
+        foundation::endForGood({"NetworkConfiguration: " + file->string() + ": " + failure->detail,
+            "no se puede usar la configuración de red " + std::string(fromTheBundle ? "del paquete, " : "") + file->string() + ": " + failure->cause});
+    }
     return std::get<NetworkConfiguration>(std::move(result));
 }
 
@@ -142,14 +150,17 @@ NetworkConfigurationResult parseNetworkConfiguration(const std::string& property
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
         document.load_buffer(propertyList.data(), propertyList.size(), pugi::parse_default | pugi::parse_ws_pcdata);
-    if (!parsed) return std::string("not a property list: ") + parsed.description();
+    if (!parsed) {
+        return problem(std::string("not a property list: ") + parsed.description() + " at byte " + std::to_string(parsed.offset),
+            "no es una lista de propiedades en XML");
+    }
     return decode(document);
 }
 
 NetworkConfigurationResult loadNetworkConfiguration(const std::filesystem::path& file) {
-    const std::optional<std::string> contents = foundation::readFile(file);
-    if (!contents) return "cannot read " + file.string();
-    return parseNetworkConfiguration(*contents);
+    const foundation::ReadResult read = foundation::readFileReporting(file);
+    if (!read.contents) return problem("cannot read: " + read.error.message(), foundation::readFailureCause(read.error));
+    return parseNetworkConfiguration(*read.contents);
 }
 
 void setNetworkConfigurationFile(const std::filesystem::path& file) {

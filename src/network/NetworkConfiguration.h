@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "platform/foundation/Fatal.h"
+
 struct NetworkConfiguration {
     struct ServerURLs {
         bool IsDevelopment = false;
@@ -47,15 +49,15 @@ struct NetworkConfiguration {
     std::string endpoint(const std::string& path) const;
 
     // The process-wide value: loaded on first access from any thread; a missing or malformed
-    // file ends the process there.
+    // file ends the process there, saying why (foundation::endForGood).
     static const NetworkConfiguration& shared();
 
     friend bool operator==(const NetworkConfiguration&, const NetworkConfiguration&) = default;
 };
 
-using NetworkConfigurationResult = std::variant<NetworkConfiguration, std::string>;
+using NetworkConfigurationResult = std::variant<NetworkConfiguration, foundation::Problem>;
 
-// Reads a configuration property list; the text is the reason it could not be read.
+// Reads a configuration property list, or says why it cannot be used.
 NetworkConfigurationResult loadNetworkConfiguration(const std::filesystem::path& file);
 NetworkConfigurationResult parseNetworkConfiguration(const std::string& propertyList);
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # scripts/run's build line: the whole build output goes to the log, the line shows the build's
-# steps done of its steps (off a terminal, at each tenth of the way), a build with nothing to do
-# shows no line, and the build's failure is the line's failure.
+# steps done of its steps (off a terminal, at each tenth of the way), then an estimate of the time
+# left as a person says it, by what the steps left weigh when the plan says so, and at its end the
+# time it took; a build with nothing to do shows no line, and the build's failure is the line's
+# failure. What a step weighs (scripts/build-weights) follows the project headers its source reads.
 # Usage: run-build-progress.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -15,38 +17,92 @@ fail() {
   exit 1
 }
 
-# Stands for the build: ninja's status lines among other output, then the build's own status.
-# Every build first looks whether a source was added or removed.
+# Stands for the build: ninja's status lines (steps ended, of all, seconds since it started) among
+# other output, then the build's own status. Every build first looks whether a source was added or
+# removed. Step N ends at the seconds of the Nth word of $step_ends.
+step_ends=$(seq 6 6 120)
 fake_build() {
   echo "-- Configuring done"
-  echo "[0/2] Re-checking globbed directories..."
-  for step in $(seq 20); do
-    echo "[$step/20] Building CXX object src/file$step.cpp.o"
+  echo "[0/2 0.100] Re-checking globbed directories..."
+  local step=0 seconds
+  for seconds in $step_ends; do
+    step=$((step + 1))
+    echo "[$step/20 $seconds.500] Building CXX object src/file$step.cpp.o"
   done
   echo "ninja: build stopped: subcommand failed." >&2
   return "$1"
 }
 
 step "una compilación que funciona"
-out=$(run_build_showing_progress "Compilando…" "$work/log" fake_build 0) || fail "una compilación que funciona se dio por fallida"
-[[ $out == "Compilando… 1/20 2/20 4/20 6/20 8/20 10/20 12/20 14/20 16/20 18/20 20/20" ]] || fail "la línea mostró «$out»"
+# Steps that weigh alike, one every 6 s: the time left goes by the steps left, once a twentieth of
+# them and 20 s are behind.
+out=$(run_build_showing_progress "Compilando" "$work/log" "" fake_build 0) || fail "una compilación que funciona se dio por fallida"
+expected="Compilando: 1 de 20 pasos
+Compilando: 2 de 20 pasos
+Compilando: 4 de 20 pasos, quedan unos 2 min
+Compilando: 6 de 20 pasos, queda 1 min
+Compilando: 8 de 20 pasos, queda 1 min
+Compilando: 10 de 20 pasos, queda 1 min
+Compilando: 12 de 20 pasos, queda menos de 1 min
+Compilando: 14 de 20 pasos, queda menos de 1 min
+Compilando: 16 de 20 pasos, queda menos de 1 min
+Compilando: 18 de 20 pasos, queda menos de 1 min
+Compilando: 20 de 20 pasos, en 2 min"
+[[ $out == "$expected" ]] || fail "la línea mostró:
+$out"
 [[ $(wc -l <"$work/log") -eq 23 ]] || fail "el registro no tiene toda la salida de la compilación"
-grep -qxF '[7/20] Building CXX object src/file7.cpp.o' "$work/log" || fail "el registro no tiene los pasos"
+grep -qxF '[7/20 42.500] Building CXX object src/file7.cpp.o' "$work/log" || fail "el registro no tiene los pasos"
 grep -qxF 'ninja: build stopped: subcommand failed.' "$work/log" || fail "el registro no tiene la salida de errores"
 
 step "una compilación que falla"
 status=0
-run_build_showing_progress "Compilando…" "$work/log" fake_build 3 >/dev/null || status=$?
+run_build_showing_progress "Compilando" "$work/log" "" fake_build 3 >/dev/null || status=$?
 [[ $status -eq 3 ]] || fail "una compilación fallida salió con $status"
+
+step "una compilación con su plan"
+# The plan: ten light steps, then ten that weigh three times as much and take three times as long.
+# The line comes before the first step ends, and the time left is what the heavy steps will take.
+for n in $(seq 20); do
+  printf '%s\tBuilding CXX object src/file%s.cpp.o\n' $((n <= 10 ? 1 : 3)) "$n"
+done >"$work/weights"
+step_ends="$(seq 10 10 100) $(seq 130 30 400)"
+out=$(run_build_showing_progress "Compilando" "$work/log" "$work/weights" fake_build 0) || fail "una compilación con su plan se dio por fallida"
+expected="Compilando: 0 de 20 pasos
+Compilando: 2 de 20 pasos
+Compilando: 4 de 20 pasos, quedan unos 6 min
+Compilando: 6 de 20 pasos, quedan unos 6 min
+Compilando: 8 de 20 pasos, quedan unos 5 min
+Compilando: 10 de 20 pasos, quedan unos 5 min
+Compilando: 12 de 20 pasos, quedan unos 4 min
+Compilando: 14 de 20 pasos, quedan unos 3 min
+Compilando: 16 de 20 pasos, quedan unos 2 min
+Compilando: 18 de 20 pasos, queda 1 min
+Compilando: 20 de 20 pasos, en 6 min 40 s"
+[[ $out == "$expected" ]] || fail "con el plan, la línea mostró:
+$out"
 
 # Nothing to build: the look at the sources is no build, and no line is shown.
 up_to_date() {
   echo "-- Configuring done"
-  echo "[0/2] Re-checking globbed directories..."
+  echo "[0/2 0.050] Re-checking globbed directories..."
   echo "ninja: no work to do."
 }
 step "nada que compilar"
 : >"$work/log"
-out=$(run_build_showing_progress "Compilando…" "$work/log" up_to_date) || fail "una compilación sin nada que hacer se dio por fallida"
+: >"$work/empty-plan"
+out=$(run_build_showing_progress "Compilando" "$work/log" "$work/empty-plan" up_to_date) || fail "una compilación sin nada que hacer se dio por fallida"
 [[ -z $out ]] || fail "sin nada que compilar se mostró «$out»"
 grep -qxF 'ninja: no work to do.' "$work/log" || fail "el registro no tiene la salida de una compilación sin nada que hacer"
+
+step "el peso de cada paso"
+# What a step weighs: a compile, 100 and the kilobytes of its source and of the project headers it
+# reads, through each other too (each once, whatever loops); an archive 20; a link 200.
+mkdir -p "$work/tree/src/kit"
+{ echo '#include "kit/x.h"'; head -c 2000 /dev/zero | tr '\0' ' '; } >"$work/tree/src/a.cpp"
+{ echo '#include "y.h"'; echo '#include <vector>'; head -c 3000 /dev/zero | tr '\0' ' '; } >"$work/tree/src/kit/x.h"
+{ echo '#include "x.h"'; head -c 4000 /dev/zero | tr '\0' ' '; } >"$work/tree/src/kit/y.h"
+weights=$(printf '%s\n' '[1/3] Building CXX object CMakeFiles/a.dir/src/a.cpp.o' '[2/3] Linking CXX static library liba.a' \
+  '[3/3] Linking CXX executable src/a' | "$root/scripts/build-weights" "$work/tree")
+[[ $weights == $'109\tBuilding CXX object CMakeFiles/a.dir/src/a.cpp.o\n20\tLinking CXX static library liba.a\n200\tLinking CXX executable src/a' ]] ||
+  fail "los pesos fueron:
+$weights"

@@ -40,6 +40,8 @@ grep -qxF 'run: opción desconocida «--bogus»' "$work/err" || { echo "run-help
 done
 refused --offline --home
 grep -qxF 'run: --home necesita un valor' "$work/err" || { echo "run-help: no se dijo que --home necesita un valor" >&2; exit 1; }
+refused --script --offline
+grep -qxF 'run: --script necesita un valor' "$work/err" || { echo "run-help: --offline se tomó por el guion de --script" >&2; exit 1; }
 
 # Stand-ins that note that something was installed or built.
 step "las ayudas no instalan ni compilan nada"

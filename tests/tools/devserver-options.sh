@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The local server's command line: --help answers with the usage alone, naming every key --fail
 # takes and sending nobody to the sources, and a wrong option stops it at once with status 2 and a
-# line that names what is wrong.
+# line that names what is wrong, not its whole usage.
 # Usage: devserver-options.sh DEVSERVER
 set -euo pipefail
 source "$(dirname "$0")/../scripts/steps.sh"
@@ -41,7 +41,8 @@ while IFS='|' read -r arguments message; do
   status=0
   read -r -a words <<<"$arguments"
   timeout 60 "$devserver" --port 0 "${words[@]}" </dev/null >"$work/out" 2>"$work/err" || status=$?
-  if [[ $status -ne 2 ]] || ! grep -qF -- "devserver: $message" "$work/err"; then
+  # The refusal, not the whole usage above it.
+  if [[ $status -ne 2 ]] || ! grep -qF -- "devserver: $message" "$work/err" || grep -q '^uso:' "$work/err"; then
     echo "devserver $arguments: salió con $status en lugar de 2 con «$message»:" >&2
     cat "$work/err" >&2
     exit 1
@@ -57,4 +58,7 @@ done <<'CASES'
 --fail saveOrderURL=500x99999999999|--fail lleva CLAVE=RESPUESTA[xVECES], no saveOrderURL=500x99999999999
 --fail saveOrderURL=500x0|--fail lleva CLAVE=RESPUESTA[xVECES], no saveOrderURL=500x0
 --fixture catalogue.json=../users.json|--fixture lleva NOMBRE=FICHERO
+--fail --outdated|--fail lleva un valor, CLAVE=RESPUESTA[xVECES], y se dio sin él
+--data /nada|--data lleva una carpeta que exista, no /nada (no existe)
+--data /dev/null|--data lleva una carpeta que exista, no /dev/null (no es una carpeta)
 CASES

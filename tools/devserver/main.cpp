@@ -7,9 +7,12 @@
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -65,14 +68,13 @@ constexpr const char* usageAfterKeys =
     "                           user (de quién era la sesión), json o body, y status\n"
     "  --help                   muestra esta ayuda\n";
 
-// The keys --fail takes, joined by commas, in lines of at most `width` columns after `indent`.
-std::string failureKeyLines(const std::string& indent, std::size_t width)
+// The words joined by commas, in lines of at most `width` columns after `indent`.
+std::string wrappedList(const std::vector<std::string>& words, const std::string& indent, std::size_t width)
 {
     std::string text;
     std::string line;
-    const std::vector<std::string> keys = DevServer::failureKeys();
-    for (std::size_t index = 0; index < keys.size(); ++index) {
-        const std::string word = keys[index] + (index + 1 < keys.size() ? "," : "");
+    for (std::size_t index = 0; index < words.size(); ++index) {
+        const std::string word = words[index] + (index + 1 < words.size() ? "," : "");
         if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
             text += indent + line + "\n";
             line.clear();
@@ -84,13 +86,61 @@ std::string failureKeyLines(const std::string& indent, std::size_t width)
 
 std::string usageText()
 {
-    return usageBeforeKeys + failureKeyLines(std::string(27, ' '), 100) + usageAfterKeys;
+    return usageBeforeKeys + wrappedList(DevServer::failureKeys(), std::string(27, ' '), 100) + usageAfterKeys;
 }
 
-int usage(const std::string& reason)
+// The options and what each takes (nullptr: nothing), for the refusals.
+struct OptionName {
+    const char* name;
+    const char* value;
+};
+constexpr OptionName optionNames[] = {
+    {"--port", "N"},
+    {"--plist", "FICHERO"},
+    {"--data", "CARPETA"},
+    {"--config", "PLIST"},
+    {"--state", "FICHERO"},
+    {"--token-lifetime", "SEG"},
+    {"--outdated", nullptr},
+    {"--case-blind-logins", nullptr},
+    {"--record", "FICHERO"},
+    {"--fail", "CLAVE=RESPUESTA[xVECES]"},
+    {"--fixture", "NOMBRE=FICHERO"},
+    {"--check", "REGISTRO EXPECTATIVAS"},
+    {"--help", nullptr},
+};
+
+const OptionName* findOption(const std::string& name)
 {
-    std::fprintf(stderr, "devserver: %s\n%s", reason.c_str(), usageText().c_str());
+    for (const OptionName& option : optionNames)
+        if (name == option.name)
+            return &option;
+    return nullptr;
+}
+
+// A refusal: why, on its first line, then what helps put it right (lines that each end in a line
+// break), then where the whole usage is; never the whole usage, which would bury the reason.
+int refuse(const std::string& reason, const std::string& help = {})
+{
+    std::fprintf(stderr, "devserver: %s\n%s(devserver --help describe cada opción)\n", reason.c_str(), help.c_str());
     return 2;
+}
+
+std::string failureKeysHelp()
+{
+    return "Las CLAVEs de --fail son:\n" + wrappedList(DevServer::failureKeys(), "  ", 100);
+}
+
+constexpr const char* failureAnswersHelp =
+    "RESPUESTA: un estado HTTP (de 100 a 599), badjson, errors o errors:CAMPO, delay:MS, late:MS,\n"
+    "without:MIEMBRO o null:MIEMBRO; xVECES, de 1 a 999999 (sin él, todas las veces)\n";
+
+std::string optionsHelp()
+{
+    std::vector<std::string> options;
+    for (const OptionName& option : optionNames)
+        options.push_back(std::string(option.name) + (option.value ? std::string(" ") + option.value : ""));
+    return "Las opciones:\n" + wrappedList(options, "  ", 100);
 }
 
 int check(const char* recordPath, const char* expectationsPath)
@@ -98,7 +148,7 @@ int check(const char* recordPath, const char* expectationsPath)
     const std::optional<std::string> record = foundation::readFile(recordPath);
     const std::optional<std::string> expectations = foundation::readFile(expectationsPath);
     if (!record || !expectations)
-        return usage("no se pueden leer el registro o las expectativas");
+        return refuse("no se pueden leer el registro o las expectativas");
     if (std::optional<std::string> why = DevServer::checkRecord(*record, *expectations)) {
         std::fprintf(stderr, "devserver: %s\n", why->c_str());
         return 1;
@@ -128,11 +178,12 @@ int main(int argc, char** argv)
         }
     }
     if (argc > 1 && std::string(argv[1]) == "--check")
-        return argc == 4 ? check(argv[2], argv[3]) : usage("--check lleva REGISTRO y EXPECTATIVAS");
+        return argc == 4 ? check(argv[2], argv[3]) : refuse("--check lleva REGISTRO y EXPECTATIVAS");
     int port = 8765;
     std::filesystem::path plist;
     std::filesystem::path data = foundation::Bundle::main().resourceDirectory().parent_path() / "tools" / "devserver" / "data";
     std::optional<std::filesystem::path> config = foundation::Bundle::main().pathForResource("NetworkConfiguration", "plist");
+    bool dataGiven = false;
     DevServerOptions options;
     std::vector<DevServerFailure> failures;
     std::string failuresInForce;   // as given, to tell at the start
@@ -147,21 +198,26 @@ int main(int argc, char** argv)
             options.caseBlindLogins = true;
             continue;
         }
-        if (option != "--port" && option != "--plist" && option != "--data" && option != "--config" && option != "--state"
-            && option != "--record" && option != "--fail" && option != "--fixture" && option != "--token-lifetime")
-            return usage("opción desconocida: " + option);
-        if (index + 1 >= argc)
-            return usage(option + " lleva un valor");
+        if (option == "--check")
+            return refuse("--check va sola: devserver --check REGISTRO EXPECTATIVAS");
+        const OptionName* known = findOption(option);
+        if (!known || !known->value)
+            return refuse("opción desconocida: " + option, optionsHelp());
+        // A value never starts with "--": what follows is the next option, and this one has none
+        // (`--fail --port 8765` is a --fail without its value, not one whose value is "--port").
+        if (index + 1 >= argc || std::string_view(argv[index + 1]).starts_with("--"))
+            return refuse(option + " lleva un valor, " + known->value + ", y se dio sin él");
         const std::string value = argv[++index];
         if (option == "--port") {
             std::optional<int> chosen = number(value, 0, 65535);
             if (!chosen)
-                return usage("--port lleva un puerto de 0 a 65535, no " + value);
+                return refuse("--port lleva un puerto de 0 a 65535, no " + value);
             port = *chosen;
         } else if (option == "--plist") {
             plist = value;
         } else if (option == "--data") {
             data = value;
+            dataGiven = true;
         } else if (option == "--config") {
             config = value;
         } else if (option == "--state") {
@@ -171,7 +227,7 @@ int main(int argc, char** argv)
         } else if (option == "--fail") {
             std::optional<DevServerFailure> failure = DevServerFailure::parse(value);
             if (!failure)
-                return usage("--fail lleva CLAVE=RESPUESTA[xVECES], no " + value);
+                return refuse("--fail lleva CLAVE=RESPUESTA[xVECES], no " + value, failureAnswersHelp);
             failures.push_back(std::move(*failure));
             failuresInForce += (failuresInForce.empty() ? "--fail " : ", --fail ") + value;
         } else if (option == "--fixture") {
@@ -180,20 +236,28 @@ int main(int argc, char** argv)
             const std::string file = equals == std::string::npos ? std::string() : value.substr(equals + 1);
             // Both stay inside the data folder.
             if (!foundation::isSafePathComponent(name) || !foundation::isSafePathComponent(file))
-                return usage("--fixture lleva NOMBRE=FICHERO, dos nombres de fichero de la carpeta de datos, no " + value);
+                return refuse("--fixture lleva NOMBRE=FICHERO, dos nombres de fichero de la carpeta de datos, no " + value);
             options.fixtureFiles[name] = file;
         } else if (option == "--token-lifetime") {
             std::optional<int> seconds = number(value, 0, 365 * 24 * 3600);
             if (!seconds)
-                return usage("--token-lifetime lleva un número de segundos, no " + value);
+                return refuse("--token-lifetime lleva un número de segundos, no " + value);
             options.tokenLifetime = std::chrono::seconds(*seconds);
         }
     }
     if (!config)
-        return usage("no hay NetworkConfiguration.plist de la que tomar las rutas (use --config)");
+        return refuse("no hay NetworkConfiguration.plist de la que tomar las rutas (use --config)");
     NetworkConfigurationResult paths = loadNetworkConfiguration(*config);
-    if (auto* reason = std::get_if<std::string>(&paths))
-        return usage(*reason);
+    if (auto* failure = std::get_if<foundation::Problem>(&paths))
+        return refuse("no se puede usar la configuración de red " + config->string() + ": " + failure->cause);
+    // Without its data the server would answer every request with an error: it does not start.
+    struct stat status { };
+    if (const bool found = ::stat(data.c_str(), &status) == 0; !found || !S_ISDIR(status.st_mode)) {
+        const std::string cause = found ? "no es una carpeta" : foundation::readFailureCause(std::error_code(errno, std::generic_category()));
+        if (dataGiven)
+            return refuse("--data lleva una carpeta que exista, no " + data.string() + " (" + cause + ")");
+        return refuse("no está la carpeta de datos " + data.string() + " (" + cause + "); --data elige otra");
+    }
     options.dataDirectory = data;
 
     // Stop cleanly on Ctrl-C or a polite kill: the signals are taken by one waiting thread. A
@@ -212,9 +276,7 @@ int main(int argc, char** argv)
     for (DevServerFailure& failure : failures) {
         const std::string key = failure.endpoint;
         if (!server.addFailure(std::move(failure))) {
-            std::string keys = failureKeyLines("  ", 100);
-            keys.pop_back();
-            return usage("--fail: ninguna ruta de la configuración se llama " + key + "\nLas CLAVEs de --fail son:\n" + keys);
+            return refuse("--fail: ninguna ruta de la configuración se llama " + key, failureKeysHelp());
         }
     }
     const std::optional<int> bound = server.bind(port);

@@ -148,11 +148,18 @@ std::optional<std::string> claimDeviceHome()
     std::lock_guard lock(lockMutex);
     if (heldLocks.contains(home))
         return std::nullopt;
-    if (const std::error_code error = createOwnerOnlyDirectories(home))
+    if (const std::error_code error = createOwnerOnlyDirectories(home)) {
+        // A file where the folder, or a folder above it, should be: nothing is missing.
+        if (error == std::errc::not_a_directory) {
+            std::error_code ignored;
+            return "no se puede usar la carpeta del dispositivo " + home.string() + ": "
+                + (std::filesystem::exists(home, ignored) ? "es un fichero, no una carpeta" : "una de las carpetas de su ruta es un fichero");
+        }
         return "no se puede crear la carpeta del dispositivo " + home.string() + ": " + writeFailureCause(error);
+    }
     const int descriptor = ::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
-        return "no se puede abrir la carpeta del dispositivo " + home.string() + " (" + std::error_code(errno, std::generic_category()).message() + ")";
+        return "no se puede abrir la carpeta del dispositivo " + home.string() + " (" + describeFileError(std::error_code(errno, std::generic_category())) + ")";
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         const int failure = errno;
         ::close(descriptor);

@@ -311,7 +311,12 @@ std::error_code removeFile(const std::filesystem::path& path)
 
 std::optional<std::string> readFile(const std::filesystem::path& path)
 {
-    return readOpenFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC), false).contents;
+    return readFileReporting(path).contents;
+}
+
+ReadResult readFileReporting(const std::filesystem::path& path)
+{
+    return readOpenFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC), false);
 }
 
 std::optional<std::string> readRegularFile(const std::filesystem::path& path)
@@ -329,6 +334,8 @@ ReadResult readRegularFileReporting(const std::filesystem::path& path)
 
 std::string readFailureCause(const std::error_code& error)
 {
+    if (error == std::errc::no_such_file_or_directory)
+        return "no existe";
     if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
         return "sin permiso de lectura";
     if (error == std::errc::is_a_directory || error == std::errc::invalid_argument || error == std::errc::too_many_symbolic_link_levels)

@@ -50,6 +50,8 @@ struct ReadResult {
     std::error_code error;
 };
 ReadResult readRegularFileReporting(const std::filesystem::path& path);
+// readFile with why it failed.
+ReadResult readFileReporting(const std::filesystem::path& path);
 // The cause of a failed read as the user is told it, in Spanish.
 std::string readFailureCause(const std::error_code& error);
 // Tests: while set, every read of a file that exists fails with `error` (an I/O error, no permission).

@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DeviceFolders.h"
+#include "platform/foundation/FileIO.h"
 #include "platform/foundation/TerminalText.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ConsoleInput.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/ConsoleScene.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -219,7 +221,8 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
             : argument == "--script"                ? &options.scriptPath
                                                     : nullptr;
         if (value) {
-            if (i + 1 >= argc)
+            // A value never starts with "--": what follows is the next option, and this one has none.
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--"))
                 return refuse(argument + " necesita un valor");
             *value = argv[++i];
         } else if (argument == "--offline") {
@@ -235,9 +238,15 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
     std::ifstream script;
     bool scripted = !options.scriptPath.empty();
     if (scripted) {
-        script.open(options.scriptPath);
-        if (!script) {
-            std::cerr << "velko: no se puede leer el guion " << options.scriptPath << '\n';
+        // A folder opens as a stream that reads nothing: it would run no command and pass.
+        std::error_code error;
+        if (struct stat status { }; ::stat(options.scriptPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+            error = std::make_error_code(std::errc::is_a_directory);
+        else if (script.open(options.scriptPath); !script)
+            error = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+        if (error) {
+            std::cerr << "velko: no se puede leer el guion " << options.scriptPath << ": "
+                      << (error == std::errc::is_a_directory ? "es una carpeta" : foundation::readFailureCause(error)) << '\n';
             return 2;
         }
         // A script never hands addresses to the desktop.
