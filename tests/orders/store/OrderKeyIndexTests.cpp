@@ -385,6 +385,9 @@ TEST_F(OrderKeyIndexTest, ADeletedFileLeavesTheIndexAndItsFile)
         else
             fs::remove(folderOf("SaveBrochuresOrder", Folder::draft) / fileName);
     }
+    // The index itself names them no more: a copy read through it would be refused as gone anyway.
+    const order_key_index::Folder drafts[] = { store.indexedFolder<SaveBrochuresOrder>(Folder::draft) };
+    EXPECT_TRUE(order_key_index::filesOf(store.ordersDirectoryURL(), drafts, deleted).empty());
     EXPECT_TRUE(foundThroughTheIndex(store, deleted).empty());
     EXPECT_EQ(foundThroughTheIndex(store, kept).size(), 5u);
     restart();
