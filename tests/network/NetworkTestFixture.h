@@ -3,6 +3,7 @@
 // in-memory keychain.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,12 +60,15 @@ protected:
         keychain::setCurrent(nullptr);
     }
 
-    // Runs the main loop until the outcome has its one call (bounded), then until idle so a
-    // second call would show.
+    // Runs the main loop until the outcome has its one call, then until idle so a second call would
+    // show. The wait outlasts the client's own time-out: a reply slowed by a busy machine is waited
+    // for, one that never comes ends as the client's time-out error, which the test shows, and only
+    // a completion never called reaches the bound.
     template <class Reply>
     void finish(const Outcome<Reply>& outcome)
     {
-        ASSERT_TRUE(dispatch::runUntil([&] { return outcome.calls > 0; }, std::chrono::seconds(10)));
+        const auto bound = NetworkManager::defaultSessionConfiguration().timeoutIntervalForRequest + std::chrono::minutes(1);
+        ASSERT_TRUE(dispatch::runUntil([&] { return outcome.calls > 0; }, bound)) << "no reply, nor the client's time-out";
         dispatch::runUntilIdle();
         ASSERT_EQ(outcome.calls, 1);
     }
