@@ -5,12 +5,13 @@
 # Usage: run-first-line.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tests/scripts/steps.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 fail() {
   echo "run-first-line: $1" >&2
-  cat "$work/out" "$work/err" >&2
+  cat "$work/out" "$work/err" >&2 2>/dev/null || true
   exit 1
 }
 
@@ -39,7 +40,9 @@ first_line() {
   [[ $(head -n 1 "$work/order") == dicho ]] || fail "scripts/run buscó los paquetes antes de decir nada"
   [[ $(head -n 1 "$work/out") == "$2" ]] || fail "la primera línea no fue «$2»"
 }
+step "la primera ejecución lo dice antes de buscar los paquetes"
 first_line "$work/build" "Primera ejecución: se instalan los paquetes que falten, se compilan velko y el servidor local (minutos) y se arrancan…"
+step "con velko y el servidor ya compilados, dice solo lo que cambie"
 mkdir -p "$work/built/src/main" "$work/built/tools"
 printf '#!/bin/sh\n' | tee "$work/built/src/main/velko" >"$work/built/tools/devserver"
 chmod +x "$work/built/src/main/velko" "$work/built/tools/devserver"

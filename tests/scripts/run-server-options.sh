@@ -8,6 +8,7 @@
 set -euo pipefail
 velko=$(realpath "$1")
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tests/scripts/steps.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$root/scripts/helpers.sh"
@@ -20,13 +21,14 @@ touch "$work/a-file"
 
 fail() {
   echo "run-server-options: $1" >&2
-  cat "$work/out" >&2
+  [[ ! -f $work/out ]] || cat "$work/out" >&2
   exit 1
 }
 
 # OPTIONS|CAUSE|HELP: scripts/run with VELKO_SERVER_OPTIONS=OPTIONS ends with status 1 and the
 # CAUSE last; HELP, when given, stands in a line above it.
 while IFS='|' read -r options cause help; do
+  step "el servidor rechaza «$options» y scripts/run dice por qué"
   status=0
   VELKO_SERVER_OPTIONS=$options "$root/scripts/run" --home "$work/device" --script /dev/null </dev/null >"$work/out" 2>&1 || status=$?
   [[ $status -eq 1 ]] || fail "«$options»: scripts/run salió con $status"
@@ -48,6 +50,7 @@ done <<CASES
 CASES
 
 # A folder that exists is taken.
+step "--data de una carpeta que existe se acepta"
 echo quit >"$work/quit.velko"
 VELKO_SERVER_OPTIONS="--data $root/tools/devserver/data" "$root/scripts/run" --home "$work/device" --script "$work/quit.velko" \
   </dev/null >"$work/out" 2>&1 || fail "scripts/run no arrancó con --data de la carpeta de datos"

@@ -9,6 +9,7 @@ mkdir -m 700 "$work/home"
 
 fail() { fail_showing_output "$1"; }
 
+step "arranca el servidor local"
 start_devserver "$devserver" --port 0 --record "$work/record" ||
   { cat "$work/devserver.log" >&2; fail "el servidor local no arrancó"; }
 
@@ -32,10 +33,12 @@ mark() {
 }
 
 # Once the application has started, the tree it follows is moved away and copied back.
+step "velko arranca y su carpeta Documents se sustituye por una copia"
 mark
 mv "$work/home/Documents" "$work/home/Documents.old"
 cp -a "$work/home/Documents.old" "$work/home/Documents"
 
+step "se guarda una carta como «A», se cambia y se realiza el pedido"
 type_lines 'type emailTextField demo@velko.test' 'type passwordTextField velko-demo' 'tap loginButton' 'wait 20' \
   'tap hideNotifications' 'tap openSection5' 'wait 5' \
   'type poldTextField 100400' 'tap searchPOLDCodeButton' 'wait 10' \
@@ -50,6 +53,7 @@ type_lines 'type emailTextField demo@velko.test' 'type passwordTextField velko-d
   'tap sendButton' 'tap makeOrderButton' 'wait 10' 'expect Alerta «Éxito»' 'alert Aceptar'
 mark
 [[ $(grep -c 'error: ' "$work/err") -eq $marks ]] || fail "una orden falló antes de cerrar la aplicación"
+step "velko termina con quit"
 type_lines 'quit'
 exec 3>&-
 wait_for 120 process_gone "$session_pid" || fail "velko no terminó con quit"
@@ -58,6 +62,7 @@ wait "$session_pid" || status=$?
 session_pid=
 [[ $status -eq 0 ]] || fail "velko salió con $status"
 
+step "al arrancar de nuevo, «A» enviada sin cambios desde «Pedidos» pregunta"
 # The next start: «A», as it was kept, sent from «Pedidos» without a change.
 cat >"$work/next.velko" <<'EOF'
 type emailTextField demo@velko.test
@@ -80,6 +85,7 @@ quit
 EOF
 run_velko --script "$work/next.velko" >"$work/out" 2>"$work/err" || fail "el envío de «A» sin cambios no preguntó"
 
+step "lo que recibió el servidor"
 stop_process "$server_pid"
 server_pid=
 printf '%s\n' '1 {"endpoint":"saveOrderURL","status":200,"json":{"save":3,"name_archive_tablet":"A"}}' \

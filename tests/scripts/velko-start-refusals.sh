@@ -8,6 +8,7 @@
 set -euo pipefail
 velko=$(realpath "$1")
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tests/scripts/steps.sh"
 work=$(mktemp -d)
 trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
 source "$root/scripts/helpers.sh"
@@ -17,7 +18,7 @@ unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR VELKO_HOME
 
 fail() {
   echo "velko-start-refusals: $1" >&2
-  cat "$work/err" >&2
+  [[ ! -f $work/err ]] || cat "$work/err" >&2
   exit 1
 }
 
@@ -42,12 +43,14 @@ logged() {
   grep -qF -- "$2" "$work/device-$1/Logs/velko.log" || fail "$1: el registro no tiene «$2»: $(cat "$work/device-$1/Logs/velko.log" 2>&1)"
 }
 
+step "una configuración de red dañada o que no existe, dada con --config"
 printf '<plist><dict><key>urls</key><dict/></dict></plist>' >"$work/damaged.plist"
 refused config 1 "velko: no se puede usar la configuración de red $work/damaged.plist: falta la clave urls.IsDevelopment" \
   -- --config "$work/damaged.plist"
 logged config "Fatal error: NetworkConfiguration: $work/damaged.plist: urls.IsDevelopment is missing"
 refused config-missing 1 "velko: no se puede usar la configuración de red $work/nada.plist: no existe" -- --config "$work/nada.plist"
 
+step "la configuración de red del paquete, dañada y después ausente"
 # The bundle's own: a copy of the resources with the configuration damaged, then without it.
 cp -r "$root/resources" "$work/resources"
 printf 'urls = {}\n' >"$work/resources/NetworkConfiguration.plist"
@@ -61,6 +64,7 @@ refused bundle-missing 1 "velko: el paquete no trae su configuración de red: no
 
 # A resources folder it cannot read, also when the configuration comes from --config (as under
 # scripts/run): the application's version and build come from it.
+step "una carpeta de recursos que no se puede leer o sin número de compilación"
 cp "$root/resources/NetworkConfiguration.plist" "$work/good.plist"
 refused resources 1 "velko: no se puede leer la carpeta de recursos del paquete $work/nada (la de VELKO_RESOURCES): no existe" \
   VELKO_RESOURCES="$work/nada" -- --config "$work/good.plist"
@@ -78,6 +82,7 @@ refused resources-info 1 \
   "velko: Info.plist, en la carpeta de recursos del paquete $work/resources (la de VELKO_RESOURCES), no da el número de compilación de la aplicación (CFBundleVersion)" \
   VELKO_RESOURCES="$work/resources" -- --config "$work/good.plist"
 
+step "un guion que es una carpeta y una carpeta del dispositivo que es un fichero"
 # A script that is a folder would run nothing and pass; a device folder that is a file.
 refused script 2 "velko: no se puede leer el guion $work: es una carpeta" -- --config "$work/good.plist" --script "$work"
 touch "$work/device-file"
