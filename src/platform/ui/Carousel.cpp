@@ -147,6 +147,11 @@ void Carousel::scrollToItem(int index, bool animated)
     setCurrent(normalizedIndex(index), animated);
 }
 
+void Carousel::showNoItem()
+{
+    setCurrent(-1, false);
+}
+
 void Carousel::setCurrent(int index, bool animated)
 {
     auto keep = weak_from_this().lock();

@@ -90,6 +90,8 @@ public:
     std::optional<int> indexOfItemView(const View& view) const;
     // With wrap the index is taken modulo the count; without it is clamped.
     void scrollToItem(int index, bool animated);
+    // No item in front (currentItemIndex -1) until the user turns the carousel or one is scrolled to.
+    void showNoItem();
     // The option value the delegate gave on the last reload (the default before any).
     double valueForOption(CarouselOption option) const;
     // The carousel's own default for an option of its type.

@@ -55,7 +55,7 @@ void PickerView::load(int component)
         if (!entry.views[index])
             entry.titles[index] = delegate_->pickerTitleForRow(*this, row, component);
     }
-    entry.selected = entry.rows == 0 ? 0 : std::clamp(entry.selected, 0, entry.rows - 1);
+    entry.selected = entry.rows == 0 ? 0 : entry.selected < 0 ? -1 : std::clamp(entry.selected, 0, entry.rows - 1);
 }
 
 void PickerView::reloadAllComponents()
@@ -100,7 +100,7 @@ void PickerView::selectRow(int row, int component, bool)
     int rows = numberOfRows(component);
     if (rows == 0)
         return;
-    components_[static_cast<std::size_t>(component)].selected = std::clamp(row, 0, rows - 1);
+    components_[static_cast<std::size_t>(component)].selected = row < 0 ? -1 : std::clamp(row, 0, rows - 1);
 }
 
 std::string PickerView::rowTitle(int row, int component)

@@ -49,9 +49,10 @@ public:
     void reloadComponent(int component);
     int numberOfComponents();
     int numberOfRows(int component);
-    // The selected row, -1 when the component has no rows (or does not exist).
+    // The selected row, -1 when the component has no rows (or does not exist), or none is selected.
     int selectedRow(int component);
-    // Selects without calling the delegate; out-of-range rows are clamped.
+    // Selects without calling the delegate; rows past the last are clamped, and a row below 0 selects
+    // none (the wheel shows no value until the user turns it).
     void selectRow(int row, int component, bool animated = false);
     // What the row shows: its title, the text of its view's first label, or (a row without a
     // label) what the console prints for its view.
