@@ -315,7 +315,7 @@ bool BrochureIntermediateData::setSelectedLanguages(BrochureType kind, std::int6
         return false;
     if (secondary && !findById(part->languages, *secondary))
         return false;
-    choicesOf(kind).languages = LanguageIdentifiers {main, secondary};
+    kindChoices[kind].languages = LanguageIdentifiers {main, secondary};
     return true;
 }
 
@@ -330,10 +330,11 @@ std::optional<BrochureIntermediateData::LanguageIdentifiers> BrochureIntermediat
     return chosen;
 }
 
-BrochureIntermediateData::KindChoices BrochureIntermediateData::choicesOf(BrochureType kind) const
+const BrochureIntermediateData::KindChoices& BrochureIntermediateData::choicesOf(BrochureType kind) const
 {
+    static const KindChoices none;
     const auto found = kindChoices.find(kind);
-    return found == kindChoices.end() ? KindChoices {} : found->second;
+    return found == kindChoices.end() ? none : found->second;
 }
 
 std::optional<std::int64_t> BrochureIntermediateData::validSelectedStyleIdentifier(BrochureType kind) const
@@ -343,11 +344,59 @@ std::optional<std::int64_t> BrochureIntermediateData::validSelectedStyleIdentifi
     return lists(part ? &part->styles : nullptr, style) ? style : std::nullopt;
 }
 
-void BrochureIntermediateData::setSelectedStyle(BrochureType kind, std::int64_t identifier)
+void BrochureIntermediateData::chooseStyle(BrochureType kind, StyleSide side, std::int64_t style)
 {
-    auto& choices = choicesOf(kind);
-    choices.style = identifier;
-    choices.logos.reset();
+    KindChoices& choices = kindChoices[kind];
+    if (side == StyleSide::online) {
+        choices.styleDigital = style;
+    } else if (choices.style != style) {
+        choices.style = style;
+        choices.logos.reset();
+    }
+}
+
+void BrochureIntermediateData::chooseOrderSheet(BrochureType kind, std::optional<std::int64_t> sheet)
+{
+    kindChoices[kind].orderSheet = sheet;
+}
+
+void BrochureIntermediateData::chooseLayout(BrochureType kind, std::int64_t layout)
+{
+    kindChoices[kind].formatVisualize = layout;
+}
+
+void BrochureIntermediateData::chooseWineLayout(BrochureType kind, std::int64_t layout)
+{
+    kindChoices[kind].wineFormatVisualize = layout;
+}
+
+void BrochureIntermediateData::chooseWithoutPrices(BrochureType kind, bool withoutPrices)
+{
+    kindChoices[kind].withoutPrices = withoutPrices;
+}
+
+void BrochureIntermediateData::chooseQrMaterial(BrochureType kind, const QrMaterial& material)
+{
+    kindChoices[kind].qr = material;
+}
+
+void BrochureIntermediateData::chooseQr(BrochureType kind, QrPart part, std::optional<std::int64_t> value)
+{
+    QrMaterial& qr = kindChoices[kind].qr;
+    switch (part) {
+    case QrPart::brand:
+        qr.brand = value;
+        return;
+    case QrPart::table:
+        qr.table = value;
+        return;
+    case QrPart::door:
+        qr.door = value;
+        return;
+    case QrPart::stand:
+        qr.stand = value;
+        return;
+    }
 }
 
 std::optional<std::int64_t> BrochureIntermediateData::validSelectedStyleDigitalIdentifier(BrochureType kind) const
@@ -376,7 +425,7 @@ bool BrochureIntermediateData::setSelectedBrandQr(BrochureType kind, const std::
     const auto* part = brochures();
     if (!brandQr || !lists(part ? &part->brandQrs : nullptr, brandQr->id))
         return false;
-    choicesOf(kind).qr.brand = brandQr->id;
+    kindChoices[kind].qr.brand = brandQr->id;
     return true;
 }
 
@@ -420,7 +469,7 @@ bool BrochureIntermediateData::setSelectedLogos(BrochureType kind, std::int64_t 
 {
     if (!acceptsAll(acceptedLogos(validSelectedStyleIdentifier(kind)), first, second, third))
         return false;
-    choicesOf(kind).logos = LogoIdentifiers {first, second, third, firstPosition, secondPosition, thirdPosition};
+    kindChoices[kind].logos = LogoIdentifiers {first, second, third, firstPosition, secondPosition, thirdPosition};
     return true;
 }
 
@@ -470,30 +519,29 @@ BrochureIntermediateData::CurrentTypeSelection BrochureIntermediateData::selecti
     return selection;
 }
 
-BrochureIntermediateData::BrandFormats BrochureIntermediateData::highlightedOfType(const BrandFormats& highlighted,
-    BrochureType kind) const
+std::optional<BrochureIntermediateData::FeaturedFormat> BrochureIntermediateData::featuredAs(BrochureType kind) const
 {
-    const auto* type = catalogueType(kind);
-    BrandFormats result;
-    for (const auto& [productId, formats] : highlighted) {
-        if (belongsToCurrentFamily(productId, type))
-            result.emplace(productId, formats);
-    }
-    return result;
-}
-
-BrochureIntermediateData::BrandFormats BrochureIntermediateData::featuredOfType(BrochureType kind) const
-{
-    BrandFormats featured = highlightedOfType(highlightedBrands, kind);
     const Brochures::Type* type = catalogueType(kind);
-    if (!featured.empty() || choicesOf(kind).featuredChosen || !type || !type->parameters || !type->parameters->isHighlightable)
-        return featured;
+    if (!type || !type->parameters || !type->parameters->isHighlightable)
+        return std::nullopt;
+    const KindChoices own = choicesOf(kind);
+    // A format shows as featured while it is chosen, of the kind's family, and the catalogue lets it
+    // be featured: a format it no longer does goes as none.
+    const auto shows = [&](const std::optional<FeaturedFormat>& featured) {
+        const Product::ProductFormat* format = featured ? findCatalogued(featured->format, featured->product) : nullptr;
+        return format && format->isHighlightable && isSelected(featured->format, featured->product)
+            && belongsToCurrentFamily(featured->product, type);
+    };
+    if (own.featuredBy == FeaturedBy::user)
+        return shows(own.featured) ? own.featured : std::nullopt;
     // A featured product takes a place the chosen brands may leave free for none.
     if (!featuredPlaceAs(kind).leavesPlace())
-        return featured;
+        return std::nullopt;
+    if (own.featuredBy == FeaturedBy::kept)
+        return shows(own.featured) ? own.featured : std::nullopt;
     // The price screen's rows in its order: brands by position, highest first, each in catalogue
     // order; the first of the highest rank.
-    std::optional<std::pair<std::int64_t, std::int64_t>> best;   // product, format
+    std::optional<FeaturedFormat> best;
     std::int64_t bestRank = 0;
     for (const Product& product : selectedProducts()) {
         if (product.applicationFather != type->applicationFather)
@@ -502,14 +550,19 @@ BrochureIntermediateData::BrandFormats BrochureIntermediateData::featuredOfType(
             if (!isSelected(format.id, product.id) || !format.isHighlightable || format.positionHighlightable == 0)
                 continue;
             if (!best || format.positionHighlightable > bestRank) {
-                best = std::pair {product.id, format.id};
+                best = FeaturedFormat {product.id, format.id};
                 bestRank = format.positionHighlightable;
             }
         }
     }
-    if (best)
-        featured[best->first] = {best->second};
-    return featured;
+    return best;
+}
+
+void BrochureIntermediateData::chooseFeatured(BrochureType kind, std::optional<FeaturedFormat> featured)
+{
+    KindChoices& own = kindChoices[kind];
+    own.featured = featured;
+    own.featuredBy = FeaturedBy::user;
 }
 
 BrochureIntermediateData::FeaturedPlace BrochureIntermediateData::featuredPlaceAs(BrochureType kind) const
@@ -529,9 +582,7 @@ BrochureIntermediateData::FeaturedPlace BrochureIntermediateData::featuredPlaceA
 
 bool BrochureIntermediateData::isFeaturedAs(BrochureType kind, std::int64_t formatId, std::int64_t productId) const
 {
-    const BrandFormats featured = featuredOfType(kind);
-    const auto formats = featured.find(productId);
-    return formats != featured.end() && contains(formats->second, formatId);
+    return featuredAs(kind) == FeaturedFormat {productId, formatId};
 }
 
 std::optional<BrochureIntermediateData::LanguageIdentifiers> BrochureIntermediateData::languagesAs(BrochureType kind) const
@@ -680,7 +731,7 @@ std::vector<StyleAttribute> BrochureIntermediateData::styleAttributesAs(Brochure
 
 void BrochureIntermediateData::setStyleAttribute(BrochureType kind, const StyleAttribute& attribute)
 {
-    auto& given = choicesOf(kind).styleAttributes;
+    auto& given = kindChoices[kind].styleAttributes;
     if (!given)
         given.emplace();
     const auto found = std::find_if(given->begin(), given->end(),
@@ -712,16 +763,16 @@ BrochureIntermediateData::KindChoices BrochureIntermediateData::validChoicesOf(B
         if (!logos.empty())
             valid.logos = LogoIdentifiers {logos.front().id, logos.front().id, logos.front().id, 1, 2, 3};
     }
-    // Numbers not given are, where the kind offers a list of them, its first: the number at the
-    // second price too, once the menu has one.
+    // Where the kind offers a list of numbers, its picker shows one of them: a number not given, or
+    // one the list no longer holds, is its first; the number at the second price too, once the menu
+    // has one. A typed number is as given.
     if (valid.languages) {
-        valid.numberOfBrochures = own.numberOfBrochures;
-        const std::optional<std::int64_t> first = firstOf(parameters.rangeOrderQuantity);
-        const bool second = secondPriceTypeAs(kind).has_value();
-        if (!valid.numberOfBrochures && first)
-            valid.numberOfBrochures = NumberOfBrochures {*first, second ? first : std::nullopt};
-        else if (valid.numberOfBrochures && !valid.numberOfBrochures->secondary && second && first)
-            valid.numberOfBrochures->secondary = first;
+        const std::vector<std::int64_t>& range = parameters.rangeOrderQuantity;
+        const auto listed = [&](std::optional<std::int64_t> number) {
+            return range.empty() || (number && contains(range, *number)) ? number : firstOf(range);
+        };
+        valid.count = listed(own.count);
+        valid.secondCount = secondPriceTypeAs(kind) ? listed(own.secondCount) : own.secondCount;
     }
     valid.withoutPrices = own.withoutPrices;
     valid.styleDigital = styleShownAs(kind, true);
@@ -745,46 +796,51 @@ BrochureIntermediateData::KindChoices BrochureIntermediateData::validChoicesOf(B
     if (!attributes.empty())
         valid.styleAttributes = std::move(attributes);
     valid.orderSheet = validSelectedOrderSheetIdentifier(kind);
-    // A layout not chosen yet is the first one the form lists.
-    valid.formatVisualize = validSelectedFormatVisualizeId(kind);
-    if (!own.formatVisualize && part && !part->menuFormatVisualize.empty())
-        valid.formatVisualize = part->menuFormatVisualize.front().id;
-    valid.wineFormatVisualize = validSelectedWineFormatVisualizeId(kind);
-    if (!own.wineFormatVisualize && part && !part->menuWineFormatVisualize.empty())
-        valid.wineFormatVisualize = part->menuWineFormatVisualize.front().id;
-    // The QR material not chosen is what the section's controls show first: the first brand, the
-    // first number of each vinyl, and no wooden stands.
+    // A control shows one of the values it offers: a value the user never gave, or one the catalogue
+    // no longer offers there, shows, and goes, as the first it offers. The layouts are the form's
+    // pickers; the QR material, the online style section's carousels and pickers.
+    const auto layoutOf = [](const auto& offered, std::optional<std::int64_t> chosen) {
+        if (chosen && findById(offered, *chosen))
+            return chosen;
+        return offered.empty() ? std::nullopt : std::optional(offered.front().id);
+    };
+    valid.formatVisualize = part ? layoutOf(part->menuFormatVisualize, own.formatVisualize) : std::nullopt;
+    valid.wineFormatVisualize = part ? layoutOf(part->menuWineFormatVisualize, own.wineFormatVisualize) : std::nullopt;
     valid.qr = own.qr;
     valid.qr.type = parameters.withTaco ? own.qr.type : 0;
-    valid.qr.brand = validSelectedBrandQrIdentifier(kind);
-    if (!own.qr.brand) {
-        const std::vector<Brochures::BrandQr> offered = brandQrsOfferedAs(kind);
-        if (!offered.empty())
-            valid.qr.brand = offered.front().id;
-    }
+    valid.qr.brand = layoutOf(brandQrsOfferedAs(kind), own.qr.brand);
     const ApplicationInformation* information = catalogue();
     const Validations limits = information ? information->validations : Validations {};
-    const bool vinyls = valid.qr.type == 0;
-    if (!valid.qr.table)
-        valid.qr.table = vinyls ? firstOf(limits.lstMenuQrTableQuantity) : 0;
-    if (!valid.qr.door)
-        valid.qr.door = vinyls ? firstOf(limits.lstMenuQrDoorQuantity) : 0;
-    if (!valid.qr.stand)
-        valid.qr.stand = vinyls ? 0 : firstOf(limits.lstMenuQrTacoQuantity);
-    valid.featuredChosen = own.featuredChosen;
+    const auto listedIn = [](const std::vector<std::int64_t>& offered, std::optional<std::int64_t> chosen) {
+        return offered.empty() || (chosen && contains(offered, *chosen)) ? chosen : firstOf(offered);
+    };
+    // Of the material not chosen, none: no wooden stands beside vinyls, no vinyls beside stands.
+    if (valid.qr.type == 0) {
+        valid.qr.table = listedIn(limits.lstMenuQrTableQuantity, own.qr.table);
+        valid.qr.door = listedIn(limits.lstMenuQrDoorQuantity, own.qr.door);
+        valid.qr.stand = own.qr.stand.value_or(0);
+    } else {
+        valid.qr.table = own.qr.table.value_or(0);
+        valid.qr.door = own.qr.door.value_or(0);
+        valid.qr.stand = listedIn(limits.lstMenuQrTacoQuantity, own.qr.stand);
+    }
+    valid.featuredBy = own.featuredBy;
     return valid;
 }
 
 void BrochureIntermediateData::keepFirstValuesOf(BrochureType kind)
 {
     const KindChoices shown = validChoicesOf(kind);
-    // The featured product the kind shows, chosen as the price screen chooses one.
-    if (!choicesOf(kind).featuredChosen) {
-        const BrandFormats featured = featuredOfType(kind);
-        if (highlightedOfType(highlightedBrands, kind).empty() && !featured.empty() && !featured.begin()->second.empty())
-            setFormatHighlighted(true, featured.begin()->second.front(), featured.begin()->first);
+    KindChoices& own = kindChoices[kind];
+    // The featured product shown by default stays a default, none too: kept, it gives way where the
+    // brands leave no place and comes back when its format is chosen again.
+    if (own.featuredBy != FeaturedBy::user) {
+        const std::optional<FeaturedFormat> featured = featuredAs(kind);
+        // Where the brands leave no place, the one kept before stays for when they leave one.
+        if (featured || featuredPlaceAs(kind).leavesPlace())
+            own.featured = featured;
+        own.featuredBy = FeaturedBy::kept;
     }
-    KindChoices& own = choicesOf(kind);
     // A value shown is the kind's own; a chosen one refused shows none and stays as it is.
     const auto keep = [](auto& choice, const auto& shownValue) {
         if (shownValue)
@@ -793,7 +849,8 @@ void BrochureIntermediateData::keepFirstValuesOf(BrochureType kind)
     keep(own.languages, shown.languages);
     keep(own.style, shown.style);
     keep(own.logos, shown.logos);
-    keep(own.numberOfBrochures, shown.numberOfBrochures);
+    keep(own.count, shown.count);
+    keep(own.secondCount, shown.secondCount);
     keep(own.styleDigital, shown.styleDigital);
     keep(own.styleAttributes, shown.styleAttributes);
     keep(own.formatVisualize, shown.formatVisualize);
@@ -803,7 +860,16 @@ void BrochureIntermediateData::keepFirstValuesOf(BrochureType kind)
     keep(own.qr.door, shown.qr.door);
     keep(own.qr.stand, shown.qr.stand);
     own.qr.type = shown.qr.type;
-    own.featuredChosen = true;
+}
+
+void BrochureIntermediateData::chooseCount(BrochureType kind, std::optional<std::int64_t> count)
+{
+    kindChoices[kind].count = count;
+}
+
+void BrochureIntermediateData::chooseSecondCount(BrochureType kind, std::optional<std::int64_t> count)
+{
+    kindChoices[kind].secondCount = count;
 }
 
 BrochureIntermediateData::KindShown BrochureIntermediateData::shownAs(BrochureType kind) const
@@ -812,8 +878,8 @@ BrochureIntermediateData::KindShown BrochureIntermediateData::shownAs(BrochureTy
     KindShown shown;
     shown.shows = kindShows(kind, catalogueType(kind), switchesAs(kind));
     shown.sent = sentDocument(NetworkManager::OrderRequestType::sendToPrint, kind);
-    if (shown.shows.counts)
-        shown.numberOfBrochures = valid.numberOfBrochures;
+    if (shown.shows.counts && valid.count)
+        shown.numberOfBrochures = NumberOfBrochures {*valid.count, valid.secondCount};
     if (shown.shows.secondPrice)
         shown.secondPriceType = valid.secondPriceType;
     shown.qrType = shown.shows.woodenStands ? valid.qr.type : 0;
@@ -841,7 +907,7 @@ std::optional<BrochureIntermediateData::LogoIdentifiers> BrochureIntermediateDat
 std::optional<PriceType> BrochureIntermediateData::selectedSecondPriceType(BrochureType kind) const
 {
     const auto type = choicesOf(kind).secondPriceType;
-    if (!type || !isOffered(*type))
+    if (!type || *type == PriceType::main || !isOffered(*type))
         return std::nullopt;
     return type;
 }
@@ -857,17 +923,27 @@ bool BrochureIntermediateData::isAnotherKindsPrice(PriceType type, std::optional
     return type != PriceType::main && type != own && hasSecondPriceType(type);
 }
 
+std::vector<Brochures::Price> BrochureIntermediateData::secondPriceTypesOffered() const
+{
+    const auto* part = brochures();
+    std::vector<Brochures::Price> offered;
+    if (part) {
+        std::copy_if(part->prices.begin(), part->prices.end(), std::back_inserter(offered),
+            [](const Brochures::Price& price) { return price.id != PriceType::main; });
+    }
+    return offered;
+}
+
 bool BrochureIntermediateData::setSelectedSecondPriceType(BrochureType kind, std::optional<PriceType> type)
 {
-    auto& choice = choicesOf(kind).secondPriceType;
+    auto& choice = kindChoices[kind].secondPriceType;
     const auto old = choice;
-    if (type && !isOffered(*type))
+    // The main type is no second one: its prices would be the main prices, its count the day count.
+    if (type && (*type == PriceType::main || !isOffered(*type)))
         return false;
     if (old == type)
         return true;
-    // The catalogue may offer the main type as a second one: the main prices are the user's
-    // whatever the second type, never seeded nor removed here.
-    if (type && *type != PriceType::main && !hasSecondPriceType(*type)) {
+    if (type && !hasSecondPriceType(*type)) {
         // Every format must be priceable from the catalogue before any price changes, so that a
         // refusal never leaves a type priced for some formats only.
         for (const auto& [productId, formats] : brandPrices) {
@@ -984,12 +1060,12 @@ std::optional<bool> BrochureIntermediateData::isFormatSelected(std::int64_t form
     return isSelected(formatId, productId);
 }
 
-std::optional<bool> BrochureIntermediateData::isFormatHighlighted(std::int64_t formatId, std::int64_t productId) const
+std::optional<bool> BrochureIntermediateData::isFormatHighlighted(BrochureType kind, std::int64_t formatId,
+    std::int64_t productId) const
 {
     if (!findCatalogued(formatId, productId))
         return std::nullopt;
-    auto product = highlightedBrands.find(productId);
-    return product != highlightedBrands.end() && contains(product->second, formatId);
+    return choicesOf(kind).featured == FeaturedFormat {productId, formatId};
 }
 
 bool BrochureIntermediateData::setFormatSelected(bool selected, std::int64_t formatId, std::int64_t productId)
@@ -1022,8 +1098,6 @@ bool BrochureIntermediateData::setFormatSelected(bool selected, std::int64_t for
         || !hasFormat(brandVolumes, productId, formatId) || !hasFormat(netPrices, productId, formatId)
         || !hasFormat(newProducts, productId, formatId))
         return false;
-    if (isFormatHighlighted(formatId, productId) == true && !setFormatHighlighted(false, formatId, productId).changed)
-        return false;
     removeFromList(selectedBrands, productId, formatId);
     eraseFormat(brandVolumes, productId, formatId);
     eraseFormat(brandPrices, productId, formatId);
@@ -1032,29 +1106,25 @@ bool BrochureIntermediateData::setFormatSelected(bool selected, std::int64_t for
     return true;
 }
 
-BrochureIntermediateData::HighlightChange BrochureIntermediateData::setFormatHighlighted(bool highlight,
-    std::int64_t formatId, std::int64_t productId)
+BrochureIntermediateData::HighlightChange BrochureIntermediateData::setFormatHighlighted(BrochureType kind,
+    bool highlight, std::int64_t formatId, std::int64_t productId)
 {
     const auto* format = findCatalogued(formatId, productId);
     if (!format || !isSelected(formatId, productId))
         return {};
+    const std::optional<FeaturedFormat> previous = choicesOf(kind).featured;
     if (!highlight) {
-        if (!highlightedBrands.contains(productId))
+        if (!previous || previous->product != productId)
             return {};
-        removeFromList(highlightedBrands, productId, formatId);
+        if (previous->format == formatId)
+            chooseFeatured(kind, std::nullopt);
         return {true, productId, formatId};
     }
     if (!format->isHighlightable)
         return {};
-    HighlightChange change {true, std::nullopt, std::nullopt};
-    if (!highlightedBrands.empty()) {
-        const auto& [previousProduct, previousFormats] = *highlightedBrands.begin();
-        change.replacedProductId = previousProduct;
-        if (!previousFormats.empty())
-            change.replacedFormatId = previousFormats.front();
-    }
-    highlightedBrands = BrandFormats {{productId, {formatId}}};
-    return change;
+    chooseFeatured(kind, FeaturedFormat {productId, formatId});
+    return {true, previous ? std::optional(previous->product) : std::nullopt,
+        previous ? std::optional(previous->format) : std::nullopt};
 }
 
 std::int64_t BrochureIntermediateData::brandSelectionLimit(bool minimum, std::int64_t defaultValue,

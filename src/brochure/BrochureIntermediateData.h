@@ -30,6 +30,9 @@ inline constexpr std::string_view netPricesFileName = "netPrices";
 
 class DraftCloudLinks;
 
+// The two style sections of a menu: its printed style, and its online one.
+enum class StyleSide { printed, online };
+
 class BrochureIntermediateData : public SelectHighlightCheckerDelegate {
 public:
     // One other-drinks category or drink product. Entries are shared: the one a look-up returns is
@@ -104,6 +107,20 @@ public:
         friend bool operator==(const QrMaterial&, const QrMaterial&) = default;
     };
 
+    // Who decides a kind's featured product.
+    enum class FeaturedBy {
+        catalogue,   // its ranking, while the brands leave a place for one
+        kept,        // the default shown when the menu left the editor, while they leave a place
+        user,        // the user's choice, none too
+    };
+
+    // One format of one brand, the featured product of a menu.
+    struct FeaturedFormat {
+        std::int64_t product = 0;
+        std::int64_t format = 0;
+        friend bool operator==(const FeaturedFormat&, const FeaturedFormat&) = default;
+    };
+
     // What the user chose for one kind where the options differ by kind, made on that kind's own
     // screens: no other kind reads or writes them, so a look at another kind never changes them.
     struct KindChoices {
@@ -111,7 +128,10 @@ public:
         std::optional<PriceType> secondPriceType;
         std::optional<std::int64_t> style;                  // the printed style
         std::optional<LogoIdentifiers> logos;               // its cover brands
-        std::optional<NumberOfBrochures> numberOfBrochures; // counted only while languages are chosen
+        // The numbers of printed menus, each given or not (none is no number, never 0); counted
+        // only while languages are chosen.
+        std::optional<std::int64_t> count;                  // at the main price
+        std::optional<std::int64_t> secondCount;            // at the second price type
         bool withoutPrices = false;                         // «sin precios»
         std::optional<std::int64_t> styleDigital;           // the online style
         // The values given to the attributes of its styles, printed and online.
@@ -120,9 +140,12 @@ public:
         std::optional<std::int64_t> formatVisualize;        // the menu layout
         std::optional<std::int64_t> wineFormatVisualize;    // the wine menu layout
         QrMaterial qr;
-        // The featured product chosen on the price screen (none too): until then the kind features
-        // the one the screen features by default.
-        bool featuredChosen = false;
+        // The featured product (none too) and whose it is: the one the catalogue ranks highest until
+        // the menu leaves the editor, which keeps the one it showed so that a catalogue ranking the
+        // formats otherwise changes nothing; or the user's, chosen on the price screen. A format
+        // shows while it is chosen.
+        std::optional<FeaturedFormat> featured;
+        FeaturedBy featuredBy = FeaturedBy::catalogue;
         friend bool operator==(const KindChoices&, const KindChoices&) = default;
     };
 
@@ -180,7 +203,6 @@ public:
     std::optional<std::int64_t> selectedFormatIdentifier;   // the chalkboard format
     std::map<BrochureType, KindChoices> kindChoices;
     BrandFormats selectedBrands;
-    BrandFormats highlightedBrands;
     BrandPrices brandPrices;
     NetPrices netPrices;
     BrandVolumes brandVolumes;
@@ -192,6 +214,9 @@ public:
     std::shared_ptr<BrandSecondaryIdentifier> editingBrandSecondary;
     std::map<std::int64_t, std::set<std::int64_t>> selectedBrandSecondary;
     std::vector<std::shared_ptr<BrandSecondaryIdentifier>> brandSecondaryProductInformation;
+    // The kind of menu the editor holding the draft was opened as: its autosave, the editor's copies
+    // of an order and the sync's upload are that kind's, whichever module the user opens meanwhile.
+    std::optional<BrochureType> editedAs;
     std::optional<std::string> fileName;
     // The named draft the editor holds, by its name without extension: the stored or cloud draft it
     // was opened from, or the one it was last kept as ("Guardar como"). Apart from `fileName`, which
@@ -225,11 +250,12 @@ public:
     // empty when it may be sent.
     std::vector<std::string> problemsAs(BrochureType kind) const;
     CurrentTypeSelection selectionOfType(BrochureType kind) const;
-    BrandFormats highlightedOfType(const BrandFormats& highlighted, BrochureType kind) const;
-    // The featured format `kind` shows: its family's one featured, else, while the user has not
-    // chosen one for the kind and its brands leave a place for one, the selected format of its
-    // family the catalogue ranks highest.
-    BrandFormats featuredOfType(BrochureType kind) const;
+    // The featured format `kind` shows and sends: the user's while its format is chosen and the
+    // catalogue lets it be featured; without one, while the kind's brands leave a place for one, the
+    // default it kept, else the chosen format of its family the catalogue ranks highest.
+    std::optional<FeaturedFormat> featuredAs(BrochureType kind) const;
+    // The user features `featured` in a menu of `kind`, or none: the kind's choice from then on.
+    void chooseFeatured(BrochureType kind, std::optional<FeaturedFormat> featured);
     // The place rule of the featured product: the brands of the kind's family chosen, and how many
     // of them leave a place for one (the kind's most brands less the places a featured one takes).
     struct FeaturedPlace {
@@ -268,6 +294,21 @@ public:
     // showed: each first value becomes the kind's own choice, so that a later catalogue changes
     // nothing of it. What the user chose stays as it is.
     void keepFirstValuesOf(BrochureType kind);
+    // The user's choices, one value each, for the kind whose screens made them.
+    // A number of printed menus, at the main price or at the second price type.
+    void chooseCount(BrochureType kind, std::optional<std::int64_t> count);
+    void chooseSecondCount(BrochureType kind, std::optional<std::int64_t> count);
+    // The style of the printed or the online menu; another printed style keeps no cover brands.
+    void chooseStyle(BrochureType kind, StyleSide side, std::int64_t style);
+    void chooseOrderSheet(BrochureType kind, std::optional<std::int64_t> sheet);
+    void chooseLayout(BrochureType kind, std::int64_t layout);
+    void chooseWineLayout(BrochureType kind, std::int64_t layout);
+    void chooseWithoutPrices(BrochureType kind, bool withoutPrices);
+    // The online menu's printed QR material: another kind of it is the whole of it; otherwise one
+    // part at a time.
+    enum class QrPart { brand, table, door, stand };
+    void chooseQrMaterial(BrochureType kind, const QrMaterial& material);
+    void chooseQr(BrochureType kind, QrPart part, std::optional<std::int64_t> value);
     // The user's switches as a menu of `kind` holds them.
     MenuSwitches switchesAs(BrochureType kind) const;
     // The languages: the kind's pair while the catalogue offers both to the kind (every language
@@ -284,16 +325,16 @@ public:
     // The QR brands the online style section of `kind` offers, in the order it shows them.
     std::vector<Brochures::BrandQr> brandQrsOfferedAs(BrochureType kind) const;
 
-    // The user's own choices for `kind`, made in that kind's screens.
-    KindChoices& choicesOf(BrochureType kind) { return kindChoices[kind]; }
-    KindChoices choicesOf(BrochureType kind) const;
+    // The user's own choices for `kind`, made in that kind's screens: read here, written only through
+    // the operations that choose one value each.
+    const KindChoices& choicesOf(BrochureType kind) const;
 
     // Choices kept only while the catalogue lists them, each the choice of one kind.
     bool setSelectedLanguages(BrochureType kind, std::int64_t main, std::optional<std::int64_t> secondary);
     std::optional<LanguageIdentifiers> validSelectedLanguages(BrochureType kind) const;
     std::optional<std::int64_t> validSelectedStyleIdentifier(BrochureType kind) const;
     // The printed style of `kind`; another style never keeps the cover brands of the one before.
-    void setSelectedStyle(BrochureType kind, std::int64_t identifier);
+    void setSelectedStyle(BrochureType kind, std::int64_t identifier) { chooseStyle(kind, StyleSide::printed, identifier); }
     std::optional<std::int64_t> validSelectedStyleDigitalIdentifier(BrochureType kind) const;
     std::optional<std::int64_t> validSelectedOrderSheetIdentifier(BrochureType kind) const;
     std::optional<std::int64_t> validSelectedBrandQrIdentifier(BrochureType kind) const;
@@ -311,7 +352,10 @@ public:
     // Second price type and per-format values. Setters only change entries that exist, and refuse
     // an amount that is not finite: no stored draft may hold one. Each kind has its own second price
     // type; the formats keep a price at every type some kind has.
+    // The main type is refused: a second price is another type than the main one.
     bool setSelectedSecondPriceType(BrochureType kind, std::optional<PriceType> type);
+    // The types the second-price picker offers: the catalogue's, but the main one.
+    std::vector<Brochures::Price> secondPriceTypesOffered() const;
     std::optional<PriceType> selectedSecondPriceType(BrochureType kind) const;
     bool setPrice(PriceType type, std::int64_t formatId, std::int64_t productId, double value);
     std::optional<double> price(PriceType type, std::int64_t formatId, std::int64_t productId) const;
@@ -325,8 +369,10 @@ public:
     // Format selection (creates and removes the format's entries) and the one featured format.
     bool setFormatSelected(bool selected, std::int64_t formatId, std::int64_t productId) override;
     std::optional<bool> isFormatSelected(std::int64_t formatId, std::int64_t productId) override;
-    HighlightChange setFormatHighlighted(bool highlight, std::int64_t formatId, std::int64_t productId);
-    std::optional<bool> isFormatHighlighted(std::int64_t formatId, std::int64_t productId) const;
+    // The user's featured format of `kind`, as the price screen's carousel features one: only a chosen
+    // format the catalogue lets be featured; unfeaturing leaves the kind none.
+    HighlightChange setFormatHighlighted(BrochureType kind, bool highlight, std::int64_t formatId, std::int64_t productId);
+    std::optional<bool> isFormatHighlighted(BrochureType kind, std::int64_t formatId, std::int64_t productId) const;
     // The brand-count limits of `kind`; `defaultValue` when the kind sets none.
     std::int64_t minimumBrandSelection(BrochureType kind, std::int64_t defaultValue) const;
     std::int64_t maximumBrandSelection(BrochureType kind, std::int64_t defaultValue) const;

@@ -200,10 +200,8 @@ SaveBrochuresOrder::KindChoicesRecord recordOf(BrochureType kind, const Brochure
     if (choices.logos)
         record.logos = std::vector<std::int64_t> {choices.logos->firstIdentifier, choices.logos->secondIdentifier,
             choices.logos->thirdIdentifier};
-    if (choices.numberOfBrochures) {
-        record.count = choices.numberOfBrochures->main;
-        record.secondCount = choices.numberOfBrochures->secondary;
-    }
+    record.count = choices.count;
+    record.secondCount = choices.secondCount;
     record.withoutPrices = choices.withoutPrices;
     record.styleDigital = choices.styleDigital;
     record.styleAttributes = choices.styleAttributes;
@@ -215,8 +213,14 @@ SaveBrochuresOrder::KindChoicesRecord recordOf(BrochureType kind, const Brochure
     record.qrDoorQuantity = choices.qr.door;
     record.qrStandQuantity = choices.qr.stand;
     record.qrType = choices.qr.type;
-    if (choices.featuredChosen)
+    if (choices.featuredBy == BrochureIntermediateData::FeaturedBy::user)
         record.featuredChosen = true;
+    else if (choices.featuredBy == BrochureIntermediateData::FeaturedBy::kept)
+        record.featuredKept = true;
+    if (choices.featured) {
+        record.featuredBrand = choices.featured->product;
+        record.featuredFormat = choices.featured->format;
+    }
     return record;
 }
 
@@ -243,12 +247,10 @@ SaveBrochuresOrder BrochureIntermediateData::orderDocument(RequestType requestTy
     const auto& languages = own.languages;
     const auto secondType = own.secondPriceType;
 
-    std::int64_t mainCount = 0;
-    std::optional<std::int64_t> secondaryCount = 0;
-    if (own.numberOfBrochures) {
-        mainCount = own.numberOfBrochures->main;
-        secondaryCount = own.numberOfBrochures->secondary;
-    }
+    // A number not given counts no menus; at the second price it leaves its line out once the day
+    // count is given.
+    const std::int64_t mainCount = own.count.value_or(0);
+    const std::optional<std::int64_t> secondaryCount = own.count ? own.secondCount : own.secondCount.value_or(0);
 
     SaveBrochuresOrder order;
     order.sourceIdentifier = sourceIdentifier;
@@ -267,11 +269,9 @@ SaveBrochuresOrder BrochureIntermediateData::orderDocument(RequestType requestTy
     order.includePaperBrochureTmp = includePaperBrochureTmp;
     order.printedMyself = printedMyself;
 
-    // The featured format the kind shows; the autosave keeps the draft's own.
-    const BrandFormats featuredSource = usersOwn ? highlightedBrands : featuredOfType(kind);
-    std::optional<std::int64_t> featured;
-    if (!featuredSource.empty() && !featuredSource.begin()->second.empty())
-        featured = featuredSource.begin()->second.front();
+    // The featured format the kind shows; the autosave keeps the kind's own.
+    const std::optional<FeaturedFormat> featuredFormat = usersOwn ? own.featured : featuredAs(kind);
+    const std::optional<std::int64_t> featured = featuredFormat ? std::optional(featuredFormat->format) : std::nullopt;
 
     auto& menu = order.menu;
     menu.orderType = kind;
@@ -346,7 +346,7 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
 
     // The choices that differ by kind are the document's kind's; an autosave carries every kind's.
     const BrochureType kind = menu.orderType;
-    KindChoices& own = choicesOf(kind);
+    KindChoices& own = kindChoices[kind];
     setSelectedLanguages(kind, menu.language1Id, menu.language2Id);
     if (part && findById(part->styles, menu.style.value_or(0)))
         setSelectedStyle(kind, menu.style.value_or(0));
@@ -362,11 +362,13 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
 
     std::optional<std::int64_t> mainQuantity;
     std::optional<SaveBrochuresOrder::OrderLine> secondLine;
+    // The day count is the first line of the main type: a second line of it (an earlier version's
+    // second price at the main type) is no second price.
     for (const auto& line : order.orderLines) {
-        if (line.priceIdentifier == PriceType::main)
-            mainQuantity = line.quantity;
-        else
+        if (line.priceIdentifier != PriceType::main)
             secondLine = line;
+        else if (!mainQuantity)
+            mainQuantity = line.quantity;
     }
     // A menu that counts no copies at its second price still names that price by its prices.
     const std::optional<PriceType> secondType = secondLine ? std::optional(secondLine->priceIdentifier) : secondPriceTypeOfPrices(menu);
@@ -381,32 +383,35 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
 
     if (secondType)
         setSelectedSecondPriceType(kind, secondType);
-    // The autosave's lines count 0 where no number was given; its record says which were. A second
-    // price without its line gave no number at it.
-    if (mainQuantity && own.languages && !order.editorOnly)
-        own.numberOfBrochures = NumberOfBrochures {*mainQuantity,
-            secondLine ? std::optional(secondLine->quantity) : secondType ? std::nullopt : std::optional<std::int64_t>(0)};
+    // The autosave's lines count 0 where no number was given; its record says which were. A menu
+    // without a line at its second price gave no number at it.
+    if (mainQuantity && own.languages && !order.editorOnly) {
+        own.count = *mainQuantity;
+        own.secondCount = secondLine ? std::optional(secondLine->quantity) : std::nullopt;
+    }
     own.formatVisualize = menu.formatVisualizeId;
     own.wineFormatVisualize = menu.wineFormatVisualizeId;
     own.styleAttributes = menu.menuStyleAttributes;
-    // A stored order features what it holds; the autosave says what the user chose, kind by kind.
-    own.featuredChosen = !order.editorOnly.has_value();
 
-    // Each kind's record holds its choices as they were; one written before a choice was kept by
-    // kind leaves that choice as the document gave it.
+    // Each kind's record holds its choices as they were, a value the catalogue no longer offers too:
+    // the send refuses it, and the section shows none, until the user chooses again (it is back if
+    // a later catalogue offers it again). One written before a choice was kept by kind leaves that
+    // choice as the document gave it.
     for (const auto& record : order.editorOnly.value_or(std::vector<SaveBrochuresOrder::KindChoicesRecord> {})) {
-        auto& choices = choicesOf(record.kind);
+        KindChoices& choices = kindChoices[record.kind];
         if (record.language1)
-            setSelectedLanguages(record.kind, *record.language1, record.language2);
+            choices.languages = LanguageIdentifiers {*record.language1, record.language2};
         if (record.secondPriceType)
             setSelectedSecondPriceType(record.kind, record.secondPriceType);
-        if (record.style && part && findById(part->styles, *record.style))
-            setSelectedStyle(record.kind, *record.style);
+        if (record.style) {
+            choices.style = record.style;
+            choices.logos.reset();
+        }
         if (record.logos && record.logos->size() == 3)
-            setSelectedLogos(record.kind, (*record.logos)[0], (*record.logos)[1], (*record.logos)[2], 1, 2, 3);
+            choices.logos = LogoIdentifiers {(*record.logos)[0], (*record.logos)[1], (*record.logos)[2], 1, 2, 3};
         // Kept whether or not the languages were chosen: the kind counts them while it shows any.
-        if (record.count)
-            choices.numberOfBrochures = NumberOfBrochures {*record.count, record.secondCount};
+        choices.count = record.count;
+        choices.secondCount = record.secondCount;
         choices.withoutPrices = record.withoutPrices;
         const auto take = [](auto& choice, const auto& recorded) {
             if (recorded)
@@ -417,7 +422,11 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
         take(choices.orderSheet, record.orderSheet);
         take(choices.formatVisualize, record.formatVisualize);
         take(choices.wineFormatVisualize, record.wineFormatVisualize);
-        choices.featuredChosen = record.featuredChosen.value_or(false);
+        choices.featuredBy = record.featuredChosen.value_or(false) ? FeaturedBy::user
+            : record.featuredKept.value_or(false)                  ? FeaturedBy::kept
+                                                                   : FeaturedBy::catalogue;
+        if (record.featuredBrand && record.featuredFormat)
+            choices.featured = FeaturedFormat {*record.featuredBrand, *record.featuredFormat};
         if (record.qrType) {
             choices.qr = QrMaterial {record.brandQr, record.qrTableQuantity, record.qrDoorQuantity, record.qrStandQuantity,
                 static_cast<int>(*record.qrType)};
@@ -430,6 +439,7 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
 
     // Each value goes through the draft's own setters, so what the catalogue no longer offers is
     // dropped with its format.
+    std::optional<FeaturedFormat> documentFeatured;
     for (const auto& brand : menu.beerBrands) {
         if (!brand.brand)
             continue;
@@ -441,11 +451,22 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
             setFormatSelected(true, formatId, productId);
             setNew(beer.isNew, formatId, productId);
             setVolume(beer.volume, formatId, productId);
-            if (menu.highlightedProductIdentifier)
-                setFormatHighlighted(true, *menu.highlightedProductIdentifier, productId);
+            // The document names its featured format alone: the first of its brands chosen with it.
+            if (formatId == menu.highlightedProductIdentifier && !documentFeatured && isSelected(formatId, productId))
+                documentFeatured = FeaturedFormat {productId, formatId};
             for (const auto& price : beer.prices)
                 setPrice(priceTypeFromRawValue(price.id).value_or(PriceType::main), formatId, productId, price.price);
         }
+    }
+
+    // A stored order features what it holds, none too; the autosave's records say what the user
+    // chose, kind by kind, and its document what the kind featured where its record does not (one
+    // written before the records named it).
+    if (!order.editorOnly) {
+        own.featured = documentFeatured;
+        own.featuredBy = FeaturedBy::user;
+    } else if (!own.featured) {
+        own.featured = documentFeatured;
     }
 
     std::int64_t categoryCounter = 0;

@@ -84,7 +84,7 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
     const auto& parameters = *type->parameters;
     const auto& part = *information->brochures;
     const auto family = selectionOfType(kind);
-    const auto familyFeatured = featuredOfType(kind);
+    const std::optional<FeaturedFormat> featured = featuredAs(kind);
     // What the kind sends is what is judged: the menu as its kind shows it under its switches.
     const KindShown shown = shownAs(kind);
     const SaveBrochuresOrder::Menu& menu = shown.sent.menu;
@@ -144,7 +144,7 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
     // A featured brand counts twice: once selected, once featured.
     auto brandCount = static_cast<std::int64_t>(family.selectedBrands.size());
     if (parameters.isHighlightable)
-        brandCount += static_cast<std::int64_t>(familyFeatured.size());
+        brandCount += featured ? 1 : 0;
     if (kind == BrochureType::chalkboard) {
         if (auto message = chalkboardBrandCountMessage(part.blackboardFormats, selectedFormatIdentifier, brandCount))
             messages.push_back(*message);

@@ -4,6 +4,7 @@
 // module is open.
 #include <optional>
 
+#include "brochure/BrochureIntermediateData.h"
 #include "brochure/BrochureIntermediateDataCatalogue.h"
 #include "common/Enumerations.h"
 #include "models/Brochures.h"
@@ -12,10 +13,15 @@ class BrochureSection {
 public:
     virtual ~BrochureSection() = default;
 
-    // Given before the section's view loads.
-    void openAs(BrochureType kind) { editedKind_ = kind; }
+    // Given before the section's view loads; a style section also learns which of the two it is.
+    void openAs(BrochureType kind, StyleSide side = StyleSide::printed)
+    {
+        editedKind_ = kind;
+        side_ = side;
+    }
     // The kind edited; none only for a section nobody opened as the editor does.
     std::optional<BrochureType> editedKind() const { return editedKind_; }
+    StyleSide styleSide() const { return side_; }
     // The catalogue's rules of that kind; null where the catalogue lists none.
     const Brochures::Type* editedType() const
     {
@@ -24,4 +30,5 @@ public:
 
 private:
     std::optional<BrochureType> editedKind_;
+    StyleSide side_ = StyleSide::printed;
 };

@@ -15,8 +15,8 @@
 foundation::WriteResult saveAutosaveDraft()
 {
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
-    const std::optional<BrochureType> kind = brochure_draft_detail::currentKind();
-    // Without an open drink-menu kind there is no menu to keep.
+    const std::optional<BrochureType> kind = draft->editedAs;
+    // Without a kind the editor was opened as there is no menu to keep.
     if (!kind)
         return {std::make_error_code(std::errc::invalid_argument)};
     // The user's choices as they are, every kind's.
@@ -36,8 +36,7 @@ std::vector<OrderDigest> editorCopiesOf(const OrderKey& key)
     std::vector<OrderDigest> copies;
     // Each copy as the editor would send it as the order `key`: as the kind that order is, which
     // the copy's identity says, whichever module was opened last. A draft no send or keep has made
-    // into a kind yet is read as the open drink-menu section; with none open, its autosave stands
-    // for it.
+    // into a kind yet is read as the kind the editor was opened as, whichever module is open now.
     const auto addCopy = [&](const BrochureIntermediateData& draft, std::optional<BrochureType> unsettled) {
         const std::optional<OrderKind> kind = draft.orderIdentity.kindOfKey(key);
         const std::optional<BrochureType> type = kind ? brochureTypeOfOrderKind(kind) : unsettled;
@@ -53,7 +52,8 @@ std::vector<OrderDigest> editorCopiesOf(const OrderKey& key)
         restored.fill(autosave.value());
         addCopy(restored, std::nullopt);
     }
-    addCopy(*BrochureIntermediateData::shared(), brochure_draft_detail::currentKind());
+    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+    addCopy(*draft, draft->editedAs);
     return copies;
 }
 

@@ -55,7 +55,8 @@ void fillBeverageMenu(Draft& draft)
     draft.includePaperBrochureTmp = true;
     draft.printDigitalBrochure = draft.printDigitalBrochureTmp = false;
     draft.setSelectedLanguages(BrochureType::beverage, 1, 2);
-    draft.choicesOf(BrochureType::beverage).numberOfBrochures = Draft::NumberOfBrochures {100, 60};
+    draft.kindChoices[BrochureType::beverage].count = 100;
+    draft.kindChoices[BrochureType::beverage].secondCount = 60;
     Customer customer;
     customer.name = "Bar Sol";
     customer.email = "sol@bar.es";
@@ -64,15 +65,15 @@ void fillBeverageMenu(Draft& draft)
     draft.customerInformation = customer;
     draft.setSelectedStyle(BrochureType::beverage, 20);
     draft.setSelectedLogos(BrochureType::beverage, 4, 9, 11, 1, 2, 3);
-    draft.choicesOf(BrochureType::beverage).styleDigital = 21;
-    draft.choicesOf(BrochureType::beverage).orderSheet = 30;
-    draft.choicesOf(BrochureType::beverage).formatVisualize = 2;
-    draft.choicesOf(BrochureType::beverage).wineFormatVisualize = 3;
-    draft.choicesOf(BrochureType::beverage).qr.brand = 40;
-    draft.choicesOf(BrochureType::beverage).qr.table = 2;
-    draft.choicesOf(BrochureType::beverage).qr.stand = 3;
+    draft.kindChoices[BrochureType::beverage].styleDigital = 21;
+    draft.kindChoices[BrochureType::beverage].orderSheet = 30;
+    draft.kindChoices[BrochureType::beverage].formatVisualize = 2;
+    draft.kindChoices[BrochureType::beverage].wineFormatVisualize = 3;
+    draft.kindChoices[BrochureType::beverage].qr.brand = 40;
+    draft.kindChoices[BrochureType::beverage].qr.table = 2;
+    draft.kindChoices[BrochureType::beverage].qr.stand = 3;
     draft.showQrOtherMenu = true;
-    draft.choicesOf(BrochureType::beverage).styleAttributes =
+    draft.kindChoices[BrochureType::beverage].styleAttributes =
         std::vector<Menu::MenuStyleAttribute> {{7, 20, "Terraza", std::nullopt}, {8, 20, std::nullopt, 4}};
     draft.orderIdentifier = 812;
 
@@ -85,7 +86,7 @@ void fillBeverageMenu(Draft& draft)
     draft.setPrice(PriceType::table, 9, 5, 3.1);
     draft.setVolume(25, 12, 3);
     draft.setNew(true, 9, 5);
-    draft.setFormatHighlighted(true, 9, 5);
+    draft.setFormatHighlighted(BrochureType::beer, true, 9, 5);
 
     draft.setBeverageSelected(true, 1, 101, false);
     draft.setBeveragePrice(PriceType::main, 101, 1.7);
@@ -131,7 +132,10 @@ TEST_F(DraftTest, OrderLinesFollowCountsLanguagesAndSecondType)
         draft.setSelectedSecondPriceType(BrochureType::beer, secondType);
         if (languages)
             draft.setSelectedLanguages(BrochureType::beer, 1, std::nullopt);
-        draft.choicesOf(BrochureType::beer).numberOfBrochures = counts;
+        if (counts) {
+            draft.kindChoices[BrochureType::beer].count = counts->main;
+            draft.kindChoices[BrochureType::beer].secondCount = counts->secondary;
+        }
         auto order = draft.makeOrder(RequestType::sendPreview, false, BrochureType::beer);
         ASSERT_TRUE(order) << name;
         EXPECT_EQ(lines(*order), expected) << name;
@@ -148,9 +152,9 @@ TEST_F(DraftTest, MakeOrderWritesKeysOnlyWhereTheyApply)
     // A kind offered no style has none, and its cover brands have nowhere to go.
     std::erase_if(AppSingleton::shared().applicationInformation->brochures->styles,
         [](const Brochures::Style& style) { return style.typeId == rawValue(BrochureType::beer); });
-    draft.choicesOf(BrochureType::beer).logos = Draft::LogoIdentifiers {4, 9, 11, 3, 1, 2};
+    draft.kindChoices[BrochureType::beer].logos = Draft::LogoIdentifiers {4, 9, 11, 3, 1, 2};
     draft.setFormatSelected(true, 9, 5);
-    draft.setFormatHighlighted(true, 9, 5);
+    draft.setFormatHighlighted(BrochureType::beer, true, 9, 5);
     draft.setBeverageSelected(true, 1, 101, false);
     parametersOf(BrochureType::beer).isHighlightable = false;
 
@@ -178,7 +182,7 @@ TEST_F(DraftTest, MakeOrderWritesKeysOnlyWhereTheyApply)
 
     // With a style that takes them, the stored places go out as stored.
     AppSingleton::shared().applicationInformation->brochures->styles = draft_fixture::catalogue().brochures->styles;
-    draft.choicesOf(BrochureType::beer).style = 20;
+    draft.kindChoices[BrochureType::beer].style = 20;
     order = draft.makeOrder(RequestType::sendToPrint, false, BrochureType::beer);
     ASSERT_TRUE(order && order->menu.selectedLogoIdentifiersList);
     EXPECT_EQ(order->menu.selectedLogoIdentifiersList->at(0).id, 4);
@@ -186,7 +190,11 @@ TEST_F(DraftTest, MakeOrderWritesKeysOnlyWhereTheyApply)
     EXPECT_EQ(order->menu.selectedLogoIdentifiersList->at(2).id, 11);
     EXPECT_EQ(order->menu.selectedLogoIdentifiersList->at(2).position, 2);
 
+    // The featured product is each kind's own.
     parametersOf(BrochureType::beer).isHighlightable = true;
+    EXPECT_EQ(encoded(*draft.makeOrder(RequestType::sendToPrint, false, BrochureType::chalkboard)).find("\"product_featured_id\""),
+        std::string::npos);
+    draft.setFormatHighlighted(BrochureType::chalkboard, true, 9, 5);
     const auto chalkboard = encoded(*draft.makeOrder(RequestType::sendToPrint, false, BrochureType::chalkboard));
     EXPECT_NE(chalkboard.find("\"blackboard_format_id\":50"), std::string::npos);
     EXPECT_NE(chalkboard.find("\"product_featured_id\":9"), std::string::npos);
@@ -241,12 +249,12 @@ TEST_F(DraftTest, AKindsOrderKeptOrPrintedHoldsItsFamilyOnly)
     customer.telephone = "600000000";
     customer.contact = "Ana";
     draft.customerInformation = customer;
-    draft.choicesOf(BrochureType::beer).styleDigital = 22;
+    draft.kindChoices[BrochureType::beer].styleDigital = 22;
     draft.setFormatSelected(true, 12, 3);
     draft.setFormatSelected(true, 15, 7);
     draft.setVolume(25, 12, 3);
     draft.setPrice(PriceType::main, 12, 3, 2.25);
-    draft.setFormatHighlighted(true, 15, 7);
+    draft.setFormatHighlighted(BrochureType::beer, true, 15, 7);
 
     const SaveBrochuresOrder autosave = draft.autosaveAs(BrochureType::beer);
     EXPECT_EQ(autosave.menu.beerBrands.size(), 2u) << "the autosave keeps brands of another menu kind";
@@ -301,16 +309,16 @@ TEST_F(DraftTest, EachKindSendsItsOwnChoicesAsItShowsThemAndTheAutosaveKeepsThem
     draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::terrace);
     draft.setFormatSelected(true, 9, 5);
     draft.setPrice(PriceType::terrace, 9, 5, 3.1);
-    draft.setFormatHighlighted(true, 9, 5);
+    draft.setFormatHighlighted(BrochureType::beer, true, 9, 5);
     draft.setSelectedBlackboardFormat(50);
     draft.setBeverageSelected(true, 1, 101, false);
     draft.setBeveragePrice(PriceType::main, 101, 1.5);
     draft.setBeveragePrice(PriceType::terrace, 101, 1.8);
-    draft.choicesOf(BrochureType::beer).style = 22;
+    draft.kindChoices[BrochureType::beer].style = 22;
     Draft::KindChoices beverage;
     beverage.style = 21;
     beverage.withoutPrices = true;
-    draft.choicesOf(BrochureType::beverage) = beverage;
+    draft.kindChoices[BrochureType::beverage] = beverage;
 
     const auto terracePrices = [](const SaveBrochuresOrder& order) {
         std::vector<double> prices;
@@ -442,7 +450,7 @@ TEST_F(DraftTest, LoadRestoresOnlyWhatTheCatalogueStillOffers)
     EXPECT_FALSE(std::filesystem::exists(foundation::documentsDirectory() / "temporalBrochure"));
     EXPECT_FALSE(draft.kindChoices.contains(BrochureType::beer)) << "the document's choices are its own kind's";
     EXPECT_FALSE(draft.choicesOf(BrochureType::beverage).languages);
-    EXPECT_FALSE(draft.choicesOf(BrochureType::beverage).numberOfBrochures) << "counts need languages";
+    EXPECT_FALSE(draft.choicesOf(BrochureType::beverage).count) << "counts need languages";
     EXPECT_EQ(draft.choicesOf(BrochureType::beverage).style, 20);
     EXPECT_EQ(draft.choicesOf(BrochureType::beverage).logos, (Draft::LogoIdentifiers {4, 9, 11, 1, 2, 3}));
     EXPECT_FALSE(draft.choicesOf(BrochureType::beverage).orderSheet);
@@ -457,7 +465,8 @@ TEST_F(DraftTest, LoadRestoresOnlyWhatTheCatalogueStillOffers)
     order.menu.brandQrTacoQuantity = 0;
     Draft second;
     second.load(order);
-    EXPECT_EQ(second.choicesOf(BrochureType::beverage).numberOfBrochures, (Draft::NumberOfBrochures {80, 0}));
+    EXPECT_EQ(second.choicesOf(BrochureType::beverage).count, 80);
+    EXPECT_FALSE(second.choicesOf(BrochureType::beverage).secondCount) << "none given without a second line";
     EXPECT_FALSE(second.choicesOf(BrochureType::beverage).style);
     EXPECT_FALSE(second.choicesOf(BrochureType::beverage).logos);
     EXPECT_EQ(second.choicesOf(BrochureType::beverage).qr.type, 0);
@@ -465,8 +474,23 @@ TEST_F(DraftTest, LoadRestoresOnlyWhatTheCatalogueStillOffers)
     order.orderLines = {{PriceType::terrace, 80}};
     Draft third;
     third.load(order);
-    EXPECT_FALSE(third.choicesOf(BrochureType::beverage).numberOfBrochures) << "no main line";
+    EXPECT_FALSE(third.choicesOf(BrochureType::beverage).count) << "no main line";
     EXPECT_EQ(third.choicesOf(BrochureType::beverage).secondPriceType, PriceType::terrace);
+}
+
+// An earlier version could send its second price at the main type: such a document is read as its
+// first line, the day count, with no second price.
+TEST_F(DraftTest, ASecondLineOfTheMainTypeIsNoSecondPrice)
+{
+    SaveBrochuresOrder order;
+    order.menu.orderType = BrochureType::beer;
+    order.menu.language1Id = 1;
+    order.orderLines = {{PriceType::main, 50}, {PriceType::main, 25}};
+    Draft draft;
+    draft.load(order);
+    EXPECT_EQ(draft.choicesOf(BrochureType::beer).count, 50);
+    EXPECT_FALSE(draft.selectedSecondPriceType(BrochureType::beer));
+    EXPECT_EQ(lines(draft.autosaveAs(BrochureType::beer)), (std::vector<std::pair<PriceType, std::int64_t>> {{PriceType::main, 50}}));
 }
 
 TEST_F(DraftTest, LoadDropsBrandsFormatsAndPricesTheDraftCannotHold)

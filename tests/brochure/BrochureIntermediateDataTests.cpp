@@ -100,7 +100,7 @@ TEST_F(DraftTest, StyleAndLogosComeBackWhenTheCatalogueListsTheStyleAgain)
     const auto beer = BrochureType::beer;
     Draft draft;
     EXPECT_FALSE(draft.setSelectedLogos(beer, 4, 9, 11, 1, 2, 3)) << "no style yet";
-    draft.choicesOf(beer).style = 20;
+    draft.kindChoices[beer].style = 20;
     EXPECT_FALSE(draft.setSelectedLogos(beer, 4, 9, 5, 1, 2, 3));
     EXPECT_TRUE(draft.setSelectedLogos(beer, 4, 4, 9, 1, 2, 3)) << "duplicates are validation's business";
     EXPECT_EQ(draft.validSelectedLogoIdentifiers(beer), (Draft::LogoIdentifiers {4, 4, 9, 1, 2, 3}));
@@ -124,25 +124,25 @@ TEST_F(DraftTest, StyleAndLogosComeBackWhenTheCatalogueListsTheStyleAgain)
     EXPECT_FALSE(draft.choicesOf(beer).logos) << "another style never keeps the cover brands of the one before";
     EXPECT_EQ(draft.validSelectedStyleIdentifier(BrochureType::beverage), 21);
 
-    draft.choicesOf(beer).style = 22;   // a style without logos takes none
+    draft.kindChoices[beer].style = 22;   // a style without logos takes none
     EXPECT_FALSE(draft.setSelectedLogos(beer, 4, 9, 11, 1, 2, 3));
     // The online style is looked up in the same list: a printed style is accepted.
-    draft.choicesOf(BrochureType::beer).styleDigital = 22;
+    draft.kindChoices[BrochureType::beer].styleDigital = 22;
     EXPECT_EQ(draft.validSelectedStyleDigitalIdentifier(BrochureType::beer), 22);
 }
 
 TEST_F(DraftTest, ReadersReportUnlistedChoicesAsAbsent)
 {
     Draft draft;
-    draft.choicesOf(BrochureType::beer).orderSheet = 30;
-    draft.choicesOf(BrochureType::beer).formatVisualize = 2;
-    draft.choicesOf(BrochureType::beer).wineFormatVisualize = 3;
+    draft.kindChoices[BrochureType::beer].orderSheet = 30;
+    draft.kindChoices[BrochureType::beer].formatVisualize = 2;
+    draft.kindChoices[BrochureType::beer].wineFormatVisualize = 3;
     EXPECT_EQ(draft.validSelectedOrderSheetIdentifier(BrochureType::beer), 30);
     EXPECT_EQ(draft.validSelectedFormatVisualizeId(BrochureType::beer), 2);
     EXPECT_EQ(draft.validSelectedWineFormatVisualizeId(BrochureType::beer), 3);
-    draft.choicesOf(BrochureType::beer).orderSheet = 31;
-    draft.choicesOf(BrochureType::beer).formatVisualize = 3;
-    draft.choicesOf(BrochureType::beer).wineFormatVisualize = 1;
+    draft.kindChoices[BrochureType::beer].orderSheet = 31;
+    draft.kindChoices[BrochureType::beer].formatVisualize = 3;
+    draft.kindChoices[BrochureType::beer].wineFormatVisualize = 1;
     EXPECT_FALSE(draft.validSelectedOrderSheetIdentifier(BrochureType::beer));
     EXPECT_FALSE(draft.validSelectedFormatVisualizeId(BrochureType::beer));
     EXPECT_FALSE(draft.validSelectedWineFormatVisualizeId(BrochureType::beer));
@@ -225,9 +225,9 @@ TEST_F(DraftTest, DeselectingRemovesEveryEntryOfTheFormat)
     EXPECT_FALSE(draft.setFormatSelected(false, 12, 3)) << "never selected";
     draft.setFormatSelected(true, 12, 3);
     draft.setFormatSelected(true, 9, 5);
-    ASSERT_TRUE(draft.setFormatHighlighted(true, 12, 3).changed);
+    ASSERT_TRUE(draft.setFormatHighlighted(BrochureType::beer, true, 12, 3).changed);
     EXPECT_TRUE(draft.setFormatSelected(false, 12, 3));
-    EXPECT_TRUE(draft.highlightedBrands.empty());
+    EXPECT_FALSE(draft.featuredAs(BrochureType::beer)) << "a featured format shows while it is chosen";
     for (bool present : {draft.selectedBrands.contains(3), draft.brandPrices.contains(3), draft.netPrices.contains(3),
              draft.brandVolumes.contains(3), draft.newProducts.contains(3)})
         EXPECT_FALSE(present);
@@ -245,14 +245,14 @@ TEST_F(DraftTest, DeselectingAFormatWithMissingEntriesChangesNothing)
     for (std::size_t index = 0; index < breakages.size(); ++index) {
         Draft draft;
         draft.setFormatSelected(true, 12, 3);
-        draft.setFormatHighlighted(true, 12, 3);
+        draft.setFormatHighlighted(BrochureType::beer, true, 12, 3);
         breakages[index](draft);
         const auto prices = draft.brandPrices;
         const auto volumes = draft.brandVolumes;
         const auto netPrices = draft.netPrices;
         EXPECT_FALSE(draft.setFormatSelected(false, 12, 3)) << index;
         EXPECT_EQ(draft.selectedBrands, (Draft::BrandFormats {{3, {12}}})) << index;
-        EXPECT_EQ(draft.highlightedBrands, (Draft::BrandFormats {{3, {12}}})) << index;
+        EXPECT_EQ(draft.featuredAs(BrochureType::beer), (Draft::FeaturedFormat {3, 12})) << index;
         EXPECT_EQ(draft.brandPrices, prices) << index;
         EXPECT_EQ(draft.brandVolumes, volumes) << index;
         EXPECT_EQ(draft.netPrices, netPrices) << index;
@@ -263,20 +263,21 @@ TEST_F(DraftTest, FeaturingKeepsOneSelectedHighlightableFormat)
 {
     using Change = Draft::HighlightChange;
     Draft draft;
-    EXPECT_EQ(draft.setFormatHighlighted(true, 12, 3), Change {}) << "not selected";
+    EXPECT_EQ(draft.setFormatHighlighted(BrochureType::beer, true, 12, 3), Change {}) << "not selected";
     draft.setFormatSelected(true, 12, 3);
     draft.setFormatSelected(true, 10, 3);
     draft.setFormatSelected(true, 9, 5);
-    EXPECT_EQ(draft.setFormatHighlighted(true, 10, 3), Change {}) << "not highlightable";
-    EXPECT_EQ(draft.setFormatHighlighted(true, 12, 3), (Change {true, std::nullopt, std::nullopt}));
-    EXPECT_EQ(draft.setFormatHighlighted(true, 9, 5), (Change {true, 3, 12}));
-    EXPECT_EQ(draft.highlightedBrands, (Draft::BrandFormats {{5, {9}}}));
-    EXPECT_EQ(draft.setFormatHighlighted(true, 9, 5), (Change {true, 5, 9}));
-    EXPECT_EQ(draft.setFormatHighlighted(false, 12, 3), Change {}) << "product not featured";
-    EXPECT_EQ(draft.isFormatHighlighted(9, 5), true);
-    EXPECT_EQ(draft.isFormatHighlighted(12, 3), false);
-    EXPECT_EQ(draft.setFormatHighlighted(false, 9, 5), (Change {true, 5, 9}));
-    EXPECT_TRUE(draft.highlightedBrands.empty());
+    EXPECT_EQ(draft.setFormatHighlighted(BrochureType::beer, true, 10, 3), Change {}) << "not highlightable";
+    EXPECT_EQ(draft.setFormatHighlighted(BrochureType::beer, true, 12, 3), (Change {true, std::nullopt, std::nullopt}));
+    EXPECT_EQ(draft.setFormatHighlighted(BrochureType::beer, true, 9, 5), (Change {true, 3, 12}));
+    EXPECT_EQ(draft.featuredAs(BrochureType::beer), (Draft::FeaturedFormat {5, 9}));
+    EXPECT_EQ(draft.setFormatHighlighted(BrochureType::beer, true, 9, 5), (Change {true, 5, 9}));
+    EXPECT_EQ(draft.setFormatHighlighted(BrochureType::beer, false, 12, 3), Change {}) << "product not featured";
+    EXPECT_EQ(draft.isFormatHighlighted(BrochureType::beer, 9, 5), true);
+    EXPECT_EQ(draft.isFormatHighlighted(BrochureType::beer, 12, 3), false);
+    EXPECT_EQ(draft.setFormatHighlighted(BrochureType::beer, false, 9, 5), (Change {true, 5, 9}));
+    EXPECT_FALSE(draft.featuredAs(BrochureType::beer));
+    EXPECT_EQ(draft.choicesOf(BrochureType::beer).featuredBy, Draft::FeaturedBy::user) << "none, chosen";
 }
 
 TEST_F(DraftTest, SecondPriceTypeReplacesTheOldTypesPrices)
@@ -301,23 +302,23 @@ TEST_F(DraftTest, SecondPriceTypeReplacesTheOldTypesPrices)
     EXPECT_FALSE(draft.choicesOf(BrochureType::beer).secondPriceType);
 }
 
-// The catalogue may offer the main price type as a second one: choosing it, and leaving it for
-// another, are no reason to reprice or drop the main prices the user typed.
-TEST_F(DraftTest, MainPriceTypeAsSecondKeepsTheMainPrices)
+// The main price type is no second one, though the catalogue lists it among the price types: a second
+// price at it would be the main prices again, and its count the day count.
+TEST_F(DraftTest, TheMainPriceTypeIsNeverTheSecondOne)
 {
     Draft draft;
     draft.setFormatSelected(true, 12, 3);
     ASSERT_TRUE(draft.setPrice(PriceType::main, 12, 3, 2.2));
-    ASSERT_TRUE(draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::main));
-    EXPECT_EQ(draft.brandPrices[3][12], (std::map<PriceType, double> {{PriceType::main, 2.2}}));
-    EXPECT_EQ(draft.selectedSecondPriceType(BrochureType::beer), PriceType::main);
-
+    EXPECT_FALSE(draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::main));
+    EXPECT_FALSE(draft.selectedSecondPriceType(BrochureType::beer));
     ASSERT_TRUE(draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::terrace));
+    EXPECT_FALSE(draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::main));
+    EXPECT_EQ(draft.selectedSecondPriceType(BrochureType::beer), PriceType::terrace);
     EXPECT_EQ(draft.brandPrices[3][12], (std::map<PriceType, double> {{PriceType::main, 2.2}, {PriceType::terrace, 1.8}}));
-    ASSERT_TRUE(draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::main));
-    EXPECT_EQ(draft.brandPrices[3][12], (std::map<PriceType, double> {{PriceType::main, 2.2}}));
-    ASSERT_TRUE(draft.setSelectedSecondPriceType(BrochureType::beer, std::nullopt));
-    EXPECT_EQ(draft.brandPrices[3][12], (std::map<PriceType, double> {{PriceType::main, 2.2}}));
+    std::vector<PriceType> offered;
+    for (const Brochures::Price& price : draft.secondPriceTypesOffered())
+        offered.push_back(price.id);
+    EXPECT_EQ(offered, (std::vector<PriceType> {PriceType::terrace, PriceType::table}));
 }
 
 TEST_F(DraftTest, SecondPriceTypeChangeIsRefusedWholeWhenAFormatLeftTheCatalogue)
@@ -396,7 +397,7 @@ TEST_F(DraftTest, BrandLimitsFollowTheChosenLayout)
              Case {true, 2, 8, 1000}, Case {true, 1, 4, 6}, Case {false, 2, 4, 6}}) {
         parameters.withMenuFormat = withMenuFormat;
         Draft draft;
-        draft.choicesOf(BrochureType::beer).formatVisualize = layout;
+        draft.kindChoices[BrochureType::beer].formatVisualize = layout;
         EXPECT_EQ(draft.minimumBrandSelection(BrochureType::beer, 0), minimum);
         EXPECT_EQ(draft.maximumBrandSelection(BrochureType::beer, 1000), maximum);
     }
@@ -409,12 +410,10 @@ TEST_F(DraftTest, AKindsSelectionKeepsItsFamilysBrandsAndUnknownOnes)
     draft.setFormatSelected(true, 15, 7);
     draft.selectedBrands[99] = {1};
     draft.brandPrices[99][1][PriceType::main] = 1;
-    draft.highlightedBrands = {{3, {12}}, {7, {15}}};
 
     auto wine = draft.selectionOfType(BrochureType::wineA4);
     EXPECT_EQ(wine.selectedBrands, (Draft::BrandFormats {{7, {15}}, {99, {1}}}));
     EXPECT_EQ(wine.brandPrices.size(), 2u);
-    EXPECT_EQ(draft.highlightedOfType(draft.highlightedBrands, BrochureType::wineA4), (Draft::BrandFormats {{7, {15}}}));
     EXPECT_EQ(draft.selectedBrands.size(), 3u) << "the draft itself keeps every brand";
 
     EXPECT_EQ(draft.selectionOfType(BrochureType::beer).selectedBrands, (Draft::BrandFormats {{3, {12}}, {99, {1}}}));

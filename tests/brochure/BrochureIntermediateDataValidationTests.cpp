@@ -15,7 +15,8 @@ void makeComplete(Draft& draft, BrochureType kind = BrochureType::beer)
     parametersOf(kind).allowNotSelectPaperBrouchure = true;
     draft.includePaperBrochure = true;
     draft.setSelectedLanguages(kind, 1, std::nullopt);
-    draft.choicesOf(kind).numberOfBrochures = Draft::NumberOfBrochures {100, std::nullopt};
+    draft.kindChoices[kind].count = 100;
+    draft.kindChoices[kind].secondCount = std::nullopt;
     Customer customer;
     customer.name = "Bar Sol";
     customer.email = "sol@bar.es";
@@ -23,13 +24,13 @@ void makeComplete(Draft& draft, BrochureType kind = BrochureType::beer)
     customer.contact = "Ana";
     draft.customerInformation = customer;
     draft.setFormatSelected(true, 12, 3);
-    draft.choicesOf(kind).style = 22;
-    draft.choicesOf(kind).styleDigital = 22;
+    draft.kindChoices[kind].style = 22;
+    draft.kindChoices[kind].styleDigital = 22;
 }
 
 Draft::KindChoices& beer(Draft& draft)
 {
-    return draft.choicesOf(BrochureType::beer);
+    return draft.kindChoices[BrochureType::beer];
 }
 
 struct Case {
@@ -51,7 +52,8 @@ const std::vector<Case>& cases()
         {"digital only skips counts and printed style",
             [](Draft& draft) {
                 draft.includePaperBrochure = false;
-                beer(draft).numberOfBrochures.reset();
+                beer(draft).count.reset();
+                beer(draft).secondCount.reset();
                 beer(draft).style.reset();
             },
             {}},
@@ -60,8 +62,9 @@ const std::vector<Case>& cases()
                 parametersOf(BrochureType::beer).allowSelectDigitalBrochure = false;
                 draft.includePaperBrochure = false;
                 draft.includeDigitalBrochure = true;
-                draft.choicesOf(BrochureType::beer).styleDigital.reset();
-                beer(draft).numberOfBrochures.reset();
+                draft.kindChoices[BrochureType::beer].styleDigital.reset();
+                beer(draft).count.reset();
+                beer(draft).secondCount.reset();
             },
             {"No se ha introducido un número de cartas."}},
         {"a kind that must print is printed though the user left it out: its first style, which needs logos",
@@ -88,16 +91,17 @@ const std::vector<Case>& cases()
             {"No hay ningún estilo seleccionado.", "No hay ningún estilo online seleccionado."}},
         {"counts without languages",
             [](Draft& draft) {
-                draft.choicesOf(BrochureType::beer).languages.reset();
+                draft.kindChoices[BrochureType::beer].languages.reset();
                 AppSingleton::shared().applicationInformation->brochures->languages.clear();
             },
             {"Faltan por seleccionar los idiomas", "No se ha introducido un número de cartas."}},
         {"main count too low, secondary not looked at without multiple prices",
-            [](Draft& draft) { beer(draft).numberOfBrochures = Draft::NumberOfBrochures {30, 1}; },
+            [](Draft& draft) { beer(draft).count = 30; beer(draft).secondCount = 1; },
             {"El número de cartas principal es inferior al mínimo permitido (50)."}},
         {"both counts out of bounds",
             [](Draft& draft) {
-                beer(draft).numberOfBrochures = Draft::NumberOfBrochures {600, 10};
+                beer(draft).count = 600;
+                beer(draft).secondCount = 10;
                 parametersOf(BrochureType::beer).multiPrices = true;
             },
             {"El número de cartas principal es superior al máximo permitido (500).",
@@ -121,14 +125,14 @@ const std::vector<Case>& cases()
         {"a featured brand counts twice",
             [](Draft& draft) {
                 draft.setFormatSelected(true, 9, 5);
-                draft.setFormatHighlighted(true, 9, 5);
+                draft.setFormatHighlighted(BrochureType::beer, true, 9, 5);
                 parametersOf(BrochureType::beer).maxBrandSelection = 2;
             },
             {"El número de marcas seleccionadas es superior a 2."}},
         {"featured brands do not count when the kind has none",
             [](Draft& draft) {
                 draft.setFormatSelected(true, 9, 5);
-                draft.setFormatHighlighted(true, 9, 5);
+                draft.setFormatHighlighted(BrochureType::beer, true, 9, 5);
                 parametersOf(BrochureType::beer).maxBrandSelection = 2;
                 parametersOf(BrochureType::beer).isHighlightable = false;
             },
@@ -152,7 +156,7 @@ const std::vector<Case>& cases()
         {"a printed style of another kind is refused, not replaced; no online style offered",
             [](Draft& draft) {
                 beer(draft).style = 21;
-                draft.choicesOf(BrochureType::beer).styleDigital.reset();
+                draft.kindChoices[BrochureType::beer].styleDigital.reset();
             },
             {"El estilo seleccionado no es válido para el tipo de carta que estás generando.",
                 "No hay ningún estilo online seleccionado."}},
@@ -170,7 +174,7 @@ const std::vector<Case>& cases()
         {"another kind's style is not the kind's: it shows its own first",
             [](Draft& draft) {
                 beer(draft).style.reset();
-                draft.choicesOf(BrochureType::beverage).style = 22;
+                draft.kindChoices[BrochureType::beverage].style = 22;
             },
             {"El estilo seleccionado requiere de logotipos."}},
         {"logos must differ",
@@ -251,7 +255,7 @@ TEST_F(DraftTest, ValidateChalkboardBrandCountsAndFormat)
         draft.includePaperBrochure = false;
         draft.setFormatSelected(true, 9, 5);
         if (featureOne)
-            draft.setFormatHighlighted(true, 9, 5);
+            draft.setFormatHighlighted(BrochureType::chalkboard, true, 9, 5);
         if (format)
             draft.setSelectedBlackboardFormat(*format);
         EXPECT_EQ(draft.problemsAs(BrochureType::chalkboard), expected) << format.value_or(0);
@@ -281,7 +285,7 @@ TEST_F(DraftTest, ValidateOtherDrinks)
 {
     Draft draft;
     makeComplete(draft, BrochureType::beverage);
-    draft.choicesOf(BrochureType::beverage).style = 21;
+    draft.kindChoices[BrochureType::beverage].style = 21;
     draft.setSelectedSecondPriceType(BrochureType::beverage, PriceType::terrace);
     draft.setBeverageSelected(true, 1, 101, false);
     auto category = draft.addCustomBeverage("", 0, true);

@@ -14,6 +14,7 @@
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureSection.h"
+#include "brochure/SerializeAutoSave.h"
 #include "devserver/DevServer.h"
 #include "network/NetworkManager.h"
 #include "platform/dispatch/Dispatch.h"
@@ -95,8 +96,19 @@ inline void openAsTheEditorDoes(ui::ViewController& screen)
 {
     const auto& section = AppSingleton::shared().actualSection;
     const auto* brochure = section ? section->as<SectionIdentifier::Brochure>() : nullptr;
-    if (auto* edits = dynamic_cast<BrochureSection*>(&screen); edits && brochure)
-        edits->openAs(brochure->type);
+    if (auto* edits = dynamic_cast<BrochureSection*>(&screen); edits && brochure) {
+        edits->openAs(brochure->type, AppSingleton::shared().isSectionDigital ? StyleSide::online : StyleSide::printed);
+        BrochureIntermediateData::shared()->editedAs = brochure->type;
+    }
+}
+
+// The autosave as an editor opened as the open drink-menu section writes it.
+inline bool saveAutosaveAsTheEditorDoes()
+{
+    const auto& section = AppSingleton::shared().actualSection;
+    if (const auto* brochure = section ? section->as<SectionIdentifier::Brochure>() : nullptr)
+        BrochureIntermediateData::shared()->editedAs = brochure->type;
+    return static_cast<bool>(saveAutosaveDraft());
 }
 
 // The container's part: a view to embed into, and the exchange of the embedded section.

@@ -134,12 +134,13 @@ TEST_F(DraftTest, EachFirstValueIsTheFirstOfTheListItsControlShows)
     EXPECT_EQ(shown.languages, (Draft::LanguageIdentifiers {2, std::nullopt}));
     EXPECT_EQ(shown.style, 20);
     EXPECT_EQ(shown.logos, (Draft::LogoIdentifiers {9, 9, 9, 1, 2, 3}));
-    EXPECT_EQ(shown.numberOfBrochures, (Draft::NumberOfBrochures {25, 25})) << "the night count too";
+    EXPECT_EQ(shown.count, 25);
+    EXPECT_EQ(shown.secondCount, 25) << "the night count too";
     EXPECT_EQ(shown.styleDigital, 61);
     EXPECT_EQ(shown.formatVisualize, 1);
     EXPECT_EQ(shown.qr, (Draft::QrMaterial {41, 5, 1, 0, 0}));
     EXPECT_EQ(shown.styleAttributes, (std::vector<Menu::MenuStyleAttribute> {{70, 20, "", 82}, {71, 20, "", std::nullopt}}));
-    EXPECT_EQ(draft.featuredOfType(BrochureType::beer), (Draft::BrandFormats {{5, {9}}}));
+    EXPECT_EQ(draft.featuredAs(BrochureType::beer), (Draft::FeaturedFormat {5, 9}));
 
     // What goes is what shows.
     const SaveBrochuresOrder sent = sentAsBeer(draft);
@@ -198,22 +199,25 @@ TEST_F(DraftTest, KeepingTheFirstValuesLeavesTheUsersChoices)
     listEverything();
     Draft draft;
     makeMenu(draft);
-    Draft::KindChoices& own = draft.choicesOf(BrochureType::beer);
+    Draft::KindChoices& own = draft.kindChoices[BrochureType::beer];
     draft.setSelectedStyle(BrochureType::beer, 22);
-    own.numberOfBrochures = Draft::NumberOfBrochures {100, std::nullopt};
+    own.count = 100;
+    own.secondCount = std::nullopt;
     own.qr.table = 10;
-    own.featuredChosen = true;
+    own.featuredBy = Draft::FeaturedBy::user;
     draft.keepFirstValuesOf(BrochureType::beer);
     EXPECT_EQ(own.style, 22);
     EXPECT_FALSE(own.logos) << "style 22 shows no cover brands";
-    EXPECT_EQ(own.numberOfBrochures, (Draft::NumberOfBrochures {100, 25}));
+    EXPECT_EQ(own.count, 100);
+    EXPECT_EQ(own.secondCount, 25);
     EXPECT_EQ(own.qr, (Draft::QrMaterial {41, 10, 1, 0, 0}));
-    EXPECT_TRUE(draft.highlightedBrands.empty()) << "the user chose no featured product";
+    EXPECT_FALSE(own.featured) << "the user chose no featured product";
+    EXPECT_EQ(own.featuredBy, Draft::FeaturedBy::user);
 }
 
-// A chosen value the catalogue no longer lists is refused at the send as the validation words it, or
-// goes as none; never the first of what the catalogue lists now.
-TEST_F(DraftTest, AChosenValueTheCatalogueNoLongerListsIsRefusedNotReplaced)
+// A chosen value the catalogue no longer lists is refused at the send as the validation words it;
+// where nothing refuses it, it goes as its control shows it, the first the control offers now.
+TEST_F(DraftTest, AChosenValueTheCatalogueNoLongerListsIsRefusedOrGoesAsItsControlShowsIt)
 {
     const struct {
         const char* name;
@@ -227,7 +231,7 @@ TEST_F(DraftTest, AChosenValueTheCatalogueNoLongerListsIsRefusedNotReplaced)
         {"a printed style now of another kind", [](Draft& draft) { draft.setSelectedStyle(BrochureType::beer, 22); },
             [] { style(22)->typeId = 2; },
             [](const Draft& draft) { return says(problems(draft), invalidStyleMessage); }},
-        {"an online style the catalogue dropped", [](Draft& draft) { draft.choicesOf(BrochureType::beer).styleDigital = 60; },
+        {"an online style the catalogue dropped", [](Draft& draft) { draft.kindChoices[BrochureType::beer].styleDigital = 60; },
             [] { std::erase_if(brochures().styles, [](const auto& each) { return each.id == 60; }); },
             [](const Draft& draft) { return says(problems(draft), "No hay ningún estilo online seleccionado."); }},
         {"languages the kind no longer offers", [](Draft& draft) { draft.setSelectedLanguages(BrochureType::beer, 1, 2); },
@@ -240,12 +244,15 @@ TEST_F(DraftTest, AChosenValueTheCatalogueNoLongerListsIsRefusedNotReplaced)
             },
             [] { style(20)->logotypeIdentifiers = {9, 11}; },
             [](const Draft& draft) { return says(problems(draft), "El estilo seleccionado requiere de logotipos."); }},
-        {"a QR brand the catalogue dropped", [](Draft& draft) { draft.choicesOf(BrochureType::beer).qr.brand = 40; },
+        {"a QR brand the catalogue dropped", [](Draft& draft) { draft.kindChoices[BrochureType::beer].qr.brand = 40; },
             [] { brochures().brandQrs.erase(brochures().brandQrs.begin()); },
-            [](const Draft& draft) { return !sentAsBeer(draft).menu.brandQrId; }},
-        {"a layout the catalogue dropped", [](Draft& draft) { draft.choicesOf(BrochureType::beer).formatVisualize = 2; },
+            [](const Draft& draft) { return sentAsBeer(draft).menu.brandQrId == 41; }},
+        {"a layout the catalogue dropped", [](Draft& draft) { draft.kindChoices[BrochureType::beer].formatVisualize = 2; },
             [] { brochures().menuFormatVisualize.pop_back(); },
-            [](const Draft& draft) { return !sentAsBeer(draft).menu.formatVisualizeId; }},
+            [](const Draft& draft) { return sentAsBeer(draft).menu.formatVisualizeId == 1; }},
+        {"table vinyls the list no longer holds", [](Draft& draft) { draft.kindChoices[BrochureType::beer].qr.table = 10; },
+            [] { AppSingleton::shared().applicationInformation->validations.lstMenuQrTableQuantity = {5, 25}; },
+            [](const Draft& draft) { return sentAsBeer(draft).menu.brandQrTableQuantity == 5; }},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
@@ -274,7 +281,8 @@ TEST_F(DraftTest, TheNightCountIsAValueOfTheKindAndAKeptMenuKeepsItsNightPrice)
         draft.includePaperBrochure = draft.includePaperBrochureTmp = true;
         draft.setFormatSelected(true, 12, 3);
         draft.setSelectedLanguages(BrochureType::beer, 1, std::nullopt);
-        draft.choicesOf(BrochureType::beer).numberOfBrochures = Draft::NumberOfBrochures {50, std::nullopt};
+        draft.kindChoices[BrochureType::beer].count = 50;
+        draft.kindChoices[BrochureType::beer].secondCount = std::nullopt;
         draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::night);
         draft.setPrice(PriceType::night, 12, 3, 3.5);
         const auto night = listed ? std::optional<std::int64_t>(25) : std::nullopt;
@@ -296,6 +304,40 @@ TEST_F(DraftTest, TheNightCountIsAValueOfTheKindAndAKeptMenuKeepsItsNightPrice)
     }
 }
 
+// A count never given is none, never 0: a menu kept or copied without a line at its second price,
+// given the night price after, shows and sends the first number of its list, as the picker shows
+// it; so does a number the list does not hold.
+TEST_F(DraftTest, ACountNeverGivenIsNoneAndAListedCountGoesAsItsPickerShowsIt)
+{
+    listEverything();
+    struct Case {
+        const char* name;
+        std::vector<SaveBrochuresOrder::OrderLine> lines;
+        Draft::NumberOfBrochures shown;
+    };
+    const Case cases[] = {
+        {"no line at the second price", {{PriceType::main, 50}}, {50, 25}},
+        {"a line of no menus", {{PriceType::main, 50}, {PriceType::night, 0}}, {50, 25}},
+        {"numbers the list does not hold", {{PriceType::main, 75}, {PriceType::night, 100}}, {25, 100}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        SaveBrochuresOrder kept;
+        kept.menu.orderType = BrochureType::beer;
+        kept.menu.language1Id = 1;
+        kept.orderLines = each.lines;
+        kept.includePaperBrochure = kept.includePaperBrochureTmp = true;
+        Draft reopened;
+        reopened.load(kept);
+        reopened.setSelectedSecondPriceType(BrochureType::beer, PriceType::night);
+        EXPECT_EQ(reopened.shownAs(BrochureType::beer).numberOfBrochures, each.shown);
+        const std::vector<SaveBrochuresOrder::OrderLine> sent = sentAsBeer(reopened).orderLines;
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0].quantity, each.shown.main);
+        EXPECT_EQ(sent[1].quantity, each.shown.secondary);
+    }
+}
+
 // A featured product takes a place: while the chosen brands leave none, the kind features none by
 // default, and the menu goes; the carousel's rule is this one.
 TEST_F(DraftTest, NoDefaultFeaturedProductWhileTheChosenBrandsLeaveNoPlace)
@@ -308,18 +350,75 @@ TEST_F(DraftTest, NoDefaultFeaturedProductWhileTheChosenBrandsLeaveNoPlace)
     Draft draft;
     draft.setFormatSelected(true, 12, 3);
     EXPECT_TRUE(draft.featuredPlaceAs(BrochureType::beer).leavesPlace());
-    EXPECT_EQ(draft.featuredOfType(BrochureType::beer), (Draft::BrandFormats {{3, {12}}}));
+    EXPECT_EQ(draft.featuredAs(BrochureType::beer), (Draft::FeaturedFormat {3, 12}));
     draft.setFormatSelected(true, 9, 5);
     const Draft::FeaturedPlace place = draft.featuredPlaceAs(BrochureType::beer);
     EXPECT_EQ(place.brands, 2);
     EXPECT_EQ(place.free, 1);
-    EXPECT_TRUE(draft.featuredOfType(BrochureType::beer).empty());
+    EXPECT_TRUE(!draft.featuredAs(BrochureType::beer));
     EXPECT_FALSE(sentAsBeer(draft).menu.highlightedProductIdentifier);
     EXPECT_FALSE(says(problems(draft), "El número de marcas seleccionadas es superior a 2."));
     // A kind whose featured product the catalogue says takes no place still takes the one the
     // validation counts.
     beer.highLightedNumber = 0;
     EXPECT_FALSE(draft.featuredPlaceAs(BrochureType::beer).leavesPlace());
+}
+
+// The featured product a menu showed by default when it left the editor stays a default: a catalogue
+// ranking the formats otherwise changes nothing of it, it gives way while the chosen brands leave no
+// place and comes back when its format, dropped, is chosen again, after a restart too. The user's
+// own choice does not give way: the send is refused.
+TEST_F(DraftTest, AKeptDefaultFeaturedProductStaysADefault)
+{
+    listEverything();
+    auto& beer = parametersOf(BrochureType::beer);
+    beer.withMenuFormat = false;
+    beer.maxBrandSelection = 3;
+    beer.highLightedNumber = 1;
+    AppSingleton::shared().applicationInformation->products.push_back(
+        draft_fixture::product(11, "Negra", 1, ApplicationFather::orderBeer, {draft_fixture::format(30, "Tercio", 2.0, 1.0, true)}));
+    using Featured = Draft::FeaturedFormat;
+    Draft draft;
+    draft.setFormatSelected(true, 12, 3);
+    draft.setFormatSelected(true, 9, 5);
+    ASSERT_EQ(draft.featuredAs(BrochureType::beer), (Featured {5, 9}));
+    draft.keepFirstValuesOf(BrochureType::beer);
+    EXPECT_EQ(draft.choicesOf(BrochureType::beer).featuredBy, Draft::FeaturedBy::kept) << "a default stays a default";
+
+    format(3, 12).positionHighlightable = 5;
+    EXPECT_EQ(draft.featuredAs(BrochureType::beer), (Featured {5, 9})) << "a catalogue ranking it otherwise";
+    draft.setFormatSelected(false, 9, 5);
+    EXPECT_FALSE(draft.featuredAs(BrochureType::beer)) << "its format dropped";
+    draft.setFormatSelected(true, 9, 5);
+    EXPECT_EQ(draft.featuredAs(BrochureType::beer), (Featured {5, 9})) << "chosen again";
+    const auto written = [](const SaveBrochuresOrder& order) {
+        return makeJSONDecoder().decode<SaveBrochuresOrder>(*json::encode(order)).value();
+    };
+    Draft restored;
+    restored.fill(written(draft.autosaveAs(BrochureType::beer)));
+    EXPECT_EQ(restored.featuredAs(BrochureType::beer), (Featured {5, 9})) << "restored";
+
+    draft.setFormatSelected(true, 30, 11);
+    EXPECT_FALSE(draft.featuredAs(BrochureType::beer)) << "three brands leave no place";
+    EXPECT_FALSE(says(problems(draft), "El número de marcas seleccionadas es superior a 3."));
+    draft.setFormatSelected(false, 30, 11);
+    EXPECT_EQ(draft.featuredAs(BrochureType::beer), (Featured {5, 9}));
+
+    draft.chooseFeatured(BrochureType::beer, Featured {5, 9});
+    draft.setFormatSelected(true, 30, 11);
+    EXPECT_EQ(draft.featuredAs(BrochureType::beer), (Featured {5, 9})) << "the user's own";
+    EXPECT_TRUE(says(problems(draft), "El número de marcas seleccionadas es superior a 3."));
+    draft.setFormatSelected(false, 9, 5);
+    draft.setFormatSelected(true, 9, 5);
+    EXPECT_EQ(draft.featuredAs(BrochureType::beer), (Featured {5, 9})) << "a change undone";
+
+    // None by default, kept, stays none whatever the catalogue ranks.
+    format(3, 12).positionHighlightable = format(5, 9).positionHighlightable = 0;
+    Draft plain;
+    plain.setFormatSelected(true, 12, 3);
+    plain.keepFirstValuesOf(BrochureType::beer);
+    format(3, 12).positionHighlightable = 5;
+    EXPECT_FALSE(plain.featuredAs(BrochureType::beer));
 }
 
 // The user's choice of no featured product stays none in the autosave and in a stored order opened
@@ -330,8 +429,8 @@ TEST_F(DraftTest, NoFeaturedProductChosenStaysNoneAndAKeepHoldsWhatAPrintHolds)
     Draft draft;
     makeMenu(draft);
     draft.setFormatSelected(true, 15, 7);   // a wine of the other family
-    draft.choicesOf(BrochureType::beer).featuredChosen = true;
-    ASSERT_TRUE(draft.featuredOfType(BrochureType::beer).empty());
+    draft.kindChoices[BrochureType::beer].featuredBy = Draft::FeaturedBy::user;
+    ASSERT_TRUE(!draft.featuredAs(BrochureType::beer));
 
     // Both as the device writes and reads them.
     const auto written = [](const SaveBrochuresOrder& order) {
@@ -339,11 +438,11 @@ TEST_F(DraftTest, NoFeaturedProductChosenStaysNoneAndAKeepHoldsWhatAPrintHolds)
     };
     Draft restored;
     restored.fill(written(draft.autosaveAs(BrochureType::beer)));
-    EXPECT_TRUE(restored.featuredOfType(BrochureType::beer).empty()) << "the autosave";
+    EXPECT_TRUE(!restored.featuredAs(BrochureType::beer)) << "the autosave";
 
     Draft reopened;
     reopened.load(written(*draft.makeOrder(RequestType::saveCloud, false, BrochureType::beer)));
-    EXPECT_TRUE(reopened.featuredOfType(BrochureType::beer).empty()) << "the stored order";
+    EXPECT_TRUE(!reopened.featuredAs(BrochureType::beer)) << "the stored order";
     EXPECT_FALSE(sentAsBeer(reopened).menu.highlightedProductIdentifier);
 
     const auto brands = [](const SaveBrochuresOrder& order) {
@@ -352,7 +451,7 @@ TEST_F(DraftTest, NoFeaturedProductChosenStaysNoneAndAKeepHoldsWhatAPrintHolds)
             ids.push_back(brand.brand.value_or(0));
         return ids;
     };
-    draft.choicesOf(BrochureType::beer).featuredChosen = false;
+    draft.kindChoices[BrochureType::beer].featuredBy = Draft::FeaturedBy::catalogue;
     const SaveBrochuresOrder printed = *draft.makeOrder(RequestType::sendToPrint, false, BrochureType::beer);
     const SaveBrochuresOrder keptNow = *draft.makeOrder(RequestType::saveCloud, false, BrochureType::beer);
     EXPECT_EQ(brands(keptNow), (std::vector<std::int64_t> {3, 5}));

@@ -10,9 +10,10 @@ using draft_fixture::DraftTest;
 TEST_F(DraftTest, AutosaveWritesTheIncompleteDraftThatReadsBackIntoTheSameOrder)
 {
     auto draft = BrochureIntermediateData::shared();
+    draft->editedAs = BrochureType::beer;
     // A second language the beer menu does not send, and another kind's own style.
     ASSERT_TRUE(draft->setSelectedLanguages(BrochureType::beer, 1, 2));
-    draft->choicesOf(BrochureType::beverage).style = 21;
+    draft->kindChoices[BrochureType::beverage].style = 21;
     ASSERT_TRUE(draft->makeOrder(NetworkManager::OrderRequestType::saveCloud, true, BrochureType::beer) == std::nullopt)
         << "the fixture's draft is expected to be incomplete";
     ASSERT_TRUE(saveAutosaveDraft());
@@ -27,11 +28,19 @@ TEST_F(DraftTest, AutosaveWritesTheIncompleteDraftThatReadsBackIntoTheSameOrder)
     EXPECT_EQ(restored.choicesOf(BrochureType::beverage).style, 21);
 }
 
-TEST_F(DraftTest, AutosaveWithoutAnOpenDrinkMenuWritesNothing)
+// The autosave is the menu of the kind the editor was opened as, whichever module is open now; a
+// draft no editor holds has none.
+TEST_F(DraftTest, AutosaveIsOfTheKindTheEditorWasOpenedAs)
 {
-    AppSingleton::shared().actualSection = std::nullopt;
+    auto draft = BrochureIntermediateData::shared();
     EXPECT_FALSE(saveAutosaveDraft());
     EXPECT_FALSE(std::filesystem::exists(foundation::documentsDirectory() / std::string(temporalBrochureFileName)));
+    draft->editedAs = BrochureType::wineA4;
+    AppSingleton::shared().actualSection = SectionIdentifier(SectionIdentifier::Textile{ApplicationType::textil});
+    ASSERT_TRUE(saveAutosaveDraft());
+    const auto stored = loadDocumentsJSON<SaveBrochuresOrder>(temporalBrochureFileName);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->menu.orderType, BrochureType::wineA4);
 }
 
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 #include "common/JSONCoders.h"
 #include "brochure/document/KindShows.h"
@@ -240,6 +241,9 @@ void json::Codable<Order::KindChoicesRecord>::describe(json::Table<Order::KindCh
     t.optional("quantity_qr_taco", &R::qrStandQuantity);
     t.optional("qr_type", &R::qrType);
     t.optional("featured_chosen", &R::featuredChosen);
+    t.optional("featured_kept", &R::featuredKept);
+    t.optional("featured_brand", &R::featuredBrand);
+    t.optional("featured_format", &R::featuredFormat);
 }
 
 void json::Codable<Order::KindNote>::describe(json::Table<Order::KindNote>& t)
@@ -330,6 +334,14 @@ SaveBrochuresOrder OrderContent<SaveBrochuresOrder>::canonical(SaveBrochuresOrde
     order.syncState.reset();
     order.includeDigitalBrochureTmp = order.printDigitalBrochureTmp = order.includePaperBrochureTmp = true;
     order.printedMyself = false;
+    // A second line at the main price type (an earlier version's second price at it) is no second
+    // price: the menu is read as its first line, the day count, as the editor reads it.
+    bool dayCounted = false;
+    std::erase_if(order.orderLines, [&](const SaveBrochuresOrder::OrderLine& line) {
+        if (line.priceIdentifier != PriceType::main)
+            return false;
+        return std::exchange(dayCounted, true);
+    });
     inOneOrder(order.orderLines);
 
     Menu& menu = order.menu;

@@ -133,6 +133,9 @@ struct SaveBrochuresOrder {
         std::optional<std::int64_t> qrStandQuantity;
         std::optional<std::int64_t> qrType;       // 0 table and door vinyls, 1 wooden stands
         std::optional<bool> featuredChosen;       // the featured product chosen, none too
+        std::optional<bool> featuredKept;         // ... or the default kept when the menu left
+        std::optional<std::int64_t> featuredBrand;  // the featured product: the user's, or the
+        std::optional<std::int64_t> featuredFormat; // default kept when the menu left the editor
     };
 
     std::optional<std::int64_t> sourceIdentifier; // "order_copy": the server order this one copies
@@ -182,9 +185,11 @@ std::optional<OrderKind> orderKindOf(const SaveBrochuresOrder& order);
 std::optional<BrochureType> brochureTypeOfOrderKind(const std::optional<OrderKind>& kind);
 
 // What a drink-menu order holds (models/OrderContent.h); its table is beside the definition. Form 5:
-// each kind is read as its own screens show it, under its own switches.
+// each kind is read as its own screens show it, under its own switches. Form 6: a line at the main
+// price after the first is no second price, and each kind features its own product and counts only
+// the menus given.
 template <> struct OrderContent<SaveBrochuresOrder> {
-    static constexpr OrderDigestForm digestForm{.current = 5, .sameSince = 5};
+    static constexpr OrderDigestForm digestForm{.current = 6, .sameSince = 6};
     static SaveBrochuresOrder canonical(SaveBrochuresOrder order);
 };
 

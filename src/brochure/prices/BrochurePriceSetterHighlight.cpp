@@ -45,7 +45,7 @@ void BrochurePriceSetterViewController::loadHighlightableProducts(bool showRemin
         reloadingCarousel_ = true;
         productsHighlightableCarousel->scrollToItem(index, false);
         reloadingCarousel_ = false;
-        const bool byDefault = draft->highlightedOfType(draft->highlightedBrands, type->id).empty();
+        const bool byDefault = draft->choicesOf(type->id).featuredBy != BrochureIntermediateData::FeaturedBy::user;
         if (found != offered.end() && byDefault)
             message += "\nSe ha seleccionado " + rowCaption(*found) + " por defecto.";
         refreshHighlightedLabel();
@@ -145,19 +145,19 @@ void BrochurePriceSetterViewController::highlightedProductChanged()
     refreshHighlightedLabel();
     if (!highlightableProducts || highlightableProducts->empty())
         return;
-    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+    const std::optional<BrochureType> kind = editedKind();
+    if (!kind)
+        return;
     // The user's choice for the kind from now on, none too.
-    if (const auto kind = editedKind())
-        draft->choicesOf(*kind).featuredChosen = true;
+    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     const int current = productsHighlightableCarousel->currentItemIndex();
     if (current > 0) {
         if (static_cast<std::size_t>(current) > highlightableProducts->size())
             return;
         const PriceRow& chosen = (*highlightableProducts)[static_cast<std::size_t>(current - 1)];
-        draft->setFormatHighlighted(true, chosen.productIdentifier, chosen.brandIdentifier);
+        draft->chooseFeatured(*kind, BrochureIntermediateData::FeaturedFormat {chosen.brandIdentifier, chosen.productIdentifier});
     } else {
-        for (const PriceRow& row : *highlightableProducts)
-            draft->setFormatHighlighted(false, row.productIdentifier, row.brandIdentifier);
+        draft->chooseFeatured(*kind, std::nullopt);
     }
 }
 

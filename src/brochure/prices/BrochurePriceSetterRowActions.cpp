@@ -55,8 +55,7 @@ void BrochurePriceSetterViewController::confirmDeletion(const PriceRow& row)
     // The featured row, chosen or by default, leaves nothing featured: the user took it away.
     const auto kind = editedKind();
     if (kind && draft->isFeaturedAs(*kind, row.productIdentifier, row.brandIdentifier)) {
-        draft->setFormatHighlighted(false, row.productIdentifier, row.brandIdentifier);
-        draft->choicesOf(*kind).featuredChosen = true;
+        draft->chooseFeatured(*kind, std::nullopt);
         productsHighlightableCarousel->scrollToItem(0, true);
     }
     if (!draft->setFormatSelected(false, row.productIdentifier, row.brandIdentifier))

@@ -462,7 +462,7 @@ void BrochurePriceSetterViewController::saveWithoutPrice()
     // Only a kind that shows the switch has the user's choice in it.
     const auto kind = editedKind();
     if (kind && isViewLoaded() && !withoutPriceStackView->isHidden())
-        BrochureIntermediateData::shared()->choicesOf(*kind).withoutPrices = withoutPriceSwitch->isOn();
+        BrochureIntermediateData::shared()->chooseWithoutPrices(*kind, withoutPriceSwitch->isOn());
 }
 
 void BrochurePriceSetterViewController::saveToDraft()

@@ -277,9 +277,15 @@ void BrochureConfigurationViewController::setupForm()
     isSecondPriceTypeInputAllowed = allowsSecondPriceType(*kind);
     languagesBrochuresList = languagesOfKind(languages, *kind);
 
-    // A kind the catalogue does not describe offers none of the optional groups.
+    // A kind the catalogue does not describe offers none of the optional groups. Which groups the
+    // form shows is what the kind shows (KindShows.h), the rule the sections and the send read, so
+    // that no section asks for a switch the form does not show.
     const Brochures::Type* type = editedType();
     const Brochures::Type::Parameters parameters = type && type->parameters ? *type->parameters : Brochures::Type::Parameters{};
+    Brochures::Type undescribed;
+    undescribed.id = *kind;
+    undescribed.parameters = Brochures::Type::Parameters{};
+    const KindShows shows = kindShows(*kind, type ? type : &undescribed, MenuSwitches{});
 
     if (!*isSecondPriceTypeInputAllowed) {
         // Removed, not hidden: nothing on this screen brings the group back.
@@ -289,16 +295,16 @@ void BrochureConfigurationViewController::setupForm()
         }
     }
     for (const auto& view : socialMediaHideableViews)
-        view->setHidden(!parameters.isRRSSAvailable);
+        view->setHidden(!shows.socialMedia);
     for (const auto& view : secondLanguageHideableView)
-        view->setHidden(!parameters.multiLanguage);
-    showFreeTextFields(parameters.freeTextNumberOfFields);
+        view->setHidden(!shows.secondLanguage);
+    showFreeTextFields(shows.freeTexts);
 
     brochureTypeParameters = parameters;
-    withDigitalMenu = parameters.allowSelectDigitalBrochure;
-    allowSelectingPaperBrochure = parameters.allowNotSelectPaperBrouchure;
-    digitalBrochureStackView->setHidden(!parameters.allowSelectDigitalBrochure);
-    digitalBrouchureDemandStackView->setHidden(!parameters.allowSelectDigitalBrochure);
+    withDigitalMenu = shows.onlineSwitch;
+    allowSelectingPaperBrochure = shows.paperSwitch;
+    digitalBrochureStackView->setHidden(!shows.onlineSwitch);
+    digitalBrouchureDemandStackView->setHidden(!shows.printedQrSwitch);
 
     for (auto* rowStack : {orientationElementsRow1Stack.get(), orientationElementsRow2Stack.get(),
              orientationElementsRow3Stack.get(), orientationElementsRow4Stack.get()}) {
@@ -307,18 +313,18 @@ void BrochureConfigurationViewController::setupForm()
             tile->removeFromSuperview();
         rowStack->setHidden(true);
     }
-    if (*kind == BrochureType::chalkboard)
+    if (shows.chalkboardFormat)
         placeChalkboardFormats();
 
-    menuFormatVisualizeStackView->setHidden(!parameters.withMenuFormat);
-    menuWineFormatVisualizeStackView->setHidden(!parameters.withMenuFormatWine);
+    menuFormatVisualizeStackView->setHidden(!shows.menuLayout);
+    menuWineFormatVisualizeStackView->setHidden(!shows.wineLayout);
     const bool titleCaption = *kind == BrochureType::chalkboard || *kind == BrochureType::mantel;
     freeTextLabel->setText(titleCaption ? "Texto libre (se mostrará debajo del título)"
                                         : "Texto Libre (esta información se mostrará en la contraportada)");
     papeBrochureLabel->setText(styleOptionCaption(*kind, false));
-    paperBrochureStackView->setHidden(parameters.minimumOrderQuantity == 0);
-    orientationPaneStackView->setHidden(parameters.minimumOrderQuantity == 0);
-    if (!parameters.allowNotSelectPaperBrouchure)
+    paperBrochureStackView->setHidden(!shows.paperSwitch);
+    orientationPaneStackView->setHidden(!shows.chalkboardFormat);
+    if (!shows.paperSwitch)
         paperBrochureSwitch->setOn(true);
 
     const auto& login = AppSingleton::shared().loginResult;
@@ -328,7 +334,7 @@ void BrochureConfigurationViewController::setupForm()
             ? "Si no introduces el código Norvato REAL del PdV, los datos del cliente y de sus cartas no se volcarán "
               "correctamente provocando errores. Por favor, asegúrate antes de cursar el pedido."
             : "Si no conoces el código Norvato, no lo informes.");
-    inclideQRStackView->setHidden(*kind != BrochureType::mantel);
+    inclideQRStackView->setHidden(!shows.qrOtherMenu);
 }
 
 bool BrochureConfigurationViewController::allowsSecondPriceType(BrochureType kind)

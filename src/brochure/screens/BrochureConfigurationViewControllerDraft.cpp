@@ -60,12 +60,18 @@ void BrochureConfigurationViewController::fillFormFromDraft()
             // Row 0 of the second picker means no second language.
             selectRow(*secondLanguagePicker, index < 0 ? -1 : index + 1);
         }
+    } else if (kind && draft->choicesOf(*kind).languages) {
+        // The languages the user chose, which the catalogue no longer offers the kind, are refused
+        // at the send: the picker shows none until the user picks one.
+        firstLanguagePicker->selectRow(-1, 0, false);
+        secondLanguagePicker->selectRow(0, 0, false);
+        reloadSecondLanguages();
     }
 
     // The second-price group may be gone from the form: its controls are then left alone.
     auto* secondPriceSwitch = secondPriceTextIsSelectedSwitch.get();
     const std::optional<PriceType> secondType = kind ? draft->selectedSecondPriceType(*kind) : std::nullopt;
-    const int priceRow = secondType && brochure ? rowOf(brochure->prices, *secondType) : -1;
+    const int priceRow = secondType ? rowOf(draft->secondPriceTypesOffered(), *secondType) : -1;
     if (secondPriceSwitch)
         secondPriceSwitch->setOn(priceRow >= 0);
     if (auto* picker = priceTypePicker.get())
@@ -220,22 +226,22 @@ void BrochureConfigurationViewController::saveFormToDraft()
     if (isSecondPriceTypeInputAllowed.value_or(false)
         && (now.secondPriceOn != filled.secondPriceOn || now.priceRow != filled.priceRow || picked_.priceType)) {
         std::optional<PriceType> secondType;
-        if (now.secondPriceOn && picker && brochure) {
-            if (const auto* price = elementAtRow(brochure->prices, now.priceRow))
+        const std::vector<Brochures::Price> offered = draft->secondPriceTypesOffered();
+        if (now.secondPriceOn && picker) {
+            if (const auto* price = elementAtRow(offered, now.priceRow))
                 secondType = price->id;
         }
         draft->setSelectedSecondPriceType(*kind, secondType);
     }
 
     if (brochure && brochureTypeParameters) {
-        BrochureIntermediateData::KindChoices& own = draft->choicesOf(*kind);
         if (brochureTypeParameters->withMenuFormat && (now.formatRow != filled.formatRow || picked_.format)) {
             if (const auto* format = elementAtRow(brochure->menuFormatVisualize, now.formatRow))
-                own.formatVisualize = format->id;
+                draft->chooseLayout(*kind, format->id);
         }
         if (brochureTypeParameters->withMenuFormatWine && (now.wineFormatRow != filled.wineFormatRow || picked_.wineFormat)) {
             if (const auto* format = elementAtRow(brochure->menuWineFormatVisualize, now.wineFormatRow))
-                own.wineFormatVisualize = format->id;
+                draft->chooseWineLayout(*kind, format->id);
         }
     }
 

@@ -287,8 +287,8 @@ std::vector<std::string> BrochureConfigurationViewController::rowTitles(ui::Pick
     } else if (&picker == secondLanguagePicker.get()) {
         titles.push_back("Sin selección");
         names(secondLanguages());
-    } else if (brochure && &picker == priceTypePicker.get()) {
-        names(brochure->prices);
+    } else if (&picker == priceTypePicker.get()) {
+        names(BrochureIntermediateData::shared()->secondPriceTypesOffered());
     } else if (brochure && &picker == menuFormatVisualizePicker.get()) {
         names(brochure->menuFormatVisualize);
     } else if (brochure && &picker == menuWineFormatVisualizePicker.get()) {

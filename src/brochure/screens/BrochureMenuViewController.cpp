@@ -171,6 +171,8 @@ void BrochureMenuViewController::viewDidLoad()
         [this](const foundation::Notification& notification) { autosaveFailed(notification); });
     foundation::NotificationCenter::defaultCenter().addObserver(this, ui::applicationDidEnterBackgroundNotification,
         [this](const foundation::Notification&) { applicationDidEnterBackground(); });
+    // The entry that opened the editor named the kind of menu it edits.
+    kind_ = brochure_draft_detail::currentKind();
     restoreAutosave();
     adaptToMenuKind();
     showSection(BrochureMenuSection::configuration);
@@ -195,6 +197,7 @@ void BrochureMenuViewController::restoreAutosave()
     BrochureIntermediateData::setShared(draft);
     draft->load(*stored.order);
     draft->heldDraftName = stored.order->filename;
+    draft->editedAs = kind_;
     // Loading removed the file. Until the user leaves a section the menu would live in memory
     // only, and an application closed or stopped now would lose all of it: it goes back at once.
     saveAutosaveDraft();
@@ -202,11 +205,10 @@ void BrochureMenuViewController::restoreAutosave()
 
 void BrochureMenuViewController::adaptToMenuKind()
 {
-    // The entry that opened the editor named the kind of menu it edits.
-    kind_ = brochure_draft_detail::currentKind();
     const std::optional<BrochureType> kind = kind_;
     if (!kind)
         return;
+    BrochureIntermediateData::shared()->editedAs = kind;
     // A kind the catalogue does not describe offers none of the optional sections.
     const Brochures::Type* type = brochure_draft_detail::catalogueType(*kind);
     const Brochures::Type::Parameters parameters = type && type->parameters ? *type->parameters : Brochures::Type::Parameters{};
@@ -306,7 +308,9 @@ void BrochureMenuViewController::askToReset(ui::Button& pressed, ui::Button* pre
 void BrochureMenuViewController::reset(ui::Button* previous)
 {
     alreadyDismissedPreferredBrandsBanner = false;
-    BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+    auto fresh = std::make_shared<BrochureIntermediateData>();
+    fresh->editedAs = kind_;
+    BrochureIntermediateData::setShared(std::move(fresh));
     deleteAutosave();
     AppSingleton& singleton = AppSingleton::shared();
     singleton.resettingBrochure = true;
@@ -327,8 +331,10 @@ void BrochureMenuViewController::showSection(BrochureMenuSection section)
         return;
     }
     std::shared_ptr<ui::ViewController> screen = ui::Storyboard(storyboardName).instantiateViewController(std::string(sectionIdentifier(section)));
+    // A style section is given its side with its kind.
+    const StyleSide side = AppSingleton::shared().isSectionDigital ? StyleSide::online : StyleSide::printed;
     if (auto* edits = dynamic_cast<BrochureSection*>(screen.get()); edits && kind_)
-        edits->openAs(*kind_);
+        edits->openAs(*kind_, side);
     setActiveViewController(std::move(screen));
 }
 

@@ -161,14 +161,14 @@ void BrochureOrderSheetViewController::orderSheetChanged(ui::Carousel& sender)
     if (!kind)
         return;
     // The open kind's own order sheet.
-    auto& stored = BrochureIntermediateData::shared()->choicesOf(*kind).orderSheet;
+    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     const auto sheets = sortedOrderSheets();
     // Item 0, and no item at all, mean no order sheet.
     if (index < 1 || index > static_cast<int>(sheets.size())) {
-        stored.reset();
+        draft->chooseOrderSheet(*kind, std::nullopt);
         return;
     }
-    stored = sheets[static_cast<std::size_t>(index - 1)].id;
+    draft->chooseOrderSheet(*kind, sheets[static_cast<std::size_t>(index - 1)].id);
     showSheetDetails(static_cast<std::size_t>(index - 1));
 }
 

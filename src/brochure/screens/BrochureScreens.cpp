@@ -18,10 +18,10 @@ void registerBrochureScreensScenes()
     BrochureIntermediateData::followNumbersOf(DraftCloudLinks::shared());
     OrderSyncManager::shared().setEditorOrder(
         []() -> std::optional<SaveBrochuresOrder> {
-            const auto kind = brochure_draft_detail::currentKind();
-            if (!kind)
+            const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+            if (!draft->editedAs)
                 return std::nullopt;
-            return BrochureIntermediateData::shared()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false, *kind);
+            return draft->makeOrder(NetworkManager::OrderRequestType::saveCloud, false, *draft->editedAs);
         });
     // A success the user saw settles the editor's copies of the order too.
     addOrderCopies("drink-menu editor", editorCopiesOf);

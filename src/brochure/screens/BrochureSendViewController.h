@@ -124,6 +124,7 @@ public:
 private:
     // What the user is told of an order kept for later in the outbox: where, or why not.
     void offlineOrderKept(const OrderDiskManager::NamedStoreResult& kept);
+    void menuLeftTheEditor();
     void offlineOrderStored(const std::string& name);
     void offlineOrderNotStored(const StoreResult& why);
     // The request itself, once the checks and the user's say are done.

@@ -152,15 +152,6 @@ void BrochureSendViewController::performOrder(RequestType requestType)
     // of a draft just kept, leaves it held.
     if (requestType == RequestType::sendToPrint)
         draft->orderIdentifier.reset();
-    // A menu that leaves the editor, placed, uploaded or waiting in the outbox, keeps what it showed.
-    // The autosave keeps it too once the menu has left, each road below writing it: leaving the
-    // summary writes none, and the editor restored without it would show first values the
-    // catalogue may since have moved.
-    if (requestType != RequestType::sendPreview)
-        draft->keepFirstValuesOf(*kind);
-    // A save-and-sync comes after the named draft was kept on the device.
-    if (requestType == RequestType::saveCloud)
-        saveAutosaveDraft();
 
     if (!NetworkManager::isConnectedToNetwork()) {
         switch (requestType) {
@@ -235,9 +226,10 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
             draft->orderIdentifier = order->orderIdentifier;
         }
     }
-    // Should the process stop before the answer, the editor comes back with the order as it went.
+    // The menu leaves the editor as its request leaves: should the process stop before the answer,
+    // the editor comes back with the order as it went.
     if (placing.places())
-        saveAutosaveDraft();
+        menuLeftTheEditor();
     // Runs after this action and before the answer, which arrives later on the same queue.
     dispatch::main().async([] { postVisibilityVeil(true); });
     if (requestType == RequestType::sendPreview)
@@ -357,14 +349,26 @@ void BrochureSendViewController::offlineOrderKept(const OrderDiskManager::NamedS
 
 void BrochureSendViewController::offlineOrderStored(const std::string& name)
 {
-    // Waiting in the outbox, the menu has left the editor with what it kept.
-    saveAutosaveDraft();
+    // Waiting in the outbox, the menu has left the editor.
+    menuLeftTheEditor();
     showMessage("Sin conexión a internet.", "Su pedido ha sido guardado en borradores con el nombre \"" + name + "\".");
 }
 
 void BrochureSendViewController::offlineOrderNotStored(const StoreResult& why)
 {
     showMessage("Sin conexión a internet.", notStoredMessage("Su pedido no se ha podido guardar", why));
+}
+
+// A menu that leaves the editor (placed, kept under a name, waiting in the outbox) keeps what its
+// kind showed, and its autosave with it: the editor restored shows what left, not first values a
+// catalogue downloaded since may have moved. Done once each road knows the menu left: a send the
+// user cancels at its question leaves nothing kept.
+void BrochureSendViewController::menuLeftTheEditor()
+{
+    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+    if (const std::optional<BrochureType> kind = editedKind())
+        draft->keepFirstValuesOf(*kind);
+    saveAutosaveDraft();
 }
 
 // ---- "Guardar como" ----
@@ -386,9 +390,6 @@ void BrochureSendViewController::saveOrderAs()
                 return;
             const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
             draft->fileName = name;
-            // Kept, the menu keeps what it showed.
-            if (const std::optional<BrochureType> kind = self->editedKind())
-                draft->keepFirstValuesOf(*kind);
             if (!*kept) {
                 self->showMessage("Error al guardar pedido.", "Su pedido no se ha podido guardar");
                 return;
@@ -407,8 +408,10 @@ void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order
         postVisibilityVeil(true);
         const StoreResult saved = keepNamedDraft(OrderSendStates::shared(), links_, *BrochureIntermediateData::shared(), order, name, false);
         postVisibilityVeil(false);
-        if (saved)
+        if (saved) {
+            menuLeftTheEditor();
             performOrder(RequestType::saveCloud);
+        }
         else
             showMessage("Error al guardar pedido.", notStoredMessage("Su pedido no se ha podido guardar", saved));
         return;
@@ -420,6 +423,7 @@ void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order
             return;
         postVisibilityVeil(true);
         if (const StoreResult written = keepNamedDraft(OrderSendStates::shared(), self->links_, *BrochureIntermediateData::shared(), order, *order.filename, true)) {
+            self->menuLeftTheEditor();
             self->performOrder(RequestType::saveCloud);
             postVisibilityVeil(false);
         } else {

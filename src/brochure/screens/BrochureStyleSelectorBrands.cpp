@@ -376,9 +376,8 @@ void BrochureStyleSelectorViewController::fillCountsAndQrFromDraft()
     }
 
     // The kind's numbers of menus, as it counts them; a typed one not given shows 0.
-    const auto& counts = shown.numberOfBrochures;
-    const std::int64_t main = counts ? counts->main : 0;
-    const std::int64_t second = counts ? counts->secondary.value_or(0) : 0;
+    const std::int64_t main = shown.count.value_or(0);
+    const std::int64_t second = shown.secondCount.value_or(0);
     const auto& range = parameters.rangeOrderQuantity;
     if (!range.empty()) {
         if (const auto row = placeOf(range, main))
@@ -420,20 +419,21 @@ void BrochureStyleSelectorViewController::saveDigitalExtrasToDraft()
     if (!kind || qrsFormStackView->isHidden())
         return;
     const BrochureIntermediateData::QrMaterial shown = shownQrMaterial();
-    auto& stored = draft()->choicesOf(*kind).qr;
+    const auto order = draft();
+    using Part = BrochureIntermediateData::QrPart;
     // Another material is the whole of it: the quantities of the other one go with it.
     if (changed_.qrType) {
-        stored = shown;
+        order->chooseQrMaterial(*kind, shown);
         return;
     }
     if (changed_.qrBrand)
-        stored.brand = shown.brand;
+        order->chooseQr(*kind, Part::brand, shown.brand);
     if (changed_.qrTable)
-        stored.table = shown.table;
+        order->chooseQr(*kind, Part::table, shown.table);
     if (changed_.qrDoor)
-        stored.door = shown.door;
+        order->chooseQr(*kind, Part::door, shown.door);
     if (changed_.qrStand)
-        stored.stand = shown.stand;
+        order->chooseQr(*kind, Part::stand, shown.stand);
 }
 
 void BrochureStyleSelectorViewController::savePrintedExtrasToDraft()
@@ -459,20 +459,18 @@ void BrochureStyleSelectorViewController::savePrintedExtrasToDraft()
     const bool secondTyped = secondPriceNumberBrochuresTextField && secondPriceNumberBrochuresTextField->text() != shownSecondCount_;
     if (!changed_.count && !changed_.secondCount && !countTyped && !secondTyped)
         return;
+    // Each number only where its own control changed: the other stays as given, or not given.
     const auto& range = brochureTypeParameters ? brochureTypeParameters->rangeOrderQuantity : std::vector<std::int64_t>{};
-    const std::optional<BrochureIntermediateData::NumberOfBrochures> shown = order->validChoicesOf(*kind).numberOfBrochures;
-    std::int64_t main = range.empty() ? wholeNumber(numberBrochuresTextField->text()).value_or(0)
-                                      : at(range, selectorQuantity1Picker->selectedRow(0)).value_or(0);
-    if (shown && !changed_.count && !countTyped)
-        main = shown->main;
-    std::optional<std::int64_t> secondCount = shown ? shown->secondary : std::nullopt;
+    if (changed_.count || countTyped) {
+        order->chooseCount(*kind, range.empty() ? wholeNumber(numberBrochuresTextField->text()).value_or(0)
+                                                : at(range, selectorQuantity1Picker->selectedRow(0)).value_or(0));
+    }
     if (order->secondPriceTypeAs(*kind) && (changed_.secondCount || secondTyped)) {
         if (!range.empty()) {
             if (auto* picker = selectorQuantity2Picker.get())
-                secondCount = at(range, picker->selectedRow(0));
+                order->chooseSecondCount(*kind, at(range, picker->selectedRow(0)));
         } else if (auto* field = secondPriceNumberBrochuresTextField.get()) {
-            secondCount = wholeNumber(field->text());
+            order->chooseSecondCount(*kind, wholeNumber(field->text()));
         }
     }
-    order->choicesOf(*kind).numberOfBrochures = BrochureIntermediateData::NumberOfBrochures{main, secondCount};
 }

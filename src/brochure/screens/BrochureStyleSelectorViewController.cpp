@@ -256,7 +256,8 @@ void BrochureStyleSelectorViewController::viewDidLoad()
     }
     attributeTableTitleLabel->setText(attributeTableTitleLabel->text() + " " + (infoBrochureType ? infoBrochureType->name : ""));
 
-    isSectionStyleDigital = app.isSectionDigital;
+    // The side the editor opened the section as.
+    isSectionStyleDigital = styleSide() == StyleSide::online;
 
     const auto order = draft();
     numberOfBrochuresStackView->setHidden(isSectionStyleDigital);
@@ -410,16 +411,15 @@ bool BrochureStyleSelectorViewController::isVeiled() const
 
 void BrochureStyleSelectorViewController::fillFromDraft()
 {
-    // The style the kind sends, in front and settled; another one only where the kind sends none.
+    // The style the kind sends, in front and settled. One the send refuses (a style the user chose
+    // that the catalogue no longer offers the kind) is none in front, until the user brings one.
     const auto shown = shownStyle();
-    int target = 0;
-    if (shown && brochureStyles) {
-        const auto found = std::find_if(brochureStyles->begin(), brochureStyles->end(),
-            [&](const auto& style) { return style.id == *shown; });
-        if (found != brochureStyles->end())
-            target = static_cast<int>(found - brochureStyles->begin());
-    }
-    detailedCarousel->scrollToItem(target, false);
+    const std::vector<Brochures::Style> offered = brochureStyles.value_or(std::vector<Brochures::Style>{});
+    const auto found = std::find_if(offered.begin(), offered.end(), [&](const auto& style) { return style.id == shown; });
+    if (found != offered.end())
+        detailedCarousel->scrollToItem(static_cast<int>(found - offered.begin()), false);
+    else
+        detailedCarousel->showNoItem();
     fillCountsAndQrFromDraft();
     showFrontStyle();
     changed_ = Changed{};
@@ -451,10 +451,7 @@ void BrochureStyleSelectorViewController::saveStyleToDraft()
     // The style in front is the user's once the carousel turned, a miniature was tapped or a cover
     // brand was picked for it; the cover brands belong to it, and another style keeps none.
     if (catalogued && (changed_.style || changed_.logos)) {
-        if (isSectionStyleDigital)
-            order->choicesOf(*kind).styleDigital = style->id;
-        else if (order->choicesOf(*kind).style != style->id)
-            order->setSelectedStyle(*kind, style->id);
+        order->chooseStyle(*kind, isSectionStyleDigital ? StyleSide::online : StyleSide::printed, style->id);
     }
     if (isSectionStyleDigital)
         saveDigitalExtrasToDraft();
@@ -467,9 +464,11 @@ void BrochureStyleSelectorViewController::updateStyleCounter()
 {
     detailedCarousel->setScrollEnabled(true);
     const int index = detailedCarousel->currentItemIndex();
-    if (index < 0)
-        return;
     const std::size_t count = brochureStyles ? brochureStyles->size() : 0;
+    if (index < 0) {
+        selectedAndTotalNumberOfStylesLabel->setText("0/" + std::to_string(count));
+        return;
+    }
     selectedAndTotalNumberOfStylesLabel->setText(std::to_string(index + 1) + "/" + std::to_string(count));
     // The style that comes to the front shows its cover first.
     if (isCoverStileList && index < static_cast<int>(isCoverStileList->size()))

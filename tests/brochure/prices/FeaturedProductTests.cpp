@@ -13,10 +13,8 @@ protected:
     // The featured format the beer menu shows and sends, chosen or by default.
     std::optional<std::pair<std::int64_t, std::int64_t>> featured() const
     {
-        for (const auto& [brandId, formats] : draft()->featuredOfType(BrochureType::beer))
-            if (!formats.empty())
-                return std::pair{formats.front(), brandId};
-        return std::nullopt;
+        const auto shown = draft()->featuredAs(BrochureType::beer);
+        return shown ? std::optional(std::pair{shown->format, shown->product}) : std::nullopt;
     }
 };
 
@@ -42,7 +40,7 @@ TEST_F(FeaturedProductTest, PlaceRuleCountsTheFeaturedPlacesOnce)
         for (auto [formatId, brandId] : each.formats)
             draft()->setFormatSelected(true, formatId, brandId);
         if (each.featureFirst)
-            draft()->setFormatHighlighted(true, each.formats.front().first, each.formats.front().second);
+            draft()->setFormatHighlighted(BrochureType::beer, true, each.formats.front().first, each.formats.front().second);
         auto& table = openAndAccept();
         EXPECT_EQ(table.informationCarouselLabel->text(), each.information) << each.formats.size();
         EXPECT_EQ(table.productsHighlightableCarousel->isUserInteractionEnabled(), !each.locked);
@@ -62,8 +60,8 @@ TEST_F(FeaturedProductTest, TheDefaultIsTheHighestRankUntilTheUserChoosesAndALoo
     EXPECT_EQ(lastAlert(), byDefault);
     run("alert Aceptar");
     EXPECT_EQ(featured(), (std::pair<std::int64_t, std::int64_t>{1002, 101}));
-    EXPECT_TRUE(draft()->highlightedBrands.empty()) << "the look wrote the default";
-    EXPECT_FALSE(draft()->choicesOf(BrochureType::beer).featuredChosen);
+    EXPECT_FALSE(draft()->choicesOf(BrochureType::beer).featured) << "the look wrote the default";
+    EXPECT_NE(draft()->choicesOf(BrochureType::beer).featuredBy, BrochureIntermediateData::FeaturedBy::user);
     EXPECT_EQ(table.brandAndProductHighlightedLabel->text(), "Álamo - Tercio");
     // Seen again, it is still the default, and the screen says so again.
     auto& seen = open();
@@ -73,7 +71,7 @@ TEST_F(FeaturedProductTest, TheDefaultIsTheHighestRankUntilTheUserChoosesAndALoo
     // The user takes the featured product away: the next visit does not choose again.
     run("carousel productsHighlightableCarousel 0");
     EXPECT_FALSE(featured());
-    EXPECT_TRUE(draft()->choicesOf(BrochureType::beer).featuredChosen);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).featuredBy, BrochureIntermediateData::FeaturedBy::user);
     EXPECT_EQ(seen.brandAndProductHighlightedLabel->text(), "Sin producto destacado");
     auto& again = open();
     EXPECT_EQ(lastAlert(), "Atención | " + reminder + " | Aceptar");
@@ -86,16 +84,15 @@ TEST_F(FeaturedProductTest, AStoredFeaturedFormatIsShownAndKept)
 {
     // Bosque's bottle ranks 0 and would never be a default; Álamo's formats would.
     select({{1001, 101}, {2001, 102}});
-    draft()->setFormatHighlighted(true, 2001, 102);
+    draft()->setFormatHighlighted(BrochureType::beer, true, 2001, 102);
     auto& table = openAndAccept();
     EXPECT_EQ(featured(), (std::pair<std::int64_t, std::int64_t>{2001, 102}));
-    EXPECT_FALSE(draft()->choicesOf(BrochureType::beer).featuredChosen);
     EXPECT_EQ(table.brandAndProductHighlightedLabel->text(), "Bosque - Botella");
     EXPECT_EQ(table.productsHighlightableCarousel->currentItemIndex(), 2);
 
     run("carousel productsHighlightableCarousel 1");
     EXPECT_EQ(featured(), (std::pair<std::int64_t, std::int64_t>{1001, 101}));
-    EXPECT_EQ(draft()->highlightedBrands.size(), 1u);
+    EXPECT_EQ(draft()->choicesOf(BrochureType::beer).featuredBy, BrochureIntermediateData::FeaturedBy::user);
 }
 
 TEST_F(FeaturedProductTest, NoCandidateRankedMeansNoDefault)
@@ -103,7 +100,7 @@ TEST_F(FeaturedProductTest, NoCandidateRankedMeansNoDefault)
     select({{2001, 102}});
     auto& table = openAndAccept();
     EXPECT_FALSE(featured());
-    EXPECT_FALSE(draft()->choicesOf(BrochureType::beer).featuredChosen);
+    EXPECT_NE(draft()->choicesOf(BrochureType::beer).featuredBy, BrochureIntermediateData::FeaturedBy::user);
     EXPECT_EQ(table.productsHighlightableCarousel->currentItemIndex(), 0);
     EXPECT_EQ(table.productsHighlightableCarousel->numberOfItems(), 2);
 }

@@ -165,15 +165,15 @@ TEST_F(PriceRowActionsTest, RemovalWhileAPriceIsTypedStoresThePriceAndRemovesThe
 TEST_F(PriceRowActionsTest, RemovingTheFeaturedRowUnfeaturesItWithoutAReminder)
 {
     select({{1001, 101}, {2001, 102}});
-    draft()->setFormatHighlighted(true, 2001, 102);
-    draft()->choicesOf(BrochureType::beer).featuredChosen = true;
+    draft()->setFormatHighlighted(BrochureType::beer, true, 2001, 102);
+    draft()->kindChoices[BrochureType::beer].featuredBy = BrochureIntermediateData::FeaturedBy::user;
     auto& table = openAndAccept();
     run("tap orderByFormatButton");  // the table order changes, the strip's does not
     ui::AlertController::clearHistory();
     run("tap deleteProductButton@0.0");
     run("alert Sí");
     EXPECT_EQ(draft()->isFormatSelected(2001, 102), false);
-    EXPECT_TRUE(draft()->highlightedBrands.empty());
+    EXPECT_FALSE(draft()->featuredAs(BrochureType::beer));
     EXPECT_EQ(table.productsHighlightableCarousel->currentItemIndex(), 0);
     EXPECT_EQ(table.productsHighlightableCarousel->numberOfItems(), 2);
     EXPECT_EQ(ui::AlertController::history().size(), 1u);  // the question only
@@ -187,11 +187,11 @@ TEST_F(PriceRowActionsTest, RemovingTheFeaturedRowUnfeaturesItWithoutAReminder)
 TEST_F(PriceRowActionsTest, RemovingAnotherRowKeepsTheFeaturedProduct)
 {
     select({{1001, 101}, {1002, 101}, {2001, 102}});
-    draft()->setFormatHighlighted(true, 2001, 102);
+    draft()->setFormatHighlighted(BrochureType::beer, true, 2001, 102);
     auto& table = openAndAccept();
     run("tap deleteProductButton@0.0");
     run("alert Sí");
-    EXPECT_EQ(draft()->isFormatHighlighted(2001, 102), true);
+    EXPECT_EQ(draft()->isFormatHighlighted(BrochureType::beer, 2001, 102), true);
     EXPECT_EQ(table.brandAndProductHighlightedLabel->text(), "Bosque - Botella");
 }
 

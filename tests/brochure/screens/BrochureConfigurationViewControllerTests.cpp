@@ -142,7 +142,8 @@ TEST_F(ConfigurationTest, LanguagesOfTheKindInPositionOrder)
     EXPECT_EQ(titles(*beer.firstLanguagePicker), (std::vector<std::string>{"Español", "Francés", "Inglés"}));
     // The second offers every language but the first.
     EXPECT_EQ(titles(*beer.secondLanguagePicker), (std::vector<std::string>{"Sin selección", "Francés", "Inglés"}));
-    EXPECT_EQ(titles(*beer.priceTypePicker), (std::vector<std::string>{"Barra", "Terraza", "Noche"}));
+    // The second price type is any but the main one.
+    EXPECT_EQ(titles(*beer.priceTypePicker), (std::vector<std::string>{"Terraza", "Noche"}));
     EXPECT_EQ(titles(*openForm(BrochureType::video).firstLanguagePicker), std::vector<std::string>{"Italiano"});
     EXPECT_EQ(titles(*openForm(BrochureType::mantel).firstLanguagePicker), std::vector<std::string>{"Español"});
 }
@@ -187,8 +188,10 @@ TEST_F(ConfigurationTest, TheSecondLanguageIsNeverTheFirst)
 
 TEST_F(ConfigurationTest, ChalkboardTilesOneSelectedAtATimeAndDimmedWithoutPaper)
 {
+    // A chalkboard that lets the printed menu be left out beside an online one.
     parametersOf(BrochureType::chalkboard).allowNotSelectPaperBrouchure = true;
-    draft()->includePaperBrochureTmp = true;
+    parametersOf(BrochureType::chalkboard).allowSelectDigitalBrochure = true;
+    draft()->includePaperBrochure = draft()->includePaperBrochureTmp = true;
     BrochureConfigurationViewController& screen = openForm(BrochureType::chalkboard);
     EXPECT_EQ(tileIdentifiers(*screen.orientationElementsRow1Stack), (std::vector<std::int64_t>{31, 35}));
     EXPECT_EQ(tileIdentifiers(*screen.orientationElementsRow2Stack), std::vector<std::int64_t>{32});
@@ -232,7 +235,7 @@ TEST_F(ConfigurationTest, TheFormGoesToTheDraftAsTypedAndComesBack)
     run("pick firstLanguagePicker 2");
     run("pick secondLanguagePicker 1");
     run("toggle secondPriceTextIsSelectedSwitch");
-    run("pick priceTypePicker 2");
+    run("pick priceTypePicker 1");
     run("pick menuFormatVisualizePicker 1");
     run("tap sendButton");
 
@@ -260,13 +263,26 @@ TEST_F(ConfigurationTest, TheFormGoesToTheDraftAsTypedAndComesBack)
     EXPECT_EQ(selectedTitle(*form().menuFormatVisualizePicker), "Lista");
 }
 
+// The second price switched on and its picker left as it shows it takes the type the picker shows,
+// never the main one.
+TEST_F(ConfigurationTest, TheSecondPriceSwitchedOnTakesTheTypeItsPickerShows)
+{
+    openForm();
+    run("toggle secondPriceTextIsSelectedSwitch");
+    EXPECT_EQ(selectedTitle(*form().priceTypePicker), "Terraza");
+    leaveAndReturn();
+    EXPECT_EQ(draft()->selectedSecondPriceType(BrochureType::beer), PriceType::terrace);
+    EXPECT_TRUE(form().secondPriceTextIsSelectedSwitch->isOn());
+    EXPECT_EQ(selectedTitle(*form().priceTypePicker), "Terraza");
+}
+
 // Each kind's form shows the kind's own choices as the kind offers them and writes only those: another
 // kind's stay as the user made them there.
 TEST_F(ConfigurationTest, EachKindsFormShowsAndKeepsItsOwnChoices)
 {
     ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 83, 81));
     ASSERT_TRUE(draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::terrace));
-    draft()->choicesOf(BrochureType::beer).formatVisualize = 2;
+    draft()->kindChoices[BrochureType::beer].formatVisualize = 2;
     draft()->showQrOtherMenu = true;
     ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::chalkboard, 83, 81));
     const BrochureIntermediateData::KindChoices beer = draft()->choicesOf(BrochureType::beer);
@@ -277,17 +293,21 @@ TEST_F(ConfigurationTest, EachKindsFormShowsAndKeepsItsOwnChoices)
     EXPECT_TRUE(draft()->showQrOtherMenu);
 
     // A chalkboard with two languages offers Español and Inglés, not its own first language: its
-    // pair is none, refused by the send, and the form shows where the user starts. Left, it writes
-    // nothing; a language picked there is the user's.
+    // pair is none, refused by the send, and the form shows none until the user picks one. Left, it
+    // writes nothing; a language picked there is the user's.
     parametersOf(BrochureType::chalkboard).multiLanguage = true;
     const auto chalkboardPair = draft()->choicesOf(BrochureType::chalkboard).languages;
     openForm(BrochureType::chalkboard);
     EXPECT_FALSE(draft()->languagesAs(BrochureType::chalkboard));
-    EXPECT_EQ(selectedTitle(*form().firstLanguagePicker), "Español");
+    EXPECT_EQ(form().firstLanguagePicker->selectedRow(0), -1);
+    EXPECT_EQ(form().firstLanguagePicker->consoleValue(), "(vacío)");
     EXPECT_EQ(selectedTitle(*form().secondLanguagePicker), "Sin selección");
     leaveAndReturn();
     EXPECT_EQ(draft()->choicesOf(BrochureType::chalkboard).languages, chalkboardPair);
     run("pick secondLanguagePicker 0");
+    leaveAndReturn();
+    EXPECT_EQ(draft()->choicesOf(BrochureType::chalkboard).languages, chalkboardPair) << "no first language picked";
+    run("pick firstLanguagePicker 0");
     leaveAndReturn();
     EXPECT_EQ(draft()->choicesOf(BrochureType::chalkboard).languages, (BrochureIntermediateData::LanguageIdentifiers{82, std::nullopt}));
     EXPECT_EQ(draft()->choicesOf(BrochureType::beer), beer);
@@ -566,7 +586,7 @@ TEST_F(ConfigurationTest, EmptyCatalogueListsNeverBreakTheForm)
 {
     auto& brochures = *AppSingleton::shared().applicationInformation->brochures;
     ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 82, std::nullopt));
-    draft()->choicesOf(BrochureType::beer).formatVisualize = 1;
+    draft()->kindChoices[BrochureType::beer].formatVisualize = 1;
     openForm();
     brochures.languages.clear();
     brochures.prices.clear();

@@ -409,9 +409,9 @@ TEST_F(BrochureMenuTest, RestoresTheAutosaveOfAnotherKindWithoutMisleadingTheSec
     BrochureIntermediateData::setShared(chalkboard);
     chalkboard->customerInformation = completeCustomer();
     ASSERT_TRUE(chalkboard->setSelectedBlackboardFormat(33));
-    chalkboard->choicesOf(BrochureType::chalkboard).style = 22;
+    chalkboard->kindChoices[BrochureType::chalkboard].style = 22;
     chalkboard->includePaperBrochure = chalkboard->includePaperBrochureTmp = true;
-    ASSERT_TRUE(saveAutosaveDraft());
+    ASSERT_TRUE(editor_test::saveAutosaveAsTheEditorDoes());
 
     openMenu(BrochureType::beer);
     auto before = draft();
@@ -457,7 +457,7 @@ TEST_F(BrochureMenuTest, TheAutosaveBringsBackTheBrandsAddedByHand)
     const std::int64_t formatId = brand.productList.at(0).id;
     ASSERT_TRUE(draft()->setFormatSelected(true, formatId, brand.id));
     ASSERT_TRUE(draft()->setPrice(PriceType::main, formatId, brand.id, 2.75));
-    ASSERT_TRUE(saveAutosaveDraft());
+    ASSERT_TRUE(editor_test::saveAutosaveAsTheEditorDoes());
 
     // The next start: the catalogue without the user's brands, and a new draft.
     std::erase_if(information.products, isHandAddedBrand);
@@ -492,7 +492,7 @@ TEST_F(BrochureMenuTest, OpensAStoredOrderThroughTheEditSegue)
     ASSERT_TRUE(OrderDiskManager::shared().saveNew("Pedido del puerto", *order, OrderDiskManager::DirectoryName::draft));
     // An older autosave must not replace the order being opened.
     BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
-    ASSERT_TRUE(saveAutosaveDraft());
+    ASSERT_TRUE(editor_test::saveAutosaveAsTheEditorDoes());
     AppSingleton::shared().actualSection.reset();
 
     class OrdersScreen : public ui::ViewController {

@@ -34,6 +34,29 @@ protected:
     }
 };
 
+// The sheet is the choice of the kind the section was opened as: a beer menu's stays as the user made
+// it there, and the kind's own comes back when the section opens again.
+TEST_F(OrderSheetTest, TheSheetIsTheChoiceOfTheKindTheSectionIsOpenedAs)
+{
+    brochures().types.push_back(section_fixture::menuKind(BrochureType::flyer, ApplicationFather::orderBeer, "Hoja única"));
+    brochures().types.push_back(
+        section_fixture::menuKind(BrochureType::wineTripticoSmall, ApplicationFather::orderWine, "Tríptico de vinos"));
+    draft()->chooseOrderSheet(BrochureType::beer, 42);
+    for (const BrochureType kind : {BrochureType::flyer, BrochureType::wineTripticoSmall}) {
+        SCOPED_TRACE(rawValue(kind));
+        AppSingleton::shared().actualSection = SectionIdentifier(SectionIdentifier::Brochure{kind});
+        parametersOf(kind).numberOfOrderSheetsToSend = 3;
+        open();
+        EXPECT_TRUE(shows("Carousel carousel «elemento 1 de 4»")) << "the beer menu's sheet is not this kind's";
+        run("carousel carousel 3");
+        EXPECT_EQ(draft()->choicesOf(kind).orderSheet, 43);
+        EXPECT_EQ(draft()->choicesOf(BrochureType::beer).orderSheet, 42);
+        EXPECT_TRUE(shows("Label numberOrderBrochuresToSend «Se enviarán 3 unidades»"));
+        open();
+        EXPECT_TRUE(shows("Carousel carousel «elemento 4 de 4»"));
+    }
+}
+
 TEST_F(OrderSheetTest, TheSheetTheCarouselSettlesOnGoesIntoTheDraftWithItsUnitsAndLogos)
 {
     auto& screen = open();
@@ -82,7 +105,7 @@ TEST_F(OrderSheetTest, TheSheetTheCarouselSettlesOnGoesIntoTheDraftWithItsUnitsA
 // says it carries no logos.
 TEST_F(OrderSheetTest, AppearingMovesToTheStoredSheetWithoutTouchingTheDraft)
 {
-    draft()->choicesOf(BrochureType::beer).orderSheet = 41;
+    draft()->kindChoices[BrochureType::beer].orderSheet = 41;
     auto& screen = open();
     EXPECT_EQ(screen.carousel->currentItemIndex(), 2);
     EXPECT_EQ(draft()->choicesOf(BrochureType::beer).orderSheet, 41);
@@ -91,7 +114,7 @@ TEST_F(OrderSheetTest, AppearingMovesToTheStoredSheetWithoutTouchingTheDraft)
     EXPECT_TRUE(screen.noBrandAvailableLabel->isHidden());
 
     // A sheet the catalogue no longer lists opens on no sheet and stays until the user settles.
-    draft()->choicesOf(BrochureType::beer).orderSheet = 77;
+    draft()->kindChoices[BrochureType::beer].orderSheet = 77;
     auto& again = open();
     EXPECT_EQ(again.carousel->currentItemIndex(), 0);
     EXPECT_EQ(draft()->choicesOf(BrochureType::beer).orderSheet, 77);
@@ -104,7 +127,7 @@ TEST_F(OrderSheetTest, AppearingMovesToTheStoredSheetWithoutTouchingTheDraft)
 TEST_F(OrderSheetTest, WithoutSheetsOnlyNoSheetIsOfferedAndZeroUnitsAreShownAsTheyAre)
 {
     brochures().orderSheets.clear();
-    draft()->choicesOf(BrochureType::beer).orderSheet = 41;
+    draft()->kindChoices[BrochureType::beer].orderSheet = 41;
     auto& screen = open();
     EXPECT_EQ(screen.carousel->numberOfItems(), 1);
     run("carousel carousel 0");

@@ -46,7 +46,7 @@ protected:
     {
         draft()->customerInformation = completeCustomer();
         ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 82, std::nullopt));
-        draft()->choicesOf(BrochureType::beer).styleDigital = 21;
+        draft()->kindChoices[BrochureType::beer].styleDigital = 21;
     }
 
     static Customer fullCustomer()
@@ -108,14 +108,15 @@ TEST_F(SendTest, AFullDraftFillsBothPanels)
     draft()->customerInformation = fullCustomer();
     ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 82, 81));
     draft()->includePaperBrochure = true;
-    draft()->choicesOf(BrochureType::beer).numberOfBrochures = BrochureIntermediateData::NumberOfBrochures{25, 10};
+    draft()->kindChoices[BrochureType::beer].count = 25;
+    draft()->kindChoices[BrochureType::beer].secondCount = 10;
     ASSERT_TRUE(draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::night));
-    draft()->choicesOf(BrochureType::beer).orderSheet = 41;
-    draft()->choicesOf(BrochureType::beer).qr.type = 1;
-    draft()->choicesOf(BrochureType::beer).qr.stand = 8;
-    draft()->choicesOf(BrochureType::beer).style = 20;
+    draft()->kindChoices[BrochureType::beer].orderSheet = 41;
+    draft()->kindChoices[BrochureType::beer].qr.type = 1;
+    draft()->kindChoices[BrochureType::beer].qr.stand = 8;
+    draft()->kindChoices[BrochureType::beer].style = 20;
     ASSERT_TRUE(draft()->setSelectedLogos(BrochureType::beer, 51, 52, 53, 1, 2, 3));
-    draft()->choicesOf(BrochureType::beer).styleDigital = 21;
+    draft()->kindChoices[BrochureType::beer].styleDigital = 21;
     BrochureSendViewController& screen = openSummary();
 
     EXPECT_EQ(screen.localNameLabel->text(), "Taberna del Puerto");
@@ -175,9 +176,9 @@ TEST_F(SendTest, CountAndQrLinesFollowThePrintOptions)
         }
         draft()->includePaperBrochure = each.paper;
         draft()->includeDigitalBrochure = each.digital;
-        draft()->choicesOf(BrochureType::beer).qr.type = each.qrType;
+        draft()->kindChoices[BrochureType::beer].qr.type = each.qrType;
         if (each.counts)
-            draft()->choicesOf(BrochureType::beer).numberOfBrochures = BrochureIntermediateData::NumberOfBrochures{50, std::nullopt};
+            draft()->kindChoices[BrochureType::beer].count = 50;
         BrochureSendViewController& screen = openSummary();
         EXPECT_EQ(screen.orderDataInfoRight->text(), "Andrés\npuerto@example.test\n956000003\n" + each.info);
         EXPECT_EQ(screen.orderDataInfoRightWarning->text(), each.warning);
@@ -187,7 +188,7 @@ TEST_F(SendTest, CountAndQrLinesFollowThePrintOptions)
 TEST_F(SendTest, AKindWithoutOrderSheetOrPrinterShowsNeither)
 {
     openMenu(BrochureType::video);
-    draft()->choicesOf(BrochureType::beer).orderSheet = 41;
+    draft()->kindChoices[BrochureType::beer].orderSheet = 41;
     BrochureSendViewController& screen = openSummary();
     EXPECT_EQ(screen.orderDataInfoLeft->text().find("Comandero"), std::string::npos);
     EXPECT_TRUE(screen.buidOrderWithoutPrinted->isHidden());
@@ -208,15 +209,15 @@ TEST_F(SendTest, StylesNotChosenShowTheKindsFirstAndOnesOfAnotherKindShowNone)
     EXPECT_NE(first.styleDigitalImage->image(), ui::Image::named("ImagenSinEstilo"));
     EXPECT_FALSE(first.firstBrandImage->isHidden());
 
-    draft()->choicesOf(BrochureType::beer).style = 22;        // a chalkboard cover
-    draft()->choicesOf(BrochureType::beer).styleDigital = 20; // a printed cover
+    draft()->kindChoices[BrochureType::beer].style = 22;        // a chalkboard cover
+    draft()->kindChoices[BrochureType::beer].styleDigital = 20; // a printed cover
     BrochureSendViewController& other = openSummary();
     EXPECT_EQ(other.styleImage->image(), ui::Image::named("ImagenSinEstilo"));
     EXPECT_EQ(other.styleDigitalImage->image(), ui::Image::named("ImagenSinEstilo"));
     const std::vector<std::string> problems = draft()->problemsAs(BrochureType::beer);
     EXPECT_NE(std::find(problems.begin(), problems.end(), invalidStyleMessage), problems.end());
 
-    draft()->choicesOf(BrochureType::beer) = BrochureIntermediateData::KindChoices{};
+    draft()->kindChoices[BrochureType::beer] = BrochureIntermediateData::KindChoices{};
     AppSingleton::shared().applicationInformation->brochures->styles.clear();
     BrochureSendViewController& none = openSummary();
     EXPECT_EQ(none.styleImage->image(), ui::Image::named("ImagenSinEstilo"));
@@ -711,9 +712,9 @@ TEST_F(SendTest, WhatAMenuLeavingTheEditorKeepsSurvivesARestore)
     };
     for (const auto& each : roads) {
         SCOPED_TRACE(each.road);
-        draft()->choicesOf(BrochureType::beer) = {};
+        draft()->kindChoices[BrochureType::beer] = {};
         ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 82, std::nullopt));
-        draft()->choicesOf(BrochureType::beer).styleDigital = 21;
+        draft()->kindChoices[BrochureType::beer].styleDigital = 21;
         net::setForcedOffline(std::string(each.road).starts_with("sin red"));
         for (const std::string& command : each.commands)
             run(command);

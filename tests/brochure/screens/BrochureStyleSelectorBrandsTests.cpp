@@ -5,7 +5,13 @@
 namespace {
 
 using style_fixture::StyleTest;
-using Counts = BrochureIntermediateData::NumberOfBrochures;
+// The kind's numbers of menus, each given or not.
+using Counts = std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>>;
+
+Counts countsOf(const BrochureIntermediateData::KindChoices& choices)
+{
+    return {choices.count, choices.secondCount};
+}
 using Logos = BrochureIntermediateData::LogoIdentifiers;
 
 TEST_F(StyleTest, CoverBrandsOfferTheStylesLogosByPositionAndReachTheDraftOnTheCopy)
@@ -62,7 +68,8 @@ TEST_F(StyleTest, TypedCountsAcceptWholeNumbersOnlyAndNeedALanguageToBeStored)
 {
     setLanguage();
     draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::night);
-    beerChoices().numberOfBrochures = Counts{40, 7};
+    beerChoices().count = 40;
+    beerChoices().secondCount = 7;
     auto& screen = open();
     EXPECT_EQ(screen.numberBrochuresTextField->text(), "40");
     EXPECT_EQ(screen.secondPriceNumberBrochuresTextField->text(), "7");
@@ -78,20 +85,20 @@ TEST_F(StyleTest, TypedCountsAcceptWholeNumbersOnlyAndNeedALanguageToBeStored)
     run("type numberBrochuresTextField 12");
     run("clear secondPriceNumberBrochuresTextField");
     screen.saveToDraft();
-    EXPECT_EQ(beerChoices().numberOfBrochures, (Counts{12, std::nullopt}));
+    EXPECT_EQ(countsOf(beerChoices()), (Counts{12, std::nullopt}));
 
     run("type secondPriceNumberBrochuresTextField 3");
     run("clear numberBrochuresTextField");
     screen.saveToDraft();
-    EXPECT_EQ(beerChoices().numberOfBrochures, (Counts{0, 3}));
+    EXPECT_EQ(countsOf(beerChoices()), (Counts{0, 3}));
 
     // Without languages the fields show 0 and the copy leaves the counts alone.
-    draft()->choicesOf(BrochureType::beer).languages.reset();
+    draft()->kindChoices[BrochureType::beer].languages.reset();
     auto& withoutLanguage = open();
     EXPECT_EQ(withoutLanguage.numberBrochuresTextField->text(), "0");
     run("type numberBrochuresTextField 5");
     withoutLanguage.saveToDraft();
-    EXPECT_EQ(beerChoices().numberOfBrochures, (Counts{0, 3}));
+    EXPECT_EQ(countsOf(beerChoices()), (Counts{0, 3}));
 }
 
 TEST_F(StyleTest, WithoutASecondPriceTypeTheSecondCountIsGoneAndNeverStored)
@@ -102,7 +109,7 @@ TEST_F(StyleTest, WithoutASecondPriceTypeTheSecondCountIsGoneAndNeverStored)
     EXPECT_FALSE(shows("secondPriceNumberBrochuresTextField"));
     run("type numberBrochuresTextField 30");
     screen.saveToDraft();
-    EXPECT_EQ(beerChoices().numberOfBrochures, (Counts{30, std::nullopt}));
+    EXPECT_EQ(countsOf(beerChoices()), (Counts{30, std::nullopt}));
 
     // A kind that does not print the second price hides its views but keeps them.
     draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::night);
@@ -113,18 +120,20 @@ TEST_F(StyleTest, WithoutASecondPriceTypeTheSecondCountIsGoneAndNeverStored)
 
     // A kind without a second price shows no count for it and sends none; a look writes nothing,
     // and the counts are the kind's own, so another kind's second count is left alone.
-    beerChoices().numberOfBrochures = Counts{30, 12};
-    draft()->choicesOf(BrochureType::chalkboard).numberOfBrochures = Counts{8, 4};
+    beerChoices().count = 30;
+    beerChoices().secondCount = 12;
+    draft()->kindChoices[BrochureType::chalkboard].count = 8;
+    draft()->kindChoices[BrochureType::chalkboard].secondCount = 4;
     brochures().types[0].isSecondBrochuresPriceAllowed = false;
     auto& withoutSecondPrice = open();
     EXPECT_FALSE(withoutSecondPrice.secondPriceNumberBrochuresTextField);
     withoutSecondPrice.saveToDraft();
-    EXPECT_EQ(beerChoices().numberOfBrochures, (Counts{30, 12}));
+    EXPECT_EQ(countsOf(beerChoices()), (Counts{30, 12}));
     EXPECT_EQ(draft()->makeOrder(NetworkManager::OrderRequestType::sendToPrint, false, BrochureType::beer)->orderLines.size(), 1u);
     run("type numberBrochuresTextField 5");
     withoutSecondPrice.saveToDraft();
-    EXPECT_EQ(beerChoices().numberOfBrochures, (Counts{305, 12})) << "the second count is the kind's, not the field's";
-    EXPECT_EQ(draft()->choicesOf(BrochureType::chalkboard).numberOfBrochures, (Counts{8, 4}));
+    EXPECT_EQ(countsOf(beerChoices()), (Counts{305, 12})) << "the second count is the kind's, not the field's";
+    EXPECT_EQ(countsOf(draft()->choicesOf(BrochureType::chalkboard)), (Counts{8, 4}));
 }
 
 TEST_F(StyleTest, CountsPickedFromTheKindsRange)
@@ -132,7 +141,8 @@ TEST_F(StyleTest, CountsPickedFromTheKindsRange)
     setLanguage();
     draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::night);
     parametersOf(BrochureType::beer).rangeOrderQuantity = {50, 100, 150};
-    beerChoices().numberOfBrochures = Counts{100, 150};
+    beerChoices().count = 100;
+    beerChoices().secondCount = 150;
     auto& screen = open();
     EXPECT_TRUE(screen.numberBrochuresTextField->isHidden());
     EXPECT_EQ(screen.selectorQuantity1Picker->selectedRow(0), 1);
@@ -141,7 +151,7 @@ TEST_F(StyleTest, CountsPickedFromTheKindsRange)
     run("pick selectorQuantity1Picker 0");
     run("pick selectorQuantity2Picker 2");
     screen.saveToDraft();
-    EXPECT_EQ(beerChoices().numberOfBrochures, (Counts{50, 150}));
+    EXPECT_EQ(countsOf(beerChoices()), (Counts{50, 150}));
 }
 
 TEST_F(StyleTest, CaptionsAndLimitsFollowTheMenuKind)
@@ -181,9 +191,9 @@ TEST_F(StyleTest, CaptionsAndLimitsFollowTheMenuKind)
 
 TEST_F(StyleTest, DigitalSectionStoresTheVinylsAndTheirBrand)
 {
-    draft()->choicesOf(BrochureType::beer).qr.brand = 55;
-    draft()->choicesOf(BrochureType::beer).qr.table = 25;
-    draft()->choicesOf(BrochureType::beer).qr.door = 9;   // not offered: nothing is selected
+    draft()->kindChoices[BrochureType::beer].qr.brand = 55;
+    draft()->kindChoices[BrochureType::beer].qr.table = 25;
+    draft()->kindChoices[BrochureType::beer].qr.door = 9;   // not offered: nothing is selected
     auto& screen = open(true);
     EXPECT_TRUE(screen.numberOfBrochuresStackView->isHidden());
     // The family's QR brands by position; the stored one in front of both carousels.
@@ -246,7 +256,7 @@ TEST_F(StyleTest, EmptyQrListsGiveNoValueAndNoCrash)
 {
     brochures().brandQrs = {style_fixture::brandQr(57, "QR Vino", 0, ApplicationFather::orderWine)};
     AppSingleton::shared().applicationInformation->validations.lstMenuQrTableQuantity.clear();
-    draft()->choicesOf(BrochureType::beer).qr.brand = 57;
+    draft()->kindChoices[BrochureType::beer].qr.brand = 57;
     auto& screen = open(true);
     EXPECT_EQ(screen.brandQrCarousel->numberOfItems(), 0);
     EXPECT_EQ(screen.brandQrCarouselLabel->text(), "");

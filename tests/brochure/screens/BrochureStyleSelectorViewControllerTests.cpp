@@ -129,7 +129,7 @@ TEST_F(StyleTest, TheStyleSettledOnIsStoredWhenLeftAndATurnUndoneKeepsTheCoverBr
     EXPECT_EQ(draft()->choicesOf(BrochureType::beer).styleDigital, 26);
     EXPECT_EQ(beerChoices().style, 23);
     // Written once: a copy asked again writes nothing the user did not change since.
-    draft()->choicesOf(BrochureType::beer).styleDigital = 22;
+    draft()->kindChoices[BrochureType::beer].styleDigital = 22;
     digital.saveToDraft();
     EXPECT_EQ(draft()->choicesOf(BrochureType::beer).styleDigital, 22);
 }
@@ -140,7 +140,10 @@ TEST_F(StyleTest, AStoredStyleTheCatalogueDropsStaysRefusedUntilTheUserChooses)
 {
     beerChoices().style = 77;
     auto& screen = open();
-    EXPECT_EQ(screen.detailedCarousel->currentItemIndex(), 0);
+    // No style in front: the one the menu holds is refused, and no other is shown as if it went.
+    EXPECT_EQ(screen.detailedCarousel->currentItemIndex(), -1);
+    EXPECT_TRUE(shows("Carousel detailedCarousel «vacío»"));
+    EXPECT_TRUE(shows("Label selectedAndTotalNumberOfStylesLabel «0/"));
     screen.saveToDraft();
     EXPECT_EQ(beerChoices().style, 77);
     EXPECT_FALSE(draft()->validChoicesOf(BrochureType::beer).style);
@@ -152,7 +155,7 @@ TEST_F(StyleTest, AStoredStyleTheCatalogueDropsStaysRefusedUntilTheUserChooses)
 TEST_F(StyleTest, AKindWithoutStylesHasNoCurrentStyleAndNothingBreaks)
 {
     AppSingleton::shared().actualSection = SectionIdentifier(SectionIdentifier::Brochure{BrochureType::wineA4});
-    draft()->choicesOf(BrochureType::wineA4).style = 21;
+    draft()->kindChoices[BrochureType::wineA4].style = 21;
     auto& screen = open();
     EXPECT_EQ(screen.detailedCarousel->currentItemIndex(), -1);
     EXPECT_TRUE(shows("Carousel detailedCarousel «vacío»"));

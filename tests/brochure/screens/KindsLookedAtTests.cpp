@@ -52,22 +52,23 @@ protected:
         menu.setCustomer(completeCustomer());
         menu.setSelectedLanguages(kind, 81, 83);
         menu.setSelectedSecondPriceType(kind, PriceType::night);
-        menu.choicesOf(kind).formatVisualize = 2;
-        menu.choicesOf(kind).wineFormatVisualize = 3;
-        menu.choicesOf(kind).orderSheet = 41;
+        menu.kindChoices[kind].formatVisualize = 2;
+        menu.kindChoices[kind].wineFormatVisualize = 3;
+        menu.kindChoices[kind].orderSheet = 41;
         menu.setSelectedBlackboardFormat(32);
         menu.showQrOtherMenu = true;
-        menu.choicesOf(kind).styleDigital = 21;
-        menu.choicesOf(kind).qr.table = 5;
-        menu.choicesOf(kind).qr.door = 1;
-        menu.choicesOf(kind).qr.stand = 0;
+        menu.kindChoices[kind].styleDigital = 21;
+        menu.kindChoices[kind].qr.table = 5;
+        menu.kindChoices[kind].qr.door = 1;
+        menu.kindChoices[kind].qr.stand = 0;
         menu.includePaperBrochure = menu.includePaperBrochureTmp = true;
         for (const auto& style : part.styles) {
             if (style.typeId == rawValue(kind))
                 menu.setSelectedStyle(kind, style.id);
         }
-        auto& own = menu.choicesOf(kind);
-        own.numberOfBrochures = BrochureIntermediateData::NumberOfBrochures {50, 25};
+        auto& own = menu.kindChoices[kind];
+        own.count = 50;
+        own.secondCount = 25;
         own.withoutPrices = true;
         menu.setSelectedLogos(kind, 53, 52, 51, 1, 2, 3);
     }
@@ -106,7 +107,7 @@ TEST_F(KindsLookedAtTest, LookingAtAnyKindChangesNothingOfAMenuOfAnother)
             BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
             openMenu(made);
             chooseEverything(made);
-            ASSERT_TRUE(saveAutosaveDraft());
+            ASSERT_TRUE(editor_test::saveAutosaveAsTheEditorDoes());
             const Seen before = seenAs(made);
 
             openMenu(lookedAt);
@@ -136,8 +137,9 @@ TEST_F(KindsLookedAtTest, EachKindSendsItsOwnChoiceWhereTheOptionsDifferByKind)
             type.parameters->checkUnitsNumber = true;
     }
     menu.setSelectedLanguages(BrochureType::chalkboard, 81, 83);
-    auto& board = menu.choicesOf(BrochureType::chalkboard);
-    board.numberOfBrochures = BrochureIntermediateData::NumberOfBrochures {2, 0};
+    auto& board = menu.kindChoices[BrochureType::chalkboard];
+    board.count = 2;
+    board.secondCount = 0;
     menu.setSelectedStyle(BrochureType::chalkboard, 22);
 
     const auto beer = *menu.makeOrder(RequestType::sendToPrint, false, BrochureType::beer);
@@ -165,7 +167,7 @@ TEST_F(KindsLookedAtTest, EachKindSendsItsOwnChoiceWhereTheOptionsDifferByKind)
     EXPECT_EQ(chalkboard.menu.orientation, 32);
 
     // The autosave gives each kind its own back.
-    ASSERT_TRUE(saveAutosaveDraft());
+    ASSERT_TRUE(editor_test::saveAutosaveAsTheEditorDoes());
     BrochureIntermediateData restored;
     restored.fill(*readAutosaveDraft().order);
     EXPECT_EQ(restored.choicesOf(BrochureType::beer), menu.choicesOf(BrochureType::beer));

@@ -122,10 +122,10 @@ protected:
     }
 
     // The open section's kind: its printed style, cover brands and counts are its own.
-    BrochureIntermediateData::KindChoices& beerChoices() { return draft()->choicesOf(BrochureType::beer); }
+    BrochureIntermediateData::KindChoices& beerChoices() { return draft()->kindChoices[BrochureType::beer]; }
 
     void chooseBrand(std::int64_t productId) { draft()->selectedBrands[productId] = {}; }
-    void setLanguage() { draft()->choicesOf(BrochureType::beer).languages = BrochureIntermediateData::LanguageIdentifiers{81, std::nullopt}; }
+    void setLanguage() { draft()->kindChoices[BrochureType::beer].languages = BrochureIntermediateData::LanguageIdentifiers{81, std::nullopt}; }
 };
 
 }

@@ -89,7 +89,7 @@ std::shared_ptr<BrochureIntermediateData> copyOf(const BrochureIntermediateData&
 bool sameDraft(const BrochureIntermediateData& a, const BrochureIntermediateData& b)
 {
     using Draft = BrochureIntermediateData;
-    static_assert(sizeof(Draft) == 1728, "BrochureIntermediateData changed: compare what it gained in sameDraft, then give its size here");
+    static_assert(sizeof(Draft) == 1688, "BrochureIntermediateData changed: compare what it gained in sameDraft, then give its size here");
     const auto sameBeverage = [](const Draft::BeverageIdentifier& x, const Draft::BeverageIdentifier& y) {
         return std::tie(x.identifier, x.isCategory, x.name, x.position, x.description, x.price1, x.price2)
             == std::tie(y.identifier, y.isCategory, y.name, y.position, y.description, y.price1, y.price2);
@@ -110,7 +110,7 @@ bool sameDraft(const BrochureIntermediateData& a, const BrochureIntermediateData
     const auto customer = [](const std::optional<Customer>& each) { return each ? json::encode(*each).value_or("?") : std::string(); };
     return a.sourceIdentifier == b.sourceIdentifier && customer(a.customerInformation) == customer(b.customerInformation)
         && a.supportComment == b.supportComment && a.selectedFormatIdentifier == b.selectedFormatIdentifier
-        && a.kindChoices == b.kindChoices && a.selectedBrands == b.selectedBrands && a.highlightedBrands == b.highlightedBrands
+        && a.kindChoices == b.kindChoices && a.selectedBrands == b.selectedBrands && a.editedAs == b.editedAs
         && a.brandPrices == b.brandPrices && a.netPrices == b.netPrices && a.brandVolumes == b.brandVolumes
         && a.newProducts == b.newProducts && samePointee(a.editingBeverage, b.editingBeverage, sameBeverage)
         && a.selectedBeverages == b.selectedBeverages

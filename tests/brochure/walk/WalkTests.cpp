@@ -108,7 +108,7 @@ const std::vector<FixedCase>& fixedCases()
             {change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"}),
                 change("styleDefaultButton", "selectorQuantity1Picker", {"pick selectorQuantity1Picker 1"}),
                 change("configurationButton", "secondPriceTextIsSelectedSwitch",
-                    {"toggle secondPriceTextIsSelectedSwitch", "pick priceTypePicker 1", "tap pricesButton",
+                    {"toggle secondPriceTextIsSelectedSwitch", "pick priceTypePicker 0", "tap pricesButton",
                         "clear retailSecondaryPriceTextField@0.0", "type retailSecondaryPriceTextField@0.0 3,1\\n"}),
                 look("styleDefaultButton")}},
         {"el «Estilo» de una carta de cervezas impresa llevado a «Moderno» y de vuelta a «Clásico» le escribe valores de "
@@ -124,13 +124,11 @@ const std::vector<FixedCase>& fixedCases()
             Catalogue::local, {catalogueUpdate()}},
         {"una carta de cervezas guardada sin red muestra otra cosa tras una actualización del catálogo", Catalogue::local,
             {keepOffline(), catalogueUpdate()}},
-        {"«Barra» como segundo precio y después «Noche» borran los precios principales de la carta de cervezas, que vuelven al "
-         "abrir otra clase",
+        {"el segundo precio encendido sin girar su selector toma «Barra», y un precio en su columna cambia el precio principal",
             Catalogue::local,
-            {change("configurationButton", "secondPriceTextIsSelectedSwitch", {"toggle secondPriceTextIsSelectedSwitch"}),
-                change("configurationButton", "secondPriceTextIsSelectedSwitch",
-                    {"pick priceTypePicker 1", "tap pricesButton", "clear retailSecondaryPriceTextField@0.0",
-                        "type retailSecondaryPriceTextField@0.0 3,1\\n"}),
+            {change("configurationButton", "secondPriceTextIsSelectedSwitch",
+                 {"toggle secondPriceTextIsSelectedSwitch", "tap pricesButton", "clear retailSecondaryPriceTextField@0.0",
+                     "type retailSecondaryPriceTextField@0.0 3,1\\n"}),
                 change("pricesButton", "withoutPriceSwitch", {"toggle withoutPriceSwitch"}),
                 change("pricesButton", "withoutPriceSwitch", {"toggle withoutPriceSwitch"}), changeKind(10)}},
     };

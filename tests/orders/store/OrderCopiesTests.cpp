@@ -38,6 +38,7 @@ void open(SectionIdentifier section, ApplicationType type)
 std::shared_ptr<BrochureIntermediateData> beerMenu()
 {
     auto draft = std::make_shared<BrochureIntermediateData>();
+    draft->editedAs = BrochureType::beer;
     draft->setSelectedLanguages(BrochureType::beer, 1, std::nullopt);
     Customer customer;
     customer.name = "Bar Sol";
@@ -45,7 +46,7 @@ std::shared_ptr<BrochureIntermediateData> beerMenu()
     customer.telephone = "600000000";
     customer.contact = "Ana";
     draft->setCustomer(customer);
-    draft->choicesOf(BrochureType::beer).styleDigital = 22;
+    draft->kindChoices[BrochureType::beer].styleDigital = 22;
     draft->setFormatSelected(true, 12, 3);
     draft->setPrice(PriceType::main, 12, 3, 2.25);
     draft->setFormatSelected(true, 15, 7);

@@ -212,6 +212,10 @@ TEST(OrderDigest, WhatSaysNothingOfTheOrderIsLeftOut)
         {"copied from a server order", [](SaveBrochuresOrder& order) { order.sourceIdentifier = 1001; }, true},
         {"a preview", [](SaveBrochuresOrder& order) { order.save = Request::sendPreview; }, true},
         {"printed by the bar", [](SaveBrochuresOrder& order) { order.printedMyself = !order.printedMyself; }, true},
+        {"a line more at the main price, read as none", [](SaveBrochuresOrder& order) {
+            order.orderLines.push_back({PriceType::main, 7});
+        }, true},
+        {"another day count", [](SaveBrochuresOrder& order) { order.orderLines.front().quantity += 5; }, false},
         {"the printed menu's switch remembered", [](SaveBrochuresOrder& order) { order.includePaperBrochureTmp = !order.includePaperBrochureTmp; }, true},
         {"the printed menu asked for", [](SaveBrochuresOrder& order) { order.includePaperBrochure = !order.includePaperBrochure; }, false},
         {"three boards", [](SaveBrochuresOrder& order) { order.orderLines.front().quantity = 3; }, false},
@@ -444,33 +448,35 @@ TEST(OrderDigest, AnEarlierVersionsOrderReadsAsItsKindReadItThen)
 {
     const AfterAnUpdate sameReading{true, false};
     const AfterAnUpdate otherReading{false, true};
-    // Forms 2 to 4, the ones before today's (the drink menu's today is 5, the others' 4: a form 4 of
-    // theirs is today's).
+    // Forms 2 to 5, the ones before today's (the drink menu's today is 6, the others' 4: a form 4 of
+    // theirs is today's, and a form 5 one none of theirs ever wrote).
     const struct {
         const char* kind;
         AfterAnUpdate (*read)(int earlierForm);
         AfterAnUpdate ofForm2;
         AfterAnUpdate ofForm3;
         AfterAnUpdate ofForm4;
+        AfterAnUpdate ofForm5;
     } kinds[] = {
         {"drink menu", [](int form) {
             return placedBeforeAnUpdate<SaveBrochuresOrder>(menu(), [](SaveBrochuresOrder& order) { order.menu.customer.contact = "Luis"; }, form);
-        }, otherReading, otherReading, otherReading},
+        }, otherReading, otherReading, otherReading, otherReading},
         {"textile", [](int form) {
             return placedBeforeAnUpdate<SaveTextileOrder>(textile(), [](SaveTextileOrder& order) { order.orderInformation.message = "Feria"; }, form);
-        }, sameReading, sameReading, sameReading},
+        }, sameReading, sameReading, sameReading, otherReading},
         {"poster", [](int form) {
             return placedBeforeAnUpdate<PromotionOrder>(poster(), [](PromotionOrder& order) { order.promotionId = 13; }, form);
-        }, otherReading, sameReading, sameReading},
+        }, otherReading, sameReading, sameReading, otherReading},
         {"activation", [](int form) {
             return placedBeforeAnUpdate<ActivationOrder>(activation(), [](ActivationOrder& order) { order.activationInfo.hourTo = "23:30"; }, form);
-        }, sameReading, sameReading, sameReading},
+        }, sameReading, sameReading, sameReading, otherReading},
         {"selling sheet", [](int form) {
             return placedBeforeAnUpdate<SellingSheetOrder>(sheet(), [](SellingSheetOrder& sheet) { sheet.styleIdentifier = 3; }, form);
-        }, sameReading, sameReading, sameReading},
+        }, sameReading, sameReading, sameReading, otherReading},
     };
     for (const auto& each : kinds) {
-        for (const auto& [form, expected] : {std::pair(2, each.ofForm2), std::pair(3, each.ofForm3), std::pair(4, each.ofForm4)}) {
+        for (const auto& [form, expected] : {std::pair(2, each.ofForm2), std::pair(3, each.ofForm3), std::pair(4, each.ofForm4),
+                 std::pair(5, each.ofForm5)}) {
             const AfterAnUpdate read = each.read(form);
             EXPECT_EQ(read.sameContentAsks, expected.sameContentAsks) << each.kind << " of form " << form;
             EXPECT_EQ(read.changedCopyAsks, expected.changedCopyAsks) << each.kind << " of form " << form;
