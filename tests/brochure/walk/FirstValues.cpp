@@ -438,6 +438,103 @@ bool FirstValues::userSetAfterStyle(BrochureType kind, const std::string& sectio
     return kept != kinds_.end() && kept->second.styleOwnSet.contains(section);
 }
 
+namespace {
+
+template <class List>
+std::string nameIn(const List& list, std::optional<std::int64_t> id)
+{
+    if (!id)
+        return "(ninguno)";
+    for (const auto& entry : list) {
+        if (entry.id == *id)
+            return entry.name;
+    }
+    return "(" + std::to_string(*id) + ", que el catálogo no lista)";
+}
+
+// The name the featured strip gives a format: «marca - formato».
+std::string featuredName(const ApplicationInformation& catalogue, const SaveBrochuresOrder::Menu& menu)
+{
+    if (!menu.highlightedProductIdentifier)
+        return "Sin producto destacado";
+    for (const auto& brand : menu.beerBrands) {
+        for (const Product& product : catalogue.products) {
+            if (!brand.brand || product.id != *brand.brand)
+                continue;
+            for (const Product::ProductFormat& format : product.productList) {
+                if (format.id == *menu.highlightedProductIdentifier)
+                    return product.name + " - " + format.icon;
+            }
+        }
+    }
+    return "(el formato " + std::to_string(*menu.highlightedProductIdentifier) + ")";
+}
+
+}
+
+std::optional<std::string> sentAsPrinted(const ApplicationInformation& catalogue, const std::string& shows,
+    const SaveBrochuresOrder& sent)
+{
+    if (!catalogue.brochures)
+        return std::nullopt;
+    const Brochures& brochures = *catalogue.brochures;
+    const SaveBrochuresOrder::Menu& menu = sent.menu;
+    std::optional<std::int64_t> dayCount;
+    std::optional<std::int64_t> secondCount;
+    for (const SaveBrochuresOrder::OrderLine& line : sent.orderLines) {
+        if (line.priceIdentifier == PriceType::main && !dayCount)
+            dayCount = line.quantity;
+        else if (line.priceIdentifier != PriceType::main)
+            secondCount = line.quantity;
+    }
+    const auto number = [](std::optional<std::int64_t> value) { return value ? std::to_string(*value) : std::string("(ninguno)"); };
+    const auto sheet = [&]() -> std::string {
+        // The carousel's item: 1 for no sheet, then the sheets by position.
+        const auto sheets = byPosition(brochures.orderSheets);
+        std::size_t item = 1;
+        for (std::size_t place = 0; place < sheets.size() && menu.orderSheetIdentifier; ++place) {
+            if (sheets[place].id == *menu.orderSheetIdentifier)
+                item = place + 2;
+        }
+        return "elemento " + std::to_string(item) + " de " + std::to_string(sheets.size() + 1);
+    };
+    const struct {
+        const char* field;
+        std::string sent;
+    } held[] = {
+        {"estilo impreso", nameIn(brochures.styles, menu.style)},
+        {"número de cartas", number(dayCount)},
+        {"número de cartas al segundo precio", number(secondCount)},
+        {"estilo online", nameIn(brochures.styles, menu.styleDigital)},
+        {"marca del QR", nameIn(brochures.brandQrs, menu.brandQrId)},
+        {"vinilos para mesa", number(menu.brandQrTableQuantity)},
+        {"vinilos para puerta", number(menu.brandQrCircleQuantity)},
+        {"tacos de madera", number(menu.brandQrTacoQuantity)},
+        {"idioma principal", nameIn(brochures.languages, menu.language1Id)},
+        {"segundo idioma", menu.language2Id ? nameIn(brochures.languages, menu.language2Id) : std::string("Sin selección")},
+        {"formato de la carta", nameIn(brochures.menuFormatVisualize, menu.formatVisualizeId)},
+        {"formato de la carta de vinos", nameIn(brochures.menuWineFormatVisualize, menu.wineFormatVisualizeId)},
+        {"comandero", sheet()},
+        {"producto destacado", featuredName(catalogue, menu)},
+    };
+    const Printed printed = printedFields(shows);
+    for (const auto& [name, value] : held) {
+        const Field* field = std::find_if(std::begin(fields), std::end(fields), [&](const Field& each) { return each.name == std::string(name); });
+        const std::optional<std::string> shown = printedAs(printed, *field);
+        // A control the kind does not show (hidden, or under a veil) says nothing of what goes.
+        if (!shown)
+            continue;
+        // The QR material goes as the kind of material shown: the other kind's numbers go as none.
+        if (std::string(name) == "tacos de madera" && menu.brandQrTacoQuantity == 0)
+            continue;
+        if ((std::string(name) == "vinilos para mesa" || std::string(name) == "vinilos para puerta") && menu.brandQrTacoQuantity > 0)
+            continue;
+        if (*shown != value)
+            return "el pedido enviado lleva «" + value + "» como " + name + ", y su pantalla mostraba «" + *shown + "»";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> FirstValues::check(const World& world, BrochureType kind, const std::string& shows) const
 {
     const auto kept = kinds_.find(kind);

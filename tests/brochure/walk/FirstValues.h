@@ -9,12 +9,22 @@
 #include <set>
 #include <string>
 
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "brochure/walk/Walk.h"
 #include "common/Enumerations.h"
+#include "models/ApplicationInformation.h"
 
 namespace walk {
 
 class World;
+
+// Why the document a send posted holds another value than the kind's screens printed for one of its
+// fields in `shows` (what a count, a style, a language, a QR material, a layout, an order sheet or a
+// featured product control printed), read with the catalogue `catalogue`; nothing when each field
+// holds what its control printed. Computes nothing the editor computes: each printed name or number
+// is looked up in the catalogue.
+std::optional<std::string> sentAsPrinted(const ApplicationInformation& catalogue, const std::string& shows,
+    const SaveBrochuresOrder& sent);
 
 class FirstValues {
 public:

@@ -471,6 +471,10 @@ std::optional<std::string> Judge::receivedCheck(std::size_t from, bool placed, B
     if (orderDigestOf(order) != held.order)
         return "el servidor recibió otro pedido que el de la clase " + world_.kindName(kind) + " tal como la muestran sus pantallas:"
             + difference(held.held, heldForm(order));
+    // Each value the server got is the one its control printed: a count sent as its neighbour in
+    // the list, or a retired value sent while its control shows another, is not what the user saw.
+    if (auto printed = sentAsPrinted(world_.catalogue(), held.shows, order))
+        return world_.kindName(kind) + ": " + *printed;
     return std::nullopt;
 }
 
