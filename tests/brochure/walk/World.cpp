@@ -683,7 +683,8 @@ std::optional<Step> World::chooseBrowse(const std::string& section, const Judge&
     return step;
 }
 
-// The second price switched on at the night price where it is off, and a night price typed.
+// The second price switched on where it is off, at the night price or at the type its picker shows
+// first, and a price typed in its column.
 std::optional<Step> World::chooseNightPrice()
 {
     std::string why;
@@ -710,7 +711,10 @@ std::optional<Step> World::chooseNightPrice()
         if (types->rowTitle(row, 0) == "Noche")
             night = row;
     }
-    if (night >= 0 && types->selectedRow(0) != night && !runAnswering("pick priceTypePicker " + std::to_string(night)))
+    // Half the time the picker is left as it shows the type once the switch is on: a user who takes
+    // its first offer.
+    const bool asShown = std::bernoulli_distribution(0.5)(random_);
+    if (!asShown && night >= 0 && types->selectedRow(0) != night && !runAnswering("pick priceTypePicker " + std::to_string(night)))
         return std::nullopt;
     if (shown("pricesButton")) {
         if (!runAnswering("tap pricesButton"))
