@@ -274,6 +274,107 @@ std::string quoted(const std::string& text)
     return "«" + text + "»";
 }
 
+// The fields of a kind's choices as the autosave keeps them, by their keys there.
+using Record = SaveBrochuresOrder::KindChoicesRecord;
+struct RecordField {
+    const char* key;
+    bool (*same)(const Record&, const Record&);
+};
+template <auto member>
+bool sameIn(const Record& a, const Record& b)
+{
+    return a.*member == b.*member;
+}
+constexpr RecordField recordFields[] = {
+    {"language1_id", sameIn<&Record::language1>},
+    {"language2_id", sameIn<&Record::language2>},
+    {"price", sameIn<&Record::secondPriceType>},
+    {"style", sameIn<&Record::style>},
+    {"bottles", sameIn<&Record::logos>},
+    {"quantity", sameIn<&Record::count>},
+    {"second_quantity", sameIn<&Record::secondCount>},
+    {"without_price_beer", sameIn<&Record::withoutPrices>},
+    {"style_digital_id", sameIn<&Record::styleDigital>},
+    {"menu_style_attributes", sameIn<&Record::styleAttributes>},
+    {"comandero_id", sameIn<&Record::orderSheet>},
+    {"format_visualize_id", sameIn<&Record::formatVisualize>},
+    {"wine_format_visualize_id", sameIn<&Record::wineFormatVisualize>},
+    {"brand_qr_id", sameIn<&Record::brandQr>},
+    {"quantity_qr", sameIn<&Record::qrTableQuantity>},
+    {"quantity_qr_circular", sameIn<&Record::qrDoorQuantity>},
+    {"quantity_qr_taco", sameIn<&Record::qrStandQuantity>},
+    {"qr_type", sameIn<&Record::qrType>},
+    {"featured_chosen", sameIn<&Record::featuredChosen>},
+    {"featured_kept", sameIn<&Record::featuredKept>},
+    {"featured_brand", sameIn<&Record::featuredBrand>},
+    {"featured_format", sameIn<&Record::featuredFormat>},
+};
+
+// The fields of the autosave's choices a control of the editor sets, by its console ID without the
+// row: a printed style brings its own cover brands and attribute values, another kind of QR material
+// is the whole of it, and a featured row deleted leaves none featured. Other controls set none.
+std::set<std::string> fieldsSetBy(const std::string& control)
+{
+    const std::string name = control.substr(0, control.find('@'));
+    const std::set<std::string> featured {"featured_chosen", "featured_kept", "featured_brand", "featured_format"};
+    static const std::map<std::string, std::set<std::string>> fields {
+        {"firstLanguagePicker", {"language1_id", "language2_id"}},
+        {"secondLanguagePicker", {"language2_id"}},
+        {"secondPriceTextIsSelectedSwitch", {"price"}},
+        {"priceTypePicker", {"price"}},
+        {"detailedCarousel", {"style", "style_digital_id", "bottles", "menu_style_attributes"}},
+        {"firstBrandPicker", {"style", "bottles"}},
+        {"secondBrandPicker", {"style", "bottles"}},
+        {"thirdBrandPicker", {"style", "bottles"}},
+        {"selectorQuantity1Picker", {"quantity"}},
+        {"numberBrochuresTextField", {"quantity"}},
+        {"selectorQuantity2Picker", {"second_quantity"}},
+        {"secondPriceNumberBrochuresTextField", {"second_quantity"}},
+        {"withoutPriceSwitch", {"without_price_beer"}},
+        {"carousel", {"comandero_id"}},
+        {"menuFormatVisualizePicker", {"format_visualize_id"}},
+        {"menuWineFormatVisualizePicker", {"wine_format_visualize_id"}},
+        {"miniatureCollection", {"style", "style_digital_id", "bottles", "menu_style_attributes"}},
+        {"attributeTable", {"menu_style_attributes"}},
+        {"elementPickerView", {"menu_style_attributes"}},
+        {"propertyPicker", {"menu_style_attributes"}},
+        {"fieldContentTextField", {"menu_style_attributes"}},
+        {"inputTextField", {"menu_style_attributes"}},
+        {"brandQrCarousel", {"brand_qr_id"}},
+        {"brandQrTacoCarousel", {"brand_qr_id"}},
+        {"brandQrQuantityTablePicker", {"quantity_qr"}},
+        {"brandQrQuantityDoorPicker", {"quantity_qr_circular"}},
+        {"brandQrQuantityTacoPicker", {"quantity_qr_taco"}},
+        {"brandQrTypePicker", {"qr_type", "brand_qr_id", "quantity_qr", "quantity_qr_circular", "quantity_qr_taco"}},
+    };
+    if (name == "productsHighlightableCarousel" || name.starts_with("delete"))
+        return featured;
+    const auto found = fields.find(name);
+    return found == fields.end() ? std::set<std::string> {} : found->second;
+}
+
+// The fields of `kind`'s choices that differ between two reads of the autosave's.
+std::vector<std::string> changedFields(const std::vector<Record>& before, const std::vector<Record>& after, BrochureType kind)
+{
+    const auto of = [kind](const std::vector<Record>& records) {
+        const auto found = std::find_if(records.begin(), records.end(), [kind](const Record& record) { return record.kind == kind; });
+        if (found != records.end())
+            return *found;
+        // A kind without a record yet holds the table and door vinyls, as every record names them.
+        Record none;
+        none.kind = kind;
+        none.qrType = 0;
+        return none;
+    };
+    const Record was = of(before), is = of(after);
+    std::vector<std::string> changed;
+    for (const RecordField& field : recordFields) {
+        if (!field.same(was, is))
+            changed.emplace_back(field.key);
+    }
+    return changed;
+}
+
 // Steps that only look: they open screens and leave them, or start the application again.
 bool onlyLooks(const Step& step)
 {
@@ -322,6 +423,7 @@ Snapshot Judge::read()
     // What the second judge reads of the walk's own draft: its autosave's choices and what each kind
     // sends.
     snapshot.choices = choicesForm(*walking, open);
+    snapshot.records = walking->autosaveAs(open).editorOnly.value_or(std::vector<SaveBrochuresOrder::KindChoicesRecord> {});
     for (BrochureType kind : world_.kinds())
         snapshot.kinds[kind].sent = sentForm(*walking, kind);
     // The screens show the draft in the catalogue: while both are what they were at the last read,
@@ -617,6 +719,17 @@ std::optional<std::string> Judge::secondJudge(const Step& step, const Snapshot& 
 {
     if (onlyLooks(step) && before.choices != after.choices)
         return "un paso que solo mira cambia lo que la copia automática guarda como elegido:" + difference(before.choices, after.choices);
+    // A change writes the field of the control it changed, of the kind it changed it in, and no other.
+    if (step.kind == StepKind::change && !step.control.empty()) {
+        const std::set<std::string> allowed = fieldsSetBy(step.control);
+        for (BrochureType kind : world_.kinds()) {
+            for (const std::string& field : changedFields(before.records, after.records, kind)) {
+                if (kind != world_.openKind() || !allowed.contains(field))
+                    return "cambiar " + step.control + " cambia " + field + " en lo que la copia automática guarda como elegido por "
+                        + world_.kindName(kind) + ":" + difference(before.choices, after.choices);
+            }
+        }
+    }
     if (step.kind == StepKind::browse) {
         for (BrochureType kind : world_.kinds()) {
             const std::string& was = before.kinds.at(kind).sent;

@@ -17,7 +17,9 @@
 //   was: what it went with is its own.
 // A second judge reads what the walk's own draft holds, and computes nothing the editor computes:
 // - a step that only looks leaves the autosave's choices of every kind as they were, and a control
-//   turned away and back leaves every kind's document to send as it was.
+//   turned away and back leaves every kind's document to send as it was;
+// - a step that changes a control changes, of the autosave's choices, only the open kind's fields
+//   that control sets.
 // And the first values: what each kind shows in a control the user never set, computed here from
 // the catalogue (FirstValues.h), is what the console prints there.
 #include <map>
@@ -57,6 +59,7 @@ struct Seen {
 struct Snapshot {
     std::map<BrochureType, Seen> kinds;
     std::string choices;   // the autosave's choices of every kind, a key a line
+    std::vector<SaveBrochuresOrder::KindChoicesRecord> records;   // the same, kind by kind
 };
 
 class Judge {
