@@ -131,6 +131,24 @@ const std::vector<FixedCase>& fixedCases()
                      "type retailSecondaryPriceTextField@0.0 3,1\\n"}),
                 change("pricesButton", "withoutPriceSwitch", {"toggle withoutPriceSwitch"}),
                 change("pricesButton", "withoutPriceSwitch", {"toggle withoutPriceSwitch"}), changeKind(10)}},
+        {"una carta impresa de 50 copias guardada y reabierta, con el segundo precio encendido después: muestra 25 cartas de "
+         "noche y se envía con 0",
+            Catalogue::local,
+            {change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"}),
+                change("styleDefaultButton", "selectorQuantity1Picker", {"pick selectorQuantity1Picker 1"}), keepAs("Guardada 1"),
+                reopen("Guardada 1"),
+                change("configurationButton", "secondPriceTextIsSelectedSwitch",
+                    {"toggle secondPriceTextIsSelectedSwitch", "tap pricesButton", "clear retailSecondaryPriceTextField@0.0",
+                        "type retailSecondaryPriceTextField@0.0 3,1\\n"}),
+                send()}},
+        {"en la «Carta de menú» con el segundo precio encendido, el precio escrito en «Precios» se ve como antes al volver",
+            Catalogue::kindsApart,
+            {changeKind(3), change("configurationButton", "secondPriceTextIsSelectedSwitch", {"toggle secondPriceTextIsSelectedSwitch"}),
+                change("pricesButton", "retailPrimaryPriceTextField@0.0",
+                    {"clear retailPrimaryPriceTextField@0.0", "type retailPrimaryPriceTextField@0.0 3,2\\n"})}},
+        {"tras «Guardar como» entre dos actualizaciones del catálogo, la carta de cervezas de hoja única muestra un producto "
+         "destacado que nadie eligió donde el catálogo no pone ninguno",
+            Catalogue::kindsApart, {catalogueUpdate(), keepAs("Guardada 1"), catalogueUpdate()}},
     };
     return cases;
 }
@@ -140,16 +158,10 @@ const std::vector<FixedCase>& fixedCases()
 const std::vector<FixedCase>& awaitingTheirMend()
 {
     static const std::vector<FixedCase> cases {
-        {"la carta impresa de una clase sin carta online se puede quitar en su formulario, y vuelve a mostrarse pedida",
-            Catalogue::kindsApart, {changeKind(10), change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"})}},
-        {"en la «Carta de menú» con el segundo precio encendido, el precio escrito en «Precios» se ve como antes al volver",
+        {"la carta de otra clase toma, al reiniciar, el segundo precio que se encendió en la carta de cervezas",
             Catalogue::kindsApart,
-            {changeKind(3), change("configurationButton", "secondPriceTextIsSelectedSwitch", {"toggle secondPriceTextIsSelectedSwitch"}),
-                change("pricesButton", "retailPrimaryPriceTextField@0.0",
-                    {"clear retailPrimaryPriceTextField@0.0", "type retailPrimaryPriceTextField@0.0 3,2\\n"})}},
-        {"tras «Guardar como» entre dos actualizaciones del catálogo, la carta de cervezas de hoja única muestra un producto "
-         "destacado que nadie eligió donde el catálogo no pone ninguno",
-            Catalogue::kindsApart, {catalogueUpdate(), keepAs("Guardada 1"), catalogueUpdate()}},
+            {change("configurationButton", "secondPriceTextIsSelectedSwitch", {"toggle secondPriceTextIsSelectedSwitch", "tap pricesButton"}),
+                changeKind(8), catalogueUpdate()}},
     };
     return cases;
 }
@@ -199,14 +211,14 @@ void reportFailure(Catalogue catalogue, std::uint64_t seed, const Walked& failin
 }
 
 // The seeds the walk runs by default over each catalogue, in the order the test command runs them:
-// seeds seen passing on the editor as it is, six of each, a minute or two of processor time a
-// catalogue. Seeds 5, 12 and 27 over the catalogue of kinds apart find faults not mended yet, whose
-// shortened walks await their mend above; a seed that finds a fault joins the list once it is
-// mended.
+// seeds seen passing on the editor as it is, six over the local catalogue and eight over the kinds
+// apart, a minute or two of processor time a catalogue. Seed 12 over the catalogue of kinds apart
+// finds a fault not mended yet, whose shortened walk awaits its mend above; a seed that finds a
+// fault joins the list once it is mended.
 const std::vector<std::uint64_t>& defaultSeeds(Catalogue catalogue)
 {
     static const std::vector<std::uint64_t> local {1, 2, 3, 4, 5, 6};
-    static const std::vector<std::uint64_t> kindsApart {1, 2, 3, 4, 6, 7};
+    static const std::vector<std::uint64_t> kindsApart {1, 2, 3, 4, 5, 6, 7, 27};
     return catalogue == Catalogue::local ? local : kindsApart;
 }
 
