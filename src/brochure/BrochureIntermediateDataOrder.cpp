@@ -381,7 +381,9 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
     showQrOtherMenu = menu.showQrOtherMenu.value_or(false);
     own.withoutPrices = menu.withoutPriceBeer.value_or(false);
 
-    if (secondType)
+    // An autosave's document holds a price at every type some kind has: its records say which second
+    // price type each kind has, none too.
+    if (secondType && !order.editorOnly)
         setSelectedSecondPriceType(kind, secondType);
     // The autosave's lines count 0 where no number was given; its record says which were. A menu
     // without a line at its second price gave no number at it.

@@ -270,6 +270,24 @@ TEST_F(DraftTest, AChosenValueTheCatalogueNoLongerListsIsRefusedOrGoesAsItsContr
 // The night count is a count of the kind like the day count: a day count chosen before the night
 // price shows and sends the night count its list shows first, and a kept menu opened again keeps
 // its night price and prices, also where the night count is typed and none was given.
+// The autosave of a menu edited as another kind holds the beer menu's night prices: restored, only
+// the beer menu has a night price.
+TEST_F(DraftTest, ARestoredAutosaveGivesNoKindAnothersSecondPrice)
+{
+    listEverything();
+    Draft draft;
+    draft.setFormatSelected(true, 12, 3);
+    draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::night);
+    draft.setPrice(PriceType::night, 12, 3, 3.5);
+    const auto autosave = makeJSONDecoder().decode<SaveBrochuresOrder>(*json::encode(draft.autosaveAs(BrochureType::flyer)));
+    ASSERT_TRUE(autosave);
+    Draft restored;
+    restored.load(autosave.value());
+    EXPECT_EQ(restored.selectedSecondPriceType(BrochureType::beer), PriceType::night);
+    EXPECT_FALSE(restored.selectedSecondPriceType(BrochureType::flyer));
+    EXPECT_EQ(restored.price(PriceType::night, 12, 3), 3.5);
+}
+
 TEST_F(DraftTest, TheNightCountIsAValueOfTheKindAndAKeptMenuKeepsItsNightPrice)
 {
     listEverything();

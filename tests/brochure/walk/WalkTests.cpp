@@ -149,6 +149,10 @@ const std::vector<FixedCase>& fixedCases()
         {"tras «Guardar como» entre dos actualizaciones del catálogo, la carta de cervezas de hoja única muestra un producto "
          "destacado que nadie eligió donde el catálogo no pone ninguno",
             Catalogue::kindsApart, {catalogueUpdate(), keepAs("Guardada 1"), catalogueUpdate()}},
+        {"la carta de otra clase toma, al reiniciar, el segundo precio que se encendió en la carta de cervezas",
+            Catalogue::kindsApart,
+            {change("configurationButton", "secondPriceTextIsSelectedSwitch", {"toggle secondPriceTextIsSelectedSwitch", "tap pricesButton"}),
+                changeKind(8), catalogueUpdate()}},
     };
     return cases;
 }
@@ -158,10 +162,6 @@ const std::vector<FixedCase>& fixedCases()
 const std::vector<FixedCase>& awaitingTheirMend()
 {
     static const std::vector<FixedCase> cases {
-        {"la carta de otra clase toma, al reiniciar, el segundo precio que se encendió en la carta de cervezas",
-            Catalogue::kindsApart,
-            {change("configurationButton", "secondPriceTextIsSelectedSwitch", {"toggle secondPriceTextIsSelectedSwitch", "tap pricesButton"}),
-                changeKind(8), catalogueUpdate()}},
     };
     return cases;
 }
@@ -211,14 +211,13 @@ void reportFailure(Catalogue catalogue, std::uint64_t seed, const Walked& failin
 }
 
 // The seeds the walk runs by default over each catalogue, in the order the test command runs them:
-// seeds seen passing on the editor as it is, six over the local catalogue and eight over the kinds
-// apart, a minute or two of processor time a catalogue. Seed 12 over the catalogue of kinds apart
-// finds a fault not mended yet, whose shortened walk awaits its mend above; a seed that finds a
-// fault joins the list once it is mended.
+// seeds seen passing on the editor as it is, six over the local catalogue and nine over the kinds
+// apart, a minute or two of processor time a catalogue. A seed that finds a fault joins the list
+// once it is mended, and its shortened walk becomes a fixed case.
 const std::vector<std::uint64_t>& defaultSeeds(Catalogue catalogue)
 {
     static const std::vector<std::uint64_t> local {1, 2, 3, 4, 5, 6};
-    static const std::vector<std::uint64_t> kindsApart {1, 2, 3, 4, 5, 6, 7, 27};
+    static const std::vector<std::uint64_t> kindsApart {1, 2, 3, 4, 5, 6, 7, 12, 27};
     return catalogue == Catalogue::local ? local : kindsApart;
 }
 
