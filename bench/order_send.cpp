@@ -215,7 +215,7 @@ std::shared_ptr<BrochureIntermediateData> menuForBar(int number)
     customer.contact = "Lucía";
     draft->customerInformation = customer;
     draft->setSelectedLanguages(BrochureType::beer, 82, std::nullopt);
-    draft->choicesOf(BrochureType::beer).styleDigital = 21;
+    draft->chooseStyle(BrochureType::beer, StyleSide::online, 21);
     return draft;
 }
 
