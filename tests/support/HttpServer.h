@@ -2,8 +2,10 @@
 // Serving a loopback server on a thread of its own in a test.
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace testsupport {
@@ -17,12 +19,15 @@ public:
     ServingThread(std::function<void()> serve, std::function<bool()> running, std::function<void()> stop)
         : stop_(std::move(stop))
     {
-        thread_ = std::thread(std::move(serve));
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        thread_ = std::thread([serve = std::move(serve), ended] {
+            serve();
+            *ended = true;
+        });
         // A stop that came before the serving loop would be lost and leave the thread serving. The
-        // socket already listens since the bind; the bound only keeps a broken server from hanging
-        // the test.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!running() && std::chrono::steady_clock::now() < deadline)
+        // socket already listens since the bind. No clock bounds the wait, which a loaded machine
+        // may outlast: a server that ends without serving ends it too.
+        while (!running() && !*ended)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // Serves an httplib server already bound to its port.
