@@ -1,5 +1,7 @@
 #include "BenchMain.h"
 
+#include "platform/dispatch/Dispatch.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -76,6 +78,9 @@ int runBenchmarks(int argc, char** argv)
     int count = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);
     benchmark::Initialize(&count, arguments.data());
+    // A send of thousands of drafts on a loaded machine may take longer than a wait's usual bound;
+    // only the runner bounds a benchmark.
+    dispatch::setDefaultWait(std::chrono::hours(1));
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;
     FailureCountingReporter reporter(*benchmark::CreateDefaultDisplayReporter());

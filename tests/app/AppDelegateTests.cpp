@@ -146,7 +146,7 @@ TEST_P(StartupTest, ChoosesTheFirstScreen)
         c.loginStatus == 200 ? apptest::loginReply("fresh-token", 99) : R"({"msg":"Credenciales incorrectas"})");
 
     auto delegate = launch();
-    ASSERT_TRUE(dispatch::runUntil([&] { return shown.size() >= c.shown.size(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(dispatch::runUntil([&] { return shown.size() >= c.shown.size(); }));
     dispatch::runUntilIdle();
 
     EXPECT_EQ(shown, c.shown);
@@ -469,7 +469,7 @@ TEST_F(AppDelegateTest, LaunchHooksUpThePlatformServices)
     bool done = false;
     manager.login("ana@bar.es", std::string("pw"), std::nullopt, [&](const LoginResult&) { done = true; },
         [&](const NetworkError&, const ServerMessages&) { done = true; });
-    ASSERT_TRUE(dispatch::runUntil([&] { return done; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(dispatch::runUntil([&] { return done; }));
     EXPECT_EQ(field(loginsReceived().at(0), "terminal_code"), "push-2");
 }
 

@@ -174,8 +174,7 @@ protected:
                 if (states.empty() || !(states.back() == now))
                     states.push_back(now);
                 return done();
-            },
-            std::chrono::seconds(20));
+            });
         EXPECT_TRUE(finished) << "the main loop never got there";
         dispatch::runUntilIdle();
         if (!(states.back() == veil()))

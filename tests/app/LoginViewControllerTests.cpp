@@ -41,7 +41,7 @@ protected:
     // Runs the main loop until the login has an answer on screen: the home screen or an alert.
     void waitForAnswer()
     {
-        ASSERT_TRUE(dispatch::runUntil([&] { return homeShown() || topAlert(*window); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(dispatch::runUntil([&] { return homeShown() || topAlert(*window); }));
         dispatch::runUntilIdle();
     }
 

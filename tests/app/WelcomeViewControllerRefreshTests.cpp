@@ -167,7 +167,7 @@ TEST_F(RefreshTest, AFailedUserInformationStopsTheChain)
         screen.downloadApplicationInformation = true;
 
         foundation::NotificationCenter::defaultCenter().post(NotificationName::NeedToUpdateResources);
-        ASSERT_TRUE(dispatch::runUntil([] { return !ui::AlertController::history().empty(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(dispatch::runUntil([] { return !ui::AlertController::history().empty(); }));
         dispatch::runUntilIdle();
         EXPECT_EQ(ui::AlertController::history(), std::vector<std::string>{c.alert});
         EXPECT_EQ(screen.progressVeilView->isHidden(), c.veilHidden);
@@ -198,7 +198,7 @@ TEST_F(RefreshTest, AFailedCatalogueLeavesEverythingAndLeadsBackToTheLogin)
         home->downloadApplicationInformation = true;
         home->refreshApplicationInformation();
 
-        ASSERT_TRUE(dispatch::runUntil([] { return !ui::AlertController::history().empty(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(dispatch::runUntil([] { return !ui::AlertController::history().empty(); }));
         dispatch::runUntilIdle();
         const std::string message = status == 500 ? "Catálogo no disponible" : NetworkManager::supportMessage;
         EXPECT_EQ(ui::AlertController::history(), std::vector<std::string>{"Error de conexión con el servidor. | " + message + " | Volver"});

@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "common/NotificationNames.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -191,7 +192,7 @@ TEST_F(AllOrdersTest, AnAnswerAskedBeforeTheNetworkWentIsNotShownAfter)
     bool release = false;
     const auto list = server.on("POST", listPath, [&](const httplib::Request&, httplib::Response& response) {
         std::unique_lock lock(mutex);
-        released.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
+        released.wait_for(lock, dispatch::defaultWait(), [&] { return release; });
         response.set_content(listReply({brochureRecord(2, 2), brochureRecord(3, 12, R"(,"name_archive_tablet":"Luna")")}), "application/json");
     });
     // Straight from the field: a console command would wait for the held answer.
@@ -528,7 +529,7 @@ TEST_F(AllOrdersTest, ALateAnswerToAnOlderRequestIsDropped)
         const bool slow = request.get_param_value("pdv") == "viejo";
         if (slow) {
             std::unique_lock lock(mutex);
-            released.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
+            released.wait_for(lock, dispatch::defaultWait(), [&] { return release; });
         }
         response.set_content(listReply({brochureRecord(slow ? 1 : 2, 2)}), "application/json");
     });

@@ -148,7 +148,7 @@ protected:
     void runToItsEnd()
     {
         run();
-        ASSERT_TRUE(dispatch::runUntilIdle(std::chrono::seconds(20)));
+        ASSERT_TRUE(dispatch::runUntilIdle());
     }
 
     // The client gives up on an answer after a second.
@@ -164,7 +164,7 @@ protected:
     {
         const std::size_t before = received(endpoint);
         ASSERT_TRUE(dispatch::runUntil([&] { return localServer->heldRequests() == 1; }));
-        ASSERT_TRUE(dispatch::runUntilIdle(std::chrono::seconds(20)));
+        ASSERT_TRUE(dispatch::runUntilIdle());
         localServer->releaseHeldRequests();
         ASSERT_TRUE(dispatch::runUntil([&] { return received(endpoint) > before; }));
         network->setupSession(NetworkManager::defaultSessionConfiguration());
@@ -226,7 +226,7 @@ protected:
         network->clearAccessToken();
         dispatch::runUntilIdle();
         EXPECT_TRUE(editor_test::logInAsDemoUser(*network));
-        dispatch::runUntilIdle(std::chrono::seconds(20));
+        dispatch::runUntilIdle();
         return received("deleteOrder") > deletes ? Next::removeAfterLogin : Next::nothing;
     }
 
@@ -301,7 +301,7 @@ TEST_P(DeleteEnds, WhatTheNextRunSendsAndWhatPedidosLists)
     const std::size_t deletes = received("deleteOrder");
     localServer->releaseHeldRequests();
     ASSERT_TRUE(dispatch::runUntil([&] { return received("deleteOrder") == deletes + 1; }));
-    ASSERT_TRUE(dispatch::runUntilIdle(std::chrono::seconds(20)));
+    ASSERT_TRUE(dispatch::runUntilIdle());
 
     if (consequence.ending == Ending::processStopped) {
         start();
@@ -452,13 +452,13 @@ TEST_P(PrintSendEnds, WhatTheNextRunSendsAndWhatPedidosLists)
             testsupport::FileSizeLimit full(16);
             localServer->releaseHeldRequests();
             ASSERT_TRUE(dispatch::runUntil([&] { return localServer->heldRequests() == 0; }));
-            ASSERT_TRUE(dispatch::runUntilIdle(std::chrono::seconds(20)));
+            ASSERT_TRUE(dispatch::runUntilIdle());
         }
         // The application stops: the next start reads what the device holds.
         start();
     } else {
         apptest::ConsoleUser::run(send);
-        ASSERT_TRUE(dispatch::runUntilIdle(std::chrono::seconds(20)));
+        ASSERT_TRUE(dispatch::runUntilIdle());
     }
     EXPECT_EQ(listed(end.name), end.listed);
     const std::size_t uploadsBefore = received("saveOrderURL");

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/URL.h"
 #include "support/HttpServer.h"
 
@@ -174,7 +175,7 @@ public:
     }
 
     // Blocks the calling handler thread until `count` requests have arrived on the path (bounded).
-    bool waitForRequests(const std::string& path, std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30))
+    bool waitForRequests(const std::string& path, std::size_t count, dispatch::Duration timeout = dispatch::defaultWait())
     {
         std::unique_lock lock(table_->mutex);
         return table_->changed.wait_for(lock, timeout, [&] {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/LogWriter.h"
 
 #include <algorithm>
@@ -46,6 +47,15 @@ public:
             noticeAt_ = programDeadline_ - notice;
         }
         std::thread([this] { watch(); }).detach();
+    }
+
+    // A wait that names no bound ends only where the runner would end the test; run by hand, within
+    // an hour.
+    std::chrono::seconds bound() const
+    {
+        if (caseBound_.count() > 0 && (programTimeout_.count() == 0 || caseBound_ < programTimeout_))
+            return caseBound_;
+        return programTimeout_.count() > 0 ? programTimeout_ : std::chrono::hours(1);
     }
 
     void started(const testing::TestInfo& test)
@@ -145,6 +155,7 @@ int main(int argc, char** argv)
     foundation::installLogWriter();
     testing::InitGoogleTest(&argc, argv);
     watchdog = new Watchdog;
+    dispatch::setDefaultWait(watchdog->bound());
     testing::UnitTest::GetInstance()->listeners().Append(new WatchdogListener);
     return RUN_ALL_TESTS();
 }

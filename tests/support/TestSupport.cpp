@@ -47,7 +47,7 @@ void Gate::open()
     changed_.notify_all();
 }
 
-bool Gate::waitUntilOpen(std::chrono::milliseconds timeout)
+bool Gate::waitUntilOpen(dispatch::Duration timeout)
 {
     std::unique_lock lock(mutex_);
     ++waiting_;

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/dispatch/Dispatch.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -37,7 +39,7 @@ public:
 
     void open();
     // False when the timeout ran out first.
-    bool waitUntilOpen(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    bool waitUntilOpen(dispatch::Duration timeout = dispatch::defaultWait());
 
 private:
     std::mutex mutex_;

@@ -472,6 +472,22 @@ Step runStep(Clock::time_point deadline, bool stopWhenIdle, bool lookAgain = tru
 
 }
 
+namespace {
+
+std::atomic<Duration::rep> defaultWaitTicks {std::chrono::duration_cast<Duration>(std::chrono::seconds(10)).count()};
+
+}
+
+Duration defaultWait()
+{
+    return Duration(defaultWaitTicks.load());
+}
+
+void setDefaultWait(Duration bound)
+{
+    defaultWaitTicks = bound.count();
+}
+
 bool runUntilIdle(Duration timeout)
 {
     return runUntilIdleUnless({}, timeout, true);

@@ -61,10 +61,15 @@ std::shared_ptr<Queue> makeSerialQueue(std::string label);
 
 bool isMainThread();
 
+// The bound of a wait that names none: ten seconds unless set. Test programs set it to the time
+// their runner gives them, so that a loaded machine never ends a test's wait before the runner would.
+Duration defaultWait();
+void setDefaultWait(Duration bound);
+
 // Runs main-queue tasks until none is ready, no background task is running and no work
 // registered with ExternalWork is pending; with a ManualClock, delayed tasks are then
 // brought forward. Returns false when `timeout` (real time) ran out first.
-bool runUntilIdle(Duration timeout = std::chrono::seconds(10));
+bool runUntilIdle(Duration timeout = defaultWait());
 // As runUntilIdle, but `interrupt` (looked at before each step) ends the run early, answering true;
 // without `waitForExternalWork`, work marked with ExternalWork (a transfer on its way) does not
 // hold the loop: it is idle once the queues have nothing to do. Between steps the loop sleeps until
@@ -83,7 +88,7 @@ std::uint64_t externalWorkBegun();
 bool runUntilSettled(Duration timeout, const std::function<bool()>& interrupt = {});
 // Runs main-queue tasks until `condition` holds (checked after each task and while waiting).
 // Returns false when `timeout` (real time) ran out first.
-bool runUntil(const std::function<bool()>& condition, Duration timeout = std::chrono::seconds(10));
+bool runUntil(const std::function<bool()>& condition, Duration timeout = defaultWait());
 // As runUntil, for a condition that only a task makes true (a thread that makes it true posts a
 // main-queue task): between tasks the loop sleeps until there is work, instead of looking at the
 // condition again every few milliseconds. For a loop that waits long, as the console between commands.

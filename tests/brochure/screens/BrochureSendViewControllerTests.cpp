@@ -607,7 +607,7 @@ TEST_F(SendTest, AnUnansweredSendAsksBeforeTheOrderGoesAgain)
     EXPECT_EQ(state()->question, SendQuestion::placed);
     EXPECT_TRUE(storedNames(Folder::outbox).empty());
     // The held one, the refused one and the last: nothing left when the user cancelled.
-    EXPECT_TRUE(dispatch::runUntil([&] { return requestsTo("saveOrderURL").size() >= 3; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(dispatch::runUntil([&] { return requestsTo("saveOrderURL").size() >= 3; }));
     EXPECT_EQ(requestsTo("saveOrderURL").size(), 3u);
 }
 

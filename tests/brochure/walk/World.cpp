@@ -222,7 +222,7 @@ Program::Program() : server_(editor_test::SharedDevServer::instance())
             done = true;
         },
         [&](const NetworkError&, const ServerMessages&) { done = true; });
-    if (!dispatch::runUntil([&] { return done; }, std::chrono::seconds(60)) || network.accessToken().empty())
+    if (!dispatch::runUntil([&] { return done; }) || network.accessToken().empty())
         problem_ = "no se pudo entrar en el servidor local como demo@velko.test";
     serverStart_ = server_.orders().state();
 }

@@ -63,7 +63,7 @@ protected:
 
     bool uploadsArrived(std::size_t count)
     {
-        return dispatch::runUntil([&] { return server.requestsTo(saveOrderPath).size() >= count; }, std::chrono::seconds(5));
+        return dispatch::runUntil([&] { return server.requestsTo(saveOrderPath).size() >= count; });
     }
 
     // A run's upload of a new draft `name`, which the server holds until the test opens its gate and
@@ -317,7 +317,7 @@ TEST_F(BrochuresSyncTaskTest, ADraftDeletedOnItsWayStaysDeleted)
         ASSERT_TRUE(dispatch::runUntil([&] {
             const auto posted = postedNames();
             return std::find(posted.begin(), posted.end(), name) != posted.end();
-        }, std::chrono::seconds(5)));
+        }));
         const std::size_t deletionsBefore = server.requestsTo(testsupport::deleteOrderPath).size();
 
         ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>(name + ".vdo", Folder::draft));

@@ -16,6 +16,7 @@
 #include "orders/store/DeviceHome.h"
 #include "orders/store/OrderDiskManager.h"
 #include "orders/store/StoreTestDocument.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
 #include "support/TestSupport.h"
@@ -148,7 +149,7 @@ TEST_F(OrderDiskManagerTest, AnUpdateNeverUndoesASaveMadeWhileItIsWritten)
         std::unique_lock lock(mutex);
         read = true;
         changed.notify_all();
-        changed.wait_for(lock, std::chrono::seconds(30), [&] { return saving; });
+        changed.wait_for(lock, dispatch::defaultWait(), [&] { return saving; });
     };
     std::thread updater([&] {
         const std::function<bool(OrderDiskManager::StoredDocument<HeldOrder>&)> number = [](auto& current) {
@@ -159,7 +160,7 @@ TEST_F(OrderDiskManagerTest, AnUpdateNeverUndoesASaveMadeWhileItIsWritten)
     });
     {
         std::unique_lock lock(mutex);
-        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return read; }));
+        EXPECT_TRUE(changed.wait_for(lock, dispatch::defaultWait(), [&] { return read; }));
         saving = true;
     }
     changed.notify_all();

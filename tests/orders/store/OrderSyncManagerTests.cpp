@@ -37,7 +37,7 @@ protected:
 
     bool uploadArrived(std::size_t count = 1)
     {
-        return dispatch::runUntil([&] { return server.requestsTo(saveOrderPath).size() >= count; }, std::chrono::seconds(5));
+        return dispatch::runUntil([&] { return server.requestsTo(saveOrderPath).size() >= count; });
     }
 
     // "Bar Sol" synchronised, its upload held by the server, and a second version saved meanwhile

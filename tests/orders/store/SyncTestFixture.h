@@ -62,7 +62,7 @@ public:
     void waitWhileClosed(const std::string& fileName)
     {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(30), [&] { return !closed_.contains(fileName); });
+        changed_.wait_for(lock, dispatch::defaultWait(), [&] { return !closed_.contains(fileName); });
     }
 
 private:

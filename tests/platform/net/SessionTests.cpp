@@ -47,7 +47,7 @@ protected:
             onMain = dispatch::isMainThread();
             result = std::move(response);
         });
-        EXPECT_TRUE(dispatch::runUntilIdle(20s));
+        EXPECT_TRUE(dispatch::runUntilIdle());
         EXPECT_EQ(completions, 1);
         EXPECT_TRUE(onMain);
         return result;
@@ -178,7 +178,7 @@ TEST_F(SessionTest, WithoutNetworkRequestsFailAtOnceOrWaitForIt)
     background.request(request, [&](net::Response response) { completed.push_back(std::move(response)); });
     // Nothing is in flight while it waits, so the idle loop moves the clock on to the network's return.
     dispatch::main().asyncAfter(60s, [] { net::setForcedOffline(false); });
-    ASSERT_TRUE(dispatch::runUntilIdle(20s));
+    ASSERT_TRUE(dispatch::runUntilIdle());
     ASSERT_EQ(completed.size(), 1u);
     EXPECT_TRUE(completed[0].succeeded());
     EXPECT_EQ(server.requests().size(), 1u);
@@ -187,7 +187,7 @@ TEST_F(SessionTest, WithoutNetworkRequestsFailAtOnceOrWaitForIt)
     completed.clear();
     const auto started = dispatch::now();
     background.request(request, [&](net::Response response) { completed.push_back(std::move(response)); });
-    ASSERT_TRUE(dispatch::runUntilIdle(20s));
+    ASSERT_TRUE(dispatch::runUntilIdle());
     net::setForcedOffline(false);
     ASSERT_EQ(completed.size(), 1u);
     ASSERT_TRUE(completed[0].error);
@@ -356,7 +356,7 @@ TEST_F(SessionTest, CancelledRequestsCompleteOnceWithCancelled)
     EXPECT_TRUE(first.isFinished());
     session.cancelAllTasks();
     first.cancel();
-    EXPECT_TRUE(dispatch::runUntilIdle(10s));
+    EXPECT_TRUE(dispatch::runUntilIdle());
     EXPECT_EQ(codes, (std::vector<int>{net::URLError::cancelled, net::URLError::cancelled}));
 }
 
@@ -390,11 +390,11 @@ TEST_F(SessionTest, DownloadToFileReplacesTheFileOnlyOnSuccess)
     auto collect = [&](net::Response response) { responses.push_back(std::move(response)); };
 
     net::downloadToFile(server.url("/font.ttf"), destination, collect);
-    ASSERT_TRUE(dispatch::runUntilIdle(10s));
+    ASSERT_TRUE(dispatch::runUntilIdle());
     net::downloadToFile(server.url("/missing.ttf"), destination, collect);
-    ASSERT_TRUE(dispatch::runUntilIdle(10s));
+    ASSERT_TRUE(dispatch::runUntilIdle());
     net::download(server.url("/missing.ttf"), collect);
-    ASSERT_TRUE(dispatch::runUntilIdle(10s));
+    ASSERT_TRUE(dispatch::runUntilIdle());
 
     ASSERT_EQ(responses.size(), 3u);
     EXPECT_TRUE(responses[0].succeeded());

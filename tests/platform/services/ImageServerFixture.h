@@ -112,7 +112,7 @@ private:
     void waitUntilInFlight(int count)
     {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, 30s, [&] { return maximum_ >= count; });
+        changed_.wait_for(lock, dispatch::defaultWait(), [&] { return maximum_ >= count; });
     }
 
     httplib::Server server_;

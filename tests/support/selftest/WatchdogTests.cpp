@@ -2,6 +2,8 @@
 // one test that waits, under the bounds given, and reads what it printed and how it ended.
 #include <gtest/gtest.h>
 
+#include "platform/dispatch/Dispatch.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,12 @@ TEST(WatchdogChild, DISABLED_EndsWhenALineArrives)
     std::getline(std::cin, line);
 }
 
+// Run only by the tests below: it waits for what never comes, naming no bound.
+TEST(WatchdogChild, DISABLED_WaitsWithoutABound)
+{
+    EXPECT_FALSE(dispatch::runUntil([] { return false; }));
+}
+
 struct Bounds {
     std::optional<int> program;   // VELKO_TEST_TIMEOUT, as CTest gives it
     std::optional<int> eachTest;  // VELKO_TEST_CASE_TIMEOUT
@@ -37,9 +45,9 @@ struct Ended {
     std::chrono::milliseconds took {};
 };
 
-// Runs the waiting test under `bounds`. With `endAfterNotice`, a line goes to it once the watchdog
-// said the program is near its time-out; without, it waits for ever.
-Ended runWaitingTest(const Bounds& bounds, bool endAfterNotice)
+// Runs a waiting test of WatchdogChild under `bounds`. With `endAfterNotice`, a line goes to it once
+// the watchdog said the program is near its time-out; without, it waits for ever.
+Ended runWaitingTest(const Bounds& bounds, bool endAfterNotice, const std::string& test = "DISABLED_EndsWhenALineArrives")
 {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
@@ -55,7 +63,7 @@ Ended runWaitingTest(const Bounds& bounds, bool endAfterNotice)
     for (std::string& variable : environment)
         environmentPointers.push_back(variable.data());
     environmentPointers.push_back(nullptr);
-    std::string program = "/proc/self/exe", filter = "--gtest_filter=WatchdogChild.*", disabled = "--gtest_also_run_disabled_tests";
+    std::string program = "/proc/self/exe", filter = "--gtest_filter=WatchdogChild." + test, disabled = "--gtest_also_run_disabled_tests";
     char* arguments[] = {program.data(), filter.data(), disabled.data(), nullptr};
 
     int input[2], output[2];
@@ -135,6 +143,15 @@ TEST(Watchdog, AHangingTestIsNamedAndItsProgramEndsAtItsBound)
             EXPECT_NE(ended.output.find(line), std::string::npos) << line << "\n--- printed:\n" << ended.output;
         EXPECT_GE(ended.took, each.notBefore) << ended.output;
     }
+}
+
+// A wait that names no bound lasts as long as the runner lets the test run: however loaded the
+// machine, no wait ends a test sooner than CTest would.
+TEST(Watchdog, AWaitWithoutABoundLastsUntilTheProgramsTimeOut)
+{
+    const Ended ended = runWaitingTest({.program = 15, .eachTest = std::nullopt}, false, "DISABLED_WaitsWithoutABound");
+    EXPECT_EQ(ended.status, 1) << ended.output;
+    EXPECT_NE(ended.output.find("velko-test: la prueba WatchdogChild.DISABLED_WaitsWithoutABound (tras "), std::string::npos) << ended.output;
 }
 
 }

@@ -22,10 +22,6 @@ inline NetworkConfiguration bundledConfiguration()
 
 class DevServerTest : public ::testing::Test {
 protected:
-    // How long the server's answers may take before it is taken for hung: the catalogue's
-    // answers take seconds on a machine running these tests side by side, never this.
-    static constexpr std::chrono::seconds answerBound {30};
-
     // `fixtureFiles`: fixtures answered from other files of the data folder (--fixture).
     explicit DevServerTest(std::map<std::string, std::string> fixtureFiles = {})
     {
@@ -59,7 +55,7 @@ protected:
     // Stops the server and its client; its state file stays.
     void stopServer()
     {
-        dispatch::runUntilIdle(answerBound);
+        dispatch::runUntilIdle();
         manager.reset();
         serving.reset();
     }
@@ -67,8 +63,8 @@ protected:
     template <class Reply>
     void finish(const Outcome<Reply>& outcome)
     {
-        ASSERT_TRUE(dispatch::runUntil([&] { return outcome.calls > 0; }, answerBound));
-        dispatch::runUntilIdle(answerBound);
+        ASSERT_TRUE(dispatch::runUntil([&] { return outcome.calls > 0; }));
+        dispatch::runUntilIdle();
         ASSERT_EQ(outcome.calls, 1);
     }
 

@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include "devserver/OrderLedger.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/json/JsonCoding.h"
 
 namespace {
@@ -270,7 +271,7 @@ TEST_F(DevServerTest, LoggedInUserGetsEveryFixture)
     manager->getCustomerDataFromPoldCode<Customer>("100300", customers.success(), customers.failure());
     manager->savePromotionOrder(PosterOrder{301, {{1, 82}}}, poster.success(), poster.failure());
     manager->claimOrder(1001, "No llegó", claim.success(), claim.failure());
-    ASSERT_TRUE(dispatch::runUntilIdle(answerBound));
+    ASSERT_TRUE(dispatch::runUntilIdle());
 
     EXPECT_TRUE(catalogue.reply) << (catalogue.error ? describe(*catalogue.error) : "");
     ASSERT_TRUE(information.reply);
@@ -370,7 +371,7 @@ TEST_F(DevServerTest, OrderFetchesAnswerTheOrderAskedFor)
     Outcome<FetchedOrder> textile;
     manager->getBrochureOrder<FetchedOrder>(1001, brochure.success(), brochure.failure());
     manager->getTextileOrder<FetchedOrder>(2002, textile.success(), textile.failure());
-    ASSERT_TRUE(dispatch::runUntilIdle(answerBound));
+    ASSERT_TRUE(dispatch::runUntilIdle());
     ASSERT_TRUE(brochure.reply) << (brochure.error ? describe(*brochure.error) : "");
     EXPECT_EQ(brochure.reply->order.id, 1001);
     ASSERT_TRUE(textile.reply) << (textile.error ? describe(*textile.error) : "");
@@ -408,7 +409,7 @@ TEST_F(DevServerTest, InjectedFailuresAnswerTheirEndpointAndRequestsAreRecorded)
 // Waits, bounded, until the server holds a request.
 void waitUntilHeld(const DevServer& server)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + dispatch::defaultWait();
     while (server.heldRequests() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
