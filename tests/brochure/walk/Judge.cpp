@@ -604,6 +604,10 @@ std::optional<std::string> Judge::sendJudged(const Step& step, const Snapshot& b
         return what + " muestra lo mismo que cuando se realizó, pero ya no pasa la validación" + alerts();
     if (!outcome.asked && !outcome.placed && !outcome.incomplete)
         return what + ": el envío no acabó realizado, preguntado ni incompleto" + alerts();
+    if (outcome.incomplete && !fromTheOutbox) {
+        if (auto why = brandsRefusedForAFeaturedDefault(kind))
+            return what + *why + alerts();
+    }
     if (auto received = receivedCheck(outcome.requestsBefore, outcome.placed, kind, sent))
         return *received + alerts();
     if (outcome.placed) {
@@ -742,10 +746,41 @@ std::optional<std::string> Judge::secondJudge(const Step& step, const Snapshot& 
     return std::nullopt;
 }
 
+std::optional<std::string> Judge::brandsRefusedForAFeaturedDefault(BrochureType kind) const
+{
+    if (featuredMaybeChosen_.contains(kind))
+        return std::nullopt;
+    const std::string refusal = "El número de marcas seleccionadas es superior a ";
+    for (const std::string& said : world_.outcome().alerts) {
+        const std::size_t at = said.find(refusal);
+        if (at == std::string::npos)
+            continue;
+        const long long most = std::atoll(said.c_str() + at + refusal.size());
+        const auto& types = world_.catalogue().brochures->types;
+        const auto type = std::find_if(types.begin(), types.end(), [kind](const Brochures::Type& each) { return each.id == kind; });
+        if (type == types.end())
+            return std::nullopt;
+        long long brands = 0;
+        const BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
+        for (const Product& product : world_.catalogue().products) {
+            const auto chosen = draft.selectedBrands.find(product.id);
+            if (product.applicationFather == type->applicationFather && chosen != draft.selectedBrands.end() && !chosen->second.empty())
+                ++brands;
+        }
+        if (brands <= most)
+            return " rechaza el envío por tener más de " + std::to_string(most) + " marcas, aunque sus " + std::to_string(brands)
+                + " marcas elegidas caben: un producto destacado que nadie eligió ocupa el sitio de una";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> Judge::verdict(const Step& step, const Snapshot& before, const Snapshot& after)
 {
     if (world_.problem())
         return world_.problem();
+    if ((step.kind == StepKind::change && step.control.starts_with("productsHighlightableCarousel"))
+        || (step.kind == StepKind::reopen || step.kind == StepKind::copyPlaced))
+        featuredMaybeChosen_.insert(world_.openKind());
     // What the user set is theirs, whatever the judges say of the step.
     firstValues_.stepTaken(step, world_.openKind());
     if (auto why = firstJudge(step, before, after))

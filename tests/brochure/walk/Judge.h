@@ -92,6 +92,9 @@ private:
     std::optional<std::string> openedJudged(const Step& step, const Snapshot& after) const;
     // What the server received since `from` against what a send of `held` should have made.
     std::optional<std::string> receivedCheck(std::size_t from, bool placed, BrochureType kind, const Seen& held) const;
+    // A send refused for more brands than the kind takes while the family's chosen brands fit: a
+    // featured product the user never chose for that kind took a brand's place.
+    std::optional<std::string> brandsRefusedForAFeaturedDefault(BrochureType kind) const;
     // The step's menu left the editor (placed, kept, waiting in the outbox) as `seen` shows it.
     void leftTheEditor(BrochureType kind, const Seen& seen);
 
@@ -104,6 +107,9 @@ private:
     std::map<std::string, Waiting> kept_;
     // What each kind showed when it last left the editor.
     std::map<BrochureType, std::string> lastLeft_;
+    // The kinds whose featured product may be the user's: chosen in «Precios», or opened from a
+    // stored order.
+    std::set<BrochureType> featuredMaybeChosen_;
     FirstValues firstValues_;
     // What the screens of every kind printed at the last read that opened them, and the draft and
     // catalogue they showed.

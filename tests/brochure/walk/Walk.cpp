@@ -99,7 +99,15 @@ Step stepOnControl(StepKind kind, std::string section, std::string control, std:
 
 const char* nameOf(Catalogue catalogue)
 {
-    return catalogue == Catalogue::local ? "el catálogo del servidor local" : "el catálogo de clases distintas en todo";
+    switch (catalogue) {
+    case Catalogue::local:
+        return "el catálogo del servidor local";
+    case Catalogue::kindsApart:
+        return "el catálogo de clases distintas en todo";
+    case Catalogue::threeBrands:
+        return "el catálogo de cartas de cervezas de 3 marcas";
+    }
+    return "";
 }
 
 Step look(std::string section)
@@ -229,7 +237,8 @@ Walked replayedWalk(Catalogue catalogue, const std::vector<Step>& steps)
 
 std::string asFixedCase(Catalogue catalogue, const std::vector<Step>& steps)
 {
-    std::string text = std::string("{Catalogue::") + (catalogue == Catalogue::local ? "local" : "kindsApart") + ", {";
+    const char* const names[] = {"local", "kindsApart", "threeBrands"};
+    std::string text = std::string("{Catalogue::") + names[static_cast<int>(catalogue)] + ", {";
     for (const Step& step : steps) {
         text += "\n    ";
         const auto onControl = [&](const char* name) {
@@ -287,8 +296,8 @@ std::string asFixedCase(Catalogue catalogue, const std::vector<Step>& steps)
 std::string asConsoleScript(Catalogue catalogue, const Walked& walked)
 {
     std::string text;
-    if (catalogue == Catalogue::kindsApart)
-        text += "#devserver --fixture catalogue.json=catalogue-kinds-apart.json\n";
+    if (catalogue != Catalogue::local)
+        text += std::string("#devserver --fixture catalogue.json=") + dataFile(catalogue) + "\n";
     text += "type emailTextField demo@velko.test\ntype passwordTextField velko-demo\ntap loginButton\nwait 20\ntap hideNotifications\n";
     for (const std::string& line : walked.script)
         text += line + "\n";

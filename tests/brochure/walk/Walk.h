@@ -17,9 +17,11 @@
 
 namespace walk {
 
-// The catalogue the walk runs over: the local server's, or one whose kinds differ from each other
-// in every option the catalogue lets differ (tools/devserver/data/catalogue-kinds-apart.json).
-enum class Catalogue { local, kindsApart };
+// The catalogue the walk runs over: the local server's, one whose kinds differ from each other in
+// every option the catalogue lets differ (tools/devserver/data/catalogue-kinds-apart.json), or one
+// whose beer menu takes at most 3 brands, a featured product taking one of them
+// (catalogue-three-brands.json; its fixed cases first untick the start's brands to fit).
+enum class Catalogue { local, kindsApart, threeBrands };
 const char* nameOf(Catalogue catalogue);
 
 enum class StepKind {

@@ -153,6 +153,18 @@ const std::vector<FixedCase>& fixedCases()
             Catalogue::kindsApart,
             {change("configurationButton", "secondPriceTextIsSelectedSwitch", {"toggle secondPriceTextIsSelectedSwitch", "tap pricesButton"}),
                 changeKind(8), catalogueUpdate()}},
+        {"una carta de cervezas realizada con el producto destacado que propone «Precios»: su formato quitado y vuelto a "
+         "elegir en «Marcas» la deja «Sin producto destacado», y se envía otra vez sin él",
+            Catalogue::local,
+            {change("productsButton", "selectFormat2@3.0", {"tap selectFormat2@3.0"}), send(),
+                browse("productsButton", "selectFormat2@3.0", {"tap selectFormat2@3.0", "tap selectFormat2@3.0"}), send()}},
+        {"una carta de cervezas de 3 marcas como mucho, realizada con 2 y el producto destacado que propone «Precios»: una "
+         "tercera marca elegida después hace rechazar el envío por marcas de más, en vez de quitar el destacado",
+            Catalogue::threeBrands,
+            {change("productsButton", "selectFormat1@1.0", {"tap selectFormat1@1.0"}),
+                change("productsButton", "selectFormat1@2.0", {"tap selectFormat1@2.0"}),
+                change("productsButton", "selectFormat2@3.0", {"tap selectFormat2@3.0"}), send(),
+                change("productsButton", "selectFormat1@1.0", {"tap selectFormat1@1.0"}), send()}},
     };
     return cases;
 }

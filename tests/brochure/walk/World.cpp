@@ -8,6 +8,7 @@
 #include "app/Storyboards.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/EditorTestSupport.h"
+#include "brochure/SelectableHighlightableElement.h"
 #include "brochure/prices/BrochurePricesScenes.h"
 #include "brochure/products/BrochureProductsScenes.h"
 #include "brochure/screens/BrochureMenuViewController.h"
@@ -60,11 +61,6 @@ constexpr KindRoute kindRoutes[] = {
     {BrochureType::wineTripticoBig, ApplicationType::orderWineTriptychBig},
     {BrochureType::wineA4, ApplicationType::orderWineA4},
 };
-
-const char* dataFile(Catalogue catalogue)
-{
-    return catalogue == Catalogue::local ? "catalogue.json" : "catalogue-kinds-apart.json";
-}
 
 // The catalogue an update brings: what it ranks and orders, the other way round. Every featurable
 // format is ranked, the one ranked highest last; the online styles, the QR brands and the numbers
@@ -119,6 +115,19 @@ bool sendsToPrint(const std::string& document)
     return save && save->asInt64() && *save->asInt64() == static_cast<std::int64_t>(NetworkManager::OrderRequestType::sendToPrint);
 }
 
+}
+
+const char* dataFile(Catalogue catalogue)
+{
+    switch (catalogue) {
+    case Catalogue::local:
+        return "catalogue.json";
+    case Catalogue::kindsApart:
+        return "catalogue-kinds-apart.json";
+    case Catalogue::threeBrands:
+        return "catalogue-three-brands.json";
+    }
+    return "";
 }
 
 ApplicationType moduleOf(BrochureType kind)
@@ -229,7 +238,7 @@ Program::Program() : server_(editor_test::SharedDevServer::instance())
 
 // ---- One walk ----
 
-World::World(Catalogue catalogue, std::uint64_t seed) : catalogue_(catalogue), random_(seed)
+World::World(Catalogue catalogue, std::uint64_t seed) : catalogue_(catalogue), random_(seed), laterRandom_(seed ^ 0x5eedULL)
 {
     Program& program = Program::get();
     program.resetServer();
@@ -742,6 +751,107 @@ std::optional<Step> World::chooseNightPrice()
     return step;
 }
 
+std::map<std::string, std::string> World::typablePrices()
+{
+    std::map<std::string, std::string> prices;
+    for (const std::string& identifier : ui::ConsoleDriver::identifiersShown()) {
+        if (!identifier.starts_with("retailPrimaryPriceTextField@") && !identifier.starts_with("retailSecondaryPriceTextField@"))
+            continue;
+        std::string why;
+        auto* field = dynamic_cast<ui::TextField*>(console_.find(identifier, why));
+        if (field && !ui::touchRefusal(*field))
+            prices[identifier] = field->text();
+    }
+    return prices;
+}
+
+namespace {
+
+// What a person types to give a price field the price it shows: «2,50 €» is 2,5.
+std::string typedAs(const std::string& shown)
+{
+    std::string typed;
+    for (char character : shown) {
+        if ((character >= '0' && character <= '9') || character == ',')
+            typed += character;
+    }
+    if (typed.find(',') != std::string::npos) {
+        while (typed.ends_with('0'))
+            typed.pop_back();
+        if (typed.ends_with(','))
+            typed.pop_back();
+    }
+    return typed;
+}
+
+}
+
+// A change undone after a placing: in «Marcas» the format of the featured product the kind shows
+// by default (else another chosen format) is unticked and ticked again, and a price the format had
+// before is typed again in «Precios». The kind shows what it showed, and is the order it was.
+std::optional<Step> World::chooseFormatAgain()
+{
+    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+    const bool byDefault = draft->choicesOf(open_).featuredBy != BrochureIntermediateData::FeaturedBy::user;
+    const std::optional<BrochureIntermediateData::FeaturedFormat> featured = byDefault ? draft->featuredAs(open_) : std::nullopt;
+    if (!shown("productsButton"))
+        return std::nullopt;
+    std::map<std::string, std::string> pricesBefore;
+    if (shown("pricesButton")) {
+        if (!tapAnswering("pricesButton"))
+            return std::nullopt;
+        pricesBefore = typablePrices();
+    }
+    if (!tapAnswering("productsButton"))
+        return std::nullopt;
+    std::vector<std::string> chosen;
+    std::string theFeatured;
+    for (const std::string& identifier : ui::ConsoleDriver::identifiersShown()) {
+        if (!identifier.starts_with("formatTile"))
+            continue;
+        std::string why;
+        auto* tile = dynamic_cast<SelectableHighlightableElement*>(console_.find(identifier, why));
+        auto* button = tile ? tile->selectButton.get() : nullptr;
+        if (!tile || !tile->identifiers || !tile->isSelected || !button || ui::touchRefusal(*button))
+            continue;
+        const std::string select = "selectFormat" + identifier.substr(std::string("formatTile").size());
+        chosen.push_back(select);
+        if (featured && featured->product == tile->identifiers->brandIdentifier && featured->format == tile->identifiers->productIdentifier)
+            theFeatured = select;
+    }
+    if (chosen.empty()) {
+        tapAnswering(sendSection);
+        return std::nullopt;
+    }
+    const std::string format = !theFeatured.empty()
+        ? theFeatured
+        : chosen[std::uniform_int_distribution<std::size_t>(0, chosen.size() - 1)(laterRandom_)];
+    Step step = browse("productsButton", format, {});
+    const auto runAnswering = [&](const std::string& line) {
+        step.commands.push_back(line);
+        if (!run(line))
+            return false;
+        answerAlerts(confirmingAChange);
+        return true;
+    };
+    if (!runAnswering("tap " + format) || !runAnswering("tap " + format))
+        return std::nullopt;
+    if (!pricesBefore.empty()) {
+        if (!runAnswering("tap pricesButton"))
+            return std::nullopt;
+        for (const auto& [identifier, price] : typablePrices()) {
+            const auto before = pricesBefore.find(identifier);
+            if (before == pricesBefore.end() || before->second == price || typedAs(before->second).empty())
+                continue;
+            if (!runAnswering("clear " + identifier) || !runAnswering("type " + identifier + " " + typedAs(before->second) + "\\n"))
+                return std::nullopt;
+        }
+    }
+    if (!tapAnswering(sendSection))
+        return std::nullopt;
+    return step;
+}
+
 bool World::takeChange(const Step& step)
 {
     if (!shown(step.section)) {
@@ -996,6 +1106,14 @@ std::optional<Step> World::takeChosenStep(const Judge& judge)
     outcome_.requestsBefore = requestsNow();
     const std::vector<std::string> outbox = judge.outboxRows();
     const std::vector<std::string> kept = judge.keptNames();
+    // After a placing, now and then a format unticked and ticked again, drawn apart so that the
+    // other steps come as they came before it was walked.
+    if (judge.placedAny() && std::bernoulli_distribution(0.15)(laterRandom_)) {
+        if (std::optional<Step> again = chooseFormatAgain())
+            return again;
+        if (problem_)
+            return std::nullopt;
+    }
     // Weights: look, every section, change, away and back, night price, another kind, send, keep
     // without network, an outbox row, «Guardar como», reopen a kept menu, copy the order placed
     // last, restart, catalogue update.

@@ -60,6 +60,8 @@ private:
     std::optional<std::string> problem_;
 };
 
+// The local server's data file of `catalogue`.
+const char* dataFile(Catalogue catalogue);
 // The home-screen module that opens the editor of `kind`, and its button.
 ApplicationType moduleOf(BrochureType kind);
 std::string homeButton(BrochureType kind);
@@ -144,6 +146,9 @@ private:
     std::optional<Step> chooseChange(const std::string& section);
     std::optional<Step> chooseBrowse(const std::string& section, const Judge& judge);
     std::optional<Step> chooseNightPrice();
+    std::optional<Step> chooseFormatAgain();
+    // What the open kind's «Precios» shows in each price field a person may type in.
+    std::map<std::string, std::string> typablePrices();
     bool takeChange(const Step& step);
     // How a send ended, by the alerts it showed (its question answered «Cancelar»): asked about,
     // placed, or incomplete.
@@ -166,6 +171,8 @@ private:
     Catalogue catalogue_;
     bool reordered_ = false;
     std::mt19937_64 random_;
+    // Chooses the steps that came later, so that a seed walks as it did until it takes one of them.
+    std::mt19937_64 laterRandom_;
     testsupport::TemporaryFolder device_;
     testsupport::TemporaryFolder scratch_;
     std::shared_ptr<ui::Window> window_;
