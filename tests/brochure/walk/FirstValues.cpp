@@ -424,6 +424,21 @@ void FirstValues::left(BrochureType kind, const std::string& shows)
     }
 }
 
+void FirstValues::catalogueChanged(BrochureType kind, const std::string& shows)
+{
+    Kept& kept = kinds_[kind];
+    const Printed printed = printedFields(shows);
+    for (const Field& field : fields) {
+        const auto held = kept.held.find(field.name);
+        if (held == kept.held.end())
+            continue;
+        if (const std::optional<std::string> value = printedAs(printed, field))
+            held->second = *value;
+        else
+            kept.held.erase(held);
+    }
+}
+
 void FirstValues::replaced(BrochureType kind, const std::string& shows)
 {
     kinds_.clear();

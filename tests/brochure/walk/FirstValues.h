@@ -35,6 +35,9 @@ public:
     // The draft was replaced by a stored order of `kind` that shows `shows`: the other kinds show
     // their first values again.
     void replaced(BrochureType kind, const std::string& shows);
+    // The catalogue changed what `kind` may hold: what its fields kept show now is what goes (the
+    // send's judge compares the document with it), kept from then on.
+    void catalogueChanged(BrochureType kind, const std::string& shows);
     // Whether the user set, in the style section `section` of `kind`, what belongs to the style
     // shown: its cover brands or its attribute values.
     bool userSetAfterStyle(BrochureType kind, const std::string& section) const;

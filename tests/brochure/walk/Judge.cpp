@@ -217,6 +217,23 @@ std::string asValues(const std::string& shows)
     return values;
 }
 
+// What a kind shows as its values, without what its carousels and strips offer, nor how many: the
+// catalogue's, which a catalogue that retires or brings back an item changes, not the menu's.
+std::string withoutOffers(const std::string& identity)
+{
+    std::string values;
+    std::istringstream in(identity);
+    for (std::string line; std::getline(in, line);) {
+        const std::string shown = trimmed(line);
+        if (shown.starts_with("ofrece:"))
+            continue;
+        if (shown.starts_with("Carousel ") || shown.starts_with("Label selectedAndTotalNumberOfStylesLabel "))
+            line = line.substr(0, line.find(" «"));
+        values += line + '\n';
+    }
+    return values;
+}
+
 // The alert without the sentence that names the featured product a kind shows by default: it names
 // a value the screen shows, and goes once the value is the kind's own.
 std::string withoutDefaultNamed(std::string alert)
@@ -385,6 +402,7 @@ bool onlyLooks(const Step& step)
     case StepKind::placeRow:
     case StepKind::restart:
     case StepKind::catalogueUpdate:
+    case StepKind::catalogueRetires:
         return true;
     default:
         return false;
@@ -401,6 +419,7 @@ bool changesNoControl(const Step& step)
     case StepKind::reopen:
     case StepKind::copyPlaced:
     case StepKind::catalogueUpdate:
+    case StepKind::catalogueRetires:
         return false;
     default:
         return true;
@@ -428,7 +447,7 @@ Snapshot Judge::read()
         snapshot.kinds[kind].sent = sentForm(*walking, kind);
     // The screens show the draft in the catalogue: while both are what they were at the last read,
     // every kind shows what it showed then, and its screens are not opened again.
-    const bool reprint = !printed_ || printed_->reordered != world_.reordered() || !sameDraft(*printed_->draft, *walking);
+    const bool reprint = !printed_ || printed_->edition != world_.edition() || !sameDraft(*printed_->draft, *walking);
     // What judging must leave as it found: the walk's draft, as every kind would send it and as its
     // autosave keeps it, and the autosave itself.
     const auto held = [&] {
@@ -472,7 +491,7 @@ Snapshot Judge::read()
     if (reprint && !world_.problem() && held() != before)
         world_.fail("el juez tocó el borrador del paseo o su copia automática");
     if (reprint)
-        printed_ = Printed {copyOf(*walking), world_.reordered(), std::move(shows)};
+        printed_ = Printed {copyOf(*walking), world_.edition(), std::move(shows)};
     return snapshot;
 }
 
@@ -593,7 +612,7 @@ std::optional<std::string> Judge::sendJudged(const Step& step, const Snapshot& b
     const bool fromTheOutbox = step.kind == StepKind::placeRow;
     const BrochureType kind = fromTheOutbox ? outbox_.at(step.row).kind : open;
     const Seen& sent = fromTheOutbox ? outbox_.at(step.row).seen : before.kinds.at(kind);
-    const bool shownAtAPlacing = placedShows_[kind].contains(sent.identity);
+    const bool shownAtAPlacing = placedShows_[kind].contains(withoutOffers(sent.identity));
     const std::string what = fromTheOutbox ? "la fila " + quoted(step.row) + " de " + world_.kindName(kind) : world_.kindName(kind);
     if (outcome.asked && !shownAtAPlacing)
         return what + " pregunta si se envía de nuevo, aunque muestra algo distinto de lo que mostraba cada vez que se realizó"
@@ -611,13 +630,13 @@ std::optional<std::string> Judge::sendJudged(const Step& step, const Snapshot& b
     if (auto received = receivedCheck(outcome.requestsBefore, outcome.placed, kind, sent))
         return *received + alerts();
     if (outcome.placed) {
-        placedShows_[kind].insert(sent.identity);
+        placedShows_[kind].insert(withoutOffers(sent.identity));
         lastPlaced_ = Waiting {kind, sent};
         if (fromTheOutbox) {
             // A placed order ends with every copy of it on the device as each holds it then: the
             // editor's menu of the kind the row was kept from, changed since or not, asks too.
             if (sent.key && before.kinds.at(kind).key == sent.key)
-                placedShows_[kind].insert(before.kinds.at(kind).identity);
+                placedShows_[kind].insert(withoutOffers(before.kinds.at(kind).identity));
             outbox_.erase(step.row);
         } else {
             leftTheEditor(kind, sent);
@@ -674,6 +693,21 @@ std::optional<std::string> Judge::firstJudge(const Step& step, const Snapshot& b
         firstValues_.replaced(open, after.kinds.at(open).shows);
         lastLeft_.clear();
         lastLeft_[open] = after.kinds.at(open).identity;
+        return std::nullopt;
+    }
+
+    const bool fromRetired = edition_ == Edition::retiredValues || edition_ == Edition::retiredChoices;
+    if (step.kind == StepKind::catalogueRetires || (step.kind == StepKind::catalogueUpdate && fromRetired)) {
+        // A value the catalogue retires, or brings back, changes what goes only where it changes what
+        // shows: a kind that shows as before goes as before.
+        for (BrochureType kind : world_.kinds()) {
+            const Seen& was = before.kinds.at(kind);
+            const Seen& is = after.kinds.at(kind);
+            if (was.order != is.order && was.identity == is.identity)
+                return "el pedido de " + world_.kindName(kind) + " cambia con el catálogo, pero sus pantallas muestran lo mismo:"
+                    + difference(was.held, is.held);
+            firstValues_.catalogueChanged(kind, is.shows);
+        }
         return std::nullopt;
     }
 
@@ -785,6 +819,7 @@ std::optional<std::string> Judge::verdict(const Step& step, const Snapshot& befo
     firstValues_.stepTaken(step, world_.openKind());
     if (auto why = firstJudge(step, before, after))
         return why;
+    edition_ = world_.edition();
     if (auto why = secondJudge(step, before, after))
         return why;
     for (BrochureType kind : world_.kinds()) {

@@ -110,12 +110,14 @@ private:
     // The kinds whose featured product may be the user's: chosen in «Precios», or opened from a
     // stored order.
     std::set<BrochureType> featuredMaybeChosen_;
+    // The catalogue the last step left the application with.
+    Edition edition_ = Edition::given;
     FirstValues firstValues_;
     // What the screens of every kind printed at the last read that opened them, and the draft and
     // catalogue they showed.
     struct Printed {
         std::shared_ptr<const BrochureIntermediateData> draft;
-        bool reordered = false;
+        Edition edition = Edition::given;
         std::map<BrochureType, std::string> shows;
     };
     std::optional<Printed> printed_;

@@ -179,6 +179,11 @@ Step catalogueUpdate()
     return stepOf(StepKind::catalogueUpdate);
 }
 
+Step catalogueRetires(std::string what)
+{
+    return stepWithRow(StepKind::catalogueRetires, std::move(what));
+}
+
 std::size_t depthOf(const std::string& line)
 {
     const std::size_t depth = line.find_first_not_of(' ');
@@ -221,6 +226,8 @@ std::string describe(const Step& step)
         return "reiniciar";
     case StepKind::catalogueUpdate:
         return "reiniciar con el catálogo actualizado";
+    case StepKind::catalogueRetires:
+        return "reiniciar con un catálogo que retira " + step.row;
     }
     return {};
 }
@@ -286,6 +293,9 @@ std::string asFixedCase(Catalogue catalogue, const std::vector<Step>& steps)
             break;
         case StepKind::catalogueUpdate:
             text += "catalogueUpdate()";
+            break;
+        case StepKind::catalogueRetires:
+            text += "catalogueRetires(" + escapedForSource(step.row) + ")";
             break;
         }
         text += ",";

@@ -38,6 +38,7 @@ enum class StepKind {
     copyPlaced,        // copies the order placed last («Copiar» in «Pedidos») and opens the copy
     restart,           // the application is closed and started again
     catalogueUpdate,   // ... started again with the catalogue re-ranked and reordered, or back
+    catalogueRetires,  // ... started again with a catalogue that retires values the menus may hold
 };
 
 struct Step {
@@ -46,7 +47,8 @@ struct Step {
     std::string control;                 // change, browse: the console ID of the control
     std::vector<std::string> commands;   // change, browse: the console lines that change it (and back)
     int menuKind = 0;                    // changeKind: the kind's number
-    std::string row;                     // placeRow, keepAs, reopen, copyPlaced: the stored order's name
+    std::string row;                     // placeRow, keepAs, reopen, copyPlaced: the stored order's name;
+                                         // catalogueRetires: what it retires («valores», «elecciones»)
 
     friend bool operator==(const Step&, const Step&) = default;
 };
@@ -64,6 +66,9 @@ Step reopen(std::string name);
 Step copyPlaced(std::string name);
 Step restart();
 Step catalogueUpdate();
+// The local server's catalogue that retires `what`: «valores» (a QR brand, the table vinyls, a
+// featured format, a number of menus) or «elecciones» (a language, a printed and an online style).
+Step catalogueRetires(std::string what);
 
 // One line: the step, with the console lines it runs.
 std::string describe(const Step& step);

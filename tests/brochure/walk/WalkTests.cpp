@@ -165,6 +165,22 @@ const std::vector<FixedCase>& fixedCases()
                 change("productsButton", "selectFormat1@2.0", {"tap selectFormat1@2.0"}),
                 change("productsButton", "selectFormat2@3.0", {"tap selectFormat2@3.0"}), send(),
                 change("productsButton", "selectFormat1@1.0", {"tap selectFormat1@1.0"}), send()}},
+        {"una carta de cervezas impresa de 50 copias realizada con su marca del QR, sus vinilos y su producto destacado: un "
+         "catálogo que los retira la hace ir otra vez con lo que muestra ahora",
+            Catalogue::local,
+            {change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"}),
+                change("styleDefaultButton", "selectorQuantity1Picker", {"pick selectorQuantity1Picker 1"}),
+                change("styleDefaultButton", "secondBrandPicker", {"pick secondBrandPicker 1"}),
+                change("styleDefaultButton", "thirdBrandPicker", {"pick thirdBrandPicker 2"}),
+                change("productsButton", "selectFormat2@3.0", {"tap selectFormat2@3.0"}), send(), catalogueRetires("valores"),
+                lookEverySection(), send(), catalogueUpdate(), send()}},
+        {"una carta de cervezas impresa realizada: un catálogo que retira su idioma y sus estilos rechaza el envío hasta "
+         "elegirlos, y el catálogo de antes la devuelve al pedido realizado",
+            Catalogue::local,
+            {change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"}),
+                change("styleDefaultButton", "secondBrandPicker", {"pick secondBrandPicker 1"}),
+                change("styleDefaultButton", "thirdBrandPicker", {"pick thirdBrandPicker 2"}), send(),
+                catalogueRetires("elecciones"), lookEverySection(), send(), catalogueUpdate(), send()}},
     };
     return cases;
 }

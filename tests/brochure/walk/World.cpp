@@ -174,22 +174,25 @@ Program& Program::get()
     return program;
 }
 
-const ApplicationInformation& Program::catalogue(Catalogue catalogue, bool reordered)
+const ApplicationInformation& Program::catalogue(Catalogue catalogue, Edition edition)
 {
-    auto found = catalogues_.find({catalogue, reordered});
+    auto found = catalogues_.find({catalogue, edition});
     if (found != catalogues_.end())
         return found->second;
-    std::string text = testsupport::readFile(editor_test::sourceDirectory() / "tools" / "devserver" / "data" / dataFile(catalogue));
+    const char* file = edition == Edition::retiredValues ? "catalogue-retired-values.json"
+        : edition == Edition::retiredChoices             ? "catalogue-retired-choices.json"
+                                                         : dataFile(catalogue);
+    std::string text = testsupport::readFile(editor_test::sourceDirectory() / "tools" / "devserver" / "data" / file);
     const std::string base = "{{BASE}}";
     for (std::size_t at = text.find(base); at != std::string::npos; at = text.find(base, at))
         text.replace(at, base.size(), pictures_.url(""));
     auto decoded = makeJSONDecoder().decode<ApplicationInformation>(text);
     if (!decoded)
-        problem_ = std::string("el catálogo ") + dataFile(catalogue) + " no se lee: " + decoded.error().describe();
+        problem_ = std::string("el catálogo ") + file + " no se lee: " + decoded.error().describe();
     ApplicationInformation information = decoded ? decoded.value() : ApplicationInformation {};
-    if (reordered)
+    if (edition == Edition::reordered)
         reorder(information);
-    return catalogues_.emplace(std::pair {catalogue, reordered}, std::move(information)).first->second;
+    return catalogues_.emplace(std::pair {catalogue, edition}, std::move(information)).first->second;
 }
 
 void Program::resetServer()
@@ -268,7 +271,7 @@ void World::fail(std::string why)
 
 const ApplicationInformation& World::catalogue() const
 {
-    return Program::get().catalogue(catalogue_, reordered_);
+    return Program::get().catalogue(catalogue_, edition_);
 }
 
 std::string World::kindName(BrochureType kind) const
@@ -796,11 +799,14 @@ std::optional<Step> World::chooseFormatAgain()
     const std::optional<BrochureIntermediateData::FeaturedFormat> featured = byDefault ? draft->featuredAs(open_) : std::nullopt;
     if (!shown("productsButton"))
         return std::nullopt;
-    std::map<std::string, std::string> pricesBefore;
-    if (shown("pricesButton")) {
-        if (!tapAnswering("pricesButton"))
-            return std::nullopt;
-        pricesBefore = typablePrices();
+    // The format's prices go with it and come back as the catalogue's: a kind whose «Precios» does
+    // not show them to type again (none, or «sin precios») cannot undo the change.
+    if (!shown("pricesButton") || !tapAnswering("pricesButton"))
+        return std::nullopt;
+    const std::map<std::string, std::string> pricesBefore = typablePrices();
+    if (pricesBefore.empty()) {
+        tapAnswering(sendSection);
+        return std::nullopt;
     }
     if (!tapAnswering("productsButton"))
         return std::nullopt;
@@ -836,16 +842,14 @@ std::optional<Step> World::chooseFormatAgain()
     };
     if (!runAnswering("tap " + format) || !runAnswering("tap " + format))
         return std::nullopt;
-    if (!pricesBefore.empty()) {
-        if (!runAnswering("tap pricesButton"))
+    if (!runAnswering("tap pricesButton"))
+        return std::nullopt;
+    for (const auto& [identifier, price] : typablePrices()) {
+        const auto before = pricesBefore.find(identifier);
+        if (before == pricesBefore.end() || before->second == price || typedAs(before->second).empty())
+            continue;
+        if (!runAnswering("clear " + identifier) || !runAnswering("type " + identifier + " " + typedAs(before->second) + "\\n"))
             return std::nullopt;
-        for (const auto& [identifier, price] : typablePrices()) {
-            const auto before = pricesBefore.find(identifier);
-            if (before == pricesBefore.end() || before->second == price || typedAs(before->second).empty())
-                continue;
-            if (!runAnswering("clear " + identifier) || !runAnswering("type " + identifier + " " + typedAs(before->second) + "\\n"))
-                return std::nullopt;
-        }
     }
     if (!tapAnswering(sendSection))
         return std::nullopt;
@@ -1031,13 +1035,16 @@ bool World::takeCopyPlaced(const std::string& name)
     return editSavedRow(*row);
 }
 
-bool World::takeRestart(bool catalogueUpdated)
+bool World::takeRestart(std::optional<Edition> edition)
 {
     script_.push_back("quit");
-    if (catalogueUpdated) {
-        reordered_ = !reordered_;
+    if (edition) {
+        edition_ = *edition;
+        const char* said[] = {"de antes ---", "de orden inverso: destacados, estilos online, QR y vinilos ---",
+            "que retira valores (#devserver-file catalogue-retired-values.json catalogue.json) ---",
+            "que retira elecciones (#devserver-file catalogue-retired-choices.json catalogue.json) ---"};
         script_.push_back(std::string("# --- un nuevo arranque de la aplicación (NOMBRE.2.velko, …), con el catálogo ")
-            + (reordered_ ? "de orden inverso: destacados, estilos online, QR y vinilos ---" : "de antes ---"));
+            + said[static_cast<int>(edition_)]);
     } else {
         script_.push_back("# --- un nuevo arranque de la aplicación (NOMBRE.2.velko, …) ---");
     }
@@ -1093,9 +1100,16 @@ bool World::takeRecordedStep(const Step& step)
         }
         return takeCopyPlaced(step.row);
     case StepKind::restart:
-        return takeRestart(false);
+        return takeRestart(std::nullopt);
     case StepKind::catalogueUpdate:
-        return takeRestart(true);
+        return takeRestart(edition_ == Edition::given ? Edition::reordered : Edition::given);
+    case StepKind::catalogueRetires:
+        // The local server's own catalogue is the one they retire from.
+        if (catalogue_ != Catalogue::local || (step.row != "valores" && step.row != "elecciones")) {
+            followed_ = false;
+            return false;
+        }
+        return takeRestart(step.row == "valores" ? Edition::retiredValues : Edition::retiredChoices);
     }
     return false;
 }
@@ -1106,13 +1120,21 @@ std::optional<Step> World::takeChosenStep(const Judge& judge)
     outcome_.requestsBefore = requestsNow();
     const std::vector<std::string> outbox = judge.outboxRows();
     const std::vector<std::string> kept = judge.keptNames();
-    // After a placing, now and then a format unticked and ticked again, drawn apart so that the
-    // other steps come as they came before it was walked.
+    // After a placing, now and then a format unticked and ticked again, or, over the local
+    // catalogue, a catalogue that retires values or choices the menus may hold: drawn apart, so
+    // that the other steps come as they came before these were walked.
     if (judge.placedAny() && std::bernoulli_distribution(0.15)(laterRandom_)) {
         if (std::optional<Step> again = chooseFormatAgain())
             return again;
         if (problem_)
             return std::nullopt;
+    }
+    if (judge.placedAny() && catalogue_ == Catalogue::local && edition_ != Edition::retiredValues
+        && edition_ != Edition::retiredChoices && std::bernoulli_distribution(0.08)(laterRandom_)) {
+        const Step retires = catalogueRetires(std::bernoulli_distribution(0.5)(laterRandom_) ? "valores" : "elecciones");
+        if (!takeRecordedStep(retires))
+            return std::nullopt;
+        return retires;
     }
     // Weights: look, every section, change, away and back, night price, another kind, send, keep
     // without network, an outbox row, «Guardar como», reopen a kept menu, copy the order placed

@@ -31,6 +31,9 @@ namespace walk {
 
 class Judge;
 
+// Which catalogue the application was last started with.
+enum class Edition { given, reordered, retiredValues, retiredChoices };
+
 // The local server, the shared client logged in to it as the demonstration user, and the screens
 // registered as the application registers them. Pictures point at a port that refuses every
 // connection: none ever arrives, so a screen prints the same whenever it is read.
@@ -41,10 +44,10 @@ public:
     const LoginResult& login() const { return login_; }
     DevServer& server() { return server_; }
     const std::optional<std::string>& problem() const { return problem_; }
-    // The catalogue as the server gives it, or as an update gives it (`reordered`): the featured
-    // formats ranked the other way round, the online styles, the QR brands and the vinyl numbers in
-    // the reverse order.
-    const ApplicationInformation& catalogue(Catalogue catalogue, bool reordered);
+    // The catalogue as the server gives it, or as an update gives it (Edition::reordered): the
+    // featured formats ranked the other way round, the online styles, the QR brands and the vinyl
+    // numbers in the reverse order; or one of the local server's that retire values or choices.
+    const ApplicationInformation& catalogue(Catalogue catalogue, Edition edition);
     // The server's orders and cloud drafts as it starts: every walk starts on them.
     void resetServer();
 
@@ -56,7 +59,7 @@ private:
     DevServer& server_;
     std::string serverStart_;
     LoginResult login_;
-    std::map<std::pair<Catalogue, bool>, ApplicationInformation> catalogues_;
+    std::map<std::pair<Catalogue, Edition>, ApplicationInformation> catalogues_;
     std::optional<std::string> problem_;
 };
 
@@ -105,7 +108,7 @@ public:
 
     // ---- What the judges read ----
     Catalogue catalogueName() const { return catalogue_; }
-    bool reordered() const { return reordered_; }
+    Edition edition() const { return edition_; }
     const ApplicationInformation& catalogue() const;
     const std::vector<BrochureType>& kinds() const { return kinds_; }
     BrochureType openKind() const { return open_; }
@@ -159,7 +162,7 @@ private:
     bool takeKeepAs(const std::string& name);
     bool takeReopen(const std::string& name);
     bool takeCopyPlaced(const std::string& name);
-    bool takeRestart(bool catalogueUpdated);
+    bool takeRestart(std::optional<Edition> edition);
     bool backToTheSendScreen();
     bool tapAnswering(const std::string& control);
     // From the editor to «Pedidos», and the row of its saved orders' table that names `name`.
@@ -169,7 +172,7 @@ private:
     bool editSavedRow(const std::string& row);
 
     Catalogue catalogue_;
-    bool reordered_ = false;
+    Edition edition_ = Edition::given;
     std::mt19937_64 random_;
     // Chooses the steps that came later, so that a seed walks as it did until it takes one of them.
     std::mt19937_64 laterRandom_;
