@@ -467,6 +467,15 @@ bool World::backToTheSendScreen()
     return tapAnswering("configurationButton") && tapAnswering(sendSection);
 }
 
+bool World::runInto(Step& step, const std::string& line)
+{
+    step.commands.push_back(line);
+    if (!run(line))
+        return false;
+    answerAlerts(confirmingAChange);
+    return true;
+}
+
 bool World::tapAnswering(const std::string& control)
 {
     if (!run("tap " + control))
@@ -709,13 +718,7 @@ std::optional<Step> World::chooseNightPrice()
         return std::nullopt;
     }
     Step step = change("configurationButton", "secondPriceTextIsSelectedSwitch", {});
-    const auto runAnswering = [&](const std::string& line) {
-        step.commands.push_back(line);
-        if (!run(line))
-            return false;
-        answerAlerts(confirmingAChange);
-        return true;
-    };
+    const auto runAnswering = [&](const std::string& line) { return runInto(step, line); };
     if (!secondPrice->isOn() && !runAnswering("toggle secondPriceTextIsSelectedSwitch"))
         return std::nullopt;
     int night = -1;
@@ -833,13 +836,7 @@ std::optional<Step> World::chooseFormatAgain()
         ? theFeatured
         : chosen[std::uniform_int_distribution<std::size_t>(0, chosen.size() - 1)(laterRandom_)];
     Step step = browse("productsButton", format, {});
-    const auto runAnswering = [&](const std::string& line) {
-        step.commands.push_back(line);
-        if (!run(line))
-            return false;
-        answerAlerts(confirmingAChange);
-        return true;
-    };
+    const auto runAnswering = [&](const std::string& line) { return runInto(step, line); };
     if (!runAnswering("tap " + format) || !runAnswering("tap " + format))
         return std::nullopt;
     if (!runAnswering("tap pricesButton"))

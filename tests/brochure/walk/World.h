@@ -165,6 +165,8 @@ private:
     bool takeRestart(std::optional<Edition> edition);
     bool backToTheSendScreen();
     bool tapAnswering(const std::string& control);
+    // A line of a step being chosen: recorded in it, run, and a change asked about confirmed.
+    bool runInto(Step& step, const std::string& line);
     // From the editor to «Pedidos», and the row of its saved orders' table that names `name`.
     bool toTheOrdersScreen();
     std::optional<std::string> savedRowNamed(const std::string& name) const;
