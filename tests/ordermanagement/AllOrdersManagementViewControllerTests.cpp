@@ -1,6 +1,5 @@
 #include "ordermanagement/OrdersScreenFixture.h"
 
-#include <condition_variable>
 #include <fstream>
 
 #include "app/AppDelegate.h"
@@ -14,6 +13,7 @@
 #include "orders/store/BrochuresSyncTask.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/BackgroundTaskScheduler.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -187,12 +187,9 @@ TEST_F(AllOrdersTest, WithoutNetworkNothingListedBeforeStaysWhicheverWayTheListI
 TEST_F(AllOrdersTest, AnAnswerAskedBeforeTheNetworkWentIsNotShownAfter)
 {
     open();
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
+    testsupport::Gate held;
     const auto list = server.on("POST", listPath, [&](const httplib::Request&, httplib::Response& response) {
-        std::unique_lock lock(mutex);
-        released.wait_for(lock, dispatch::defaultWait(), [&] { return release; });
+        held.waitUntilOpen();
         response.set_content(listReply({brochureRecord(2, 2), brochureRecord(3, 12, R"(,"name_archive_tablet":"Luna")")}), "application/json");
     });
     // Straight from the field: a console command would wait for the held answer.
@@ -200,11 +197,7 @@ TEST_F(AllOrdersTest, AnAnswerAskedBeforeTheNetworkWentIsNotShownAfter)
     ASSERT_TRUE(dispatch::runUntil([&] { return server.requestsTo(listPath).size() == 2u; }));
     net::setForcedOffline(true);
     screen->searchToFilterAction();
-    {
-        std::lock_guard lock(mutex);
-        release = true;
-    }
-    released.notify_all();
+    held.open();
     ASSERT_TRUE(dispatch::runUntilIdle());
     EXPECT_EQ(sent(), std::vector<std::string>{"-"});
     EXPECT_EQ(drafts(), std::vector<std::string>{"-"});
@@ -522,15 +515,11 @@ TEST_F(AllOrdersTest, AListMergedAfterAReplyNumberedADraftPairsIt)
 TEST_F(AllOrdersTest, ALateAnswerToAnOlderRequestIsDropped)
 {
     open();
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
+    testsupport::Gate held;
     const auto list = server.on("POST", listPath, [&](const httplib::Request& request, httplib::Response& response) {
         const bool slow = request.get_param_value("pdv") == "viejo";
-        if (slow) {
-            std::unique_lock lock(mutex);
-            released.wait_for(lock, dispatch::defaultWait(), [&] { return release; });
-        }
+        if (slow)
+            held.waitUntilOpen();
         response.set_content(listReply({brochureRecord(slow ? 1 : 2, 2)}), "application/json");
     });
     // Straight from the fields: a console command would wait for the slow answer.
@@ -540,11 +529,7 @@ TEST_F(AllOrdersTest, ALateAnswerToAnOlderRequestIsDropped)
     screen->searchToFilterAction();
     ASSERT_TRUE(dispatch::runUntil([&] { return sent() == std::vector<std::string>{"2 Estado 2"}; }));
     EXPECT_FALSE(veilShown()) << "the veil waits for nothing older than the latest request";
-    {
-        std::lock_guard lock(mutex);
-        release = true;
-    }
-    released.notify_all();
+    held.open();
     dispatch::runUntilIdle();
     EXPECT_EQ(sent(), std::vector<std::string>{"2 Estado 2"});
 }
