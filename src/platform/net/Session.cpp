@@ -286,6 +286,10 @@ private:
                 cancelled.swap(cancelled_);
             }
             for (auto& attempt : incoming) {
+                // Cancelled while it was being handed over: the cancel found nothing here to stop,
+                // so it must not leave now.
+                if (attempt->transfer->isFinished())
+                    continue;
                 attempt->lastActivity = std::chrono::steady_clock::now();
                 CURL* easy = attempt->easy;
                 if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <thread>
@@ -358,6 +359,43 @@ TEST_F(SessionTest, CancelledRequestsCompleteOnceWithCancelled)
     first.cancel();
     EXPECT_TRUE(dispatch::runUntilIdle());
     EXPECT_EQ(codes, (std::vector<int>{net::URLError::cancelled, net::URLError::cancelled}));
+    // An attempt may have left before its cancel: its handler goes on before its route ends.
+    held.open();
+}
+
+TEST_F(SessionTest, ARequestCancelledWhileItsAttemptIsPreparedNeverLeaves)
+{
+    const auto order = server.on("*", "/order", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("placed", "text/plain");
+    });
+    const auto after = server.on("*", "/after", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("after", "text/plain");
+    });
+    testsupport::Gate adapting;
+    testsupport::Gate cancelled;
+    net::Session session(net::SessionConfiguration::defaultConfiguration(), [&](net::Request& request) {
+        if (request.url.ends_with("/order")) {
+            adapting.open();
+            cancelled.waitUntilOpen();
+        }
+    });
+    net::Request request;
+    request.url = server.url("/order");
+    std::optional<net::Response> outcome;
+    net::Task task = session.request(request, [&](net::Response response) { outcome = std::move(response); });
+    ASSERT_TRUE(adapting.waitUntilOpen());
+    task.cancel();
+    cancelled.open();
+
+    // The engine takes attempts in order: one that left would reach the server before this one.
+    net::Request next;
+    next.url = server.url("/after");
+    EXPECT_EQ(send(session, next).body, "after");
+    ASSERT_TRUE(outcome);
+    ASSERT_TRUE(outcome->error);
+    EXPECT_EQ(outcome->error->code, net::URLError::cancelled);
+    EXPECT_FALSE(outcome->error->requestSent);
+    EXPECT_TRUE(server.requestsTo("/order").empty());
 }
 
 TEST_F(SessionTest, RetryCallbackDroppedUncalledFinishesTheRequest)
