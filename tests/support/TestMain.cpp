@@ -49,13 +49,14 @@ public:
         std::thread([this] { watch(); }).detach();
     }
 
-    // A wait that names no bound ends only where the runner would end the test; run by hand, within
-    // an hour.
+    // A wait that names no bound outlasts the runner's end of the test: twice that, since a wait
+    // of the same length, begun later, could end first on a loaded machine and let a hang pass.
+    // Run by hand, within an hour.
     std::chrono::seconds bound() const
     {
         if (caseBound_.count() > 0 && (programTimeout_.count() == 0 || caseBound_ < programTimeout_))
-            return caseBound_;
-        return programTimeout_.count() > 0 ? programTimeout_ : std::chrono::hours(1);
+            return 2 * caseBound_;
+        return programTimeout_.count() > 0 ? 2 * programTimeout_ : std::chrono::hours(1);
     }
 
     void started(const testing::TestInfo& test)

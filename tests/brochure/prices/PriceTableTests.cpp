@@ -198,6 +198,7 @@ TEST_F(PriceTableTest, TheRecommendedPriceDocumentOpensInThePreview)
     EXPECT_FALSE(table.groupPriceRecomended->isHidden());
     run("tap priceRecomendedButton");
     EXPECT_TRUE(shows("Pantalla WebPreviewViewController"));
+    ASSERT_TRUE(table.previewURL);
     EXPECT_NE(table.previewURL->absoluteString().find("precios.pdf"), std::string::npos);
 }
 
