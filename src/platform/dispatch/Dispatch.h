@@ -61,7 +61,7 @@ std::shared_ptr<Queue> makeSerialQueue(std::string label);
 
 bool isMainThread();
 
-// The bound of a wait that names none: ten seconds unless set. Test programs set it to the time
+// The bound of a wait that names none: ten seconds unless set. Test programs set it past the time
 // their runner gives them, so that a loaded machine never ends a test's wait before the runner would.
 Duration defaultWait();
 void setDefaultWait(Duration bound);
