@@ -145,7 +145,7 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
     auto brandCount = static_cast<std::int64_t>(family.selectedBrands.size());
     if (parameters.isHighlightable)
         brandCount += featured ? 1 : 0;
-    if (kind == BrochureType::chalkboard) {
+    if (shown.shows.chalkboardFormat) {
         if (auto message = chalkboardBrandCountMessage(part.blackboardFormats, selectedFormatIdentifier, brandCount))
             messages.push_back(*message);
     } else {
@@ -219,7 +219,7 @@ std::vector<std::string> BrochureIntermediateData::problemsAs(BrochureType kind)
     if (shown.shows.online && !menu.styleDigital)
         messages.push_back("No hay ningún estilo online seleccionado.");
 
-    if (kind == BrochureType::chalkboard && !menu.orientation)
+    if (shown.shows.chalkboardFormat && !menu.orientation)
         messages.push_back("No se ha seleccionado ninguna orientación para pizarra.");
 
     for (const auto& [productId, formats] : family.brandPrices) {

@@ -178,6 +178,18 @@ TEST_F(DraftTest, EachKindSendsWhatItShowsUnderItsSwitches)
                 draft.includePaperBrochure = draft.includePaperBrochureTmp = false;
             },
             [](const Sent& sent) { return sent.includePaperBrochure && sent.orderLines.front().quantity == 100; }},
+        {"no printed menu, style nor copies of a kind that takes no minimum, whatever its switch", BrochureType::beer,
+            [](Draft&) { parametersOf(BrochureType::beer).minimumOrderQuantity = 0; },
+            [](const Sent& sent) {
+                return !sent.includePaperBrochure && sent.includePaperBrochureTmp && sent.includeDigitalBrochure
+                    && !sent.menu.style && sent.orderLines.front().quantity == 0;
+            }},
+        {"no chalkboard format of a chalkboard that takes no minimum", BrochureType::chalkboard,
+            [](Draft& draft) {
+                parametersOf(BrochureType::chalkboard).minimumOrderQuantity = 0;
+                draft.setSelectedBlackboardFormat(50);
+            },
+            [](const Sent& sent) { return !sent.menu.orientation; }},
         {"the printed style is each kind's own", BrochureType::chalkboard, [](Draft&) {},
             [](const Sent& sent) { return !sent.menu.style; }},
         {"the second price of a kind that has one", BrochureType::beer,

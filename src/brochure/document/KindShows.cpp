@@ -22,6 +22,7 @@ Parameters everyPartShown()
     parameters.isRRSSAvailable = true;
     parameters.freeTextNumberOfFields = 3;
     parameters.isHighlightable = true;
+    parameters.minimumOrderQuantity = 1;
     parameters.checkUnitsNumber = true;
     parameters.withMenuFormat = true;
     parameters.withMenuFormatWine = true;
@@ -46,8 +47,12 @@ KindShows kindShows(BrochureType kind, const Brochures::Type* rules, const MenuS
     shows.qrMaterial = shows.online && switches.printedQr;
     shows.woodenStands = shows.qrMaterial && parameters.withTaco;
     // A kind without the online menu is printed; so is one whose printed menu may not be left out.
-    shows.paperSwitch = shows.onlineSwitch && parameters.allowNotSelectPaperBrouchure;
-    shows.paper = shows.paperSwitch ? switches.paper : true;
+    // Another leaves it to the user's switch, which its form shows only where the kind takes a
+    // minimum of printed menus: without one, the printed menu is left out whatever the switch said.
+    const bool printable = parameters.minimumOrderQuantity != 0;
+    const bool paperOptional = shows.onlineSwitch && parameters.allowNotSelectPaperBrouchure;
+    shows.paperSwitch = paperOptional && printable;
+    shows.paper = shows.paperSwitch ? switches.paper : !paperOptional;
     shows.printedStyle = shows.paper || parameters.allowDigitalPdf;
     shows.counts = shows.paper && parameters.checkUnitsNumber;
     shows.secondPrice = rules ? rules->isSecondBrochuresPriceAllowed : true;
@@ -58,7 +63,8 @@ KindShows kindShows(BrochureType kind, const Brochures::Type* rules, const MenuS
     shows.orderSheet = parameters.allowOrderSheet;
     shows.menuLayout = parameters.withMenuFormat;
     shows.wineLayout = parameters.withMenuFormatWine;
-    shows.chalkboardFormat = kind == BrochureType::chalkboard;
+    // Its form shows the chalkboard formats with the printed-menu switch: not without a minimum.
+    shows.chalkboardFormat = kind == BrochureType::chalkboard && printable;
     shows.qrOtherMenu = kind == BrochureType::mantel;
     shows.featured = parameters.isHighlightable;
     shows.socialMedia = parameters.isRRSSAvailable;

@@ -19,7 +19,7 @@ struct MenuSwitches {
 
 // Which parts of a kind's screens apply to a menu under its switches.
 struct KindShows {
-    bool paperSwitch = false;     // the user may leave the printed menu out
+    bool paperSwitch = false;     // the form shows the printed-menu switch: the user may leave it out
     bool paper = false;           // the printed menu (a kind that must print prints)
     bool onlineSwitch = false;    // the kind offers the online menu
     bool online = false;          // the online menu, and its style section unveiled
@@ -36,7 +36,7 @@ struct KindShows {
     bool orderSheet = false;
     bool menuLayout = false;
     bool wineLayout = false;
-    bool chalkboardFormat = false;
+    bool chalkboardFormat = false; // the form shows the chalkboard formats, and one is asked for
     bool qrOtherMenu = false;     // the table linen's QR to the other menu
     bool featured = false;        // the featured product
     bool socialMedia = false;

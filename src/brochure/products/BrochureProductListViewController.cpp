@@ -206,7 +206,7 @@ void BrochureProductListViewController::setupProductList()
             informationBrochureType = *type;
             parameters = type->parameters;
         }
-        if (*kind == BrochureType::chalkboard)
+        if (isChalkboard())
             applyChalkboardRule();
         else
             setOfBrandsChoicesLabel->setHidden(true);
@@ -306,7 +306,9 @@ void BrochureProductListViewController::viewDidAppear(bool animated)
 
 bool BrochureProductListViewController::isChalkboard() const
 {
-    return editedKind() == BrochureType::chalkboard;
+    // A chalkboard whose form shows no formats counts its brands as any other kind.
+    const std::optional<BrochureType> kind = editedKind();
+    return kind && kindShows(*kind, editedType(), MenuSwitches {}).chalkboardFormat;
 }
 
 void BrochureProductListViewController::refreshSelectionCounters()

@@ -324,8 +324,11 @@ void BrochureConfigurationViewController::setupForm()
     papeBrochureLabel->setText(styleOptionCaption(*kind, false));
     paperBrochureStackView->setHidden(!shows.paperSwitch);
     orientationPaneStackView->setHidden(!shows.chalkboardFormat);
+    // Without its switch the printed menu is the kind's: on where it must print, off where it is
+    // not ordered printed.
+    printedWithoutSwitch_ = shows.paper;
     if (!shows.paperSwitch)
-        paperBrochureSwitch->setOn(true);
+        paperBrochureSwitch->setOn(printedWithoutSwitch_);
 
     const auto& login = AppSingleton::shared().loginResult;
     const bool codeRequired = login && login->customerCodeRequired.value_or(false);

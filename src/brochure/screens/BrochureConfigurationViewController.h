@@ -190,6 +190,7 @@ private:
     // The switches of the printed and the online menu as the user set them, into the draft.
     void writeMenuSwitches();
     bool logoChanged_ = false;   // picked or removed since the form was filled
+    bool printedWithoutSwitch_ = true;   // what the hidden printed-menu switch shows
 
     NetworkManager& networkManager_;
     int secondLanguagesWithout_ = 0;   // the first picker's row the second's rows leave out

@@ -51,6 +51,7 @@ void BrochureConfigurationViewController::fillFormFromDraft()
 
     // The kind's own pair, as the kind offers it.
     const std::optional<BrochureType> kind = editedKind();
+    const std::optional<BrochureIntermediateData::KindShown> shown = kind ? std::optional(draft->shownAs(*kind)) : std::nullopt;
     if (const auto pair = kind ? draft->languagesAs(*kind) : std::nullopt) {
         selectRow(*firstLanguagePicker, rowOf(languages, pair->main));
         secondLanguagePicker->selectRow(0, 0, false);
@@ -82,7 +83,7 @@ void BrochureConfigurationViewController::fillFormFromDraft()
     showCustomerTexts(customer ? &*customer : nullptr);
     imageLogo->setImage(customer ? imageFromDataAddress(customer->imageLogo) : std::nullopt);
 
-    if (kind == BrochureType::chalkboard) {
+    if (shown && shown->shows.chalkboardFormat) {
         for (SelectableFormat* tile : chalkboardTiles()) {
             if (!tile->identifier)
                 continue;
@@ -99,7 +100,6 @@ void BrochureConfigurationViewController::fillFormFromDraft()
 
     // The switches as this kind shows them; a kind without them shows its own, which are not the
     // user's choice and are not written back.
-    const std::optional<BrochureIntermediateData::KindShown> shown = kind ? std::optional(draft->shownAs(*kind)) : std::nullopt;
     paperBrochureSwitch->setOn(shown ? shown->shows.paper : draft->includePaperBrochure);
     digitalBrochureSwitch->setOn(shown ? shown->shows.online : draft->includeDigitalBrochure);
     digitalBrochureDemandSwitch->setOn(shown ? shown->sent.printDigitalBrochure : draft->printDigitalBrochure);

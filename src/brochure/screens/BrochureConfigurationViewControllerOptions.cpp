@@ -208,7 +208,7 @@ void BrochureConfigurationViewController::updatePaperOptions(bool isOn, bool sho
 {
     if (!allowSelectingPaperBrochure) {
         paperBrochureStackView->setHidden(true);
-        paperBrochureSwitch->setOn(true);
+        paperBrochureSwitch->setOn(printedWithoutSwitch_);
         paperBrochureSwitch->setHidden(true);
     }
     for (SelectableFormat* tile : chalkboardTiles())

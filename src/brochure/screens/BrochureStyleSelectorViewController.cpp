@@ -267,8 +267,13 @@ void BrochureStyleSelectorViewController::viewDidLoad()
     qrsFormStackView->setHidden(!(shows && shows->qrMaterial));
 
     veilView->setHidden(shows && (isSectionStyleDigital ? shows->online : shows->printedStyle));
-    veilMessageLabel->setText("Para elegir " + std::string(isSectionStyleDigital ? "el estilo online" : "el estilo")
-        + ", active “" + styleOptionCaption(*kind, isSectionStyleDigital) + "” en “Datos del local”.");
+    // The veil names a switch only where «Datos del local» shows it: a kind whose printed menu is
+    // neither the user's nor ordered goes online only (the online section shows only with its switch).
+    const bool switchShown = !shows || isSectionStyleDigital || shows->paperSwitch;
+    veilMessageLabel->setText(switchShown
+            ? "Para elegir " + std::string(isSectionStyleDigital ? "el estilo online" : "el estilo") + ", active “"
+                + styleOptionCaption(*kind, isSectionStyleDigital) + "” en “Datos del local”."
+            : std::string("Este tipo de carta se pide solo online: elija su estilo en “Estilo online”."));
 
     attributeTable->reloadData();
 }

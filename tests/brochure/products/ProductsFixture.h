@@ -86,6 +86,7 @@ inline ApplicationInformation catalogue()
     chalkboard.parameters->isHighlightable = false;
     chalkboard.parameters->showProductSecondary = false;
     chalkboard.isSecondBrochuresPriceAllowed = false;
+    chalkboard.parameters->minimumOrderQuantity = 1;   // printed boards, with their formats
     Brochures::Type flyer = beer;
     flyer.id = BrochureType::flyer;
     flyer.parameters->minBrandSelection.reset();

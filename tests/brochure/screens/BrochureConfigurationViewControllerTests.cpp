@@ -3,6 +3,8 @@
 // chalkboard tiles and the online-menu preview.
 #include "brochure/screens/ScreensFixture.h"
 
+#include "brochure/products/BrochureProductsScenes.h"
+#include "brochure/screens/BrochureStyleScenes.h"
 #include "platform/foundation/Base64.h"
 #include "platform/services/LocationManager.h"
 #include "platform/ui/TextField.h"
@@ -217,6 +219,49 @@ TEST_F(ConfigurationTest, ChalkboardTilesOneSelectedAtATimeAndDimmedWithoutPaper
     EXPECT_DOUBLE_EQ(form().orientationElementsRow2Stack->arrangedSubviews()[0]->alpha(), 0.7);
     EXPECT_FALSE(console.execute("tap selectChalkboardFormat32").ok);
     EXPECT_EQ(draft()->selectedFormatIdentifier, 31);
+}
+
+// A kind that takes no minimum of printed menus shows neither the printed-menu switch nor the
+// chalkboard formats, and no section asks for them: a printed menu the draft had switched on (for
+// another kind) is not this kind's, and the user's choice stays for the kinds that show it.
+TEST_F(ConfigurationTest, AKindWithoutAMinimumShowsAndAsksForNoPrintedMenu)
+{
+    registerBrochureStyleScenes();
+    registerBrochureProductsScenes();
+    for (const BrochureType kind : {BrochureType::beer, BrochureType::video, BrochureType::chalkboard}) {
+        SCOPED_TRACE(rawValue(kind));
+        // Each offers the online menu beside a printed one the user may leave out.
+        Brochures::Type::Parameters& rules = parametersOf(kind);
+        rules.allowSelectDigitalBrochure = rules.allowNotSelectPaperBrouchure = true;
+        rules.minimumOrderQuantity = 0;
+        deleteAutosave();
+        BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+        draft()->includePaperBrochure = draft()->includePaperBrochureTmp = true;
+
+        BrochureConfigurationViewController& screen = openForm(kind);
+        EXPECT_FALSE(screen.paperBrochureStackView->isShown());
+        EXPECT_FALSE(screen.orientationPaneStackView->isShown());
+        EXPECT_FALSE(screen.paperBrochureSwitch->isOn());
+        EXPECT_FALSE(draft()->shownAs(kind).shows.paper);
+        EXPECT_FALSE(screen.digitalBrouchureDemandStackView->isShown());
+        // The online menu switched off and on again asks nothing of a printed menu.
+        run("toggle digitalBrochureSwitch");
+        run("toggle digitalBrochureSwitch");
+        EXPECT_FALSE(screen.digitalBrouchureDemandStackView->isShown());
+
+        run("tap productsButton");
+        run("tap styleDefaultButton");
+        EXPECT_NE(shown().find("Label veilMessageLabel «Este tipo de carta se pide solo online: elija su estilo en “Estilo online”.»"),
+            std::string::npos) << shown();
+        EXPECT_TRUE(ui::AlertController::history().empty()) << lastAlert();
+        const std::vector<std::string> problems = draft()->problemsAs(kind);
+        ASSERT_NE(std::find(problems.begin(), problems.end(), "El nombre del establecimiento es obligatorio."), problems.end());
+        for (const char* asked : {"No se ha introducido un número de cartas.", "No hay ningún estilo seleccionado.",
+                 "Se debe elegir un formato de pizarra.", "No se ha seleccionado ninguna orientación para pizarra."})
+            EXPECT_EQ(std::find(problems.begin(), problems.end(), asked), problems.end()) << asked;
+        EXPECT_TRUE(draft()->includePaperBrochureTmp);
+        run("tap closeSceneButton");
+    }
 }
 
 TEST_F(ConfigurationTest, TheFormGoesToTheDraftAsTypedAndComesBack)
