@@ -199,13 +199,13 @@ TEST_F(DraftTest, KeepingTheFirstValuesLeavesTheUsersChoices)
     listEverything();
     Draft draft;
     makeMenu(draft);
-    Draft::KindChoices& own = draft.kindChoices[BrochureType::beer];
-    draft.setSelectedStyle(BrochureType::beer, 22);
-    own.count = 100;
-    own.secondCount = std::nullopt;
-    own.qr.table = 10;
-    own.featuredBy = Draft::FeaturedBy::user;
+    draft.chooseStyle(BrochureType::beer, StyleSide::printed, 22);
+    draft.chooseCount(BrochureType::beer, 100);
+    draft.chooseSecondCount(BrochureType::beer, std::nullopt);
+    draft.chooseQr(BrochureType::beer, Draft::QrPart::table, 10);
+    draft.chooseFeatured(BrochureType::beer, std::nullopt);
     draft.keepFirstValuesOf(BrochureType::beer);
+    const Draft::KindChoices& own = draft.choicesOf(BrochureType::beer);
     EXPECT_EQ(own.style, 22);
     EXPECT_FALSE(own.logos) << "style 22 shows no cover brands";
     EXPECT_EQ(own.count, 100);
@@ -225,13 +225,13 @@ TEST_F(DraftTest, AChosenValueTheCatalogueNoLongerListsIsRefusedOrGoesAsItsContr
         std::function<void()> change;
         std::function<bool(const Draft&)> refused;
     } cases[] = {
-        {"a printed style the catalogue dropped", [](Draft& draft) { draft.setSelectedStyle(BrochureType::beer, 22); },
+        {"a printed style the catalogue dropped", [](Draft& draft) { draft.chooseStyle(BrochureType::beer, StyleSide::printed, 22); },
             [] { std::erase_if(brochures().styles, [](const auto& each) { return each.id == 22; }); },
             [](const Draft& draft) { return says(problems(draft), "No hay ningún estilo seleccionado."); }},
-        {"a printed style now of another kind", [](Draft& draft) { draft.setSelectedStyle(BrochureType::beer, 22); },
+        {"a printed style now of another kind", [](Draft& draft) { draft.chooseStyle(BrochureType::beer, StyleSide::printed, 22); },
             [] { style(22)->typeId = 2; },
             [](const Draft& draft) { return says(problems(draft), invalidStyleMessage); }},
-        {"an online style the catalogue dropped", [](Draft& draft) { draft.kindChoices[BrochureType::beer].styleDigital = 60; },
+        {"an online style the catalogue dropped", [](Draft& draft) { draft.chooseStyle(BrochureType::beer, StyleSide::online, 60); },
             [] { std::erase_if(brochures().styles, [](const auto& each) { return each.id == 60; }); },
             [](const Draft& draft) { return says(problems(draft), "No hay ningún estilo online seleccionado."); }},
         {"languages the kind no longer offers", [](Draft& draft) { draft.setSelectedLanguages(BrochureType::beer, 1, 2); },
@@ -239,18 +239,18 @@ TEST_F(DraftTest, AChosenValueTheCatalogueNoLongerListsIsRefusedOrGoesAsItsContr
             [](const Draft& draft) { return says(problems(draft), "Faltan por seleccionar los idiomas"); }},
         {"cover brands the style no longer offers",
             [](Draft& draft) {
-                draft.setSelectedStyle(BrochureType::beer, 20);
+                draft.chooseStyle(BrochureType::beer, StyleSide::printed, 20);
                 draft.setSelectedLogos(BrochureType::beer, 4, 9, 11, 1, 2, 3);
             },
             [] { style(20)->logotypeIdentifiers = {9, 11}; },
             [](const Draft& draft) { return says(problems(draft), "El estilo seleccionado requiere de logotipos."); }},
-        {"a QR brand the catalogue dropped", [](Draft& draft) { draft.kindChoices[BrochureType::beer].qr.brand = 40; },
+        {"a QR brand the catalogue dropped", [](Draft& draft) { draft.chooseQr(BrochureType::beer, BrochureIntermediateData::QrPart::brand, 40); },
             [] { brochures().brandQrs.erase(brochures().brandQrs.begin()); },
             [](const Draft& draft) { return sentAsBeer(draft).menu.brandQrId == 41; }},
-        {"a layout the catalogue dropped", [](Draft& draft) { draft.kindChoices[BrochureType::beer].formatVisualize = 2; },
+        {"a layout the catalogue dropped", [](Draft& draft) { draft.chooseLayout(BrochureType::beer, 2); },
             [] { brochures().menuFormatVisualize.pop_back(); },
             [](const Draft& draft) { return sentAsBeer(draft).menu.formatVisualizeId == 1; }},
-        {"table vinyls the list no longer holds", [](Draft& draft) { draft.kindChoices[BrochureType::beer].qr.table = 10; },
+        {"table vinyls the list no longer holds", [](Draft& draft) { draft.chooseQr(BrochureType::beer, BrochureIntermediateData::QrPart::table, 10); },
             [] { AppSingleton::shared().applicationInformation->validations.lstMenuQrTableQuantity = {5, 25}; },
             [](const Draft& draft) { return sentAsBeer(draft).menu.brandQrTableQuantity == 5; }},
     };
@@ -282,7 +282,7 @@ TEST_F(DraftTest, ARestoredAutosaveGivesNoKindAnothersSecondPrice)
     const auto autosave = makeJSONDecoder().decode<SaveBrochuresOrder>(*json::encode(draft.autosaveAs(BrochureType::flyer)));
     ASSERT_TRUE(autosave);
     Draft restored;
-    restored.load(autosave.value());
+    restored.restoreAutosave(autosave.value());
     EXPECT_EQ(restored.selectedSecondPriceType(BrochureType::beer), PriceType::night);
     EXPECT_FALSE(restored.selectedSecondPriceType(BrochureType::flyer));
     EXPECT_EQ(restored.price(PriceType::night, 12, 3), 3.5);
@@ -299,8 +299,8 @@ TEST_F(DraftTest, TheNightCountIsAValueOfTheKindAndAKeptMenuKeepsItsNightPrice)
         draft.includePaperBrochure = draft.includePaperBrochureTmp = true;
         draft.setFormatSelected(true, 12, 3);
         draft.setSelectedLanguages(BrochureType::beer, 1, std::nullopt);
-        draft.kindChoices[BrochureType::beer].count = 50;
-        draft.kindChoices[BrochureType::beer].secondCount = std::nullopt;
+        draft.chooseCount(BrochureType::beer, 50);
+        draft.chooseSecondCount(BrochureType::beer, std::nullopt);
         draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::night);
         draft.setPrice(PriceType::night, 12, 3, 3.5);
         const auto night = listed ? std::optional<std::int64_t>(25) : std::nullopt;
@@ -413,7 +413,7 @@ TEST_F(DraftTest, AKeptDefaultFeaturedProductStaysADefault)
         return makeJSONDecoder().decode<SaveBrochuresOrder>(*json::encode(order)).value();
     };
     Draft restored;
-    restored.fill(written(draft.autosaveAs(BrochureType::beer)));
+    restored.restoreAutosave(written(draft.autosaveAs(BrochureType::beer)));
     EXPECT_EQ(restored.featuredAs(BrochureType::beer), (Featured {5, 9})) << "restored";
 
     draft.setFormatSelected(true, 30, 11);
@@ -447,7 +447,8 @@ TEST_F(DraftTest, NoFeaturedProductChosenStaysNoneAndAKeepHoldsWhatAPrintHolds)
     Draft draft;
     makeMenu(draft);
     draft.setFormatSelected(true, 15, 7);   // a wine of the other family
-    draft.kindChoices[BrochureType::beer].featuredBy = Draft::FeaturedBy::user;
+    Draft byDefault = draft;
+    draft.chooseFeatured(BrochureType::beer, std::nullopt);
     ASSERT_TRUE(!draft.featuredAs(BrochureType::beer));
 
     // Both as the device writes and reads them.
@@ -455,7 +456,7 @@ TEST_F(DraftTest, NoFeaturedProductChosenStaysNoneAndAKeepHoldsWhatAPrintHolds)
         return makeJSONDecoder().decode<SaveBrochuresOrder>(*json::encode(order)).value();
     };
     Draft restored;
-    restored.fill(written(draft.autosaveAs(BrochureType::beer)));
+    restored.restoreAutosave(written(draft.autosaveAs(BrochureType::beer)));
     EXPECT_TRUE(!restored.featuredAs(BrochureType::beer)) << "the autosave";
 
     Draft reopened;
@@ -469,9 +470,8 @@ TEST_F(DraftTest, NoFeaturedProductChosenStaysNoneAndAKeepHoldsWhatAPrintHolds)
             ids.push_back(brand.brand.value_or(0));
         return ids;
     };
-    draft.kindChoices[BrochureType::beer].featuredBy = Draft::FeaturedBy::catalogue;
-    const SaveBrochuresOrder printed = *draft.makeOrder(RequestType::sendToPrint, false, BrochureType::beer);
-    const SaveBrochuresOrder keptNow = *draft.makeOrder(RequestType::saveCloud, false, BrochureType::beer);
+    const SaveBrochuresOrder printed = *byDefault.makeOrder(RequestType::sendToPrint, false, BrochureType::beer);
+    const SaveBrochuresOrder keptNow = *byDefault.makeOrder(RequestType::saveCloud, false, BrochureType::beer);
     EXPECT_EQ(brands(keptNow), (std::vector<std::int64_t> {3, 5}));
     EXPECT_EQ(brands(keptNow), brands(printed));
     EXPECT_EQ(keptNow.menu.highlightedProductIdentifier, printed.menu.highlightedProductIdentifier);
