@@ -110,7 +110,8 @@ public:
     // Who decides a kind's featured product.
     enum class FeaturedBy {
         catalogue,   // its ranking, while the brands leave a place for one
-        kept,        // the default shown when the menu left the editor, while they leave a place
+        kept,        // the default shown when the menu left the editor, or the one a stored document
+                     // names (it cannot tell it from the user's), while they leave a place
         user,        // the user's choice, none too
     };
 
