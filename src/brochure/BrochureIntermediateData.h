@@ -286,9 +286,9 @@ public:
         none,      // none shows, and goes without it
     };
     // One row of the rule for each choice of a kind: what the kind offers, and what shows in place of
-    // a value it does not. A choice kept in the editor, restored from the autosave or read from a
-    // stored document is read by this one rule, whenever it is shown or sent: none of them checks it
-    // when it is written, so a value that comes back to the catalogue comes back to the menu.
+    // a value it does not. A choice held in the editor, restored from the autosave or read from a
+    // stored document is read by this one rule whenever it is shown or sent; none of the three drops
+    // it, so a value that comes back to the catalogue comes back to the menu.
     struct ChoiceRule {
         std::string_view choice;        // the choice, as the sections name it
         std::string_view offered;       // what the kind offers
@@ -357,7 +357,7 @@ public:
     // The user's choices that the section's controls check against the catalogue as they are made,
     // each the choice of one kind: refused (false) where the catalogue does not list them.
     bool setSelectedLanguages(BrochureType kind, std::int64_t main, std::optional<std::int64_t> secondary);
-    // Three cover brands the printed style shown accepts.
+    // Three cover brands the kind's chosen printed style accepts.
     bool setSelectedLogos(BrochureType kind, std::int64_t first, std::int64_t second, std::int64_t third,
         std::int64_t firstPosition, std::int64_t secondPosition, std::int64_t thirdPosition);
     bool setSelectedBlackboardFormat(std::int64_t identifier);
@@ -407,8 +407,8 @@ public:
 private:
     std::map<BrochureType, KindChoices> kindChoices;
 
-    // The kind's choices read from a stored document, and from a record of the autosave; then what
-    // both hold alike (the bar, brands, prices, drinks, switches, identity).
+    // A stored document read into the draft: its kind's choices as it holds them; then what a
+    // document and the autosave hold alike (the bar, brands, prices, drinks, switches, identity).
     void readDocument(const SaveBrochuresOrder& order);
     static KindChoices choicesOfDocument(const SaveBrochuresOrder& order);
     void readContents(const SaveBrochuresOrder& order);

@@ -474,8 +474,9 @@ BrochureIntermediateData::KindChoices choicesOfRecord(const SaveBrochuresOrder::
 void BrochureIntermediateData::restoreAutosave(const SaveBrochuresOrder& autosave)
 {
     // Each kind's record holds its choices as they were, a value the catalogue no longer offers too
-    // (choiceRules): the document's own fields are only what the open kind showed, so they are read
-    // for none of them; an autosave without its records (an earlier version's) is a document.
+    // (choiceRules), and whose its featured product is. The document's own fields, the open kind's
+    // choices again, only complete a record an earlier version wrote without some of them; an
+    // autosave without records (an earlier version's) is read as a stored document.
     if (!autosave.editorOnly) {
         readDocument(autosave);
         return;
