@@ -127,6 +127,26 @@ bool isCatalogueDrinkProduct(std::int64_t productId)
         [&](const Brochures::Drink& category) { return findById(category.products, productId) != nullptr; });
 }
 
+
+std::optional<std::int64_t> dayCountOf(const SaveBrochuresOrder& order)
+{
+    for (const SaveBrochuresOrder::OrderLine& line : order.orderLines) {
+        if (line.priceIdentifier == PriceType::main)
+            return line.quantity;
+    }
+    return std::nullopt;
+}
+
+std::optional<SaveBrochuresOrder::OrderLine> secondLineOf(const SaveBrochuresOrder& order)
+{
+    std::optional<SaveBrochuresOrder::OrderLine> second;
+    for (const SaveBrochuresOrder::OrderLine& line : order.orderLines) {
+        if (line.priceIdentifier != PriceType::main)
+            second = line;
+    }
+    return second;
+}
+
 }
 
 using namespace brochure_draft_detail;
@@ -319,29 +339,11 @@ bool BrochureIntermediateData::setSelectedLanguages(BrochureType kind, std::int6
     return true;
 }
 
-std::optional<BrochureIntermediateData::LanguageIdentifiers> BrochureIntermediateData::validSelectedLanguages(BrochureType kind) const
-{
-    const auto* part = brochures();
-    const auto chosen = choicesOf(kind).languages;
-    if (!part || !chosen || !findById(part->languages, chosen->main))
-        return std::nullopt;
-    if (chosen->secondary && !findById(part->languages, *chosen->secondary))
-        return std::nullopt;
-    return chosen;
-}
-
 const BrochureIntermediateData::KindChoices& BrochureIntermediateData::choicesOf(BrochureType kind) const
 {
     static const KindChoices none;
     const auto found = kindChoices.find(kind);
     return found == kindChoices.end() ? none : found->second;
-}
-
-std::optional<std::int64_t> BrochureIntermediateData::validSelectedStyleIdentifier(BrochureType kind) const
-{
-    const auto* part = brochures();
-    const auto style = choicesOf(kind).style;
-    return lists(part ? &part->styles : nullptr, style) ? style : std::nullopt;
 }
 
 void BrochureIntermediateData::chooseStyle(BrochureType kind, StyleSide side, std::int64_t style)
@@ -399,53 +401,16 @@ void BrochureIntermediateData::chooseQr(BrochureType kind, QrPart part, std::opt
     }
 }
 
-std::optional<std::int64_t> BrochureIntermediateData::validSelectedStyleDigitalIdentifier(BrochureType kind) const
-{
-    const auto* part = brochures();
-    const auto style = choicesOf(kind).styleDigital;
-    return lists(part ? &part->styles : nullptr, style) ? style : std::nullopt;
-}
-
-std::optional<std::int64_t> BrochureIntermediateData::validSelectedOrderSheetIdentifier(BrochureType kind) const
-{
-    const auto* part = brochures();
-    const auto sheet = choicesOf(kind).orderSheet;
-    return lists(part ? &part->orderSheets : nullptr, sheet) ? sheet : std::nullopt;
-}
-
-std::optional<std::int64_t> BrochureIntermediateData::validSelectedBrandQrIdentifier(BrochureType kind) const
-{
-    const auto* part = brochures();
-    const auto brand = choicesOf(kind).qr.brand;
-    return lists(part ? &part->brandQrs : nullptr, brand) ? brand : std::nullopt;
-}
-
-bool BrochureIntermediateData::setSelectedBrandQr(BrochureType kind, const std::optional<Brochures::BrandQr>& brandQr)
-{
-    const auto* part = brochures();
-    if (!brandQr || !lists(part ? &part->brandQrs : nullptr, brandQr->id))
-        return false;
-    kindChoices[kind].qr.brand = brandQr->id;
-    return true;
-}
-
-std::optional<std::int64_t> BrochureIntermediateData::validSelectedFormatVisualizeId(BrochureType kind) const
-{
-    const auto* part = brochures();
-    const auto layout = choicesOf(kind).formatVisualize;
-    return lists(part ? &part->menuFormatVisualize : nullptr, layout) ? layout : std::nullopt;
-}
-
-std::optional<std::int64_t> BrochureIntermediateData::validSelectedWineFormatVisualizeId(BrochureType kind) const
-{
-    const auto* part = brochures();
-    const auto layout = choicesOf(kind).wineFormatVisualize;
-    return lists(part ? &part->menuWineFormatVisualize : nullptr, layout) ? layout : std::nullopt;
-}
-
 namespace {
 
-// The logos the validated printed style accepts; null when there is no such style or it shows none.
+// The printed style of `kind` while the catalogue lists it.
+std::optional<std::int64_t> listedStyle(const BrochureIntermediateData::KindChoices& own)
+{
+    const auto* part = brochures();
+    return lists(part ? &part->styles : nullptr, own.style) ? own.style : std::nullopt;
+}
+
+// The logos the listed printed style accepts; null when there is no such style or it shows none.
 const std::vector<std::int64_t>* acceptedLogos(std::optional<std::int64_t> styleId)
 {
     const auto* part = brochures();
@@ -467,7 +432,7 @@ bool acceptsAll(const std::vector<std::int64_t>* accepted, std::int64_t first, s
 bool BrochureIntermediateData::setSelectedLogos(BrochureType kind, std::int64_t first, std::int64_t second,
     std::int64_t third, std::int64_t firstPosition, std::int64_t secondPosition, std::int64_t thirdPosition)
 {
-    if (!acceptsAll(acceptedLogos(validSelectedStyleIdentifier(kind)), first, second, third))
+    if (!acceptsAll(acceptedLogos(listedStyle(choicesOf(kind))), first, second, third))
         return false;
     kindChoices[kind].logos = LogoIdentifiers {first, second, third, firstPosition, secondPosition, thirdPosition};
     return true;
@@ -476,11 +441,11 @@ bool BrochureIntermediateData::setSelectedLogos(BrochureType kind, std::int64_t 
 std::optional<BrochureIntermediateData::LogoIdentifiers> BrochureIntermediateData::validSelectedLogoIdentifiers(
     BrochureType kind) const
 {
-    const auto logos = choicesOf(kind).logos;
+    const KindChoices& own = choicesOf(kind);
+    const auto& logos = own.logos;
     if (!logos)
         return std::nullopt;
-    if (!acceptsAll(acceptedLogos(validSelectedStyleIdentifier(kind)), logos->firstIdentifier, logos->secondIdentifier,
-            logos->thirdIdentifier))
+    if (!acceptsAll(acceptedLogos(listedStyle(own)), logos->firstIdentifier, logos->secondIdentifier, logos->thirdIdentifier))
         return std::nullopt;
     return logos;
 }
@@ -598,14 +563,15 @@ std::optional<BrochureIntermediateData::LanguageIdentifiers> BrochureIntermediat
             return std::nullopt;
         return LanguageIdentifiers {offered.front().id, std::nullopt};
     }
-    // A pair the catalogue no longer offers the kind is refused whole, as the validation says; the
-    // second language of a kind that shows none is not the kind's to offer.
-    const auto offers = [&](std::int64_t language) { return offered.empty() || findById(offered, language) != nullptr; };
+    // A pair the kind no longer offers is refused whole (choiceRules); the second language of a kind
+    // that shows none is not the kind's to offer, though the catalogue must still list it.
+    const auto listed = [&](std::int64_t language) { return findById(part->languages, language) != nullptr; };
+    const auto offers = [&](std::int64_t language) { return listed(language) && (offered.empty() || findById(offered, language)); };
     const bool secondShown = kindShows(kind, catalogueType(kind), MenuSwitches {}).secondLanguage;
-    const auto chosen = validSelectedLanguages(kind);
-    if (!chosen || !offers(chosen->main) || (secondShown && chosen->secondary && !offers(*chosen->secondary)))
+    const std::optional<std::int64_t> second = own->secondary;
+    if (!offers(own->main) || (second && !(secondShown ? offers(*second) : listed(*second))))
         return std::nullopt;
-    return LanguageIdentifiers {chosen->main, secondLanguageOf(chosen->main, chosen->secondary)};
+    return LanguageIdentifiers {own->main, secondLanguageOf(own->main, second)};
 }
 
 std::optional<PriceType> BrochureIntermediateData::secondPriceTypeAs(BrochureType kind) const
@@ -742,9 +708,148 @@ void BrochureIntermediateData::setStyleAttribute(BrochureType kind, const StyleA
         *found = attribute;
 }
 
+namespace {
+
+using Unoffered = BrochureIntermediateData::Unoffered;
+using Choices = BrochureIntermediateData::KindChoices;
+
+std::optional<std::int64_t> secondCountOf(const SaveBrochuresOrder& order)
+{
+    const auto line = secondLineOf(order);
+    return line ? std::optional(line->quantity) : std::nullopt;
+}
+
+template <class List>
+std::optional<std::vector<std::int64_t>> idsOf(const List& records)
+{
+    std::vector<std::int64_t> ids;
+    for (const auto& record : records)
+        ids.push_back(record.id);
+    return ids;
+}
+
+// A list of numbers, or any number where the catalogue gives none (the number is typed).
+std::optional<std::vector<std::int64_t>> numbersOf(const std::vector<std::int64_t>& numbers)
+{
+    return numbers.empty() ? std::nullopt : std::optional(numbers);
+}
+
+const Validations& validations()
+{
+    static const Validations none;
+    const ApplicationInformation* information = catalogue();
+    return information ? information->validations : none;
+}
+
+// What a choice of one identifier shows by its rule: the value given while the kind offers it (any
+// value where it takes any), else the first the kind offers or none.
+std::optional<std::int64_t> shownBy(const BrochureIntermediateData::ChoiceRule& rule, std::optional<std::int64_t> given,
+    const std::optional<std::vector<std::int64_t>>& offered)
+{
+    if (!offered || (given && contains(*offered, *given)))
+        return given;
+    return (given ? rule.unoffered : rule.notGiven) == Unoffered::first ? firstOf(*offered) : std::nullopt;
+}
+
+}
+
+std::optional<std::vector<std::int64_t>> BrochureIntermediateData::countsOffered(BrochureType kind) const
+{
+    const Brochures::Type* type = catalogueType(kind);
+    return numbersOf(type && type->parameters ? type->parameters->rangeOrderQuantity : std::vector<std::int64_t> {});
+}
+
+std::optional<std::vector<std::int64_t>> BrochureIntermediateData::orderSheetsOffered(BrochureType) const
+{
+    const auto* part = brochures();
+    return part ? idsOf(part->orderSheets) : std::vector<std::int64_t> {};
+}
+
+std::optional<std::vector<std::int64_t>> BrochureIntermediateData::layoutsOffered(BrochureType) const
+{
+    const auto* part = brochures();
+    return part ? idsOf(part->menuFormatVisualize) : std::vector<std::int64_t> {};
+}
+
+std::optional<std::vector<std::int64_t>> BrochureIntermediateData::wineLayoutsOffered(BrochureType) const
+{
+    const auto* part = brochures();
+    return part ? idsOf(part->menuWineFormatVisualize) : std::vector<std::int64_t> {};
+}
+
+std::optional<std::vector<std::int64_t>> BrochureIntermediateData::brandQrIdsOffered(BrochureType kind) const
+{
+    return idsOf(brandQrsOfferedAs(kind));
+}
+
+std::optional<std::vector<std::int64_t>> BrochureIntermediateData::tableVinylsOffered(BrochureType) const
+{
+    return numbersOf(validations().lstMenuQrTableQuantity);
+}
+
+std::optional<std::vector<std::int64_t>> BrochureIntermediateData::doorVinylsOffered(BrochureType) const
+{
+    return numbersOf(validations().lstMenuQrDoorQuantity);
+}
+
+std::optional<std::vector<std::int64_t>> BrochureIntermediateData::standsOffered(BrochureType) const
+{
+    return numbersOf(validations().lstMenuQrTacoQuantity);
+}
+
+const std::vector<BrochureIntermediateData::ChoiceRule>& BrochureIntermediateData::choiceRules()
+{
+    using Self = BrochureIntermediateData;
+    using Id = std::optional<std::int64_t>;
+    using Document = SaveBrochuresOrder;
+    static const std::vector<ChoiceRule> rules {
+        {"languages", "the languages the catalogue offers the kind, every one where it names none for it",
+            Unoffered::refused, Unoffered::first},
+        {"printed style", "the printed styles of the kind («Estilo»), a chalkboard's those of its format; one of "
+            "another kind stays, for the validation to name", Unoffered::refused, Unoffered::first,
+            [](Choices& own) -> Id& { return own.style; }, [](const Document& order) { return order.menu.style; }},
+        {"cover brands", "the logos of the printed style shown, in each of the three places",
+            Unoffered::refused, Unoffered::first},
+        {"number of menus", "the kind's list of numbers, any number where it has none; counted while languages show",
+            Unoffered::first, Unoffered::first, [](Choices& own) -> Id& { return own.count; }, dayCountOf,
+            &Self::countsOffered},
+        {"number of menus at the second price", "as the number of menus, once the kind has a second price",
+            Unoffered::first, Unoffered::first, [](Choices& own) -> Id& { return own.secondCount; }, secondCountOf,
+            &Self::countsOffered},
+        {"online style", "the online styles of the kind («Estilo online»)", Unoffered::refused, Unoffered::first,
+            [](Choices& own) -> Id& { return own.styleDigital; }, [](const Document& order) { return order.menu.styleDigital; }},
+        {"order sheet", "the catalogue's order sheets", Unoffered::none, Unoffered::none,
+            [](Choices& own) -> Id& { return own.orderSheet; },
+            [](const Document& order) { return order.menu.orderSheetIdentifier; }, &Self::orderSheetsOffered},
+        {"layout", "the catalogue's menu layouts", Unoffered::first, Unoffered::first,
+            [](Choices& own) -> Id& { return own.formatVisualize; },
+            [](const Document& order) { return order.menu.formatVisualizeId; }, &Self::layoutsOffered},
+        {"wine layout", "the catalogue's wine menu layouts", Unoffered::first, Unoffered::first,
+            [](Choices& own) -> Id& { return own.wineFormatVisualize; },
+            [](const Document& order) { return order.menu.wineFormatVisualizeId; }, &Self::wineLayoutsOffered},
+        {"QR brand", "the QR brands of the kind's family", Unoffered::first, Unoffered::first,
+            [](Choices& own) -> Id& { return own.qr.brand; }, [](const Document& order) { return order.menu.brandQrId; },
+            &Self::brandQrIdsOffered},
+        {"table vinyls", "the catalogue's numbers of table vinyls, any number where it lists none",
+            Unoffered::first, Unoffered::first, [](Choices& own) -> Id& { return own.qr.table; },
+            [](const Document& order) { return order.menu.brandQrTableQuantity; }, &Self::tableVinylsOffered},
+        {"door vinyls", "the catalogue's numbers of door vinyls, any number where it lists none",
+            Unoffered::first, Unoffered::first, [](Choices& own) -> Id& { return own.qr.door; },
+            [](const Document& order) { return order.menu.brandQrCircleQuantity; }, &Self::doorVinylsOffered},
+        {"wooden stands", "the catalogue's numbers of wooden stands, any number where it lists none",
+            Unoffered::first, Unoffered::first, [](Choices& own) -> Id& { return own.qr.stand; },
+            [](const Document& order) { return order.menu.brandQrTacoQuantity; }, &Self::standsOffered},
+        {"second price type", "the catalogue's price types but the main one", Unoffered::none, Unoffered::none},
+        {"featured product", "the chosen formats of the kind's family the catalogue lets be featured, ranked, while "
+            "the chosen brands leave a place for one; the user's own takes its place whatever they leave",
+            Unoffered::none, Unoffered::first},
+    };
+    return rules;
+}
+
 BrochureIntermediateData::KindChoices BrochureIntermediateData::validChoicesOf(BrochureType kind) const
 {
-    const KindChoices own = choicesOf(kind);
+    KindChoices own = choicesOf(kind);
     const auto* part = brochures();
     const Brochures::Type* type = catalogueType(kind);
     const Brochures::Type::Parameters parameters = type ? type->parameters.value_or(Brochures::Type::Parameters {})
@@ -762,17 +867,6 @@ BrochureIntermediateData::KindChoices BrochureIntermediateData::validChoicesOf(B
         const std::vector<Brochures::Logo> logos = styleLogos(*style, part->logos);
         if (!logos.empty())
             valid.logos = LogoIdentifiers {logos.front().id, logos.front().id, logos.front().id, 1, 2, 3};
-    }
-    // Where the kind offers a list of numbers, its picker shows one of them: a number not given, or
-    // one the list no longer holds, is its first; the number at the second price too, once the menu
-    // has one. A typed number is as given.
-    if (valid.languages) {
-        const std::vector<std::int64_t>& range = parameters.rangeOrderQuantity;
-        const auto listed = [&](std::optional<std::int64_t> number) {
-            return range.empty() || (number && contains(range, *number)) ? number : firstOf(range);
-        };
-        valid.count = listed(own.count);
-        valid.secondCount = secondPriceTypeAs(kind) ? listed(own.secondCount) : own.secondCount;
     }
     valid.withoutPrices = own.withoutPrices;
     valid.styleDigital = styleShownAs(kind, true);
@@ -795,34 +889,26 @@ BrochureIntermediateData::KindChoices BrochureIntermediateData::validChoicesOf(B
     valid.styleAttributes = own.styleAttributes;
     if (!attributes.empty())
         valid.styleAttributes = std::move(attributes);
-    valid.orderSheet = validSelectedOrderSheetIdentifier(kind);
-    // A control shows one of the values it offers: a value the user never gave, or one the catalogue
-    // no longer offers there, shows, and goes, as the first it offers. The layouts are the form's
-    // pickers; the QR material, the online style section's carousels and pickers.
-    const auto layoutOf = [](const auto& offered, std::optional<std::int64_t> chosen) {
-        if (chosen && findById(offered, *chosen))
-            return chosen;
-        return offered.empty() ? std::nullopt : std::optional(offered.front().id);
-    };
-    valid.formatVisualize = part ? layoutOf(part->menuFormatVisualize, own.formatVisualize) : std::nullopt;
-    valid.wineFormatVisualize = part ? layoutOf(part->menuWineFormatVisualize, own.wineFormatVisualize) : std::nullopt;
     valid.qr = own.qr;
     valid.qr.type = parameters.withTaco ? own.qr.type : 0;
-    valid.qr.brand = layoutOf(brandQrsOfferedAs(kind), own.qr.brand);
-    const ApplicationInformation* information = catalogue();
-    const Validations limits = information ? information->validations : Validations {};
-    const auto listedIn = [](const std::vector<std::int64_t>& offered, std::optional<std::int64_t> chosen) {
-        return offered.empty() || (chosen && contains(offered, *chosen)) ? chosen : firstOf(offered);
-    };
+    // The choices of one identifier that their rule alone shows.
+    for (const ChoiceRule& rule : choiceRules()) {
+        if (rule.of && rule.offers)
+            rule.of(valid) = shownBy(rule, rule.of(own), (this->*rule.offers)(kind));
+    }
+    // The numbers of menus count while languages show; at the second price, once the kind has one.
+    if (!valid.languages) {
+        valid.count.reset();
+        valid.secondCount.reset();
+    } else if (!secondPriceTypeAs(kind)) {
+        valid.secondCount = own.secondCount;
+    }
     // Of the material not chosen, none: no wooden stands beside vinyls, no vinyls beside stands.
     if (valid.qr.type == 0) {
-        valid.qr.table = listedIn(limits.lstMenuQrTableQuantity, own.qr.table);
-        valid.qr.door = listedIn(limits.lstMenuQrDoorQuantity, own.qr.door);
         valid.qr.stand = own.qr.stand.value_or(0);
     } else {
         valid.qr.table = own.qr.table.value_or(0);
         valid.qr.door = own.qr.door.value_or(0);
-        valid.qr.stand = listedIn(limits.lstMenuQrTacoQuantity, own.qr.stand);
     }
     valid.featuredBy = own.featuredBy;
     return valid;
@@ -830,7 +916,7 @@ BrochureIntermediateData::KindChoices BrochureIntermediateData::validChoicesOf(B
 
 void BrochureIntermediateData::keepFirstValuesOf(BrochureType kind)
 {
-    const KindChoices shown = validChoicesOf(kind);
+    KindChoices shown = validChoicesOf(kind);
     KindChoices& own = kindChoices[kind];
     // The featured product shown by default stays a default, none too: kept, it gives way where the
     // brands leave no place and comes back when its format is chosen again.
@@ -841,24 +927,18 @@ void BrochureIntermediateData::keepFirstValuesOf(BrochureType kind)
             own.featured = featured;
         own.featuredBy = FeaturedBy::kept;
     }
-    // A value shown is the kind's own; a chosen one refused shows none and stays as it is.
+    // A value shown is the kind's own; one refused (choiceRules) shows none and stays as it is.
     const auto keep = [](auto& choice, const auto& shownValue) {
         if (shownValue)
             choice = shownValue;
     };
     keep(own.languages, shown.languages);
-    keep(own.style, shown.style);
     keep(own.logos, shown.logos);
-    keep(own.count, shown.count);
-    keep(own.secondCount, shown.secondCount);
-    keep(own.styleDigital, shown.styleDigital);
     keep(own.styleAttributes, shown.styleAttributes);
-    keep(own.formatVisualize, shown.formatVisualize);
-    keep(own.wineFormatVisualize, shown.wineFormatVisualize);
-    keep(own.qr.brand, shown.qr.brand);
-    keep(own.qr.table, shown.qr.table);
-    keep(own.qr.door, shown.qr.door);
-    keep(own.qr.stand, shown.qr.stand);
+    for (const ChoiceRule& rule : choiceRules()) {
+        if (rule.of)
+            keep(rule.of(own), rule.of(shown));
+    }
     own.qr.type = shown.qr.type;
 }
 
@@ -1060,14 +1140,6 @@ std::optional<bool> BrochureIntermediateData::isFormatSelected(std::int64_t form
     return isSelected(formatId, productId);
 }
 
-std::optional<bool> BrochureIntermediateData::isFormatHighlighted(BrochureType kind, std::int64_t formatId,
-    std::int64_t productId) const
-{
-    if (!findCatalogued(formatId, productId))
-        return std::nullopt;
-    return choicesOf(kind).featured == FeaturedFormat {productId, formatId};
-}
-
 bool BrochureIntermediateData::setFormatSelected(bool selected, std::int64_t formatId, std::int64_t productId)
 {
     const auto* format = findCatalogued(formatId, productId);
@@ -1104,27 +1176,6 @@ bool BrochureIntermediateData::setFormatSelected(bool selected, std::int64_t for
     eraseFormat(netPrices, productId, formatId);
     eraseFormat(newProducts, productId, formatId);
     return true;
-}
-
-BrochureIntermediateData::HighlightChange BrochureIntermediateData::setFormatHighlighted(BrochureType kind,
-    bool highlight, std::int64_t formatId, std::int64_t productId)
-{
-    const auto* format = findCatalogued(formatId, productId);
-    if (!format || !isSelected(formatId, productId))
-        return {};
-    const std::optional<FeaturedFormat> previous = choicesOf(kind).featured;
-    if (!highlight) {
-        if (!previous || previous->product != productId)
-            return {};
-        if (previous->format == formatId)
-            chooseFeatured(kind, std::nullopt);
-        return {true, productId, formatId};
-    }
-    if (!format->isHighlightable)
-        return {};
-    chooseFeatured(kind, FeaturedFormat {productId, formatId});
-    return {true, previous ? std::optional(previous->product) : std::nullopt,
-        previous ? std::optional(previous->format) : std::nullopt};
 }
 
 std::int64_t BrochureIntermediateData::brandSelectionLimit(bool minimum, std::int64_t defaultValue,

@@ -110,7 +110,8 @@ public:
     // Who decides a kind's featured product.
     enum class FeaturedBy {
         catalogue,   // its ranking, while the brands leave a place for one
-        kept,        // the default shown when the menu left the editor, while they leave a place
+        kept,        // the default shown when the menu left the editor, or the one a stored document
+                     // names (it cannot tell it from the user's), while they leave a place
         user,        // the user's choice, none too
     };
 
@@ -171,14 +172,6 @@ public:
     using NewProducts = std::map<std::int64_t, std::map<std::int64_t, bool>>;
     using BeverageList = std::vector<std::shared_ptr<BeverageIdentifier>>;
 
-    // The result of setFormatHighlighted: whether it changed, and the pair it displaced or removed.
-    struct HighlightChange {
-        bool changed = false;
-        std::optional<std::int64_t> replacedProductId;
-        std::optional<std::int64_t> replacedFormatId;
-        friend bool operator==(const HighlightChange&, const HighlightChange&) = default;
-    };
-
     // The part of selectedBrands and brandPrices that belongs to the open menu's family.
     struct CurrentTypeSelection {
         BrandFormats selectedBrands;
@@ -201,7 +194,6 @@ public:
     std::optional<Customer> customerInformation;
     std::optional<std::string> supportComment;
     std::optional<std::int64_t> selectedFormatIdentifier;   // the chalkboard format
-    std::map<BrochureType, KindChoices> kindChoices;
     BrandFormats selectedBrands;
     BrandPrices brandPrices;
     NetPrices netPrices;
@@ -241,11 +233,17 @@ public:
 
     // The customer, and with another bar's customer another order (a new key).
     void setCustomer(Customer customer);
-    // Fills a fresh draft from a stored order; deletes the autosave first. What the catalogue no
-    // longer offers is dropped.
+    // Fills a fresh draft from a stored order (a kept draft, a copy of a placed order, a cloud
+    // draft); deletes the autosave first. The menu is the one that was kept: each choice of its kind
+    // as the document holds it, with the standing of a value kept when the menu left the editor (the
+    // document cannot tell what the user chose from what a section showed first), so a value the
+    // catalogue no longer offers is shown and refused as choiceRules says, and the featured product
+    // gives way while the brands leave no place. Formats and drinks the catalogue no longer offers
+    // are dropped.
     void load(const SaveBrochuresOrder& order);
-    // The same, leaving the autosave alone: a copy of an order read as a draft.
-    void fill(const SaveBrochuresOrder& order);
+    // Fills a fresh draft from the editor's autosave, leaving the file alone: every kind's own choices
+    // as its record holds them, and whose each featured product is.
+    void restoreAutosave(const SaveBrochuresOrder& autosave);
     // Everything wrong with the draft as a drink menu of `kind`, as Spanish texts in a fixed order;
     // empty when it may be sent.
     std::vector<std::string> problemsAs(BrochureType kind) const;
@@ -279,10 +277,36 @@ public:
 
     // What a menu of `kind` shows and sends of the user's choices.
     KindShown shownAs(BrochureType kind) const;
-    // The one home of what the sections of `kind` show first: the kind's own choices the catalogue
-    // still lists and, where the user has chosen nothing there, the value each control shows first.
-    // A chosen value the catalogue no longer lists is none, for the validation to refuse. The send,
-    // the validation and every control of the sections read it.
+
+    // What a kind shows of a choice it no longer offers (the catalogue dropped it, or no longer
+    // offers it to the kind), and of one never given.
+    enum class Unoffered {
+        refused,   // none shows, and the send is refused naming the section until the user picks one
+        first,     // the first value its control offers shows, and goes
+        none,      // none shows, and goes without it
+    };
+    // One row of the rule for each choice of a kind: what the kind offers, and what shows in place of
+    // a value it does not. A choice held in the editor, restored from the autosave or read from a
+    // stored document is read by this one rule whenever it is shown or sent; none of the three drops
+    // it, so a value that comes back to the catalogue comes back to the menu.
+    struct ChoiceRule {
+        std::string_view choice;        // the choice, as the sections name it
+        std::string_view offered;       // what the kind offers
+        Unoffered unoffered;            // a value given that the kind does not offer
+        Unoffered notGiven;             // no value given
+        // The choices of one identifier that the kind's own code (validChoicesOf) does not shape:
+        // where the kind's choices and a stored document hold it; null for the others.
+        std::optional<std::int64_t>& (*of)(KindChoices&) = nullptr;
+        std::optional<std::int64_t> (*inDocument)(const SaveBrochuresOrder&) = nullptr;
+        // What the kind offers, for the choices shown by this rule alone; no list for a kind that
+        // takes any value (a typed number). Null where validChoicesOf decides.
+        std::optional<std::vector<std::int64_t>> (BrochureIntermediateData::*offers)(BrochureType) const = nullptr;
+    };
+    static const std::vector<ChoiceRule>& choiceRules();
+
+    // The one home of what the sections of `kind` show: the kind's own choices and, where the user
+    // has given none, the value each control shows first, each read by its row of choiceRules. The
+    // send, the validation and every control of the sections read it.
     KindChoices validChoicesOf(BrochureType kind) const;
     // The values of the attributes of the style `styleId` as `kind` shows them: those the user gave,
     // and for each other attribute its first value (a list's first value, an empty text).
@@ -328,26 +352,16 @@ public:
     // The user's own choices for `kind`, made in that kind's screens: read here, written only through
     // the operations that choose one value each.
     const KindChoices& choicesOf(BrochureType kind) const;
+    const std::map<BrochureType, KindChoices>& everyKindsChoices() const { return kindChoices; }
 
-    // Choices kept only while the catalogue lists them, each the choice of one kind.
+    // The user's choices that the section's controls check against the catalogue as they are made,
+    // each the choice of one kind: refused (false) where the catalogue does not list them.
     bool setSelectedLanguages(BrochureType kind, std::int64_t main, std::optional<std::int64_t> secondary);
-    std::optional<LanguageIdentifiers> validSelectedLanguages(BrochureType kind) const;
-    std::optional<std::int64_t> validSelectedStyleIdentifier(BrochureType kind) const;
-    // The printed style of `kind`; another style never keeps the cover brands of the one before.
-    void setSelectedStyle(BrochureType kind, std::int64_t identifier) { chooseStyle(kind, StyleSide::printed, identifier); }
-    std::optional<std::int64_t> validSelectedStyleDigitalIdentifier(BrochureType kind) const;
-    std::optional<std::int64_t> validSelectedOrderSheetIdentifier(BrochureType kind) const;
-    std::optional<std::int64_t> validSelectedBrandQrIdentifier(BrochureType kind) const;
-    bool setSelectedBrandQr(BrochureType kind, const std::optional<Brochures::BrandQr>& brandQr);
-    std::optional<std::int64_t> validSelectedFormatVisualizeId(BrochureType kind) const;
-    std::optional<std::int64_t> validSelectedWineFormatVisualizeId(BrochureType kind) const;
+    // Three cover brands the kind's chosen printed style accepts.
     bool setSelectedLogos(BrochureType kind, std::int64_t first, std::int64_t second, std::int64_t third,
         std::int64_t firstPosition, std::int64_t secondPosition, std::int64_t thirdPosition);
-    std::optional<LogoIdentifiers> validSelectedLogoIdentifiers(BrochureType kind) const;
     bool setSelectedBlackboardFormat(std::int64_t identifier);
     std::optional<bool> isSelectedBlackboardFormat(std::int64_t identifier) const;
-    // selectedFormatIdentifier as stored, unchecked.
-    std::optional<std::int64_t> selectedBlackboardFormatIdentifier() const { return selectedFormatIdentifier; }
 
     // Second price type and per-format values. Setters only change entries that exist, and refuse
     // an amount that is not finite: no stored draft may hold one. Each kind has its own second price
@@ -369,10 +383,6 @@ public:
     // Format selection (creates and removes the format's entries) and the one featured format.
     bool setFormatSelected(bool selected, std::int64_t formatId, std::int64_t productId) override;
     std::optional<bool> isFormatSelected(std::int64_t formatId, std::int64_t productId) override;
-    // The user's featured format of `kind`, as the price screen's carousel features one: only a chosen
-    // format the catalogue lets be featured; unfeaturing leaves the kind none.
-    HighlightChange setFormatHighlighted(BrochureType kind, bool highlight, std::int64_t formatId, std::int64_t productId);
-    std::optional<bool> isFormatHighlighted(BrochureType kind, std::int64_t formatId, std::int64_t productId) const;
     // The brand-count limits of `kind`; `defaultValue` when the kind sets none.
     std::int64_t minimumBrandSelection(BrochureType kind, std::int64_t defaultValue) const;
     std::int64_t maximumBrandSelection(BrochureType kind, std::int64_t defaultValue) const;
@@ -395,6 +405,27 @@ public:
     bool setBeveragePrice(PriceType type, std::int64_t productId, double value);
 
 private:
+    std::map<BrochureType, KindChoices> kindChoices;
+
+    // A stored document read into the draft: its kind's choices as it holds them; then what a
+    // document and the autosave hold alike (the bar, brands, prices, drinks, switches, identity).
+    void readDocument(const SaveBrochuresOrder& order);
+    static KindChoices choicesOfDocument(const SaveBrochuresOrder& order);
+    void readContents(const SaveBrochuresOrder& order);
+    // The featured format a document names: the first of its brands chosen with that format.
+    std::optional<FeaturedFormat> featuredOfDocument(const SaveBrochuresOrder::Menu& menu) const;
+    // What the kind offers, for choiceRules.
+    std::optional<std::vector<std::int64_t>> countsOffered(BrochureType kind) const;
+    std::optional<std::vector<std::int64_t>> orderSheetsOffered(BrochureType kind) const;
+    std::optional<std::vector<std::int64_t>> layoutsOffered(BrochureType kind) const;
+    std::optional<std::vector<std::int64_t>> wineLayoutsOffered(BrochureType kind) const;
+    std::optional<std::vector<std::int64_t>> brandQrIdsOffered(BrochureType kind) const;
+    std::optional<std::vector<std::int64_t>> tableVinylsOffered(BrochureType kind) const;
+    std::optional<std::vector<std::int64_t>> doorVinylsOffered(BrochureType kind) const;
+    std::optional<std::vector<std::int64_t>> standsOffered(BrochureType kind) const;
+    // The cover brands of the chosen style while it shows and accepts them all.
+    std::optional<LogoIdentifiers> validSelectedLogoIdentifiers(BrochureType kind) const;
+
     // The document of `kind` with the choices `own`, unnarrowed: what the kind sends once narrowed
     // (its family's brands, its featured format), or the user's own for the autosave, which also
     // keeps every brand and every kind's second prices.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/Enumerations.h"
+#include "brochure/document/SaveBrochuresOrder.h"
 #include "models/ApplicationInformation.h"
 
 namespace brochure_draft_detail {
@@ -33,6 +34,12 @@ bool belongsToCurrentFamily(std::int64_t productId, const Brochures::Type* type)
 const Brochures::Drink* findDrinkCategory(std::int64_t categoryId);
 const Brochures::Drink::Product* findDrinkProduct(const Brochures::Drink* category, std::int64_t productId);
 bool isCatalogueDrinkProduct(std::int64_t productId);
+
+// The number of menus a document counts at the main price: its first line at the main price type (a
+// later one is an earlier version's second price at it, no second price).
+std::optional<std::int64_t> dayCountOf(const SaveBrochuresOrder& order);
+// Its line at its second price type: the last at another type than the main one.
+std::optional<SaveBrochuresOrder::OrderLine> secondLineOf(const SaveBrochuresOrder& order);
 
 template <class Record>
 const Record* findById(const std::vector<Record>& records, std::int64_t id)

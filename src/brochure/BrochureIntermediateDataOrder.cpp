@@ -334,114 +334,175 @@ void BrochureIntermediateData::setCustomer(Customer customer)
 void BrochureIntermediateData::load(const SaveBrochuresOrder& order)
 {
     deleteAutosave();
-    fill(order);
+    readDocument(order);
 }
 
-void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
+void BrochureIntermediateData::readDocument(const SaveBrochuresOrder& order)
 {
-    const auto& menu = order.menu;
-    const auto* part = brochures();
-
-    customerInformation = menu.customer;
-
-    // The choices that differ by kind are the document's kind's; an autosave carries every kind's.
-    const BrochureType kind = menu.orderType;
+    // The choices first: the second price type decides which prices the formats take.
+    const BrochureType kind = order.menu.orderType;
+    kindChoices[kind] = choicesOfDocument(order);
+    // A menu that counts no copies at its second price still names that price by its prices.
+    const std::optional<SaveBrochuresOrder::OrderLine> secondLine = secondLineOf(order);
+    if (const std::optional<PriceType> secondType = secondLine ? std::optional(secondLine->priceIdentifier) : secondPriceTypeOfPrices(order.menu))
+        setSelectedSecondPriceType(kind, secondType);
+    readContents(order);
+    // The featured product the document names is the one the kind showed when the menu left the
+    // editor: kept, as the document cannot tell a default from the user's choice.
     KindChoices& own = kindChoices[kind];
-    setSelectedLanguages(kind, menu.language1Id, menu.language2Id);
-    if (part && findById(part->styles, menu.style.value_or(0)))
-        setSelectedStyle(kind, menu.style.value_or(0));
-    if (part && findById(part->styles, menu.styleDigital.value_or(0)))
-        own.styleDigital = menu.styleDigital;
-    const auto sheet = menu.orderSheetIdentifier.value_or(0);
-    own.orderSheet = part && findById(part->orderSheets, sheet) ? std::optional(sheet) : std::nullopt;
+    own.featured = featuredOfDocument(order.menu);
+    own.featuredBy = FeaturedBy::kept;
+}
+
+BrochureIntermediateData::KindChoices BrochureIntermediateData::choicesOfDocument(const SaveBrochuresOrder& order)
+{
+    const Menu& menu = order.menu;
+    KindChoices own;
+    // Each as the document holds it, as the kind showed it when the menu left the editor; what the
+    // catalogue no longer offers is shown as choiceRules says.
+    if (menu.language1Id != 0)
+        own.languages = LanguageIdentifiers {menu.language1Id, menu.language2Id};
+    for (const ChoiceRule& rule : choiceRules()) {
+        if (rule.of && rule.inDocument)
+            rule.of(own) = rule.inDocument(order);
+    }
     // The stored positions are not used: the logos go to places 1, 2 and 3 in list order.
     if (menu.selectedLogoIdentifiersList && menu.selectedLogoIdentifiersList->size() == 3) {
         const auto& logos = *menu.selectedLogoIdentifiersList;
-        setSelectedLogos(kind, logos[0].id, logos[1].id, logos[2].id, 1, 2, 3);
+        own.logos = LogoIdentifiers {logos[0].id, logos[1].id, logos[2].id, 1, 2, 3};
     }
-
-    std::optional<std::int64_t> mainQuantity;
-    std::optional<SaveBrochuresOrder::OrderLine> secondLine;
-    // The day count is the first line of the main type: a second line of it (an earlier version's
-    // second price at the main type) is no second price.
-    for (const auto& line : order.orderLines) {
-        if (line.priceIdentifier != PriceType::main)
-            secondLine = line;
-        else if (!mainQuantity)
-            mainQuantity = line.quantity;
-    }
-    // A menu that counts no copies at its second price still names that price by its prices.
-    const std::optional<PriceType> secondType = secondLine ? std::optional(secondLine->priceIdentifier) : secondPriceTypeOfPrices(menu);
-
-    own.qr.brand = menu.brandQrId;
-    own.qr.table = menu.brandQrTableQuantity;
-    own.qr.door = menu.brandQrCircleQuantity;
-    own.qr.stand = menu.brandQrTacoQuantity;
-    own.qr.type = menu.brandQrTacoQuantity && *menu.brandQrTacoQuantity >= 1 ? 1 : 0;
-    showQrOtherMenu = menu.showQrOtherMenu.value_or(false);
     own.withoutPrices = menu.withoutPriceBeer.value_or(false);
-
-    // An autosave's document holds a price at every type some kind has: its records say which second
-    // price type each kind has, none too.
-    if (secondType && !order.editorOnly)
-        setSelectedSecondPriceType(kind, secondType);
-    // The autosave's lines count 0 where no number was given; its record says which were. A menu
-    // without a line at its second price gave no number at it.
-    if (mainQuantity && own.languages && !order.editorOnly) {
-        own.count = *mainQuantity;
-        own.secondCount = secondLine ? std::optional(secondLine->quantity) : std::nullopt;
-    }
-    own.formatVisualize = menu.formatVisualizeId;
-    own.wineFormatVisualize = menu.wineFormatVisualizeId;
     own.styleAttributes = menu.menuStyleAttributes;
+    own.qr.type = menu.brandQrTacoQuantity && *menu.brandQrTacoQuantity >= 1 ? 1 : 0;
+    return own;
+}
 
-    // Each kind's record holds its choices as they were, a value the catalogue no longer offers too:
-    // the send refuses it, and the section shows none, until the user chooses again (it is back if
-    // a later catalogue offers it again). One written before a choice was kept by kind leaves that
-    // choice as the document gave it.
-    for (const auto& record : order.editorOnly.value_or(std::vector<SaveBrochuresOrder::KindChoicesRecord> {})) {
-        KindChoices& choices = kindChoices[record.kind];
-        if (record.language1)
-            choices.languages = LanguageIdentifiers {*record.language1, record.language2};
+std::optional<BrochureIntermediateData::FeaturedFormat> BrochureIntermediateData::featuredOfDocument(const Menu& menu) const
+{
+    // The document names its featured format alone: the first of its brands chosen with it.
+    if (!menu.highlightedProductIdentifier)
+        return std::nullopt;
+    for (const auto& brand : menu.beerBrands) {
+        if (brand.brand && isSelected(*menu.highlightedProductIdentifier, *brand.brand))
+            return FeaturedFormat {*brand.brand, *menu.highlightedProductIdentifier};
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// An autosave's record of one kind, as the autosave of an earlier version wrote it, made whole: what
+// the record of the document's kind does not name, the document gave.
+SaveBrochuresOrder::KindChoicesRecord completedFromDocument(SaveBrochuresOrder::KindChoicesRecord record,
+    const SaveBrochuresOrder& order)
+{
+    const Menu& menu = order.menu;
+    if (record.kind != menu.orderType)
+        return record;
+    if (!record.language1 && menu.language1Id != 0) {
+        record.language1 = menu.language1Id;
+        record.language2 = menu.language2Id;
+    }
+    if (!record.style) {
+        record.style = menu.style;
+        if (!record.logos && menu.selectedLogoIdentifiersList && menu.selectedLogoIdentifiersList->size() == 3) {
+            record.logos.emplace();
+            for (const auto& logo : *menu.selectedLogoIdentifiersList)
+                record.logos->push_back(logo.id);
+        }
+    }
+    const auto take = [](auto& recorded, const auto& inDocument) {
+        if (!recorded)
+            recorded = inDocument;
+    };
+    take(record.styleDigital, menu.styleDigital);
+    take(record.styleAttributes, menu.menuStyleAttributes);
+    take(record.orderSheet, menu.orderSheetIdentifier);
+    take(record.formatVisualize, menu.formatVisualizeId);
+    take(record.wineFormatVisualize, menu.wineFormatVisualizeId);
+    if (!record.qrType) {
+        record.brandQr = menu.brandQrId;
+        record.qrTableQuantity = menu.brandQrTableQuantity;
+        record.qrDoorQuantity = menu.brandQrCircleQuantity;
+        record.qrStandQuantity = menu.brandQrTacoQuantity;
+        record.qrType = menu.brandQrTacoQuantity && *menu.brandQrTacoQuantity >= 1 ? 1 : 0;
+    }
+    // Written before the records named the featured product: the document's, by the catalogue.
+    if (!record.featuredChosen && !record.featuredKept && !record.featuredFormat && menu.highlightedProductIdentifier) {
+        for (const auto& brand : menu.beerBrands) {
+            const bool holds = std::any_of(brand.beers.begin(), brand.beers.end(),
+                [&](const Menu::BeerBrand::Beer& beer) { return beer.id == menu.highlightedProductIdentifier; });
+            if (brand.brand && holds) {
+                record.featuredBrand = brand.brand;
+                record.featuredFormat = menu.highlightedProductIdentifier;
+                break;
+            }
+        }
+    }
+    return record;
+}
+
+BrochureIntermediateData::KindChoices choicesOfRecord(const SaveBrochuresOrder::KindChoicesRecord& record)
+{
+    using Draft = BrochureIntermediateData;
+    Draft::KindChoices choices;
+    if (record.language1)
+        choices.languages = Draft::LanguageIdentifiers {*record.language1, record.language2};
+    choices.style = record.style;
+    if (record.logos && record.logos->size() == 3)
+        choices.logos = Draft::LogoIdentifiers {(*record.logos)[0], (*record.logos)[1], (*record.logos)[2], 1, 2, 3};
+    choices.count = record.count;
+    choices.secondCount = record.secondCount;
+    choices.withoutPrices = record.withoutPrices;
+    choices.styleDigital = record.styleDigital;
+    choices.styleAttributes = record.styleAttributes;
+    choices.orderSheet = record.orderSheet;
+    choices.formatVisualize = record.formatVisualize;
+    choices.wineFormatVisualize = record.wineFormatVisualize;
+    choices.qr = Draft::QrMaterial {record.brandQr, record.qrTableQuantity, record.qrDoorQuantity, record.qrStandQuantity,
+        static_cast<int>(record.qrType.value_or(0))};
+    choices.featuredBy = record.featuredChosen.value_or(false) ? Draft::FeaturedBy::user
+        : record.featuredKept.value_or(false)                  ? Draft::FeaturedBy::kept
+                                                               : Draft::FeaturedBy::catalogue;
+    if (record.featuredBrand && record.featuredFormat)
+        choices.featured = Draft::FeaturedFormat {*record.featuredBrand, *record.featuredFormat};
+    return choices;
+}
+
+}
+
+void BrochureIntermediateData::restoreAutosave(const SaveBrochuresOrder& autosave)
+{
+    // Each kind's record holds its choices as they were, a value the catalogue no longer offers too
+    // (choiceRules), and whose its featured product is. The document's own fields, the open kind's
+    // choices again, only complete a record an earlier version wrote without some of them; an
+    // autosave without records (an earlier version's) is read as a stored document.
+    if (!autosave.editorOnly) {
+        readDocument(autosave);
+        return;
+    }
+    for (const SaveBrochuresOrder::KindChoicesRecord& each : *autosave.editorOnly) {
+        const SaveBrochuresOrder::KindChoicesRecord record = completedFromDocument(each, autosave);
+        kindChoices[record.kind] = choicesOfRecord(record);
+        // Through the setter, which prices the formats at it once it is a new type.
         if (record.secondPriceType)
             setSelectedSecondPriceType(record.kind, record.secondPriceType);
-        if (record.style) {
-            choices.style = record.style;
-            choices.logos.reset();
-        }
-        if (record.logos && record.logos->size() == 3)
-            choices.logos = LogoIdentifiers {(*record.logos)[0], (*record.logos)[1], (*record.logos)[2], 1, 2, 3};
-        // Kept whether or not the languages were chosen: the kind counts them while it shows any.
-        choices.count = record.count;
-        choices.secondCount = record.secondCount;
-        choices.withoutPrices = record.withoutPrices;
-        const auto take = [](auto& choice, const auto& recorded) {
-            if (recorded)
-                choice = recorded;
-        };
-        take(choices.styleDigital, record.styleDigital);
-        take(choices.styleAttributes, record.styleAttributes);
-        take(choices.orderSheet, record.orderSheet);
-        take(choices.formatVisualize, record.formatVisualize);
-        take(choices.wineFormatVisualize, record.wineFormatVisualize);
-        choices.featuredBy = record.featuredChosen.value_or(false) ? FeaturedBy::user
-            : record.featuredKept.value_or(false)                  ? FeaturedBy::kept
-                                                                   : FeaturedBy::catalogue;
-        if (record.featuredBrand && record.featuredFormat)
-            choices.featured = FeaturedFormat {*record.featuredBrand, *record.featuredFormat};
-        if (record.qrType) {
-            choices.qr = QrMaterial {record.brandQr, record.qrTableQuantity, record.qrDoorQuantity, record.qrStandQuantity,
-                static_cast<int>(*record.qrType)};
-        }
     }
+    readContents(autosave);
+}
+
+void BrochureIntermediateData::readContents(const SaveBrochuresOrder& order)
+{
+    const auto& menu = order.menu;
+    customerInformation = menu.customer;
+    showQrOtherMenu = menu.showQrOtherMenu.value_or(false);
     // The chalkboard format is the user's whatever kind the document is: only a chalkboard sends
     // it, and the autosave of any kind keeps it for the next one.
     if (menu.orientation)
         setSelectedBlackboardFormat(*menu.orientation);
 
-    // Each value goes through the draft's own setters, so what the catalogue no longer offers is
-    // dropped with its format.
-    std::optional<FeaturedFormat> documentFeatured;
+    // Each format goes through the draft's own setters, so what the catalogue no longer offers is
+    // dropped with its values.
     for (const auto& brand : menu.beerBrands) {
         if (!brand.brand)
             continue;
@@ -453,22 +514,9 @@ void BrochureIntermediateData::fill(const SaveBrochuresOrder& order)
             setFormatSelected(true, formatId, productId);
             setNew(beer.isNew, formatId, productId);
             setVolume(beer.volume, formatId, productId);
-            // The document names its featured format alone: the first of its brands chosen with it.
-            if (formatId == menu.highlightedProductIdentifier && !documentFeatured && isSelected(formatId, productId))
-                documentFeatured = FeaturedFormat {productId, formatId};
             for (const auto& price : beer.prices)
                 setPrice(priceTypeFromRawValue(price.id).value_or(PriceType::main), formatId, productId, price.price);
         }
-    }
-
-    // A stored order features what it holds, none too; the autosave's records say what the user
-    // chose, kind by kind, and its document what the kind featured where its record does not (one
-    // written before the records named it).
-    if (!order.editorOnly) {
-        own.featured = documentFeatured;
-        own.featuredBy = FeaturedBy::user;
-    } else if (!own.featured) {
-        own.featured = documentFeatured;
     }
 
     std::int64_t categoryCounter = 0;

@@ -49,7 +49,7 @@ std::vector<OrderDigest> editorCopiesOf(const OrderKey& key)
     if (autosave) {
         // What the editor restores: the autosave holds whatever the draft held, other kinds' choices too.
         BrochureIntermediateData restored;
-        restored.fill(autosave.value());
+        restored.restoreAutosave(autosave.value());
         addCopy(restored, std::nullopt);
     }
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();

@@ -55,26 +55,26 @@ void fillBeverageMenu(Draft& draft)
     draft.includePaperBrochureTmp = true;
     draft.printDigitalBrochure = draft.printDigitalBrochureTmp = false;
     draft.setSelectedLanguages(BrochureType::beverage, 1, 2);
-    draft.kindChoices[BrochureType::beverage].count = 100;
-    draft.kindChoices[BrochureType::beverage].secondCount = 60;
+    draft.chooseCount(BrochureType::beverage, 100);
+    draft.chooseSecondCount(BrochureType::beverage, 60);
     Customer customer;
     customer.name = "Bar Sol";
     customer.email = "sol@bar.es";
     customer.commentImageLogo = "Logo en blanco";
     customer.priorityBrandIdentifiers = std::vector<std::int64_t> {3};
     draft.customerInformation = customer;
-    draft.setSelectedStyle(BrochureType::beverage, 20);
+    draft.chooseStyle(BrochureType::beverage, StyleSide::printed, 20);
     draft.setSelectedLogos(BrochureType::beverage, 4, 9, 11, 1, 2, 3);
-    draft.kindChoices[BrochureType::beverage].styleDigital = 21;
-    draft.kindChoices[BrochureType::beverage].orderSheet = 30;
-    draft.kindChoices[BrochureType::beverage].formatVisualize = 2;
-    draft.kindChoices[BrochureType::beverage].wineFormatVisualize = 3;
-    draft.kindChoices[BrochureType::beverage].qr.brand = 40;
-    draft.kindChoices[BrochureType::beverage].qr.table = 2;
-    draft.kindChoices[BrochureType::beverage].qr.stand = 3;
+    draft.chooseStyle(BrochureType::beverage, StyleSide::online, 21);
+    draft.chooseOrderSheet(BrochureType::beverage, 30);
+    draft.chooseLayout(BrochureType::beverage, 2);
+    draft.chooseWineLayout(BrochureType::beverage, 3);
+    draft.chooseQr(BrochureType::beverage, BrochureIntermediateData::QrPart::brand, 40);
+    draft.chooseQr(BrochureType::beverage, BrochureIntermediateData::QrPart::table, 2);
+    draft.chooseQr(BrochureType::beverage, BrochureIntermediateData::QrPart::stand, 3);
     draft.showQrOtherMenu = true;
-    draft.kindChoices[BrochureType::beverage].styleAttributes =
-        std::vector<Menu::MenuStyleAttribute> {{7, 20, "Terraza", std::nullopt}, {8, 20, std::nullopt, 4}};
+    for (const auto& value : std::vector<Menu::MenuStyleAttribute> {{7, 20, "Terraza", std::nullopt}, {8, 20, std::nullopt, 4}})
+        draft.setStyleAttribute(BrochureType::beverage, value);
     draft.orderIdentifier = 812;
 
     draft.setSelectedSecondPriceType(BrochureType::beverage, PriceType::table);
@@ -86,7 +86,7 @@ void fillBeverageMenu(Draft& draft)
     draft.setPrice(PriceType::table, 9, 5, 3.1);
     draft.setVolume(25, 12, 3);
     draft.setNew(true, 9, 5);
-    draft.setFormatHighlighted(BrochureType::beer, true, 9, 5);
+    draft.chooseFeatured(BrochureType::beer, BrochureIntermediateData::FeaturedFormat {5, 9});
 
     draft.setBeverageSelected(true, 1, 101, false);
     draft.setBeveragePrice(PriceType::main, 101, 1.7);
@@ -133,8 +133,8 @@ TEST_F(DraftTest, OrderLinesFollowCountsLanguagesAndSecondType)
         if (languages)
             draft.setSelectedLanguages(BrochureType::beer, 1, std::nullopt);
         if (counts) {
-            draft.kindChoices[BrochureType::beer].count = counts->main;
-            draft.kindChoices[BrochureType::beer].secondCount = counts->secondary;
+            draft.chooseCount(BrochureType::beer, counts->main);
+            draft.chooseSecondCount(BrochureType::beer, counts->secondary);
         }
         auto order = draft.makeOrder(RequestType::sendPreview, false, BrochureType::beer);
         ASSERT_TRUE(order) << name;
@@ -150,11 +150,12 @@ TEST_F(DraftTest, MakeOrderWritesKeysOnlyWhereTheyApply)
     draft.includePaperBrochure = true;
     draft.selectedFormatIdentifier = 50;
     // A kind offered no style has none, and its cover brands have nowhere to go.
+    draft.chooseStyle(BrochureType::beer, StyleSide::printed, 20);
+    ASSERT_TRUE(draft.setSelectedLogos(BrochureType::beer, 4, 9, 11, 3, 1, 2));
     std::erase_if(AppSingleton::shared().applicationInformation->brochures->styles,
         [](const Brochures::Style& style) { return style.typeId == rawValue(BrochureType::beer); });
-    draft.kindChoices[BrochureType::beer].logos = Draft::LogoIdentifiers {4, 9, 11, 3, 1, 2};
     draft.setFormatSelected(true, 9, 5);
-    draft.setFormatHighlighted(BrochureType::beer, true, 9, 5);
+    draft.chooseFeatured(BrochureType::beer, BrochureIntermediateData::FeaturedFormat {5, 9});
     draft.setBeverageSelected(true, 1, 101, false);
     parametersOf(BrochureType::beer).isHighlightable = false;
 
@@ -182,7 +183,7 @@ TEST_F(DraftTest, MakeOrderWritesKeysOnlyWhereTheyApply)
 
     // With a style that takes them, the stored places go out as stored.
     AppSingleton::shared().applicationInformation->brochures->styles = draft_fixture::catalogue().brochures->styles;
-    draft.kindChoices[BrochureType::beer].style = 20;
+    draft.chooseStyle(BrochureType::beer, StyleSide::printed, 20);
     order = draft.makeOrder(RequestType::sendToPrint, false, BrochureType::beer);
     ASSERT_TRUE(order && order->menu.selectedLogoIdentifiersList);
     EXPECT_EQ(order->menu.selectedLogoIdentifiersList->at(0).id, 4);
@@ -194,7 +195,7 @@ TEST_F(DraftTest, MakeOrderWritesKeysOnlyWhereTheyApply)
     parametersOf(BrochureType::beer).isHighlightable = true;
     EXPECT_EQ(encoded(*draft.makeOrder(RequestType::sendToPrint, false, BrochureType::chalkboard)).find("\"product_featured_id\""),
         std::string::npos);
-    draft.setFormatHighlighted(BrochureType::chalkboard, true, 9, 5);
+    draft.chooseFeatured(BrochureType::chalkboard, BrochureIntermediateData::FeaturedFormat {5, 9});
     const auto chalkboard = encoded(*draft.makeOrder(RequestType::sendToPrint, false, BrochureType::chalkboard));
     EXPECT_NE(chalkboard.find("\"blackboard_format_id\":50"), std::string::npos);
     EXPECT_NE(chalkboard.find("\"product_featured_id\":9"), std::string::npos);
@@ -249,12 +250,12 @@ TEST_F(DraftTest, AKindsOrderKeptOrPrintedHoldsItsFamilyOnly)
     customer.telephone = "600000000";
     customer.contact = "Ana";
     draft.customerInformation = customer;
-    draft.kindChoices[BrochureType::beer].styleDigital = 22;
+    draft.chooseStyle(BrochureType::beer, StyleSide::online, 22);
     draft.setFormatSelected(true, 12, 3);
     draft.setFormatSelected(true, 15, 7);
     draft.setVolume(25, 12, 3);
     draft.setPrice(PriceType::main, 12, 3, 2.25);
-    draft.setFormatHighlighted(BrochureType::beer, true, 15, 7);
+    draft.chooseFeatured(BrochureType::beer, BrochureIntermediateData::FeaturedFormat {7, 15});
 
     const SaveBrochuresOrder autosave = draft.autosaveAs(BrochureType::beer);
     EXPECT_EQ(autosave.menu.beerBrands.size(), 2u) << "the autosave keeps brands of another menu kind";
@@ -309,16 +310,14 @@ TEST_F(DraftTest, EachKindSendsItsOwnChoicesAsItShowsThemAndTheAutosaveKeepsThem
     draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::terrace);
     draft.setFormatSelected(true, 9, 5);
     draft.setPrice(PriceType::terrace, 9, 5, 3.1);
-    draft.setFormatHighlighted(BrochureType::beer, true, 9, 5);
+    draft.chooseFeatured(BrochureType::beer, BrochureIntermediateData::FeaturedFormat {5, 9});
     draft.setSelectedBlackboardFormat(50);
     draft.setBeverageSelected(true, 1, 101, false);
     draft.setBeveragePrice(PriceType::main, 101, 1.5);
     draft.setBeveragePrice(PriceType::terrace, 101, 1.8);
-    draft.kindChoices[BrochureType::beer].style = 22;
-    Draft::KindChoices beverage;
-    beverage.style = 21;
-    beverage.withoutPrices = true;
-    draft.kindChoices[BrochureType::beverage] = beverage;
+    draft.chooseStyle(BrochureType::beer, StyleSide::printed, 22);
+    draft.chooseStyle(BrochureType::beverage, StyleSide::printed, 21);
+    draft.chooseWithoutPrices(BrochureType::beverage, true);
 
     const auto terracePrices = [](const SaveBrochuresOrder& order) {
         std::vector<double> prices;
@@ -360,12 +359,12 @@ TEST_F(DraftTest, EachKindSendsItsOwnChoicesAsItShowsThemAndTheAutosaveKeepsThem
         ASSERT_TRUE(autosave);
         EXPECT_EQ(autosave.value().menu.orderType, each.kind);
         Draft restored;
-        restored.load(autosave.value());
+        restored.restoreAutosave(autosave.value());
         EXPECT_EQ(restored.choicesOf(BrochureType::beer).languages, (Draft::LanguageIdentifiers {2, 3}));
         EXPECT_EQ(restored.price(PriceType::terrace, 9, 5), 3.1);
         EXPECT_EQ(restored.selectedFormatIdentifier, 50);
         EXPECT_EQ(restored.choicesOf(BrochureType::beer).style, 22);
-        EXPECT_EQ(restored.choicesOf(BrochureType::beverage), beverage)
+        EXPECT_EQ(restored.choicesOf(BrochureType::beverage), draft.choicesOf(BrochureType::beverage))
             << "every kind's own choices come back to the kind they were made in";
         const auto drink = restored.readBeverage(1, 101, false);
         ASSERT_TRUE(drink) << "the other drinks stay for the next kind that has them";
@@ -427,7 +426,10 @@ TEST_F(DraftTest, LoadSpeaksOfTheAutosaveOnlyWhenItCannotBeRemoved)
     EXPECT_TRUE(log.starts_with("Error occurred when deleting file \"file://" + autosave.string())) << log;
 }
 
-TEST_F(DraftTest, LoadRestoresOnlyWhatTheCatalogueStillOffers)
+// A stored order is the menu that was kept: its kind's choices as the document holds them, those
+// the catalogue no longer offers too, shown as each one's rule says (choiceRules); the day count
+// whatever the languages. Formats the catalogue no longer offers are dropped.
+TEST_F(DraftTest, LoadHoldsTheKindsChoicesAsTheDocumentHoldsThem)
 {
     ASSERT_TRUE(foundation::writeFileAtomically(foundation::documentsDirectory() / "temporalBrochure", "{}", false));
     SaveBrochuresOrder order;
@@ -448,16 +450,22 @@ TEST_F(DraftTest, LoadRestoresOnlyWhatTheCatalogueStillOffers)
     Draft draft;
     draft.load(order);
     EXPECT_FALSE(std::filesystem::exists(foundation::documentsDirectory() / "temporalBrochure"));
-    EXPECT_FALSE(draft.kindChoices.contains(BrochureType::beer)) << "the document's choices are its own kind's";
-    EXPECT_FALSE(draft.choicesOf(BrochureType::beverage).languages);
-    EXPECT_FALSE(draft.choicesOf(BrochureType::beverage).count) << "counts need languages";
-    EXPECT_EQ(draft.choicesOf(BrochureType::beverage).style, 20);
-    EXPECT_EQ(draft.choicesOf(BrochureType::beverage).logos, (Draft::LogoIdentifiers {4, 9, 11, 1, 2, 3}));
-    EXPECT_FALSE(draft.choicesOf(BrochureType::beverage).orderSheet);
+    EXPECT_FALSE(draft.everyKindsChoices().contains(BrochureType::beer)) << "the document's choices are its own kind's";
+    const Draft::KindChoices& own = draft.choicesOf(BrochureType::beverage);
+    EXPECT_EQ(own.languages, (Draft::LanguageIdentifiers {1, 9}));
+    EXPECT_EQ(own.count, 80) << "read whatever the languages";
+    EXPECT_EQ(own.style, 20);
+    EXPECT_EQ(own.logos, (Draft::LogoIdentifiers {4, 9, 11, 1, 2, 3}));
+    EXPECT_EQ(own.orderSheet, 31);
     EXPECT_EQ(draft.selectedFormatIdentifier, 50) << "kept for the next chalkboard";
-    EXPECT_EQ(draft.choicesOf(BrochureType::beverage).formatVisualize, 77);
-    EXPECT_EQ(draft.choicesOf(BrochureType::beverage).qr.type, 1);
+    EXPECT_EQ(own.formatVisualize, 77);
+    EXPECT_EQ(own.qr.type, 1);
     EXPECT_FALSE(draft.sourceIdentifier || draft.fileName || draft.printedMyself);
+    const Draft::KindChoices shown = draft.validChoicesOf(BrochureType::beverage);
+    EXPECT_FALSE(shown.languages) << "a language the catalogue dropped is refused";
+    EXPECT_FALSE(shown.count) << "counted while languages show";
+    EXPECT_FALSE(shown.orderSheet);
+    EXPECT_EQ(shown.formatVisualize, 1) << "the first layout offered";
 
     order.menu.language2Id.reset();
     order.menu.style = 99;
@@ -466,8 +474,10 @@ TEST_F(DraftTest, LoadRestoresOnlyWhatTheCatalogueStillOffers)
     Draft second;
     second.load(order);
     EXPECT_EQ(second.choicesOf(BrochureType::beverage).count, 80);
+    EXPECT_EQ(second.validChoicesOf(BrochureType::beverage).count, 80) << "its languages shown";
     EXPECT_FALSE(second.choicesOf(BrochureType::beverage).secondCount) << "none given without a second line";
-    EXPECT_FALSE(second.choicesOf(BrochureType::beverage).style);
+    EXPECT_EQ(second.choicesOf(BrochureType::beverage).style, 99);
+    EXPECT_FALSE(second.validChoicesOf(BrochureType::beverage).style) << "a style the catalogue dropped is refused";
     EXPECT_FALSE(second.choicesOf(BrochureType::beverage).logos);
     EXPECT_EQ(second.choicesOf(BrochureType::beverage).qr.type, 0);
 
@@ -562,7 +572,8 @@ TEST_F(DraftTest, WithoutACatalogueNothingCatalogueBasedIsKeptAndNothingBreaks)
     Draft draft;
     draft.load(*order);
     EXPECT_TRUE(draft.selectedBrands.empty());
-    EXPECT_FALSE(draft.choicesOf(BrochureType::beer).languages || draft.choicesOf(BrochureType::beverage).style);
+    const Draft::KindChoices shown = draft.validChoicesOf(BrochureType::beverage);
+    EXPECT_FALSE(shown.languages || shown.style) << "held, but nothing shows without a catalogue";
     EXPECT_EQ(draft.selectedBeverages.size(), 2u) << "only the user's own categories stand without a catalogue";
     auto rebuilt = draft.makeOrder(RequestType::saveCloud, false, BrochureType::beverage);
     ASSERT_TRUE(rebuilt);

@@ -23,7 +23,7 @@ TEST_F(DraftTest, NewDraftHasItsDefaults)
     EXPECT_FALSE(draft.includePaperBrochure || draft.includePaperBrochureTmp || draft.printedMyself
         || draft.showQrOtherMenu);
     EXPECT_FALSE(draft.customerInformation || draft.fileName || draft.orderIdentifier);
-    EXPECT_TRUE(draft.kindChoices.empty());
+    EXPECT_TRUE(draft.everyKindsChoices().empty());
     EXPECT_EQ(draft.choicesOf(BrochureType::beer), Draft::KindChoices {}) << "a kind not yet chosen for has nothing";
     EXPECT_TRUE(draft.selectedBrands.empty() && draft.brandPrices.empty() && draft.netPrices.empty()
         && draft.selectedBeverages.empty() && draft.beverageProductInformation.empty());
@@ -80,7 +80,7 @@ TEST_F(DraftTest, LanguagesAreKeptOnlyWhileTheCatalogueListsThem)
 {
     Draft draft;
     EXPECT_TRUE(draft.setSelectedLanguages(BrochureType::beer, 1, std::nullopt));
-    EXPECT_EQ(draft.validSelectedLanguages(BrochureType::beer), (Draft::LanguageIdentifiers {1, std::nullopt}));
+    EXPECT_EQ(draft.validChoicesOf(BrochureType::beer).languages, (Draft::LanguageIdentifiers {1, std::nullopt}));
     EXPECT_FALSE(draft.setSelectedLanguages(BrochureType::beer, 1, 9));
     EXPECT_FALSE(draft.setSelectedLanguages(BrochureType::beer, 9, 1));
     EXPECT_EQ(draft.choicesOf(BrochureType::beer).languages, (Draft::LanguageIdentifiers {1, std::nullopt}));
@@ -89,7 +89,7 @@ TEST_F(DraftTest, LanguagesAreKeptOnlyWhileTheCatalogueListsThem)
     // A dropped secondary language makes the whole pair absent, though the draft still holds it.
     auto& languages = AppSingleton::shared().applicationInformation->brochures->languages;
     languages.pop_back();
-    EXPECT_FALSE(draft.validSelectedLanguages(BrochureType::beer));
+    EXPECT_FALSE(draft.validChoicesOf(BrochureType::beer).languages);
     EXPECT_EQ(draft.choicesOf(BrochureType::beer).languages, (Draft::LanguageIdentifiers {1, 2}));
     languages.clear();
     EXPECT_FALSE(draft.setSelectedLanguages(BrochureType::beer, 1, std::nullopt));
@@ -100,60 +100,61 @@ TEST_F(DraftTest, StyleAndLogosComeBackWhenTheCatalogueListsTheStyleAgain)
     const auto beer = BrochureType::beer;
     Draft draft;
     EXPECT_FALSE(draft.setSelectedLogos(beer, 4, 9, 11, 1, 2, 3)) << "no style yet";
-    draft.kindChoices[beer].style = 20;
+    draft.chooseStyle(beer, StyleSide::printed, 20);
     EXPECT_FALSE(draft.setSelectedLogos(beer, 4, 9, 5, 1, 2, 3));
     EXPECT_TRUE(draft.setSelectedLogos(beer, 4, 4, 9, 1, 2, 3)) << "duplicates are validation's business";
-    EXPECT_EQ(draft.validSelectedLogoIdentifiers(beer), (Draft::LogoIdentifiers {4, 4, 9, 1, 2, 3}));
+    EXPECT_EQ(draft.validChoicesOf(beer).logos, (Draft::LogoIdentifiers {4, 4, 9, 1, 2, 3}));
 
     auto& styles = AppSingleton::shared().applicationInformation->brochures->styles;
     const auto saved = styles;
     styles.erase(styles.begin());
-    EXPECT_FALSE(draft.validSelectedStyleIdentifier(beer));
-    EXPECT_FALSE(draft.validSelectedLogoIdentifiers(beer));
+    EXPECT_FALSE(draft.validChoicesOf(beer).style);
+    EXPECT_FALSE(draft.validChoicesOf(beer).logos);
     EXPECT_EQ(draft.choicesOf(beer).style, 20);
     styles = saved;
-    EXPECT_EQ(draft.validSelectedStyleIdentifier(beer), 20);
-    EXPECT_TRUE(draft.validSelectedLogoIdentifiers(beer));
+    EXPECT_EQ(draft.validChoicesOf(beer).style, 20);
+    EXPECT_EQ(draft.validChoicesOf(beer).logos, (Draft::LogoIdentifiers {4, 4, 9, 1, 2, 3}));
 
     // Each kind holds its own style and cover brands: another kind's choice leaves them alone.
-    EXPECT_FALSE(draft.validSelectedStyleIdentifier(BrochureType::beverage));
-    draft.setSelectedStyle(BrochureType::beverage, 21);
-    EXPECT_EQ(draft.validSelectedStyleIdentifier(beer), 20);
-    EXPECT_TRUE(draft.validSelectedLogoIdentifiers(beer));
-    draft.setSelectedStyle(beer, 22);
+    EXPECT_FALSE(draft.choicesOf(BrochureType::beverage).style);
+    draft.chooseStyle(BrochureType::beverage, StyleSide::printed, 21);
+    EXPECT_EQ(draft.validChoicesOf(beer).style, 20);
+    EXPECT_EQ(draft.validChoicesOf(beer).logos, (Draft::LogoIdentifiers {4, 4, 9, 1, 2, 3}));
+    draft.chooseStyle(beer, StyleSide::printed, 22);
     EXPECT_FALSE(draft.choicesOf(beer).logos) << "another style never keeps the cover brands of the one before";
-    EXPECT_EQ(draft.validSelectedStyleIdentifier(BrochureType::beverage), 21);
+    EXPECT_EQ(draft.choicesOf(BrochureType::beverage).style, 21);
 
-    draft.kindChoices[beer].style = 22;   // a style without logos takes none
+    draft.chooseStyle(beer, StyleSide::printed, 22);   // a style without logos takes none
     EXPECT_FALSE(draft.setSelectedLogos(beer, 4, 9, 11, 1, 2, 3));
     // The online style is looked up in the same list: a printed style is accepted.
-    draft.kindChoices[BrochureType::beer].styleDigital = 22;
-    EXPECT_EQ(draft.validSelectedStyleDigitalIdentifier(BrochureType::beer), 22);
+    draft.chooseStyle(BrochureType::beer, StyleSide::online, 22);
+    EXPECT_EQ(draft.validChoicesOf(BrochureType::beer).styleDigital, 22);
 }
 
-TEST_F(DraftTest, ReadersReportUnlistedChoicesAsAbsent)
+// Each choice the kind does not offer shows as its row of choiceRules says: the order sheet none,
+// the layouts and the QR brand the first the kind offers.
+TEST_F(DraftTest, ChoicesTheCatalogueDoesNotListShowAsTheirRuleSays)
 {
     Draft draft;
-    draft.kindChoices[BrochureType::beer].orderSheet = 30;
-    draft.kindChoices[BrochureType::beer].formatVisualize = 2;
-    draft.kindChoices[BrochureType::beer].wineFormatVisualize = 3;
-    EXPECT_EQ(draft.validSelectedOrderSheetIdentifier(BrochureType::beer), 30);
-    EXPECT_EQ(draft.validSelectedFormatVisualizeId(BrochureType::beer), 2);
-    EXPECT_EQ(draft.validSelectedWineFormatVisualizeId(BrochureType::beer), 3);
-    draft.kindChoices[BrochureType::beer].orderSheet = 31;
-    draft.kindChoices[BrochureType::beer].formatVisualize = 3;
-    draft.kindChoices[BrochureType::beer].wineFormatVisualize = 1;
-    EXPECT_FALSE(draft.validSelectedOrderSheetIdentifier(BrochureType::beer));
-    EXPECT_FALSE(draft.validSelectedFormatVisualizeId(BrochureType::beer));
-    EXPECT_FALSE(draft.validSelectedWineFormatVisualizeId(BrochureType::beer));
-
-    Brochures::BrandQr qr;
-    qr.id = 41;
-    EXPECT_FALSE(draft.setSelectedBrandQr(BrochureType::beer, qr));
-    EXPECT_FALSE(draft.setSelectedBrandQr(BrochureType::beer, std::nullopt));
-    qr.id = 40;
-    EXPECT_TRUE(draft.setSelectedBrandQr(BrochureType::beer, qr));
-    EXPECT_EQ(draft.validSelectedBrandQrIdentifier(BrochureType::beer), 40);
+    draft.chooseOrderSheet(BrochureType::beer, 30);
+    draft.chooseLayout(BrochureType::beer, 2);
+    draft.chooseWineLayout(BrochureType::beer, 3);
+    draft.chooseQr(BrochureType::beer, Draft::QrPart::brand, 40);
+    Draft::KindChoices shown = draft.validChoicesOf(BrochureType::beer);
+    EXPECT_EQ(shown.orderSheet, 30);
+    EXPECT_EQ(shown.formatVisualize, 2);
+    EXPECT_EQ(shown.wineFormatVisualize, 3);
+    EXPECT_EQ(shown.qr.brand, 40);
+    draft.chooseOrderSheet(BrochureType::beer, 31);
+    draft.chooseLayout(BrochureType::beer, 3);
+    draft.chooseWineLayout(BrochureType::beer, 1);
+    draft.chooseQr(BrochureType::beer, Draft::QrPart::brand, 41);
+    shown = draft.validChoicesOf(BrochureType::beer);
+    EXPECT_FALSE(shown.orderSheet);
+    EXPECT_EQ(shown.formatVisualize, 1);
+    EXPECT_EQ(shown.wineFormatVisualize, 3);
+    EXPECT_EQ(shown.qr.brand, 40);
+    EXPECT_EQ(draft.choicesOf(BrochureType::beer).orderSheet, 31) << "the choice itself stays";
 
     draft.selectedFormatIdentifier = 7;
     EXPECT_EQ(draft.isSelectedBlackboardFormat(7), std::nullopt);
@@ -164,7 +165,7 @@ TEST_F(DraftTest, ReadersReportUnlistedChoicesAsAbsent)
 
     // Without a catalogue nothing is listed and nothing crashes.
     AppSingleton::shared().applicationInformation.reset();
-    EXPECT_FALSE(draft.validSelectedOrderSheetIdentifier(BrochureType::beer));
+    EXPECT_FALSE(draft.validChoicesOf(BrochureType::beer).orderSheet);
     EXPECT_FALSE(draft.setSelectedBlackboardFormat(50));
     EXPECT_FALSE(draft.setFormatSelected(true, 12, 3));
 }
@@ -225,7 +226,8 @@ TEST_F(DraftTest, DeselectingRemovesEveryEntryOfTheFormat)
     EXPECT_FALSE(draft.setFormatSelected(false, 12, 3)) << "never selected";
     draft.setFormatSelected(true, 12, 3);
     draft.setFormatSelected(true, 9, 5);
-    ASSERT_TRUE(draft.setFormatHighlighted(BrochureType::beer, true, 12, 3).changed);
+    draft.chooseFeatured(BrochureType::beer, BrochureIntermediateData::FeaturedFormat {3, 12});
+    ASSERT_EQ(draft.featuredAs(BrochureType::beer), (Draft::FeaturedFormat {3, 12}));
     EXPECT_TRUE(draft.setFormatSelected(false, 12, 3));
     EXPECT_FALSE(draft.featuredAs(BrochureType::beer)) << "a featured format shows while it is chosen";
     for (bool present : {draft.selectedBrands.contains(3), draft.brandPrices.contains(3), draft.netPrices.contains(3),
@@ -245,7 +247,7 @@ TEST_F(DraftTest, DeselectingAFormatWithMissingEntriesChangesNothing)
     for (std::size_t index = 0; index < breakages.size(); ++index) {
         Draft draft;
         draft.setFormatSelected(true, 12, 3);
-        draft.setFormatHighlighted(BrochureType::beer, true, 12, 3);
+        draft.chooseFeatured(BrochureType::beer, BrochureIntermediateData::FeaturedFormat {3, 12});
         breakages[index](draft);
         const auto prices = draft.brandPrices;
         const auto volumes = draft.brandVolumes;
@@ -259,23 +261,25 @@ TEST_F(DraftTest, DeselectingAFormatWithMissingEntriesChangesNothing)
     }
 }
 
-TEST_F(DraftTest, FeaturingKeepsOneSelectedHighlightableFormat)
+// The featured product shows while its format is chosen and the catalogue lets it be featured; the
+// user's choice replaces the one before, none too.
+TEST_F(DraftTest, TheFeaturedProductIsOneChosenHighlightableFormat)
 {
-    using Change = Draft::HighlightChange;
+    using Featured = Draft::FeaturedFormat;
     Draft draft;
-    EXPECT_EQ(draft.setFormatHighlighted(BrochureType::beer, true, 12, 3), Change {}) << "not selected";
+    draft.chooseFeatured(BrochureType::beer, Featured {3, 12});
+    EXPECT_FALSE(draft.featuredAs(BrochureType::beer)) << "not selected";
     draft.setFormatSelected(true, 12, 3);
     draft.setFormatSelected(true, 10, 3);
     draft.setFormatSelected(true, 9, 5);
-    EXPECT_EQ(draft.setFormatHighlighted(BrochureType::beer, true, 10, 3), Change {}) << "not highlightable";
-    EXPECT_EQ(draft.setFormatHighlighted(BrochureType::beer, true, 12, 3), (Change {true, std::nullopt, std::nullopt}));
-    EXPECT_EQ(draft.setFormatHighlighted(BrochureType::beer, true, 9, 5), (Change {true, 3, 12}));
-    EXPECT_EQ(draft.featuredAs(BrochureType::beer), (Draft::FeaturedFormat {5, 9}));
-    EXPECT_EQ(draft.setFormatHighlighted(BrochureType::beer, true, 9, 5), (Change {true, 5, 9}));
-    EXPECT_EQ(draft.setFormatHighlighted(BrochureType::beer, false, 12, 3), Change {}) << "product not featured";
-    EXPECT_EQ(draft.isFormatHighlighted(BrochureType::beer, 9, 5), true);
-    EXPECT_EQ(draft.isFormatHighlighted(BrochureType::beer, 12, 3), false);
-    EXPECT_EQ(draft.setFormatHighlighted(BrochureType::beer, false, 9, 5), (Change {true, 5, 9}));
+    EXPECT_EQ(draft.featuredAs(BrochureType::beer), (Featured {3, 12})) << "chosen now";
+    draft.chooseFeatured(BrochureType::beer, Featured {3, 10});
+    EXPECT_FALSE(draft.featuredAs(BrochureType::beer)) << "not highlightable";
+    draft.chooseFeatured(BrochureType::beer, Featured {5, 9});
+    EXPECT_EQ(draft.featuredAs(BrochureType::beer), (Featured {5, 9}));
+    EXPECT_TRUE(draft.isFeaturedAs(BrochureType::beer, 9, 5));
+    EXPECT_FALSE(draft.isFeaturedAs(BrochureType::beer, 12, 3));
+    draft.chooseFeatured(BrochureType::beer, std::nullopt);
     EXPECT_FALSE(draft.featuredAs(BrochureType::beer));
     EXPECT_EQ(draft.choicesOf(BrochureType::beer).featuredBy, Draft::FeaturedBy::user) << "none, chosen";
 }
@@ -397,7 +401,8 @@ TEST_F(DraftTest, BrandLimitsFollowTheChosenLayout)
              Case {true, 2, 8, 1000}, Case {true, 1, 4, 6}, Case {false, 2, 4, 6}}) {
         parameters.withMenuFormat = withMenuFormat;
         Draft draft;
-        draft.kindChoices[BrochureType::beer].formatVisualize = layout;
+        if (layout)
+            draft.chooseLayout(BrochureType::beer, *layout);
         EXPECT_EQ(draft.minimumBrandSelection(BrochureType::beer, 0), minimum);
         EXPECT_EQ(draft.maximumBrandSelection(BrochureType::beer, 1000), maximum);
     }

@@ -9,14 +9,15 @@ using Draft = BrochureIntermediateData;
 namespace {
 
 // A printed and online menu of `kind` that passes every check; the kind offers both switches.
-void makeComplete(Draft& draft, BrochureType kind = BrochureType::beer)
+// Without its styles chosen, it shows the kind's first ones.
+void makeComplete(Draft& draft, BrochureType kind = BrochureType::beer, bool stylesChosen = true)
 {
     parametersOf(kind).allowSelectDigitalBrochure = true;
     parametersOf(kind).allowNotSelectPaperBrouchure = true;
     draft.includePaperBrochure = true;
     draft.setSelectedLanguages(kind, 1, std::nullopt);
-    draft.kindChoices[kind].count = 100;
-    draft.kindChoices[kind].secondCount = std::nullopt;
+    draft.chooseCount(kind, 100);
+    draft.chooseSecondCount(kind, std::nullopt);
     Customer customer;
     customer.name = "Bar Sol";
     customer.email = "sol@bar.es";
@@ -24,14 +25,14 @@ void makeComplete(Draft& draft, BrochureType kind = BrochureType::beer)
     customer.contact = "Ana";
     draft.customerInformation = customer;
     draft.setFormatSelected(true, 12, 3);
-    draft.kindChoices[kind].style = 22;
-    draft.kindChoices[kind].styleDigital = 22;
+    if (stylesChosen) {
+        draft.chooseStyle(kind, StyleSide::printed, 22);
+        draft.chooseStyle(kind, StyleSide::online, 22);
+    }
 }
 
-Draft::KindChoices& beer(Draft& draft)
-{
-    return draft.kindChoices[BrochureType::beer];
-}
+// A style no catalogue lists: chosen, it shows none.
+constexpr std::int64_t unlistedStyle = 999;
 
 struct Case {
     const char* name;
@@ -52,9 +53,8 @@ const std::vector<Case>& cases()
         {"digital only skips counts and printed style",
             [](Draft& draft) {
                 draft.includePaperBrochure = false;
-                beer(draft).count.reset();
-                beer(draft).secondCount.reset();
-                beer(draft).style.reset();
+                draft.chooseCount(BrochureType::beer, std::nullopt);
+                draft.chooseStyle(BrochureType::beer, StyleSide::printed, unlistedStyle);
             },
             {}},
         {"a kind without the online menu is printed whatever the switches say",
@@ -62,46 +62,49 @@ const std::vector<Case>& cases()
                 parametersOf(BrochureType::beer).allowSelectDigitalBrochure = false;
                 draft.includePaperBrochure = false;
                 draft.includeDigitalBrochure = true;
-                draft.kindChoices[BrochureType::beer].styleDigital.reset();
-                beer(draft).count.reset();
-                beer(draft).secondCount.reset();
+                draft.chooseStyle(BrochureType::beer, StyleSide::online, unlistedStyle);
+                draft.chooseCount(BrochureType::beer, std::nullopt);
             },
             {"No se ha introducido un número de cartas."}},
         {"a kind that must print is printed though the user left it out: its first style, which needs logos",
             [](Draft& draft) {
+                draft = Draft();
+                makeComplete(draft, BrochureType::beer, false);
+                draft.chooseStyle(BrochureType::beer, StyleSide::online, 22);
                 parametersOf(BrochureType::beer).allowNotSelectPaperBrouchure = false;
                 draft.includePaperBrochure = false;
-                beer(draft).style.reset();
             },
             {"El estilo seleccionado requiere de logotipos."}},
         {"digital only with digital PDF checks the printed style",
             [](Draft& draft) {
+                draft = Draft();
+                makeComplete(draft, BrochureType::beer, false);
+                draft.chooseStyle(BrochureType::beer, StyleSide::online, 22);
                 draft.includePaperBrochure = false;
-                beer(draft).style.reset();
                 parametersOf(BrochureType::beer).allowDigitalPdf = true;
             },
             {"El estilo seleccionado requiere de logotipos."}},
         {"no style chosen where the kind offers none",
             [](Draft& draft) {
-                beer(draft).style.reset();
+                draft.chooseStyle(BrochureType::beer, StyleSide::printed, unlistedStyle);
                 std::erase_if(AppSingleton::shared().applicationInformation->brochures->styles,
                     [](const Brochures::Style& style) { return style.typeId == rawValue(BrochureType::beer); });
             },
             // The online style chosen in the test menu is one of them.
             {"No hay ningún estilo seleccionado.", "No hay ningún estilo online seleccionado."}},
         {"counts without languages",
-            [](Draft& draft) {
-                draft.kindChoices[BrochureType::beer].languages.reset();
-                AppSingleton::shared().applicationInformation->brochures->languages.clear();
-            },
+            [](Draft&) { AppSingleton::shared().applicationInformation->brochures->languages.clear(); },
             {"Faltan por seleccionar los idiomas", "No se ha introducido un número de cartas."}},
         {"main count too low, secondary not looked at without multiple prices",
-            [](Draft& draft) { beer(draft).count = 30; beer(draft).secondCount = 1; },
+            [](Draft& draft) {
+                draft.chooseCount(BrochureType::beer, 30);
+                draft.chooseSecondCount(BrochureType::beer, 1);
+            },
             {"El número de cartas principal es inferior al mínimo permitido (50)."}},
         {"both counts out of bounds",
             [](Draft& draft) {
-                beer(draft).count = 600;
-                beer(draft).secondCount = 10;
+                draft.chooseCount(BrochureType::beer, 600);
+                draft.chooseSecondCount(BrochureType::beer, 10);
                 parametersOf(BrochureType::beer).multiPrices = true;
             },
             {"El número de cartas principal es superior al máximo permitido (500).",
@@ -125,14 +128,14 @@ const std::vector<Case>& cases()
         {"a featured brand counts twice",
             [](Draft& draft) {
                 draft.setFormatSelected(true, 9, 5);
-                draft.setFormatHighlighted(BrochureType::beer, true, 9, 5);
+                draft.chooseFeatured(BrochureType::beer, BrochureIntermediateData::FeaturedFormat {5, 9});
                 parametersOf(BrochureType::beer).maxBrandSelection = 2;
             },
             {"El número de marcas seleccionadas es superior a 2."}},
         {"featured brands do not count when the kind has none",
             [](Draft& draft) {
                 draft.setFormatSelected(true, 9, 5);
-                draft.setFormatHighlighted(BrochureType::beer, true, 9, 5);
+                draft.chooseFeatured(BrochureType::beer, BrochureIntermediateData::FeaturedFormat {5, 9});
                 parametersOf(BrochureType::beer).maxBrandSelection = 2;
                 parametersOf(BrochureType::beer).isHighlightable = false;
             },
@@ -155,31 +158,33 @@ const std::vector<Case>& cases()
                 "Principal"}},
         {"a printed style of another kind is refused, not replaced; no online style offered",
             [](Draft& draft) {
-                beer(draft).style = 21;
-                draft.kindChoices[BrochureType::beer].styleDigital.reset();
+                draft.chooseStyle(BrochureType::beer, StyleSide::printed, 21);
+                draft.chooseStyle(BrochureType::beer, StyleSide::online, unlistedStyle);
             },
             {"El estilo seleccionado no es válido para el tipo de carta que estás generando.",
                 "No hay ningún estilo online seleccionado."}},
         {"a printed style of another kind where the kind offers none",
             [](Draft& draft) {
-                beer(draft).style = 21;
+                draft.chooseStyle(BrochureType::beer, StyleSide::printed, 21);
                 std::erase_if(AppSingleton::shared().applicationInformation->brochures->styles,
                     [](const Brochures::Style& style) { return style.typeId == rawValue(BrochureType::beer); });
             },
             {"El estilo seleccionado no es válido para el tipo de carta que estás generando.",
                 "No hay ningún estilo online seleccionado."}},
         {"style that needs logos",
-            [](Draft& draft) { beer(draft).style = 20; },
+            [](Draft& draft) { draft.chooseStyle(BrochureType::beer, StyleSide::printed, 20); },
             {"El estilo seleccionado requiere de logotipos."}},
         {"another kind's style is not the kind's: it shows its own first",
             [](Draft& draft) {
-                beer(draft).style.reset();
-                draft.kindChoices[BrochureType::beverage].style = 22;
+                draft = Draft();
+                makeComplete(draft, BrochureType::beer, false);
+                draft.chooseStyle(BrochureType::beer, StyleSide::online, 22);
+                draft.chooseStyle(BrochureType::beverage, StyleSide::printed, 22);
             },
             {"El estilo seleccionado requiere de logotipos."}},
         {"logos must differ",
             [](Draft& draft) {
-                draft.setSelectedStyle(BrochureType::beer, 20);
+                draft.chooseStyle(BrochureType::beer, StyleSide::printed, 20);
                 draft.setSelectedLogos(BrochureType::beer, 4, 9, 4, 1, 2, 3);
             },
             {"Los logotipos que aparecen en el diseño de la portada deben mostrar tres referencias diferentes. "
@@ -198,13 +203,13 @@ const std::vector<Case>& cases()
         {"no price checks without beer prices",
             [](Draft& draft) {
                 draft.setPrice(PriceType::main, 12, 3, 0.5);
-                beer(draft).withoutPrices = true;
+                draft.chooseWithoutPrices(BrochureType::beer, true);
             },
             {}},
         {"a brand the catalogue lost ends validation",
             [](Draft& draft) {
                 draft.brandPrices[2][1][PriceType::main] = 5;
-                beer(draft).withoutPrices = true;
+                draft.chooseWithoutPrices(BrochureType::beer, true);
             },
             {"No se ha conseguido validar una marca."}},
         {"a format the catalogue lost ends validation",
@@ -255,7 +260,7 @@ TEST_F(DraftTest, ValidateChalkboardBrandCountsAndFormat)
         draft.includePaperBrochure = false;
         draft.setFormatSelected(true, 9, 5);
         if (featureOne)
-            draft.setFormatHighlighted(BrochureType::chalkboard, true, 9, 5);
+            draft.chooseFeatured(BrochureType::chalkboard, BrochureIntermediateData::FeaturedFormat {5, 9});
         if (format)
             draft.setSelectedBlackboardFormat(*format);
         EXPECT_EQ(draft.problemsAs(BrochureType::chalkboard), expected) << format.value_or(0);
@@ -285,7 +290,7 @@ TEST_F(DraftTest, ValidateOtherDrinks)
 {
     Draft draft;
     makeComplete(draft, BrochureType::beverage);
-    draft.kindChoices[BrochureType::beverage].style = 21;
+    draft.chooseStyle(BrochureType::beverage, StyleSide::printed, 21);
     draft.setSelectedSecondPriceType(BrochureType::beverage, PriceType::terrace);
     draft.setBeverageSelected(true, 1, 101, false);
     auto category = draft.addCustomBeverage("", 0, true);

@@ -199,13 +199,13 @@ TEST_F(DraftTest, KeepingTheFirstValuesLeavesTheUsersChoices)
     listEverything();
     Draft draft;
     makeMenu(draft);
-    Draft::KindChoices& own = draft.kindChoices[BrochureType::beer];
-    draft.setSelectedStyle(BrochureType::beer, 22);
-    own.count = 100;
-    own.secondCount = std::nullopt;
-    own.qr.table = 10;
-    own.featuredBy = Draft::FeaturedBy::user;
+    draft.chooseStyle(BrochureType::beer, StyleSide::printed, 22);
+    draft.chooseCount(BrochureType::beer, 100);
+    draft.chooseSecondCount(BrochureType::beer, std::nullopt);
+    draft.chooseQr(BrochureType::beer, Draft::QrPart::table, 10);
+    draft.chooseFeatured(BrochureType::beer, std::nullopt);
     draft.keepFirstValuesOf(BrochureType::beer);
+    const Draft::KindChoices& own = draft.choicesOf(BrochureType::beer);
     EXPECT_EQ(own.style, 22);
     EXPECT_FALSE(own.logos) << "style 22 shows no cover brands";
     EXPECT_EQ(own.count, 100);
@@ -225,13 +225,13 @@ TEST_F(DraftTest, AChosenValueTheCatalogueNoLongerListsIsRefusedOrGoesAsItsContr
         std::function<void()> change;
         std::function<bool(const Draft&)> refused;
     } cases[] = {
-        {"a printed style the catalogue dropped", [](Draft& draft) { draft.setSelectedStyle(BrochureType::beer, 22); },
+        {"a printed style the catalogue dropped", [](Draft& draft) { draft.chooseStyle(BrochureType::beer, StyleSide::printed, 22); },
             [] { std::erase_if(brochures().styles, [](const auto& each) { return each.id == 22; }); },
             [](const Draft& draft) { return says(problems(draft), "No hay ningún estilo seleccionado."); }},
-        {"a printed style now of another kind", [](Draft& draft) { draft.setSelectedStyle(BrochureType::beer, 22); },
+        {"a printed style now of another kind", [](Draft& draft) { draft.chooseStyle(BrochureType::beer, StyleSide::printed, 22); },
             [] { style(22)->typeId = 2; },
             [](const Draft& draft) { return says(problems(draft), invalidStyleMessage); }},
-        {"an online style the catalogue dropped", [](Draft& draft) { draft.kindChoices[BrochureType::beer].styleDigital = 60; },
+        {"an online style the catalogue dropped", [](Draft& draft) { draft.chooseStyle(BrochureType::beer, StyleSide::online, 60); },
             [] { std::erase_if(brochures().styles, [](const auto& each) { return each.id == 60; }); },
             [](const Draft& draft) { return says(problems(draft), "No hay ningún estilo online seleccionado."); }},
         {"languages the kind no longer offers", [](Draft& draft) { draft.setSelectedLanguages(BrochureType::beer, 1, 2); },
@@ -239,18 +239,18 @@ TEST_F(DraftTest, AChosenValueTheCatalogueNoLongerListsIsRefusedOrGoesAsItsContr
             [](const Draft& draft) { return says(problems(draft), "Faltan por seleccionar los idiomas"); }},
         {"cover brands the style no longer offers",
             [](Draft& draft) {
-                draft.setSelectedStyle(BrochureType::beer, 20);
+                draft.chooseStyle(BrochureType::beer, StyleSide::printed, 20);
                 draft.setSelectedLogos(BrochureType::beer, 4, 9, 11, 1, 2, 3);
             },
             [] { style(20)->logotypeIdentifiers = {9, 11}; },
             [](const Draft& draft) { return says(problems(draft), "El estilo seleccionado requiere de logotipos."); }},
-        {"a QR brand the catalogue dropped", [](Draft& draft) { draft.kindChoices[BrochureType::beer].qr.brand = 40; },
+        {"a QR brand the catalogue dropped", [](Draft& draft) { draft.chooseQr(BrochureType::beer, BrochureIntermediateData::QrPart::brand, 40); },
             [] { brochures().brandQrs.erase(brochures().brandQrs.begin()); },
             [](const Draft& draft) { return sentAsBeer(draft).menu.brandQrId == 41; }},
-        {"a layout the catalogue dropped", [](Draft& draft) { draft.kindChoices[BrochureType::beer].formatVisualize = 2; },
+        {"a layout the catalogue dropped", [](Draft& draft) { draft.chooseLayout(BrochureType::beer, 2); },
             [] { brochures().menuFormatVisualize.pop_back(); },
             [](const Draft& draft) { return sentAsBeer(draft).menu.formatVisualizeId == 1; }},
-        {"table vinyls the list no longer holds", [](Draft& draft) { draft.kindChoices[BrochureType::beer].qr.table = 10; },
+        {"table vinyls the list no longer holds", [](Draft& draft) { draft.chooseQr(BrochureType::beer, BrochureIntermediateData::QrPart::table, 10); },
             [] { AppSingleton::shared().applicationInformation->validations.lstMenuQrTableQuantity = {5, 25}; },
             [](const Draft& draft) { return sentAsBeer(draft).menu.brandQrTableQuantity == 5; }},
     };
@@ -282,7 +282,7 @@ TEST_F(DraftTest, ARestoredAutosaveGivesNoKindAnothersSecondPrice)
     const auto autosave = makeJSONDecoder().decode<SaveBrochuresOrder>(*json::encode(draft.autosaveAs(BrochureType::flyer)));
     ASSERT_TRUE(autosave);
     Draft restored;
-    restored.load(autosave.value());
+    restored.restoreAutosave(autosave.value());
     EXPECT_EQ(restored.selectedSecondPriceType(BrochureType::beer), PriceType::night);
     EXPECT_FALSE(restored.selectedSecondPriceType(BrochureType::flyer));
     EXPECT_EQ(restored.price(PriceType::night, 12, 3), 3.5);
@@ -299,8 +299,8 @@ TEST_F(DraftTest, TheNightCountIsAValueOfTheKindAndAKeptMenuKeepsItsNightPrice)
         draft.includePaperBrochure = draft.includePaperBrochureTmp = true;
         draft.setFormatSelected(true, 12, 3);
         draft.setSelectedLanguages(BrochureType::beer, 1, std::nullopt);
-        draft.kindChoices[BrochureType::beer].count = 50;
-        draft.kindChoices[BrochureType::beer].secondCount = std::nullopt;
+        draft.chooseCount(BrochureType::beer, 50);
+        draft.chooseSecondCount(BrochureType::beer, std::nullopt);
         draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::night);
         draft.setPrice(PriceType::night, 12, 3, 3.5);
         const auto night = listed ? std::optional<std::int64_t>(25) : std::nullopt;
@@ -413,7 +413,7 @@ TEST_F(DraftTest, AKeptDefaultFeaturedProductStaysADefault)
         return makeJSONDecoder().decode<SaveBrochuresOrder>(*json::encode(order)).value();
     };
     Draft restored;
-    restored.fill(written(draft.autosaveAs(BrochureType::beer)));
+    restored.restoreAutosave(written(draft.autosaveAs(BrochureType::beer)));
     EXPECT_EQ(restored.featuredAs(BrochureType::beer), (Featured {5, 9})) << "restored";
 
     draft.setFormatSelected(true, 30, 11);
@@ -447,7 +447,8 @@ TEST_F(DraftTest, NoFeaturedProductChosenStaysNoneAndAKeepHoldsWhatAPrintHolds)
     Draft draft;
     makeMenu(draft);
     draft.setFormatSelected(true, 15, 7);   // a wine of the other family
-    draft.kindChoices[BrochureType::beer].featuredBy = Draft::FeaturedBy::user;
+    Draft byDefault = draft;
+    draft.chooseFeatured(BrochureType::beer, std::nullopt);
     ASSERT_TRUE(!draft.featuredAs(BrochureType::beer));
 
     // Both as the device writes and reads them.
@@ -455,7 +456,7 @@ TEST_F(DraftTest, NoFeaturedProductChosenStaysNoneAndAKeepHoldsWhatAPrintHolds)
         return makeJSONDecoder().decode<SaveBrochuresOrder>(*json::encode(order)).value();
     };
     Draft restored;
-    restored.fill(written(draft.autosaveAs(BrochureType::beer)));
+    restored.restoreAutosave(written(draft.autosaveAs(BrochureType::beer)));
     EXPECT_TRUE(!restored.featuredAs(BrochureType::beer)) << "the autosave";
 
     Draft reopened;
@@ -469,9 +470,8 @@ TEST_F(DraftTest, NoFeaturedProductChosenStaysNoneAndAKeepHoldsWhatAPrintHolds)
             ids.push_back(brand.brand.value_or(0));
         return ids;
     };
-    draft.kindChoices[BrochureType::beer].featuredBy = Draft::FeaturedBy::catalogue;
-    const SaveBrochuresOrder printed = *draft.makeOrder(RequestType::sendToPrint, false, BrochureType::beer);
-    const SaveBrochuresOrder keptNow = *draft.makeOrder(RequestType::saveCloud, false, BrochureType::beer);
+    const SaveBrochuresOrder printed = *byDefault.makeOrder(RequestType::sendToPrint, false, BrochureType::beer);
+    const SaveBrochuresOrder keptNow = *byDefault.makeOrder(RequestType::saveCloud, false, BrochureType::beer);
     EXPECT_EQ(brands(keptNow), (std::vector<std::int64_t> {3, 5}));
     EXPECT_EQ(brands(keptNow), brands(printed));
     EXPECT_EQ(keptNow.menu.highlightedProductIdentifier, printed.menu.highlightedProductIdentifier);
@@ -492,4 +492,170 @@ TEST_F(DraftTest, ASecondLanguageEqualToTheFirstIsNoneEverywhere)
     EXPECT_FALSE(document.menu.language2Id);
     EXPECT_EQ(secondLanguageOf(1, 2), 2);
     EXPECT_EQ(secondLanguageOf(1, 1), std::nullopt);
+}
+
+// A menu read back from a document (a kept draft, a copy of a placed order, a cloud draft) is the
+// menu that was kept: the featured product «Precios» proposed gives way while the chosen brands
+// leave no place for one, as on the editor's own road, instead of refusing the send.
+TEST_F(DraftTest, ADocumentsFeaturedProductGivesWayWhileTheBrandsLeaveNoPlace)
+{
+    listEverything();
+    auto& beer = parametersOf(BrochureType::beer);
+    beer.withMenuFormat = false;
+    beer.maxBrandSelection = 3;
+    beer.highLightedNumber = 1;
+    AppSingleton::shared().applicationInformation->products.push_back(
+        draft_fixture::product(11, "Negra", 1, ApplicationFather::orderBeer, {draft_fixture::format(30, "Tercio", 2.0, 1.0, true)}));
+    using Featured = Draft::FeaturedFormat;
+    Draft draft;
+    draft.setFormatSelected(true, 12, 3);
+    draft.setFormatSelected(true, 9, 5);
+    ASSERT_EQ(draft.featuredAs(BrochureType::beer), (Featured {5, 9}));
+    const auto written = [](const SaveBrochuresOrder& order) {
+        return makeJSONDecoder().decode<SaveBrochuresOrder>(*json::encode(order)).value();
+    };
+    // Kept with «Guardar como», and placed: the server's copy carries no note of the device.
+    SaveBrochuresOrder kept = written(*draft.makeOrder(RequestType::saveCloud, false, BrochureType::beer));
+    SaveBrochuresOrder copied = written(sentAsBeer(draft));
+    copied.kindNote.reset();
+    for (const SaveBrochuresOrder* document : {&kept, &copied}) {
+        SCOPED_TRACE(document == &kept ? "a kept draft" : "a copy");
+        Draft reopened;
+        reopened.load(*document);
+        EXPECT_EQ(reopened.featuredAs(BrochureType::beer), (Featured {5, 9}));
+        reopened.setFormatSelected(true, 30, 11);
+        EXPECT_FALSE(reopened.featuredAs(BrochureType::beer)) << "three brands leave no place";
+        EXPECT_FALSE(says(problems(reopened), "El número de marcas seleccionadas es superior a 3."));
+        EXPECT_FALSE(sentAsBeer(reopened).menu.highlightedProductIdentifier);
+        reopened.setFormatSelected(false, 30, 11);
+        EXPECT_EQ(reopened.featuredAs(BrochureType::beer), (Featured {5, 9})) << "back once they leave one";
+    }
+}
+
+// A language, printed style or online style the catalogue no longer offers, read from a document,
+// shows none and the send is refused naming each, exactly as the same menu restored from the
+// autosave; the day count is read whatever the languages, and shows once a language is picked.
+TEST_F(DraftTest, AValueTheCatalogueDroppedReadsAlikeFromADocumentAndFromTheAutosave)
+{
+    listEverything();
+    Draft draft;
+    makeMenu(draft);
+    draft.setSelectedLanguages(BrochureType::beer, 2, std::nullopt);
+    draft.chooseCount(BrochureType::beer, 50);
+    draft.chooseStyle(BrochureType::beer, StyleSide::printed, 22);
+    draft.chooseStyle(BrochureType::beer, StyleSide::online, 60);
+    const auto written = [](const SaveBrochuresOrder& order) {
+        return makeJSONDecoder().decode<SaveBrochuresOrder>(*json::encode(order)).value();
+    };
+    draft.keepFirstValuesOf(BrochureType::beer);
+    const SaveBrochuresOrder document = written(*draft.makeOrder(RequestType::saveCloud, false, BrochureType::beer));
+    const SaveBrochuresOrder autosave = written(draft.autosaveAs(BrochureType::beer));
+    std::erase_if(brochures().languages, [](const auto& each) { return each.id == 2; });
+    std::erase_if(brochures().styles, [](const auto& each) { return each.id == 22 || each.id == 60; });
+
+    Draft reopened;
+    reopened.load(document);
+    Draft restored;
+    restored.restoreAutosave(autosave);
+    for (Draft* each : {&reopened, &restored}) {
+        SCOPED_TRACE(each == &reopened ? "the document" : "the autosave");
+        const Draft::KindChoices shown = each->validChoicesOf(BrochureType::beer);
+        EXPECT_FALSE(shown.languages);
+        EXPECT_FALSE(shown.style);
+        EXPECT_FALSE(shown.styleDigital);
+        for (const char* message : {"Faltan por seleccionar los idiomas", "No hay ningún estilo seleccionado.",
+                 "No hay ningún estilo online seleccionado."})
+            EXPECT_TRUE(says(problems(*each), message)) << message;
+        ASSERT_TRUE(each->setSelectedLanguages(BrochureType::beer, 1, std::nullopt));
+        EXPECT_EQ(each->validChoicesOf(BrochureType::beer).count, 50) << "the day count, whatever the languages";
+    }
+    EXPECT_EQ(orderDigestOf(sentAsBeer(reopened)), orderDigestOf(sentAsBeer(restored)));
+}
+
+// Every row of the rule for a value a kind does not offer is read alike by the three roads a menu
+// takes (held in the editor, restored from the autosave, read from a stored document): a value the
+// catalogue then drops shows as its row says.
+TEST_F(DraftTest, EachChoiceRuleHoldsOnEveryRoad)
+{
+    struct Case {
+        std::function<void(Draft&)> choose;
+        std::function<void()> retire;
+        std::function<std::optional<std::int64_t>(const Draft::KindChoices&)> shown;
+        std::optional<std::int64_t> first;   // the first the kind then offers
+    };
+    using Choices = Draft::KindChoices;
+    const auto& limits = [] () -> Validations& { return AppSingleton::shared().applicationInformation->validations; };
+    const std::map<std::string_view, Case> cases {
+        {"languages", {[](Draft& d) { d.setSelectedLanguages(BrochureType::beer, 2, std::nullopt); },
+                          [] { std::erase_if(brochures().languages, [](const auto& each) { return each.id == 2; }); },
+                          [](const Choices& c) { return c.languages ? std::optional(c.languages->main) : std::nullopt; }, 1}},
+        {"printed style", {[](Draft& d) { d.chooseStyle(BrochureType::beer, StyleSide::printed, 22); },
+                              [] { std::erase_if(brochures().styles, [](const auto& each) { return each.id == 22; }); },
+                              [](const Choices& c) { return c.style; }, 20}},
+        {"cover brands", {[](Draft& d) { d.chooseStyle(BrochureType::beer, StyleSide::printed, 20);
+                              d.setSelectedLogos(BrochureType::beer, 4, 9, 11, 1, 2, 3); },
+                             [] { style(20)->logotypeIdentifiers = {9, 11}; },
+                             [](const Choices& c) { return c.logos ? std::optional(c.logos->firstIdentifier) : std::nullopt; }, 9}},
+        {"number of menus", {[](Draft& d) { d.chooseCount(BrochureType::beer, 50); },
+                                [] { parametersOf(BrochureType::beer).rangeOrderQuantity = {25, 100}; },
+                                [](const Choices& c) { return c.count; }, 25}},
+        {"number of menus at the second price", {[](Draft& d) { d.chooseSecondCount(BrochureType::beer, 50); },
+                                                    [] { parametersOf(BrochureType::beer).rangeOrderQuantity = {25, 100}; },
+                                                    [](const Choices& c) { return c.secondCount; }, 25}},
+        {"online style", {[](Draft& d) { d.chooseStyle(BrochureType::beer, StyleSide::online, 60); },
+                             [] { std::erase_if(brochures().styles, [](const auto& each) { return each.id == 60; }); },
+                             [](const Choices& c) { return c.styleDigital; }, 61}},
+        {"order sheet", {[](Draft& d) { d.chooseOrderSheet(BrochureType::beer, 30); },
+                            [] { brochures().orderSheets.clear(); }, [](const Choices& c) { return c.orderSheet; }, std::nullopt}},
+        {"layout", {[](Draft& d) { d.chooseLayout(BrochureType::beer, 2); },
+                       [] { brochures().menuFormatVisualize.pop_back(); }, [](const Choices& c) { return c.formatVisualize; }, 1}},
+        {"wine layout", {[](Draft& d) { d.chooseWineLayout(BrochureType::beer, 3); },
+                            [] { brochures().menuWineFormatVisualize.push_back({4, "Otra", 0}); brochures().menuWineFormatVisualize.erase(brochures().menuWineFormatVisualize.begin()); },
+                            [](const Choices& c) { return c.wineFormatVisualize; }, 4}},
+        {"QR brand", {[](Draft& d) { d.chooseQr(BrochureType::beer, Draft::QrPart::brand, 40); },
+                         [] { brochures().brandQrs.erase(brochures().brandQrs.begin()); }, [](const Choices& c) { return c.qr.brand; }, 41}},
+        {"table vinyls", {[](Draft& d) { d.chooseQr(BrochureType::beer, Draft::QrPart::table, 10); },
+                             [=] { limits().lstMenuQrTableQuantity = {5, 25}; }, [](const Choices& c) { return c.qr.table; }, 5}},
+        {"door vinyls", {[](Draft& d) { d.chooseQr(BrochureType::beer, Draft::QrPart::door, 2); },
+                            [=] { limits().lstMenuQrDoorQuantity = {1, 3}; }, [](const Choices& c) { return c.qr.door; }, 1}},
+        {"wooden stands", {[](Draft& d) { d.chooseQrMaterial(BrochureType::beer, {std::nullopt, 0, 0, 8, 1}); },
+                              [=] { limits().lstMenuQrTacoQuantity = {4, 6}; }, [](const Choices& c) { return c.qr.stand; }, 4}},
+        {"second price type", {[](Draft& d) { d.setSelectedSecondPriceType(BrochureType::beer, PriceType::night); },
+                                  [] { std::erase_if(brochures().prices, [](const auto& each) { return each.id == PriceType::night; }); },
+                                  [](const Choices& c) { return c.secondPriceType ? std::optional(rawValue(*c.secondPriceType)) : std::nullopt; },
+                                  std::nullopt}},
+        {"featured product", {[](Draft& d) { d.chooseFeatured(BrochureType::beer, Draft::FeaturedFormat {5, 9}); },
+                                 [] { format(5, 9).isHighlightable = false; }, {}, std::nullopt}},
+    };
+    const auto written = [](const SaveBrochuresOrder& order) {
+        return makeJSONDecoder().decode<SaveBrochuresOrder>(*json::encode(order)).value();
+    };
+    for (const Draft::ChoiceRule& rule : Draft::choiceRules()) {
+        SCOPED_TRACE(rule.choice);
+        const auto found = cases.find(rule.choice);
+        ASSERT_NE(found, cases.end()) << "every rule has its case";
+        const Case& each = found->second;
+        AppSingleton::shared().applicationInformation = draft_fixture::catalogue();
+        listEverything();
+        Draft held;
+        makeMenu(held);
+        held.setSelectedLanguages(BrochureType::beer, 1, std::nullopt);
+        each.choose(held);
+        held.keepFirstValuesOf(BrochureType::beer);
+        const SaveBrochuresOrder document = written(*held.makeOrder(RequestType::saveCloud, false, BrochureType::beer));
+        const SaveBrochuresOrder autosave = written(held.autosaveAs(BrochureType::beer));
+        each.retire();
+        Draft reopened;
+        reopened.load(document);
+        Draft restored;
+        restored.restoreAutosave(autosave);
+        for (const Draft* road : {&held, &restored, &reopened}) {
+            SCOPED_TRACE(road == &held ? "held" : road == &restored ? "restored" : "read back");
+            const Draft::KindChoices shown = road->validChoicesOf(BrochureType::beer);
+            const std::optional<std::int64_t> value = each.shown ? each.shown(shown)
+                : road->featuredAs(BrochureType::beer) ? std::optional(road->featuredAs(BrochureType::beer)->format) : std::nullopt;
+            EXPECT_EQ(value, rule.unoffered == Draft::Unoffered::first ? each.first : std::nullopt);
+            EXPECT_EQ(orderDigestOf(sentAsBeer(*road)), orderDigestOf(sentAsBeer(held)));
+        }
+    }
 }

@@ -31,12 +31,12 @@ void makeMenus(Draft& draft)
     draft.setFormatSelected(true, 12, 3);
     for (const auto& type : AppSingleton::shared().applicationInformation->brochures->types) {
         draft.setSelectedLanguages(type.id, 1, std::nullopt);
-        draft.kindChoices[type.id].count = 100;
-        draft.kindChoices[type.id].secondCount = 60;
+        draft.chooseCount(type.id, 100);
+        draft.chooseSecondCount(type.id, 60);
     }
-    draft.setSelectedStyle(BrochureType::beer, 22);
-    draft.setSelectedStyle(BrochureType::beverage, 21);
-    draft.kindChoices[BrochureType::beer].styleDigital = 20;
+    draft.chooseStyle(BrochureType::beer, StyleSide::printed, 22);
+    draft.chooseStyle(BrochureType::beverage, StyleSide::printed, 21);
+    draft.chooseStyle(BrochureType::beer, StyleSide::online, 20);
 }
 
 std::vector<PriceType> priceTypes(const SaveBrochuresOrder& order)
@@ -73,16 +73,16 @@ TEST_F(DraftTest, EachKindSendsWhatItShowsUnderItsSwitches)
         std::function<bool(const Sent&)> holds;
     } cases[] = {
         {"«sin precios» of a kind that offers it", BrochureType::beer,
-            [](Draft& draft) { draft.kindChoices[BrochureType::beer].withoutPrices = true; },
+            [](Draft& draft) { draft.chooseWithoutPrices(BrochureType::beer, true); },
             [](const Sent& sent) { return sent.menu.withoutPriceBeer == true; }},
         {"«sin precios» of a kind that requires prices", BrochureType::chalkboard,
             [](Draft& draft) {
                 parametersOf(BrochureType::chalkboard).requiredPriceBeer = true;
-                draft.kindChoices[BrochureType::chalkboard].withoutPrices = true;
+                draft.chooseWithoutPrices(BrochureType::chalkboard, true);
             },
             [](const Sent& sent) { return sent.menu.withoutPriceBeer == false; }},
         {"«sin precios» is each kind's own", BrochureType::beverage,
-            [](Draft& draft) { draft.kindChoices[BrochureType::beer].withoutPrices = true; },
+            [](Draft& draft) { draft.chooseWithoutPrices(BrochureType::beer, true); },
             [](const Sent& sent) { return sent.menu.withoutPriceBeer == false; }},
         {"the online style with the online menu", BrochureType::beer, [](Draft&) {},
             [&](const Sent& sent) { return sent.includeDigitalBrochure && sent.menu.styleDigital == some(20); }},
@@ -98,11 +98,11 @@ TEST_F(DraftTest, EachKindSendsWhatItShowsUnderItsSwitches)
         {"the online style is each kind's own", BrochureType::beverage, [](Draft&) {},
             [](const Sent& sent) { return sent.includeDigitalBrochure && !sent.menu.styleDigital; }},
         {"the printed QR material", BrochureType::beer,
-            [](Draft& draft) { draft.kindChoices[BrochureType::beer].qr = Draft::QrMaterial {40, 5, 1, 0, 0}; },
+            [](Draft& draft) { draft.chooseQrMaterial(BrochureType::beer, Draft::QrMaterial {40, 5, 1, 0, 0}); },
             [&](const Sent& sent) { return sent.menu.brandQrId == some(40) && sent.menu.brandQrTableQuantity == some(5); }},
         {"no printed QR material with its printing off", BrochureType::beer,
             [](Draft& draft) {
-                draft.kindChoices[BrochureType::beer].qr = Draft::QrMaterial {40, 5, 1, 0, 0};
+                draft.chooseQrMaterial(BrochureType::beer, Draft::QrMaterial {40, 5, 1, 0, 0});
                 draft.printDigitalBrochure = draft.printDigitalBrochureTmp = false;
             },
             [](const Sent& sent) {
@@ -112,14 +112,14 @@ TEST_F(DraftTest, EachKindSendsWhatItShowsUnderItsSwitches)
         {"wooden stands where the kind has them", BrochureType::beer,
             [](Draft& draft) {
                 parametersOf(BrochureType::beer).withTaco = true;
-                draft.kindChoices[BrochureType::beer].qr = Draft::QrMaterial {40, 0, 0, 8, 1};
+                draft.chooseQrMaterial(BrochureType::beer, Draft::QrMaterial {40, 0, 0, 8, 1});
             },
             [&](const Sent& sent) { return sent.menu.brandQrTacoQuantity == some(8); }},
         {"no wooden stands where the kind has none", BrochureType::beer,
-            [](Draft& draft) { draft.kindChoices[BrochureType::beer].qr = Draft::QrMaterial {40, 0, 0, 8, 1}; },
+            [](Draft& draft) { draft.chooseQrMaterial(BrochureType::beer, Draft::QrMaterial {40, 0, 0, 8, 1}); },
             [&](const Sent& sent) { return sent.menu.brandQrTacoQuantity == some(0); }},
         {"the QR material is each kind's own: another's is not read", BrochureType::beverage,
-            [](Draft& draft) { draft.kindChoices[BrochureType::beer].qr = Draft::QrMaterial {40, 5, 1, 0, 0}; },
+            [](Draft& draft) { draft.chooseQrMaterial(BrochureType::beer, Draft::QrMaterial {40, 5, 1, 0, 0}); },
             [](const Sent& sent) { return !sent.menu.brandQrTableQuantity && !sent.menu.brandQrCircleQuantity; }},
         {"QR material not chosen is what the section shows first: its first brand, each vinyl's first number",
             BrochureType::beverage,
@@ -159,7 +159,7 @@ TEST_F(DraftTest, EachKindSendsWhatItShowsUnderItsSwitches)
         {"no printed style nor copies of a menu whose printed menu is off", BrochureType::beer,
             [](Draft& draft) {
                 draft.includePaperBrochure = draft.includePaperBrochureTmp = false;
-                draft.setSelectedStyle(BrochureType::beer, 20);
+                draft.chooseStyle(BrochureType::beer, StyleSide::printed, 20);
                 draft.setSelectedLogos(BrochureType::beer, 4, 9, 11, 1, 2, 3);
             },
             [](const Sent& sent) {
@@ -205,21 +205,25 @@ TEST_F(DraftTest, EachKindSendsWhatItShowsUnderItsSwitches)
             [](const Sent& sent) { return priceTypes(sent) == std::vector<PriceType> {PriceType::main, PriceType::main}; }},
         {"the texts of the styles the menu shows", BrochureType::beer,
             [](Draft& draft) {
-                draft.kindChoices[BrochureType::beer].styleAttributes = std::vector<Menu::MenuStyleAttribute> {
-                    {7, 22, "Terraza", std::nullopt}, {8, 20, "Hola", std::nullopt}, {9, 21, "Otro", std::nullopt}};
+                for (const auto& value : std::vector<Menu::MenuStyleAttribute> {
+                    {7, 22, "Terraza", std::nullopt}, {8, 20, "Hola", std::nullopt}, {9, 21, "Otro", std::nullopt}})
+                    draft.setStyleAttribute(BrochureType::beer, value);
             },
             [](const Sent& sent) { return attributeStyles(sent) == std::vector<std::int64_t> {22, 20}; }},
         {"no texts of another kind's printed style", BrochureType::beverage,
             [](Draft& draft) {
-                draft.kindChoices[BrochureType::beer].styleAttributes = std::vector<Menu::MenuStyleAttribute> {{7, 22, "Terraza", std::nullopt}};
-                draft.kindChoices[BrochureType::beverage].styleAttributes = std::vector<Menu::MenuStyleAttribute> {
-                    {7, 22, "Terraza", std::nullopt}, {8, 21, "Vermut", std::nullopt}};
+                for (const auto& value : std::vector<Menu::MenuStyleAttribute> {{7, 22, "Terraza", std::nullopt}})
+                    draft.setStyleAttribute(BrochureType::beer, value);
+                for (const auto& value : std::vector<Menu::MenuStyleAttribute> {
+                    {7, 22, "Terraza", std::nullopt}, {8, 21, "Vermut", std::nullopt}})
+                    draft.setStyleAttribute(BrochureType::beverage, value);
             },
             [](const Sent& sent) { return attributeStyles(sent) == std::vector<std::int64_t> {21}; }},
         {"no texts of the online style without the online menu", BrochureType::beer,
             [](Draft& draft) {
                 draft.includeDigitalBrochure = draft.includeDigitalBrochureTmp = false;
-                draft.kindChoices[BrochureType::beer].styleAttributes = std::vector<Menu::MenuStyleAttribute> {{8, 20, "Hola", std::nullopt}};
+                for (const auto& value : std::vector<Menu::MenuStyleAttribute> {{8, 20, "Hola", std::nullopt}})
+                    draft.setStyleAttribute(BrochureType::beer, value);
             },
             [](const Sent& sent) { return !sent.menu.menuStyleAttributes; }},
         {"the order sheet and layouts are each kind's own, the first listed until chosen", BrochureType::beverage,
@@ -228,10 +232,9 @@ TEST_F(DraftTest, EachKindSendsWhatItShowsUnderItsSwitches)
                     parametersOf(kind).allowOrderSheet = parametersOf(kind).withMenuFormat = true;
                     parametersOf(kind).withMenuFormatWine = true;
                 }
-                auto& beer = draft.kindChoices[BrochureType::beer];
-                beer.orderSheet = 30;
-                beer.formatVisualize = 2;
-                beer.wineFormatVisualize = 3;
+                draft.chooseOrderSheet(BrochureType::beer, 30);
+                draft.chooseLayout(BrochureType::beer, 2);
+                draft.chooseWineLayout(BrochureType::beer, 3);
             },
             [&](const Sent& sent) {
                 return !sent.menu.orderSheetIdentifier && sent.menu.formatVisualizeId == some(1)
@@ -268,8 +271,8 @@ TEST_F(DraftTest, TwoMenusAreOneOrderWhenTheirKindShowsTheSame)
         makeMenus(draft);
         draft.setBeverageSelected(true, 1, 101, false);
         draft.setBeveragePrice(PriceType::main, 101, 1.5);
-        draft.kindChoices[BrochureType::beer].withoutPrices = true;
-        draft.kindChoices[BrochureType::chalkboard].withoutPrices = true;
+        draft.chooseWithoutPrices(BrochureType::beer, true);
+        draft.chooseWithoutPrices(BrochureType::chalkboard, true);
         choose(draft);
         return *draft.makeOrder(RequestType::sendToPrint, false, kind);
     };
@@ -297,18 +300,18 @@ TEST_F(DraftTest, TwoMenusAreOneOrderWhenTheirKindShowsTheSame)
         {"a second count the kind does not show", BrochureType::beer,
             [](Draft& draft) {
                 draft.setSelectedSecondPriceType(BrochureType::beer, PriceType::terrace);
-                draft.kindChoices[BrochureType::beer].count = 100;
-                draft.kindChoices[BrochureType::beer].secondCount = 70;
+                draft.chooseCount(BrochureType::beer, 100);
+                draft.chooseSecondCount(BrochureType::beer, 70);
             },
             true},
         {"a price of another family's brand", BrochureType::wineA4,
             [](Draft& draft) { draft.setPrice(PriceType::main, 12, 3, 9.5); }, true},
         {"another family's featured format", BrochureType::wineA4,
-            [](Draft& draft) { static_cast<void>(draft.setFormatHighlighted(BrochureType::beer, true, 12, 3)); }, true},
+            [](Draft& draft) { static_cast<void>(draft.chooseFeatured(BrochureType::beer, BrochureIntermediateData::FeaturedFormat {3, 12})); }, true},
         {"a brand of the kind's own family", BrochureType::wineA4,
             [](Draft& draft) { draft.setFormatSelected(true, 15, 7); }, false},
         {"the number of printed menus", BrochureType::beer,
-            [](Draft& draft) { draft.kindChoices[BrochureType::beer].count = 120; draft.kindChoices[BrochureType::beer].secondCount = 60; },
+            [](Draft& draft) { draft.chooseCount(BrochureType::beer, 120); draft.chooseSecondCount(BrochureType::beer, 60); },
             false},
     };
     for (const auto& each : cases) {
@@ -348,7 +351,7 @@ TEST_F(DraftTest, AKindThatRequiresPricesJudgesThem)
     draft.setPrice(PriceType::main, 12, 3, 0.5);
     const std::string belowMinimum = "El formato 33cl para la marca Lager tiene un precio inferior al mínimo (1.0) en el tipo de precio Principal";
     for (const BrochureType kind : {BrochureType::beer, BrochureType::chalkboard})
-        draft.kindChoices[kind].withoutPrices = true;
+        draft.chooseWithoutPrices(kind, true);
     const auto judged = [&](BrochureType kind) {
         const auto problems = draft.problemsAs(kind);
         return std::find(problems.begin(), problems.end(), belowMinimum) != problems.end();
@@ -365,7 +368,7 @@ TEST_F(DraftTest, AKeptMenuOpenedAgainIsTheMenuItsKindSent)
     Draft draft;
     makeMenus(draft);
     draft.includePaperBrochure = draft.includePaperBrochureTmp = false;
-    draft.kindChoices[BrochureType::beer].withoutPrices = true;
+    draft.chooseWithoutPrices(BrochureType::beer, true);
     for (const BrochureType kind : {BrochureType::beer, BrochureType::chalkboard}) {
         SCOPED_TRACE(rawValue(kind));
         const SaveBrochuresOrder kept = *draft.makeOrder(RequestType::saveCloud, false, kind);

@@ -13,7 +13,7 @@ TEST_F(DraftTest, AutosaveWritesTheIncompleteDraftThatReadsBackIntoTheSameOrder)
     draft->editedAs = BrochureType::beer;
     // A second language the beer menu does not send, and another kind's own style.
     ASSERT_TRUE(draft->setSelectedLanguages(BrochureType::beer, 1, 2));
-    draft->kindChoices[BrochureType::beverage].style = 21;
+    draft->chooseStyle(BrochureType::beverage, StyleSide::printed, 21);
     ASSERT_TRUE(draft->makeOrder(NetworkManager::OrderRequestType::saveCloud, true, BrochureType::beer) == std::nullopt)
         << "the fixture's draft is expected to be incomplete";
     ASSERT_TRUE(saveAutosaveDraft());
@@ -24,7 +24,7 @@ TEST_F(DraftTest, AutosaveWritesTheIncompleteDraftThatReadsBackIntoTheSameOrder)
     EXPECT_EQ(stored->menu.orderType, BrochureType::beer);
     EXPECT_EQ(stored->menu.language2Id, 2) << "the user's own pair, for the next kind that offers it";
     BrochureIntermediateData restored;
-    restored.fill(*stored);
+    restored.restoreAutosave(*stored);
     EXPECT_EQ(restored.choicesOf(BrochureType::beverage).style, 21);
 }
 

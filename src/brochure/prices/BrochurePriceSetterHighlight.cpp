@@ -86,14 +86,18 @@ void BrochurePriceSetterViewController::updateHighlightAvailability()
 
     // The model's place rule, which also keeps the kind from featuring one by default.
     const std::optional<BrochureType> kind = editedKind();
-    const BrochureIntermediateData::FeaturedPlace place
-        = kind ? BrochureIntermediateData::shared()->featuredPlaceAs(*kind) : BrochureIntermediateData::FeaturedPlace{};
+    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
+    const BrochureIntermediateData::FeaturedPlace place = kind ? draft->featuredPlaceAs(*kind) : BrochureIntermediateData::FeaturedPlace{};
     ui::Carousel& carousel = *productsHighlightableCarousel;
     if (!place.leavesPlace()) {
         informationCarouselLabel->setText("Deseleccione al menos "
             + AppFormatter::shared().integerFormatter.string(place.brands - place.free) + " marcas para poder destacar uno");
-        carousel.setUserInteractionEnabled(false);
-        carousel.setAlpha(lockedCarouselAlpha);
+        // A featured product that stands where the brands leave no place is the user's (a default
+        // gives way), and the send refuses the menu until it or a brand goes: the carousel stays
+        // usable, so that it can be taken away here.
+        const bool featuredStands = kind && draft->featuredAs(*kind);
+        carousel.setUserInteractionEnabled(featuredStands);
+        carousel.setAlpha(featuredStands ? 1.0 : lockedCarouselAlpha);
         firstLabelInformation->setHidden(false);
         roundedRelView->setHidden(false);
     } else {

@@ -195,11 +195,10 @@ void BrochureMenuViewController::restoreAutosave()
     restoreHandAddedBrands(stored.order->menu);
     auto draft = std::make_shared<BrochureIntermediateData>();
     BrochureIntermediateData::setShared(draft);
-    draft->load(*stored.order);
+    draft->restoreAutosave(*stored.order);
     draft->heldDraftName = stored.order->filename;
     draft->editedAs = kind_;
-    // Loading removed the file. Until the user leaves a section the menu would live in memory
-    // only, and an application closed or stopped now would lose all of it: it goes back at once.
+    // Written back at once, as the open kind's: the file is the editor's from now on.
     saveAutosaveDraft();
 }
 

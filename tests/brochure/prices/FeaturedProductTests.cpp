@@ -40,11 +40,15 @@ TEST_F(FeaturedProductTest, PlaceRuleCountsTheFeaturedPlacesOnce)
         for (auto [formatId, brandId] : each.formats)
             draft()->setFormatSelected(true, formatId, brandId);
         if (each.featureFirst)
-            draft()->setFormatHighlighted(BrochureType::beer, true, each.formats.front().first, each.formats.front().second);
+            draft()->chooseFeatured(BrochureType::beer,
+                BrochureIntermediateData::FeaturedFormat {each.formats.front().second, each.formats.front().first});
         auto& table = openAndAccept();
         EXPECT_EQ(table.informationCarouselLabel->text(), each.information) << each.formats.size();
-        EXPECT_EQ(table.productsHighlightableCarousel->isUserInteractionEnabled(), !each.locked);
-        EXPECT_EQ(table.productsHighlightableCarousel->alpha(), each.locked ? 0.25 : 1.0);
+        // A featured product the brands leave no place for is the user's, and the send refuses it:
+        // the carousel stays usable, so that it can be taken away there.
+        const bool usable = !each.locked || each.featureFirst;
+        EXPECT_EQ(table.productsHighlightableCarousel->isUserInteractionEnabled(), usable);
+        EXPECT_EQ(table.productsHighlightableCarousel->alpha(), usable ? 1.0 : 0.25);
         EXPECT_EQ(table.roundedRelView->isHidden(), !each.locked);
         // The lock never takes a featured product away; while it holds, none is featured by default.
         EXPECT_EQ(featured().has_value(), each.featureFirst || !each.locked);
@@ -84,7 +88,7 @@ TEST_F(FeaturedProductTest, AStoredFeaturedFormatIsShownAndKept)
 {
     // Bosque's bottle ranks 0 and would never be a default; Álamo's formats would.
     select({{1001, 101}, {2001, 102}});
-    draft()->setFormatHighlighted(BrochureType::beer, true, 2001, 102);
+    draft()->chooseFeatured(BrochureType::beer, BrochureIntermediateData::FeaturedFormat {102, 2001});
     auto& table = openAndAccept();
     EXPECT_EQ(featured(), (std::pair<std::int64_t, std::int64_t>{2001, 102}));
     EXPECT_EQ(table.brandAndProductHighlightedLabel->text(), "Bosque - Botella");

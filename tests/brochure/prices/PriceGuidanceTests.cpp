@@ -15,7 +15,7 @@ protected:
         PricesTest::SetUp();
         connect();
         select({{1001, 101}, {2001, 102}, {-51, -5}});
-        draft()->kindChoices[BrochureType::beer].featuredBy = BrochureIntermediateData::FeaturedBy::user;
+        draft()->chooseFeatured(BrochureType::beer, std::nullopt);
     }
 
     static void placeDevice(std::optional<std::string> postalCode, std::optional<std::string> locality, bool enabled = true)

@@ -165,8 +165,7 @@ TEST_F(PriceRowActionsTest, RemovalWhileAPriceIsTypedStoresThePriceAndRemovesThe
 TEST_F(PriceRowActionsTest, RemovingTheFeaturedRowUnfeaturesItWithoutAReminder)
 {
     select({{1001, 101}, {2001, 102}});
-    draft()->setFormatHighlighted(BrochureType::beer, true, 2001, 102);
-    draft()->kindChoices[BrochureType::beer].featuredBy = BrochureIntermediateData::FeaturedBy::user;
+    draft()->chooseFeatured(BrochureType::beer, BrochureIntermediateData::FeaturedFormat {102, 2001});
     auto& table = openAndAccept();
     run("tap orderByFormatButton");  // the table order changes, the strip's does not
     ui::AlertController::clearHistory();
@@ -187,11 +186,11 @@ TEST_F(PriceRowActionsTest, RemovingTheFeaturedRowUnfeaturesItWithoutAReminder)
 TEST_F(PriceRowActionsTest, RemovingAnotherRowKeepsTheFeaturedProduct)
 {
     select({{1001, 101}, {1002, 101}, {2001, 102}});
-    draft()->setFormatHighlighted(BrochureType::beer, true, 2001, 102);
+    draft()->chooseFeatured(BrochureType::beer, BrochureIntermediateData::FeaturedFormat {102, 2001});
     auto& table = openAndAccept();
     run("tap deleteProductButton@0.0");
     run("alert Sí");
-    EXPECT_EQ(draft()->isFormatHighlighted(BrochureType::beer, 2001, 102), true);
+    EXPECT_TRUE(draft()->isFeaturedAs(BrochureType::beer, 2001, 102));
     EXPECT_EQ(table.brandAndProductHighlightedLabel->text(), "Bosque - Botella");
 }
 

@@ -168,7 +168,7 @@ TEST_F(PriceTableTest, WithoutPriceSwitchHidesThePriceFieldsAndTheLeavingSection
     // The container asks for the pending input: a price being typed, then the switch.
     run("type retailPrimaryPriceTextField@0.0 5");
     run("toggle withoutPriceSwitch");
-    draft()->kindChoices[BrochureType::beer].withoutPrices = false;
+    draft()->chooseWithoutPrices(BrochureType::beer, false);
     table.saveToDraft();
     EXPECT_TRUE(draft()->choicesOf(BrochureType::beer).withoutPrices);
     EXPECT_EQ(draft()->price(PriceType::main, 1001, 101), 25.0);
@@ -177,7 +177,7 @@ TEST_F(PriceTableTest, WithoutPriceSwitchHidesThePriceFieldsAndTheLeavingSection
 TEST_F(PriceTableTest, AKindThatRequiresPricesHidesTheOption)
 {
     openMenu(BrochureType::chalkboard);
-    draft()->kindChoices[BrochureType::chalkboard].withoutPrices = true;
+    draft()->chooseWithoutPrices(BrochureType::chalkboard, true);
     select({{1001, 101}});
     auto& table = openAndAccept();
     EXPECT_TRUE(table.withoutPriceStackView->isHidden());

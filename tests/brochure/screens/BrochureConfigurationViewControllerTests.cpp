@@ -293,7 +293,7 @@ TEST_F(ConfigurationTest, TheFormGoesToTheDraftAsTypedAndComesBack)
     EXPECT_EQ(saved.instagram, "");
     EXPECT_EQ(saved.commentImageLogo, "Logo a dos colores");
     EXPECT_FALSE(saved.id || saved.placeProvinceId || saved.placeLocalityId || saved.imageLogo);
-    EXPECT_EQ(draft()->validSelectedLanguages(BrochureType::beer), (BrochureIntermediateData::LanguageIdentifiers{81, 82}));
+    EXPECT_EQ(draft()->validChoicesOf(BrochureType::beer).languages, (BrochureIntermediateData::LanguageIdentifiers{81, 82}));
     EXPECT_EQ(draft()->selectedSecondPriceType(BrochureType::beer), PriceType::night);
     EXPECT_EQ(draft()->choicesOf(BrochureType::beer).formatVisualize, 2);
     EXPECT_FALSE(draft()->showQrOtherMenu);
@@ -327,7 +327,7 @@ TEST_F(ConfigurationTest, EachKindsFormShowsAndKeepsItsOwnChoices)
 {
     ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 83, 81));
     ASSERT_TRUE(draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::terrace));
-    draft()->kindChoices[BrochureType::beer].formatVisualize = 2;
+    draft()->chooseLayout(BrochureType::beer, 2);
     draft()->showQrOtherMenu = true;
     ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::chalkboard, 83, 81));
     const BrochureIntermediateData::KindChoices beer = draft()->choicesOf(BrochureType::beer);
@@ -631,7 +631,7 @@ TEST_F(ConfigurationTest, EmptyCatalogueListsNeverBreakTheForm)
 {
     auto& brochures = *AppSingleton::shared().applicationInformation->brochures;
     ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 82, std::nullopt));
-    draft()->kindChoices[BrochureType::beer].formatVisualize = 1;
+    draft()->chooseLayout(BrochureType::beer, 1);
     openForm();
     brochures.languages.clear();
     brochures.prices.clear();

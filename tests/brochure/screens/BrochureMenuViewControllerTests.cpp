@@ -409,7 +409,7 @@ TEST_F(BrochureMenuTest, RestoresTheAutosaveOfAnotherKindWithoutMisleadingTheSec
     BrochureIntermediateData::setShared(chalkboard);
     chalkboard->customerInformation = completeCustomer();
     ASSERT_TRUE(chalkboard->setSelectedBlackboardFormat(33));
-    chalkboard->kindChoices[BrochureType::chalkboard].style = 22;
+    chalkboard->chooseStyle(BrochureType::chalkboard, StyleSide::printed, 22);
     chalkboard->includePaperBrochure = chalkboard->includePaperBrochureTmp = true;
     ASSERT_TRUE(editor_test::saveAutosaveAsTheEditorDoes());
 

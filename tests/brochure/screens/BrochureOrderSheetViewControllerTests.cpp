@@ -105,7 +105,7 @@ TEST_F(OrderSheetTest, TheSheetTheCarouselSettlesOnGoesIntoTheDraftWithItsUnitsA
 // says it carries no logos.
 TEST_F(OrderSheetTest, AppearingMovesToTheStoredSheetWithoutTouchingTheDraft)
 {
-    draft()->kindChoices[BrochureType::beer].orderSheet = 41;
+    draft()->chooseOrderSheet(BrochureType::beer, 41);
     auto& screen = open();
     EXPECT_EQ(screen.carousel->currentItemIndex(), 2);
     EXPECT_EQ(draft()->choicesOf(BrochureType::beer).orderSheet, 41);
@@ -114,7 +114,7 @@ TEST_F(OrderSheetTest, AppearingMovesToTheStoredSheetWithoutTouchingTheDraft)
     EXPECT_TRUE(screen.noBrandAvailableLabel->isHidden());
 
     // A sheet the catalogue no longer lists opens on no sheet and stays until the user settles.
-    draft()->kindChoices[BrochureType::beer].orderSheet = 77;
+    draft()->chooseOrderSheet(BrochureType::beer, 77);
     auto& again = open();
     EXPECT_EQ(again.carousel->currentItemIndex(), 0);
     EXPECT_EQ(draft()->choicesOf(BrochureType::beer).orderSheet, 77);
@@ -127,7 +127,7 @@ TEST_F(OrderSheetTest, AppearingMovesToTheStoredSheetWithoutTouchingTheDraft)
 TEST_F(OrderSheetTest, WithoutSheetsOnlyNoSheetIsOfferedAndZeroUnitsAreShownAsTheyAre)
 {
     brochures().orderSheets.clear();
-    draft()->kindChoices[BrochureType::beer].orderSheet = 41;
+    draft()->chooseOrderSheet(BrochureType::beer, 41);
     auto& screen = open();
     EXPECT_EQ(screen.carousel->numberOfItems(), 1);
     run("carousel carousel 0");

@@ -46,7 +46,7 @@ protected:
     {
         draft()->customerInformation = completeCustomer();
         ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 82, std::nullopt));
-        draft()->kindChoices[BrochureType::beer].styleDigital = 21;
+        draft()->chooseStyle(BrochureType::beer, StyleSide::online, 21);
     }
 
     static Customer fullCustomer()
@@ -108,15 +108,14 @@ TEST_F(SendTest, AFullDraftFillsBothPanels)
     draft()->customerInformation = fullCustomer();
     ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 82, 81));
     draft()->includePaperBrochure = true;
-    draft()->kindChoices[BrochureType::beer].count = 25;
-    draft()->kindChoices[BrochureType::beer].secondCount = 10;
+    draft()->chooseCount(BrochureType::beer, 25);
+    draft()->chooseSecondCount(BrochureType::beer, 10);
     ASSERT_TRUE(draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::night));
-    draft()->kindChoices[BrochureType::beer].orderSheet = 41;
-    draft()->kindChoices[BrochureType::beer].qr.type = 1;
-    draft()->kindChoices[BrochureType::beer].qr.stand = 8;
-    draft()->kindChoices[BrochureType::beer].style = 20;
+    draft()->chooseOrderSheet(BrochureType::beer, 41);
+    draft()->chooseQrMaterial(BrochureType::beer, {std::nullopt, std::nullopt, std::nullopt, 8, 1});
+    draft()->chooseStyle(BrochureType::beer, StyleSide::printed, 20);
     ASSERT_TRUE(draft()->setSelectedLogos(BrochureType::beer, 51, 52, 53, 1, 2, 3));
-    draft()->kindChoices[BrochureType::beer].styleDigital = 21;
+    draft()->chooseStyle(BrochureType::beer, StyleSide::online, 21);
     BrochureSendViewController& screen = openSummary();
 
     EXPECT_EQ(screen.localNameLabel->text(), "Taberna del Puerto");
@@ -176,9 +175,9 @@ TEST_F(SendTest, CountAndQrLinesFollowThePrintOptions)
         }
         draft()->includePaperBrochure = each.paper;
         draft()->includeDigitalBrochure = each.digital;
-        draft()->kindChoices[BrochureType::beer].qr.type = each.qrType;
+        draft()->chooseQrMaterial(BrochureType::beer, {std::nullopt, std::nullopt, std::nullopt, std::nullopt, each.qrType});
         if (each.counts)
-            draft()->kindChoices[BrochureType::beer].count = 50;
+            draft()->chooseCount(BrochureType::beer, 50);
         BrochureSendViewController& screen = openSummary();
         EXPECT_EQ(screen.orderDataInfoRight->text(), "Andrés\npuerto@example.test\n956000003\n" + each.info);
         EXPECT_EQ(screen.orderDataInfoRightWarning->text(), each.warning);
@@ -188,7 +187,7 @@ TEST_F(SendTest, CountAndQrLinesFollowThePrintOptions)
 TEST_F(SendTest, AKindWithoutOrderSheetOrPrinterShowsNeither)
 {
     openMenu(BrochureType::video);
-    draft()->kindChoices[BrochureType::beer].orderSheet = 41;
+    draft()->chooseOrderSheet(BrochureType::beer, 41);
     BrochureSendViewController& screen = openSummary();
     EXPECT_EQ(screen.orderDataInfoLeft->text().find("Comandero"), std::string::npos);
     EXPECT_TRUE(screen.buidOrderWithoutPrinted->isHidden());
@@ -209,15 +208,15 @@ TEST_F(SendTest, StylesNotChosenShowTheKindsFirstAndOnesOfAnotherKindShowNone)
     EXPECT_NE(first.styleDigitalImage->image(), ui::Image::named("ImagenSinEstilo"));
     EXPECT_FALSE(first.firstBrandImage->isHidden());
 
-    draft()->kindChoices[BrochureType::beer].style = 22;        // a chalkboard cover
-    draft()->kindChoices[BrochureType::beer].styleDigital = 20; // a printed cover
+    draft()->chooseStyle(BrochureType::beer, StyleSide::printed, 22);        // a chalkboard cover
+    draft()->chooseStyle(BrochureType::beer, StyleSide::online, 20); // a printed cover
     BrochureSendViewController& other = openSummary();
     EXPECT_EQ(other.styleImage->image(), ui::Image::named("ImagenSinEstilo"));
     EXPECT_EQ(other.styleDigitalImage->image(), ui::Image::named("ImagenSinEstilo"));
     const std::vector<std::string> problems = draft()->problemsAs(BrochureType::beer);
     EXPECT_NE(std::find(problems.begin(), problems.end(), invalidStyleMessage), problems.end());
 
-    draft()->kindChoices[BrochureType::beer] = BrochureIntermediateData::KindChoices{};
+    // Styles the catalogue no longer lists show none.
     AppSingleton::shared().applicationInformation->brochures->styles.clear();
     BrochureSendViewController& none = openSummary();
     EXPECT_EQ(none.styleImage->image(), ui::Image::named("ImagenSinEstilo"));
@@ -699,7 +698,7 @@ TEST_F(SendTest, WhatAMenuLeavingTheEditorKeepsSurvivesARestore)
         const AutosaveRead stored = readAutosaveDraft();
         BrochureIntermediateData restored;
         if (stored.order)
-            restored.fill(*stored.order);
+            restored.restoreAutosave(*stored.order);
         return json::encode(restored.autosaveAs(BrochureType::beer).editorOnly).value_or("");
     };
     const auto held = [] { return json::encode(draft()->autosaveAs(BrochureType::beer).editorOnly).value_or(""); };
@@ -712,9 +711,8 @@ TEST_F(SendTest, WhatAMenuLeavingTheEditorKeepsSurvivesARestore)
     };
     for (const auto& each : roads) {
         SCOPED_TRACE(each.road);
-        draft()->kindChoices[BrochureType::beer] = {};
         ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 82, std::nullopt));
-        draft()->kindChoices[BrochureType::beer].styleDigital = 21;
+        draft()->chooseStyle(BrochureType::beer, StyleSide::online, 21);
         net::setForcedOffline(std::string(each.road).starts_with("sin red"));
         for (const std::string& command : each.commands)
             run(command);

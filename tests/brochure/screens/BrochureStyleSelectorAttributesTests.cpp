@@ -116,7 +116,8 @@ TEST_F(AttributeTest, AStyleWithoutAttributesLeavesTheValuesAndTheHiddenTable)
 {
     draft()->selectedBrands.clear();
     brochures().styles[2].attributesList.clear();   // "Moderno", first without chosen brands
-    draft()->kindChoices[BrochureType::beer].styleAttributes = std::vector<Value>{{61, 21, "Bar", std::nullopt}};
+    for (const auto& value : std::vector<Value>{{61, 21, "Bar", std::nullopt}})
+        draft()->setStyleAttribute(BrochureType::beer, value);
     auto& screen = open();
     EXPECT_TRUE(screen.attributeTableStackView->isHidden());
     run("carousel detailedCarousel 0");

@@ -50,8 +50,8 @@ TEST_F(StyleTest, CoverBrandsOfferTheStylesLogosByPositionAndReachTheDraftOnTheC
 TEST_F(StyleTest, AStoredBrandTheStyleNoLongerOffersLeavesThePickersAlone)
 {
     chooseBrand(101);
-    beerChoices().style = 21;
-    beerChoices().logos = Logos{51, 52, 51, 1, 2, 3};
+    draft()->chooseStyle(BrochureType::beer, StyleSide::printed, 21);
+    ASSERT_TRUE(draft()->setSelectedLogos(BrochureType::beer, 51, 52, 51, 1, 2, 3));
     brochures().styles[0].logotypeIdentifiers = {52, 51};
     auto& kept = open();
     EXPECT_EQ(kept.firstBrandPicker->selectedRow(0), 1);
@@ -68,8 +68,8 @@ TEST_F(StyleTest, TypedCountsAcceptWholeNumbersOnlyAndNeedALanguageToBeStored)
 {
     setLanguage();
     draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::night);
-    beerChoices().count = 40;
-    beerChoices().secondCount = 7;
+    draft()->chooseCount(BrochureType::beer, 40);
+    draft()->chooseSecondCount(BrochureType::beer, 7);
     auto& screen = open();
     EXPECT_EQ(screen.numberBrochuresTextField->text(), "40");
     EXPECT_EQ(screen.secondPriceNumberBrochuresTextField->text(), "7");
@@ -93,7 +93,7 @@ TEST_F(StyleTest, TypedCountsAcceptWholeNumbersOnlyAndNeedALanguageToBeStored)
     EXPECT_EQ(countsOf(beerChoices()), (Counts{0, 3}));
 
     // Without languages the fields show 0 and the copy leaves the counts alone.
-    draft()->kindChoices[BrochureType::beer].languages.reset();
+    AppSingleton::shared().applicationInformation->brochures->languages.clear();
     auto& withoutLanguage = open();
     EXPECT_EQ(withoutLanguage.numberBrochuresTextField->text(), "0");
     run("type numberBrochuresTextField 5");
@@ -120,10 +120,10 @@ TEST_F(StyleTest, WithoutASecondPriceTypeTheSecondCountIsGoneAndNeverStored)
 
     // A kind without a second price shows no count for it and sends none; a look writes nothing,
     // and the counts are the kind's own, so another kind's second count is left alone.
-    beerChoices().count = 30;
-    beerChoices().secondCount = 12;
-    draft()->kindChoices[BrochureType::chalkboard].count = 8;
-    draft()->kindChoices[BrochureType::chalkboard].secondCount = 4;
+    draft()->chooseCount(BrochureType::beer, 30);
+    draft()->chooseSecondCount(BrochureType::beer, 12);
+    draft()->chooseCount(BrochureType::chalkboard, 8);
+    draft()->chooseSecondCount(BrochureType::chalkboard, 4);
     brochures().types[0].isSecondBrochuresPriceAllowed = false;
     auto& withoutSecondPrice = open();
     EXPECT_FALSE(withoutSecondPrice.secondPriceNumberBrochuresTextField);
@@ -141,8 +141,8 @@ TEST_F(StyleTest, CountsPickedFromTheKindsRange)
     setLanguage();
     draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::night);
     parametersOf(BrochureType::beer).rangeOrderQuantity = {50, 100, 150};
-    beerChoices().count = 100;
-    beerChoices().secondCount = 150;
+    draft()->chooseCount(BrochureType::beer, 100);
+    draft()->chooseSecondCount(BrochureType::beer, 150);
     auto& screen = open();
     EXPECT_TRUE(screen.numberBrochuresTextField->isHidden());
     EXPECT_EQ(screen.selectorQuantity1Picker->selectedRow(0), 1);
@@ -191,9 +191,9 @@ TEST_F(StyleTest, CaptionsAndLimitsFollowTheMenuKind)
 
 TEST_F(StyleTest, DigitalSectionStoresTheVinylsAndTheirBrand)
 {
-    draft()->kindChoices[BrochureType::beer].qr.brand = 55;
-    draft()->kindChoices[BrochureType::beer].qr.table = 25;
-    draft()->kindChoices[BrochureType::beer].qr.door = 9;   // not offered: nothing is selected
+    draft()->chooseQr(BrochureType::beer, BrochureIntermediateData::QrPart::brand, 55);
+    draft()->chooseQr(BrochureType::beer, BrochureIntermediateData::QrPart::table, 25);
+    draft()->chooseQr(BrochureType::beer, BrochureIntermediateData::QrPart::door, 9);   // not offered: nothing is selected
     auto& screen = open(true);
     EXPECT_TRUE(screen.numberOfBrochuresStackView->isHidden());
     // The family's QR brands by position; the stored one in front of both carousels.
@@ -256,7 +256,7 @@ TEST_F(StyleTest, EmptyQrListsGiveNoValueAndNoCrash)
 {
     brochures().brandQrs = {style_fixture::brandQr(57, "QR Vino", 0, ApplicationFather::orderWine)};
     AppSingleton::shared().applicationInformation->validations.lstMenuQrTableQuantity.clear();
-    draft()->kindChoices[BrochureType::beer].qr.brand = 57;
+    draft()->chooseQr(BrochureType::beer, BrochureIntermediateData::QrPart::brand, 57);
     auto& screen = open(true);
     EXPECT_EQ(screen.brandQrCarousel->numberOfItems(), 0);
     EXPECT_EQ(screen.brandQrCarouselLabel->text(), "");

@@ -105,8 +105,8 @@ TEST_F(StyleTest, TheBannerShowsOnRequestOnlyWhenAStyleIsPreferredAndClosesForGo
 // is a change undone, which keeps the cover brands; a look stores nothing.
 TEST_F(StyleTest, TheStyleSettledOnIsStoredWhenLeftAndATurnUndoneKeepsTheCoverBrands)
 {
-    beerChoices().style = 21;
-    beerChoices().logos = BrochureIntermediateData::LogoIdentifiers{51, 52, 51, 1, 2, 3};
+    draft()->chooseStyle(BrochureType::beer, StyleSide::printed, 21);
+    ASSERT_TRUE(draft()->setSelectedLogos(BrochureType::beer, 51, 52, 51, 1, 2, 3));
     const BrochureIntermediateData::KindChoices chosen = beerChoices();
     auto& screen = open();
     EXPECT_EQ(screen.detailedCarousel->currentItemIndex(), 1);
@@ -129,7 +129,7 @@ TEST_F(StyleTest, TheStyleSettledOnIsStoredWhenLeftAndATurnUndoneKeepsTheCoverBr
     EXPECT_EQ(draft()->choicesOf(BrochureType::beer).styleDigital, 26);
     EXPECT_EQ(beerChoices().style, 23);
     // Written once: a copy asked again writes nothing the user did not change since.
-    draft()->kindChoices[BrochureType::beer].styleDigital = 22;
+    draft()->chooseStyle(BrochureType::beer, StyleSide::online, 22);
     digital.saveToDraft();
     EXPECT_EQ(draft()->choicesOf(BrochureType::beer).styleDigital, 22);
 }
@@ -138,7 +138,7 @@ TEST_F(StyleTest, TheStyleSettledOnIsStoredWhenLeftAndATurnUndoneKeepsTheCoverBr
 // the first, a look keeps the choice, and a tap on a miniature, the one in front too, chooses.
 TEST_F(StyleTest, AStoredStyleTheCatalogueDropsStaysRefusedUntilTheUserChooses)
 {
-    beerChoices().style = 77;
+    draft()->chooseStyle(BrochureType::beer, StyleSide::printed, 77);
     auto& screen = open();
     // No style in front: the one the menu holds is refused, and no other is shown as if it went.
     EXPECT_EQ(screen.detailedCarousel->currentItemIndex(), -1);
@@ -155,7 +155,7 @@ TEST_F(StyleTest, AStoredStyleTheCatalogueDropsStaysRefusedUntilTheUserChooses)
 TEST_F(StyleTest, AKindWithoutStylesHasNoCurrentStyleAndNothingBreaks)
 {
     AppSingleton::shared().actualSection = SectionIdentifier(SectionIdentifier::Brochure{BrochureType::wineA4});
-    draft()->kindChoices[BrochureType::wineA4].style = 21;
+    draft()->chooseStyle(BrochureType::wineA4, StyleSide::printed, 21);
     auto& screen = open();
     EXPECT_EQ(screen.detailedCarousel->currentItemIndex(), -1);
     EXPECT_TRUE(shows("Carousel detailedCarousel «vacío»"));

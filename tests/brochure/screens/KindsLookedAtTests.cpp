@@ -52,24 +52,23 @@ protected:
         menu.setCustomer(completeCustomer());
         menu.setSelectedLanguages(kind, 81, 83);
         menu.setSelectedSecondPriceType(kind, PriceType::night);
-        menu.kindChoices[kind].formatVisualize = 2;
-        menu.kindChoices[kind].wineFormatVisualize = 3;
-        menu.kindChoices[kind].orderSheet = 41;
+        menu.chooseLayout(kind, 2);
+        menu.chooseWineLayout(kind, 3);
+        menu.chooseOrderSheet(kind, 41);
         menu.setSelectedBlackboardFormat(32);
         menu.showQrOtherMenu = true;
-        menu.kindChoices[kind].styleDigital = 21;
-        menu.kindChoices[kind].qr.table = 5;
-        menu.kindChoices[kind].qr.door = 1;
-        menu.kindChoices[kind].qr.stand = 0;
+        menu.chooseStyle(kind, StyleSide::online, 21);
+        menu.chooseQr(kind, BrochureIntermediateData::QrPart::table, 5);
+        menu.chooseQr(kind, BrochureIntermediateData::QrPart::door, 1);
+        menu.chooseQr(kind, BrochureIntermediateData::QrPart::stand, 0);
         menu.includePaperBrochure = menu.includePaperBrochureTmp = true;
         for (const auto& style : part.styles) {
             if (style.typeId == rawValue(kind))
-                menu.setSelectedStyle(kind, style.id);
+                menu.chooseStyle(kind, StyleSide::printed, style.id);
         }
-        auto& own = menu.kindChoices[kind];
-        own.count = 50;
-        own.secondCount = 25;
-        own.withoutPrices = true;
+        menu.chooseCount(kind, 50);
+        menu.chooseSecondCount(kind, 25);
+        menu.chooseWithoutPrices(kind, true);
         menu.setSelectedLogos(kind, 53, 52, 51, 1, 2, 3);
     }
 
@@ -85,7 +84,7 @@ protected:
         Seen seen {bytes(sent), {}, orderDigestOf(sent)};
         if (const AutosaveRead autosave = readAutosaveDraft(); autosave.order) {
             BrochureIntermediateData restored;
-            restored.fill(*autosave.order);
+            restored.restoreAutosave(*autosave.order);
             restored.orderIdentity = draft()->orderIdentity;
             seen.restored = bytes(*restored.makeOrder(RequestType::sendToPrint, false, kind));
         }
@@ -137,10 +136,9 @@ TEST_F(KindsLookedAtTest, EachKindSendsItsOwnChoiceWhereTheOptionsDifferByKind)
             type.parameters->checkUnitsNumber = true;
     }
     menu.setSelectedLanguages(BrochureType::chalkboard, 81, 83);
-    auto& board = menu.kindChoices[BrochureType::chalkboard];
-    board.count = 2;
-    board.secondCount = 0;
-    menu.setSelectedStyle(BrochureType::chalkboard, 22);
+    menu.chooseCount(BrochureType::chalkboard, 2);
+    menu.chooseSecondCount(BrochureType::chalkboard, 0);
+    menu.chooseStyle(BrochureType::chalkboard, StyleSide::printed, 22);
 
     const auto beer = *menu.makeOrder(RequestType::sendToPrint, false, BrochureType::beer);
     const auto chalkboard = *menu.makeOrder(RequestType::sendToPrint, false, BrochureType::chalkboard);
@@ -169,7 +167,7 @@ TEST_F(KindsLookedAtTest, EachKindSendsItsOwnChoiceWhereTheOptionsDifferByKind)
     // The autosave gives each kind its own back.
     ASSERT_TRUE(editor_test::saveAutosaveAsTheEditorDoes());
     BrochureIntermediateData restored;
-    restored.fill(*readAutosaveDraft().order);
+    restored.restoreAutosave(*readAutosaveDraft().order);
     EXPECT_EQ(restored.choicesOf(BrochureType::beer), menu.choicesOf(BrochureType::beer));
     EXPECT_EQ(restored.choicesOf(BrochureType::chalkboard), menu.choicesOf(BrochureType::chalkboard));
 }

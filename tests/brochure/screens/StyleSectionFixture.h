@@ -122,10 +122,10 @@ protected:
     }
 
     // The open section's kind: its printed style, cover brands and counts are its own.
-    BrochureIntermediateData::KindChoices& beerChoices() { return draft()->kindChoices[BrochureType::beer]; }
+    const BrochureIntermediateData::KindChoices& beerChoices() { return draft()->choicesOf(BrochureType::beer); }
 
     void chooseBrand(std::int64_t productId) { draft()->selectedBrands[productId] = {}; }
-    void setLanguage() { draft()->kindChoices[BrochureType::beer].languages = BrochureIntermediateData::LanguageIdentifiers{81, std::nullopt}; }
+    void setLanguage() { ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 81, std::nullopt)); }
 };
 
 }

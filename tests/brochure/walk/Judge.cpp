@@ -110,7 +110,7 @@ bool sameDraft(const BrochureIntermediateData& a, const BrochureIntermediateData
     const auto customer = [](const std::optional<Customer>& each) { return each ? json::encode(*each).value_or("?") : std::string(); };
     return a.sourceIdentifier == b.sourceIdentifier && customer(a.customerInformation) == customer(b.customerInformation)
         && a.supportComment == b.supportComment && a.selectedFormatIdentifier == b.selectedFormatIdentifier
-        && a.kindChoices == b.kindChoices && a.selectedBrands == b.selectedBrands && a.editedAs == b.editedAs
+        && a.everyKindsChoices() == b.everyKindsChoices() && a.selectedBrands == b.selectedBrands && a.editedAs == b.editedAs
         && a.brandPrices == b.brandPrices && a.netPrices == b.netPrices && a.brandVolumes == b.brandVolumes
         && a.newProducts == b.newProducts && samePointee(a.editingBeverage, b.editingBeverage, sameBeverage)
         && a.selectedBeverages == b.selectedBeverages

@@ -46,7 +46,7 @@ std::shared_ptr<BrochureIntermediateData> beerMenu()
     customer.telephone = "600000000";
     customer.contact = "Ana";
     draft->setCustomer(customer);
-    draft->kindChoices[BrochureType::beer].styleDigital = 22;
+    draft->chooseStyle(BrochureType::beer, StyleSide::online, 22);
     draft->setFormatSelected(true, 12, 3);
     draft->setPrice(PriceType::main, 12, 3, 2.25);
     draft->setFormatSelected(true, 15, 7);
