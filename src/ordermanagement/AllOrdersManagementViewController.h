@@ -137,6 +137,8 @@ private:
     // Without network: nothing the server listed stays shown, neither sent orders, counters nor
     // cloud drafts, and the stored drafts read as the files were kept.
     void showStoredOrdersOnly();
+    // The full list found no network, when asked or when answered: the stored orders alone, said so.
+    void showWithoutNetwork();
     // The answer to a full list request; the sent drink menus stay when a filter was asked since.
     void applyMergedList(const OrderList& answer, bool withSentBrochureOrders);
 
