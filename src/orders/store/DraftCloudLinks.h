@@ -195,6 +195,8 @@ public:
     struct BegunUpload {
         UploadHandle upload;   // none when it waits for its user, or may not begin now
         Leaving leaving;
+        // None because an upload of the file is on its way: this version goes once that one ended.
+        bool behindAnotherUpload = false;
     };
     // Begins the upload and takes the number it leaves with. No upload when one of the file is on
     // its way, or the file is gone or another, or the server holds its version already, or it waits

@@ -302,7 +302,8 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     UploadHandle beginLocked(Link& link, const UploadOf& draft, After& after);
     // The upload of the link is over: the next one waiting for its turn begins, on the main loop.
     void endUploadLocked(const std::string& key, After& after);
-    UploadHandle beginUpload(const UploadOf& draft);
+    // None when it may not begin now; `behindAnother`: because one of the file is on its way.
+    UploadHandle beginUpload(const UploadOf& draft, bool& behindAnother);
     void queueUpload(const UploadOf& draft, std::function<void(UploadHandle)> start);
     ReplyRecorded replied(Upload& upload, std::int64_t number);
     // writeNumber: the reply's number into the file as it is now. False when the file is found gone

@@ -487,8 +487,9 @@ void DraftCloudLinks::Core::changed(const OrderDiskManager::Change& change)
         bool noteChanged = false;
         EventContext context;
         if (change.kind == OrderDiskManager::Change::Kind::saved) {
-            if (change.revision <= link.revision)
-                return;
+            // Every save the store tells of is a new version, whatever its revision says: a file put
+            // back from an older copy counts its saves again from that copy's. Read before the store
+            // told of it (by another thread), the version has not met its save yet either.
             link.revision = change.revision;
             // A new version goes with the number it carries: one the disk refused is not its.
             apply(link, Event::saved, context, after, noteChanged);

@@ -975,6 +975,34 @@ TEST_F(DraftCloudLinksTest, AUsersDeleteThatGotNoAnswerGoesAgainFromTheNote)
     EXPECT_FALSE(fs::exists(note()));
 }
 
+// A draft put back on the device from an older copy of its file (here its first version) while the
+// application runs, and kept over again: whatever revision the file counts, that save is a version
+// the server does not hold, and its upload begins at once.
+TEST_F(DraftCloudLinksTest, AVersionSavedOverAnOlderCopyPutBackIsANewVersion)
+{
+    storeDraft("Alfa");
+    const fs::path path = store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder" / "Alfa.vdo";
+    const std::optional<std::string> first = foundation::readFile(path);
+    ASSERT_TRUE(first);
+    uploadAnswered("Alfa", 61);
+    ASSERT_TRUE(store.overwrite(draftDocument("Alfa", 61), "Alfa.vdo", Folder::draft));
+    uploadAnswered("Alfa", 62);
+    ASSERT_EQ(links.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::synchronised);
+
+    ASSERT_TRUE(foundation::writeFileAtomically(path, *first));
+    ASSERT_TRUE(store.overwrite(draftDocument("Alfa", 62), "Alfa.vdo", Folder::draft));
+    EXPECT_EQ(links.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::pending);
+    const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu });
+    ASSERT_TRUE(begun.upload);
+    EXPECT_EQ(begun.leaving.number, 62);
+    // Another save meanwhile waits for that upload, and says so.
+    const DraftCloudLinks::BegunUpload behind = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu });
+    EXPECT_FALSE(behind.upload);
+    EXPECT_TRUE(behind.behindAnotherUpload);
+}
+
 }
 
 namespace {
