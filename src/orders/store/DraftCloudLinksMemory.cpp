@@ -51,7 +51,6 @@ void DraftCloudLinks::Core::ensureDeviceLocked()
     ownersListed = 0;
     ownedInFiles.clear();
     replacedBy.clear();
-    gone.clear();
     listsHeard = 0;
     lastListed.clear();
     problem.reset();
@@ -407,15 +406,12 @@ void DraftCloudLinks::Core::apply(Link& link, Event event, EventContext& context
         context.editorsTold = true;
     }
     if (cell.has(draftsync::deleteRepliedCloudDraft) && context.upload && context.number) {
-        // One that an update replaced is the user's, as the orders screen lists it, unless the
-        // user deleted the one it replaced.
-        const std::optional<std::int64_t>& sentWith = context.upload->sentWith_;
-        if (!sentWith || gone.contains({ link.kind, *sentWith })) {
-            // The device's own, which a delete owed across a stop must show.
-            if (link.key)
-                OrderSendStates::shared().linkServerOrder(serverKindOf(link.kind), *context.number, *link.key);
-            oweDeletionLocked(*context.number, context.upload->draft().section, context.upload->account_, link.fileName, true, after);
-        }
+        // A draft the user deleted stays deleted: the cloud draft its upload made goes, and so does
+        // one an update made in place of another (whose own delete the user's delete owes). The
+        // device's own, which a delete owed across a stop must show.
+        if (link.key)
+            OrderSendStates::shared().linkServerOrder(serverKindOf(link.kind), *context.number, *link.key);
+        oweDeletionLocked(*context.number, context.upload->draft().section, context.upload->account_, link.fileName, true, after);
     }
     if (cell.has(draftsync::dropWaitingUploads)) {
         for (Waiting& waiting : link.waiting)
