@@ -351,6 +351,11 @@ void AllOrdersManagementViewController::retrieveServerOrders()
             [self, request, whole, changes = links_.changes(), account = networkManager_.accessTokenAccount()](const OrderList& answer) {
                 if (request != self->lastFullListRequest_)
                     return;
+                // Answered after the network went: not shown, as for a list asked without it.
+                if (!NetworkManager::isConnectedToNetwork()) {
+                    self->showWithoutNetwork();
+                    return;
+                }
                 self->listAccount_ = account;
                 self->applyMergedList(answer, request == self->lastListRequest_);
                 // A search lists cloud drafts too: what the device saw listed last decides which
@@ -364,13 +369,17 @@ void AllOrdersManagementViewController::retrieveServerOrders()
                     self->showServerListError(error, messages);
             });
     } else {
-        // A retry without network ends here: the veil of the failed request goes.
-        setVeilHidden(true);
-        showStoredOrdersOnly();
-        ui::AlertPresenter::show(alertHost(*this), "Atención", "Sólo se muestran pedidos guardados localmente.", "Aceptar",
-            std::nullopt, {});
+        showWithoutNetwork();
     }
     rescheduleBrochuresSync();
+}
+
+void AllOrdersManagementViewController::showWithoutNetwork()
+{
+    // A retry without network ends here: the veil of the failed request goes.
+    setVeilHidden(true);
+    showStoredOrdersOnly();
+    ui::AlertPresenter::show(alertHost(*this), "Atención", "Sólo se muestran pedidos guardados localmente.", "Aceptar", std::nullopt, {});
 }
 
 void AllOrdersManagementViewController::showStoredOrdersOnly()
@@ -511,6 +520,12 @@ void AllOrdersManagementViewController::showFilteredSentOrders(std::uint64_t req
 {
     if (request != lastListRequest_)
         return;
+    // Answered after the network went: the tables stay as they were, as for a filter asked without it.
+    if (!NetworkManager::isConnectedToNetwork()) {
+        setVeilHidden(true);
+        showPlainAlert("Error", "No hay conexión a internet.");
+        return;
+    }
     sentBrochureOrders = answer.orders.value_or(std::vector<OrderList::Order>{});
     reloadSent();
     setVeilHidden(true);

@@ -137,6 +137,8 @@ private:
     // Without network: nothing the server listed stays shown, neither sent orders, counters nor
     // cloud drafts, and the stored drafts read as the files were kept.
     void showStoredOrdersOnly();
+    // The full list found no network, when asked or when answered: the stored orders alone, said so.
+    void showWithoutNetwork();
     // The answer to a full list request; the sent drink menus stay when a filter was asked since.
     void applyMergedList(const OrderList& answer, bool withSentBrochureOrders);
 
@@ -168,10 +170,10 @@ private:
     // The row's draft as it is now: a stored draft the server has come to hold is a synchronised
     // one, and a cloud draft an update replaced is the one that took its place.
     DraftOrderRow draftAsItIsNow(const DraftOrderRow& row) const;
-    // `draft` as it is now, `listed` the row the user chose: the server holds it and cannot be asked
-    // (listed as a local draft, the server took it since, and there is no network): its file goes,
-    // and the delete of its cloud draft is owed.
-    void deleteOwingCloudDelete(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed);
+    // `draft` as it is now, `listed` the row the user chose: a stored draft deleted as the local
+    // draft it was listed as (the server is behind on it, or holds it and cannot be asked): its file
+    // goes, and whatever it stands for in the cloud goes with it, by the runs.
+    void deleteLocalDraft(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed);
     // The same once the cloud links owe the delete themselves (it got no answer, or it is another
     // user's): only the file goes. `notKept`: why the delete owed lives only while the process does.
     void removeFileOfOwedDelete(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed,

@@ -119,28 +119,34 @@ void AllOrdersManagementViewController::confirmDraftDeletion(ui::AlertController
     // The row copied at the question says which draft and which of its copies the user meant; what
     // the server holds of it is read now.
     const DraftOrderRow draft = draftAsItIsNow(row);
-    // Textile drafts go the same way as drink menus, each from its own folder and kind.
-    if (draft.syncState == OrderSyncState::savedLocally || draft.syncState == OrderSyncState::pendingToSend)
+    // Textile drafts go the same way as drink menus, each from its own folder and kind. An order
+    // waiting in the outbox is no cloud draft's: only its file goes.
+    if (draft.syncState == OrderSyncState::pendingToSend)
         removeDraftRow(deleteStoredFile(draft), position, row, draft.syncState);
-    else if (row.syncState == OrderSyncState::savedLocally && !NetworkManager::isConnectedToNetwork())
-        deleteOwingCloudDelete(draft, position, row);
+    else if (draft.syncState == OrderSyncState::savedLocally
+        || (row.syncState == OrderSyncState::savedLocally && !NetworkManager::isConnectedToNetwork()))
+        deleteLocalDraft(draft, position, row);
     else
         deleteServerDraft(draft, position, row);
 }
 
-void AllOrdersManagementViewController::deleteOwingCloudDelete(const DraftOrderRow& draft, std::size_t position,
-    const DraftOrderRow& listed)
+void AllOrdersManagementViewController::deleteLocalDraft(const DraftOrderRow& draft, std::size_t position, const DraftOrderRow& listed)
 {
-    // Its file goes, and its cloud draft is deleted by the background task once the server can be
-    // asked.
+    // The cloud draft it names, and any an upload of it on its way makes, are deleted by the
+    // background task once the server can be asked: noted before the file goes.
+    const std::optional<DraftKind> kind = draftKindOf(draft);
+    const std::optional<DraftCloudLinks::OwedDelete> owed
+        = kind ? links_.userDeletesDraft({ *kind, draft.filename }) : std::nullopt;
     const bool deleted = deleteStoredFile(draft);
-    const std::optional<std::int64_t> id = serverIdentifier(draft);
-    if (deleted && id) {
-        const DraftCloudLinks::OwedDelete owed = links_.oweCloudDelete(*id, cloudSection(draft), draft.filename);
-        if (!owed.kept)
-            showPlainAlert("Borrador no borrado en la nube",
-                "El pedido se ha borrado del dispositivo, pero " + cloudDeleteNotKeptText(owed.cause));
+    if (owed && !deleted) {
+        // Kept by the disk, it would stand for a cloud draft that goes: nothing uploads it, and the
+        // next start removes it.
+        links_.draftNotRemoved({ *kind, draft.filename });
+    } else if (owed && !owed->kept) {
+        showPlainAlert("Borrador no borrado en la nube", "El pedido se ha borrado del dispositivo, pero " + cloudDeleteNotKeptText(owed->cause));
     }
+    if (owed)
+        rescheduleBrochuresSync();
     removeDraftRow(deleted, position, listed, listed.syncState);
 }
 

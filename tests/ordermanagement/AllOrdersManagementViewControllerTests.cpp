@@ -203,6 +203,59 @@ TEST_F(AllOrdersTest, AnAnswerAskedBeforeTheNetworkWentIsNotShownAfter)
     EXPECT_EQ(drafts(), std::vector<std::string>{"-"});
 }
 
+// A list asked with network and answered once it has gone is not shown: the screen shows what the
+// device keeps and says so, as for a list asked without network. A filter answered so leaves the
+// tables as they were, and says there is no network.
+TEST_F(AllOrdersTest, AListAnsweredAfterTheNetworkWentIsNotShown)
+{
+    storeOrder("Puerto", brochureDocument("Taberna del Puerto", 1002), Folder::draft);
+    replyWithList({brochureRecord(5, 2), brochureRecord(1002, 12, R"(,"name_archive_tablet":"Puerto")")});
+    open();
+    const std::vector<std::string> listed = drafts();
+    ASSERT_EQ(listed, std::vector<std::string>{"Puerto | Carta de cervezas | Bar 1002 | Sincronizado | Editar,Borrar"});
+    const std::vector<std::string> sentListed = sent();
+    ASSERT_EQ(sentListed, std::vector<std::string>{"5 Estado 2"});
+
+    for (const char* asked : {"searchButton", "withoutConfirmButton"}) {
+        SCOPED_TRACE(asked);
+        const bool filter = std::string(asked) != "searchButton";
+        testsupport::Gate held;
+        const std::size_t before = listRequests().size();
+        {
+            const auto list = server.on("POST", listPath, [&](const httplib::Request&, httplib::Response& response) {
+                held.waitUntilOpen();
+                response.set_content(listReply({brochureRecord(6, 2), brochureRecord(1002, 12, R"(,"name_archive_tablet":"Puerto")")}),
+                    "application/json");
+            });
+            // Straight from the screen: a console command would wait for the held answer.
+            if (filter)
+                screen->withoutConfirmAction();
+            else
+                screen->searchToFilterAction();
+            ASSERT_TRUE(dispatch::runUntil([&] { return listRequests().size() == before + 1; }));
+            net::setForcedOffline(true);
+            held.open();
+            ASSERT_TRUE(dispatch::runUntilIdle());
+        }
+        if (filter) {
+            EXPECT_EQ(alerts(), std::vector<std::string>{"Error | No hay conexión a internet. | Aceptar"});
+            EXPECT_EQ(drafts(), listed);
+            EXPECT_EQ(sent(), sentListed);
+        } else {
+            EXPECT_EQ(alerts(), std::vector<std::string>{"Atención | Sólo se muestran pedidos guardados localmente. | Aceptar"});
+            EXPECT_EQ(drafts(), std::vector<std::string>{"Puerto | Carta de cervezas | Taberna del Puerto | Guardado local | Editar,Borrar"});
+            EXPECT_EQ(sent(), std::vector<std::string>{"-"});
+            EXPECT_EQ(screen->realizedNumberLabel->text(), "-");
+        }
+        EXPECT_FALSE(veilShown());
+        run("alert Aceptar");
+        // Back online, the list is shown again as the server gives it.
+        net::setForcedOffline(false);
+        run("tap searchButton");
+        ASSERT_EQ(drafts(), listed);
+    }
+}
+
 // A stored order whose device record is of the wrong shape is still listed; one that cannot be read
 // at all is told once, and its file stays as it was.
 TEST_F(AllOrdersTest, NoStoredOrderIsLostFromView)

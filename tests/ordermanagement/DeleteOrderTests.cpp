@@ -283,6 +283,51 @@ TEST_F(DeleteOrderTest, ACloudDraftAnUpdateReplacedIsDeletedAsTheOneThatTookItsP
     EXPECT_EQ(links->state({ DraftKind::brochure, "Uno.vdo" }), DraftSyncState::pending);
 }
 
+// A stored draft saved again since its upload reads «Guardado local», with its cloud draft apart while
+// the network is there. Deleted, with network or without, drink menu and textile order alike, it goes
+// with its cloud draft: its file at once, and its cloud draft's delete, noted first, by a run, which
+// the screen asks for. Nothing else is asked of the user.
+TEST_F(DeleteOrderTest, ADraftSavedAgainSinceItsUploadGoesWithItsCloudDraft)
+{
+    for (const bool online : {true, false}) {
+        SCOPED_TRACE(online ? "con red" : "sin red");
+        const std::int64_t menu = online ? 1002 : 1012;
+        const std::int64_t textile = online ? 41 : 51;
+        storeOrder("Puerto", brochureDocument("Taberna", menu), Folder::draft);
+        ASSERT_TRUE(store->overwrite(brochureDocument("Taberna, segunda versión", menu), "Puerto.vdo", Folder::draft));
+        storeOrder("Camisetas", textileDocument("Bar", textile), Folder::draft);
+        ASSERT_TRUE(store->overwrite(textileDocument("Bar, segunda versión", textile), "Camisetas.vdo", Folder::draft));
+        replyWithList({brochureRecord(menu, 12, R"(,"name_archive_tablet":"Puerto")")},
+            {textileRecord(textile, 12, R"(,"name_archive_tablet":"Camisetas")")});
+        net::setForcedOffline(!online);
+        open();
+        if (!online)
+            run("alert Aceptar");
+        alerts();
+        const std::size_t deletedBefore = deletions().size();
+        const int schedules = syncSchedules;
+
+        confirmDeletion("Puerto.vdo");
+        confirmDeletion("Camisetas.vdo");
+        EXPECT_TRUE(alerts().empty());
+        EXPECT_FALSE(stored(Folder::draft, "SaveBrochuresOrder", "Puerto.vdo"));
+        EXPECT_FALSE(stored(Folder::draft, "SaveTextileOrder", "Camisetas.vdo"));
+        EXPECT_EQ(deletions().size(), deletedBefore) << "a run sends the deletes";
+        EXPECT_GT(syncSchedules, schedules);
+        EXPECT_TRUE(std::filesystem::exists(noteFile()));
+
+        net::setForcedOffline(false);
+        retryOwed();
+        const std::vector<std::string> all = deletions();
+        std::vector<std::string> sentNow(all.begin() + static_cast<std::ptrdiff_t>(deletedBefore), all.end());
+        std::sort(sentNow.begin(), sentNow.end());
+        EXPECT_EQ(sentNow, (std::vector<std::string>{R"({"id":)" + std::to_string(menu) + R"(,"application_type_id":1})",
+                               R"({"id":)" + std::to_string(textile) + R"(,"application_type_id":8})"}));
+        EXPECT_FALSE(links->owesWork());
+        EXPECT_FALSE(std::filesystem::exists(noteFile()));
+    }
+}
+
 // The disk turns read-only as the server deletes a synchronised draft's cloud draft: the user is told
 // that the draft stays, but it stands for no cloud draft any more and nothing uploads it. Its delete
 // was noted before it left: the next start, on a disk that takes writes again, removes its file, and

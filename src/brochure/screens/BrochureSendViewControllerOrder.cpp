@@ -218,7 +218,7 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
                 return;
             }
             if (!begun.upload) {
-                handOverToBackgroundSync(true);
+                handOverToBackgroundSync(begun.behindAnotherUpload);
                 return;
             }
             upload = std::move(begun.upload);

@@ -253,7 +253,7 @@ bool DraftCloudLinks::hasWaitingUpload(const DraftFile& draft) const
 DraftCloudLinks::BegunUpload DraftCloudLinks::beginUpload(const UploadOf& upload)
 {
     BegunUpload begun;
-    begun.upload = core_->beginUpload(upload);
+    begun.upload = core_->beginUpload(upload, begun.behindAnotherUpload);
     if (begun.upload) {
         begun.leaving = begun.upload->leave();
         if (begun.leaving.waitsForItsUser())

@@ -195,6 +195,8 @@ public:
     struct BegunUpload {
         UploadHandle upload;   // none when it waits for its user, or may not begin now
         Leaving leaving;
+        // None because an upload of the file is on its way: this version goes once that one ended.
+        bool behindAnotherUpload = false;
     };
     // Begins the upload and takes the number it leaves with. No upload when one of the file is on
     // its way, or the file is gone or another, or the server holds its version already, or it waits
@@ -272,6 +274,16 @@ public:
         NoteFailure cause;   // why the note could not hold it
     };
     OwedDelete oweCloudDelete(std::int64_t number, const SectionIdentifier& section, const std::string& fileName);
+    // The user deletes the stored draft `draft` as the draft of the device its row showed (the
+    // server is behind on it, or could not be asked): what it stands for in the cloud goes with it.
+    // Before its file goes, the device's note owes the delete of the cloud draft the file names, and
+    // of one whose number the disk refused to write over it (each one of the device's that no send to
+    // print may have used up), with the file to go, so that a stop before it went is finished at the
+    // next start. Once the store tells of the delete, the uploads of it waiting for their turn never
+    // leave, and the cloud draft the reply of one on its way makes is deleted at once. None when the
+    // draft names no such cloud draft; else the caller deletes the file, and a file the disk keeps is
+    // draftNotRemoved.
+    std::optional<OwedDelete> userDeletesDraft(const DraftFile& draft);
 
     // The user's delete of the cloud draft `number` (the orders screen), with its stored draft `draft`
     // when the row has one.

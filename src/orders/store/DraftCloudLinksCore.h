@@ -217,10 +217,8 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // By the key of a draft's file (keyOf): the cloud draft it names beside whose it is
     // ("server_account"), as last read or written. The note keeps an owner only where none says it.
     std::map<std::string, CloudDraft> ownedInFiles;
-    // This run: cloud drafts an update replaced, by the number they had; cloud drafts the user
-    // deleted or a send to print used up, which an upload on its way may still name.
+    // This run: cloud drafts an update replaced, by the number they had.
     std::map<std::int64_t, std::int64_t> replacedBy;
-    std::set<CloudDraft> gone;
     // This run: the lists of the user's orders heard, counted, and the last that held each cloud draft.
     std::uint64_t listsHeard = 0;
     std::map<CloudDraft, std::uint64_t> lastListed;
@@ -302,7 +300,8 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     UploadHandle beginLocked(Link& link, const UploadOf& draft, After& after);
     // The upload of the link is over: the next one waiting for its turn begins, on the main loop.
     void endUploadLocked(const std::string& key, After& after);
-    UploadHandle beginUpload(const UploadOf& draft);
+    // None when it may not begin now; `behindAnother`: because one of the file is on its way.
+    UploadHandle beginUpload(const UploadOf& draft, bool& behindAnother);
     void queueUpload(const UploadOf& draft, std::function<void(UploadHandle)> start);
     ReplyRecorded replied(Upload& upload, std::int64_t number);
     // writeNumber: the reply's number into the file as it is now. False when the file is found gone
@@ -365,6 +364,8 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     std::optional<std::int64_t> removeWithDeleteLocked(const std::optional<DraftFile>& draft, Link*& link);
     // The user's delete was answered without deleting: the draft stays the user's.
     void keepDraftLocked(const std::optional<DraftFile>& draft);
+    // The user deletes the stored draft as a draft of the device (DraftCloudLinks::userDeletesDraft).
+    std::optional<OwedDelete> userDeletesDraftLocked(const DraftFile& draft, After& after);
     // The user's delete answered: it moves by the table, and `done` hears how it ended.
     void userDeleteAnswered(const UserDelete& request, const NetworkError* error, const ServerMessages& messages,
         const std::function<void(const UserDeleteOutcome&)>& done);

@@ -51,7 +51,6 @@ void DraftCloudLinks::Core::ensureDeviceLocked()
     ownersListed = 0;
     ownedInFiles.clear();
     replacedBy.clear();
-    gone.clear();
     listsHeard = 0;
     lastListed.clear();
     problem.reset();
@@ -407,15 +406,12 @@ void DraftCloudLinks::Core::apply(Link& link, Event event, EventContext& context
         context.editorsTold = true;
     }
     if (cell.has(draftsync::deleteRepliedCloudDraft) && context.upload && context.number) {
-        // One that an update replaced is the user's, as the orders screen lists it, unless the
-        // user deleted the one it replaced.
-        const std::optional<std::int64_t>& sentWith = context.upload->sentWith_;
-        if (!sentWith || gone.contains({ link.kind, *sentWith })) {
-            // The device's own, which a delete owed across a stop must show.
-            if (link.key)
-                OrderSendStates::shared().linkServerOrder(serverKindOf(link.kind), *context.number, *link.key);
-            oweDeletionLocked(*context.number, context.upload->draft().section, context.upload->account_, link.fileName, true, after);
-        }
+        // A draft the user deleted stays deleted: the cloud draft its upload made goes, and so does
+        // one an update made in place of another (whose own delete the user's delete owes). The
+        // device's own, which a delete owed across a stop must show.
+        if (link.key)
+            OrderSendStates::shared().linkServerOrder(serverKindOf(link.kind), *context.number, *link.key);
+        oweDeletionLocked(*context.number, context.upload->draft().section, context.upload->account_, link.fileName, true, after);
     }
     if (cell.has(draftsync::dropWaitingUploads)) {
         for (Waiting& waiting : link.waiting)
@@ -487,8 +483,9 @@ void DraftCloudLinks::Core::changed(const OrderDiskManager::Change& change)
         bool noteChanged = false;
         EventContext context;
         if (change.kind == OrderDiskManager::Change::Kind::saved) {
-            if (change.revision <= link.revision)
-                return;
+            // Every save the store tells of is a new version, whatever its revision says: a file put
+            // back from an older copy counts its saves again from that copy's. Read before the store
+            // told of it (by another thread), the version has not met its save yet either.
             link.revision = change.revision;
             // A new version goes with the number it carries: one the disk refused is not its.
             apply(link, Event::saved, context, after, noteChanged);

@@ -245,6 +245,50 @@ void DraftCloudLinks::Core::keepDraftLocked(const std::optional<DraftFile>& draf
         adoptLocked(draft->kind, draft->fileName, header)->removal.reset();
 }
 
+std::optional<DraftCloudLinks::OwedDelete> DraftCloudLinks::Core::userDeletesDraftLocked(const DraftFile& draft, After& after)
+{
+    // The file as it is now, and the section a delete of its cloud draft names.
+    struct Read {
+        DraftHeader header;
+        SectionIdentifier section;
+    };
+    const std::optional<Read> read = withDraftDocument(draft.kind, [&]<class Document>(std::type_identity<Document>) -> std::optional<Read> {
+        const auto stored = store.loadWithIdentity<Document>(draft.fileName, Folder::draft);
+        if (!stored)
+            return std::nullopt;
+        return Read { headerOf(*stored), cloudSectionOf(stored->document) };
+    });
+    if (!read)
+        return std::nullopt;
+    Link* link = adoptLocked(draft.kind, draft.fileName, read->header);
+    // The numbers the draft has: its file's, and one the disk refused to write over it (an update's
+    // reply). Only those still the draft's: not one a send to print may have used up, one deleted,
+    // or one whose delete is owed already.
+    std::vector<std::int64_t> numbers;
+    for (const std::optional<std::int64_t>& each : { read->header.number, link->owed ? std::optional(link->owed->number) : std::nullopt }) {
+        if (each && !noMoreLocked({ draft.kind, *each }) && std::ranges::find(numbers, *each) == numbers.end())
+            numbers.push_back(*each);
+    }
+    if (numbers.empty())
+        return std::nullopt;
+    // Its file is to go: a start after a stop removes it, rather than upload it as a new draft.
+    link->removal = read->header.revision;
+    OwedDelete owed { .kept = true, .cause = {} };
+    for (const std::int64_t number : numbers) {
+        // Noted with the file's removal; a run sends it, once the server can be asked with its
+        // owner's session.
+        if (oweDeletionLocked(number, read->section, std::nullopt, draft.fileName, false, after))
+            continue;
+        owed.kept = false;
+        owed.cause = noteFailure;
+        // The caller tells the user.
+        if (const auto found = std::ranges::find(deletions, CloudDraft { draft.kind, number }, &OwedDeletion::cloudDraft);
+            found != deletions.end())
+            found->told = true;
+    }
+    return owed;
+}
+
 // ---- DraftCloudLinks ----
 
 void DraftCloudLinks::writeOwedNumbers()
@@ -458,6 +502,19 @@ void DraftCloudLinks::Core::userDeleteAnswered(const UserDelete& request, const 
     else if (answer == CloudDeleteEvent::unanswered)
         outcome.end = UserDeleteEnd::unanswered;
     done(outcome);
+}
+
+std::optional<DraftCloudLinks::OwedDelete> DraftCloudLinks::userDeletesDraft(const DraftFile& draft)
+{
+    Core::After after;
+    std::optional<OwedDelete> owed;
+    {
+        std::lock_guard lock(core_->mutex);
+        core_->ensureDeviceLocked();
+        owed = core_->userDeletesDraftLocked(draft, after);
+    }
+    core_->finish(after);
+    return owed;
 }
 
 void DraftCloudLinks::draftNotRemoved(const DraftFile& draft)

@@ -97,8 +97,6 @@ void DraftCloudLinks::Core::usedUpLocked(const CloudDraft& cloudDraft, Event eve
     entry.deleted = entry.deleted || (deleted && !entry.usedUp && entry.onItsWay == 0);
     entry.usedUp = true;
     entry.since = ++spentCount;
-    // An upload on its way that named it brings the number of the cloud draft that takes its place.
-    gone.insert(cloudDraft);
     ++changes;
     // Nothing is left to delete (one on its way excepted, whose answer ends it).
     moveDeletionLocked(cloudDraft, CloudDeleteEvent::usedUp, after);

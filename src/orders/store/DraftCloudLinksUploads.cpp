@@ -47,7 +47,7 @@ void DraftCloudLinks::Core::endUploadLocked(const std::string& key, After& after
     forgetIfToldLocked(key);
 }
 
-DraftCloudLinks::UploadHandle DraftCloudLinks::Core::beginUpload(const UploadOf& draft)
+DraftCloudLinks::UploadHandle DraftCloudLinks::Core::beginUpload(const UploadOf& draft, bool& behindAnother)
 {
     After after;
     UploadHandle handle;
@@ -55,7 +55,10 @@ DraftCloudLinks::UploadHandle DraftCloudLinks::Core::beginUpload(const UploadOf&
         std::lock_guard lock(mutex);
         ensureDeviceLocked();
         Link* link = adoptLocked(draft.kind, draft.fileName, std::nullopt);
-        if (!link || link->identity != draft.version.identity || link->uploading || !uploadMayBegin(link->state))
+        if (!link || link->identity != draft.version.identity)
+            return nullptr;
+        behindAnother = link->uploading.has_value();
+        if (link->uploading || !uploadMayBegin(link->state))
             return nullptr;
         handle = beginLocked(*link, draft, after);
     }

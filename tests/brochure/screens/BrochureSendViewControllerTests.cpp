@@ -8,6 +8,7 @@
 #include "orders/sendstates/OrderSendStates.h"
 
 #include "orders/store/DraftCloudLinks.h"
+#include "platform/foundation/FileIO.h"
 #include "ui/RoundedUIButton.h"
 #include "ui/WebPreviewViewController.h"
 
@@ -832,6 +833,38 @@ TEST_F(SendTest, ASaveWhileTheDraftIsUploadingWaitsForThatUpload)
     EXPECT_EQ(ordersReceived().size(), 1u);
     EXPECT_FALSE(isSending(links.state({ DraftKind::brochure, "Bar.vdo" })));
     EXPECT_EQ(syncsStarted, 1);
+}
+
+// A stored draft put back from an older copy of its file while the application runs, then kept over
+// again: whatever revision the file counts, that version goes at once, and the screen says so.
+TEST_F(SendTest, AKeepOverAnOlderCopyPutBackGoesAtOnce)
+{
+    // Links of this test's client, whose session an update of the user's cloud draft goes with.
+    DraftCloudLinks links(*manager, OrderDiskManager::shared());
+    ui::Storyboard::registerScene(BrochureMenuViewController::storyboardName, BrochureSendViewController::storyboardIdentifier,
+        [this, &links] { return std::make_shared<BrochureSendViewController>(*manager, [this] { ++syncsStarted; }, &links); });
+    openThroughEditor();
+    const std::filesystem::path path = OrderDiskManager::shared().ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder" / "Bar.vdo";
+    const auto keepAsBar = [&](bool over) {
+        run("tap saveOrderButton");
+        run("alert-type Bar");
+        run("alert Guardar");
+        if (over)
+            run("alert Sí");
+    };
+    keepAsBar(false);
+    run("alert Aceptar");
+    const std::optional<std::string> first = foundation::readFile(path);
+    ASSERT_TRUE(first);
+    keepAsBar(true);
+    run("alert Aceptar");
+    ASSERT_EQ(ordersReceived().size(), 2u);
+
+    ASSERT_TRUE(foundation::writeFileAtomically(path, *first));
+    keepAsBar(true);
+    EXPECT_EQ(lastAlert(), "Pedido guardado | El pedido se encuentra guardado en local y sincronizado | Aceptar");
+    EXPECT_EQ(ordersReceived().size(), 3u);
+    EXPECT_EQ(syncsStarted, 0);
 }
 
 // A save or a send to print whose request never left (the connection refused, no route to the

@@ -276,9 +276,8 @@ TEST_F(BrochuresSyncTaskTest, AWaitForTheLoginEndsWithTheTaskOrALogout)
 
 // A draft deleted while its upload is on its way stays deleted, whichever upload brings the reply:
 // the reply's number goes neither into the file nor into the editor, even when a menu for another
-// bar was saved under the name and is held in the editor, and the cloud draft the upload made is
-// deleted. An update's cloud draft was there before the upload: the orders screen lists it, and it
-// is the user's to delete.
+// bar was saved under the name and is held in the editor, and the cloud draft the upload made, or
+// the one an update brought back, is deleted.
 TEST_F(BrochuresSyncTaskTest, ADraftDeletedOnItsWayStaysDeleted)
 {
     struct Case {
@@ -344,12 +343,8 @@ TEST_F(BrochuresSyncTaskTest, ADraftDeletedOnItsWayStaysDeleted)
         }
         ASSERT_TRUE(dispatch::runUntilIdle());
         const auto deletions = server.requestsTo(testsupport::deleteOrderPath);
-        if (testCase.numberBefore) {
-            EXPECT_EQ(deletions.size(), deletionsBefore);
-        } else {
-            ASSERT_EQ(deletions.size(), deletionsBefore + 1);
-            EXPECT_NE(deletions.back().body.find("\"id\":" + std::to_string(replied)), std::string::npos) << deletions.back().body;
-        }
+        ASSERT_EQ(deletions.size(), deletionsBefore + 1);
+        EXPECT_NE(deletions.back().body.find("\"id\":" + std::to_string(replied)), std::string::npos) << deletions.back().body;
     }
 }
 

@@ -975,6 +975,127 @@ TEST_F(DraftCloudLinksTest, AUsersDeleteThatGotNoAnswerGoesAgainFromTheNote)
     EXPECT_FALSE(fs::exists(note()));
 }
 
+// The numbers the server was asked to delete, in the order asked.
+std::vector<std::int64_t> deletedNumbers(const testsupport::LoopbackServer& server)
+{
+    std::vector<std::int64_t> numbers;
+    for (const testsupport::RecordedRequest& request : server.requestsTo(deleteOrderPath)) {
+        const std::string::size_type at = request.body.find("\"id\":");
+        numbers.push_back(at == std::string::npos ? 0 : std::stoll(request.body.substr(at + 5)));
+    }
+    return numbers;
+}
+
+// Ana deletes from the device alone (its row said «Guardado local») a draft saved again since its
+// upload (cloud draft 61): its update waits, is on its way, or was answered (62) while the disk
+// refused the number, which the device keeps aside; or the application stops before anything goes.
+// Before the file goes, the note owes the delete of every cloud draft the draft has, with the file to
+// go; the cloud draft the update on its way brings back (62) is deleted as soon as its reply comes; a
+// run sends what is owed, after a restart too. Nothing of the draft is left in the cloud.
+TEST_F(DraftCloudLinksTest, ADraftDeletedFromTheDeviceTakesItsCloudDraftsWithIt)
+{
+    enum class Update { waiting, onItsWay, answeredOnAFullDisk };
+    const struct {
+        const char* road;
+        Update update;
+        bool restart;
+    } roads[] = {
+        { "update waiting", Update::waiting, false },
+        { "update on its way", Update::onItsWay, false },
+        { "update answered, its number kept aside", Update::answeredOnAFullDisk, false },
+        { "update waiting, then a restart", Update::waiting, true },
+    };
+    std::int64_t number = 61;
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        const std::string name = "Alfa" + std::to_string(number);
+        const std::string fileName = name + ".vdo";
+        storeDraft(name);
+        uploadAnswered(name, number);
+        ASSERT_TRUE(store.overwrite(draftDocument(name, number), fileName, Folder::draft));
+        DraftCloudLinks::UploadHandle update;
+        if (road.update != Update::waiting) {
+            update = links.beginUpload({ DraftKind::brochure, fileName, store.loadWithIdentity<SaveBrochuresOrder>(fileName, Folder::draft)->version(),
+                beerMenu }).upload;
+            ASSERT_TRUE(update);
+            ASSERT_EQ(update->leave().number, number);
+        }
+        std::vector<std::int64_t> owes { number };
+        if (road.update == Update::answeredOnAFullDisk) {
+            const std::uintmax_t size = fs::file_size(store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder" / fileName);
+            testsupport::FileSizeLimit full(size - 1);
+            ASSERT_TRUE(update->replied(number + 1).keptAside);
+            update.reset();
+            owes.push_back(number + 1);
+        }
+        const std::size_t before = server.requestsTo(deleteOrderPath).size();
+
+        const std::optional<DraftCloudLinks::OwedDelete> owed = links.userDeletesDraft({ DraftKind::brochure, fileName });
+        ASSERT_TRUE(owed);
+        EXPECT_TRUE(owed->kept);
+        const DraftCloudLinksNoteRead noted = readDraftCloudLinksNote(note());
+        std::vector<std::int64_t> notedNumbers;
+        for (const DraftCloudLinksNote::Deletion& deletion : noted.note.deletions)
+            notedNumbers.push_back(deletion.number);
+        EXPECT_EQ(notedNumbers, owes);
+        ASSERT_EQ(noted.note.removals.size(), 1u);
+        EXPECT_EQ(noted.note.removals[0].file, fileName);
+        ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>(fileName, Folder::draft));
+        std::vector<std::int64_t> expected;
+        if (update) {
+            EXPECT_EQ(update->replied(number + 1).state, DraftSyncState::deleted);
+            ASSERT_TRUE(dispatch::runUntil([&] { return server.requestsTo(deleteOrderPath).size() == before + 1; }));
+            EXPECT_EQ(deletedNumbers(server).back(), number + 1);
+            expected.push_back(number + 1);
+        }
+        EXPECT_EQ(server.requestsTo(deleteOrderPath).size(), before + expected.size()) << "the deletes owed wait for a run";
+
+        std::optional<OrderDiskManager> restartedStore;
+        std::optional<DraftCloudLinks> restarted;
+        if (road.restart) {
+            restartedStore.emplace();
+            restarted.emplace(network, *restartedStore);
+        }
+        DraftCloudLinks& owner = restarted ? *restarted : links;
+        retry(owner);
+        const std::vector<std::int64_t> deleted = deletedNumbers(server);
+        std::vector<std::int64_t> sentByTheRun(deleted.begin() + static_cast<std::ptrdiff_t>(before + expected.size()), deleted.end());
+        std::ranges::sort(sentByTheRun);
+        EXPECT_EQ(sentByTheRun, owes);
+        EXPECT_FALSE(owner.owesWork());
+        EXPECT_FALSE(fs::exists(note()));
+        number += 10;
+    }
+}
+
+// A draft put back on the device from an older copy of its file (here its first version) while the
+// application runs, and kept over again: whatever revision the file counts, that save is a version
+// the server does not hold, and its upload begins at once.
+TEST_F(DraftCloudLinksTest, AVersionSavedOverAnOlderCopyPutBackIsANewVersion)
+{
+    storeDraft("Alfa");
+    const fs::path path = store.ordersDirectoryURL() / "draft_orders" / "SaveBrochuresOrder" / "Alfa.vdo";
+    const std::optional<std::string> first = foundation::readFile(path);
+    ASSERT_TRUE(first);
+    uploadAnswered("Alfa", 61);
+    ASSERT_TRUE(store.overwrite(draftDocument("Alfa", 61), "Alfa.vdo", Folder::draft));
+    uploadAnswered("Alfa", 62);
+    ASSERT_EQ(links.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::synchronised);
+
+    ASSERT_TRUE(foundation::writeFileAtomically(path, *first));
+    ASSERT_TRUE(store.overwrite(draftDocument("Alfa", 62), "Alfa.vdo", Folder::draft));
+    EXPECT_EQ(links.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::pending);
+    const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu });
+    ASSERT_TRUE(begun.upload);
+    EXPECT_EQ(begun.leaving.number, 62);
+    // Another save meanwhile waits for that upload, and says so.
+    const DraftCloudLinks::BegunUpload behind = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu });
+    EXPECT_FALSE(behind.upload);
+    EXPECT_TRUE(behind.behindAnotherUpload);
+}
+
 }
 
 namespace {
