@@ -508,7 +508,24 @@ TEST_F(ConsoleTest, HelpDescribesEachOptionAndAnUnknownOneIsNamed)
     const ConsoleRun unknown = runWithOptions({"velko", "--home", "/tmp/x", "--ofline"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.error.rfind("velko: opción desconocida «--ofline»\nuso: velko [--home", 0), 0u) << unknown.error;
-    EXPECT_EQ(runWithOptions({"velko", "--script"}).error.rfind("velko: --script necesita un valor\n", 0), 0u);
+    // A value that is missing, is the next option, or is empty is refused: none is taken for the
+    // option left out (the default device folder, standard input, the bundle's configuration).
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+    };
+    for (const auto& [arguments, line] : std::vector<Case>{
+             {{"velko", "--script"}, "velko: --script necesita un valor"},
+             {{"velko", "--home", "--offline"}, "velko: --home necesita un valor"},
+             {{"velko", "--offline", "--config", "--script", "a.velko"}, "velko: --config necesita un valor"},
+             {{"velko", "--home", ""}, "velko: el valor de --home está vacío"},
+             {{"velko", "--script", "", "--offline"}, "velko: el valor de --script está vacío"},
+             {{"velko", "--config", ""}, "velko: el valor de --config está vacío"}}) {
+        const ConsoleRun refused = runWithOptions(arguments);
+        EXPECT_EQ(refused.status, 2) << line;
+        EXPECT_EQ(refused.error.rfind(line + "\nuso: velko [--home", 0), 0u) << refused.error;
+        EXPECT_EQ(refused.out, "") << line;
+    }
 }
 
 TEST_F(ConsoleTest, TheScreenIsShownWhenTheApplicationStarts)
