@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <atomic>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -424,6 +425,54 @@ TEST_F(ConsoleTest, TheTranscriptShowsSecureTextAsDots)
     EXPECT_EQ(driver.transcript("alert-type añil"), "alert-type ••••");
     run("alert-type añil");
     EXPECT_EQ(alert->textFields().front()->text(), "añil");
+}
+
+// A filter that takes the letters a to z and A to Z, the digits and the space, as «Guardar como»'s
+// name does; and, as a formatter does, writes "0" itself for "o".
+class NameFilter : public ui::TextFieldDelegate {
+public:
+    bool textFieldShouldChangeCharacters(ui::TextField& field, text::Range, const std::string& replacement) override
+    {
+        if (replacement == "o") {
+            field.setText(field.text() + "0");
+            return false;
+        }
+        return replacement.empty() || (replacement.size() == 1 && (std::isalnum(static_cast<unsigned char>(replacement[0])) || replacement == " "));
+    }
+};
+
+// On the phone a key the filter refuses does not appear; at the console the line says which
+// (each once, in the order typed), and the field keeps what it took.
+TEST_F(ConsoleTest, TypedCharactersAFieldRefusesAreNamed)
+{
+    NameFilter filter;
+    form->nameField->setDelegate(&filter);
+    form->sizeField->setDelegate(&filter);
+    form->sizeField->setSecureTextEntry(true);
+    struct Case {
+        std::string line;
+        std::string said;
+    };
+    for (const auto& [line, said] : std::vector<Case>{
+             {"type nameField Mañana café", "«nameField» no admite «ñ», «é»: no se escribieron"},
+             {"type nameField ñ-ñ!", "«nameField» no admite «ñ», «-», «!»: no se escribieron"},
+             {"type nameField x\ty", "«nameField» no admite «\\t»: no se escribió"},
+             {"type nameField  do 2", ""},
+             {"type sizeField añ", "«sizeField» no admite «•»: no se escribió"}})
+        EXPECT_EQ(run(line), said) << line;
+    EXPECT_EQ(form->nameField->text(), "Maana cafxyd0 2");
+    EXPECT_EQ(form->sizeField->text(), "a");
+
+    auto alert = std::make_shared<ui::AlertController>("Guardar como", "Nombre:");
+    alert->addTextField([&](ui::TextField& field) { field.setDelegate(&filter); });
+    alert->addAction(ui::AlertAction("Guardar"));
+    ASSERT_TRUE(form->present(alert, true));
+    EXPECT_EQ(run("alert-type Mañana café"), "el campo de la alerta no admite «ñ», «é»: no se escribieron");
+    EXPECT_EQ(run("alert-type ñ"), "el campo de la alerta no admite «ñ»: no se escribió");
+    EXPECT_EQ(alert->textFields().front()->text(), "Maana caf");
+    alert->textFields().front()->setDelegate(nullptr);
+    form->nameField->setDelegate(nullptr);
+    form->sizeField->setDelegate(nullptr);
 }
 
 // The way to the delegate's background and foreground paths; in the background nothing on the
