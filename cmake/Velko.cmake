@@ -110,3 +110,33 @@ function(velko_register_test name timeout)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout}
     ENVIRONMENT "VELKO_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;VELKO_RESOURCES=${PROJECT_SOURCE_DIR}/resources;VELKO_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELKO_TEST_TIMEOUT=${timeout}")
 endfunction()
+
+# velko_headers_alone(NAME DIRS DIR... [PCH_FROM TARGET] [OPTIONS OPTION...] LINKS TARGET...)
+# Every header under the DIRs compiles on its own: each is compiled alone, in a unit of its own, so
+# that a header that leans on what came before it in a batch, or in the one source that includes
+# it, stops the build. Before the header a unit has only what every source of the folder's own
+# targets gets: the precompiled standard headers of TARGET (src/ and tests/ have them; tools/,
+# bench/ and fuzz/ none), with the compile OPTIONS and the include folders and definitions of the
+# LINKS. The precompiled headers halve what the units cost a first build; later builds compile
+# again only the units whose headers changed.
+function(velko_headers_alone name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PCH_FROM" "DIRS;OPTIONS;LINKS")
+  set(units "")
+  foreach(dir IN LISTS arg_DIRS)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.h)
+    foreach(header IN LISTS headers)
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${header})
+      set(unit ${PROJECT_BINARY_DIR}/headers_alone/${relative}.cpp)
+      file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${header}\"\n" @ONLY)
+      list(APPEND units ${unit})
+    endforeach()
+  endforeach()
+  add_library(${name} OBJECT ${units})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
+  target_link_libraries(${name} PRIVATE ${arg_LINKS})
+  target_compile_options(${name} PRIVATE ${arg_OPTIONS})
+  if(arg_PCH_FROM)
+    target_precompile_headers(${name} REUSE_FROM ${arg_PCH_FROM})
+  endif()
+endfunction()

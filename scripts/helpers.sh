@@ -108,9 +108,12 @@ run_build_showing_progress() {
 # run_build_showing_progress, whose variables it reads).
 show_build_line() {
   if [[ -t 1 ]]; then
-    # Within the terminal's width, or the line would no longer be rewritten in place.
-    local columns
-    columns=$(tput cols 2>/dev/null) || columns=80
+    # Within the terminal's width, or the line would no longer be rewritten in place: asked of the
+    # terminal on standard output at each line, since its window may change meanwhile. (tput finds
+    # no terminal here, where its input is the build's output and its own output a pipe.)
+    local size columns=80
+    { size=$(stty size <&3 2>/dev/null); } 3>&1 || size=
+    [[ ${size#* } =~ ^[1-9][0-9]*$ ]] && columns=${size#* }
     printf '\r%s\e[K' "${text:0:columns - 1}"
   elif ((total > 0 && (tenth = step * 10 / total) > shown)); then
     printf '%s\n' "$text"

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # scripts/run's build line: the whole build output goes to the log, the line shows the build's
-# steps done of its steps (off a terminal, at each tenth of the way), then an estimate of the time
-# left as a person says it, by what the steps left weigh when the plan says so, and at its end the
-# time it took; a build with nothing to do shows no line, and the build's failure is the line's
-# failure. What a step weighs (scripts/build-weights) follows the project headers its source reads.
+# steps done of its steps (at a terminal on one row, whatever its width; off one at each tenth of
+# the way), then an estimate of the time left as a person says it, by what the steps left weigh when
+# the plan says so, and at its end the time it took; a build with nothing to do shows no line, and
+# the build's failure is the line's failure. What a step weighs (scripts/build-weights) follows the
+# project headers its source reads.
 # Usage: run-build-progress.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/scripts/steps.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'tmux -S "$work/tmux" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 source "$root/scripts/helpers.sh"
 
 fail() {
@@ -53,6 +54,28 @@ $out"
 [[ $(wc -l <"$work/log") -eq 23 ]] || fail "el registro no tiene toda la salida de la compilación"
 grep -qxF '[7/20 42.500] Building CXX object src/file7.cpp.o' "$work/log" || fail "el registro no tiene los pasos"
 grep -qxF 'ninja: build stopped: subcommand failed.' "$work/log" || fail "el registro no tiene la salida de errores"
+
+# At a terminal the line is rewritten in place, cut to the window's width: at 40 columns it stays
+# one row (it once took a row a step, cut at 80 columns whatever the window).
+step "en un terminal estrecho, una sola fila"
+cat >"$work/narrow.sh" <<END
+source "$root/scripts/helpers.sh"
+step_ends="$step_ends"
+$(declare -f fake_build)
+run_build_showing_progress "Compilando velko y el servidor local" "$work/narrow.log" "" fake_build 0
+echo "compilación terminada"
+sleep 600
+END
+tmux -S "$work/tmux" new-session -d -x 40 -y 30 "bash $work/narrow.sh"
+window() { tmux -S "$work/tmux" capture-pane -p -S -; }
+ended() { window | grep_all -xF "compilación terminada"; }
+wait_for 30 ended || fail "la compilación no terminó en el terminal:
+$(window)"
+rows=$(window | grep -c '^Compilando' || true)
+((rows == 1)) || fail "la línea ocupó $rows filas a 40 columnas:
+$(window)"
+window | grep_all -xF 'Compilando velko y el servidor local: 2' || fail "la línea no se cortó al ancho del terminal:
+$(window)"
 
 step "una compilación que falla"
 status=0

@@ -228,6 +228,9 @@ size_t writeToFile(char* data, size_t size, size_t count, void* context)
     return std::fwrite(data, 1, size * count, attempt->file);
 }
 
+std::mutex cancelsTakenMutex;
+std::function<void()> cancelsTakenObserver;
+
 // libcurl's multi interface on one thread of its own, shared by every session.
 class Engine {
 public:
@@ -284,6 +287,11 @@ private:
                     return;
                 incoming.swap(incoming_);
                 cancelled.swap(cancelled_);
+            }
+            if (!cancelled.empty()) {
+                std::lock_guard lock(cancelsTakenMutex);
+                if (cancelsTakenObserver)
+                    cancelsTakenObserver();
             }
             for (auto& attempt : incoming) {
                 // Cancelled while it was being handed over: the cancel found nothing here to stop,
@@ -863,6 +871,12 @@ void Session::cancelAllTasks()
     }
     for (auto& transfer : running)
         transfer->cancel();
+}
+
+void setCancelsTakenObserverForTesting(std::function<void()> observer)
+{
+    std::lock_guard lock(cancelsTakenMutex);
+    cancelsTakenObserver = std::move(observer);
 }
 
 }

@@ -167,4 +167,9 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// Tests: runs on the transfers' thread each time it takes the cancels asked since it last looked,
+// before it takes any attempt handed over after them; nothing while unset. Unsetting it waits for
+// a call under way.
+void setCancelsTakenObserverForTesting(std::function<void()> observer);
+
 }

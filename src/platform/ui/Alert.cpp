@@ -110,11 +110,11 @@ std::optional<std::string> AlertController::userTapButton(std::size_t index)
     return std::nullopt;
 }
 
-std::optional<std::string> AlertController::userType(const std::string& text)
+std::optional<std::string> AlertController::userType(const std::string& text, std::vector<std::string>* refused)
 {
     if (textFields_.empty())
         return "la alerta no tiene campos de texto";
-    return ui::userType(*textFields_.front(), text);
+    return ui::userType(*textFields_.front(), text, KeySource::onScreenKeyboard, refused);
 }
 
 const std::vector<std::string>& AlertController::history()
@@ -225,7 +225,8 @@ std::shared_ptr<TimePicker> TimePicker::show(ViewController& screen, TimePickerO
     return dialog;
 }
 
-std::optional<std::string> TimePicker::userType(const std::string& text)
+// The picker's value is read whole from the text, never typed key by key: no key is refused.
+std::optional<std::string> TimePicker::userType(const std::string& text, std::vector<std::string>*)
 {
     Date current = picker_->date();
     switch (options_.mode) {

@@ -224,6 +224,9 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
             // A value never starts with "--": what follows is the next option, and this one has none.
             if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--"))
                 return refuse(argument + " necesita un valor");
+            // An empty value is no value: it would be taken as the option left out.
+            if (*argv[i + 1] == '\0')
+                return refuse("el valor de " + argument + " está vacío");
             *value = argv[++i];
         } else if (argument == "--offline") {
             options.offline = true;

@@ -21,6 +21,16 @@ ConsoleDriver::Result fromOutcome(const std::optional<std::string>& why)
     return {};
 }
 
+ConsoleDriver::Result typed(const std::string& input, const std::optional<std::string>& why, const std::vector<std::string>& refused)
+{
+    if (why || refused.empty())
+        return fromOutcome(why);
+    std::string keys;
+    for (const std::string& key : refused)
+        keys += (keys.empty() ? "" : ", ") + inQuotes(key);
+    return {true, false, input + " no admite " + keys + (refused.size() == 1 ? ": no se escribió" : ": no se escribieron")};
+}
+
 std::optional<std::string> tap(View& target)
 {
     if (auto* toggle = dynamic_cast<Switch*>(&target)) {

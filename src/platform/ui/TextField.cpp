@@ -2,6 +2,8 @@
 
 #include "platform/foundation/NotificationCenter.h"
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -292,6 +294,14 @@ std::optional<Pad> padOf(KeyboardType type)
     }
 }
 
+// The key that types the character into the input, as what the user is told names it: a secure
+// input's as a dot.
+std::string keyName(const View& input, const std::string& character)
+{
+    const auto* traits = dynamic_cast<const TextInputTraits*>(&input);
+    return character == " " ? "espacio" : traits && traits->isSecureTextEntry() ? secureText(character) : character;
+}
+
 // Why the keyboard of the input cannot type one of the characters; nothing when it can.
 std::optional<std::string> missingKey(View& input, const std::vector<std::string>& characters)
 {
@@ -302,15 +312,14 @@ std::optional<std::string> missingKey(View& input, const std::vector<std::string
     for (const std::string& character : characters) {
         if (character.size() == 1 && pad->keys.find(character.front()) != std::string_view::npos)
             continue;
-        const std::string key = character == " " ? "espacio" : traits->isSecureTextEntry() ? secureText(character) : character;
-        return std::string(pad->name) + " de «" + input.identifier() + "» no tiene la tecla «" + key + "»";
+        return std::string(pad->name) + " de «" + input.identifier() + "» no tiene la tecla «" + keyName(input, character) + "»";
     }
     return std::nullopt;
 }
 
 }
 
-std::optional<std::string> userType(View& input, const std::string& text, KeySource keys)
+std::optional<std::string> userType(View& input, const std::string& text, KeySource keys, std::vector<std::string>* refused)
 {
     std::optional<InputAccess> access;
     if (auto why = beginTyping(input, access))
@@ -333,7 +342,14 @@ std::optional<std::string> userType(View& input, const std::string& text, KeySou
     for (const auto& character : characters) {
         if (keep.expired())
             return std::nullopt;
-        access->replace({access->length(), 0}, character);
+        const std::size_t length = access->length();
+        // Not taken: refused, and the text as long as before (a delegate that refuses a key to
+        // write the text itself, a formatter, took it).
+        if (!access->replace({length, 0}, character) && refused && !keep.expired() && access->length() == length) {
+            std::string key = keyName(input, character);
+            if (std::find(refused->begin(), refused->end(), key) == refused->end())
+                refused->push_back(std::move(key));
+        }
     }
     if (pressReturn && !keep.expired())
         access->pressReturn();

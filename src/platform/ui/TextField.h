@@ -242,13 +242,15 @@ std::string secureText(const std::string& text);
 // when it cannot be done (Spanish), nothing when done.
 // Typing makes the input first responder, then inserts one Unicode scalar at a time at the
 // end of the text through the input's should-change delegate call (a refused character is
-// skipped, as a keyboard does); a trailing "\n" presses Return. A text with a character that the
-// input's keyboard has no key for (a letter on the number pad) is refused whole, naming the
-// keyboard: the number pad has the digits, the decimal pad also "," and ".", the phone pad also
-// "+", "*", "#", "," and ";". A hardware keyboard (a tablet's) has every key, whatever keyboard
-// the input shows.
+// skipped, as a keyboard does: `refused`, when given, gets the key of each such character once, in
+// the order typed, named as the user is told it); a trailing "\n" presses Return. A text with a
+// character that the input's keyboard has no key for (a letter on the number pad) is refused
+// whole, naming the keyboard: the number pad has the digits, the decimal pad also "," and ".", the
+// phone pad also "+", "*", "#", "," and ";". A hardware keyboard (a tablet's) has every key,
+// whatever keyboard the input shows.
 enum class KeySource { onScreenKeyboard, hardwareKeyboard };
-std::optional<std::string> userType(View& input, const std::string& text, KeySource keys = KeySource::onScreenKeyboard);
+std::optional<std::string> userType(View& input, const std::string& text, KeySource keys = KeySource::onScreenKeyboard,
+    std::vector<std::string>* refused = nullptr);
 // Deletes the whole text through one should-change call with an empty replacement.
 std::optional<std::string> userClearText(View& input);
 

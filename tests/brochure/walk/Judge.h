@@ -32,6 +32,7 @@
 #include "brochure/document/SaveBrochuresOrder.h"
 #include "brochure/walk/FirstValues.h"
 #include "brochure/walk/Walk.h"
+#include "brochure/walk/World.h"
 #include "models/OrderKey.h"
 #include "orders/sendstates/OrderSendStates.h"
 

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <sys/socket.h>
@@ -373,6 +374,13 @@ TEST_F(SessionTest, ARequestCancelledWhileItsAttemptIsPreparedNeverLeaves)
     });
     testsupport::Gate adapting;
     testsupport::Gate cancelled;
+    // The attempt goes on only once the engine has taken the cancel: in the same look as the
+    // attempt, the cancel would stop it whether or not the engine knew it for cancelled.
+    testsupport::Gate cancelTaken;
+    struct Observing {
+        explicit Observing(std::function<void()> observer) { net::setCancelsTakenObserverForTesting(std::move(observer)); }
+        ~Observing() { net::setCancelsTakenObserverForTesting(nullptr); }
+    };
     net::Session session(net::SessionConfiguration::defaultConfiguration(), [&](net::Request& request) {
         if (request.url.ends_with("/order")) {
             adapting.open();
@@ -384,8 +392,11 @@ TEST_F(SessionTest, ARequestCancelledWhileItsAttemptIsPreparedNeverLeaves)
     std::optional<net::Response> outcome;
     net::Task task = session.request(request, [&](net::Response response) { outcome = std::move(response); });
     ASSERT_TRUE(adapting.waitUntilOpen());
+    const Observing observing([&] { cancelTaken.open(); });
     task.cancel();
+    const bool taken = cancelTaken.waitUntilOpen();
     cancelled.open();
+    ASSERT_TRUE(taken);
 
     // The engine takes attempts in order: one that left would reach the server before this one.
     net::Request next;

@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <atomic>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -426,6 +427,54 @@ TEST_F(ConsoleTest, TheTranscriptShowsSecureTextAsDots)
     EXPECT_EQ(alert->textFields().front()->text(), "añil");
 }
 
+// A filter that takes the letters a to z and A to Z, the digits and the space, as «Guardar como»'s
+// name does; and, as a formatter does, writes "0" itself for "o".
+class NameFilter : public ui::TextFieldDelegate {
+public:
+    bool textFieldShouldChangeCharacters(ui::TextField& field, text::Range, const std::string& replacement) override
+    {
+        if (replacement == "o") {
+            field.setText(field.text() + "0");
+            return false;
+        }
+        return replacement.empty() || (replacement.size() == 1 && (std::isalnum(static_cast<unsigned char>(replacement[0])) || replacement == " "));
+    }
+};
+
+// On the phone a key the filter refuses does not appear; at the console the line says which
+// (each once, in the order typed), and the field keeps what it took.
+TEST_F(ConsoleTest, TypedCharactersAFieldRefusesAreNamed)
+{
+    NameFilter filter;
+    form->nameField->setDelegate(&filter);
+    form->sizeField->setDelegate(&filter);
+    form->sizeField->setSecureTextEntry(true);
+    struct Case {
+        std::string line;
+        std::string said;
+    };
+    for (const auto& [line, said] : std::vector<Case>{
+             {"type nameField Mañana café", "«nameField» no admite «ñ», «é»: no se escribieron"},
+             {"type nameField ñ-ñ!", "«nameField» no admite «ñ», «-», «!»: no se escribieron"},
+             {"type nameField x\ty", "«nameField» no admite «\\t»: no se escribió"},
+             {"type nameField  do 2", ""},
+             {"type sizeField añ", "«sizeField» no admite «•»: no se escribió"}})
+        EXPECT_EQ(run(line), said) << line;
+    EXPECT_EQ(form->nameField->text(), "Maana cafxyd0 2");
+    EXPECT_EQ(form->sizeField->text(), "a");
+
+    auto alert = std::make_shared<ui::AlertController>("Guardar como", "Nombre:");
+    alert->addTextField([&](ui::TextField& field) { field.setDelegate(&filter); });
+    alert->addAction(ui::AlertAction("Guardar"));
+    ASSERT_TRUE(form->present(alert, true));
+    EXPECT_EQ(run("alert-type Mañana café"), "el campo de la alerta no admite «ñ», «é»: no se escribieron");
+    EXPECT_EQ(run("alert-type ñ"), "el campo de la alerta no admite «ñ»: no se escribió");
+    EXPECT_EQ(alert->textFields().front()->text(), "Maana caf");
+    alert->textFields().front()->setDelegate(nullptr);
+    form->nameField->setDelegate(nullptr);
+    form->sizeField->setDelegate(nullptr);
+}
+
 // The way to the delegate's background and foreground paths; in the background nothing on the
 // screen takes a touch.
 TEST_F(ConsoleTest, TheApplicationGoesToTheBackgroundAndComesBack)
@@ -508,7 +557,24 @@ TEST_F(ConsoleTest, HelpDescribesEachOptionAndAnUnknownOneIsNamed)
     const ConsoleRun unknown = runWithOptions({"velko", "--home", "/tmp/x", "--ofline"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.error.rfind("velko: opción desconocida «--ofline»\nuso: velko [--home", 0), 0u) << unknown.error;
-    EXPECT_EQ(runWithOptions({"velko", "--script"}).error.rfind("velko: --script necesita un valor\n", 0), 0u);
+    // A value that is missing, is the next option, or is empty is refused: none is taken for the
+    // option left out (the default device folder, standard input, the bundle's configuration).
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+    };
+    for (const auto& [arguments, line] : std::vector<Case>{
+             {{"velko", "--script"}, "velko: --script necesita un valor"},
+             {{"velko", "--home", "--offline"}, "velko: --home necesita un valor"},
+             {{"velko", "--offline", "--config", "--script", "a.velko"}, "velko: --config necesita un valor"},
+             {{"velko", "--home", ""}, "velko: el valor de --home está vacío"},
+             {{"velko", "--script", "", "--offline"}, "velko: el valor de --script está vacío"},
+             {{"velko", "--config", ""}, "velko: el valor de --config está vacío"}}) {
+        const ConsoleRun refused = runWithOptions(arguments);
+        EXPECT_EQ(refused.status, 2) << line;
+        EXPECT_EQ(refused.error.rfind(line + "\nuso: velko [--home", 0), 0u) << refused.error;
+        EXPECT_EQ(refused.out, "") << line;
+    }
 }
 
 TEST_F(ConsoleTest, TheScreenIsShownWhenTheApplicationStarts)
