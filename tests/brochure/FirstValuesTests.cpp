@@ -98,6 +98,19 @@ void listEverything()
     format(5, 9).positionHighlightable = 2;
 }
 
+// As listEverything, with a beer menu of at most 3 brands whose featured product takes a brand's
+// place, and a third brand (11, format 30) to tick.
+void listThreeBrandsAtMost()
+{
+    listEverything();
+    auto& beer = parametersOf(BrochureType::beer);
+    beer.withMenuFormat = false;
+    beer.maxBrandSelection = 3;
+    beer.highLightedNumber = 1;
+    AppSingleton::shared().applicationInformation->products.push_back(
+        draft_fixture::product(11, "Negra", 1, ApplicationFather::orderBeer, {draft_fixture::format(30, "Tercio", 2.0, 1.0, true)}));
+}
+
 // A printed and online beer menu with its printed QR material, a night price and two brands.
 void makeMenu(Draft& draft)
 {
@@ -388,13 +401,7 @@ TEST_F(DraftTest, NoDefaultFeaturedProductWhileTheChosenBrandsLeaveNoPlace)
 // own choice does not give way: the send is refused.
 TEST_F(DraftTest, AKeptDefaultFeaturedProductStaysADefault)
 {
-    listEverything();
-    auto& beer = parametersOf(BrochureType::beer);
-    beer.withMenuFormat = false;
-    beer.maxBrandSelection = 3;
-    beer.highLightedNumber = 1;
-    AppSingleton::shared().applicationInformation->products.push_back(
-        draft_fixture::product(11, "Negra", 1, ApplicationFather::orderBeer, {draft_fixture::format(30, "Tercio", 2.0, 1.0, true)}));
+    listThreeBrandsAtMost();
     using Featured = Draft::FeaturedFormat;
     Draft draft;
     draft.setFormatSelected(true, 12, 3);
@@ -499,13 +506,7 @@ TEST_F(DraftTest, ASecondLanguageEqualToTheFirstIsNoneEverywhere)
 // leave no place for one, as on the editor's own road, instead of refusing the send.
 TEST_F(DraftTest, ADocumentsFeaturedProductGivesWayWhileTheBrandsLeaveNoPlace)
 {
-    listEverything();
-    auto& beer = parametersOf(BrochureType::beer);
-    beer.withMenuFormat = false;
-    beer.maxBrandSelection = 3;
-    beer.highLightedNumber = 1;
-    AppSingleton::shared().applicationInformation->products.push_back(
-        draft_fixture::product(11, "Negra", 1, ApplicationFather::orderBeer, {draft_fixture::format(30, "Tercio", 2.0, 1.0, true)}));
+    listThreeBrandsAtMost();
     using Featured = Draft::FeaturedFormat;
     Draft draft;
     draft.setFormatSelected(true, 12, 3);
