@@ -1,17 +1,28 @@
 #include "brochure/walk/Judge.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
+#include <fstream>
+#include <cstdlib>
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/screens/BrochureMenuViewController.h"
 #include "brochure/walk/World.h"
+#include "common/Enumerations.h"
 #include "common/JSONCoders.h"
 #include "models/OrderContent.h"
+#include "models/OrderKey.h"
 #include "network/RequestBody.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DeviceFolders.h"
@@ -82,49 +93,115 @@ std::shared_ptr<BrochureIntermediateData> copyOf(const BrochureIntermediateData&
     return copy;
 }
 
-// Whether two drafts hold the same, member by member, the entries they share compared by what they
-// hold: the judges' screens read the draft and the catalogue alone, so two drafts the same show the
-// same. A member the draft gains must be compared here, or a read would take a draft that differs
-// in it for the one read before: the size of the draft stands guard.
+// The entries a draft shares between its lists, by what they hold.
+using BeverageHeld = std::tuple<std::int64_t, bool, std::string, std::int64_t, std::optional<std::string>, std::optional<double>,
+    std::optional<double>>;
+using SecondaryItemsHeld = std::tuple<std::optional<std::int64_t>, std::optional<std::int64_t>,
+    std::vector<std::pair<std::int64_t, std::optional<double>>>>;
+using SecondaryHeld = std::tuple<std::int64_t, std::optional<std::int64_t>, std::optional<std::string>, std::optional<std::int64_t>,
+    std::optional<std::string>, std::string, std::int64_t, std::optional<std::string>, std::optional<std::vector<SecondaryItemsHeld>>>;
+
+std::optional<BeverageHeld> heldEntry(const std::shared_ptr<BrochureIntermediateData::BeverageIdentifier>& entry)
+{
+    if (!entry)
+        return std::nullopt;
+    return BeverageHeld {entry->identifier, entry->isCategory, entry->name, entry->position, entry->description, entry->price1,
+        entry->price2};
+}
+
+std::optional<SecondaryHeld> heldEntry(const std::shared_ptr<BrochureIntermediateData::BrandSecondaryIdentifier>& entry)
+{
+    if (!entry)
+        return std::nullopt;
+    std::optional<std::vector<SecondaryItemsHeld>> items;
+    if (entry->items) {
+        items.emplace();
+        for (const BrochureIntermediateData::BrandSecondaryItems& each : *entry->items) {
+            std::vector<std::pair<std::int64_t, std::optional<double>>> prices;
+            for (const BrochureIntermediateData::BrandSecondaryItemPrice& price : each.prices)
+                prices.emplace_back(price.type, price.price);
+            items->emplace_back(each.product, each.type, std::move(prices));
+        }
+    }
+    return SecondaryHeld {entry->identifier, entry->typology, entry->typologyName, entry->taste, entry->tasteName, entry->name,
+        entry->position, entry->description, std::move(items)};
+}
+
+template <class Entry>
+auto heldEntries(const std::vector<std::shared_ptr<Entry>>& entries)
+{
+    std::vector<decltype(heldEntry(std::shared_ptr<Entry>()))> held;
+    for (const auto& entry : entries)
+        held.push_back(heldEntry(entry));
+    return held;
+}
+
+// What a draft holds, member by member: the judges' screens read the draft and the catalogue alone,
+// so two drafts that hold the same show the same. A member the draft gains belongs here too, or a
+// read takes a draft that differs only in it for the one read before.
+struct DraftHeld {
+    using Draft = BrochureIntermediateData;
+
+    std::optional<std::int64_t> sourceIdentifier;
+    std::string customer;   // as its document writes it
+    std::optional<std::string> supportComment;
+    std::optional<std::int64_t> selectedFormatIdentifier;
+    std::map<BrochureType, Draft::KindChoices> choices;   // every kind's own
+    Draft::BrandFormats selectedBrands;
+    Draft::BrandPrices brandPrices;
+    Draft::NetPrices netPrices;
+    Draft::BrandVolumes brandVolumes;
+    Draft::NewProducts newProducts;
+    std::optional<BeverageHeld> editingBeverage;
+    std::map<std::int64_t, std::set<std::int64_t>> selectedBeverages;
+    std::vector<std::optional<BeverageHeld>> beverageCategoryInformation;
+    std::vector<std::optional<BeverageHeld>> beverageProductInformation;
+    std::optional<SecondaryHeld> editingBrandSecondary;
+    std::map<std::int64_t, std::set<std::int64_t>> selectedBrandSecondary;
+    std::vector<std::optional<SecondaryHeld>> brandSecondaryProductInformation;
+    std::optional<BrochureType> editedAs;
+    std::optional<std::string> fileName;
+    std::optional<std::string> heldDraftName;
+    OrderIdentity orderIdentity;
+    std::optional<std::int64_t> orderIdentifier;
+    bool includeDigitalBrochure;
+    bool includeDigitalBrochureTmp;
+    bool printDigitalBrochure;
+    bool printDigitalBrochureTmp;
+    bool includePaperBrochure;
+    bool includePaperBrochureTmp;
+    bool printedMyself;
+    bool showQrOtherMenu;
+
+    friend bool operator==(const DraftHeld&, const DraftHeld&) = default;
+
+    explicit DraftHeld(const Draft& draft)
+        : sourceIdentifier(draft.sourceIdentifier),
+          customer(draft.customerInformation ? json::encode(*draft.customerInformation).value_or("?") : std::string()),
+          supportComment(draft.supportComment), selectedFormatIdentifier(draft.selectedFormatIdentifier),
+          selectedBrands(draft.selectedBrands), brandPrices(draft.brandPrices), netPrices(draft.netPrices),
+          brandVolumes(draft.brandVolumes), newProducts(draft.newProducts), editingBeverage(heldEntry(draft.editingBeverage)),
+          selectedBeverages(draft.selectedBeverages), beverageCategoryInformation(heldEntries(draft.beverageCategoryInformation)),
+          beverageProductInformation(heldEntries(draft.beverageProductInformation)),
+          editingBrandSecondary(heldEntry(draft.editingBrandSecondary)), selectedBrandSecondary(draft.selectedBrandSecondary),
+          brandSecondaryProductInformation(heldEntries(draft.brandSecondaryProductInformation)), editedAs(draft.editedAs),
+          fileName(draft.fileName), heldDraftName(draft.heldDraftName), orderIdentity(draft.orderIdentity),
+          orderIdentifier(draft.orderIdentifier), includeDigitalBrochure(draft.includeDigitalBrochure),
+          includeDigitalBrochureTmp(draft.includeDigitalBrochureTmp), printDigitalBrochure(draft.printDigitalBrochure),
+          printDigitalBrochureTmp(draft.printDigitalBrochureTmp), includePaperBrochure(draft.includePaperBrochure),
+          includePaperBrochureTmp(draft.includePaperBrochureTmp), printedMyself(draft.printedMyself),
+          showQrOtherMenu(draft.showQrOtherMenu)
+    {
+        for (std::int64_t raw = 1; raw <= rawValue(BrochureType::digital); ++raw) {
+            if (const std::optional<BrochureType> kind = brochureTypeFromRawValue(raw))
+                choices[*kind] = draft.choicesOf(*kind);
+        }
+    }
+};
+
 bool sameDraft(const BrochureIntermediateData& a, const BrochureIntermediateData& b)
 {
-    using Draft = BrochureIntermediateData;
-    static_assert(sizeof(Draft) == 1688, "BrochureIntermediateData changed: compare what it gained in sameDraft, then give its size here");
-    const auto sameBeverage = [](const Draft::BeverageIdentifier& x, const Draft::BeverageIdentifier& y) {
-        return std::tie(x.identifier, x.isCategory, x.name, x.position, x.description, x.price1, x.price2)
-            == std::tie(y.identifier, y.isCategory, y.name, y.position, y.description, y.price1, y.price2);
-    };
-    const auto sameSecondary = [](const Draft::BrandSecondaryIdentifier& x, const Draft::BrandSecondaryIdentifier& y) {
-        const auto sameItems = [](const Draft::BrandSecondaryItems& i, const Draft::BrandSecondaryItems& j) {
-            return i.product == j.product && i.type == j.type
-                && std::ranges::equal(i.prices, j.prices, [](const auto& p, const auto& q) { return p.type == q.type && p.price == q.price; });
-        };
-        return std::tie(x.identifier, x.typology, x.typologyName, x.taste, x.tasteName, x.name, x.position, x.description)
-            == std::tie(y.identifier, y.typology, y.typologyName, y.taste, y.tasteName, y.name, y.position, y.description)
-            && x.items.has_value() == y.items.has_value() && (!x.items || std::ranges::equal(*x.items, *y.items, sameItems));
-    };
-    const auto samePointee = [](const auto& x, const auto& y, const auto& same) { return !x || !y ? !x && !y : same(*x, *y); };
-    const auto sameList = [&](const auto& x, const auto& y, const auto& same) {
-        return std::ranges::equal(x, y, [&](const auto& p, const auto& q) { return samePointee(p, q, same); });
-    };
-    const auto customer = [](const std::optional<Customer>& each) { return each ? json::encode(*each).value_or("?") : std::string(); };
-    return a.sourceIdentifier == b.sourceIdentifier && customer(a.customerInformation) == customer(b.customerInformation)
-        && a.supportComment == b.supportComment && a.selectedFormatIdentifier == b.selectedFormatIdentifier
-        && a.kindChoices == b.kindChoices && a.selectedBrands == b.selectedBrands && a.editedAs == b.editedAs
-        && a.brandPrices == b.brandPrices && a.netPrices == b.netPrices && a.brandVolumes == b.brandVolumes
-        && a.newProducts == b.newProducts && samePointee(a.editingBeverage, b.editingBeverage, sameBeverage)
-        && a.selectedBeverages == b.selectedBeverages
-        && sameList(a.beverageCategoryInformation, b.beverageCategoryInformation, sameBeverage)
-        && sameList(a.beverageProductInformation, b.beverageProductInformation, sameBeverage)
-        && samePointee(a.editingBrandSecondary, b.editingBrandSecondary, sameSecondary)
-        && a.selectedBrandSecondary == b.selectedBrandSecondary
-        && sameList(a.brandSecondaryProductInformation, b.brandSecondaryProductInformation, sameSecondary)
-        && a.fileName == b.fileName && a.heldDraftName == b.heldDraftName && a.orderIdentity == b.orderIdentity
-        && a.orderIdentifier == b.orderIdentifier && a.includeDigitalBrochure == b.includeDigitalBrochure
-        && a.includeDigitalBrochureTmp == b.includeDigitalBrochureTmp && a.printDigitalBrochure == b.printDigitalBrochure
-        && a.printDigitalBrochureTmp == b.printDigitalBrochureTmp && a.includePaperBrochure == b.includePaperBrochure
-        && a.includePaperBrochureTmp == b.includePaperBrochureTmp && a.printedMyself == b.printedMyself
-        && a.showQrOtherMenu == b.showQrOtherMenu;
+    return DraftHeld(a) == DraftHeld(b);
 }
 
 // Whether nothing of the view is seen: it is hidden, or it and all it shows lie under a view in
