@@ -19,10 +19,11 @@ namespace walk {
 class World;
 
 // Why the document a send posted holds another value than the kind's screens printed for one of its
-// fields in `shows` (what a count, a style, a language, a QR material, a layout, an order sheet or a
-// featured product control printed), read with the catalogue `catalogue`; nothing when each field
-// holds what its control printed. Computes nothing the editor computes: each printed name or number
-// is looked up in the catalogue.
+// fields in `shows` (what a count, a style, its cover brands and attribute values, a language, the
+// second price and its type, «sin precios», a QR material, a layout, an order sheet or a featured
+// product control printed), read with the catalogue `catalogue`; nothing when each field holds what
+// its control printed. Computes nothing the editor computes: each printed name or number is looked
+// up in the catalogue.
 std::optional<std::string> sentAsPrinted(const ApplicationInformation& catalogue, const std::string& shows,
     const SaveBrochuresOrder& sent);
 
