@@ -321,6 +321,38 @@ std::optional<std::string> firstValue(const ApplicationInformation& catalogue, B
     return std::nullopt;
 }
 
+// Whether the delete button `button` («deleteProductButton@0.N») of the price table that `shown`
+// printed is that of the row of the featured product it printed: «marca - formato».
+bool deletesTheFeaturedRow(const std::string& shown, const std::string& button)
+{
+    const std::string row = button.substr(button.find('@') + 1);
+    std::optional<std::string> featured, brand, format;
+    bool inPrices = false;
+    bool inRow = false;
+    for (const std::string& line : linesOf(shown)) {
+        if (line.starts_with("== ")) {
+            if (inPrices)
+                break;
+            inPrices = line == "== pricesButton";
+            continue;
+        }
+        if (!inPrices)
+            continue;
+        std::istringstream words(line);
+        std::string kind, identifier;
+        words >> kind >> identifier;
+        if (identifier.empty() && kind.find('.') != std::string::npos)
+            inRow = kind == row;
+        else if (inRow && identifier == "productBrandNameLabel")
+            brand = quotedIn(line);
+        else if (inRow && identifier == "productTypeLabel")
+            format = quotedIn(line);
+        else if (identifier == "brandAndProductHighlightedLabel")
+            featured = quotedIn(line);
+    }
+    return brand && format && featured == *brand + " - " + *format;
+}
+
 // The console IDs a command line touches, and the section it opens, if any.
 struct Touched {
     std::optional<std::string> section;
@@ -362,7 +394,7 @@ void FirstValues::loosen(BrochureType kind, const std::string& field)
         setField(kind, field);
 }
 
-void FirstValues::stepTaken(const Step& step, BrochureType open)
+void FirstValues::stepTaken(const Step& step, BrochureType open, const std::string& shown)
 {
     if (step.kind != StepKind::change && step.kind != StepKind::browse)
         return;
@@ -414,8 +446,13 @@ void FirstValues::stepTaken(const Step& step, BrochureType open)
                     setField(kind, "producto destacado");
             }
         }
-        if (control == "deleteProductButton")
+        if (control == "deleteProductButton") {
             setField(open, "producto destacado");
+            if (deletesTheFeaturedRow(shown, *touched.control))
+                kinds_[open].featuredTakenAway = true;
+        }
+        if (control == "productsHighlightableCarousel")
+            kinds_[open].featuredTakenAway = false;
     }
 }
 
@@ -718,6 +755,10 @@ std::optional<std::string> FirstValues::check(const World& world, BrochureType k
         const std::optional<std::string> shown = printedAs(printed, field);
         if (!shown)
             continue;
+        const std::string none = "Sin producto destacado";
+        if (kept != kinds_.end() && kept->second.featuredTakenAway && std::string(field.name) == "producto destacado" && *shown != none)
+            return world.kindName(kind) + " muestra «" + *shown + "» como " + field.name + ", aunque el usuario lo quitó al borrar su fila en "
+                + "«Precios» y no ha destacado otro";
         if (kept != kinds_.end() && kept->second.set.contains(field.name))
             continue;
         if (kept != kinds_.end()) {

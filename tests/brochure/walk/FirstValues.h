@@ -29,8 +29,9 @@ std::optional<std::string> sentAsPrinted(const ApplicationInformation& catalogue
 
 class FirstValues {
 public:
-    // The controls the step set are the user's, and the fields that follow them.
-    void stepTaken(const Step& step, BrochureType open);
+    // The controls the step set are the user's, and the fields that follow them; `shown` is what the
+    // open kind showed before it.
+    void stepTaken(const Step& step, BrochureType open, const std::string& shown);
     // `kind` left the editor showing `shows`: what its fields showed there is its own from then on.
     void left(BrochureType kind, const std::string& shows);
     // The draft was replaced by a stored order of `kind` that shows `shows`: the other kinds show
@@ -52,6 +53,9 @@ private:
         std::set<std::string> set;                   // the fields the user set
         std::map<std::string, std::string> held;     // the fields kept when the menu left the editor
         std::set<std::string> styleOwnSet;           // the style sections whose style's own the user set
+        // The user took the featured product away, deleting its row in «Precios»: none is featured
+        // until the user features one.
+        bool featuredTakenAway = false;
     };
     void setField(BrochureType kind, const std::string& field);
     void clearField(BrochureType kind, const std::string& field);

@@ -972,7 +972,7 @@ std::optional<std::string> Judge::verdict(const Step& step, const Snapshot& befo
     if (step.kind == StepKind::change && step.control.starts_with("productsHighlightableCarousel"))
         featuredMaybeChosen_.insert(world_.openKind());
     // What the user set is theirs, whatever the judges say of the step.
-    firstValues_.stepTaken(step, world_.openKind());
+    firstValues_.stepTaken(step, world_.openKind(), before.kinds.at(world_.openKind()).shows);
     if (auto why = firstJudge(step, before, after))
         return why;
     edition_ = world_.edition();

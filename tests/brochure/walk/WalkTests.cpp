@@ -187,6 +187,16 @@ const std::vector<FixedCase>& fixedCases()
          "servidor no la guarda; el paseo esperaba la marca",
             Catalogue::local,
             {change("pricesButton", "newProductButton@0.1", {"tap newProductButton@0.1"}), keepAndOpenElsewhere("Guardada 3")}},
+        {"la fila del producto destacado por defecto borrada en «Precios»: su formato elegido otra vez en «Marcas» lo vuelve a "
+         "destacar, aunque el usuario lo quitó",
+            Catalogue::threeBrands,
+            {change("pricesButton", "deleteProductButton@0.1", {"tap deleteProductButton@0.1"}),
+                change("productsButton", "selectFormat2@3.0", {"tap selectFormat2@3.0"})}},
+        {"una carta de cervezas impresa con el segundo precio: cambiar su número de cartas escribe también el de noche",
+            Catalogue::local,
+            {change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"}),
+                change("configurationButton", "secondPriceTextIsSelectedSwitch", {"toggle secondPriceTextIsSelectedSwitch"}),
+                change("styleDefaultButton", "selectorQuantity1Picker", {"pick selectorQuantity1Picker 1"})}},
     };
     return cases;
 }
@@ -200,7 +210,8 @@ const std::vector<FixedCase>& awaitingTheirMend()
          "abierta como borrador de la nube en el otro dispositivo: una tercera marca elegida después hace rechazar el envío "
          "por marcas de más, en vez de quitar el destacado",
             Catalogue::threeBrands,
-            {keepAndOpenElsewhere("Guardada 1"), change("productsButton", "selectFormat1@1.0", {"tap selectFormat1@1.0"}), send()}},
+            {keepAndOpenElsewhere("Guardada 1"), change("productsButton", "selectFormat1@1.0", {"tap selectFormat1@1.0"}),
+                sendAndCopy("Copia 2")}},
         {"una carta de cervezas de 3 marcas como mucho, con 2 y el producto destacado que propone «Precios», realizada y "
          "copiada: en la copia, una tercera marca elegida hace rechazar el envío por marcas de más, en vez de quitar el "
          "destacado",
