@@ -1,6 +1,8 @@
 #include "brochure/walk/FirstValues.h"
 
 #include <algorithm>
+#include <set>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -78,7 +80,7 @@ std::optional<std::string> quotedIn(const std::string& line)
 // control is not shown. Read in one pass: the judges read every field of every kind after each step.
 using Printed = std::map<std::string, std::optional<std::string>>;
 
-Printed printedFields(const std::string& shows)
+Printed printedFields(const std::string& shows, std::span<const Field> table = fields)
 {
     const std::vector<std::string> lines = linesOf(shows);
     Printed printed;
@@ -97,7 +99,7 @@ Printed printedFields(const std::string& shows)
         std::istringstream words(*line);
         std::string kind, identifier;
         words >> kind >> identifier;
-        for (const Field& field : fields) {
+        for (const Field& field : table) {
             if (*section != field.section || identifier != field.control || printed.contains(field.name))
                 continue;
             if (identifier != "detailedCarousel") {
@@ -187,6 +189,12 @@ std::vector<Brochures::Style> stylesListed(const Brochures& brochures, const Bro
     return listed;
 }
 
+// What a cover-brand picker shows of a logo: its picture, by its key.
+std::string logoShown(const Brochures::Logo& logo)
+{
+    return "clave " + logo.image.cacheKey + " (sin descargar)";
+}
+
 std::string numberText(std::int64_t number)
 {
     return std::to_string(number);
@@ -261,8 +269,7 @@ std::optional<std::string> firstValue(const ApplicationInformation& catalogue, B
             }
         }
         logos = byPosition(logos);
-        // The picker shows the logo's picture, by its key.
-        return logos.empty() ? std::nullopt : std::optional("clave " + logos.front().image.cacheKey + " (sin descargar)");
+        return logos.empty() ? std::nullopt : std::optional(logoShown(logos.front()));
     }
     if (name.starts_with("número de cartas")) {
         const auto& range = parameters.rangeOrderQuantity;
@@ -314,6 +321,38 @@ std::optional<std::string> firstValue(const ApplicationInformation& catalogue, B
     return std::nullopt;
 }
 
+// Whether the delete button `button` («deleteProductButton@0.N») of the price table that `shown`
+// printed is that of the row of the featured product it printed: «marca - formato».
+bool deletesTheFeaturedRow(const std::string& shown, const std::string& button)
+{
+    const std::string row = button.substr(button.find('@') + 1);
+    std::optional<std::string> featured, brand, format;
+    bool inPrices = false;
+    bool inRow = false;
+    for (const std::string& line : linesOf(shown)) {
+        if (line.starts_with("== ")) {
+            if (inPrices)
+                break;
+            inPrices = line == "== pricesButton";
+            continue;
+        }
+        if (!inPrices)
+            continue;
+        std::istringstream words(line);
+        std::string kind, identifier;
+        words >> kind >> identifier;
+        if (identifier.empty() && kind.find('.') != std::string::npos)
+            inRow = kind == row;
+        else if (inRow && identifier == "productBrandNameLabel")
+            brand = quotedIn(line);
+        else if (inRow && identifier == "productTypeLabel")
+            format = quotedIn(line);
+        else if (identifier == "brandAndProductHighlightedLabel")
+            featured = quotedIn(line);
+    }
+    return brand && format && featured == *brand + " - " + *format;
+}
+
 // The console IDs a command line touches, and the section it opens, if any.
 struct Touched {
     std::optional<std::string> section;
@@ -355,7 +394,7 @@ void FirstValues::loosen(BrochureType kind, const std::string& field)
         setField(kind, field);
 }
 
-void FirstValues::stepTaken(const Step& step, BrochureType open)
+void FirstValues::stepTaken(const Step& step, BrochureType open, const std::string& shown)
 {
     if (step.kind != StepKind::change && step.kind != StepKind::browse)
         return;
@@ -407,8 +446,13 @@ void FirstValues::stepTaken(const Step& step, BrochureType open)
                     setField(kind, "producto destacado");
             }
         }
-        if (control == "deleteProductButton")
+        if (control == "deleteProductButton") {
             setField(open, "producto destacado");
+            if (deletesTheFeaturedRow(shown, *touched.control))
+                kinds_[open].featuredTakenAway = true;
+        }
+        if (control == "productsHighlightableCarousel")
+            kinds_[open].featuredTakenAway = false;
     }
 }
 
@@ -467,6 +511,118 @@ std::string nameIn(const List& list, std::optional<std::int64_t> id)
     return "(" + std::to_string(*id) + ", que el catálogo no lista)";
 }
 
+// What the value judge reads beside the fields of the first values.
+constexpr Field sentOnly[] = {
+    {"segundo precio", "configurationButton", "secondPriceTextIsSelectedSwitch"},
+    {"tipo del segundo precio", "configurationButton", "priceTypePicker"},
+    {"sin precios", "pricesButton", "withoutPriceSwitch"},
+};
+
+// The second price type a document names, by its name in the catalogue: the type of its lines and
+// prices other than the main one; «ninguno» where it names none.
+std::string secondPriceSent(const ApplicationInformation& catalogue, const SaveBrochuresOrder& sent)
+{
+    std::set<PriceType> types;
+    for (const SaveBrochuresOrder::OrderLine& line : sent.orderLines) {
+        if (line.priceIdentifier != PriceType::main)
+            types.insert(line.priceIdentifier);
+    }
+    for (const auto& brand : sent.menu.beerBrands) {
+        for (const auto& beer : brand.beers) {
+            for (const auto& price : beer.prices) {
+                if (price.id != rawValue(PriceType::main))
+                    types.insert(static_cast<PriceType>(price.id));
+            }
+        }
+    }
+    for (const auto& category : sent.menu.otherDrinks.value_or(std::vector<SaveBrochuresOrder::Menu::OtherDrinkCategory> {})) {
+        for (const auto& drink : category.elements) {
+            for (const auto& price : drink.prices) {
+                if (price.identifier != PriceType::main)
+                    types.insert(price.identifier);
+            }
+        }
+    }
+    std::string names;
+    for (PriceType type : types) {
+        std::string name = "(el tipo " + std::to_string(rawValue(type)) + ")";
+        for (const Brochures::Price& price : catalogue.brochures->prices) {
+            if (price.id == type)
+                name = price.name;
+        }
+        names += (names.empty() ? "" : " y ") + name;
+    }
+    return names.empty() ? "ninguno" : names;
+}
+
+// The rows of the attribute table of a style section as it was first printed in `shows`: each
+// attribute's name and the value its row shows, a list's choice or a text (empty too). An image row
+// shows none.
+std::vector<std::pair<std::string, std::string>> attributeRows(const std::string& shows, const std::string& section)
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    bool inSection = false;
+    std::size_t tableDepth = std::string::npos;
+    std::optional<std::string> name;
+    for (const std::string& line : linesOf(shows)) {
+        if (line.starts_with("== ")) {
+            if (inSection)
+                break;
+            inSection = line.substr(3) == section;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        std::istringstream words(line);
+        std::string kind, identifier;
+        words >> kind >> identifier;
+        if (tableDepth == std::string::npos) {
+            if (identifier == "attributeTable")
+                tableDepth = depthOf(line);
+            continue;
+        }
+        if (depthOf(line) <= tableDepth)
+            break;
+        if (identifier == "nameLabel")
+            name = quotedIn(line);
+        else if (name && (identifier == "inputTextField" || identifier == "elementPickerView")) {
+            rows.emplace_back(*name, quotedIn(line).value_or(""));
+            name.reset();
+        }
+    }
+    return rows;
+}
+
+// What a document sends for the attribute named `name` of the style `styleId`, as its row shows it.
+std::string attributeSent(const Brochures& brochures, const SaveBrochuresOrder::Menu& menu, std::optional<std::int64_t> styleId,
+    const std::string& name)
+{
+    const Brochures::Style* style = nullptr;
+    for (const Brochures::Style& each : brochures.styles) {
+        if (styleId && each.id == *styleId)
+            style = &each;
+    }
+    const Attribute* attribute = nullptr;
+    for (std::size_t place = 0; style && place < style->attributesList.size(); ++place) {
+        if (style->attributesList[place].name == name)
+            attribute = &style->attributesList[place];
+    }
+    if (!attribute)
+        return "(un estilo sin ese atributo)";
+    const auto& given = menu.menuStyleAttributes.value_or(std::vector<SaveBrochuresOrder::Menu::MenuStyleAttribute> {});
+    const auto value = std::find_if(given.begin(), given.end(),
+        [&](const auto& each) { return each.attributeId == attribute->id && each.menuStyleId == *styleId; });
+    if (value == given.end())
+        return "(ninguno)";
+    if (attribute->typeId != 9)
+        return value->value.value_or("");
+    for (const Attribute::SortableElement& element : attribute->values) {
+        if (value->valueListId && element.identifier == *value->valueListId)
+            return element.value;
+    }
+    return "(ninguno)";
+}
+
 // The name the featured strip gives a format: «marca - formato».
 std::string featuredName(const ApplicationInformation& catalogue, const SaveBrochuresOrder::Menu& menu)
 {
@@ -513,6 +669,17 @@ std::optional<std::string> sentAsPrinted(const ApplicationInformation& catalogue
         }
         return "elemento " + std::to_string(item) + " de " + std::to_string(sheets.size() + 1);
     };
+    // The cover brands in the order the document lists them, each as its picker shows it.
+    const auto logoSent = [&](std::size_t place) -> std::string {
+        const auto& logos = menu.selectedLogoIdentifiersList;
+        if (!logos || logos->size() <= place)
+            return "(ninguna)";
+        for (const Brochures::Logo& logo : brochures.logos) {
+            if (logo.id == (*logos)[place].id)
+                return logoShown(logo);
+        }
+        return "(el logotipo " + std::to_string((*logos)[place].id) + ", que el catálogo no lista)";
+    };
     const struct {
         const char* field;
         std::string sent;
@@ -531,6 +698,9 @@ std::optional<std::string> sentAsPrinted(const ApplicationInformation& catalogue
         {"formato de la carta de vinos", nameIn(brochures.menuWineFormatVisualize, menu.wineFormatVisualizeId)},
         {"comandero", sheet()},
         {"producto destacado", featuredName(catalogue, menu)},
+        {"primera marca de portada", logoSent(0)},
+        {"segunda marca de portada", logoSent(1)},
+        {"tercera marca de portada", logoSent(2)},
     };
     const Printed printed = printedFields(shows);
     for (const auto& [name, value] : held) {
@@ -547,6 +717,31 @@ std::optional<std::string> sentAsPrinted(const ApplicationInformation& catalogue
         if (*shown != value)
             return "el pedido enviado lleva «" + value + "» como " + name + ", y su pantalla mostraba «" + *shown + "»";
     }
+
+    const auto differs = [](const std::string& what, const std::string& value, const std::string& shown) {
+        return "el pedido enviado lleva «" + value + "» como " + what + ", y su pantalla mostraba «" + shown + "»";
+    };
+    const Printed alone = printedFields(shows, sentOnly);
+    if (const std::optional<std::string> without = printedAs(alone, sentOnly[2])) {
+        const std::string value = menu.withoutPriceBeer.value_or(false) ? "sí" : "no";
+        if (*without != value)
+            return differs("«sin precios»", value, *without);
+    }
+    // The second price switched off names none; on, the type its picker shows.
+    if (const std::optional<std::string> second = printedAs(alone, sentOnly[0])) {
+        const std::optional<std::string> type = printedAs(alone, sentOnly[1]);
+        const std::string shown = *second == "sí" ? type.value_or("?") : "ninguno";
+        const std::string value = secondPriceSent(catalogue, sent);
+        if (value != shown && (*second == "no" || type))
+            return differs("segundo tipo de precio", value, shown);
+    }
+    for (const auto& [section, style] : {std::pair {"styleDefaultButton", menu.style}, std::pair {"styleDigitalButton", menu.styleDigital}}) {
+        for (const auto& [attribute, shown] : attributeRows(shows, section)) {
+            const std::string value = attributeSent(brochures, menu, style, attribute);
+            if (value != shown)
+                return differs("valor del atributo «" + attribute + "» del estilo", value, shown);
+        }
+    }
     return std::nullopt;
 }
 
@@ -560,6 +755,10 @@ std::optional<std::string> FirstValues::check(const World& world, BrochureType k
         const std::optional<std::string> shown = printedAs(printed, field);
         if (!shown)
             continue;
+        const std::string none = "Sin producto destacado";
+        if (kept != kinds_.end() && kept->second.featuredTakenAway && std::string(field.name) == "producto destacado" && *shown != none)
+            return world.kindName(kind) + " muestra «" + *shown + "» como " + field.name + ", aunque el usuario lo quitó al borrar su fila en "
+                + "«Precios» y no ha destacado otro";
         if (kept != kinds_.end() && kept->second.set.contains(field.name))
             continue;
         if (kept != kinds_.end()) {

@@ -19,17 +19,19 @@ namespace walk {
 class World;
 
 // Why the document a send posted holds another value than the kind's screens printed for one of its
-// fields in `shows` (what a count, a style, a language, a QR material, a layout, an order sheet or a
-// featured product control printed), read with the catalogue `catalogue`; nothing when each field
-// holds what its control printed. Computes nothing the editor computes: each printed name or number
-// is looked up in the catalogue.
+// fields in `shows` (what a count, a style, its cover brands and attribute values, a language, the
+// second price and its type, «sin precios», a QR material, a layout, an order sheet or a featured
+// product control printed), read with the catalogue `catalogue`; nothing when each field holds what
+// its control printed. Computes nothing the editor computes: each printed name or number is looked
+// up in the catalogue.
 std::optional<std::string> sentAsPrinted(const ApplicationInformation& catalogue, const std::string& shows,
     const SaveBrochuresOrder& sent);
 
 class FirstValues {
 public:
-    // The controls the step set are the user's, and the fields that follow them.
-    void stepTaken(const Step& step, BrochureType open);
+    // The controls the step set are the user's, and the fields that follow them; `shown` is what the
+    // open kind showed before it.
+    void stepTaken(const Step& step, BrochureType open, const std::string& shown);
     // `kind` left the editor showing `shows`: what its fields showed there is its own from then on.
     void left(BrochureType kind, const std::string& shows);
     // The draft was replaced by a stored order of `kind` that shows `shows`: the other kinds show
@@ -51,6 +53,9 @@ private:
         std::set<std::string> set;                   // the fields the user set
         std::map<std::string, std::string> held;     // the fields kept when the menu left the editor
         std::set<std::string> styleOwnSet;           // the style sections whose style's own the user set
+        // The user took the featured product away, deleting its row in «Precios»: none is featured
+        // until the user features one.
+        bool featuredTakenAway = false;
     };
     void setField(BrochureType kind, const std::string& field);
     void clearField(BrochureType kind, const std::string& field);

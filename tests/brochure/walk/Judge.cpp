@@ -1,17 +1,28 @@
 #include "brochure/walk/Judge.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
+#include <fstream>
+#include <cstdlib>
 
 #include "app/AppSingleton.h"
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/screens/BrochureMenuViewController.h"
 #include "brochure/walk/World.h"
+#include "common/Enumerations.h"
 #include "common/JSONCoders.h"
 #include "models/OrderContent.h"
+#include "models/OrderKey.h"
 #include "network/RequestBody.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DeviceFolders.h"
@@ -58,8 +69,9 @@ std::string choicesForm(const BrochureIntermediateData& draft, BrochureType open
     return keyALine(json::encode(autosave.editorOnly).value_or(""));
 }
 
-// A draft of its own: the entries the draft shares between its lists are copied, once each.
-std::shared_ptr<BrochureIntermediateData> copyOf(const BrochureIntermediateData& draft)
+}
+
+std::shared_ptr<BrochureIntermediateData> draftCopy(const BrochureIntermediateData& draft)
 {
     auto copy = std::make_shared<BrochureIntermediateData>(draft);
     std::map<const void*, std::shared_ptr<void>> copies;
@@ -82,49 +94,152 @@ std::shared_ptr<BrochureIntermediateData> copyOf(const BrochureIntermediateData&
     return copy;
 }
 
-// Whether two drafts hold the same, member by member, the entries they share compared by what they
-// hold: the judges' screens read the draft and the catalogue alone, so two drafts the same show the
-// same. A member the draft gains must be compared here, or a read would take a draft that differs
-// in it for the one read before: the size of the draft stands guard.
+namespace {
+
+const auto copyOf = draftCopy;
+
+// While it lives, the judge's screens work elsewhere: on a device folder of their own, and the
+// walk's draft, section and window are put back when it ends.
+class Elsewhere {
+public:
+    explicit Elsewhere(World& world)
+        : world_(world), walking_(BrochureIntermediateData::shared()), section_(AppSingleton::shared().actualSection),
+          module_(AppSingleton::shared().actualApplicationType), digital_(AppSingleton::shared().isSectionDigital)
+    {
+        foundation::setDeviceHome(world_.scratchFolder());
+    }
+    ~Elsewhere()
+    {
+        AppSingleton& app = AppSingleton::shared();
+        BrochureIntermediateData::setShared(walking_);
+        foundation::setDeviceHome(world_.deviceFolder());
+        app.actualSection = section_;
+        app.actualApplicationType = module_;
+        app.isSectionDigital = digital_;
+        app.resettingBrochure = false;
+        if (world_.window())
+            world_.window()->makeKeyAndVisible();
+    }
+    Elsewhere(const Elsewhere&) = delete;
+    Elsewhere& operator=(const Elsewhere&) = delete;
+
+private:
+    World& world_;
+    std::shared_ptr<BrochureIntermediateData> walking_;
+    decltype(AppSingleton::actualSection) section_;
+    decltype(AppSingleton::actualApplicationType) module_;
+    bool digital_;
+};
+
+// The entries a draft shares between its lists, by what they hold.
+using BeverageHeld = std::tuple<std::int64_t, bool, std::string, std::int64_t, std::optional<std::string>, std::optional<double>,
+    std::optional<double>>;
+using SecondaryItemsHeld = std::tuple<std::optional<std::int64_t>, std::optional<std::int64_t>,
+    std::vector<std::pair<std::int64_t, std::optional<double>>>>;
+using SecondaryHeld = std::tuple<std::int64_t, std::optional<std::int64_t>, std::optional<std::string>, std::optional<std::int64_t>,
+    std::optional<std::string>, std::string, std::int64_t, std::optional<std::string>, std::optional<std::vector<SecondaryItemsHeld>>>;
+
+std::optional<BeverageHeld> heldEntry(const std::shared_ptr<BrochureIntermediateData::BeverageIdentifier>& entry)
+{
+    if (!entry)
+        return std::nullopt;
+    return BeverageHeld {entry->identifier, entry->isCategory, entry->name, entry->position, entry->description, entry->price1,
+        entry->price2};
+}
+
+std::optional<SecondaryHeld> heldEntry(const std::shared_ptr<BrochureIntermediateData::BrandSecondaryIdentifier>& entry)
+{
+    if (!entry)
+        return std::nullopt;
+    std::optional<std::vector<SecondaryItemsHeld>> items;
+    if (entry->items) {
+        items.emplace();
+        for (const BrochureIntermediateData::BrandSecondaryItems& each : *entry->items) {
+            std::vector<std::pair<std::int64_t, std::optional<double>>> prices;
+            for (const BrochureIntermediateData::BrandSecondaryItemPrice& price : each.prices)
+                prices.emplace_back(price.type, price.price);
+            items->emplace_back(each.product, each.type, std::move(prices));
+        }
+    }
+    return SecondaryHeld {entry->identifier, entry->typology, entry->typologyName, entry->taste, entry->tasteName, entry->name,
+        entry->position, entry->description, std::move(items)};
+}
+
+template <class Entry>
+auto heldEntries(const std::vector<std::shared_ptr<Entry>>& entries)
+{
+    std::vector<decltype(heldEntry(std::shared_ptr<Entry>()))> held;
+    for (const auto& entry : entries)
+        held.push_back(heldEntry(entry));
+    return held;
+}
+
+// What a draft holds, member by member: the judges' screens read the draft and the catalogue alone,
+// so two drafts that hold the same show the same. A member the draft gains belongs here too, or a
+// read takes a draft that differs only in it for the one read before.
+struct DraftHeld {
+    using Draft = BrochureIntermediateData;
+
+    std::optional<std::int64_t> sourceIdentifier;
+    std::string customer;   // as its document writes it
+    std::optional<std::string> supportComment;
+    std::optional<std::int64_t> selectedFormatIdentifier;
+    std::map<BrochureType, Draft::KindChoices> choices;   // every kind's own
+    Draft::BrandFormats selectedBrands;
+    Draft::BrandPrices brandPrices;
+    Draft::NetPrices netPrices;
+    Draft::BrandVolumes brandVolumes;
+    Draft::NewProducts newProducts;
+    std::optional<BeverageHeld> editingBeverage;
+    std::map<std::int64_t, std::set<std::int64_t>> selectedBeverages;
+    std::vector<std::optional<BeverageHeld>> beverageCategoryInformation;
+    std::vector<std::optional<BeverageHeld>> beverageProductInformation;
+    std::optional<SecondaryHeld> editingBrandSecondary;
+    std::map<std::int64_t, std::set<std::int64_t>> selectedBrandSecondary;
+    std::vector<std::optional<SecondaryHeld>> brandSecondaryProductInformation;
+    std::optional<BrochureType> editedAs;
+    std::optional<std::string> fileName;
+    std::optional<std::string> heldDraftName;
+    OrderIdentity orderIdentity;
+    std::optional<std::int64_t> orderIdentifier;
+    bool includeDigitalBrochure;
+    bool includeDigitalBrochureTmp;
+    bool printDigitalBrochure;
+    bool printDigitalBrochureTmp;
+    bool includePaperBrochure;
+    bool includePaperBrochureTmp;
+    bool printedMyself;
+    bool showQrOtherMenu;
+
+    friend bool operator==(const DraftHeld&, const DraftHeld&) = default;
+
+    explicit DraftHeld(const Draft& draft)
+        : sourceIdentifier(draft.sourceIdentifier),
+          customer(draft.customerInformation ? json::encode(*draft.customerInformation).value_or("?") : std::string()),
+          supportComment(draft.supportComment), selectedFormatIdentifier(draft.selectedFormatIdentifier),
+          selectedBrands(draft.selectedBrands), brandPrices(draft.brandPrices), netPrices(draft.netPrices),
+          brandVolumes(draft.brandVolumes), newProducts(draft.newProducts), editingBeverage(heldEntry(draft.editingBeverage)),
+          selectedBeverages(draft.selectedBeverages), beverageCategoryInformation(heldEntries(draft.beverageCategoryInformation)),
+          beverageProductInformation(heldEntries(draft.beverageProductInformation)),
+          editingBrandSecondary(heldEntry(draft.editingBrandSecondary)), selectedBrandSecondary(draft.selectedBrandSecondary),
+          brandSecondaryProductInformation(heldEntries(draft.brandSecondaryProductInformation)), editedAs(draft.editedAs),
+          fileName(draft.fileName), heldDraftName(draft.heldDraftName), orderIdentity(draft.orderIdentity),
+          orderIdentifier(draft.orderIdentifier), includeDigitalBrochure(draft.includeDigitalBrochure),
+          includeDigitalBrochureTmp(draft.includeDigitalBrochureTmp), printDigitalBrochure(draft.printDigitalBrochure),
+          printDigitalBrochureTmp(draft.printDigitalBrochureTmp), includePaperBrochure(draft.includePaperBrochure),
+          includePaperBrochureTmp(draft.includePaperBrochureTmp), printedMyself(draft.printedMyself),
+          showQrOtherMenu(draft.showQrOtherMenu)
+    {
+        for (std::int64_t raw = 1; raw <= rawValue(BrochureType::digital); ++raw) {
+            if (const std::optional<BrochureType> kind = brochureTypeFromRawValue(raw))
+                choices[*kind] = draft.choicesOf(*kind);
+        }
+    }
+};
+
 bool sameDraft(const BrochureIntermediateData& a, const BrochureIntermediateData& b)
 {
-    using Draft = BrochureIntermediateData;
-    static_assert(sizeof(Draft) == 1688, "BrochureIntermediateData changed: compare what it gained in sameDraft, then give its size here");
-    const auto sameBeverage = [](const Draft::BeverageIdentifier& x, const Draft::BeverageIdentifier& y) {
-        return std::tie(x.identifier, x.isCategory, x.name, x.position, x.description, x.price1, x.price2)
-            == std::tie(y.identifier, y.isCategory, y.name, y.position, y.description, y.price1, y.price2);
-    };
-    const auto sameSecondary = [](const Draft::BrandSecondaryIdentifier& x, const Draft::BrandSecondaryIdentifier& y) {
-        const auto sameItems = [](const Draft::BrandSecondaryItems& i, const Draft::BrandSecondaryItems& j) {
-            return i.product == j.product && i.type == j.type
-                && std::ranges::equal(i.prices, j.prices, [](const auto& p, const auto& q) { return p.type == q.type && p.price == q.price; });
-        };
-        return std::tie(x.identifier, x.typology, x.typologyName, x.taste, x.tasteName, x.name, x.position, x.description)
-            == std::tie(y.identifier, y.typology, y.typologyName, y.taste, y.tasteName, y.name, y.position, y.description)
-            && x.items.has_value() == y.items.has_value() && (!x.items || std::ranges::equal(*x.items, *y.items, sameItems));
-    };
-    const auto samePointee = [](const auto& x, const auto& y, const auto& same) { return !x || !y ? !x && !y : same(*x, *y); };
-    const auto sameList = [&](const auto& x, const auto& y, const auto& same) {
-        return std::ranges::equal(x, y, [&](const auto& p, const auto& q) { return samePointee(p, q, same); });
-    };
-    const auto customer = [](const std::optional<Customer>& each) { return each ? json::encode(*each).value_or("?") : std::string(); };
-    return a.sourceIdentifier == b.sourceIdentifier && customer(a.customerInformation) == customer(b.customerInformation)
-        && a.supportComment == b.supportComment && a.selectedFormatIdentifier == b.selectedFormatIdentifier
-        && a.everyKindsChoices() == b.everyKindsChoices() && a.selectedBrands == b.selectedBrands && a.editedAs == b.editedAs
-        && a.brandPrices == b.brandPrices && a.netPrices == b.netPrices && a.brandVolumes == b.brandVolumes
-        && a.newProducts == b.newProducts && samePointee(a.editingBeverage, b.editingBeverage, sameBeverage)
-        && a.selectedBeverages == b.selectedBeverages
-        && sameList(a.beverageCategoryInformation, b.beverageCategoryInformation, sameBeverage)
-        && sameList(a.beverageProductInformation, b.beverageProductInformation, sameBeverage)
-        && samePointee(a.editingBrandSecondary, b.editingBrandSecondary, sameSecondary)
-        && a.selectedBrandSecondary == b.selectedBrandSecondary
-        && sameList(a.brandSecondaryProductInformation, b.brandSecondaryProductInformation, sameSecondary)
-        && a.fileName == b.fileName && a.heldDraftName == b.heldDraftName && a.orderIdentity == b.orderIdentity
-        && a.orderIdentifier == b.orderIdentifier && a.includeDigitalBrochure == b.includeDigitalBrochure
-        && a.includeDigitalBrochureTmp == b.includeDigitalBrochureTmp && a.printDigitalBrochure == b.printDigitalBrochure
-        && a.printDigitalBrochureTmp == b.printDigitalBrochureTmp && a.includePaperBrochure == b.includePaperBrochure
-        && a.includePaperBrochureTmp == b.includePaperBrochureTmp && a.printedMyself == b.printedMyself
-        && a.showQrOtherMenu == b.showQrOtherMenu;
+    return DraftHeld(a) == DraftHeld(b);
 }
 
 // Whether nothing of the view is seen: it is hidden, or it and all it shows lie under a view in
@@ -436,7 +551,6 @@ Snapshot Judge::read()
     if (world_.problem())
         return snapshot;
     dispatch::runUntilIdle();
-    AppSingleton& app = AppSingleton::shared();
     const std::shared_ptr<BrochureIntermediateData> walking = BrochureIntermediateData::shared();
     const BrochureType open = world_.openKind();
     // What the second judge reads of the walk's own draft: its autosave's choices and what each kind
@@ -457,42 +571,40 @@ Snapshot Judge::read()
         return all + foundation::readRegularFile(foundation::documentsDirectory() / std::string(temporalBrochureFileName)).value_or("");
     };
     const std::string before = reprint ? held() : std::string();
-    const auto section = app.actualSection;
-    const auto module = app.actualApplicationType;
-    const bool digital = app.isSectionDigital;
     std::map<BrochureType, std::string> shows;
-
-    // Elsewhere: nothing the judge's screens write reaches the walk's device folder.
-    foundation::setDeviceHome(world_.scratchFolder());
-    for (BrochureType kind : world_.kinds()) {
-        std::filesystem::remove_all(world_.scratchFolder() / "Documents");
-        Seen& seen = snapshot.kinds[kind];
-        const SaveBrochuresOrder order = *copyOf(*walking)->makeOrder(RequestType::sendToPrint, false, kind);
-        seen.order = orderDigestOf(order);
-        seen.held = heldForm(order);
-        seen.kindNote = order.kindNote;
-        seen.key = orderKeyOf(order);
-        const bool barHasACode = order.menu.customer.pold && !order.menu.customer.pold->empty();
-        seen.shows = reprint ? printedSections(kind, *walking) : printed_->shows.at(kind);
-        shows[kind] = seen.shows;
-        seen.identity = asValues(barHasACode ? withoutLinesOf(seen.shows, "establishmentNameTextField") : seen.shows);
-        if (world_.problem())
-            break;
+    {
+        // Nothing the judge's screens write reaches the walk's device folder.
+        Elsewhere elsewhere(world_);
+        for (BrochureType kind : world_.kinds()) {
+            Seen& seen = snapshot.kinds[kind];
+            const std::string sent = std::move(seen.sent);
+            seen = seenAs(kind, *walking, reprint ? nullptr : &printed_->shows.at(kind));
+            seen.sent = sent;
+            shows[kind] = seen.shows;
+            if (world_.problem())
+                break;
+        }
     }
-
-    BrochureIntermediateData::setShared(walking);
-    foundation::setDeviceHome(world_.deviceFolder());
-    app.actualSection = section;
-    app.actualApplicationType = module;
-    app.isSectionDigital = digital;
-    app.resettingBrochure = false;
-    if (world_.window())
-        world_.window()->makeKeyAndVisible();
     if (reprint && !world_.problem() && held() != before)
         world_.fail("el juez tocó el borrador del paseo o su copia automática");
     if (reprint)
         printed_ = Printed {copyOf(*walking), world_.edition(), std::move(shows)};
     return snapshot;
+}
+
+Seen Judge::seenAs(BrochureType kind, const BrochureIntermediateData& draft, const std::string* printedAlready)
+{
+    std::filesystem::remove_all(world_.scratchFolder() / "Documents");
+    Seen seen;
+    const SaveBrochuresOrder order = *copyOf(draft)->makeOrder(RequestType::sendToPrint, false, kind);
+    seen.order = orderDigestOf(order);
+    seen.held = heldForm(order);
+    seen.kindNote = order.kindNote;
+    seen.key = orderKeyOf(order);
+    const bool barHasACode = order.menu.customer.pold && !order.menu.customer.pold->empty();
+    seen.shows = printedAlready ? *printedAlready : printedSections(kind, draft);
+    seen.identity = asValues(barHasACode ? withoutLinesOf(seen.shows, "establishmentNameTextField") : seen.shows);
+    return seen;
 }
 
 std::string Judge::printedSections(BrochureType kind, const BrochureIntermediateData& walking)
@@ -553,17 +665,27 @@ std::string Judge::printedSections(BrochureType kind, const BrochureIntermediate
 std::vector<std::string> Judge::outboxRows() const
 {
     std::vector<std::string> names;
-    for (const auto& waiting : outbox_)
-        names.push_back(waiting.first);
+    for (const auto& [name, waiting] : outbox_) {
+        if (waiting.device == world_.device())
+            names.push_back(name);
+    }
     return names;
 }
 
 std::vector<std::string> Judge::keptNames() const
 {
     std::vector<std::string> names;
-    for (const auto& waiting : kept_)
-        names.push_back(waiting.first);
+    for (const auto& [name, waiting] : kept_) {
+        if (waiting.device == world_.device())
+            names.push_back(name);
+    }
     return names;
+}
+
+Judge::Waiting Judge::leaving(BrochureType kind, const Seen& seen) const
+{
+    const Outcome& outcome = world_.outcome();
+    return Waiting {kind, seen, outcome.left, world_.edition(), featuredMaybeChosen_.contains(kind), outcome.leftOn};
 }
 
 void Judge::leftTheEditor(BrochureType kind, const Seen& seen)
@@ -608,11 +730,11 @@ std::optional<std::string> Judge::sendJudged(const Step& step, const Snapshot& b
             text += "\n      alerta: " + said;
         return text;
     };
-    const BrochureType open = world_.openKind();
+    const BrochureType open = outcome.from;
     const bool fromTheOutbox = step.kind == StepKind::placeRow;
     const BrochureType kind = fromTheOutbox ? outbox_.at(step.row).kind : open;
     const Seen& sent = fromTheOutbox ? outbox_.at(step.row).seen : before.kinds.at(kind);
-    const bool shownAtAPlacing = placedShows_[kind].contains(withoutOffers(sent.identity));
+    const bool shownAtAPlacing = placedShows_[{world_.device(), kind}].contains(withoutOffers(sent.identity));
     const std::string what = fromTheOutbox ? "la fila " + quoted(step.row) + " de " + world_.kindName(kind) : world_.kindName(kind);
     if (outcome.asked && !shownAtAPlacing)
         return what + " pregunta si se envía de nuevo, aunque muestra algo distinto de lo que mostraba cada vez que se realizó"
@@ -630,13 +752,13 @@ std::optional<std::string> Judge::sendJudged(const Step& step, const Snapshot& b
     if (auto received = receivedCheck(outcome.requestsBefore, outcome.placed, kind, sent))
         return *received + alerts();
     if (outcome.placed) {
-        placedShows_[kind].insert(withoutOffers(sent.identity));
-        lastPlaced_ = Waiting {kind, sent};
+        placedShows_[{world_.device(), kind}].insert(withoutOffers(sent.identity));
+        lastPlaced_ = fromTheOutbox ? outbox_.at(step.row) : leaving(kind, sent);
         if (fromTheOutbox) {
             // A placed order ends with every copy of it on the device as each holds it then: the
             // editor's menu of the kind the row was kept from, changed since or not, asks too.
             if (sent.key && before.kinds.at(kind).key == sent.key)
-                placedShows_[kind].insert(withoutOffers(before.kinds.at(kind).identity));
+                placedShows_[{world_.device(), kind}].insert(withoutOffers(before.kinds.at(kind).identity));
             outbox_.erase(step.row);
         } else {
             leftTheEditor(kind, sent);
@@ -645,23 +767,52 @@ std::optional<std::string> Judge::sendJudged(const Step& step, const Snapshot& b
     return std::nullopt;
 }
 
-// A menu opened from «Pedidos» shows what it showed when it was kept, or placed.
-std::optional<std::string> Judge::openedJudged(const Step& step, const Snapshot& after) const
+// A menu read back from «Pedidos» shows what the menu that left the editor shows now: what it
+// showed when it was kept or placed, under the same catalogue; under another, what its draft shows
+// under this one, as it would had it stayed in the editor. Its featured product is the user's where
+// it was so when it left; every other kind starts afresh.
+std::optional<std::string> Judge::openedJudged(const Step& step, const Waiting& source, const Snapshot& after)
 {
     const Outcome& outcome = world_.outcome();
-    const bool kept = step.kind == StepKind::reopen;
-    const std::optional<Waiting>& source = kept ? std::optional<Waiting>(kept_.at(step.row)) : lastPlaced_;
-    if (!outcome.opened || *outcome.opened != source->kind)
-        return std::string(kept ? "la carta guardada " + quoted(step.row) : std::string("la copia del pedido realizado"))
-            + " se abre como otra clase de carta que " + world_.kindName(source->kind);
-    const Seen& opened = after.kinds.at(source->kind);
-    const std::string what = kept ? "la carta guardada como " + quoted(step.row) + " (" + world_.kindName(source->kind) + "), abierta desde «Pedidos»,"
-                                  : "la copia del último pedido realizado (" + world_.kindName(source->kind) + ")";
-    if (opened.identity != source->seen.identity)
-        return what + " muestra otra cosa que " + (kept ? "cuando se guardó" : "cuando se realizó") + ":"
-            + difference(source->seen.identity, opened.identity);
-    if (opened.order != source->seen.order)
-        return what + " muestra lo mismo, pero su pedido cambia:" + difference(source->seen.held, opened.held);
+    const bool copy = step.kind == StepKind::copyPlaced || step.kind == StepKind::sendAndCopy;
+    const std::string what = copy ? "la copia del último pedido realizado (" + world_.kindName(source.kind) + ")"
+        : step.kind == StepKind::keepAndOpenElsewhere
+        ? "el borrador de la nube " + quoted(step.row) + " (" + world_.kindName(source.kind) + "), abierto en el otro dispositivo,"
+        : "la carta guardada como " + quoted(step.row) + " (" + world_.kindName(source.kind) + "), abierta desde «Pedidos»,";
+    if (!outcome.opened || *outcome.opened != source.kind)
+        return what + " se abre como otra clase de carta";
+    const Seen& opened = after.kinds.at(source.kind);
+    const bool sameCatalogue = source.edition == world_.edition() || !source.draft;
+    // The server keeps no new-product mark: a menu read back from it (a copy, a cloud draft) has none.
+    std::shared_ptr<BrochureIntermediateData> unmarked;
+    const bool fromTheServer = copy || step.kind == StepKind::keepAndOpenElsewhere;
+    if (fromTheServer && source.draft) {
+        const auto marked = [](const auto& formats) { return std::ranges::any_of(formats, [](const auto& each) { return each.second; }); };
+        if (std::ranges::any_of(source.draft->newProducts, [&](const auto& brand) { return marked(brand.second); })) {
+            unmarked = draftCopy(*source.draft);
+            for (auto& [brand, formats] : unmarked->newProducts) {
+                for (auto& [format, isNew] : formats)
+                    isNew = false;
+            }
+        }
+    }
+    Seen now;
+    if (!sameCatalogue || unmarked) {
+        Elsewhere elsewhere(world_);
+        now = seenAs(source.kind, unmarked ? *unmarked : *source.draft, nullptr);
+    }
+    const Seen& expected = sameCatalogue && !unmarked ? source.seen : now;
+    const std::string when = !sameCatalogue ? "lo que la carta que salió del editor muestra con el catálogo de ahora"
+        : copy                               ? "cuando se realizó"
+                                             : "cuando se guardó";
+    const std::string marks = unmarked ? " (sin las marcas de producto nuevo, que el servidor no guarda)" : "";
+    if (opened.identity != expected.identity)
+        return what + " muestra otra cosa que " + when + marks + ":" + difference(expected.identity, opened.identity);
+    if (opened.order != expected.order)
+        return what + " muestra lo mismo que " + when + marks + ", pero su pedido cambia:" + difference(expected.held, opened.held);
+    featuredMaybeChosen_.clear();
+    if (source.featuredChosen)
+        featuredMaybeChosen_.insert(source.kind);
     return std::nullopt;
 }
 
@@ -669,7 +820,7 @@ std::optional<std::string> Judge::firstJudge(const Step& step, const Snapshot& b
 {
     const Outcome& outcome = world_.outcome();
     const BrochureType open = world_.openKind();
-    if (step.kind == StepKind::send || (step.kind == StepKind::placeRow && outcome.rowFound)) {
+    if (step.kind == StepKind::send || step.kind == StepKind::sendAndCopy || (step.kind == StepKind::placeRow && outcome.rowFound)) {
         if (auto why = sendJudged(step, before))
             return why;
     } else if (auto received = receivedCheck(outcome.requestsBefore, false, open, {})) {
@@ -678,17 +829,23 @@ std::optional<std::string> Judge::firstJudge(const Step& step, const Snapshot& b
     // A row gone (placed with the editor's own send) waits no more.
     if (step.kind == StepKind::placeRow && !outcome.rowFound)
         outbox_.erase(step.row);
+    const BrochureType from = outcome.from;
     if (step.kind == StepKind::keepOffline && outcome.kept) {
-        outbox_[*outcome.kept] = Waiting {open, before.kinds.at(open)};
-        leftTheEditor(open, before.kinds.at(open));
+        outbox_[*outcome.kept] = leaving(from, before.kinds.at(from));
+        leftTheEditor(from, before.kinds.at(from));
     }
-    if (step.kind == StepKind::keepAs && outcome.kept) {
-        kept_[*outcome.kept] = Waiting {open, before.kinds.at(open)};
-        leftTheEditor(open, before.kinds.at(open));
+    const bool keeps = step.kind == StepKind::keepAs || step.kind == StepKind::keepAndReopen || step.kind == StepKind::keepAndOpenElsewhere;
+    if (keeps && outcome.kept) {
+        kept_[*outcome.kept] = leaving(from, before.kinds.at(from));
+        leftTheEditor(from, before.kinds.at(from));
     }
 
-    if (step.kind == StepKind::reopen || step.kind == StepKind::copyPlaced) {
-        if (auto why = openedJudged(step, after))
+    const bool readsBack = step.kind == StepKind::reopen || step.kind == StepKind::copyPlaced
+        || ((step.kind == StepKind::keepAndReopen || step.kind == StepKind::keepAndOpenElsewhere || step.kind == StepKind::sendAndCopy)
+            && outcome.opened);
+    if (readsBack) {
+        const bool copy = step.kind == StepKind::copyPlaced || step.kind == StepKind::sendAndCopy;
+        if (auto why = openedJudged(step, copy ? *lastPlaced_ : kept_.at(step.row), after))
             return why;
         firstValues_.replaced(open, after.kinds.at(open).shows);
         lastLeft_.clear();
@@ -812,11 +969,10 @@ std::optional<std::string> Judge::verdict(const Step& step, const Snapshot& befo
 {
     if (world_.problem())
         return world_.problem();
-    if ((step.kind == StepKind::change && step.control.starts_with("productsHighlightableCarousel"))
-        || (step.kind == StepKind::reopen || step.kind == StepKind::copyPlaced))
+    if (step.kind == StepKind::change && step.control.starts_with("productsHighlightableCarousel"))
         featuredMaybeChosen_.insert(world_.openKind());
     // What the user set is theirs, whatever the judges say of the step.
-    firstValues_.stepTaken(step, world_.openKind());
+    firstValues_.stepTaken(step, world_.openKind(), before.kinds.at(world_.openKind()).shows);
     if (auto why = firstJudge(step, before, after))
         return why;
     edition_ = world_.edition();

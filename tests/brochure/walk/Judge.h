@@ -8,11 +8,15 @@
 //   control turned away and back is no change;
 // - a step that changes a control changes a kind's order exactly where it changes what that kind
 //   shows, and what the open kind shows;
-// - a kind that shows what it showed at one of its placings is that order again: its send asks
-//   «Pedido ya realizado»; one that shows anything else is another order, sent without a question;
+// - a kind that shows what it showed at one of its placings on the device is that order again: its
+//   send asks «Pedido ya realizado»; one that shows anything else is another order, sent without a
+//   question (the record of sends is each device's);
 // - the server receives exactly the sends placed, each holding the order of its kind as judged;
-// - a menu kept with «Guardar como» opens from «Pedidos» showing what it showed when kept, and a
-//   copy of the order placed last shows what that order showed when placed;
+// - a menu read back into the editor (kept with «Guardar como» and opened from «Pedidos» on this
+//   device or as a cloud draft on the other, or the copy of the order placed last) shows what the
+//   menu that left the editor would show now, under the catalogue of now: what it showed when kept
+//   or placed, while the catalogue is the same; and its featured product is the user's only where
+//   it was when the menu left;
 // - a catalogue update leaves a kind that shows what it showed when it last left the editor as it
 //   was: what it went with is its own.
 // A second judge reads what the walk's own draft holds, and computes nothing the editor computes:
@@ -27,6 +31,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brochure/document/SaveBrochuresOrder.h"
@@ -41,6 +46,9 @@ class BrochureIntermediateData;
 namespace walk {
 
 class World;
+
+// A draft of its own: the entries the draft shares between its lists are copied, once each.
+std::shared_ptr<BrochureIntermediateData> draftCopy(const BrochureIntermediateData& draft);
 
 struct Seen {
     std::string shows;   // what the console prints of each of the kind's editing sections
@@ -80,17 +88,28 @@ public:
     const FirstValues& firstValues() const { return firstValues_; }
 
 private:
+    // A menu that left the editor: its kind, what it showed then, the draft as it left, under which
+    // catalogue, whether its featured product was the user's, and the device that keeps it.
     struct Waiting {
         BrochureType kind;
         Seen seen;
+        std::shared_ptr<const BrochureIntermediateData> draft;
+        Edition edition = Edition::given;
+        bool featuredChosen = false;
+        int device = 0;
     };
+    // The menu of `kind` that left the editor now, as the step's outcome holds it.
+    Waiting leaving(BrochureType kind, const Seen& seen) const;
 
+    // What `draft` shows and holds as a menu of `kind`, its screens printed unless `printedAlready`.
+    Seen seenAs(BrochureType kind, const BrochureIntermediateData& draft, const std::string* printedAlready);
     // What every editing section of `kind` prints, each opened afresh on a copy of `walking`.
     std::string printedSections(BrochureType kind, const BrochureIntermediateData& walking);
     std::optional<std::string> firstJudge(const Step& step, const Snapshot& before, const Snapshot& after);
     std::optional<std::string> secondJudge(const Step& step, const Snapshot& before, const Snapshot& after) const;
     std::optional<std::string> sendJudged(const Step& step, const Snapshot& before);
-    std::optional<std::string> openedJudged(const Step& step, const Snapshot& after) const;
+    // The menu read back shows what `source` would show now; the kinds' featured products follow it.
+    std::optional<std::string> openedJudged(const Step& step, const Waiting& source, const Snapshot& after);
     // What the server received since `from` against what a send of `held` should have made.
     std::optional<std::string> receivedCheck(std::size_t from, bool placed, BrochureType kind, const Seen& held) const;
     // A send refused for more brands than the kind takes while the family's chosen brands fit: a
@@ -100,16 +119,17 @@ private:
     void leftTheEditor(BrochureType kind, const Seen& seen);
 
     World& world_;
-    // Each kind's shows at every placing of it, and the order placed last.
-    std::map<BrochureType, std::set<std::string>> placedShows_;
+    // Each kind's shows at every placing of it on each device (the device keeps the record of its
+    // sends), and the order placed last.
+    std::map<std::pair<int, BrochureType>, std::set<std::string>> placedShows_;
     std::optional<Waiting> lastPlaced_;
     // The orders waiting in the outbox, and the menus kept with «Guardar como», by name.
     std::map<std::string, Waiting> outbox_;
     std::map<std::string, Waiting> kept_;
     // What each kind showed when it last left the editor.
     std::map<BrochureType, std::string> lastLeft_;
-    // The kinds whose featured product may be the user's: chosen in «Precios», or opened from a
-    // stored order.
+    // The kinds whose featured product may be the user's: chosen in «Precios», or read back from a
+    // menu whose featured product was.
     std::set<BrochureType> featuredMaybeChosen_;
     // The catalogue the last step left the application with.
     Edition edition_ = Edition::given;

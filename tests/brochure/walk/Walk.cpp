@@ -184,6 +184,21 @@ Step catalogueRetires(std::string what)
     return stepWithRow(StepKind::catalogueRetires, std::move(what));
 }
 
+Step keepAndReopen(std::string name)
+{
+    return stepWithRow(StepKind::keepAndReopen, std::move(name));
+}
+
+Step sendAndCopy(std::string name)
+{
+    return stepWithRow(StepKind::sendAndCopy, std::move(name));
+}
+
+Step keepAndOpenElsewhere(std::string name)
+{
+    return stepWithRow(StepKind::keepAndOpenElsewhere, std::move(name));
+}
+
 std::size_t depthOf(const std::string& line)
 {
     const std::size_t depth = line.find_first_not_of(' ');
@@ -228,6 +243,12 @@ std::string describe(const Step& step)
         return "reiniciar con el catálogo actualizado";
     case StepKind::catalogueRetires:
         return "reiniciar con un catálogo que retira " + step.row;
+    case StepKind::keepAndReopen:
+        return "guardar como «" + step.row + "» y abrirla desde «Pedidos»";
+    case StepKind::sendAndCopy:
+        return "enviar y, realizado, copiarlo como «" + step.row + "» y abrir la copia";
+    case StepKind::keepAndOpenElsewhere:
+        return "guardar como «" + step.row + "» y abrir su borrador de la nube desde «Pedidos» en el otro dispositivo";
     }
     return {};
 }
@@ -296,6 +317,15 @@ std::string asFixedCase(Catalogue catalogue, const std::vector<Step>& steps)
             break;
         case StepKind::catalogueRetires:
             text += "catalogueRetires(" + escapedForSource(step.row) + ")";
+            break;
+        case StepKind::keepAndReopen:
+            text += "keepAndReopen(" + escapedForSource(step.row) + ")";
+            break;
+        case StepKind::sendAndCopy:
+            text += "sendAndCopy(" + escapedForSource(step.row) + ")";
+            break;
+        case StepKind::keepAndOpenElsewhere:
+            text += "keepAndOpenElsewhere(" + escapedForSource(step.row) + ")";
             break;
         }
         text += ",";

@@ -20,7 +20,8 @@ namespace walk {
 // The catalogue the walk runs over: the local server's, one whose kinds differ from each other in
 // every option the catalogue lets differ (tools/devserver/data/catalogue-kinds-apart.json), or one
 // whose beer menu takes at most 3 brands, a featured product taking one of them
-// (catalogue-three-brands.json; its fixed cases first untick the start's brands to fit).
+// (catalogue-three-brands.json; its walks start with two brands and the featured product «Precios»
+// proposes).
 enum class Catalogue { local, kindsApart, threeBrands };
 const char* nameOf(Catalogue catalogue);
 
@@ -39,6 +40,12 @@ enum class StepKind {
     restart,           // the application is closed and started again
     catalogueUpdate,   // ... started again with the catalogue re-ranked and reordered, or back
     catalogueRetires,  // ... started again with a catalogue that retires values the menus may hold
+    // A menu read back into the editor: kept with «Guardar como» and opened from «Pedidos»; sent and,
+    // once placed, copied («Copiar») and the copy opened; kept with «Guardar como» and its cloud draft
+    // opened from «Pedidos» on the other device of the walk, where the walk goes on.
+    keepAndReopen,
+    sendAndCopy,
+    keepAndOpenElsewhere,
 };
 
 struct Step {
@@ -47,8 +54,9 @@ struct Step {
     std::string control;                 // change, browse: the console ID of the control
     std::vector<std::string> commands;   // change, browse: the console lines that change it (and back)
     int menuKind = 0;                    // changeKind: the kind's number
-    std::string row;                     // placeRow, keepAs, reopen, copyPlaced: the stored order's name;
-                                         // catalogueRetires: what it retires («valores», «elecciones»)
+    std::string row;                     // placeRow, keepAs, reopen, copyPlaced and the read-backs: the
+                                         // stored order's name; catalogueRetires: what it retires
+                                         // («valores», «elecciones»)
 
     friend bool operator==(const Step&, const Step&) = default;
 };
@@ -69,6 +77,9 @@ Step catalogueUpdate();
 // The local server's catalogue that retires `what`: «valores» (a QR brand, the table vinyls, a
 // featured format, a number of menus) or «elecciones» (a language, a printed and an online style).
 Step catalogueRetires(std::string what);
+Step keepAndReopen(std::string name);
+Step sendAndCopy(std::string name);
+Step keepAndOpenElsewhere(std::string name);
 
 // One line: the step, with the console lines it runs.
 std::string describe(const Step& step);

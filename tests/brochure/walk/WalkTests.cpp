@@ -160,11 +160,7 @@ const std::vector<FixedCase>& fixedCases()
                 browse("productsButton", "selectFormat2@3.0", {"tap selectFormat2@3.0", "tap selectFormat2@3.0"}), send()}},
         {"una carta de cervezas de 3 marcas como mucho, realizada con 2 y el producto destacado que propone «Precios»: una "
          "tercera marca elegida después hace rechazar el envío por marcas de más, en vez de quitar el destacado",
-            Catalogue::threeBrands,
-            {change("productsButton", "selectFormat1@1.0", {"tap selectFormat1@1.0"}),
-                change("productsButton", "selectFormat1@2.0", {"tap selectFormat1@2.0"}),
-                change("productsButton", "selectFormat2@3.0", {"tap selectFormat2@3.0"}), send(),
-                change("productsButton", "selectFormat1@1.0", {"tap selectFormat1@1.0"}), send()}},
+            Catalogue::threeBrands, {send(), change("productsButton", "selectFormat1@1.0", {"tap selectFormat1@1.0"}), send()}},
         {"una carta de cervezas impresa de 50 copias realizada con su marca del QR, sus vinilos y su producto destacado: un "
          "catálogo que los retira la hace ir otra vez con lo que muestra ahora",
             Catalogue::local,
@@ -181,6 +177,26 @@ const std::vector<FixedCase>& fixedCases()
                 change("styleDefaultButton", "secondBrandPicker", {"pick secondBrandPicker 1"}),
                 change("styleDefaultButton", "thirdBrandPicker", {"pick thirdBrandPicker 2"}), send(),
                 catalogueRetires("elecciones"), lookEverySection(), send(), catalogueUpdate(), send()}},
+        {"una carta guardada y reabierta, realizada y copiada, y abierta como borrador de la nube en el otro dispositivo y "
+         "de vuelta: el otro dispositivo la realiza sin preguntar, pues cada uno guarda su registro de envíos; el paseo "
+         "esperaba que preguntara",
+            Catalogue::local,
+            {keepAndReopen("Guardada 1"), sendAndCopy("Copia 2"), keepAndOpenElsewhere("Guardada 3"), send(), restart(),
+                keepAndOpenElsewhere("Guardada 4")}},
+        {"un formato marcado como nuevo vuelve sin la marca del borrador de la nube abierto en el otro dispositivo, pues el "
+         "servidor no la guarda; el paseo esperaba la marca",
+            Catalogue::local,
+            {change("pricesButton", "newProductButton@0.1", {"tap newProductButton@0.1"}), keepAndOpenElsewhere("Guardada 3")}},
+        {"la fila del producto destacado por defecto borrada en «Precios»: su formato elegido otra vez en «Marcas» lo vuelve a "
+         "destacar, aunque el usuario lo quitó",
+            Catalogue::threeBrands,
+            {change("pricesButton", "deleteProductButton@0.1", {"tap deleteProductButton@0.1"}),
+                change("productsButton", "selectFormat2@3.0", {"tap selectFormat2@3.0"})}},
+        {"una carta de cervezas impresa con el segundo precio: cambiar su número de cartas escribe también el de noche",
+            Catalogue::local,
+            {change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"}),
+                change("configurationButton", "secondPriceTextIsSelectedSwitch", {"toggle secondPriceTextIsSelectedSwitch"}),
+                change("styleDefaultButton", "selectorQuantity1Picker", {"pick selectorQuantity1Picker 1"})}},
     };
     return cases;
 }
@@ -190,6 +206,29 @@ const std::vector<FixedCase>& fixedCases()
 const std::vector<FixedCase>& awaitingTheirMend()
 {
     static const std::vector<FixedCase> cases {
+        {"una carta de cervezas de 3 marcas como mucho, con 2 y el producto destacado que propone «Precios», guardada y "
+         "abierta como borrador de la nube en el otro dispositivo: una tercera marca elegida después hace rechazar el envío "
+         "por marcas de más, en vez de quitar el destacado",
+            Catalogue::threeBrands,
+            {keepAndOpenElsewhere("Guardada 1"), change("productsButton", "selectFormat1@1.0", {"tap selectFormat1@1.0"}),
+                sendAndCopy("Copia 2")}},
+        {"una carta de cervezas de 3 marcas como mucho, con 2 y el producto destacado que propone «Precios», realizada y "
+         "copiada: en la copia, una tercera marca elegida hace rechazar el envío por marcas de más, en vez de quitar el "
+         "destacado",
+            Catalogue::threeBrands,
+            {sendAndCopy("Copia 1"), change("productsButton", "selectFormat1@1.0", {"tap selectFormat1@1.0"}), send()}},
+        {"una carta de cervezas realizada y guardada bajo un catálogo que retira su idioma y sus estilos: su borrador de la "
+         "nube abierto en el otro dispositivo muestra el primer idioma y los primeros estilos en vez de ninguno",
+            Catalogue::local, {send(), catalogueRetires("elecciones"), keepOffline(), keepAndOpenElsewhere("Guardada 1")}},
+        {"una carta de cervezas realizada y copiada bajo un catálogo que retira su idioma y sus estilos: la copia muestra el "
+         "primer idioma y los primeros estilos en vez de ninguno",
+            Catalogue::local, {send(), catalogueRetires("elecciones"), copyPlaced("Copia 1")}},
+        {"una «Carta de menú» «sin precios» realizada y copiada: en la copia, el segundo precio encendido no cambia su "
+         "pedido, pues su número de cartas, que nadie dio, vuelve como 0",
+            Catalogue::threeBrands,
+            {changeKind(3), change("pricesButton", "withoutPriceSwitch", {"toggle withoutPriceSwitch"}), sendAndCopy("Copia 1"),
+                change("configurationButton", "secondPriceTextIsSelectedSwitch",
+                    {"toggle secondPriceTextIsSelectedSwitch", "tap pricesButton"})}},
     };
     return cases;
 }
@@ -239,14 +278,22 @@ void reportFailure(Catalogue catalogue, std::uint64_t seed, const Walked& failin
 }
 
 // The seeds the walk runs by default over each catalogue, in the order the test command runs them:
-// seeds seen passing on the editor as it is, six over the local catalogue and nine over the kinds
-// apart, a minute or two of processor time a catalogue. A seed that finds a fault joins the list
-// once it is mended, and its shortened walk becomes a fixed case.
+// seeds seen passing on the editor as it is, a minute or two of processor time a catalogue. A seed
+// that finds a fault joins the list once it is mended, and its shortened walk becomes a fixed case.
 const std::vector<std::uint64_t>& defaultSeeds(Catalogue catalogue)
 {
     static const std::vector<std::uint64_t> local {1, 2, 3, 4, 5, 6};
     static const std::vector<std::uint64_t> kindsApart {1, 2, 3, 4, 5, 6, 7, 12, 27};
-    return catalogue == Catalogue::local ? local : kindsApart;
+    static const std::vector<std::uint64_t> threeBrands {1, 2, 3, 4, 5, 6};
+    switch (catalogue) {
+    case Catalogue::local:
+        return local;
+    case Catalogue::kindsApart:
+        return kindsApart;
+    case Catalogue::threeBrands:
+        break;
+    }
+    return threeBrands;
 }
 
 // The seeds a run walks: the one given; or so many from a first one; or the default ones.
@@ -308,6 +355,11 @@ TEST(DrinkMenuWalk, GeneratedWalksOverTheLocalCatalogue)
 TEST(DrinkMenuWalk, GeneratedWalksOverKindsThatDifferInEverything)
 {
     walkOver(Catalogue::kindsApart);
+}
+
+TEST(DrinkMenuWalk, GeneratedWalksOverABeerMenuOfThreeBrands)
+{
+    walkOver(Catalogue::threeBrands);
 }
 
 }

@@ -17,6 +17,7 @@
 #include "brochure/walk/Judge.h"
 #include "common/JSONCoders.h"
 #include "network/NetworkConfiguration.h"
+#include "ordermanagement/AllOrdersManagementViewController.h"
 #include "ordermanagement/OrdersManagementScenes.h"
 #include "orders/store/DraftCloudLinks.h"
 #include "platform/dispatch/Dispatch.h"
@@ -295,13 +296,13 @@ std::vector<std::string> World::placedOrdersSince(std::size_t from) const
 
 // ---- The application ----
 
-void World::startApplication(bool firstStart)
+void World::startApplication(bool firstStart, bool toTheKind)
 {
     ui::Application::shared().resetForTesting();
     ui::AlertController::clearHistory();
     dispatch::resetForTesting();
     dispatch::setTimeSource(std::make_shared<dispatch::ManualClock>());
-    foundation::setDeviceHome(device_.path());
+    foundation::setDeviceHome(deviceFolder());
     net::setForcedOffline(false);
     services::ImageCache::shared().resetForTesting();
     Program& program = Program::get();
@@ -330,7 +331,7 @@ void World::startApplication(bool firstStart)
         }
         std::sort(kinds_.begin(), kinds_.end());
         fillFirstMenu();
-    } else if (openKind(open_)) {
+    } else if (toTheKind && openKind(open_)) {
         backToTheSendScreen();
     }
 }
@@ -347,8 +348,9 @@ void World::closeApplication()
     dispatch::resetForTesting();
 }
 
-// A beer menu a send would place: the bar by its code, four brands, a price for every format and
-// the online style; the walk starts on its send screen.
+// A beer menu a send would place: the bar by its code, four brands (over the catalogue of 3 brands
+// at most, two, and a format the catalogue ranks to be featured, which «Precios» proposes), a price
+// for every format and the online style; the walk starts on its send screen.
 void World::fillFirstMenu()
 {
     script_.push_back("# una carta de cervezas completa");
@@ -359,8 +361,11 @@ void World::fillFirstMenu()
     if (!run("tap productsButton"))
         return;
     answerAlerts();
-    for (int brand = 0; brand < 4; ++brand) {
-        if (!run("tap selectFormat1@" + std::to_string(brand) + ".0"))
+    const std::vector<std::string> formats = catalogue_ == Catalogue::threeBrands
+        ? std::vector<std::string> {"selectFormat1@0.0", "selectFormat1@3.0", "selectFormat2@3.0"}
+        : std::vector<std::string> {"selectFormat1@0.0", "selectFormat1@1.0", "selectFormat1@2.0", "selectFormat1@3.0"};
+    for (const std::string& format : formats) {
+        if (!run("tap " + format))
             return;
         answerAlerts();
     }
@@ -771,6 +776,20 @@ std::map<std::string, std::string> World::typablePrices()
     return prices;
 }
 
+std::set<std::string> World::newMarks()
+{
+    std::set<std::string> marked;
+    for (const std::string& identifier : ui::ConsoleDriver::identifiersShown()) {
+        if (!identifier.starts_with("newProductButton@"))
+            continue;
+        std::string why;
+        auto* button = dynamic_cast<ui::Button*>(console_.find(identifier, why));
+        if (button && button->isSelected())
+            marked.insert(identifier);
+    }
+    return marked;
+}
+
 namespace {
 
 // What a person types to give a price field the price it shows: «2,50 €» is 2,5.
@@ -794,7 +813,8 @@ std::string typedAs(const std::string& shown)
 
 // A change undone after a placing: in «Marcas» the format of the featured product the kind shows
 // by default (else another chosen format) is unticked and ticked again, and a price the format had
-// before is typed again in «Precios». The kind shows what it showed, and is the order it was.
+// before is typed again in «Precios», its new-product mark set again. The kind shows what it showed,
+// and is the order it was.
 std::optional<Step> World::chooseFormatAgain()
 {
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
@@ -807,6 +827,7 @@ std::optional<Step> World::chooseFormatAgain()
     if (!shown("pricesButton") || !tapAnswering("pricesButton"))
         return std::nullopt;
     const std::map<std::string, std::string> pricesBefore = typablePrices();
+    const std::set<std::string> marksBefore = newMarks();
     if (pricesBefore.empty()) {
         tapAnswering(sendSection);
         return std::nullopt;
@@ -846,6 +867,12 @@ std::optional<Step> World::chooseFormatAgain()
         if (before == pricesBefore.end() || before->second == price || typedAs(before->second).empty())
             continue;
         if (!runAnswering("clear " + identifier) || !runAnswering("type " + identifier + " " + typedAs(before->second) + "\\n"))
+            return std::nullopt;
+    }
+    // The format comes back without its new-product mark: marked again where it was.
+    const std::set<std::string> marksNow = newMarks();
+    for (const std::string& identifier : marksBefore) {
+        if (!marksNow.contains(identifier) && !runAnswering("tap " + identifier))
             return std::nullopt;
     }
     if (!tapAnswering(sendSection))
@@ -891,12 +918,21 @@ void World::noteHowTheSendEnded(const std::vector<std::string>& alerts)
     }
 }
 
+void World::noteTheMenuLeft()
+{
+    outcome_.left = draftCopy(*BrochureIntermediateData::shared());
+    outcome_.leftOn = onDevice_;
+}
+
 bool World::takeSend()
 {
     if (!run("tap makeOrderButton"))
         return false;
     noteHowTheSendEnded(answerAlerts("Cancelar"));
-    return !outcome_.placed || backToTheSendScreen();
+    if (!outcome_.placed)
+        return true;
+    noteTheMenuLeft();
+    return backToTheSendScreen();
 }
 
 bool World::takeKeepOffline()
@@ -909,7 +945,8 @@ bool World::takeKeepOffline()
         if (const std::size_t at = said.find(kept); at != std::string::npos) {
             const std::size_t from = at + kept.size();
             outcome_.kept = said.substr(from, said.find('"', from) - from);
-            outboxKept_.insert(*outcome_.kept);
+            outboxKept_[*outcome_.kept] = onDevice_;
+            noteTheMenuLeft();
         } else if (said.starts_with("Pedido incompleto |")) {
             outcome_.incomplete = true;
         }
@@ -919,7 +956,20 @@ bool World::takeKeepOffline()
 
 bool World::toTheOrdersScreen()
 {
-    return tapAnswering("closeSceneButton") && tapAnswering("allOrdersButton");
+    return toTheHomeScreen() && tapAnswering("allOrdersButton");
+}
+
+bool World::toTheHomeScreen()
+{
+    if (editor() && !tapAnswering("closeSceneButton"))
+        return false;
+    // An editor opened from «Pedidos» closes onto it.
+    if (!dynamic_cast<AllOrdersManagementViewController*>(ui::console::currentScene().leaf))
+        return true;
+    if (!run("back"))
+        return false;
+    answerAlerts();
+    return true;
 }
 
 std::optional<std::string> World::savedRowNamed(const std::string& name) const
@@ -976,7 +1026,8 @@ bool World::takeKeepAs(const std::string& name)
         outcome_.alerts.push_back(said);
         if (said.starts_with("Pedido guardado |")) {
             outcome_.kept = name;
-            keptAs_.insert(name);
+            keptAs_[name] = onDevice_;
+            noteTheMenuLeft();
         }
         else if (said.starts_with("Pedido incompleto |"))
             outcome_.incomplete = true;
@@ -1032,6 +1083,46 @@ bool World::takeCopyPlaced(const std::string& name)
     return editSavedRow(*row);
 }
 
+bool World::takeKeepAndReopen(const std::string& name)
+{
+    if (!takeKeepAs(name))
+        return false;
+    return !outcome_.kept || takeReopen(name);
+}
+
+bool World::takeSendAndCopy(const std::string& name)
+{
+    if (!takeSend())
+        return false;
+    return !outcome_.placed || takeCopyPlaced(name);
+}
+
+bool World::takeKeepAndOpenElsewhere(const std::string& name)
+{
+    if (!takeKeepAs(name))
+        return false;
+    if (!outcome_.kept)
+        return true;
+    if (!toTheOtherDevice() || !toTheOrdersScreen())
+        return false;
+    const std::optional<std::string> row = savedRowNamed(name);
+    if (!row) {
+        fail("«Pedidos» no lista en el otro dispositivo el borrador de la nube «" + name + "»");
+        return false;
+    }
+    return editSavedRow(*row);
+}
+
+bool World::toTheOtherDevice()
+{
+    script_.push_back("quit");
+    script_.push_back("# --- la aplicación en el otro dispositivo del usuario (NOMBRE.2.velko, con #device otro, …) ---");
+    closeApplication();
+    onDevice_ = 1 - onDevice_;
+    startApplication(false, false);
+    return !problem_;
+}
+
 bool World::takeRestart(std::optional<Edition> edition)
 {
     script_.push_back("quit");
@@ -1053,6 +1144,7 @@ bool World::takeRestart(std::optional<Edition> edition)
 bool World::takeRecordedStep(const Step& step)
 {
     outcome_ = Outcome {};
+    outcome_.from = open_;
     outcome_.requestsBefore = requestsNow();
     switch (step.kind) {
     case StepKind::look:
@@ -1068,7 +1160,7 @@ bool World::takeRecordedStep(const Step& step)
             followed_ = false;
             return false;
         }
-        if (!tapAnswering("closeSceneButton"))
+        if (!toTheHomeScreen())
             return false;
         return openKind(kind) && backToTheSendScreen();
     }
@@ -1076,20 +1168,24 @@ bool World::takeRecordedStep(const Step& step)
         return takeSend();
     case StepKind::keepOffline:
         return takeKeepOffline();
-    case StepKind::placeRow:
-        if (!outboxKept_.contains(step.row)) {
+    case StepKind::placeRow: {
+        const auto row = outboxKept_.find(step.row);
+        if (row == outboxKept_.end() || row->second != onDevice_) {
             followed_ = false;
             return false;
         }
         return takePlaceRow(step.row);
+    }
     case StepKind::keepAs:
         return takeKeepAs(step.row);
-    case StepKind::reopen:
-        if (!keptAs_.contains(step.row)) {
+    case StepKind::reopen: {
+        const auto kept = keptAs_.find(step.row);
+        if (kept == keptAs_.end() || kept->second != onDevice_) {
             followed_ = false;
             return false;
         }
         return takeReopen(step.row);
+    }
     case StepKind::copyPlaced:
         if (placedSends_ == 0) {
             followed_ = false;
@@ -1107,6 +1203,12 @@ bool World::takeRecordedStep(const Step& step)
             return false;
         }
         return takeRestart(step.row == "valores" ? Edition::retiredValues : Edition::retiredChoices);
+    case StepKind::keepAndReopen:
+        return takeKeepAndReopen(step.row);
+    case StepKind::sendAndCopy:
+        return takeSendAndCopy(step.row);
+    case StepKind::keepAndOpenElsewhere:
+        return takeKeepAndOpenElsewhere(step.row);
     }
     return false;
 }
@@ -1114,6 +1216,7 @@ bool World::takeRecordedStep(const Step& step)
 std::optional<Step> World::takeChosenStep(const Judge& judge)
 {
     outcome_ = Outcome {};
+    outcome_.from = open_;
     outcome_.requestsBefore = requestsNow();
     const std::vector<std::string> outbox = judge.outboxRows();
     const std::vector<std::string> kept = judge.keptNames();
@@ -1133,6 +1236,17 @@ std::optional<Step> World::takeChosenStep(const Judge& judge)
             return std::nullopt;
         return retires;
     }
+    const auto newName = [this](const char* what) { return std::string(what) + " " + std::to_string(++namesGiven_); };
+    // Now and then the menu read back into the editor, one of three ways, drawn apart too.
+    if (std::bernoulli_distribution(0.1)(laterRandom_)) {
+        const int way = std::uniform_int_distribution<int>(0, 2)(laterRandom_);
+        const Step back = way == 0 ? keepAndReopen(newName("Guardada"))
+            : way == 1             ? sendAndCopy(newName("Copia"))
+                                   : keepAndOpenElsewhere(newName("Guardada"));
+        if (!takeRecordedStep(back))
+            return std::nullopt;
+        return back;
+    }
     // Weights: look, every section, change, away and back, night price, another kind, send, keep
     // without network, an outbox row, «Guardar como», reopen a kept menu, copy the order placed
     // last, restart, catalogue update.
@@ -1140,7 +1254,6 @@ std::optional<Step> World::takeChosenStep(const Judge& judge)
         judge.placedAny() ? 3 : 0, 3, 3};
     const std::size_t chosen = std::discrete_distribution<std::size_t>(weights.begin(), weights.end())(random_);
     const auto pick = [this](const auto& list) { return list[std::uniform_int_distribution<std::size_t>(0, list.size() - 1)(random_)]; };
-    const auto newName = [this](const char* what) { return std::string(what) + " " + std::to_string(++namesGiven_); };
     std::optional<Step> step;
     switch (chosen) {
     case 0:

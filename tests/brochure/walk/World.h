@@ -20,6 +20,7 @@
 #include "platform/ui/Console.h"
 #include "support/TestSupport.h"
 
+class BrochureIntermediateData;
 class BrochureMenuViewController;
 namespace ui {
 class AlertController;
@@ -77,14 +78,19 @@ inline constexpr const char* sendSection = "sendButton";
 
 // What the step being taken met, for its verdict.
 struct Outcome {
+    BrochureType from = BrochureType::beer;   // the kind the editor held when the step began
     std::vector<std::string> alerts;
     std::size_t requestsBefore = 0;
-    std::optional<std::string> kept;   // keepOffline, keepAs: the name the order was kept under
+    std::optional<std::string> kept;   // keepOffline, keepAs and the keeps read back: the name kept under
     bool asked = false;
     bool placed = false;
     bool incomplete = false;
     bool rowFound = false;   // placeRow: the row was there to send
-    std::optional<BrochureType> opened;   // reopen, copyPlaced: the kind of the menu opened
+    // The draft as the menu left the editor (kept, placed, waiting in the outbox), before anything
+    // read back took its place.
+    std::shared_ptr<const BrochureIntermediateData> left;
+    int leftOn = 0;   // the device it left the editor on
+    std::optional<BrochureType> opened;   // reopen, copyPlaced and the read-backs: the kind of the menu opened
 };
 
 class World {
@@ -113,7 +119,9 @@ public:
     const std::vector<BrochureType>& kinds() const { return kinds_; }
     BrochureType openKind() const { return open_; }
     ui::ConsoleDriver& console() { return console_; }
-    const std::filesystem::path& deviceFolder() const { return device_.path(); }
+    // The device the walk is on (0 or 1), and its folder.
+    int device() const { return onDevice_; }
+    const std::filesystem::path& deviceFolder() const { return (onDevice_ == 0 ? device_ : otherDevice_).path(); }
     const std::filesystem::path& scratchFolder() const { return scratch_.path(); }
     ui::Window* window() const { return window_.get(); }
     bool shown(const std::string& identifier) const;
@@ -124,7 +132,9 @@ public:
 
 private:
     // ---- The application ----
-    void startApplication(bool firstStart);
+    // Started on the device the walk is on; on its first start it fills the first menu, later it
+    // opens the kind it held (unless `toTheKind` is false: the home screen).
+    void startApplication(bool firstStart, bool toTheKind = true);
     void closeApplication();
     void fillFirstMenu();
     ui::NavigationController* navigation() const;
@@ -152,6 +162,8 @@ private:
     std::optional<Step> chooseFormatAgain();
     // What the open kind's «Precios» shows in each price field a person may type in.
     std::map<std::string, std::string> typablePrices();
+    // The new-product marks «Precios» shows set, by their buttons.
+    std::set<std::string> newMarks();
     bool takeChange(const Step& step);
     // How a send ended, by the alerts it showed (its question answered «Cancelar»): asked about,
     // placed, or incomplete.
@@ -163,12 +175,22 @@ private:
     bool takeReopen(const std::string& name);
     bool takeCopyPlaced(const std::string& name);
     bool takeRestart(std::optional<Edition> edition);
+    bool takeKeepAndReopen(const std::string& name);
+    bool takeSendAndCopy(const std::string& name);
+    bool takeKeepAndOpenElsewhere(const std::string& name);
+    // The application closed on this device and started on the other one, at the home screen.
+    bool toTheOtherDevice();
+    // The menu leaves the editor as the draft holds it now.
+    void noteTheMenuLeft();
     bool backToTheSendScreen();
     bool tapAnswering(const std::string& control);
     // A line of a step being chosen: recorded in it, run, and a change asked about confirmed.
     bool runInto(Step& step, const std::string& line);
-    // From the editor to «Pedidos», and the row of its saved orders' table that names `name`.
+    // From the editor (or the home screen) to «Pedidos», and the row of its saved orders' table that
+    // names `name`.
     bool toTheOrdersScreen();
+    // From the editor, or from «Pedidos», to the home screen.
+    bool toTheHomeScreen();
     std::optional<std::string> savedRowNamed(const std::string& name) const;
     // Opens the saved order of that row in the editor, and goes to its send screen.
     bool editSavedRow(const std::string& row);
@@ -178,7 +200,10 @@ private:
     std::mt19937_64 random_;
     // Chooses the steps that came later, so that a seed walks as it did until it takes one of them.
     std::mt19937_64 laterRandom_;
+    // The walk's two devices, on which one user works in turn.
     testsupport::TemporaryFolder device_;
+    testsupport::TemporaryFolder otherDevice_;
+    int onDevice_ = 0;
     testsupport::TemporaryFolder scratch_;
     std::shared_ptr<ui::Window> window_;
     ui::ConsoleDriver console_;
@@ -190,9 +215,9 @@ private:
     Outcome outcome_;
     int namesGiven_ = 0;   // the names of kept menus and copies given so far
     // What a recorded step needs taken before it: the rows kept in the outbox and the menus kept
-    // with «Guardar como», by name, and the sends placed.
-    std::set<std::string> outboxKept_;
-    std::set<std::string> keptAs_;
+    // with «Guardar como», by name, each with the device that keeps it, and the sends placed.
+    std::map<std::string, int> outboxKept_;
+    std::map<std::string, int> keptAs_;
     int placedSends_ = 0;
 };
 
