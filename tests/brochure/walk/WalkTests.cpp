@@ -197,15 +197,6 @@ const std::vector<FixedCase>& fixedCases()
             {change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"}),
                 change("configurationButton", "secondPriceTextIsSelectedSwitch", {"toggle secondPriceTextIsSelectedSwitch"}),
                 change("styleDefaultButton", "selectorQuantity1Picker", {"pick selectorQuantity1Picker 1"})}},
-    };
-    return cases;
-}
-
-// Walks that fail on the editor as it is, shortened: each runs with the fixed cases once its fault is
-// mended.
-const std::vector<FixedCase>& awaitingTheirMend()
-{
-    static const std::vector<FixedCase> cases {
         {"una carta de cervezas de 3 marcas como mucho, con 2 y el producto destacado que propone «Precios», guardada y "
          "abierta como borrador de la nube en el otro dispositivo: una tercera marca elegida después hace rechazar el envío "
          "por marcas de más, en vez de quitar el destacado",
@@ -217,12 +208,21 @@ const std::vector<FixedCase>& awaitingTheirMend()
          "destacado",
             Catalogue::threeBrands,
             {sendAndCopy("Copia 1"), change("productsButton", "selectFormat1@1.0", {"tap selectFormat1@1.0"}), send()}},
-        {"una carta de cervezas realizada y guardada bajo un catálogo que retira su idioma y sus estilos: su borrador de la "
-         "nube abierto en el otro dispositivo muestra el primer idioma y los primeros estilos en vez de ninguno",
-            Catalogue::local, {send(), catalogueRetires("elecciones"), keepOffline(), keepAndOpenElsewhere("Guardada 1")}},
         {"una carta de cervezas realizada y copiada bajo un catálogo que retira su idioma y sus estilos: la copia muestra el "
          "primer idioma y los primeros estilos en vez de ninguno",
             Catalogue::local, {send(), catalogueRetires("elecciones"), copyPlaced("Copia 1")}},
+    };
+    return cases;
+}
+
+// Walks that fail on the editor as it is, shortened: each runs with the fixed cases once its fault is
+// mended.
+const std::vector<FixedCase>& awaitingTheirMend()
+{
+    static const std::vector<FixedCase> cases {
+        {"una carta de cervezas realizada y guardada bajo un catálogo que retira su idioma y sus estilos: su borrador de la "
+         "nube abierto en el otro dispositivo muestra el primer idioma y los primeros estilos en vez de ninguno",
+            Catalogue::local, {send(), catalogueRetires("elecciones"), keepOffline(), keepAndOpenElsewhere("Guardada 1")}},
         {"una «Carta de menú» «sin precios» realizada y copiada: en la copia, el segundo precio encendido no cambia su "
          "pedido, pues su número de cartas, que nadie dio, vuelve como 0",
             Catalogue::threeBrands,
