@@ -128,11 +128,16 @@ bool isCatalogueDrinkProduct(std::int64_t productId)
 }
 
 
+std::optional<std::int64_t> countOfLine(const std::optional<SaveBrochuresOrder::OrderLine>& line)
+{
+    return line && line->quantity != 0 ? std::optional(line->quantity) : std::nullopt;
+}
+
 std::optional<std::int64_t> dayCountOf(const SaveBrochuresOrder& order)
 {
     for (const SaveBrochuresOrder::OrderLine& line : order.orderLines) {
         if (line.priceIdentifier == PriceType::main)
-            return line.quantity;
+            return countOfLine(line);
     }
     return std::nullopt;
 }
@@ -715,8 +720,7 @@ using Choices = BrochureIntermediateData::KindChoices;
 
 std::optional<std::int64_t> secondCountOf(const SaveBrochuresOrder& order)
 {
-    const auto line = secondLineOf(order);
-    return line ? std::optional(line->quantity) : std::nullopt;
+    return countOfLine(secondLineOf(order));
 }
 
 template <class List>

@@ -35,6 +35,9 @@ const Brochures::Drink* findDrinkCategory(std::int64_t categoryId);
 const Brochures::Drink::Product* findDrinkProduct(const Brochures::Drink* category, std::int64_t productId);
 bool isCatalogueDrinkProduct(std::int64_t productId);
 
+// The number of menus a document's line counts: none for a line of no menus, which is what a document
+// carries for a number never given (or not shown), and such a number is none, never 0.
+std::optional<std::int64_t> countOfLine(const std::optional<SaveBrochuresOrder::OrderLine>& line);
 // The number of menus a document counts at the main price: its first line at the main price type (a
 // later one is an earlier version's second price at it, no second price).
 std::optional<std::int64_t> dayCountOf(const SaveBrochuresOrder& order);

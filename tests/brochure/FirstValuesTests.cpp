@@ -369,6 +369,44 @@ TEST_F(DraftTest, ACountNeverGivenIsNoneAndAListedCountGoesAsItsPickerShowsIt)
     }
 }
 
+// A number of menus never given goes as a line of no menus, and such a line reads back as a number
+// never given, not as a given 0: the menu kept, or placed online only and copied, shows, is refused
+// and goes as the editor's did, also once the printed menu and the second price are switched on.
+TEST_F(DraftTest, ALineOfNoMenusReadsBackAsANumberNeverGiven)
+{
+    listEverything();
+    // Typed numbers, where a number never given shows none and a 0 shows 0.
+    parametersOf(BrochureType::beer).rangeOrderQuantity.clear();
+    const struct {
+        const char* name;
+        bool printed;
+        RequestType request;
+    } cases[] = {
+        {"kept, printed", true, RequestType::saveCloud},
+        {"placed online only, copied", false, RequestType::sendToPrint},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        Draft draft;
+        draft.includePaperBrochure = draft.includePaperBrochureTmp = each.printed;
+        draft.setFormatSelected(true, 12, 3);
+        draft.setSelectedLanguages(BrochureType::beer, 1, std::nullopt);
+        const SaveBrochuresOrder document = *draft.makeOrder(each.request, false, BrochureType::beer);
+        ASSERT_EQ(document.orderLines.size(), 1u);
+        EXPECT_EQ(document.orderLines[0].quantity, 0);
+        Draft reopened;
+        reopened.load(document);
+        EXPECT_FALSE(reopened.choicesOf(BrochureType::beer).count);
+        for (Draft* road : {&draft, &reopened}) {
+            road->includePaperBrochure = road->includePaperBrochureTmp = true;
+            road->setSelectedSecondPriceType(BrochureType::beer, PriceType::night);
+        }
+        EXPECT_EQ(reopened.shownAs(BrochureType::beer).numberOfBrochures, draft.shownAs(BrochureType::beer).numberOfBrochures);
+        EXPECT_EQ(problems(reopened), problems(draft));
+        EXPECT_EQ(orderDigestOf(sentAsBeer(reopened)), orderDigestOf(sentAsBeer(draft)));
+    }
+}
+
 // A featured product takes a place: while the chosen brands leave none, the kind features none by
 // default, and the menu goes; the carousel's rule is this one.
 TEST_F(DraftTest, NoDefaultFeaturedProductWhileTheChosenBrandsLeaveNoPlace)
