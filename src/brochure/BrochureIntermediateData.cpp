@@ -946,6 +946,25 @@ void BrochureIntermediateData::keepFirstValuesOf(BrochureType kind)
     own.qr.type = shown.qr.type;
 }
 
+BrochureIntermediateData::KindChoices BrochureIntermediateData::keptChoicesOf(BrochureType kind) const
+{
+    KindChoices kept = validChoicesOf(kind);
+    KindChoices own = choicesOf(kind);
+    const auto holds = [](auto& keptValue, const auto& ownValue) {
+        if (!keptValue && ownValue)
+            keptValue = ownValue;
+    };
+    holds(kept.languages, own.languages);
+    for (const ChoiceRule& rule : choiceRules()) {
+        if (rule.of)
+            holds(rule.of(kept), rule.of(own));
+    }
+    // The cover brands of the printed style it holds.
+    if (own.style && kept.style == own.style)
+        holds(kept.logos, own.logos);
+    return kept;
+}
+
 void BrochureIntermediateData::chooseCount(BrochureType kind, std::optional<std::int64_t> count)
 {
     kindChoices[kind].count = count;

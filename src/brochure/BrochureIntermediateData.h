@@ -434,6 +434,12 @@ private:
         const KindChoices& own, Keeps keeps) const;
     // The document a menu of `kind` sends, narrowed to what the kind shows.
     SaveBrochuresOrder sentDocument(NetworkManager::OrderRequestType requestType, BrochureType kind) const;
+    // What the document of a kept menu (a draft kept under a name, a cloud draft: storage, never a
+    // send) carries of the choices of `kind`: what the kind shows and, where it shows none for a value
+    // the kind holds (one the catalogue no longer offers; the numbers of menus while the languages
+    // are refused), that value. Read back, the menu shows and is refused as the editor's did, and the
+    // value comes back with the catalogue.
+    KindChoices keptChoicesOf(BrochureType kind) const;
     // The style the style section of `kind` shows, printed or online (see validChoicesOf).
     std::optional<std::int64_t> styleShownAs(BrochureType kind, bool online) const;
     // Whether some kind has `type` as its second price type.

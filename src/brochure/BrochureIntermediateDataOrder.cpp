@@ -171,7 +171,10 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
 
 SaveBrochuresOrder BrochureIntermediateData::sentDocument(RequestType requestType, BrochureType kind) const
 {
-    SaveBrochuresOrder order = orderDocument(requestType, kind, validChoicesOf(kind), Keeps::whatTheKindSends);
+    // A send carries what the kind shows, never a value the catalogue no longer offers; a kept menu
+    // (storage) holds such a value, so that read back it is refused as the editor refused it.
+    const KindChoices choices = requestType == RequestType::saveCloud ? keptChoicesOf(kind) : validChoicesOf(kind);
+    SaveBrochuresOrder order = orderDocument(requestType, kind, choices, Keeps::whatTheKindSends);
     const Brochures::Type* rules = catalogueType(kind);
     narrowToItsKind(order, rules, NarrowedFor::sending);
     // The kind's rules, for the record of sends to read the order as its kind showed it.

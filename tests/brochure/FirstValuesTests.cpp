@@ -611,9 +611,10 @@ TEST_F(DraftTest, AValueTheCatalogueDroppedReadsAlikeFromADocumentAndFromTheAuto
     EXPECT_EQ(orderDigestOf(sentAsBeer(reopened)), orderDigestOf(sentAsBeer(restored)));
 }
 
-// Every row of the rule for a value a kind does not offer is read alike by the three roads a menu
-// takes (held in the editor, restored from the autosave, read from a stored document): a value the
-// catalogue then drops shows as its row says.
+// Every row of the rule for a value a kind does not offer is read alike by the roads a menu takes
+// (held in the editor, restored from the autosave, read from a document kept before the catalogue
+// dropped the value and from one kept after): a value the catalogue then drops shows as its row says,
+// a send refuses alike, and one refused comes back with the catalogue.
 TEST_F(DraftTest, EachChoiceRuleHoldsOnEveryRoad)
 {
     struct Case {
@@ -684,17 +685,34 @@ TEST_F(DraftTest, EachChoiceRuleHoldsOnEveryRoad)
         const SaveBrochuresOrder document = written(*held.makeOrder(RequestType::saveCloud, false, BrochureType::beer));
         const SaveBrochuresOrder autosave = written(held.autosaveAs(BrochureType::beer));
         each.retire();
+        // Kept again, as «Guardar como» keeps it, while the editor shows the value dropped.
+        const SaveBrochuresOrder keptAfter = written(*held.makeOrder(RequestType::saveCloud, false, BrochureType::beer));
+        held.keepFirstValuesOf(BrochureType::beer);
         Draft reopened;
         reopened.load(document);
         Draft restored;
         restored.restoreAutosave(autosave);
-        for (const Draft* road : {&held, &restored, &reopened}) {
-            SCOPED_TRACE(road == &held ? "held" : road == &restored ? "restored" : "read back");
-            const Draft::KindChoices shown = road->validChoicesOf(BrochureType::beer);
-            const std::optional<std::int64_t> value = each.shown ? each.shown(shown)
-                : road->featuredAs(BrochureType::beer) ? std::optional(road->featuredAs(BrochureType::beer)->format) : std::nullopt;
-            EXPECT_EQ(value, rule.unoffered == Draft::Unoffered::first ? each.first : std::nullopt);
+        Draft reopenedAfter;
+        reopenedAfter.load(keptAfter);
+        const std::vector<std::pair<const char*, Draft*>> roads {
+            {"held", &held}, {"restored", &restored}, {"read back", &reopened}, {"kept after the drop, read back", &reopenedAfter}};
+        const auto valueOf = [&](const Draft& road) {
+            return each.shown ? each.shown(road.validChoicesOf(BrochureType::beer))
+                : road.featuredAs(BrochureType::beer) ? std::optional(road.featuredAs(BrochureType::beer)->format) : std::nullopt;
+        };
+        for (const auto& [name, road] : roads) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(valueOf(*road), rule.unoffered == Draft::Unoffered::first ? each.first : std::nullopt);
+            EXPECT_EQ(problems(*road), problems(held));
             EXPECT_EQ(orderDigestOf(sentAsBeer(*road)), orderDigestOf(sentAsBeer(held)));
+        }
+        if (rule.unoffered != Draft::Unoffered::refused)
+            continue;
+        AppSingleton::shared().applicationInformation = draft_fixture::catalogue();
+        listEverything();
+        for (const auto& [name, road] : roads) {
+            SCOPED_TRACE(std::string(name) + ", the catalogue back");
+            EXPECT_EQ(valueOf(*road), valueOf(held));
         }
     }
 }

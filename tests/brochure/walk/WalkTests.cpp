@@ -211,15 +211,6 @@ const std::vector<FixedCase>& fixedCases()
         {"una carta de cervezas realizada y copiada bajo un catálogo que retira su idioma y sus estilos: la copia muestra el "
          "primer idioma y los primeros estilos en vez de ninguno",
             Catalogue::local, {send(), catalogueRetires("elecciones"), copyPlaced("Copia 1")}},
-    };
-    return cases;
-}
-
-// Walks that fail on the editor as it is, shortened: each runs with the fixed cases once its fault is
-// mended.
-const std::vector<FixedCase>& awaitingTheirMend()
-{
-    static const std::vector<FixedCase> cases {
         {"una carta de cervezas realizada y guardada bajo un catálogo que retira su idioma y sus estilos: su borrador de la "
          "nube abierto en el otro dispositivo muestra el primer idioma y los primeros estilos en vez de ninguno",
             Catalogue::local, {send(), catalogueRetires("elecciones"), keepOffline(), keepAndOpenElsewhere("Guardada 1")}},
@@ -230,6 +221,14 @@ const std::vector<FixedCase>& awaitingTheirMend()
                 change("configurationButton", "secondPriceTextIsSelectedSwitch",
                     {"toggle secondPriceTextIsSelectedSwitch", "tap pricesButton"})}},
     };
+    return cases;
+}
+
+// Walks that fail on the editor as it is, shortened: each runs with the fixed cases once its fault is
+// mended.
+const std::vector<FixedCase>& awaitingTheirMend()
+{
+    static const std::vector<FixedCase> cases {};
     return cases;
 }
 
