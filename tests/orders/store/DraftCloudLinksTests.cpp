@@ -986,6 +986,17 @@ std::vector<std::int64_t> deletedNumbers(const testsupport::LoopbackServer& serv
     return numbers;
 }
 
+// The numbers whose delete the device's note owes, in its order; none without a note.
+std::vector<std::int64_t> notedDeletions(const fs::path& path)
+{
+    std::vector<std::int64_t> numbers;
+    if (!fs::exists(path))
+        return numbers;
+    for (const DraftCloudLinksNote::Deletion& deletion : readDraftCloudLinksNote(path).note.deletions)
+        numbers.push_back(deletion.number);
+    return numbers;
+}
+
 // Ana deletes from the device alone (its row said «Guardado local») a draft saved again since its
 // upload (cloud draft 61): its update waits, is on its way, or was answered (62) while the disk
 // refused the number, which the device keeps aside; or the application stops before anything goes.
@@ -1033,18 +1044,18 @@ TEST_F(DraftCloudLinksTest, ADraftDeletedFromTheDeviceTakesItsCloudDraftsWithIt)
         const std::optional<DraftCloudLinks::OwedDelete> owed = links.userDeletesDraft({ DraftKind::brochure, fileName });
         ASSERT_TRUE(owed);
         EXPECT_TRUE(owed->kept);
+        EXPECT_EQ(notedDeletions(note()), owes);
         const DraftCloudLinksNoteRead noted = readDraftCloudLinksNote(note());
-        std::vector<std::int64_t> notedNumbers;
-        for (const DraftCloudLinksNote::Deletion& deletion : noted.note.deletions)
-            notedNumbers.push_back(deletion.number);
-        EXPECT_EQ(notedNumbers, owes);
         ASSERT_EQ(noted.note.removals.size(), 1u);
         EXPECT_EQ(noted.note.removals[0].file, fileName);
         ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>(fileName, Folder::draft));
         std::vector<std::int64_t> expected;
         if (update) {
             EXPECT_EQ(update->replied(number + 1).state, DraftSyncState::deleted);
-            ASSERT_TRUE(dispatch::runUntil([&] { return server.requestsTo(deleteOrderPath).size() == before + 1; }));
+            // Its reply handled: the note owes it no more.
+            ASSERT_TRUE(dispatch::runUntil([&] {
+                return server.requestsTo(deleteOrderPath).size() == before + 1 && std::ranges::count(notedDeletions(note()), number + 1) == 0;
+            }));
             EXPECT_EQ(deletedNumbers(server).back(), number + 1);
             expected.push_back(number + 1);
         }
