@@ -111,6 +111,14 @@ void listThreeBrandsAtMost()
         draft_fixture::product(11, "Negra", 1, ApplicationFather::orderBeer, {draft_fixture::format(30, "Tercio", 2.0, 1.0, true)}));
 }
 
+// Two brands ticked on that menu: «Precios» proposes format 5 of brand 9, which leaves no place for
+// the third.
+void tickTwoBrandsOfThree(Draft& draft)
+{
+    draft.setFormatSelected(true, 12, 3);
+    draft.setFormatSelected(true, 9, 5);
+}
+
 // A printed and online beer menu with its printed QR material, a night price and two brands.
 void makeMenu(Draft& draft)
 {
@@ -442,8 +450,7 @@ TEST_F(DraftTest, AKeptDefaultFeaturedProductStaysADefault)
     listThreeBrandsAtMost();
     using Featured = Draft::FeaturedFormat;
     Draft draft;
-    draft.setFormatSelected(true, 12, 3);
-    draft.setFormatSelected(true, 9, 5);
+    tickTwoBrandsOfThree(draft);
     ASSERT_EQ(draft.featuredAs(BrochureType::beer), (Featured {5, 9}));
     draft.keepFirstValuesOf(BrochureType::beer);
     EXPECT_EQ(draft.choicesOf(BrochureType::beer).featuredBy, Draft::FeaturedBy::kept) << "a default stays a default";
@@ -547,8 +554,7 @@ TEST_F(DraftTest, ADocumentsFeaturedProductGivesWayWhileTheBrandsLeaveNoPlace)
     listThreeBrandsAtMost();
     using Featured = Draft::FeaturedFormat;
     Draft draft;
-    draft.setFormatSelected(true, 12, 3);
-    draft.setFormatSelected(true, 9, 5);
+    tickTwoBrandsOfThree(draft);
     ASSERT_EQ(draft.featuredAs(BrochureType::beer), (Featured {5, 9}));
     const auto written = [](const SaveBrochuresOrder& order) {
         return makeJSONDecoder().decode<SaveBrochuresOrder>(*json::encode(order)).value();
