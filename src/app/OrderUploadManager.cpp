@@ -45,7 +45,7 @@ void OrderUploadManager::uploadOrder(const foundation::Notification&)
         };
         networkManager_.sendRawOrder(next.fileName, std::move(*body),
             [ended](const NetworkManager::SimpleResponse&) { ended(); },
-            [ended](const NetworkError&, const ServerMessages&) { ended(); });
+            [ended](const NetworkError&, const ServerMessages&) { ended(); }, std::move(next.stillStored));
         return;
     }
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The home screen's queue of stored brochure orders: each "UploadOrder" sends the order taken
 // last from the queue to the raw-order endpoint; when that request ends the next one starts,
-// the progress (sent, total) is posted and the batch's group is left. Main loop only.
+// the progress (sent, total) is posted and the batch's group is left. An order whose file was
+// deleted since the queue read it leaves no more: its request is withheld before it leaves, also
+// after a wait for the network. Main loop only.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +20,8 @@ public:
     struct QueuedOrder {
         std::string fileName; // as listed, with its extension
         SaveBrochuresOrder order;
+        // Whether the file still holds the draft the order was read from (any thread); none: always.
+        std::function<bool()> stillStored{};
     };
 
     // Observes "UploadOrder" until it is released; sends through `networkManager`.

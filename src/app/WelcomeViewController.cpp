@@ -121,7 +121,7 @@ services::ImageResource imageResource(const HashedResource& image)
 }
 
 // Every brochure order file of the drafts folder, then of the outbox, in listing order. A file
-// that cannot be read as a brochure order is left out.
+// that cannot be read as a brochure order is left out; one deleted before its turn is not sent.
 std::vector<OrderUploadManager::QueuedOrder> loadStoredBrochureOrders()
 {
     std::vector<OrderUploadManager::QueuedOrder> queue;
@@ -131,12 +131,17 @@ std::vector<OrderUploadManager::QueuedOrder> loadStoredBrochureOrders()
         if (!files)
             continue;
         for (const auto& file : *files) {
-            auto order = store.load<SaveBrochuresOrder>(file.fileName, folder);
-            if (!order) {
+            auto stored = store.loadWithIdentity<SaveBrochuresOrder>(file.fileName, folder);
+            if (!stored) {
                 std::clog << "The stored order " << file.fileName << " could not be read; it is not sent" << std::endl;
                 continue;
             }
-            queue.push_back({file.fileName, std::move(*order)});
+            // Saved afresh under the name since, it is another draft.
+            auto stillStored = [&store, fileName = file.fileName, folder, identity = stored->fileIdentity] {
+                const auto now = store.loadWithIdentity<SaveBrochuresOrder>(fileName, folder);
+                return now && now->fileIdentity == identity;
+            };
+            queue.push_back({file.fileName, std::move(stored->document), std::move(stillStored)});
         }
     }
     return queue;

@@ -326,6 +326,19 @@ void NetworkManager::setFcmToken(std::optional<std::string> token)
 
 void NetworkManager::adapt(net::Request& request) const
 {
+    if (const std::optional<std::uint64_t> identifier = requestIdentifier(request)) {
+        MayLeave mayLeave;
+        {
+            std::lock_guard lock(leaveChecksMutex_);
+            if (const auto check = leaveChecks_.find(*identifier); check != leaveChecks_.end())
+                mayLeave = check->second;
+        }
+        // Asked with no lock held: what it asks may take locks of its own, and ask this client.
+        if (mayLeave && !mayLeave()) {
+            request.withheld = true;
+            return;
+        }
+    }
     std::lock_guard lock(accessTokenMutex_);
     // Made under one user's session, it goes with that user's only: after a logout it waits for
     // nobody else's login (an upload that waited for the network, say).
@@ -448,6 +461,10 @@ void NetworkManager::send(Outgoing outgoing, ReplyDecoder decoder, FailureComple
         if (accessTokenAccount_)
             requestAccounts_[identifier] = *accessTokenAccount_;
     }
+    if (outgoing.mayLeave) {
+        std::lock_guard lock(leaveChecksMutex_);
+        leaveChecks_[identifier] = std::move(outgoing.mayLeave);
+    }
     net::Request request;
     request.url = std::move(outgoing.address);
     request.method = outgoing.method;
@@ -467,6 +484,10 @@ void NetworkManager::send(Outgoing outgoing, ReplyDecoder decoder, FailureComple
             {
                 std::lock_guard lock(accessTokenMutex_);
                 requestAccounts_.erase(identifier);
+            }
+            {
+                std::lock_guard lock(leaveChecksMutex_);
+                leaveChecks_.erase(identifier);
             }
             FinishedRequest finished;
             finished.body = std::move(response.body);
@@ -577,7 +598,8 @@ void NetworkManager::handleResponse(const FinishedRequest& request, const std::f
     fail(error, std::vector<std::string>{supportMessage});
 }
 
-void NetworkManager::sendOrder(const std::string& path, std::optional<std::string> document, ReplyDecoder decoder, FailureCompletion failure)
+void NetworkManager::sendOrder(const std::string& path, std::optional<std::string> document, ReplyDecoder decoder, FailureCompletion failure,
+    MayLeave mayLeave)
 {
     if (!document) {
         failWithoutRequest(RequestError{RequestError::Kind::encoding, 0, "the order holds a number that is not finite"}, std::move(failure));
@@ -593,7 +615,8 @@ void NetworkManager::sendOrder(const std::string& path, std::optional<std::strin
              .method = net::Method::post,
              .encoding = net::Encoding::json,
              .jsonBody = json::write(object->root(), json::Output::compact),
-             .mayBeRefused = true},
+             .mayBeRefused = true,
+             .mayLeave = std::move(mayLeave)},
         std::move(decoder), std::move(failure));
 }
 
@@ -677,7 +700,7 @@ void NetworkManager::deleteSellingSheetOrder(std::int64_t orderIdentifier, std::
 }
 
 void NetworkManager::sendRawOrder(std::string fileName, std::string fileContents, SuccessCompletion<SimpleResponse> success,
-    FailureCompletion failure)
+    FailureCompletion failure, MayLeave mayLeave)
 {
     json::Result<json::Document> object = json::parseObject(fileContents);
     if (!object) {
@@ -699,7 +722,8 @@ void NetworkManager::sendRawOrder(std::string fileName, std::string fileContents
              .method = net::Method::post,
              .encoding = net::Encoding::json,
              .jsonBody = writer.take(),
-             .mayBeRefused = true},
+             .mayBeRefused = true,
+             .mayLeave = std::move(mayLeave)},
         decoderFor<SimpleResponse>(std::move(success)), std::move(failure));
 }
 

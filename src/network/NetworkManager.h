@@ -84,6 +84,11 @@ public:
         std::function<std::optional<std::int64_t>()> applicationTypeIdentifier; // "application_type_id" of a customer lookup
     };
 
+    // Asked on a worker before each attempt of a request leaves the device (a retry, or a request
+    // that waited for the network, included), with no lock of the client held: false withholds the
+    // attempt, and the request fails as one that never left (an upload whose draft was deleted).
+    using MayLeave = std::function<bool()>;
+
     // One finished request as the reply mapping sees it.
     struct FinishedRequest {
         std::optional<RequestError> error; // none: the reply decoded
@@ -195,9 +200,11 @@ public:
     void searchMaps(std::string direction, SuccessCompletion<SearchMapsResponse> success, FailureCompletion failure);
 
     template <class SaveBrochuresOrderResponse, class SaveBrochuresOrder>
-    void saveBrochureOrder(const SaveBrochuresOrder& order, SuccessCompletion<SaveBrochuresOrderResponse> success, FailureCompletion failure)
+    void saveBrochureOrder(const SaveBrochuresOrder& order, SuccessCompletion<SaveBrochuresOrderResponse> success, FailureCompletion failure,
+        MayLeave mayLeave = {})
     {
-        sendOrder(paths().saveOrderURL, toJSONData(order), decoderFor<SaveBrochuresOrderResponse>(std::move(success)), std::move(failure));
+        sendOrder(paths().saveOrderURL, toJSONData(order), decoderFor<SaveBrochuresOrderResponse>(std::move(success)), std::move(failure),
+            std::move(mayLeave));
     }
 
     // Absent integers are left out of the form; "pold" and "pdv" are sent empty when absent.
@@ -251,10 +258,11 @@ public:
     }
 
     template <class SaveTextileOrderResponse, class SaveTextileOrder>
-    void saveTextileOrder(const SaveTextileOrder& order, SuccessCompletion<SaveTextileOrderResponse> success, FailureCompletion failure)
+    void saveTextileOrder(const SaveTextileOrder& order, SuccessCompletion<SaveTextileOrderResponse> success, FailureCompletion failure,
+        MayLeave mayLeave = {})
     {
         sendOrder(paths().createTextileOrder, toJSONData(order), decoderFor<SaveTextileOrderResponse>(std::move(success)),
-            std::move(failure));
+            std::move(failure), std::move(mayLeave));
     }
 
     template <class RetrieveTextileOrderResponse>
@@ -265,7 +273,8 @@ public:
     }
 
     // The file must hold one JSON object; it is sent with "fileName" set to the file name.
-    void sendRawOrder(std::string fileName, std::string fileContents, SuccessCompletion<SimpleResponse> success, FailureCompletion failure);
+    void sendRawOrder(std::string fileName, std::string fileContents, SuccessCompletion<SimpleResponse> success, FailureCompletion failure,
+        MayLeave mayLeave = {});
 
     // "application_type_id" is the number of the order's module (see applicationTypeIdentifier).
     void deleteOrder(std::int64_t identifier, const SectionIdentifier& section, std::function<void()> success, FailureCompletion failure);
@@ -305,6 +314,7 @@ private:
         std::string jsonBody{};
         // A request that changes an order: its 200 answer is first read for "errors", a refusal.
         bool mayBeRefused = false;
+        MayLeave mayLeave{};
     };
 
     // A 200 body is decoded on a background queue (the catalogue runs to megabytes) and the reply
@@ -351,7 +361,8 @@ private:
         send(Outgoing{.address = std::move(address), .method = method, .parameters = std::move(parameters), .mayBeRefused = true},
             decoderFor<Reply>(std::move(success)), std::move(failure));
     }
-    void sendOrder(const std::string& path, std::optional<std::string> document, ReplyDecoder decoder, FailureCompletion failure);
+    void sendOrder(const std::string& path, std::optional<std::string> document, ReplyDecoder decoder, FailureCompletion failure,
+        MayLeave mayLeave = {});
     static void failWithoutRequest(RequestError error, FailureCompletion failure);
     struct TokenWaiter {
         std::function<void()> action;
@@ -397,6 +408,10 @@ private:
     // The user whose session each request on its way was made under, by its identifier: it goes
     // with that user's session only, never with the next user's after a logout.
     std::map<std::uint64_t, ServerAccount> requestAccounts_;
+
+    // What each request on its way that has one asks before an attempt leaves, by its identifier.
+    mutable std::mutex leaveChecksMutex_;
+    std::map<std::uint64_t, MayLeave> leaveChecks_;
 
     mutable std::mutex applicationStateMutex_;
     ApplicationState applicationState_;

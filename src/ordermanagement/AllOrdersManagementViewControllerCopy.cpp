@@ -4,6 +4,7 @@
 #include "brochure/RetrieveBrochureOrderListResponse.h"
 #include "network/NetworkManager.h"
 #include "ordermanagement/OrdersPresentation.h"
+#include "orders/store/KeepNamedDraft.h"
 #include "platform/foundation/FileIO.h"
 #include "platform/ui/Alert.h"
 #include "ui/Presenters.h"
@@ -21,6 +22,21 @@ struct AllOrdersManagementViewController::CopyInProgress {
     SaveBrochuresOrder document;
     std::chrono::system_clock::time_point orderDate;
     std::string name;
+    // The copy is kept as "Guardar como" keeps an editor's draft: here an editor of an order of its
+    // own that holds no named draft and no cloud draft yet. Kept over a stored draft, it is that
+    // draft's order and updates the cloud draft that draft names, as the editor's would.
+    struct Keeper {
+        OrderIdentity orderIdentity;
+        std::optional<std::string> heldDraftName;
+        std::optional<std::int64_t> orderIdentifier;
+    } keeper;
+
+    // Written: the document is what the file holds.
+    void kept()
+    {
+        setOrderIdentity(document, keeper.orderIdentity);
+        document.orderIdentifier = keeper.orderIdentifier;
+    }
 };
 
 void AllOrdersManagementViewController::copyOrder(const ui::Button& sender)
@@ -72,8 +88,9 @@ void AllOrdersManagementViewController::saveCopy(const std::shared_ptr<CopyInPro
     copy->name = name;
     SaveBrochuresOrder& document = copy->document;
     document.filename = name;
-    // A copy is an order of its own on the device.
-    setOrderIdentity(document, OrderIdentity{});
+    // A copy is an order of its own on the device, unless it is kept over a stored draft.
+    copy->keeper = CopyInProgress::Keeper{};
+    setOrderIdentity(document, copy->keeper.orderIdentity);
     document.sourceIdentifier = document.orderIdentifier;
     document.orderIdentifier.reset();
     document.save = NetworkManager::OrderRequestType::saveCloud;
@@ -93,12 +110,13 @@ void AllOrdersManagementViewController::saveCopy(const std::shared_ptr<CopyInPro
         return;
     }
     setVeilHidden(false);
-    if (const StoreResult saved = store_.saveNew(name, document, Folder::draft); !saved) {
+    if (const StoreResult saved = keepNamedDraft(OrderSendStates::shared(), links_, copy->keeper, document, name, false); !saved) {
         showPlainAlert(copyTitle, notStoredMessage("No se ha podido copiar el pedido en local.", saved));
         setVeilHidden(true);
         dispatchGroup.leave();
         return;
     }
+    copy->kept();
     showPlainAlert(copyTitle, "Su pedido ha sido copiado en local.");
     // The row follows the message, once no other copy holds the group.
     dispatchGroup.notify(dispatch::main(), [weak = weakSelf(), copy] {
@@ -111,8 +129,8 @@ void AllOrdersManagementViewController::saveCopy(const std::shared_ptr<CopyInPro
 void AllOrdersManagementViewController::overwriteCopy(const std::shared_ptr<CopyInProgress>& copy)
 {
     setVeilHidden(false);
-    const std::string fileName = copy->name + "." + std::string(OrderDiskManager::fileExtension);
-    if (const StoreResult written = store_.overwrite(copy->document, fileName, Folder::draft)) {
+    if (const StoreResult written = keepNamedDraft(OrderSendStates::shared(), links_, copy->keeper, copy->document, copy->name, true)) {
+        copy->kept();
         appendCopiedRow(copy);
     } else {
         showPlainAlert(copyTitle, notStoredMessage("No se ha podido sobrescribir el pedido en local.", written));

@@ -401,7 +401,8 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
             } else if (self) {
                 self->handleOrderFailure(mode, error, messages);
             }
-        }));
+        }),
+        DraftCloudLinks::requestMayLeave(upload));
 }
 
 void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, const SaveTextileOrderResponse& answer,

@@ -153,6 +153,36 @@ TEST_F(UploadTest, WithoutPermissionOrNetworkNothingIsSent)
     }
 }
 
+// The user deletes a stored order, or deletes it and saves another under its name, while the batch
+// sends the one before it: the order read before is not sent.
+TEST_F(UploadTest, AnOrderDeletedBeforeItsTurnIsNotSent)
+{
+    for (const bool savedAfresh : {false, true}) {
+        SCOPED_TRACE(savedAfresh ? "guardado de nuevo" : "borrado");
+        store("d1", Folder::draft);
+        store("d2", Folder::draft);
+        const std::vector<std::string> files = listed(Folder::draft);
+        // Last in, first out: the first listed is sent last.
+        const std::string last = files.front();
+        const std::string name = last.substr(0, last.size() - 4);
+        const auto route = server.on("POST", rawOrderPath, [&](const httplib::Request&, httplib::Response& response) {
+            if (OrderDiskManager::shared().deleteStoredOrderFile<SaveBrochuresOrder>(last, Folder::draft) && savedAfresh)
+                OrderDiskManager::shared().saveNew(name, storedOrder(name), Folder::draft);
+            response.set_content("{}", "application/json");
+        });
+        const std::size_t before = server.requestsTo(rawOrderPath).size();
+        showRefreshingHome(true);
+        endRefreshFromBackground();
+        const std::vector<VeilState> states = recordVeilUntil([&] { return home->progressVeilView->isHidden(); });
+        EXPECT_EQ(states.back(), (VeilState{true, 1.0f, "Enviando pedidos 2/2"}));
+        const std::vector<std::string> sent = uploadedFileNames();
+        EXPECT_EQ(std::vector<std::string>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
+            std::vector<std::string>{files.back()});
+        for (const std::string& file : listed(Folder::draft))
+            OrderDiskManager::shared().deleteStoredOrderFile<SaveBrochuresOrder>(file, Folder::draft);
+    }
+}
+
 TEST_F(UploadTest, OneBatchPerLoginResult)
 {
     store("d1", Folder::draft);

@@ -364,6 +364,26 @@ TEST_F(DeleteOrderTest, ADraftWhoseFileTheDiskKeptGoesAtTheNextStart)
     EXPECT_FALSE(std::filesystem::exists(foundation::documentsDirectory() / DraftCloudLinks::recordFileName));
 }
 
+// A draft saved again since its upload, deleted as the local draft its row shows on a disk that
+// takes no writes: its file stays, but it stands for a cloud draft whose delete is owed, so nothing
+// uploads it while the application runs.
+TEST_F(DeleteOrderTest, ALocalDraftWhoseFileTheDiskKeptIsUploadedNoMore)
+{
+    storeOrder("Puerto", brochureDocument("Taberna", 1002), Folder::draft);
+    ASSERT_TRUE(store->overwrite(brochureDocument("Taberna, segunda versión", 1002), "Puerto.vdo", Folder::draft));
+    replyWithList({brochureRecord(1002, 12, R"(,"name_archive_tablet":"Puerto")")});
+    open();
+    alerts();
+    foundation::simulateWriteFailure(std::make_error_code(std::errc::read_only_file_system));
+    confirmDeletion("Puerto.vdo");
+    foundation::simulateWriteFailure({});
+    EXPECT_EQ(alerts().back(), "Error | No se ha podido borrar el pedido Guardado local. | Aceptar");
+    ASSERT_TRUE(stored(Folder::draft, "SaveBrochuresOrder", "Puerto.vdo"));
+    EXPECT_EQ(links->state({ DraftKind::brochure, "Puerto.vdo" }), DraftSyncState::removing);
+    EXPECT_TRUE(links->takeBrochureDrafts(2).drafts.empty());
+    EXPECT_TRUE(server.requestsTo(deletePath).empty());
+}
+
 // A deletion answered with status 200 and "errors" did not happen: the draft and its file stay.
 TEST_F(DeleteOrderTest, ADeletionAnsweredWithErrorsIsAFailure)
 {

@@ -264,6 +264,32 @@ TEST_F(SentOrderActionsTest, ACopyBecomesANewDraftUnderTheTypedName)
     EXPECT_EQ(screen.draftsOrderList.size(), 2u);
 }
 
+// Kept over a synchronised draft of its name, for the same bar and kind, a copy is that draft's order
+// and takes its cloud draft, as "Guardar como" over it does: its upload updates that cloud draft, and
+// no older version stays beside it in the cloud.
+TEST_F(SentOrderActionsTest, ACopyKeptOverASynchronisedDraftUpdatesItsCloudDraft)
+{
+    manager.setAccessToken("token-de-ana", "ana@velko.test");
+    AllOrdersManagementViewController& screen = open();
+    copyAs("A");
+    run("alert Aceptar");
+    ASSERT_TRUE(numberStoredDocument<SaveBrochuresOrder>(*store, "A.vdo", Folder::draft, 1002, manager.accessTokenAccount()));
+    const std::optional<OrderKey> order = orderKeyOf(*store->load<SaveBrochuresOrder>("A.vdo", Folder::draft));
+
+    copyAs("A");
+    run("alert Sí");
+    const auto kept = store->load<SaveBrochuresOrder>("A.vdo", Folder::draft);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->orderIdentifier, 1002);
+    EXPECT_EQ(orderKeyOf(*kept), order);
+    EXPECT_EQ(kept->sourceIdentifier, 5120);
+    ASSERT_EQ(screen.draftsOrderList.size(), 1u);
+    EXPECT_EQ(screen.draftsOrderList.back().brochureOrder->orderIdentifier, 1002);
+    const DraftCloudLinks::Batch taken = links->takeBrochureDrafts(2);
+    ASSERT_EQ(taken.drafts.size(), 1u);
+    EXPECT_EQ(taken.drafts[0].order.orderIdentifier, 1002);
+}
+
 TEST_F(SentOrderActionsTest, ANameThatWouldNotBeAFileOfTheDraftsFolderIsRefused)
 {
     open();

@@ -265,7 +265,8 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
             // The background sync takes over a failed save-and-sync.
             if (requestType == RequestType::saveCloud && startBrochureSync)
                 startBrochureSync();
-        }));
+        }),
+        DraftCloudLinks::requestMayLeave(upload));
 }
 
 void BrochureSendViewController::handOverToBackgroundSync(bool behindAnUploadInFlight)

@@ -151,13 +151,16 @@ void BrochuresSyncTask::startWork(const Batch& batch, const std::shared_ptr<Run>
     run->tried = !batch->empty();
     if (batch->empty())
         run->task->setTaskCompleted(true);
+    // A draft deleted since it was taken, or while its request waits (for the network, a retry),
+    // stops its upload before it leaves.
     for (const Upload& upload : *batch) {
         networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
             *upload.order,
             [this, upload, batch, run](const SaveBrochuresOrderResponse& reply) { backgroundBrochureOrderSynced(reply, upload, batch, run); },
             [this, upload, batch, run](const NetworkError& error, const ServerMessages&) {
                 backgroundBrochureOrderFailed(error, upload, batch, run);
-            });
+            },
+            DraftCloudLinks::requestMayLeave(upload.handle));
     }
     links_.retryOwedDeletions([this, run](bool anyDeleted, bool anySent) {
         run->progress = run->progress || anyDeleted;

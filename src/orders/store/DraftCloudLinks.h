@@ -11,9 +11,11 @@
 // leaves. Memory holds only what is on its way in this run.
 //
 // Every path that uploads a stored draft (the background task, the sync manager, the send screens)
-// gets a handle from it; the handle's outcome (or dropping the handle) ends the upload. Every send
-// to print of a stored or edited order goes through printSendLeaves. The store tells it of every
-// save and delete of a draft, so a delete drops the uploads of that file that wait for their turn.
+// gets a handle from it; the handle's outcome (or dropping the handle) ends the upload, and its
+// request asks the handle before each attempt leaves (requestMayLeave). Every send to print of a
+// stored or edited order goes through printSendLeaves. The store tells it of every save and delete
+// of a draft, so a delete drops the uploads of that file that wait for their turn and stops the one
+// whose request has not left yet (waiting for the network, the login or a retry).
 //
 // Every cloud draft is one user's: the user whose upload made it, or whose whole list held it when
 // it was opened from the cloud. A request about it (an update, a delete, a send to print that
@@ -206,6 +208,11 @@ public:
     // there is none), on the main loop; with none when the file has gone meanwhile or the server
     // holds its version by then.
     void queueUpload(const UploadOf& upload, std::function<void(UploadHandle)> start);
+    // What the upload's request asks before each attempt leaves the device (any thread): false once
+    // a delete of its draft stopped it, so that the attempt is withheld and the upload ends as one
+    // that never left. An attempt already on its way is answered, and the cloud draft it makes is
+    // deleted at once. Holds the upload weakly; none for no upload.
+    static std::function<bool()> requestMayLeave(const UploadHandle& upload);
 
     // What a run of the background task takes: the drink menus the server is behind on, with no
     // upload on their way, least recently tried first, at most `most`, each with its handle and the
@@ -439,7 +446,8 @@ public:
     Upload& operator=(const Upload&) = delete;
 
     const UploadOf& draft() const { return draft_; }
-    // Its draft was deleted before the request left: it has nothing to send.
+    // Its draft was deleted before the request left (a delete stopped it), or it is over: it has
+    // nothing to send. Any thread.
     bool draftDeleted() const;
     // Main loop, as the request is about to leave (again, when it waited since it began): how it
     // leaves, taken anew (see Leaving). One that waits for its user ends here, as one that never left.

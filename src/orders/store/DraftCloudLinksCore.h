@@ -71,6 +71,8 @@ struct OwedNumber {
 struct InFlight {
     std::uint64_t id = 0;
     OrderDiskManager::FileVersion version;
+    // Its draft was deleted: no attempt of its request that has not left yet leaves any more.
+    bool stopped = false;
 };
 
 struct Waiting {
@@ -311,6 +313,8 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     void keepReplyAsideLocked(Link& link, draftcloud::EventContext& context, After& after, bool& noteChanged);
     // The upload ended without a number, having learned `answer` of the cloud draft it went with.
     draftcloud::State failed(Upload& upload, draftcloud::Event event, CloudDraftAnswer answer);
+    // Whether the upload was stopped (stopUpload), or is over: nothing of it is to leave.
+    bool stopped(const Upload& upload) const;
     Leaving leave(Upload& upload);
     // The upload takes the number the draft names now (the file's, `inFile`): it goes with it unless
     // it may be used up, and with the session there is only when that is its owner's.

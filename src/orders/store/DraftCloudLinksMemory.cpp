@@ -413,6 +413,8 @@ void DraftCloudLinks::Core::apply(Link& link, Event event, EventContext& context
             OrderSendStates::shared().linkServerOrder(serverKindOf(link.kind), *context.number, *link.key);
         oweDeletionLocked(*context.number, context.upload->draft().section, context.upload->account_, link.fileName, true, after);
     }
+    if (cell.has(draftsync::stopUpload) && link.uploading)
+        link.uploading->stopped = true;
     if (cell.has(draftsync::dropWaitingUploads)) {
         for (Waiting& waiting : link.waiting)
             after.push_back([start = std::move(waiting.start)] { dispatch::main().async([start] { start(nullptr); }); });

@@ -193,6 +193,14 @@ State DraftCloudLinks::Core::failed(Upload& upload, Event event, CloudDraftAnswe
     return state;
 }
 
+bool DraftCloudLinks::Core::stopped(const Upload& upload) const
+{
+    std::lock_guard lock(mutex);
+    const auto found = links.find(keyOf(upload.draft_.kind, upload.draft_.fileName, upload.draft_.version.identity));
+    return found == links.end() || !found->second.uploading || found->second.uploading->id != upload.id_
+        || found->second.uploading->stopped;
+}
+
 DraftCloudLinks::Leaving DraftCloudLinks::Core::leave(Upload& upload)
 {
     std::lock_guard lock(mutex);
@@ -234,12 +242,19 @@ DraftCloudLinks::Upload::~Upload()
 
 bool DraftCloudLinks::Upload::draftDeleted() const
 {
-    auto core = core_.lock();
-    if (!core)
-        return true;
-    std::lock_guard lock(core->mutex);
-    const Link* link = core->linkOf(draft_);
-    return !link || link->state == State::deletedWhileSending || link->state == State::removing;
+    const auto core = core_.lock();
+    return !core || core->stopped(*this);
+}
+
+std::function<bool()> DraftCloudLinks::requestMayLeave(const UploadHandle& upload)
+{
+    if (!upload)
+        return {};
+    // Weakly: the request's check must not keep an upload its callers let go.
+    return [weak = std::weak_ptr<Upload>(upload)] {
+        const UploadHandle held = weak.lock();
+        return held && !held->draftDeleted();
+    };
 }
 
 DraftCloudLinks::Leaving DraftCloudLinks::Upload::leave()

@@ -32,6 +32,7 @@ constexpr unsigned DR = deleteRepliedCloudDraft;
 constexpr unsigned DW = dropWaitingUploads;
 constexpr unsigned F = forget;
 constexpr unsigned KR = dropRemoval;
+constexpr unsigned SU = stopUpload;
 
 // One state's cells, one for each event, named after it.
 struct Row {
@@ -148,15 +149,16 @@ constexpr Table transitions {
         .printSendLeft = { P }, .printSendRefused = { P }, .printSendPlaced = { P, CN | TE }, .printSendUnanswered = { P, CN | TE },
         .printSendStopped = { P, CN | TE }, .userDeleted = { R, DO | DW } },
     // The upload on its way brings the number of the cloud draft that replaces one deleted or used up.
+    // Deleted, the draft's upload goes no more unless it has left.
     .sending = { .saved = { O, DO | KR }, .uploadBegan = { S, X }, .replyWithNumber = { Y, WN | TE }, .refused = { P }, .failed = { P },
-        .noReply = { P }, .fileDeleted = { W, DO | DW }, .numberNotWritten = { S }, .numberNotKept = { S }, .numberWritten = { S, DO },
+        .noReply = { P }, .fileDeleted = { W, DO | DW | SU }, .numberNotWritten = { S }, .numberNotKept = { S }, .numberWritten = { S, DO },
         .cloudDraftDeleted = { S }, .cloudDraftGoneElsewhere = { S }, .printSendLeft = { S }, .printSendRefused = { S },
-        .printSendPlaced = { S }, .printSendUnanswered = { S }, .printSendStopped = { S, X }, .userDeleted = { R, DO | DW } },
+        .printSendPlaced = { S }, .printSendUnanswered = { S }, .printSendStopped = { S, X }, .userDeleted = { R, DO | DW | SU } },
     .sendingOutdated = { .saved = { O, DO | KR }, .uploadBegan = { O, X }, .replyWithNumber = { P, WN | TE }, .refused = { P },
-        .failed = { P }, .noReply = { P }, .fileDeleted = { W, DO | DW }, .numberNotWritten = { O, X }, .numberNotKept = { O, X },
+        .failed = { P }, .noReply = { P }, .fileDeleted = { W, DO | DW | SU }, .numberNotWritten = { O, X }, .numberNotKept = { O, X },
         .numberWritten = { O, X }, .cloudDraftDeleted = { O }, .cloudDraftGoneElsewhere = { O }, .printSendLeft = { O },
         .printSendRefused = { O }, .printSendPlaced = { O }, .printSendUnanswered = { O }, .printSendStopped = { O, X },
-        .userDeleted = { R, DO | DW } },
+        .userDeleted = { R, DO | DW | SU } },
     // Its cloud draft gone from elsewhere, the draft stays the device's own: it never comes back by
     // itself.
     .synchronised = { .saved = { P, KR }, .uploadBegan = { Y, X }, .replyWithNumber = { Y, X }, .refused = { Y, X }, .failed = { Y, X },
@@ -226,6 +228,18 @@ static_assert(everyCell([](const Cell& cell) { return cell.next != D || cell.con
 // The owner forgets a draft where it ends, and only there.
 static_assert(everyCell([](const Cell& cell) { return (cell.consequences & X) != 0 || (cell.next == D) == ((cell.consequences & F) != 0); }),
     "every way to deleted forgets the draft, and no other");
+// Every delete of a draft whose upload is on its way stops that upload, and nothing else stops one.
+static_assert([] {
+    for (std::size_t state = 0; state < movingDraftSyncStateCount; ++state) {
+        for (std::size_t event = 0; event < draftSyncEventCount; ++event) {
+            const bool uploading = static_cast<State>(state) == S || static_cast<State>(state) == O;
+            const bool deleted = static_cast<Event>(event) == Event::fileDeleted || static_cast<Event>(event) == Event::userDeleted;
+            if (((cellIn(static_cast<State>(state), static_cast<Event>(event)).consequences & SU) != 0) != (uploading && deleted))
+                return false;
+        }
+    }
+    return true;
+}(), "a delete stops the upload of its draft on its way");
 
 constexpr std::string_view stateNames[] = { "pending", "sending", "sendingOutdated", "synchronised", "unrecorded",
     "unrecordedUntilStop", "deletedWhileSending", "removing", "localOnly", "deleted" };

@@ -91,6 +91,10 @@ enum Consequence : unsigned {
     cannotHappen = 1u << 7,
     // The user kept the draft after all (saved a new version over it): its file is to go no more.
     dropRemoval = 1u << 8,
+    // The upload on its way leaves no more: no attempt of its request that has not left the device
+    // yet (one waiting for the network, the login, or a retry) leaves; one already on its way is
+    // answered. Stopped, it ends as an upload that never left.
+    stopUpload = 1u << 9,
 };
 }
 

@@ -189,8 +189,9 @@ void OrderSyncManager::sendQueuedBrochure(const std::shared_ptr<Sync>& sync)
         sync->order->orderIdentifier = leaving.number;
     }
 
-    // No reachability test: the background configuration waits for the network. Whatever becomes
-    // of the manager, the upload ends with the last of these callbacks.
+    // No reachability test: the background configuration waits for the network, and a delete of the
+    // draft meanwhile stops the upload before it leaves. Whatever becomes of the manager, the upload
+    // ends with the last of these callbacks.
     networkManager_.saveBrochureOrder<SaveBrochuresOrderResponse>(
         *sync->order,
         [weak = weak_from_this(), sync](const SaveBrochuresOrderResponse& reply) {
@@ -200,7 +201,8 @@ void OrderSyncManager::sendQueuedBrochure(const std::shared_ptr<Sync>& sync)
         [weak = weak_from_this(), sync](const NetworkError& error, const ServerMessages&) {
             if (auto self = weak.lock())
                 self->brochureSyncFailed(sync, &error);
-        });
+        },
+        DraftCloudLinks::requestMayLeave(sync->upload));
 }
 
 void OrderSyncManager::brochureSynced(const std::shared_ptr<Sync>& sync, const SaveBrochuresOrderResponse& reply)

@@ -51,6 +51,12 @@ struct Transfer : std::enable_shared_from_this<Transfer> {
     void networkUnavailable();
     // Ends the wait for the network (once, whoever asks first): true when this caller is to start
     // the next attempt, which is then in flight.
+    bool isWaitingForNetwork()
+    {
+        std::lock_guard lock(mutex);
+        return waitingForNetwork && !finished;
+    }
+
     bool stopWaitingForNetwork()
     {
         std::lock_guard lock(mutex);
@@ -440,6 +446,12 @@ public:
     {
         std::lock_guard lock(mutex_);
         waiting_.push_back(transfer);
+    }
+
+    std::size_t count()
+    {
+        std::lock_guard lock(mutex_);
+        return static_cast<std::size_t>(std::ranges::count_if(waiting_, [](const auto& transfer) { return transfer->isWaitingForNetwork(); }));
     }
 
 private:
@@ -877,6 +889,11 @@ void setCancelsTakenObserverForTesting(std::function<void()> observer)
 {
     std::lock_guard lock(cancelsTakenMutex);
     cancelsTakenObserver = std::move(observer);
+}
+
+std::size_t requestsWaitingForNetworkForTesting()
+{
+    return NetworkWaiters::shared().count();
 }
 
 }

@@ -4,6 +4,7 @@
 // validation, and one completion per request on the main queue. Transfers run on libcurl's
 // own thread and count as dispatch::ExternalWork while in flight.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -171,5 +172,7 @@ private:
 // before it takes any attempt handed over after them; nothing while unset. Unsetting it waits for
 // a call under way.
 void setCancelsTakenObserverForTesting(std::function<void()> observer);
+// Tests: how many requests wait for the network now.
+std::size_t requestsWaitingForNetworkForTesting();
 
 }

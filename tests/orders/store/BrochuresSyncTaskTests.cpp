@@ -348,6 +348,26 @@ TEST_F(BrochuresSyncTaskTest, ADraftDeletedOnItsWayStaysDeleted)
     }
 }
 
+// A run's upload the server answered «too many requests» waits ten seconds to try again. Its draft
+// deleted meanwhile, the upload leaves no more: the server hears nothing more of it, and has nothing
+// of it to delete.
+TEST_F(BrochuresSyncTaskTest, AnUploadWaitingToTryAgainLeavesNoMoreOnceItsDraftIsDeleted)
+{
+    storeDraft("Uno");
+    answerInTurn("Uno", { 419 });
+    syncTask.scheduleBrochuresSync();
+    auto task = launchRun();
+    ASSERT_TRUE(task);
+    ASSERT_TRUE(uploadsArrived(1));
+
+    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Uno.vdo", Folder::draft));
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(postedNames(), Names { "Uno" });
+    EXPECT_TRUE(server.requestsTo(testsupport::deleteOrderPath).empty());
+    EXPECT_EQ(stateOf("Uno.vdo"), DraftSyncState::deleted);
+    EXPECT_EQ(task->completedSuccessfully(), true);
+}
+
 // A textile number the disk refused after a cloud save is written by the next run, as the drink
 // menus' are: nothing else writes it.
 TEST_F(BrochuresSyncTaskTest, ARunWritesTheOwedNumbersOfEveryKind)

@@ -8,6 +8,7 @@
 
 #include "orders/store/DraftCloudLinksNote.h"
 #include "orders/store/SyncTestFixture.h"
+#include "platform/net/Session.h"
 
 namespace {
 
@@ -21,7 +22,12 @@ enum class FullDisk { draftOnly, everything };
 struct ReplyOnAFullDisk {
     FullDisk full;
 };
-using Step = std::variant<Event, ReplyOnAFullDisk>;
+// The upload begins while the device has no network, and its request waits for it (uploadBegan);
+// then the network comes back. An upload a delete stopped ends there as one that never left
+// (failed); one it did not stop leaves, and is answered by a later step.
+struct UploadWaitsForTheNetwork {};
+struct NetworkBack {};
+using Step = std::variant<Event, ReplyOnAFullDisk, UploadWaitsForTheNetwork, NetworkBack>;
 
 // One walk through the table: the draft "Uno" is brought to `from` by the steps the application
 // takes, then each step happens to it as it happens in the application, through the cloud links;
@@ -34,6 +40,8 @@ struct Walk {
 
 constexpr ReplyOnAFullDisk draftRefused { FullDisk::draftOnly };
 constexpr ReplyOnAFullDisk nothingFits { FullDisk::everything };
+constexpr UploadWaitsForTheNetwork offlineUpload;
+constexpr NetworkBack networkBack;
 
 std::ostream& operator<<(std::ostream& out, const Walk& walk)
 {
@@ -41,8 +49,12 @@ std::ostream& operator<<(std::ostream& out, const Walk& walk)
     for (const Step& step : walk.steps) {
         if (const Event* event = std::get_if<Event>(&step))
             out << " → " << describe(*event);
+        else if (const auto* full = std::get_if<ReplyOnAFullDisk>(&step))
+            out << " → reply on a full disk (" << (full->full == FullDisk::draftOnly ? "draft" : "all") << ")";
+        else if (std::holds_alternative<UploadWaitsForTheNetwork>(step))
+            out << " → upload without network";
         else
-            out << " → reply on a full disk (" << (std::get<ReplyOnAFullDisk>(step).full == FullDisk::draftOnly ? "draft" : "all") << ")";
+            out << " → network back";
     }
     return out;
 }
@@ -133,6 +145,14 @@ const Walk walks[] = {
                                Event::printSendPlaced, Event::printSendLeft, Event::printSendUnanswered } },
     { State::unrecorded, { Event::userDeleted } },
     { State::unrecordedUntilStop, { Event::userDeleted } },
+    // Deleted while its upload waits for the network, the draft's upload leaves no more: nothing
+    // reaches the server when the network is back, and the upload ends as one that never left. Not
+    // deleted, it leaves then.
+    { State::pending, { offlineUpload, Event::fileDeleted, networkBack } },
+    { State::pending, { offlineUpload, Event::userDeleted, networkBack } },
+    { State::synchronised, { Event::saved, offlineUpload, Event::saved, Event::fileDeleted, networkBack } },
+    { State::synchronised, { Event::saved, offlineUpload, Event::saved, Event::userDeleted, networkBack } },
+    { State::pending, { offlineUpload, networkBack, Event::replyWithNumber } },
     // Its cloud draft gone from elsewhere (the user's whole list no longer holds it): a draft the
     // server held is the device's own, which nothing uploads until the user saves it again; a version
     // the user saved goes as a new cloud draft; an upload on its way brings the number that takes its
@@ -264,6 +284,11 @@ struct Consequences {
     // on its way still named it.
     std::set<std::int64_t> deleted;
     std::set<std::int64_t> deletedNoted;
+    // The uploads the server received; and an upload whose request waits for the network, and
+    // whether a delete of its draft stopped it.
+    std::size_t uploadsReceived = 0;
+    bool uploadWaits = false;
+    bool uploadStopped = false;
 
     // No copy carries the number any more.
     bool mayBeUsedUp(std::int64_t number) const
@@ -340,6 +365,7 @@ void follow(Consequences& now, Event event, std::int64_t number, bool diskFull)
         now.inFile.reset();
         now.owed.reset();
         now.owedNoted = false;
+        now.uploadStopped = now.uploadStopped || now.uploadWaits;
         break;
     case Event::numberNotWritten:
         now.owedNoted = now.owed.has_value();
@@ -368,6 +394,7 @@ void follow(Consequences& now, Event event, std::int64_t number, bool diskFull)
         // Nothing is owed for a draft the user deleted.
         now.owed.reset();
         now.owedNoted = false;
+        now.uploadStopped = now.uploadStopped || now.uploadWaits;
         break;
     case Event::printSendLeft:
         now.printing.push_back(number);
@@ -400,13 +427,37 @@ void follow(Consequences& now, Event event, std::int64_t number, bool diskFull)
     now.state = ruleFor(from, event);
 }
 
-// The events a step is, in order.
-std::vector<Event> eventsOf(const Step& step)
+// The events a step is, in order, for a draft in `from`.
+std::vector<Event> eventsOf(const Step& step, State from)
 {
     if (const Event* event = std::get_if<Event>(&step))
         return { *event };
+    if (std::holds_alternative<UploadWaitsForTheNetwork>(step))
+        return { Event::uploadBegan };
+    // The upload of a draft deleted meanwhile was stopped: it ends as one that never left.
+    if (std::holds_alternative<NetworkBack>(step)) {
+        if (from == State::deletedWhileSending || from == State::removing)
+            return { Event::failed };
+        return {};
+    }
     const FullDisk full = std::get<ReplyOnAFullDisk>(step).full;
     return { Event::replyWithNumber, full == FullDisk::draftOnly ? Event::numberNotWritten : Event::numberNotKept };
+}
+
+// The uploads the server receives by the step: an upload that begins with the network reaches it,
+// one that waits for it reaches it once it is back, unless a delete stopped it.
+void followUploads(Consequences& now, const Step& step)
+{
+    if (const Event* event = std::get_if<Event>(&step); event && *event == Event::uploadBegan)
+        ++now.uploadsReceived;
+    if (std::holds_alternative<UploadWaitsForTheNetwork>(step))
+        now.uploadWaits = true;
+    if (std::holds_alternative<NetworkBack>(step)) {
+        if (now.uploadWaits && !now.uploadStopped)
+            ++now.uploadsReceived;
+        now.uploadWaits = false;
+        now.uploadStopped = false;
+    }
 }
 
 TEST(DraftSyncTable, EveryCellFollowsTheRules)
@@ -428,7 +479,7 @@ TEST(DraftSyncTable, EveryTransitionIsWalkedOrCannotHappen)
     for (const Walk& walk : walks) {
         State state = walk.from;
         for (const Step& step : walk.steps) {
-            for (const Event event : eventsOf(step)) {
+            for (const Event event : eventsOf(step, state)) {
                 walked.insert({ state, event });
                 state = ruleFor(state, event);
             }
@@ -510,6 +561,31 @@ protected:
             bringTo(State::synchronised);
             return happen(Event::cloudDraftGoneElsewhere);
         }
+    }
+
+    // Without network the sync manager queues the draft's upload, whose request waits for it.
+    void uploadWithoutNetwork()
+    {
+        const std::size_t waitingBefore = net::requestsWaitingForNetworkForTesting();
+        net::setForcedOffline(true);
+        BrochureIntermediateData::shared()->fileName = name;
+        BrochureIntermediateData::shared()->heldDraftName = name;
+        syncManager->startBrochureSync();
+        ASSERT_TRUE(dispatch::runUntil([&] { return net::requestsWaitingForNetworkForTesting() > waitingBefore; }));
+        scheduler().cancelAllTaskRequests();
+    }
+
+    // The request that waited leaves, and the server holds its answer; or it ends at once, never
+    // having left, and so does the sync.
+    void networkComesBack()
+    {
+        const std::size_t before = server.requestsTo(testsupport::saveOrderPath).size();
+        net::setForcedOffline(false);
+        ASSERT_TRUE(dispatch::runUntil([&] {
+            return server.requestsTo(testsupport::saveOrderPath).size() > before
+                || services::ApplicationBackgroundTasks::shared().activeTaskNames().empty();
+        }));
+        scheduler().cancelAllTaskRequests();
     }
 
     void happen(Event event)
@@ -648,6 +724,7 @@ protected:
         now.state = observed();
         if (const auto stored = store.load<SaveBrochuresOrder>(fileName, Folder::draft))
             now.inFile = stored->orderIdentifier;
+        now.uploadsReceived = server.requestsTo(testsupport::saveOrderPath).size();
         const DraftCloudLinksNoteRead note = readDraftCloudLinksNote(foundation::documentsDirectory() / DraftCloudLinks::recordFileName);
         for (const DraftCloudLinksNote::OwedNumber& owed : note.note.numbers) {
             if (owed.file == fileName) {
@@ -679,6 +756,7 @@ protected:
         }
         EXPECT_EQ(actual.notedSends, expected.notedSends) << "the note's sends to print after " << after;
         EXPECT_EQ(actual.heard, expected.heard) << "what the editors heard after " << after;
+        EXPECT_EQ(actual.uploadsReceived, expected.uploadsReceived) << "the uploads the server received after " << after;
         // The number an upload would go with, a row pairs by and a delete names.
         if (const auto linked = (restarted ? *restarted : links).load<SaveBrochuresOrder>(fileName)) {
             const std::optional<std::int64_t> known = expected.inFile ? expected.inFile : expected.owed;
@@ -707,17 +785,24 @@ TEST_P(DraftSyncWalk, WhereTheDraftStandsAndWhatFollowsIsWhatTheRulesSay)
     expected.heard.clear();
     heard->clear();
     for (const Step& step : walk.steps) {
-        const std::vector<Event> events = eventsOf(step);
-        SCOPED_TRACE(describe(events.front()));
+        const std::vector<Event> events = eventsOf(step, expected.state);
+        std::ostringstream stepName;
+        stepName << Walk { expected.state, { step } };
+        SCOPED_TRACE(stepName.str());
         const bool diskFull = std::holds_alternative<ReplyOnAFullDisk>(step);
-        const std::int64_t number = events.front() == Event::replyWithNumber ? nextNumber : nextNumber - 1;
+        const std::int64_t number = !events.empty() && events.front() == Event::replyWithNumber ? nextNumber : nextNumber - 1;
         if (const auto* full = std::get_if<ReplyOnAFullDisk>(&step))
             replyOnAFullDisk(full->full);
+        else if (std::holds_alternative<UploadWaitsForTheNetwork>(step))
+            uploadWithoutNetwork();
+        else if (std::holds_alternative<NetworkBack>(step))
+            networkComesBack();
         else
-            happen(events.front());
+            happen(std::get<Event>(step));
         for (const Event event : events)
             follow(expected, event, number, diskFull);
-        expectHeld(expected, std::string(describe(events.front())));
+        followUploads(expected, step);
+        expectHeld(expected, stepName.str());
     }
 }
 
