@@ -162,28 +162,27 @@ TEST_F(StyleTest, ADayCountChangedLeavesTheNightCountAsItWasAndTheOtherWayRound)
     draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::night);
     for (const bool range : {false, true}) {
         parametersOf(BrochureType::beer).rangeOrderQuantity = range ? std::vector<std::int64_t>{25, 50, 100} : std::vector<std::int64_t>{};
+        // The count of one control changed to the value at `row` of the range, or typed.
+        const auto change = [&](const std::string& picker, int row, const std::string& field, const std::string& typed) {
+            if (range) {
+                run("pick " + picker + " " + std::to_string(row));
+            } else {
+                run("clear " + field);
+                run("type " + field + " " + typed);
+            }
+        };
         for (const std::optional<std::int64_t> night : {std::optional<std::int64_t>{}, std::optional<std::int64_t>{50}}) {
             SCOPED_TRACE(std::string(range ? "picked" : "typed") + (night ? ", a night count given" : ", no night count given"));
             draft()->chooseCount(BrochureType::beer, 25);
             draft()->chooseSecondCount(BrochureType::beer, night);
             auto& day = open();
-            if (range) {
-                run("pick selectorQuantity1Picker 2");
-            } else {
-                run("clear numberBrochuresTextField");
-                run("type numberBrochuresTextField 100");
-            }
+            change("selectorQuantity1Picker", 2, "numberBrochuresTextField", "100");
             day.saveToDraft();
             EXPECT_EQ(countsOf(beerChoices()), (Counts{100, night}));
 
             draft()->chooseCount(BrochureType::beer, std::nullopt);
             auto& second = open();
-            if (range) {
-                run("pick selectorQuantity2Picker 1");
-            } else {
-                run("clear secondPriceNumberBrochuresTextField");
-                run("type secondPriceNumberBrochuresTextField 50");
-            }
+            change("selectorQuantity2Picker", 1, "secondPriceNumberBrochuresTextField", "50");
             second.saveToDraft();
             EXPECT_EQ(countsOf(beerChoices()), (Counts{std::nullopt, 50}));
         }
