@@ -221,9 +221,9 @@ SaveBrochuresOrder BrochureIntermediateData::sentDocument(RequestType requestTyp
     // The kind's rules, for the record of sends to read the order as its kind showed it.
     if (rules)
         order.kindNote = SaveBrochuresOrder::KindNote {*rules, std::nullopt, std::nullopt};
-    // A kept menu also carries, on the device only, its kind's choices as they are once it has left
-    // the editor, whose featured product the user chose among them: its file read back holds them as
-    // the editor did. No request carries the record, so a cloud draft or a copy cannot say it.
+    // A kept menu also carries, on the device only, its kind's choices as they stand once it has left
+    // the editor, with whose its featured product is: its file read back holds them as the editor
+    // did. No request carries the record, so a cloud draft or a copy cannot say who chose it.
     if (requestType == RequestType::saveCloud)
         order.editorOnly = std::vector {recordOf(kind, leftChoicesOf(kind))};
     return order;
