@@ -12,8 +12,6 @@
 #include "app/AppSingleton.h"
 #include "orders/store/DraftCloudLinks.h"
 #include "brochure/BrochureIntermediateDataCatalogue.h"
-#include "models/BrochureRules.h"
-#include "models/Validations.h"
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
 #include "platform/json/JsonCoding.h"
@@ -152,6 +150,20 @@ std::optional<SaveBrochuresOrder::OrderLine> secondLineOf(const SaveBrochuresOrd
     return second;
 }
 
+bool contains(const std::vector<std::int64_t>& values, std::int64_t value)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+bool listsPriceType(PriceType type)
+{
+    const auto* part = brochures();
+    if (!part)
+        return false;
+    return std::any_of(part->prices.begin(), part->prices.end(),
+        [&](const Brochures::Price& price) { return price.id == type; });
+}
+
 }
 
 using namespace brochure_draft_detail;
@@ -181,26 +193,6 @@ std::optional<std::int64_t> decimalIdentifier(const std::string& text)
     if (text.empty() || error != std::errc {} || stop != end)
         return std::nullopt;
     return value;
-}
-
-template <class List>
-bool lists(const List* records, std::optional<std::int64_t> id)
-{
-    return records && id && findById(*records, *id) != nullptr;
-}
-
-bool contains(const std::vector<std::int64_t>& list, std::int64_t value)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-bool isOffered(PriceType type)
-{
-    const auto* part = brochures();
-    if (!part)
-        return false;
-    return std::any_of(part->prices.begin(), part->prices.end(),
-        [&](const Brochures::Price& price) { return price.id == type; });
 }
 
 // Removes one format of one product from a product → format table; drops the product when it
@@ -406,55 +398,6 @@ void BrochureIntermediateData::chooseQr(BrochureType kind, QrPart part, std::opt
     }
 }
 
-namespace {
-
-// The printed style of `kind` while the catalogue lists it.
-std::optional<std::int64_t> listedStyle(const BrochureIntermediateData::KindChoices& own)
-{
-    const auto* part = brochures();
-    return lists(part ? &part->styles : nullptr, own.style) ? own.style : std::nullopt;
-}
-
-// The logos the listed printed style accepts; null when there is no such style or it shows none.
-const std::vector<std::int64_t>* acceptedLogos(std::optional<std::int64_t> styleId)
-{
-    const auto* part = brochures();
-    if (!part || !styleId)
-        return nullptr;
-    const auto* style = findById(part->styles, *styleId);
-    if (!style || style->logotypeIdentifiers.empty())
-        return nullptr;
-    return &style->logotypeIdentifiers;
-}
-
-bool acceptsAll(const std::vector<std::int64_t>* accepted, std::int64_t first, std::int64_t second, std::int64_t third)
-{
-    return accepted && contains(*accepted, first) && contains(*accepted, second) && contains(*accepted, third);
-}
-
-}
-
-bool BrochureIntermediateData::setSelectedLogos(BrochureType kind, std::int64_t first, std::int64_t second,
-    std::int64_t third, std::int64_t firstPosition, std::int64_t secondPosition, std::int64_t thirdPosition)
-{
-    if (!acceptsAll(acceptedLogos(listedStyle(choicesOf(kind))), first, second, third))
-        return false;
-    kindChoices[kind].logos = LogoIdentifiers {first, second, third, firstPosition, secondPosition, thirdPosition};
-    return true;
-}
-
-std::optional<BrochureIntermediateData::LogoIdentifiers> BrochureIntermediateData::validSelectedLogoIdentifiers(
-    BrochureType kind) const
-{
-    const KindChoices& own = choicesOf(kind);
-    const auto& logos = own.logos;
-    if (!logos)
-        return std::nullopt;
-    if (!acceptsAll(acceptedLogos(listedStyle(own)), logos->firstIdentifier, logos->secondIdentifier, logos->thirdIdentifier))
-        return std::nullopt;
-    return logos;
-}
-
 bool BrochureIntermediateData::setSelectedBlackboardFormat(std::int64_t identifier)
 {
     const auto* part = brochures();
@@ -489,45 +432,6 @@ BrochureIntermediateData::CurrentTypeSelection BrochureIntermediateData::selecti
     return selection;
 }
 
-std::optional<BrochureIntermediateData::FeaturedFormat> BrochureIntermediateData::featuredAs(BrochureType kind) const
-{
-    const Brochures::Type* type = catalogueType(kind);
-    if (!type || !type->parameters || !type->parameters->isHighlightable)
-        return std::nullopt;
-    const KindChoices own = choicesOf(kind);
-    // A format shows as featured while it is chosen, of the kind's family, and the catalogue lets it
-    // be featured: a format it no longer does goes as none.
-    const auto shows = [&](const std::optional<FeaturedFormat>& featured) {
-        const Product::ProductFormat* format = featured ? findCatalogued(featured->format, featured->product) : nullptr;
-        return format && format->isHighlightable && isSelected(featured->format, featured->product)
-            && belongsToCurrentFamily(featured->product, type);
-    };
-    if (own.featuredBy == FeaturedBy::user)
-        return shows(own.featured) ? own.featured : std::nullopt;
-    // A featured product takes a place the chosen brands may leave free for none.
-    if (!featuredPlaceAs(kind).leavesPlace())
-        return std::nullopt;
-    if (own.featuredBy == FeaturedBy::kept)
-        return shows(own.featured) ? own.featured : std::nullopt;
-    // The price screen's rows in its order: brands by position, highest first, each in catalogue
-    // order; the first of the highest rank.
-    std::optional<FeaturedFormat> best;
-    std::int64_t bestRank = 0;
-    for (const Product& product : selectedProducts()) {
-        if (product.applicationFather != type->applicationFather)
-            continue;
-        for (const Product::ProductFormat& format : product.productList) {
-            if (!isSelected(format.id, product.id) || !format.isHighlightable || format.positionHighlightable == 0)
-                continue;
-            if (!best || format.positionHighlightable > bestRank) {
-                best = FeaturedFormat {product.id, format.id};
-                bestRank = format.positionHighlightable;
-            }
-        }
-    }
-    return best;
-}
-
 void BrochureIntermediateData::chooseFeatured(BrochureType kind, std::optional<FeaturedFormat> featured)
 {
     KindChoices& own = kindChoices[kind];
@@ -535,54 +439,9 @@ void BrochureIntermediateData::chooseFeatured(BrochureType kind, std::optional<F
     own.featuredBy = FeaturedBy::user;
 }
 
-BrochureIntermediateData::FeaturedPlace BrochureIntermediateData::featuredPlaceAs(BrochureType kind) const
-{
-    const Brochures::Type* type = catalogueType(kind);
-    const ApplicationInformation* information = catalogue();
-    FeaturedPlace place;
-    place.brands = static_cast<std::int64_t>(selectionOfType(kind).selectedBrands.size());
-    // Without a limit of its own the kind takes every brand of the catalogue.
-    const auto everyBrand = information ? static_cast<std::int64_t>(information->products.size()) : 0;
-    const std::int64_t most = brandSelectionLimit(false, everyBrand, type);
-    // The validation counts a featured brand once more: it takes one place at least.
-    const std::int64_t taken = type && type->parameters ? std::max<std::int64_t>(1, type->parameters->highLightedNumber) : 1;
-    place.free = most - taken;
-    return place;
-}
-
 bool BrochureIntermediateData::isFeaturedAs(BrochureType kind, std::int64_t formatId, std::int64_t productId) const
 {
     return featuredAs(kind) == FeaturedFormat {productId, formatId};
-}
-
-std::optional<BrochureIntermediateData::LanguageIdentifiers> BrochureIntermediateData::languagesAs(BrochureType kind) const
-{
-    const auto* part = brochures();
-    const auto own = choicesOf(kind).languages;
-    if (!part)
-        return std::nullopt;
-    const std::vector<Brochures::Language> offered = languagesOfKind(part->languages, kind);
-    // Without a choice of its own the kind shows the first language its form lists, and no second.
-    if (!own) {
-        if (offered.empty())
-            return std::nullopt;
-        return LanguageIdentifiers {offered.front().id, std::nullopt};
-    }
-    // A pair the kind no longer offers is refused whole (choiceRules); the second language of a kind
-    // that shows none is not the kind's to offer, though the catalogue must still list it.
-    const auto listed = [&](std::int64_t language) { return findById(part->languages, language) != nullptr; };
-    const auto offers = [&](std::int64_t language) { return listed(language) && (offered.empty() || findById(offered, language)); };
-    const bool secondShown = kindShows(kind, catalogueType(kind), MenuSwitches {}).secondLanguage;
-    const std::optional<std::int64_t> second = own->secondary;
-    if (!offers(own->main) || (second && !(secondShown ? offers(*second) : listed(*second))))
-        return std::nullopt;
-    return LanguageIdentifiers {own->main, secondLanguageOf(own->main, second)};
-}
-
-std::optional<PriceType> BrochureIntermediateData::secondPriceTypeAs(BrochureType kind) const
-{
-    const auto* type = catalogueType(kind);
-    return type && type->isSecondBrochuresPriceAllowed ? selectedSecondPriceType(kind) : std::nullopt;
 }
 
 MenuSwitches BrochureIntermediateData::switchesAs(BrochureType kind) const
@@ -594,375 +453,6 @@ MenuSwitches BrochureIntermediateData::switchesAs(BrochureType kind) const
     switches.withoutPrices = choicesOf(kind).withoutPrices;
     switches.secondPrice = selectedSecondPriceType(kind).has_value();
     return switches;
-}
-
-std::vector<Brochures::Style> BrochureIntermediateData::stylesOfferedAs(BrochureType kind, bool online) const
-{
-    const auto* part = brochures();
-    if (!part)
-        return {};
-    const Brochures::Type* type = catalogueType(kind);
-    const std::optional<ApplicationFather> father = type ? std::optional(type->applicationFather) : std::nullopt;
-    const std::int64_t styleKind = online ? onlineStyleKindNumber : rawValue(kind);
-    // A chalkboard offers the styles of its chosen format only.
-    const Brochures::BlackBoardFormat* format = kind == BrochureType::chalkboard && selectedFormatIdentifier
-        ? findById(part->blackboardFormats, *selectedFormatIdentifier) : nullptr;
-    std::vector<Brochures::Style> offered;
-    for (const Brochures::Style& style : part->styles) {
-        if (style.typeId != styleKind || (style.applicationFather && style.applicationFather != father))
-            continue;
-        if (format && style.blackboardFormatTypeId != format->typeId)
-            continue;
-        offered.push_back(style);
-    }
-    std::vector<std::int64_t> chosenBrands;
-    for (const auto& [productId, formats] : selectedBrands)
-        chosenBrands.push_back(productId);
-    return sortedStyles(offered, chosenBrands);
-}
-
-std::vector<Brochures::BrandQr> BrochureIntermediateData::brandQrsOfferedAs(BrochureType kind) const
-{
-    const auto* part = brochures();
-    const Brochures::Type* type = catalogueType(kind);
-    if (!part || !type)
-        return {};
-    std::vector<Brochures::BrandQr> offered;
-    std::copy_if(part->brandQrs.begin(), part->brandQrs.end(), std::back_inserter(offered),
-        [&](const Brochures::BrandQr& qr) { return qr.applicationFather == type->applicationFather; });
-    std::stable_sort(offered.begin(), offered.end(), [](const auto& a, const auto& b) { return a.position < b.position; });
-    return offered;
-}
-
-namespace {
-
-std::optional<std::int64_t> firstOf(const std::vector<std::int64_t>& values)
-{
-    return values.empty() ? std::nullopt : std::optional(values.front());
-}
-
-using StyleAttribute = SaveBrochuresOrder::Menu::MenuStyleAttribute;
-
-// The value an attribute shows before the user gives one: an empty text, and a list's first value.
-StyleAttribute firstValueOf(const Attribute& attribute, std::int64_t styleId)
-{
-    StyleAttribute value {attribute.id, styleId, std::string(), std::nullopt};
-    if (const auto ordered = attribute.sortedValues(); !ordered.empty())
-        value.valueListId = ordered.front().identifier;
-    return value;
-}
-
-bool isAttributeOf(const StyleAttribute& value, std::int64_t attributeId, std::int64_t styleId)
-{
-    return value.attributeId == attributeId && value.menuStyleId == styleId;
-}
-
-}
-
-std::optional<std::int64_t> BrochureIntermediateData::styleShownAs(BrochureType kind, bool online) const
-{
-    const auto* part = brochures();
-    const std::optional<std::int64_t> chosen = online ? choicesOf(kind).styleDigital : choicesOf(kind).style;
-    const std::vector<Brochures::Style> offered = stylesOfferedAs(kind, online);
-    if (!chosen)
-        return offered.empty() ? std::nullopt : std::optional(offered.front().id);
-    if (findById(offered, *chosen))
-        return chosen;
-    // A style the catalogue no longer lists is none, for the validation to refuse.
-    const Brochures::Style* style = part ? findById(part->styles, *chosen) : nullptr;
-    if (!style)
-        return std::nullopt;
-    // A chalkboard offers the styles of the format the user chose: another format's gives way to
-    // the first of this one's, as the section shows it.
-    const Brochures::Type* type = catalogueType(kind);
-    const bool ofTheKind = isStyleValid(*style, kind)
-        && (!style->applicationFather || (type && style->applicationFather == type->applicationFather));
-    if (!online && kind == BrochureType::chalkboard && ofTheKind)
-        return offered.empty() ? chosen : std::optional(offered.front().id);
-    // Any other stays the user's: the validation says whether it is the kind's.
-    return chosen;
-}
-
-std::vector<StyleAttribute> BrochureIntermediateData::styleAttributesAs(BrochureType kind, std::int64_t styleId) const
-{
-    const auto* part = brochures();
-    const Brochures::Style* style = part ? findById(part->styles, styleId) : nullptr;
-    if (!style)
-        return {};
-    const auto& given = choicesOf(kind).styleAttributes;
-    std::vector<StyleAttribute> values;
-    for (const Attribute& attribute : style->attributesList) {
-        const auto found = given ? std::find_if(given->begin(), given->end(),
-                                       [&](const StyleAttribute& value) { return isAttributeOf(value, attribute.id, styleId); })
-                                 : std::vector<StyleAttribute>::const_iterator {};
-        values.push_back(given && found != given->end() ? *found : firstValueOf(attribute, styleId));
-    }
-    return values;
-}
-
-void BrochureIntermediateData::setStyleAttribute(BrochureType kind, const StyleAttribute& attribute)
-{
-    auto& given = kindChoices[kind].styleAttributes;
-    if (!given)
-        given.emplace();
-    const auto found = std::find_if(given->begin(), given->end(),
-        [&](const StyleAttribute& value) { return isAttributeOf(value, attribute.attributeId, attribute.menuStyleId); });
-    if (found == given->end())
-        given->push_back(attribute);
-    else
-        *found = attribute;
-}
-
-namespace {
-
-using Unoffered = BrochureIntermediateData::Unoffered;
-using Choices = BrochureIntermediateData::KindChoices;
-
-std::optional<std::int64_t> secondCountOf(const SaveBrochuresOrder& order)
-{
-    return countOfLine(secondLineOf(order));
-}
-
-template <class List>
-std::optional<std::vector<std::int64_t>> idsOf(const List& records)
-{
-    std::vector<std::int64_t> ids;
-    for (const auto& record : records)
-        ids.push_back(record.id);
-    return ids;
-}
-
-// A list of numbers, or any number where the catalogue gives none (the number is typed).
-std::optional<std::vector<std::int64_t>> numbersOf(const std::vector<std::int64_t>& numbers)
-{
-    return numbers.empty() ? std::nullopt : std::optional(numbers);
-}
-
-const Validations& validations()
-{
-    static const Validations none;
-    const ApplicationInformation* information = catalogue();
-    return information ? information->validations : none;
-}
-
-// What a choice of one identifier shows by its rule: the value given while the kind offers it (any
-// value where it takes any), else the first the kind offers or none.
-std::optional<std::int64_t> shownBy(const BrochureIntermediateData::ChoiceRule& rule, std::optional<std::int64_t> given,
-    const std::optional<std::vector<std::int64_t>>& offered)
-{
-    if (!offered || (given && contains(*offered, *given)))
-        return given;
-    return (given ? rule.unoffered : rule.notGiven) == Unoffered::first ? firstOf(*offered) : std::nullopt;
-}
-
-}
-
-std::optional<std::vector<std::int64_t>> BrochureIntermediateData::countsOffered(BrochureType kind) const
-{
-    const Brochures::Type* type = catalogueType(kind);
-    return numbersOf(type && type->parameters ? type->parameters->rangeOrderQuantity : std::vector<std::int64_t> {});
-}
-
-std::optional<std::vector<std::int64_t>> BrochureIntermediateData::orderSheetsOffered(BrochureType) const
-{
-    const auto* part = brochures();
-    return part ? idsOf(part->orderSheets) : std::vector<std::int64_t> {};
-}
-
-std::optional<std::vector<std::int64_t>> BrochureIntermediateData::layoutsOffered(BrochureType) const
-{
-    const auto* part = brochures();
-    return part ? idsOf(part->menuFormatVisualize) : std::vector<std::int64_t> {};
-}
-
-std::optional<std::vector<std::int64_t>> BrochureIntermediateData::wineLayoutsOffered(BrochureType) const
-{
-    const auto* part = brochures();
-    return part ? idsOf(part->menuWineFormatVisualize) : std::vector<std::int64_t> {};
-}
-
-std::optional<std::vector<std::int64_t>> BrochureIntermediateData::brandQrIdsOffered(BrochureType kind) const
-{
-    return idsOf(brandQrsOfferedAs(kind));
-}
-
-std::optional<std::vector<std::int64_t>> BrochureIntermediateData::tableVinylsOffered(BrochureType) const
-{
-    return numbersOf(validations().lstMenuQrTableQuantity);
-}
-
-std::optional<std::vector<std::int64_t>> BrochureIntermediateData::doorVinylsOffered(BrochureType) const
-{
-    return numbersOf(validations().lstMenuQrDoorQuantity);
-}
-
-std::optional<std::vector<std::int64_t>> BrochureIntermediateData::standsOffered(BrochureType) const
-{
-    return numbersOf(validations().lstMenuQrTacoQuantity);
-}
-
-const std::vector<BrochureIntermediateData::ChoiceRule>& BrochureIntermediateData::choiceRules()
-{
-    using Self = BrochureIntermediateData;
-    using Id = std::optional<std::int64_t>;
-    using Document = SaveBrochuresOrder;
-    static const std::vector<ChoiceRule> rules {
-        {"languages", "the languages the catalogue offers the kind, every one where it names none for it",
-            Unoffered::refused, Unoffered::first},
-        {"printed style", "the printed styles of the kind («Estilo»), a chalkboard's those of its format; one of "
-            "another kind stays, for the validation to name", Unoffered::refused, Unoffered::first,
-            [](Choices& own) -> Id& { return own.style; }, [](const Document& order) { return order.menu.style; }},
-        {"cover brands", "the logos of the printed style shown, in each of the three places",
-            Unoffered::refused, Unoffered::first},
-        {"number of menus", "the kind's list of numbers, any number where it has none; counted while languages show",
-            Unoffered::first, Unoffered::first, [](Choices& own) -> Id& { return own.count; }, dayCountOf,
-            &Self::countsOffered},
-        {"number of menus at the second price", "as the number of menus, once the kind has a second price",
-            Unoffered::first, Unoffered::first, [](Choices& own) -> Id& { return own.secondCount; }, secondCountOf,
-            &Self::countsOffered},
-        {"online style", "the online styles of the kind («Estilo online»)", Unoffered::refused, Unoffered::first,
-            [](Choices& own) -> Id& { return own.styleDigital; }, [](const Document& order) { return order.menu.styleDigital; }},
-        {"order sheet", "the catalogue's order sheets", Unoffered::none, Unoffered::none,
-            [](Choices& own) -> Id& { return own.orderSheet; },
-            [](const Document& order) { return order.menu.orderSheetIdentifier; }, &Self::orderSheetsOffered},
-        {"layout", "the catalogue's menu layouts", Unoffered::first, Unoffered::first,
-            [](Choices& own) -> Id& { return own.formatVisualize; },
-            [](const Document& order) { return order.menu.formatVisualizeId; }, &Self::layoutsOffered},
-        {"wine layout", "the catalogue's wine menu layouts", Unoffered::first, Unoffered::first,
-            [](Choices& own) -> Id& { return own.wineFormatVisualize; },
-            [](const Document& order) { return order.menu.wineFormatVisualizeId; }, &Self::wineLayoutsOffered},
-        {"QR brand", "the QR brands of the kind's family", Unoffered::first, Unoffered::first,
-            [](Choices& own) -> Id& { return own.qr.brand; }, [](const Document& order) { return order.menu.brandQrId; },
-            &Self::brandQrIdsOffered},
-        {"table vinyls", "the catalogue's numbers of table vinyls, any number where it lists none",
-            Unoffered::first, Unoffered::first, [](Choices& own) -> Id& { return own.qr.table; },
-            [](const Document& order) { return order.menu.brandQrTableQuantity; }, &Self::tableVinylsOffered},
-        {"door vinyls", "the catalogue's numbers of door vinyls, any number where it lists none",
-            Unoffered::first, Unoffered::first, [](Choices& own) -> Id& { return own.qr.door; },
-            [](const Document& order) { return order.menu.brandQrCircleQuantity; }, &Self::doorVinylsOffered},
-        {"wooden stands", "the catalogue's numbers of wooden stands, any number where it lists none",
-            Unoffered::first, Unoffered::first, [](Choices& own) -> Id& { return own.qr.stand; },
-            [](const Document& order) { return order.menu.brandQrTacoQuantity; }, &Self::standsOffered},
-        {"second price type", "the catalogue's price types but the main one", Unoffered::none, Unoffered::none},
-        {"featured product", "the chosen formats of the kind's family the catalogue lets be featured, ranked, while "
-            "the chosen brands leave a place for one; the user's own takes its place whatever they leave",
-            Unoffered::none, Unoffered::first},
-    };
-    return rules;
-}
-
-BrochureIntermediateData::KindChoices BrochureIntermediateData::validChoicesOf(BrochureType kind) const
-{
-    KindChoices own = choicesOf(kind);
-    const auto* part = brochures();
-    const Brochures::Type* type = catalogueType(kind);
-    const Brochures::Type::Parameters parameters = type ? type->parameters.value_or(Brochures::Type::Parameters {})
-                                                        : Brochures::Type::Parameters {};
-    KindChoices valid;
-    valid.languages = languagesAs(kind);
-    valid.secondPriceType = selectedSecondPriceType(kind);
-    valid.style = styleShownAs(kind, false);
-    // The cover brands of the style chosen are the user's; those of a style shown first, or not
-    // chosen yet, the style's first logo in each of the three places, as its pickers show them.
-    const Brochures::Style* style = part && valid.style ? findById(part->styles, *valid.style) : nullptr;
-    if (own.logos && valid.style == own.style) {
-        valid.logos = validSelectedLogoIdentifiers(kind);
-    } else if (style) {
-        const std::vector<Brochures::Logo> logos = styleLogos(*style, part->logos);
-        if (!logos.empty())
-            valid.logos = LogoIdentifiers {logos.front().id, logos.front().id, logos.front().id, 1, 2, 3};
-    }
-    valid.withoutPrices = own.withoutPrices;
-    valid.styleDigital = styleShownAs(kind, true);
-    // The attributes of the styles shown, in each style's order, with the values the user gave or
-    // their first values; then what was given to other styles, which the narrowing leaves out.
-    std::vector<StyleAttribute> attributes;
-    const auto add = [&](const StyleAttribute& value) {
-        if (std::none_of(attributes.begin(), attributes.end(),
-                [&](const StyleAttribute& each) { return isAttributeOf(each, value.attributeId, value.menuStyleId); }))
-            attributes.push_back(value);
-    };
-    for (const std::optional<std::int64_t> shownStyle : {valid.style, valid.styleDigital}) {
-        if (shownStyle) {
-            for (const StyleAttribute& value : styleAttributesAs(kind, *shownStyle))
-                add(value);
-        }
-    }
-    for (const StyleAttribute& value : own.styleAttributes.value_or(std::vector<StyleAttribute> {}))
-        add(value);
-    valid.styleAttributes = own.styleAttributes;
-    if (!attributes.empty())
-        valid.styleAttributes = std::move(attributes);
-    valid.qr = own.qr;
-    valid.qr.type = parameters.withTaco ? own.qr.type : 0;
-    // The choices of one identifier that their rule alone shows.
-    for (const ChoiceRule& rule : choiceRules()) {
-        if (rule.of && rule.offers)
-            rule.of(valid) = shownBy(rule, rule.of(own), (this->*rule.offers)(kind));
-    }
-    // The numbers of menus count while languages show; at the second price, once the kind has one.
-    if (!valid.languages) {
-        valid.count.reset();
-        valid.secondCount.reset();
-    } else if (!secondPriceTypeAs(kind)) {
-        valid.secondCount = own.secondCount;
-    }
-    // Of the material not chosen, none: no wooden stands beside vinyls, no vinyls beside stands.
-    if (valid.qr.type == 0) {
-        valid.qr.stand = own.qr.stand.value_or(0);
-    } else {
-        valid.qr.table = own.qr.table.value_or(0);
-        valid.qr.door = own.qr.door.value_or(0);
-    }
-    valid.featuredBy = own.featuredBy;
-    return valid;
-}
-
-void BrochureIntermediateData::keepFirstValuesOf(BrochureType kind)
-{
-    KindChoices shown = validChoicesOf(kind);
-    KindChoices& own = kindChoices[kind];
-    // The featured product shown by default stays a default, none too: kept, it gives way where the
-    // brands leave no place and comes back when its format is chosen again.
-    if (own.featuredBy != FeaturedBy::user) {
-        const std::optional<FeaturedFormat> featured = featuredAs(kind);
-        // Where the brands leave no place, the one kept before stays for when they leave one.
-        if (featured || featuredPlaceAs(kind).leavesPlace())
-            own.featured = featured;
-        own.featuredBy = FeaturedBy::kept;
-    }
-    // A value shown is the kind's own; one refused (choiceRules) shows none and stays as it is.
-    const auto keep = [](auto& choice, const auto& shownValue) {
-        if (shownValue)
-            choice = shownValue;
-    };
-    keep(own.languages, shown.languages);
-    keep(own.logos, shown.logos);
-    keep(own.styleAttributes, shown.styleAttributes);
-    for (const ChoiceRule& rule : choiceRules()) {
-        if (rule.of)
-            keep(rule.of(own), rule.of(shown));
-    }
-    own.qr.type = shown.qr.type;
-}
-
-BrochureIntermediateData::KindChoices BrochureIntermediateData::keptChoicesOf(BrochureType kind) const
-{
-    KindChoices kept = validChoicesOf(kind);
-    KindChoices own = choicesOf(kind);
-    const auto holds = [](auto& keptValue, const auto& ownValue) {
-        if (!keptValue && ownValue)
-            keptValue = ownValue;
-    };
-    holds(kept.languages, own.languages);
-    for (const ChoiceRule& rule : choiceRules()) {
-        if (rule.of)
-            holds(rule.of(kept), rule.of(own));
-    }
-    // The cover brands of the printed style it holds.
-    if (own.style && kept.style == own.style)
-        holds(kept.logos, own.logos);
-    return kept;
 }
 
 void BrochureIntermediateData::chooseCount(BrochureType kind, std::optional<std::int64_t> count)
@@ -1007,14 +497,6 @@ std::optional<BrochureIntermediateData::LogoIdentifiers> BrochureIntermediateDat
 
 // --- Second price type and per-format values -----------------------------------------------------
 
-std::optional<PriceType> BrochureIntermediateData::selectedSecondPriceType(BrochureType kind) const
-{
-    const auto type = choicesOf(kind).secondPriceType;
-    if (!type || *type == PriceType::main || !isOffered(*type))
-        return std::nullopt;
-    return type;
-}
-
 bool BrochureIntermediateData::hasSecondPriceType(PriceType type) const
 {
     return std::any_of(kindChoices.begin(), kindChoices.end(),
@@ -1042,7 +524,7 @@ bool BrochureIntermediateData::setSelectedSecondPriceType(BrochureType kind, std
     auto& choice = kindChoices[kind].secondPriceType;
     const auto old = choice;
     // The main type is no second one: its prices would be the main prices, its count the day count.
-    if (type && (*type == PriceType::main || !isOffered(*type)))
+    if (type && (*type == PriceType::main || !listsPriceType(*type)))
         return false;
     if (old == type)
         return true;
@@ -1075,7 +557,7 @@ bool BrochureIntermediateData::setPrice(PriceType type, std::int64_t formatId, s
 {
     if (!std::isfinite(value) || !findCatalogued(formatId, productId))
         return false;
-    if (type != PriceType::main && !isOffered(type))
+    if (type != PriceType::main && !listsPriceType(type))
         return false;
     auto product = brandPrices.find(productId);
     if (product == brandPrices.end())

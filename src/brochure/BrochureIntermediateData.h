@@ -222,24 +222,28 @@ public:
     // The switches as the user last set them, in a kind that offers them; a kind that does not shows
     // its own (see KindShows). Each pair holds one value: the second names it in documents, where the
     // first is what the document's kind shows.
-    bool includeDigitalBrochure = true;
-    bool includeDigitalBrochureTmp = true;
-    bool printDigitalBrochure = true;
-    bool printDigitalBrochureTmp = true;
-    bool includePaperBrochure = false;
-    bool includePaperBrochureTmp = false;
+    bool includeDigitalBrochure = switchesNeverSet.online;
+    bool includeDigitalBrochureTmp = switchesNeverSet.online;
+    bool printDigitalBrochure = switchesNeverSet.printedQr;
+    bool printDigitalBrochureTmp = switchesNeverSet.printedQr;
+    bool includePaperBrochure = switchesNeverSet.paper;
+    bool includePaperBrochureTmp = switchesNeverSet.paper;
     bool printedMyself = false;
     bool showQrOtherMenu = false;
 
     // The customer, and with another bar's customer another order (a new key).
     void setCustomer(Customer customer);
     // Fills a fresh draft from a stored order (a kept draft, a copy of a placed order, a cloud
-    // draft); deletes the autosave first. The menu is the one that was kept: each choice of its kind
-    // as the document holds it, with the standing of a value kept when the menu left the editor (the
-    // document cannot tell what the user chose from what a section showed first), so a value the
-    // catalogue no longer offers is shown and refused as choiceRules says, and the featured product
-    // gives way while the brands leave no place. Formats and drinks the catalogue no longer offers
-    // are dropped.
+    // draft); deletes the autosave first. The menu is the one that was kept: its kind's choices as
+    // the editor held them where the document carries the editor's record of them (a menu kept on
+    // this device), whose featured product the user chose too; else each as the document holds it,
+    // with the standing of a value kept when the menu left the editor (a copy or a cloud draft cannot
+    // tell what the user chose from what a section showed first), so that its featured product gives
+    // way while the brands leave no place. A value the catalogue no longer offers is shown and
+    // refused as choiceRules says; formats and drinks the catalogue no longer offers are dropped. It
+    // changes only what the document's kind shows: a switch the kind does not show as the user's
+    // (printed only, online only, a printed menu it must print) stays as the draft holds it, which
+    // draftToReadBackInto (SerializeAutoSave.h) fills as the editor held it.
     void load(const SaveBrochuresOrder& order);
     // Fills a fresh draft from the editor's autosave, leaving the file alone: every kind's own choices
     // as its record holds them, and whose each featured product is.
@@ -285,24 +289,45 @@ public:
         first,     // the first value its control offers shows, and goes
         none,      // none shows, and goes without it
     };
+    // The choices of a kind that the rule lists, one row each.
+    enum class Choice {
+        languages,
+        printedStyle,
+        coverBrands,
+        count,
+        secondCount,
+        onlineStyle,
+        orderSheet,
+        layout,
+        wineLayout,
+        qrBrand,
+        tableVinyls,
+        doorVinyls,
+        woodenStands,
+        secondPriceType,
+        featured,
+    };
     // One row of the rule for each choice of a kind: what the kind offers, and what shows in place of
-    // a value it does not. A choice held in the editor, restored from the autosave or read from a
-    // stored document is read by this one rule whenever it is shown or sent; none of the three drops
-    // it, so a value that comes back to the catalogue comes back to the menu.
+    // a value it does not, and of none given. Each choice shows by its row: the code that shows it
+    // (validChoicesOf, languagesAs, styleShownAs, selectedSecondPriceType, featuredAs) reads the row,
+    // and a refused one is what the validation names. A choice held in the editor, restored from the
+    // autosave or read from a stored document is read by this one rule whenever it is shown or sent;
+    // none of the three drops it, so a value that comes back to the catalogue comes back to the menu.
     struct ChoiceRule {
+        Choice which;
         std::string_view choice;        // the choice, as the sections name it
         std::string_view offered;       // what the kind offers
         Unoffered unoffered;            // a value given that the kind does not offer
         Unoffered notGiven;             // no value given
-        // The choices of one identifier that the kind's own code (validChoicesOf) does not shape:
-        // where the kind's choices and a stored document hold it; null for the others.
+        // The choices of one identifier, which validChoicesOf shows by the row alone: where the
+        // kind's choices and a stored document hold it, and what the kind offers (no list for a kind
+        // that takes any value, a typed number). Null for the others, whose own code reads the row.
         std::optional<std::int64_t>& (*of)(KindChoices&) = nullptr;
         std::optional<std::int64_t> (*inDocument)(const SaveBrochuresOrder&) = nullptr;
-        // What the kind offers, for the choices shown by this rule alone; no list for a kind that
-        // takes any value (a typed number). Null where validChoicesOf decides.
         std::optional<std::vector<std::int64_t>> (BrochureIntermediateData::*offers)(BrochureType) const = nullptr;
     };
     static const std::vector<ChoiceRule>& choiceRules();
+    static const ChoiceRule& ruleOf(Choice choice);
 
     // The one home of what the sections of `kind` show: the kind's own choices and, where the user
     // has given none, the value each control shows first, each read by its row of choiceRules. The
@@ -318,6 +343,8 @@ public:
     // showed: each first value becomes the kind's own choice, so that a later catalogue changes
     // nothing of it. What the user chose stays as it is.
     void keepFirstValuesOf(BrochureType kind);
+    // The choices of `kind` as keepFirstValuesOf leaves them, the draft unchanged.
+    KindChoices leftChoicesOf(BrochureType kind) const;
     // The user's choices, one value each, for the kind whose screens made them.
     // A number of printed menus, at the main price or at the second price type.
     void chooseCount(BrochureType kind, std::optional<std::int64_t> count);
@@ -412,8 +439,15 @@ private:
     void readDocument(const SaveBrochuresOrder& order);
     static KindChoices choicesOfDocument(const SaveBrochuresOrder& order);
     void readContents(const SaveBrochuresOrder& order);
+    // The user's switches a document names (the second of each pair): those a menu of `kind` shows as
+    // the user's, every one without a kind (the autosave, which holds them as they are).
+    void readSwitches(const SaveBrochuresOrder& order, std::optional<BrochureType> kind);
+    // The editor's records of the kinds' choices (the autosave's, a kept menu's), then the contents.
+    void readRecords(const std::vector<SaveBrochuresOrder::KindChoicesRecord>& records, const SaveBrochuresOrder& order);
     // The featured format a document names: the first of its brands chosen with that format.
     std::optional<FeaturedFormat> featuredOfDocument(const SaveBrochuresOrder::Menu& menu) const;
+    // The chosen format of the family of `type` the catalogue ranks highest for featuring.
+    std::optional<FeaturedFormat> rankedFeatured(const Brochures::Type& type) const;
     // What the kind offers, for choiceRules.
     std::optional<std::vector<std::int64_t>> countsOffered(BrochureType kind) const;
     std::optional<std::vector<std::int64_t>> orderSheetsOffered(BrochureType kind) const;

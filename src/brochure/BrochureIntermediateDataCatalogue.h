@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/Enumerations.h"
+#include "brochure/document/PriceType.h"
 #include "brochure/document/SaveBrochuresOrder.h"
 #include "models/ApplicationInformation.h"
 
@@ -43,6 +44,11 @@ std::optional<std::int64_t> countOfLine(const std::optional<SaveBrochuresOrder::
 std::optional<std::int64_t> dayCountOf(const SaveBrochuresOrder& order);
 // Its line at its second price type: the last at another type than the main one.
 std::optional<SaveBrochuresOrder::OrderLine> secondLineOf(const SaveBrochuresOrder& order);
+
+// Whether `values` holds `value`.
+bool contains(const std::vector<std::int64_t>& values, std::int64_t value);
+// Whether the catalogue lists the price type.
+bool listsPriceType(PriceType type);
 
 template <class Record>
 const Record* findById(const std::vector<Record>& records, std::int64_t id)

@@ -169,25 +169,6 @@ std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestTyp
     return sentDocument(requestType, kind);
 }
 
-SaveBrochuresOrder BrochureIntermediateData::sentDocument(RequestType requestType, BrochureType kind) const
-{
-    // A send carries what the kind shows, never a value the catalogue no longer offers; a kept menu
-    // (storage) holds such a value, so that read back it is refused as the editor refused it.
-    const KindChoices choices = requestType == RequestType::saveCloud ? keptChoicesOf(kind) : validChoicesOf(kind);
-    SaveBrochuresOrder order = orderDocument(requestType, kind, choices, Keeps::whatTheKindSends);
-    const Brochures::Type* rules = catalogueType(kind);
-    narrowToItsKind(order, rules, NarrowedFor::sending);
-    // The kind's rules, for the record of sends to read the order as its kind showed it.
-    if (rules)
-        order.kindNote = SaveBrochuresOrder::KindNote {*rules, std::nullopt, std::nullopt};
-    return order;
-}
-
-std::optional<SaveBrochuresOrder> BrochureIntermediateData::orderToPrintAs(BrochureType kind) const
-{
-    return makeOrder(RequestType::sendToPrint, true, kind);
-}
-
 namespace {
 
 SaveBrochuresOrder::KindChoicesRecord recordOf(BrochureType kind, const BrochureIntermediateData::KindChoices& choices)
@@ -229,11 +210,35 @@ SaveBrochuresOrder::KindChoicesRecord recordOf(BrochureType kind, const Brochure
 
 }
 
+SaveBrochuresOrder BrochureIntermediateData::sentDocument(RequestType requestType, BrochureType kind) const
+{
+    // A send carries what the kind shows, never a value the catalogue no longer offers; a kept menu
+    // (storage) holds such a value, so that read back it is refused as the editor refused it.
+    const KindChoices choices = requestType == RequestType::saveCloud ? keptChoicesOf(kind) : validChoicesOf(kind);
+    SaveBrochuresOrder order = orderDocument(requestType, kind, choices, Keeps::whatTheKindSends);
+    const Brochures::Type* rules = catalogueType(kind);
+    narrowToItsKind(order, rules, NarrowedFor::sending);
+    // The kind's rules, for the record of sends to read the order as its kind showed it.
+    if (rules)
+        order.kindNote = SaveBrochuresOrder::KindNote {*rules, std::nullopt, std::nullopt};
+    // A kept menu also carries, on the device only, its kind's choices as they stand once it has left
+    // the editor, with whose its featured product is: its file read back holds them as the editor
+    // did. No request carries the record, so a cloud draft or a copy cannot say who chose it.
+    if (requestType == RequestType::saveCloud)
+        order.editorOnly = std::vector {recordOf(kind, leftChoicesOf(kind))};
+    return order;
+}
+
+std::optional<SaveBrochuresOrder> BrochureIntermediateData::orderToPrintAs(BrochureType kind) const
+{
+    return makeOrder(RequestType::sendToPrint, true, kind);
+}
+
 SaveBrochuresOrder BrochureIntermediateData::autosaveAs(BrochureType kind) const
 {
     SaveBrochuresOrder order = orderDocument(RequestType::saveCloud, kind, choicesOf(kind), Keeps::allOfTheUsers);
-    // Every kind's own choices as they are, on the device only.
-    // The list is there even empty: it tells the autosave from a stored order.
+    // Every kind's own choices as they are, on the device only. The list is there even empty: it
+    // tells the autosave from a stored document of an earlier version.
     std::vector<SaveBrochuresOrder::KindChoicesRecord> records;
     for (const auto& [each, choices] : kindChoices) {
         if (choices != KindChoices {})
@@ -337,7 +342,17 @@ void BrochureIntermediateData::setCustomer(Customer customer)
 void BrochureIntermediateData::load(const SaveBrochuresOrder& order)
 {
     deleteAutosave();
-    readDocument(order);
+    const BrochureType kind = order.menu.orderType;
+    // A menu kept on this device carries its kind's choices as the editor held them.
+    const std::vector<SaveBrochuresOrder::KindChoicesRecord> records = order.editorOnly.value_or(
+        std::vector<SaveBrochuresOrder::KindChoicesRecord> {});
+    const auto record = std::find_if(records.begin(), records.end(),
+        [&](const SaveBrochuresOrder::KindChoicesRecord& each) { return each.kind == kind; });
+    if (record != records.end())
+        readRecords({*record}, order);
+    else
+        readDocument(order);
+    readSwitches(order, kind);
 }
 
 void BrochureIntermediateData::readDocument(const SaveBrochuresOrder& order)
@@ -480,18 +495,24 @@ void BrochureIntermediateData::restoreAutosave(const SaveBrochuresOrder& autosav
     // (choiceRules), and whose its featured product is. The document's own fields, the open kind's
     // choices again, only complete a record an earlier version wrote without some of them; an
     // autosave without records (an earlier version's) is read as a stored document.
-    if (!autosave.editorOnly) {
+    if (autosave.editorOnly)
+        readRecords(*autosave.editorOnly, autosave);
+    else
         readDocument(autosave);
-        return;
-    }
-    for (const SaveBrochuresOrder::KindChoicesRecord& each : *autosave.editorOnly) {
-        const SaveBrochuresOrder::KindChoicesRecord record = completedFromDocument(each, autosave);
+    readSwitches(autosave, std::nullopt);
+}
+
+void BrochureIntermediateData::readRecords(const std::vector<SaveBrochuresOrder::KindChoicesRecord>& records,
+    const SaveBrochuresOrder& order)
+{
+    for (const SaveBrochuresOrder::KindChoicesRecord& each : records) {
+        const SaveBrochuresOrder::KindChoicesRecord record = completedFromDocument(each, order);
         kindChoices[record.kind] = choicesOfRecord(record);
         // Through the setter, which prices the formats at it once it is a new type.
         if (record.secondPriceType)
             setSelectedSecondPriceType(record.kind, record.secondPriceType);
     }
-    readContents(autosave);
+    readContents(order);
 }
 
 void BrochureIntermediateData::readContents(const SaveBrochuresOrder& order)
@@ -565,10 +586,20 @@ void BrochureIntermediateData::readContents(const SaveBrochuresOrder& order)
 
     supportComment = menu.customer.commentImageLogo;
     orderIdentifier = order.orderIdentifier;
-    // The user's switches are the ones each pair names: the first is what the document's kind shows,
-    // a kind without the online menu or with a printed menu it must print showing its own.
-    includeDigitalBrochure = includeDigitalBrochureTmp = order.includeDigitalBrochureTmp;
-    printDigitalBrochure = printDigitalBrochureTmp = order.printDigitalBrochureTmp;
-    includePaperBrochure = includePaperBrochureTmp = order.includePaperBrochureTmp;
     orderIdentity = loadedOrderIdentity(order, brochureServerKind);
+}
+
+void BrochureIntermediateData::readSwitches(const SaveBrochuresOrder& order, std::optional<BrochureType> kind)
+{
+    // The user's switches are the ones each pair names: the first is what the document's kind shows.
+    // A kind without the online menu, without a printed menu to leave out or with one it must print
+    // shows its own there, as the editor's form does, which never writes them back: the user's stay
+    // as they are.
+    const std::optional<KindShows> shows = kind ? std::optional(kindShows(*kind, catalogueType(*kind), MenuSwitches {})) : std::nullopt;
+    if (!shows || shows->onlineSwitch)
+        includeDigitalBrochure = includeDigitalBrochureTmp = order.includeDigitalBrochureTmp;
+    if (!shows || shows->printedQrSwitch)
+        printDigitalBrochure = printDigitalBrochureTmp = order.printDigitalBrochureTmp;
+    if (!shows || shows->paperSwitch)
+        includePaperBrochure = includePaperBrochureTmp = order.includePaperBrochureTmp;
 }

@@ -7,6 +7,7 @@
 #include "brochure/HandAddedBrands.h"
 #include "brochure/NewBrandFormat.h"
 #include "brochure/RetrieveBrochureOrderListResponse.h"
+#include "brochure/document/KindShows.h"
 #include "models/ApplicationInformation.h"
 
 using Response = RetrieveBrochureOrderListResponse;
@@ -180,11 +181,17 @@ std::optional<Document> Response::makeSaveBrochuresOrder(std::int64_t sourceIden
     document.filename = order.filename;
     document.orderIdentifier = order.id;
     document.includeDigitalBrochure = order.includeDigitalBrochure;
-    document.includeDigitalBrochureTmp = order.includeDigitalBrochure;
     document.printDigitalBrochure = order.printDigitalBrochure;
-    document.printDigitalBrochureTmp = order.printDigitalBrochure;
     document.includePaperBrochure = order.includePaperBrochure;
-    document.includePaperBrochureTmp = order.includePaperBrochure;
+    // The user's switches (the twins) are the order's where its kind shows them as the user's. A kind
+    // without the online menu, or with a printed menu it must print, sent its own there: the twins
+    // hold what a user who never set them holds, so that no reader takes them for the user's.
+    const auto type = std::find_if(brochures.types.begin(), brochures.types.end(),
+        [&](const Brochures::Type& each) { return each.id == order.typeId; });
+    const KindShows shows = kindShows(order.typeId, type == brochures.types.end() ? nullptr : &*type, MenuSwitches {});
+    document.includeDigitalBrochureTmp = shows.onlineSwitch ? order.includeDigitalBrochure : switchesNeverSet.online;
+    document.printDigitalBrochureTmp = shows.printedQrSwitch ? order.printDigitalBrochure : switchesNeverSet.printedQr;
+    document.includePaperBrochureTmp = shows.paperSwitch ? order.includePaperBrochure : switchesNeverSet.paper;
     document.printedMyself = order.printedMyself;
 
     Document::Menu& menu = document.menu;

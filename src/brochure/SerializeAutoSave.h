@@ -1,6 +1,7 @@
 #pragma once
 // What the drink-menu editor's sections share with their container: copying pending input into
 // the draft before the container changes section, and the autosave of the draft.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "brochure/document/SaveBrochuresOrder.h"
 #include "orders/sendstates/OrderSendStates.h"
 #include "platform/foundation/FileIO.h"
+
+class BrochureIntermediateData;
 
 // A section screen that can copy its pending input into the shared draft.
 class SerializeAutoSave {
@@ -38,3 +41,8 @@ AutosaveRead readAutosaveDraft();
 // when there is none. Reading them changes nothing.
 std::vector<OrderDigest> editorCopiesOf(const OrderKey& key);
 
+// A fresh draft for a stored menu read back into the editor (BrochureIntermediateData::load), which
+// changes only what the menu's kind shows: it holds the user's switches as the editor holds them,
+// those of its draft or, where the editor has held none in this run, of its autosave, and those the
+// editor shows at first without either. Reading them changes nothing.
+std::shared_ptr<BrochureIntermediateData> draftToReadBackInto();

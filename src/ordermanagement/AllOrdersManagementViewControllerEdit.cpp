@@ -8,6 +8,7 @@
 #include "brochure/BrochureIntermediateData.h"
 #include "brochure/HandAddedBrands.h"
 #include "brochure/RetrieveBrochureOrderListResponse.h"
+#include "brochure/SerializeAutoSave.h"
 #include "network/NetworkManager.h"
 #include "ordermanagement/OrdersPresentation.h"
 #include "orders/sendstates/OrderSendStates.h"
@@ -103,8 +104,9 @@ void AllOrdersManagementViewController::confirmEdit(ui::AlertController& alert, 
 {
     if (buttonIndex != alert.destructiveButtonIndex())
         return;
-    // Whatever opens, the drink menu in memory gives way to the one being opened.
-    BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+    // Whatever opens, the drink menu in memory gives way to the one being opened, but for the user's
+    // switches, which a menu of a kind that does not show them leaves as they are.
+    BrochureIntermediateData::setShared(draftToReadBackInto());
     pruneHandAddedBrands(brandsOfStoredMenu(row));
 
     const std::optional<DraftKind> kind = draftKindOf(row);
@@ -149,8 +151,7 @@ void AllOrdersManagementViewController::openStoredBrochure(const DraftOrderRow& 
     SaveBrochuresOrder document = openedFromRow(*row.brochureOrder, row);
     // Its brands added by hand are kept by the pruning, or made again when the catalogue lost them.
     restoreHandAddedBrands(document.menu);
-    auto draft = std::make_shared<BrochureIntermediateData>();
-    BrochureIntermediateData::setShared(draft);
+    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     // Loading removes the editor's autosave, which would otherwise replace the order; the order it
     // was made from is the caller's to carry over. The draft takes the order's key with it.
     draft->load(document);

@@ -618,3 +618,80 @@ TEST_F(DraftTest, AnOrderIsHeldAsItsKindSendsIt)
     EXPECT_EQ(orderDigestOf(carried), orderDigestOf(sent));
     EXPECT_NE(orderDigestOf(otherLayout), orderDigestOf(beer));
 }
+
+// An autosave of an earlier version, whose record of the kind it was made as names fewer choices:
+// each choice the record does not name is the document's, each it names the record's; the record
+// of another kind is taken as it is.
+TEST_F(DraftTest, AnEarlierAutosavesRecordIsCompletedFromItsDocument)
+{
+    SaveBrochuresOrder autosave;
+    autosave.menu.orderType = BrochureType::beer;
+    autosave.menu.language1Id = 2;
+    autosave.menu.language2Id = 1;
+    autosave.menu.style = 20;
+    autosave.menu.selectedLogoIdentifiersList = std::vector<Menu::SelectedLogoIdentifiers> {{11, 1}, {9, 2}, {4, 3}};
+    autosave.menu.styleDigital = 22;
+    autosave.menu.menuStyleAttributes = std::vector<Menu::MenuStyleAttribute> {{70, 20, "Rojo", std::nullopt}};
+    autosave.menu.orderSheetIdentifier = 30;
+    autosave.menu.formatVisualizeId = 2;
+    autosave.menu.wineFormatVisualizeId = 3;
+    autosave.menu.brandQrId = 40;
+    autosave.menu.brandQrTableQuantity = 0;
+    autosave.menu.brandQrCircleQuantity = 0;
+    autosave.menu.brandQrTacoQuantity = 6;
+    autosave.menu.highlightedProductIdentifier = 9;
+    Menu::BeerBrand lager {3, {}, {}, {}, {}, {}, {}, {}, {{12, {}, false, {}, {}}}};
+    Menu::BeerBrand tostada {5, {}, {}, {}, {}, {}, {}, {}, {{9, {}, false, {}, {}}}};
+    autosave.menu.beerBrands = {lager, tostada};
+    SaveBrochuresOrder::KindChoicesRecord beer;
+    beer.kind = BrochureType::beer;
+    beer.count = 80;
+    SaveBrochuresOrder::KindChoicesRecord chalkboard;
+    chalkboard.kind = BrochureType::chalkboard;
+    chalkboard.count = 3;
+    autosave.editorOnly = std::vector {beer, chalkboard};
+
+    Draft restored;
+    restored.restoreAutosave(autosave);
+    const Draft::KindChoices& own = restored.choicesOf(BrochureType::beer);
+    EXPECT_EQ(own.count, 80) << "named by the record";
+    EXPECT_EQ(own.languages, (Draft::LanguageIdentifiers {2, 1}));
+    EXPECT_EQ(own.style, 20);
+    EXPECT_EQ(own.logos, (Draft::LogoIdentifiers {11, 9, 4, 1, 2, 3}));
+    EXPECT_EQ(own.styleDigital, 22);
+    EXPECT_EQ(own.styleAttributes, autosave.menu.menuStyleAttributes);
+    EXPECT_EQ(own.orderSheet, 30);
+    EXPECT_EQ(own.formatVisualize, 2);
+    EXPECT_EQ(own.wineFormatVisualize, 3);
+    EXPECT_EQ(own.qr, (Draft::QrMaterial {40, 0, 0, 6, 1}));
+    EXPECT_EQ(own.featured, (Draft::FeaturedFormat {5, 9})) << "the brand chosen with the document's format";
+    EXPECT_EQ(own.featuredBy, Draft::FeaturedBy::catalogue);
+    Draft::KindChoices chalkboardOwn;
+    chalkboardOwn.count = 3;
+    EXPECT_EQ(restored.choicesOf(BrochureType::chalkboard), chalkboardOwn) << "another kind's record";
+
+    // What the record names is the record's: the cover brands go with its style, and a featured
+    // product it names none of stays none.
+    beer.language1 = 1;
+    beer.style = 22;
+    beer.styleDigital = 21;
+    beer.orderSheet = 31;
+    beer.formatVisualize = 1;
+    beer.qrType = 0;
+    beer.brandQr = 41;
+    beer.featuredChosen = true;
+    autosave.editorOnly = std::vector {beer};
+    Draft named;
+    named.restoreAutosave(autosave);
+    const Draft::KindChoices& recorded = named.choicesOf(BrochureType::beer);
+    EXPECT_EQ(recorded.languages, (Draft::LanguageIdentifiers {1, std::nullopt}));
+    EXPECT_EQ(recorded.style, 22);
+    EXPECT_FALSE(recorded.logos);
+    EXPECT_EQ(recorded.styleDigital, 21);
+    EXPECT_EQ(recorded.orderSheet, 31);
+    EXPECT_EQ(recorded.formatVisualize, 1);
+    EXPECT_EQ(recorded.wineFormatVisualize, 3) << "not named: the document's";
+    EXPECT_EQ(recorded.qr, (Draft::QrMaterial {41, std::nullopt, std::nullopt, std::nullopt, 0}));
+    EXPECT_FALSE(recorded.featured);
+    EXPECT_EQ(recorded.featuredBy, Draft::FeaturedBy::user);
+}

@@ -7,6 +7,7 @@
 
 #include "common/JSONCoders.h"
 #include "models/BrochureRules.h"
+#include "network/RequestBody.h"
 #include "orders/sendstates/OrderSendStates.h"
 
 using draft_fixture::DraftTest;
@@ -577,6 +578,44 @@ TEST_F(DraftTest, ADocumentsFeaturedProductGivesWayWhileTheBrandsLeaveNoPlace)
     }
 }
 
+// A menu kept on this device carries its kind's choices as the editor holds them, with whose its
+// featured product is: read back, the product the user chose holds its place as on the editor's own
+// road, and the send is refused until a brand or the product goes. No request carries that record,
+// so a cloud draft or the server's copy reads as kept: the product gives way.
+TEST_F(DraftTest, AKeptMenusOwnFeaturedProductHoldsItsPlaceReadBack)
+{
+    listThreeBrandsAtMost();
+    using Featured = Draft::FeaturedFormat;
+    Draft draft;
+    tickTwoBrandsOfThree(draft);
+    draft.chooseFeatured(BrochureType::beer, Featured {3, 12});
+    const SaveBrochuresOrder kept = *draft.makeOrder(RequestType::saveCloud, false, BrochureType::beer);
+    const std::string sent = *toJSONData(kept);
+    EXPECT_EQ(sent.find("editor_kinds"), std::string::npos) << sent;
+    SaveBrochuresOrder inTheCloud = makeJSONDecoder().decode<SaveBrochuresOrder>(sent).value();
+    inTheCloud.kindNote.reset();
+
+    const auto written = [](const SaveBrochuresOrder& order) {
+        return makeJSONDecoder().decode<SaveBrochuresOrder>(*json::encode(order)).value();
+    };
+    Draft reopened;
+    reopened.load(written(kept));
+    EXPECT_EQ(reopened.choicesOf(BrochureType::beer), draft.leftChoicesOf(BrochureType::beer)) << "as the editor holds it";
+    reopened.setFormatSelected(true, 30, 11);
+    EXPECT_EQ(reopened.featuredAs(BrochureType::beer), (Featured {3, 12})) << "the user's own holds its place";
+    EXPECT_TRUE(says(problems(reopened), "El número de marcas seleccionadas es superior a 3."));
+    reopened.chooseFeatured(BrochureType::beer, std::nullopt);
+    EXPECT_FALSE(says(problems(reopened), "El número de marcas seleccionadas es superior a 3.")) << "taken away";
+
+    Draft fromTheCloud;
+    fromTheCloud.load(inTheCloud);
+    EXPECT_EQ(fromTheCloud.featuredAs(BrochureType::beer), (Featured {3, 12}));
+    EXPECT_EQ(fromTheCloud.choicesOf(BrochureType::beer).featuredBy, Draft::FeaturedBy::kept);
+    fromTheCloud.setFormatSelected(true, 30, 11);
+    EXPECT_FALSE(fromTheCloud.featuredAs(BrochureType::beer)) << "kept: it gives way";
+    EXPECT_FALSE(says(problems(fromTheCloud), "El número de marcas seleccionadas es superior a 3."));
+}
+
 // A language, printed style or online style the catalogue no longer offers, read from a document,
 // shows none and the send is refused naming each, exactly as the same menu restored from the
 // autosave; the day count is read whatever the languages, and shows once a language is picked.
@@ -619,29 +658,31 @@ TEST_F(DraftTest, AValueTheCatalogueDroppedReadsAlikeFromADocumentAndFromTheAuto
 
 // Every row of the rule for a value a kind does not offer is read alike by the roads a menu takes
 // (held in the editor, restored from the autosave, read from a document kept before the catalogue
-// dropped the value and from one kept after): a value the catalogue then drops shows as its row says,
-// a send refuses alike, and one refused comes back with the catalogue.
+// dropped the value and from one kept after): a value the catalogue then drops shows as each case
+// says (the first the kind then offers, or none), a send refuses alike, and one refused comes back
+// with the catalogue.
 TEST_F(DraftTest, EachChoiceRuleHoldsOnEveryRoad)
 {
     struct Case {
         std::function<void(Draft&)> choose;
         std::function<void()> retire;
         std::function<std::optional<std::int64_t>(const Draft::KindChoices&)> shown;
-        std::optional<std::int64_t> first;   // the first the kind then offers
+        std::optional<std::int64_t> dropped;   // what shows once the catalogue dropped the value
+        bool comesBack = false;                // refused: the value shows again with the catalogue
     };
     using Choices = Draft::KindChoices;
     const auto& limits = [] () -> Validations& { return AppSingleton::shared().applicationInformation->validations; };
     const std::map<std::string_view, Case> cases {
         {"languages", {[](Draft& d) { d.setSelectedLanguages(BrochureType::beer, 2, std::nullopt); },
                           [] { std::erase_if(brochures().languages, [](const auto& each) { return each.id == 2; }); },
-                          [](const Choices& c) { return c.languages ? std::optional(c.languages->main) : std::nullopt; }, 1}},
+                          [](const Choices& c) { return c.languages ? std::optional(c.languages->main) : std::nullopt; }, std::nullopt, true}},
         {"printed style", {[](Draft& d) { d.chooseStyle(BrochureType::beer, StyleSide::printed, 22); },
                               [] { std::erase_if(brochures().styles, [](const auto& each) { return each.id == 22; }); },
-                              [](const Choices& c) { return c.style; }, 20}},
+                              [](const Choices& c) { return c.style; }, std::nullopt, true}},
         {"cover brands", {[](Draft& d) { d.chooseStyle(BrochureType::beer, StyleSide::printed, 20);
                               d.setSelectedLogos(BrochureType::beer, 4, 9, 11, 1, 2, 3); },
                              [] { style(20)->logotypeIdentifiers = {9, 11}; },
-                             [](const Choices& c) { return c.logos ? std::optional(c.logos->firstIdentifier) : std::nullopt; }, 9}},
+                             [](const Choices& c) { return c.logos ? std::optional(c.logos->firstIdentifier) : std::nullopt; }, std::nullopt, true}},
         {"number of menus", {[](Draft& d) { d.chooseCount(BrochureType::beer, 50); },
                                 [] { parametersOf(BrochureType::beer).rangeOrderQuantity = {25, 100}; },
                                 [](const Choices& c) { return c.count; }, 25}},
@@ -650,7 +691,7 @@ TEST_F(DraftTest, EachChoiceRuleHoldsOnEveryRoad)
                                                     [](const Choices& c) { return c.secondCount; }, 25}},
         {"online style", {[](Draft& d) { d.chooseStyle(BrochureType::beer, StyleSide::online, 60); },
                              [] { std::erase_if(brochures().styles, [](const auto& each) { return each.id == 60; }); },
-                             [](const Choices& c) { return c.styleDigital; }, 61}},
+                             [](const Choices& c) { return c.styleDigital; }, std::nullopt, true}},
         {"order sheet", {[](Draft& d) { d.chooseOrderSheet(BrochureType::beer, 30); },
                             [] { brochures().orderSheets.clear(); }, [](const Choices& c) { return c.orderSheet; }, std::nullopt}},
         {"layout", {[](Draft& d) { d.chooseLayout(BrochureType::beer, 2); },
@@ -708,11 +749,11 @@ TEST_F(DraftTest, EachChoiceRuleHoldsOnEveryRoad)
         };
         for (const auto& [name, road] : roads) {
             SCOPED_TRACE(name);
-            EXPECT_EQ(valueOf(*road), rule.unoffered == Draft::Unoffered::first ? each.first : std::nullopt);
+            EXPECT_EQ(valueOf(*road), each.dropped);
             EXPECT_EQ(problems(*road), problems(held));
             EXPECT_EQ(orderDigestOf(sentAsBeer(*road)), orderDigestOf(sentAsBeer(held)));
         }
-        if (rule.unoffered != Draft::Unoffered::refused)
+        if (!each.comesBack)
             continue;
         AppSingleton::shared().applicationInformation = draft_fixture::catalogue();
         listEverything();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -422,4 +423,43 @@ TEST_F(DocumentConversion, OrderThatCannotBeConvertedLeavesTheCatalogueAlone)
     EXPECT_FALSE(fixtureReply().makeSaveBrochuresOrder(1).has_value()) << "no catalogue";
 }
 
+}
+
+// The order's switches are what its kind showed; the user's (the twins) are the order's only where
+// the kind shows them as the user's, else what a user who never set them holds.
+TEST_F(DocumentConversion, TheUsersSwitchesAreTheOrdersWhereItsKindShowsThemAsTheUsers)
+{
+    Reply reply = fixtureReply();
+    reply.orderInformation.typeId = BrochureType::chalkboard;
+    reply.orderInformation.includePaperBrochure = true;
+    reply.orderInformation.includeDigitalBrochure = false;
+    reply.orderInformation.printDigitalBrochure = false;
+    struct Case {
+        const char* what;
+        std::function<void(Brochures::Type::Parameters&)> rules;
+        bool paper, online, printedQr;   // the twins
+    };
+    const std::vector<Case> cases {
+        {"both switches shown", [](auto&) {}, true, false, false},
+        {"printed only", [](auto& p) { p.allowSelectDigitalBrochure = false; }, false, true, true},
+        {"a printed menu it must print", [](auto& p) { p.allowNotSelectPaperBrouchure = false; }, false, false, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        Brochures::Type type;
+        type.id = BrochureType::chalkboard;
+        type.parameters.emplace();
+        type.parameters->allowSelectDigitalBrochure = true;
+        type.parameters->allowNotSelectPaperBrouchure = true;
+        type.parameters->minimumOrderQuantity = 1;
+        each.rules(*type.parameters);
+        AppSingleton::shared().applicationInformation->brochures->types = {type};
+        const auto document = reply.makeSaveBrochuresOrder(1);
+        ASSERT_TRUE(document);
+        EXPECT_TRUE(document->includePaperBrochure && !document->includeDigitalBrochure && !document->printDigitalBrochure)
+            << "what the kind showed";
+        EXPECT_EQ(document->includePaperBrochureTmp, each.paper);
+        EXPECT_EQ(document->includeDigitalBrochureTmp, each.online);
+        EXPECT_EQ(document->printDigitalBrochureTmp, each.printedQr);
+    }
 }

@@ -17,6 +17,10 @@ struct MenuSwitches {
     bool secondPrice = false;    // a second price type chosen
 };
 
+// The switches of a menu whose user never set them: the online menu with its printed QR material,
+// no printed menu.
+inline constexpr MenuSwitches switchesNeverSet {.paper = false, .online = true, .printedQr = true};
+
 // Which parts of a kind's screens apply to a menu under its switches.
 struct KindShows {
     bool paperSwitch = false;     // the form shows the printed-menu switch: the user may leave it out

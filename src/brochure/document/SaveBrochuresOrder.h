@@ -111,7 +111,8 @@ struct SaveBrochuresOrder {
     };
 
     // What the user chose for one kind of menu where the options differ by kind: kept in the
-    // editor's autosave for every kind, so that each kind gets back its own.
+    // editor's autosave for every kind, so that each kind gets back its own, and in a menu kept on
+    // the device for its kind, so that read back it is held as the editor held it.
     struct KindChoicesRecord {
         BrochureType kind = BrochureType::beer;   // "order_type"
         std::optional<std::int64_t> language1;    // "language1_id"
@@ -152,7 +153,7 @@ struct SaveBrochuresOrder {
     bool includePaperBrochureTmp = true;
     bool printedMyself = false;
     std::optional<OrderDeviceRecord> deviceOnly; // "device": on the device only, never sent
-    std::optional<std::vector<KindChoicesRecord>> editorOnly; // "editor_kinds": the autosave's only, never sent
+    std::optional<std::vector<KindChoicesRecord>> editorOnly; // "editor_kinds": on the device only, never sent
     // What the catalogue said of the order's kind when it was made (KindShows.h), so that the record
     // of sends reads the order as its kind showed it without the catalogue.
     struct KindNote {

@@ -375,16 +375,19 @@ void BrochureStyleSelectorViewController::fillCountsAndQrFromDraft()
         setShown(brandQrQuantityTacoLabel.get(), false);
     }
 
-    // The kind's numbers of menus, as it counts them; a typed one not given shows 0.
+    // The kind's numbers of menus, as it counts them; a typed one not given shows 0. A list shows none
+    // in front while the kind counts none (its languages refused), as the send screen says: what it
+    // holds comes back once they show.
     const std::int64_t main = shown.count.value_or(0);
     const std::int64_t second = shown.secondCount.value_or(0);
     const auto& range = parameters.rangeOrderQuantity;
     if (!range.empty()) {
-        if (const auto row = placeOf(range, main))
-            selectorQuantity1Picker->selectRow(*row, 0, false);
+        const auto rowOf = [&](const std::optional<std::int64_t>& count) {
+            return count ? placeOf(range, *count).value_or(-1) : -1;
+        };
+        selectorQuantity1Picker->selectRow(rowOf(shown.count), 0, false);
         if (auto* picker = selectorQuantity2Picker.get())
-            if (const auto row = placeOf(range, second))
-                picker->selectRow(*row, 0, false);
+            picker->selectRow(rowOf(shown.secondCount), 0, false);
     }
     numberBrochuresTextField->setText(countText(main));
     if (auto* field = secondPriceNumberBrochuresTextField.get())

@@ -99,6 +99,28 @@ TEST_F(FeaturedProductTest, AStoredFeaturedFormatIsShownAndKept)
     EXPECT_EQ(draft()->choicesOf(BrochureType::beer).featuredBy, BrochureIntermediateData::FeaturedBy::user);
 }
 
+// A menu kept on this device and read back says «por defecto» only of a featured product the user
+// did not choose: the one she chose is hers again. A document that cannot say who chose it (a cloud
+// draft, a copy) reads it as kept, a default.
+TEST_F(FeaturedProductTest, AMenuReadBackCallsItsFeaturedProductADefaultOnlyWhereTheUserDidNotChooseIt)
+{
+    select({{1001, 101}, {2001, 102}});
+    draft()->chooseFeatured(BrochureType::beer, BrochureIntermediateData::FeaturedFormat {102, 2001});
+    SaveBrochuresOrder kept = *draft()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false, BrochureType::beer);
+    for (const bool onThisDevice : {true, false}) {
+        SCOPED_TRACE(onThisDevice ? "kept on this device" : "a document without the device's record");
+        if (!onThisDevice)
+            kept.editorOnly.reset();
+        auto reopened = std::make_shared<BrochureIntermediateData>();
+        reopened->load(kept);
+        BrochureIntermediateData::setShared(reopened);
+        auto& table = open();
+        EXPECT_EQ(lastAlert(), "Atención | " + reminder + (onThisDevice ? "" : "\nSe ha seleccionado Bosque - Botella por defecto.") + " | Aceptar");
+        run("alert Aceptar");
+        EXPECT_EQ(table.productsHighlightableCarousel->currentItemIndex(), 2);
+    }
+}
+
 TEST_F(FeaturedProductTest, NoCandidateRankedMeansNoDefault)
 {
     select({{2001, 102}});

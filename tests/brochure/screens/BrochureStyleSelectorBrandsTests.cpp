@@ -154,6 +154,65 @@ TEST_F(StyleTest, CountsPickedFromTheKindsRange)
     EXPECT_EQ(countsOf(beerChoices()), (Counts{50, 150}));
 }
 
+// Each number of menus is written only where its own control changed: a day count changed leaves
+// the night count as it was, given or not, and the other way round, typed or picked.
+TEST_F(StyleTest, ADayCountChangedLeavesTheNightCountAsItWasAndTheOtherWayRound)
+{
+    setLanguage();
+    draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::night);
+    for (const bool range : {false, true}) {
+        parametersOf(BrochureType::beer).rangeOrderQuantity = range ? std::vector<std::int64_t>{25, 50, 100} : std::vector<std::int64_t>{};
+        // The count of one control changed to the value at `row` of the range, or typed.
+        const auto change = [&](const std::string& picker, int row, const std::string& field, const std::string& typed) {
+            if (range) {
+                run("pick " + picker + " " + std::to_string(row));
+            } else {
+                run("clear " + field);
+                run("type " + field + " " + typed);
+            }
+        };
+        for (const std::optional<std::int64_t> night : {std::optional<std::int64_t>{}, std::optional<std::int64_t>{50}}) {
+            SCOPED_TRACE(std::string(range ? "picked" : "typed") + (night ? ", a night count given" : ", no night count given"));
+            draft()->chooseCount(BrochureType::beer, 25);
+            draft()->chooseSecondCount(BrochureType::beer, night);
+            auto& day = open();
+            change("selectorQuantity1Picker", 2, "numberBrochuresTextField", "100");
+            day.saveToDraft();
+            EXPECT_EQ(countsOf(beerChoices()), (Counts{100, night}));
+
+            draft()->chooseCount(BrochureType::beer, std::nullopt);
+            auto& second = open();
+            change("selectorQuantity2Picker", 1, "secondPriceNumberBrochuresTextField", "50");
+            second.saveToDraft();
+            EXPECT_EQ(countsOf(beerChoices()), (Counts{std::nullopt, 50}));
+        }
+    }
+}
+
+// While the kind counts no menus (its languages refused), its count pickers show none in front, as
+// the send screen says, and a look writes nothing; what the kind holds shows again once a language
+// is picked.
+TEST_F(StyleTest, CountPickersShowNoneWhileTheKindCountsNone)
+{
+    setLanguage();
+    draft()->setSelectedSecondPriceType(BrochureType::beer, PriceType::night);
+    parametersOf(BrochureType::beer).rangeOrderQuantity = {25, 50, 100};
+    draft()->chooseCount(BrochureType::beer, 50);
+    draft()->chooseSecondCount(BrochureType::beer, 100);
+    brochures().languages = {Brochures::Language{82, "Español", "es", "ES", 1, {}}};
+    auto& refused = open();
+    EXPECT_EQ(refused.selectorQuantity1Picker->selectedRow(0), -1);
+    EXPECT_EQ(refused.selectorQuantity2Picker->selectedRow(0), -1);
+    EXPECT_TRUE(shows("PickerView selectorQuantity1Picker «(vacío)»"));
+    refused.saveToDraft();
+    EXPECT_EQ(countsOf(beerChoices()), (Counts{50, 100}));
+
+    ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 82, std::nullopt));
+    auto& counted = open();
+    EXPECT_EQ(counted.selectorQuantity1Picker->selectedRow(0), 1);
+    EXPECT_EQ(counted.selectorQuantity2Picker->selectedRow(0), 2);
+}
+
 TEST_F(StyleTest, CaptionsAndLimitsFollowTheMenuKind)
 {
     struct Case {
