@@ -228,7 +228,19 @@ const std::vector<FixedCase>& fixedCases()
 // mended.
 const std::vector<FixedCase>& awaitingTheirMend()
 {
-    static const std::vector<FixedCase> cases {};
+    static const std::vector<FixedCase> cases {
+        {"una pizarra guardada y abierta como borrador de la nube en el otro dispositivo: la carta de cervezas muestra y envía "
+         "la carta impresa encendida y la online apagada, los interruptores que la pizarra fija y que el usuario nunca tocó",
+            Catalogue::local, {changeKind(5), keepAndOpenElsewhere("Guardada 1"), changeKind(1), send()}},
+        {"una pizarra realizada, copiada y abierta la copia: la carta de cervezas muestra y envía la carta impresa encendida y "
+         "la online apagada, los interruptores que la pizarra fija y que el usuario nunca tocó",
+            Catalogue::local,
+            {changeKind(5),
+                change("styleDefaultButton", "numberBrochuresTextField",
+                    {"clear numberBrochuresTextField", "type numberBrochuresTextField 1\\n"}),
+                change("configurationButton", "selectChalkboardFormat31", {"tap selectChalkboardFormat31"}), sendAndCopy("Copia 1"),
+                changeKind(1), send()}},
+    };
     return cases;
 }
 
