@@ -406,6 +406,62 @@ std::string quoted(const std::string& text)
     return "«" + text + "»";
 }
 
+// The user's switches: the control of each in «Datos del local» (the QR material's row shows only
+// with both menus on, so its line says nothing of its own) and its field in the document.
+struct SwitchPlace {
+    const char* control;
+    const char* field;   // what the kind sends
+    const char* users;   // the user's switch, which the document keeps beside it
+    const char* name;
+};
+constexpr SwitchPlace switchPlaces[switchCount] = {
+    {"paperBrochureSwitch", "with_default_menu", "includePaperBrochureTmp", "la carta impresa"},
+    {"digitalBrochureSwitch", "with_digital_menu", "includeDigitalBrochureTmp", "la carta online"},
+    {nullptr, "with_digital_menu_print", "printDigitalBrochureTmp", "los QR impresos de la carta online"},
+};
+
+// The lines of one section of what a kind's screens print.
+std::string sectionOf(const std::string& shows, const std::string& section)
+{
+    const std::string heading = "== " + section + "\n";
+    const std::size_t from = shows.find(heading);
+    if (from == std::string::npos)
+        return {};
+    const std::size_t to = shows.find("\n== ", from + heading.size());
+    return shows.substr(from, to == std::string::npos ? std::string::npos : to + 1 - from);
+}
+
+SwitchesSeen switchesSeen(const Seen& seen)
+{
+    SwitchesSeen switches;
+    const std::string form = sectionOf(seen.shows, "configurationButton");
+    for (int index = 0; index < switchCount; ++index) {
+        const SwitchPlace& place = switchPlaces[index];
+        std::istringstream lines(form);
+        for (std::string line; place.control && std::getline(lines, line);) {
+            if (trimmed(line).starts_with("Switch " + std::string(place.control) + " "))
+                switches[index].shown = trimmed(line) + '\n';
+        }
+        std::istringstream sent(seen.sent);
+        for (std::string line; std::getline(sent, line);) {
+            const std::string field = trimmed(line);
+            for (const char* key : {place.field, place.users}) {
+                if (field.starts_with("\"" + std::string(key) + "\" :"))
+                    switches[index].sent += (field.ends_with(",") ? field.substr(0, field.size() - 1) : field) + '\n';
+            }
+        }
+    }
+    return switches;
+}
+
+std::map<BrochureType, SwitchesSeen> switchesSeen(const Snapshot& snapshot)
+{
+    std::map<BrochureType, SwitchesSeen> switches;
+    for (const auto& [kind, seen] : snapshot.kinds)
+        switches[kind] = switchesSeen(seen);
+    return switches;
+}
+
 // The fields of a kind's choices as the autosave keeps them, by their keys there.
 using Record = SaveBrochuresOrder::KindChoicesRecord;
 struct RecordField {
@@ -589,6 +645,9 @@ Snapshot Judge::read()
         world_.fail("el juez tocó el borrador del paseo o su copia automática");
     if (reprint)
         printed_ = Printed {copyOf(*walking), world_.edition(), std::move(shows)};
+    // The walk's first read is of a new draft: no switch was touched yet.
+    if (freshSwitches_.empty() && !world_.problem())
+        freshSwitches_ = switchesSeen(snapshot);
     return snapshot;
 }
 
@@ -682,10 +741,11 @@ std::vector<std::string> Judge::keptNames() const
     return names;
 }
 
-Judge::Waiting Judge::leaving(BrochureType kind, const Seen& seen) const
+Judge::Waiting Judge::leaving(BrochureType kind, const Snapshot& at) const
 {
     const Outcome& outcome = world_.outcome();
-    return Waiting {kind, seen, outcome.left, world_.edition(), featuredMaybeChosen_.contains(kind), outcome.leftOn};
+    return Waiting {kind, at.kinds.at(kind), outcome.left, world_.edition(), featuredMaybeChosen_.contains(kind), outcome.leftOn,
+        switchesSeen(at)};
 }
 
 void Judge::leftTheEditor(BrochureType kind, const Seen& seen)
@@ -753,7 +813,7 @@ std::optional<std::string> Judge::sendJudged(const Step& step, const Snapshot& b
         return *received + alerts();
     if (outcome.placed) {
         placedShows_[{world_.device(), kind}].insert(withoutOffers(sent.identity));
-        lastPlaced_ = fromTheOutbox ? outbox_.at(step.row) : leaving(kind, sent);
+        lastPlaced_ = fromTheOutbox ? outbox_.at(step.row) : leaving(kind, before);
         if (fromTheOutbox) {
             // A placed order ends with every copy of it on the device as each holds it then: the
             // editor's menu of the kind the row was kept from, changed since or not, asks too.
@@ -767,6 +827,16 @@ std::optional<std::string> Judge::sendJudged(const Step& step, const Snapshot& b
     return std::nullopt;
 }
 
+// The menu read back by the step, as a verdict names it.
+std::string Judge::readBackNamed(const Step& step, const Waiting& source) const
+{
+    if (step.kind == StepKind::copyPlaced || step.kind == StepKind::sendAndCopy)
+        return "la copia del último pedido realizado (" + world_.kindName(source.kind) + ")";
+    if (step.kind == StepKind::keepAndOpenElsewhere)
+        return "el borrador de la nube " + quoted(step.row) + " (" + world_.kindName(source.kind) + "), abierto en el otro dispositivo,";
+    return "la carta guardada como " + quoted(step.row) + " (" + world_.kindName(source.kind) + "), abierta desde «Pedidos»,";
+}
+
 // A menu read back from «Pedidos» shows what the menu that left the editor shows now: what it
 // showed when it was kept or placed, under the same catalogue; under another, what its draft shows
 // under this one, as it would had it stayed in the editor. Its featured product is the user's where
@@ -775,10 +845,7 @@ std::optional<std::string> Judge::openedJudged(const Step& step, const Waiting& 
 {
     const Outcome& outcome = world_.outcome();
     const bool copy = step.kind == StepKind::copyPlaced || step.kind == StepKind::sendAndCopy;
-    const std::string what = copy ? "la copia del último pedido realizado (" + world_.kindName(source.kind) + ")"
-        : step.kind == StepKind::keepAndOpenElsewhere
-        ? "el borrador de la nube " + quoted(step.row) + " (" + world_.kindName(source.kind) + "), abierto en el otro dispositivo,"
-        : "la carta guardada como " + quoted(step.row) + " (" + world_.kindName(source.kind) + "), abierta desde «Pedidos»,";
+    const std::string what = readBackNamed(step, source);
     if (!outcome.opened || *outcome.opened != source.kind)
         return what + " se abre como otra clase de carta";
     const Seen& opened = after.kinds.at(source.kind);
@@ -816,6 +883,38 @@ std::optional<std::string> Judge::openedJudged(const Step& step, const Waiting& 
     return std::nullopt;
 }
 
+// A menu read back holds the user's switches as its kind showed them when it left the editor: what
+// it brings of them, every other kind shows and sends. A switch its kind does not offer (a kind
+// that prints, or goes online, whatever the switch says) it does not hold: there every other kind
+// shows what it showed when the menu left, or what it shows on a new draft, never the kind's own.
+std::optional<std::string> Judge::othersJudged(const Step& step, const Waiting& source, const Snapshot& after) const
+{
+    const SwitchesSeen& offered = source.switches.at(source.kind);
+    for (BrochureType kind : world_.kinds()) {
+        if (kind == source.kind)
+            continue;
+        const SwitchesSeen is = switchesSeen(after.kinds.at(kind));
+        const SwitchesSeen& was = source.switches.at(kind);
+        const auto fresh = freshSwitches_.find(kind);
+        std::string changed;
+        for (int index = 0; index < switchCount; ++index) {
+            // The QR material is the online menu's: offered with its switch.
+            const bool itsOwn = !offered[index == 2 ? 1 : index].shown.empty();
+            const bool asNew = !itsOwn && fresh != freshSwitches_.end() && is[index] == fresh->second[index];
+            if (is[index] == was[index] || asNew)
+                continue;
+            changed += std::string("\n    ") + switchPlaces[index].name
+                + (itsOwn ? ", que la carta leída lleva como al salir del editor:"
+                          : ", que la clase de la carta leída no ofrece: ni como al salir la carta del editor ni como en un borrador nuevo:")
+                + difference(was[index].shown + was[index].sent, is[index].shown + is[index].sent);
+        }
+        if (!changed.empty())
+            return readBackNamed(step, source) + " cambia lo que " + world_.kindName(kind) + " muestra y envía de los interruptores del "
+                + "usuario:" + changed;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> Judge::firstJudge(const Step& step, const Snapshot& before, const Snapshot& after)
 {
     const Outcome& outcome = world_.outcome();
@@ -831,12 +930,12 @@ std::optional<std::string> Judge::firstJudge(const Step& step, const Snapshot& b
         outbox_.erase(step.row);
     const BrochureType from = outcome.from;
     if (step.kind == StepKind::keepOffline && outcome.kept) {
-        outbox_[*outcome.kept] = leaving(from, before.kinds.at(from));
+        outbox_[*outcome.kept] = leaving(from, before);
         leftTheEditor(from, before.kinds.at(from));
     }
     const bool keeps = step.kind == StepKind::keepAs || step.kind == StepKind::keepAndReopen || step.kind == StepKind::keepAndOpenElsewhere;
     if (keeps && outcome.kept) {
-        kept_[*outcome.kept] = leaving(from, before.kinds.at(from));
+        kept_[*outcome.kept] = leaving(from, before);
         leftTheEditor(from, before.kinds.at(from));
     }
 
@@ -845,7 +944,10 @@ std::optional<std::string> Judge::firstJudge(const Step& step, const Snapshot& b
             && outcome.opened);
     if (readsBack) {
         const bool copy = step.kind == StepKind::copyPlaced || step.kind == StepKind::sendAndCopy;
-        if (auto why = openedJudged(step, copy ? *lastPlaced_ : kept_.at(step.row), after))
+        const Waiting& source = copy ? *lastPlaced_ : kept_.at(step.row);
+        if (auto why = openedJudged(step, source, after))
+            return why;
+        if (auto why = othersJudged(step, source, after))
             return why;
         firstValues_.replaced(open, after.kinds.at(open).shows);
         lastLeft_.clear();

@@ -17,6 +17,11 @@
 //   menu that left the editor would show now, under the catalogue of now: what it showed when kept
 //   or placed, while the catalogue is the same; and its featured product is the user's only where
 //   it was when the menu left;
+// - a menu read back changes only what its own kind shows of the user's switches: every other kind
+//   shows and sends the printed menu, the online menu and its printed QR material as it did when
+//   the menu left the editor; a switch the menu's kind does not offer (it prints, or goes online,
+//   whatever the switch says) tells nothing of the user's, so there the other kinds show it as then
+//   or as on a new draft;
 // - a catalogue update leaves a kind that shows what it showed when it last left the editor as it
 //   was: what it went with is its own.
 // A second judge reads what the walk's own draft holds, and computes nothing the editor computes:
@@ -26,6 +31,7 @@
 //   that control sets.
 // And the first values: what each kind shows in a control the user never set, computed here from
 // the catalogue (FirstValues.h), is what the console prints there.
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -65,6 +71,17 @@ struct Seen {
     std::string sent;    // the document a send of it posts, as the server reads it, a key a line
 };
 
+// What a kind shows and sends of one of the user's switches: the line of its switch in «Datos del
+// local», where the form shows it, and the fields of the document its send posts.
+struct SwitchSeen {
+    std::string shown;
+    std::string sent;
+    friend bool operator==(const SwitchSeen&, const SwitchSeen&) = default;
+};
+// The printed menu, the online menu and the online menu's printed QR material.
+inline constexpr int switchCount = 3;
+using SwitchesSeen = std::array<SwitchSeen, switchCount>;
+
 struct Snapshot {
     std::map<BrochureType, Seen> kinds;
     std::string choices;   // the autosave's choices of every kind, a key a line
@@ -89,7 +106,8 @@ public:
 
 private:
     // A menu that left the editor: its kind, what it showed then, the draft as it left, under which
-    // catalogue, whether its featured product was the user's, and the device that keeps it.
+    // catalogue, whether its featured product was the user's, the device that keeps it, and the
+    // user's switches as every kind showed them then.
     struct Waiting {
         BrochureType kind;
         Seen seen;
@@ -97,9 +115,11 @@ private:
         Edition edition = Edition::given;
         bool featuredChosen = false;
         int device = 0;
+        std::map<BrochureType, SwitchesSeen> switches;
     };
-    // The menu of `kind` that left the editor now, as the step's outcome holds it.
-    Waiting leaving(BrochureType kind, const Seen& seen) const;
+    // The menu of `kind` that left the editor now, as the step's outcome holds it; `at` is what every
+    // kind showed as it left.
+    Waiting leaving(BrochureType kind, const Snapshot& at) const;
 
     // What `draft` shows and holds as a menu of `kind`, its screens printed unless `printedAlready`.
     Seen seenAs(BrochureType kind, const BrochureIntermediateData& draft, const std::string* printedAlready);
@@ -110,6 +130,9 @@ private:
     std::optional<std::string> sendJudged(const Step& step, const Snapshot& before);
     // The menu read back shows what `source` would show now; the kinds' featured products follow it.
     std::optional<std::string> openedJudged(const Step& step, const Waiting& source, const Snapshot& after);
+    std::string readBackNamed(const Step& step, const Waiting& source) const;
+    // Every other kind shows and sends the user's switches as the menu read back holds them.
+    std::optional<std::string> othersJudged(const Step& step, const Waiting& source, const Snapshot& after) const;
     // What the server received since `from` against what a send of `held` should have made.
     std::optional<std::string> receivedCheck(std::size_t from, bool placed, BrochureType kind, const Seen& held) const;
     // A send refused for more brands than the kind takes while the family's chosen brands fit: a
@@ -133,6 +156,8 @@ private:
     std::set<BrochureType> featuredMaybeChosen_;
     // The catalogue the last step left the application with.
     Edition edition_ = Edition::given;
+    // The user's switches as every kind showed them at the walk's first read, on a new draft.
+    std::map<BrochureType, SwitchesSeen> freshSwitches_;
     FirstValues firstValues_;
     // What the screens of every kind printed at the last read that opened them, and the draft and
     // catalogue they showed.

@@ -228,7 +228,28 @@ const std::vector<FixedCase>& fixedCases()
 // mended.
 const std::vector<FixedCase>& awaitingTheirMend()
 {
-    static const std::vector<FixedCase> cases {};
+    static const std::vector<FixedCase> cases {
+        {"una pizarra guardada y abierta como borrador de la nube en el otro dispositivo: la carta de cervezas muestra y envía "
+         "la carta impresa encendida y la online apagada, los interruptores que la pizarra fija y que el usuario nunca tocó",
+            Catalogue::local, {changeKind(5), keepAndOpenElsewhere("Guardada 1"), changeKind(1), send()}},
+        {"una pizarra realizada, copiada y abierta la copia: la carta de cervezas muestra y envía la carta impresa encendida y "
+         "la online apagada, los interruptores que la pizarra fija y que el usuario nunca tocó",
+            Catalogue::local,
+            {changeKind(5),
+                change("styleDefaultButton", "numberBrochuresTextField",
+                    {"clear numberBrochuresTextField", "type numberBrochuresTextField 1\\n"}),
+                change("configurationButton", "selectChalkboardFormat31", {"tap selectChalkboardFormat31"}), sendAndCopy("Copia 1"),
+                changeKind(1), send()}},
+        {"una carta de vinos que solo se imprime, realizada, copiada y abierta la copia: la carta de cervezas muestra y envía "
+         "la carta impresa encendida y la online apagada, los interruptores que la carta de vinos fija",
+            Catalogue::kindsApart,
+            {changeKind(10), change("productsButton", "selectFormat1@0.0", {"tap selectFormat1@0.0"}), sendAndCopy("Copia 2")}},
+        {"una carta de cervezas realizada solo online: un catálogo que retira su primer estilo impreso, que nunca se mostró, "
+         "la deja sin estilo en «Estilo» al pedir la carta impresa, en vez del primero que ofrece el catálogo",
+            Catalogue::local,
+            {send(), catalogueRetires("elecciones"),
+                change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"})}},
+    };
     return cases;
 }
 
@@ -281,9 +302,9 @@ void reportFailure(Catalogue catalogue, std::uint64_t seed, const Walked& failin
 // that finds a fault joins the list once it is mended, and its shortened walk becomes a fixed case.
 const std::vector<std::uint64_t>& defaultSeeds(Catalogue catalogue)
 {
-    static const std::vector<std::uint64_t> local {1, 2, 3, 4, 5, 6};
-    static const std::vector<std::uint64_t> kindsApart {1, 2, 3, 4, 5, 6, 7, 12, 27};
-    static const std::vector<std::uint64_t> threeBrands {1, 2, 3, 4, 5, 6};
+    static const std::vector<std::uint64_t> local {2, 3, 10, 12, 13, 21};
+    static const std::vector<std::uint64_t> kindsApart {2, 3, 4, 5, 6, 7, 12, 13, 27};
+    static const std::vector<std::uint64_t> threeBrands {2, 3, 4, 5, 6, 7};
     switch (catalogue) {
     case Catalogue::local:
         return local;

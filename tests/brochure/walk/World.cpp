@@ -540,7 +540,8 @@ int anotherThan(std::mt19937_64& random, int count, int current)
     return chosen >= current && current >= 0 ? chosen + 1 : chosen;
 }
 
-// The console lines that give the control another value it offers; none when it offers no other.
+}
+
 std::vector<std::string> linesChanging(std::mt19937_64& random, const std::string& identifier, ui::View& view)
 {
     if (dynamic_cast<ui::Switch*>(&view))
@@ -582,6 +583,8 @@ std::vector<std::string> linesChanging(std::mt19937_64& random, const std::strin
     std::erase_if(values, [&](const std::string& value) { return !field->text().empty() && field->text().starts_with(value); });
     return {"clear " + identifier, "type " + identifier + " " + oneOf(random, values, field->text()) + "\\n"};
 }
+
+namespace {
 
 // The lines that turn a carousel or picker to another value and back to the one it shows; none
 // when it offers no other.
@@ -790,6 +793,23 @@ std::set<std::string> World::newMarks()
     return marked;
 }
 
+std::vector<World::FormatTile> World::formatTilesShown() const
+{
+    std::vector<FormatTile> tiles;
+    for (const std::string& identifier : ui::ConsoleDriver::identifiersShown()) {
+        if (!identifier.starts_with("formatTile"))
+            continue;
+        std::string why;
+        auto* tile = dynamic_cast<SelectableHighlightableElement*>(console_.find(identifier, why));
+        auto* button = tile ? tile->selectButton.get() : nullptr;
+        if (!tile || !tile->identifiers || !button || ui::touchRefusal(*button))
+            continue;
+        tiles.push_back(FormatTile {"selectFormat" + identifier.substr(std::string("formatTile").size()), tile->isSelected,
+            tile->identifiers->brandIdentifier, tile->identifiers->productIdentifier, identifier.substr(identifier.find('@'))});
+    }
+    return tiles;
+}
+
 namespace {
 
 // What a person types to give a price field the price it shows: «2,50 €» is 2,5.
@@ -836,18 +856,12 @@ std::optional<Step> World::chooseFormatAgain()
         return std::nullopt;
     std::vector<std::string> chosen;
     std::string theFeatured;
-    for (const std::string& identifier : ui::ConsoleDriver::identifiersShown()) {
-        if (!identifier.starts_with("formatTile"))
+    for (const FormatTile& tile : formatTilesShown()) {
+        if (!tile.chosen)
             continue;
-        std::string why;
-        auto* tile = dynamic_cast<SelectableHighlightableElement*>(console_.find(identifier, why));
-        auto* button = tile ? tile->selectButton.get() : nullptr;
-        if (!tile || !tile->identifiers || !tile->isSelected || !button || ui::touchRefusal(*button))
-            continue;
-        const std::string select = "selectFormat" + identifier.substr(std::string("formatTile").size());
-        chosen.push_back(select);
-        if (featured && featured->product == tile->identifiers->brandIdentifier && featured->format == tile->identifiers->productIdentifier)
-            theFeatured = select;
+        chosen.push_back(tile.button);
+        if (featured && featured->product == tile.brand && featured->format == tile.format)
+            theFeatured = tile.button;
     }
     if (chosen.empty()) {
         tapAnswering(sendSection);
@@ -1220,6 +1234,13 @@ std::optional<Step> World::takeChosenStep(const Judge& judge)
     outcome_.requestsBefore = requestsNow();
     const std::vector<std::string> outbox = judge.outboxRows();
     const std::vector<std::string> kept = judge.keptNames();
+    // A road under way goes on.
+    if (!plan_.empty()) {
+        if (std::optional<Step> planned = takePlannedStep())
+            return planned;
+        if (problem_)
+            return std::nullopt;
+    }
     // After a placing, now and then a format unticked and ticked again, or, over the local
     // catalogue, a catalogue that retires values or choices the menus may hold: drawn apart, so
     // that the other steps come as they came before these were walked.
@@ -1236,7 +1257,14 @@ std::optional<Step> World::takeChosenStep(const Judge& judge)
             return std::nullopt;
         return retires;
     }
-    const auto newName = [this](const char* what) { return std::string(what) + " " + std::to_string(++namesGiven_); };
+    // Now and then a road of several steps, drawn apart too.
+    setOutRoads();
+    if (!plan_.empty()) {
+        if (std::optional<Step> planned = takePlannedStep())
+            return planned;
+        if (problem_)
+            return std::nullopt;
+    }
     // Now and then the menu read back into the editor, one of three ways, drawn apart too.
     if (std::bernoulli_distribution(0.1)(laterRandom_)) {
         const int way = std::uniform_int_distribution<int>(0, 2)(laterRandom_);

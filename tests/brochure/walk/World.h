@@ -2,6 +2,8 @@
 // The application a walk drives: the local server, the client logged in to it, the screens, and one
 // walk's device folder, console and steps. The judges (Judge.h) read it; only the steps change it.
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -25,6 +27,7 @@ class BrochureMenuViewController;
 namespace ui {
 class AlertController;
 class NavigationController;
+class View;
 class Window;
 }
 
@@ -72,6 +75,9 @@ std::string homeButton(BrochureType kind);
 // The button a walk answers an alert with: `preferred` where the alert offers it, else «Aceptar»,
 // else its cancel button, else its first.
 std::string buttonToAnswer(const ui::AlertController& alert, const std::string& preferred);
+// The console lines that give the control `identifier` shown as `view` another value it offers,
+// drawn from `random`; none when it offers no other.
+std::vector<std::string> linesChanging(std::mt19937_64& random, const std::string& identifier, ui::View& view);
 // The editor's sections, by their menu buttons; the send screen is where the walk rests.
 const std::vector<std::string>& editingSections();
 inline constexpr const char* sendSection = "sendButton";
@@ -164,6 +170,16 @@ private:
     std::map<std::string, std::string> typablePrices();
     // The new-product marks «Precios» shows set, by their buttons.
     std::set<std::string> newMarks();
+    // The format tiles «Marcas» shows that a person may tap: the button of each, whether its format
+    // is chosen, its brand and format, and the row it is on.
+    struct FormatTile {
+        std::string button;
+        bool chosen = false;
+        std::int64_t brand = 0;
+        std::int64_t format = 0;
+        std::string row;
+    };
+    std::vector<FormatTile> formatTilesShown() const;
     bool takeChange(const Step& step);
     // How a send ended, by the alerts it showed (its question answered «Cancelar»): asked about,
     // placed, or incomplete.
@@ -195,6 +211,39 @@ private:
     // Opens the saved order of that row in the editor, and goes to its send screen.
     bool editSavedRow(const std::string& row);
 
+    // ---- Roads of several steps (Roads.cpp) ----
+    // What the walk means to do over its next steps, one step each: open a kind; place it printed,
+    // sending and mending what the send refuses, as a person does; read the menu back.
+    struct Intention {
+        enum class What { open, place, readBack };
+        What what = What::open;
+        BrochureType kind = BrochureType::beer;   // open, place
+        StepKind last = StepKind::send;   // place: send or sendAndCopy; readBack: keepAndReopen or keepAndOpenElsewhere
+        int sends = 0;                    // place: the sends it took
+        std::deque<std::string> refusals; // place: what its last send refused, mended one a step
+        bool mended = false;              // place: a step mended one of them since that send
+    };
+    // Now and then a road is set out, drawn apart: a kind placed printed, or a menu read back from a
+    // kind whose switches are its own and another kind opened after it.
+    void setOutRoads();
+    // The next step of the road under way, taken; nothing once it has none.
+    std::optional<Step> takePlannedStep();
+    std::optional<Step> takePlacingStep(Intention& placing);
+    // A change that mends what a send refused with `refusal`, taken; nothing where it sees none.
+    std::optional<Step> takeMending(const std::string& refusal, BrochureType kind);
+    // Opens `section`, runs the lines `choose` gives for one of its controls (its ID and the lines;
+    // nothing: no change) and goes back to the send screen. Nothing, untaken, where the editor does
+    // not show the section.
+    using ChangeChooser = std::function<std::optional<std::pair<std::string, std::vector<std::string>>>()>;
+    std::optional<Step> takeChangeIn(const std::string& section, const ChangeChooser& choose);
+    // The kinds of the catalogue that can go printed (a minimum of printed menus, a printed style), those
+    // whose switches are their own (they print, or go online, whatever the switch says), and those
+    // that offer both switches.
+    std::vector<BrochureType> kindsThatPrint() const;
+    std::vector<BrochureType> kindsWithTheirOwnSwitches() const;
+    std::vector<BrochureType> kindsWithBothSwitches() const;
+    std::string newName(const char* what);
+
     Catalogue catalogue_;
     Edition edition_ = Edition::given;
     std::mt19937_64 random_;
@@ -214,6 +263,7 @@ private:
     std::vector<std::string> script_;
     Outcome outcome_;
     int namesGiven_ = 0;   // the names of kept menus and copies given so far
+    std::deque<Intention> plan_;
     // What a recorded step needs taken before it: the rows kept in the outbox and the menus kept
     // with «Guardar como», by name, each with the device that keeps it, and the sends placed.
     std::map<std::string, int> outboxKept_;
