@@ -38,6 +38,8 @@ WriteResult writeNewFileAtomically(const std::filesystem::path& path, std::strin
 // Creates the folder and every missing folder above it, each readable by its owner alone; folders
 // that exist already are left as they are.
 std::error_code createOwnerOnlyDirectories(const std::filesystem::path& directory);
+// The whole file, through symbolic links; nothing when it cannot be read or is no regular file (a
+// folder, a device, a named pipe, which is never waited for).
 std::optional<std::string> readFile(const std::filesystem::path& path);
 // The same for a regular file only, opened without following a symbolic link: nothing for a
 // link, a folder or a device, even when one stands under a name a caller expects a file at.
