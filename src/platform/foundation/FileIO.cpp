@@ -36,7 +36,6 @@ std::error_code writeAll(int descriptor, std::string_view contents)
     return {};
 }
 
-constexpr std::size_t maximumNameLength = 255;
 constexpr std::string_view temporarySuffix = ".tmp";
 constexpr std::size_t randomDigits = 16;
 
@@ -246,6 +245,8 @@ std::string writeFailureCause(const std::error_code& error, std::string_view fol
         return "ya existe un fichero con ese nombre";
     if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
         return "falta la carpeta donde guardarlo";
+    if (error == std::errc::filename_too_long)
+        return "el nombre es demasiado largo para un nombre de fichero";
     return "error de escritura en el dispositivo (" + error.message() + ")";
 }
 
@@ -351,14 +352,21 @@ void simulateReadFailure(std::error_code error)
 
 bool isSafePathComponent(std::string_view name)
 {
-    if (name.empty() || name == "." || name == ".." || name.size() > maximumNameLength)
-        return false;
+    return !pathComponentProblem(name);
+}
+
+std::optional<std::errc> pathComponentProblem(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return std::errc::invalid_argument;
     for (const char character : name) {
         const auto byte = static_cast<unsigned char>(character);
         if (character == '/' || byte < 0x20 || byte == 0x7f)
-            return false;
+            return std::errc::invalid_argument;
     }
-    return true;
+    if (name.size() > longestPathComponent)
+        return std::errc::filename_too_long;
+    return std::nullopt;
 }
 
 

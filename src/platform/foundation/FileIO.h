@@ -91,8 +91,12 @@ std::error_code removeFile(const std::filesystem::path& path);
 void failWritesPastTheFileSizeLimit();
 
 // A name from a document, the server or the user is safe as one path component when it is
-// not empty, not "." or "..", at most 255 bytes long (the file systems' limit), and holds no
-// separator and no control character.
+// not empty, not "." or "..", at most `longestPathComponent` bytes long (the file systems' limit),
+// and holds no separator and no control character.
+constexpr std::size_t longestPathComponent = 255;
 bool isSafePathComponent(std::string_view name);
+// Why it is not: filename_too_long for a name too long and safe otherwise, else invalid_argument;
+// nothing when it is.
+std::optional<std::errc> pathComponentProblem(std::string_view name);
 
 }
