@@ -96,6 +96,15 @@ bool acceptsInput(FieldInput input, std::string_view text)
     return true;
 }
 
+std::optional<ui::KeyRefusal> inputRefusal(FieldInput input, std::string_view text)
+{
+    if (acceptsInput(input, text))
+        return std::nullopt;
+    if (input == FieldInput::decimal && std::count(text.begin(), text.end(), ',') > 1)
+        return ui::KeyRefusal::secondDecimalSeparator;
+    return ui::KeyRefusal::character;
+}
+
 std::string storedAttributeValue(std::int64_t typeId, std::string text)
 {
     if (attributeInput(typeId) == FieldInput::decimal)

@@ -363,7 +363,7 @@ bool ActivationsSendViewController::textFieldShouldChangeCharacters(ui::TextFiel
     else if (const ActivationAttribute* attribute = attributeForTag(field.tag()))
         input = attributeInput(attribute->typeId);
     return shouldChangeText(field.text(), range, replacement,
-        [input](const std::string& candidate) { return acceptsInput(input, candidate); });
+        [input](const std::string& candidate) { return keyTaken(inputRefusal(input, candidate)); });
 }
 
 void ActivationsSendViewController::textFieldDidEndEditing(ui::TextField& field)

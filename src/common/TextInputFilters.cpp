@@ -113,12 +113,26 @@ bool shouldChangeNumericText(const std::string& currentText, text::Range range, 
 
 bool couldBecomeAmount(std::string_view text)
 {
-    return text.find_first_not_of("0123456789,.") == std::string_view::npos && std::count(text.begin(), text.end(), ',') <= 1;
+    return !amountRefusal(text);
+}
+
+std::optional<ui::KeyRefusal> amountRefusal(std::string_view text)
+{
+    if (text.find_first_not_of("0123456789,.") != std::string_view::npos)
+        return ui::KeyRefusal::character;
+    if (std::count(text.begin(), text.end(), ',') > 1)
+        return ui::KeyRefusal::secondDecimalSeparator;
+    return std::nullopt;
 }
 
 bool shouldChangeAmountText(const std::string& currentText, text::Range range, const std::string& replacement)
 {
-    return shouldChangeText(currentText, range, replacement, [](const std::string& candidate) { return couldBecomeAmount(candidate); });
+    return shouldChangeText(currentText, range, replacement, [](const std::string& candidate) { return keyTaken(amountRefusal(candidate)); });
+}
+
+bool keyTaken(std::optional<ui::KeyRefusal> refusal)
+{
+    return !refusal || ui::refusingKey(*refusal);
 }
 
 bool isOnlyAllowedCharacters(const text::CharacterSet& allowed, std::string_view text)

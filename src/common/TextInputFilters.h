@@ -9,6 +9,7 @@
 
 #include "platform/text/TextRange.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/KeyRefusal.h"
 
 namespace text {
 class CharacterSet;
@@ -31,8 +32,13 @@ bool shouldChangeNumericText(const std::string& currentText, text::Range range, 
 // Only digits, points and at most one comma: what can still become an amount once typed in full
 // (AppFormatter::typedAmount says whether it is one).
 bool couldBecomeAmount(std::string_view text);
-// The candidate could become an amount.
+// Why the text could not become an amount: a character other than a digit, a point or a comma, or
+// a second comma; nothing when it could.
+std::optional<ui::KeyRefusal> amountRefusal(std::string_view text);
+// The candidate could become an amount; a key refused says why (ui::refusingKey).
 bool shouldChangeAmountText(const std::string& currentText, text::Range range, const std::string& replacement);
+// What a validator returns: whether the candidate has no refusal, telling the refusal when it has.
+bool keyTaken(std::optional<ui::KeyRefusal> refusal);
 
 // Every Unicode scalar of the text is in the set.
 bool isOnlyAllowedCharacters(const text::CharacterSet& allowed, std::string_view text);

@@ -5,7 +5,6 @@
 #include "network/NetworkManager.h"
 #include "ordermanagement/OrdersPresentation.h"
 #include "orders/store/KeepNamedDraft.h"
-#include "platform/foundation/FileIO.h"
 #include "platform/ui/Alert.h"
 #include "ui/Presenters.h"
 
@@ -80,8 +79,9 @@ void AllOrdersManagementViewController::askCopyName(const RetrieveBrochureOrderL
 
 void AllOrdersManagementViewController::saveCopy(const std::shared_ptr<CopyInProgress>& copy, const std::string& name)
 {
-    // The name becomes the file's name: nothing that would leave the drafts folder or name none.
-    if (!foundation::isSafePathComponent(name)) {
+    // The name becomes the file's name: nothing that would leave the drafts folder or name none. One
+    // too long for a file's name is refused by the write, which says so.
+    if (OrderDiskManager::checkName(name).error == std::errc::invalid_argument) {
         showPlainAlert(copyTitle, "El nombre no es válido: no puede estar vacío, ser «.» ni «..», ni contener «/».");
         return;
     }

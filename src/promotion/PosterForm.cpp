@@ -96,9 +96,13 @@ std::string posterDateForServer(const std::string& shownDate)
     return shownDate;
 }
 
-bool isAcceptablePriceText(const std::string& candidate, std::int64_t maxLength)
+std::optional<ui::KeyRefusal> priceTextRefusal(const std::string& candidate, std::int64_t maxLength)
 {
-    return couldBecomeAmount(candidate) && static_cast<std::int64_t>(text::graphemeCount(candidate)) <= maxLength;
+    if (const std::optional<ui::KeyRefusal> refusal = amountRefusal(candidate))
+        return refusal;
+    if (static_cast<std::int64_t>(text::graphemeCount(candidate)) > maxLength)
+        return ui::KeyRefusal::full;
+    return std::nullopt;
 }
 
 PosterAttributes removeLogoAttributes(const std::vector<Attribute>& attributes)

@@ -10,6 +10,7 @@
 
 #include "models/Attribute.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/KeyRefusal.h"
 #include "promotion/PromotionOrder.h"
 
 // Attribute kinds by type: these hold for the poster form, whatever other forms make of the types.
@@ -53,9 +54,9 @@ PromotionOrder makePromotionOrder(const PosterForm& form, bool save);
 // "dd-MM-yyyy" as "yyyy-MM-dd"; an empty text, or one that is no such date, stays as it is.
 std::string posterDateForServer(const std::string& shownDate);
 
-// Whether a price field may show the candidate text: what could become an amount, of at most
-// `maxLength` characters.
-bool isAcceptablePriceText(const std::string& candidate, std::int64_t maxLength);
+// Why a price field may not show the candidate text: a character no amount has, a second decimal
+// comma, or more than `maxLength` characters; nothing when it may.
+std::optional<ui::KeyRefusal> priceTextRefusal(const std::string& candidate, std::int64_t maxLength);
 
 // The poster's attributes without its logo ones, and whether it had one.
 struct PosterAttributes {

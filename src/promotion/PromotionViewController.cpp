@@ -648,7 +648,7 @@ bool PromotionViewController::textFieldShouldChangeCharacters(ui::TextField& fie
         return true;
     const std::int64_t maxLength = attribute->maxLength;
     return shouldChangeText(field.text(), range, replacement,
-        [maxLength](const std::string& candidate) { return isAcceptablePriceText(candidate, maxLength); });
+        [maxLength](const std::string& candidate) { return keyTaken(priceTextRefusal(candidate, maxLength)); });
 }
 
 void PromotionViewController::textFieldDidEndEditing(ui::TextField& field)

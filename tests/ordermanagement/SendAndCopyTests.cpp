@@ -300,6 +300,12 @@ TEST_F(SentOrderActionsTest, ANameThatWouldNotBeAFileOfTheDraftsFolderIsRefused)
             << name;
         run("alert Aceptar");
     }
+    // Too long for a file's name: said so, not as a name of another shape.
+    alerts();
+    copyAs(std::string(360, 'n'));
+    EXPECT_EQ(alerts().back(), "Copiar pedido. | No se ha podido copiar el pedido en local: el nombre es demasiado largo para un nombre de "
+                               "fichero (caben 251 caracteres; una letra con tilde o una ñ ocupa dos). | Aceptar");
+    run("alert Aceptar");
     EXPECT_TRUE(std::filesystem::is_empty(draftFile("").parent_path()));
     EXPECT_TRUE(screen->draftsOrderList.empty());
 }

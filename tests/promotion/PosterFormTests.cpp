@@ -190,27 +190,33 @@ TEST(PosterFormTest, ChecksReportInTheirOrder)
     EXPECT_EQ(posterValidationErrors(form), std::vector<std::string>{"No hay ningún formato seleccionado, seleccione al menos uno."});
 }
 
+// A refused price says why, so that the console can tell a key the field never takes from one it
+// takes elsewhere.
 TEST(PosterFormTest, PriceInputTakesWhatCouldBecomeAnAmountUpToTheLimit)
 {
+    using ui::KeyRefusal;
     const struct {
         const char* candidate;
         std::int64_t maxLength;
-        bool accepted;
+        std::optional<KeyRefusal> refusal;
     } cases[] = {
-        {"12,5", 6, true},
-        {"12.5", 6, true},
-        {"12,5,", 6, false},
-        {"-1", 6, false},
-        {"12,5a", 6, false},
-        {"", 6, true},
-        {"1234,5", 6, true},
-        {"12345,5", 6, false},
-        {"12,55", 4, false},
-        {"abc", 6, false},
-        {"0", 1, true},
+        {"12,5", 6, std::nullopt},
+        {"12.5", 6, std::nullopt},
+        {"12,5,", 6, KeyRefusal::secondDecimalSeparator},
+        {"-1", 6, KeyRefusal::character},
+        {"12,5a", 6, KeyRefusal::character},
+        {"", 6, std::nullopt},
+        {"1234,5", 6, std::nullopt},
+        {"12345,5", 6, KeyRefusal::full},
+        {"12,55", 4, KeyRefusal::full},
+        {"abc", 6, KeyRefusal::character},
+        {"0", 1, std::nullopt},
+        // What the key is comes before how long the text is.
+        {"12,5,", 4, KeyRefusal::secondDecimalSeparator},
+        {"1234x", 4, KeyRefusal::character},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(isAcceptablePriceText(c.candidate, c.maxLength), c.accepted) << c.candidate;
+        EXPECT_EQ(priceTextRefusal(c.candidate, c.maxLength), c.refusal) << c.candidate;
 }
 
 TEST(PosterFormTest, TheLogoAttributeIsNoRowAndRowsHaveTheirHeights)

@@ -118,10 +118,14 @@ TEST_F(PosterFormScreenTest, PriceAndTextFieldsTakeWhatTheirKindAllows)
     EXPECT_EQ(price.keyboardType(), ui::KeyboardType::decimalPad);
     run("type inputTextField@0.1 00");
     EXPECT_EQ(price.text(), "12,500");
-    run("type inputTextField@0.1 1");
+    // A key the field takes, refused because the field is full, is said so; so is a second comma.
+    EXPECT_EQ(console.execute("type inputTextField@0.1 1").output, "«inputTextField@0.1» está lleno (6 caracteres): no se escribió «1»");
     EXPECT_EQ(price.text(), "12,500");
     run("clear inputTextField@0.1");
     EXPECT_EQ(price.text(), "");
+    EXPECT_EQ(console.execute("type inputTextField@0.1 1,5,").output, "«inputTextField@0.1» ya tiene separador decimal: no se escribió «,»");
+    EXPECT_EQ(price.text(), "1,5");
+    run("clear inputTextField@0.1");
 
     // A text attribute takes any length, whatever its limit.
     run("type inputTextField@0.0 Un titular bastante más largo que diez");
@@ -163,8 +167,10 @@ TEST_F(PosterFormScreenTest, DatesComeFromTheirPickers)
     run("tap doneFromButton");
     EXPECT_EQ(screen.dateFromTextView->text(), "31-12-2024");
     EXPECT_EQ(ui::currentFirstResponder(), nullptr);
-    // Nothing is typed into a date.
-    run("type dateFromTextView 1");
+    // Nothing is typed into a date: the console says where it comes from.
+    const ui::ConsoleDriver::Result typed = console.execute("type dateFromTextView 1");
+    EXPECT_FALSE(typed.ok);
+    EXPECT_EQ(typed.output, "«dateFromTextView» no tiene teclado: su fecha se elige en «dateFromPicker» (date dateFromPicker dd-MM-yyyy)");
     EXPECT_EQ(screen.dateFromTextView->text(), "31-12-2024");
     run("tap cancelFromButton");
     EXPECT_EQ(screen.dateFromTextView->text(), "");

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# An option value velko refuses (empty, a script or a network configuration it cannot read, a device
-# folder that is a file) is refused by scripts/run at once, before it installs or builds anything,
-# with velko's line (run: in place of velko:) and velko's exit status; velko itself refuses each,
-# showing nothing.
+# An option value velko refuses (empty, a script or a network configuration it cannot read or that
+# is no regular file, a device folder that is a file or a link that leads nowhere) is refused by
+# scripts/run at once, before it installs or builds anything, with velko's line (run: in place of
+# velko:) and velko's exit status; velko itself refuses each, showing nothing and waiting for
+# nothing.
 # Usage: run-option-values.sh VELKO
 set -euo pipefail
 velko=$(realpath "$1")
@@ -38,7 +39,8 @@ refused() {
   shift 2
   case_number=$((case_number + 1))
   local device=$work/device-$case_number
-  "$velko" --home "$device" "$@" </dev/null >"$work/out" 2>"$work/err" || status=$?
+  # Bounded: a velko that waits for ever (on a named pipe) fails here instead of hanging the test.
+  timeout -k 10 120 "$velko" --home "$device" "$@" </dev/null >"$work/out" 2>"$work/err" || status=$?
   [[ $status -eq $expected ]] || fail "velko $*: salió con $status en lugar de $expected"
   [[ $(head -n 1 "$work/err") == "velko: $line" ]] || fail "velko $*: la primera línea no fue «velko: $line»"
   [[ ! -s $work/out ]] || fail "velko $*: mostró algo: $(head -n 3 "$work/out")"
@@ -82,9 +84,18 @@ refused 1 "no se puede usar la carpeta del dispositivo $work/file/dentro: una de
 # Before the network configuration, as velko looks at them.
 refused 1 "no se puede usar la carpeta del dispositivo $work/file: es un fichero, no una carpeta" \
   --config "$work/nada.plist" --home "$work/file"
+ln -s nada "$work/roto"
+refused 1 "no se puede usar la carpeta del dispositivo $work/roto: es un enlace a nada, que no existe" --home "$work/roto"
+refused 1 "no se puede usar la carpeta del dispositivo $work/roto/dentro: una de las carpetas de su ruta, $work/roto, es un enlace a nada, que no existe" \
+  --home "$work/roto/dentro"
 
 step "una configuración de red que no se puede leer"
 refused 1 "no se puede usar la configuración de red $work/nada.plist: no existe" --config "$work/nada.plist"
 refused 1 "no se puede usar la configuración de red $work: no es un fichero normal" --config "$work"
 # The script first, as velko looks at them.
 refused 2 "no se puede leer el guion $work/nada.velko: no existe" --config "$work/nada.plist" --script "$work/nada.velko"
+
+step "un guion o una configuración de red que es una tubería con nombre"
+mkfifo "$work/tubo"
+refused 2 "no se puede leer el guion $work/tubo: no es un fichero normal" --script "$work/tubo"
+refused 1 "no se puede usar la configuración de red $work/tubo: no es un fichero normal" --config "$work/tubo"

@@ -18,6 +18,8 @@ mkdir -m 700 "$work/user"
 export HOME=$work/user VELKO_BUILD_DIR=$(cd "$(dirname "$velko")/../.." && pwd) VELKO_RUN_BUILT=1 VELKO_PORT=0
 unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR VELKO_HOME
 touch "$work/a-file"
+# A script for the runs: velko reads a regular file only, and only the last run starts it.
+echo quit >"$work/quit.velko"
 
 fail() {
   echo "run-server-options: $1" >&2
@@ -30,7 +32,7 @@ fail() {
 while IFS='|' read -r options cause help; do
   step "el servidor rechaza «$options» y scripts/run dice por qué"
   status=0
-  VELKO_SERVER_OPTIONS=$options "$root/scripts/run" --home "$work/device" --script /dev/null </dev/null >"$work/out" 2>&1 || status=$?
+  VELKO_SERVER_OPTIONS=$options "$root/scripts/run" --home "$work/device" --script "$work/quit.velko" </dev/null >"$work/out" 2>&1 || status=$?
   [[ $status -eq 1 ]] || fail "«$options»: scripts/run salió con $status"
   [[ $(tail -n 1 "$work/out") == "run: el servidor local no arrancó: $cause (VELKO_SERVER_OPTIONS=--help scripts/run describe sus opciones)" ]] ||
     fail "«$options»: la última línea no dijo «$cause»"
@@ -51,7 +53,6 @@ CASES
 
 # A folder that exists is taken.
 step "--data de una carpeta que existe se acepta"
-echo quit >"$work/quit.velko"
 VELKO_SERVER_OPTIONS="--data $root/tools/devserver/data" "$root/scripts/run" --home "$work/device" --script "$work/quit.velko" \
   </dev/null >"$work/out" 2>&1 || fail "scripts/run no arrancó con --data de la carpeta de datos"
 grep -qF 'Servidor local en' "$work/out" || fail "el servidor no arrancó con --data de la carpeta de datos"

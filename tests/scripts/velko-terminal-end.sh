@@ -4,7 +4,8 @@
 # quit while a «Guardar como» is on its way waits for it, and prints the notifications that fall due
 # meanwhile before it ends; what is typed during that wait is shown and left unrun, and the shell
 # runs none of it afterwards; a closed window (with and without scripts/run) still waits for the
-# held send's answer, which the device keeps; Ctrl-\ under scripts/run ends it at once.
+# held send's answer, which the device keeps; Ctrl-\ under scripts/run ends it at once; and
+# scripts/run stopped by Ctrl-Z and killed (kill %1) ends whole, velko, its server and itself.
 # Usage: velko-terminal-end.sh VELKO (the server is the devserver of VELKO's build folder)
 source "$(dirname "$0")/session-helpers.sh" "$1"
 build=$(cd "$(dirname "$velko")/../.." && pwd)
@@ -129,3 +130,23 @@ wait_for 30 velko_gone "$work/home4" || fail "Ctrl-\\ no terminó velko bajo scr
 quit_server_gone() { ! pgrep -f -- "--state $work/home4.servidor.json" >/dev/null; }
 wait_for 30 quit_server_gone || fail "scripts/run no detuvo su servidor tras Ctrl-\\"
 wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras Ctrl-\\"
+
+# --- Ctrl-Z, then kill %1, under scripts/run: velko, its server and the script itself end, with
+# no fg ---
+open_shell
+step "Ctrl-Z y kill %1 bajo scripts/run"
+terminal_keys "${run[*]} $root/scripts/run --home $work/home5"$'\r'
+wait_for 180 screen_has "velko: escribe una orden" || fail "scripts/run no abrió velko"
+velko_pid "$work/home5" >/dev/null || fail "no se encontró velko bajo scripts/run"
+terminal send-keys C-z
+wait_for 30 screen_has 'Stopped' || fail "Ctrl-Z no detuvo scripts/run"
+wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras Ctrl-Z"
+terminal_keys $'kill %1\r'
+wait_for 60 velko_gone "$work/home5" || fail "kill %1 no terminó velko bajo scripts/run"
+run_gone() { ! pgrep -f -- "scripts/run --home $work/home5\$" >/dev/null; }
+wait_for 60 run_gone || fail "scripts/run siguió detenido tras kill %1, esperando a fg"
+killed_server_gone() { ! pgrep -f -- "--state $work/home5.servidor.json" >/dev/null; }
+wait_for 30 killed_server_gone || fail "scripts/run no detuvo su servidor tras kill %1"
+terminal_keys $'jobs; echo trabajos-$((3+4))\r'
+wait_for 30 screen_row 'trabajos-7' || fail "el intérprete no siguió tras kill %1"
+! screen_since 'trabajos-$((3+4))' | grep -q 'Stopped' || fail "el intérprete aún lista scripts/run como detenido"

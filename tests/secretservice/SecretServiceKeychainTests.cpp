@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
+#include <sstream>
 #include <string>
 
 // gio leaks a few bytes when libsecret builds an item's D-Bus proxy; none of it is ours. GLib has
@@ -72,19 +74,34 @@ TEST_F(SecretServiceKeychainTest, BinaryDataSurvives)
     EXPECT_EQ(store.find({otherServer, "ana"}).item->data, data);
 }
 
-TEST(SecretServiceKeychainWithoutService, SavingFailsAndIsLogged)
+// Without a keychain every call fails; the person is told once, in Spanish, what it means to them,
+// and the library's words (in English) go to the log, never the secret.
+TEST(SecretServiceKeychainWithoutService, SavingFailsAndThePersonIsToldOnce)
 {
     // A fresh process, since libsecret keeps its connection once made.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velko-bus", 1);
+            std::ostringstream told;
+            std::ostringstream logged;
+            std::streambuf* terminal = std::cerr.rdbuf(told.rdbuf());
+            std::streambuf* log = std::clog.rdbuf(logged.rdbuf());
             keychain::SecretServiceKeychain store;
-            bool unavailable = store.add({"https://velko.example/", "ana", "secret"}) == Status::unavailable
-                && store.find({"https://velko.example/"}).status == Status::unavailable;
-            std::exit(unavailable ? 0 : 1);
+            const bool unavailable = store.find({"https://velko.example/"}).status == Status::unavailable
+                && store.add({"https://velko.example/", "ana", "secreto-99"}) == Status::unavailable
+                && store.update({"https://velko.example/"}, "ana", "secreto-99") == Status::unavailable
+                && store.remove({"https://velko.example/"}) == Status::unavailable;
+            std::cerr.rdbuf(terminal);
+            std::clog.rdbuf(log);
+            const std::string once = "Llavero: no responde ningún llavero del escritorio (Secret Service); "
+                                     "la contraseña no se recordará en este dispositivo\n";
+            const bool said = told.str() == once && logged.str().find("Keychain: the Secret Service could not search: ") == 0
+                && (told.str() + logged.str()).find("secreto-99") == std::string::npos;
+            std::cerr << "terminal:\n" << told.str() << "log:\n" << logged.str();
+            std::exit(unavailable && said ? 0 : 1);
         },
-        testing::ExitedWithCode(0), "Llavero: el Secret Service no pudo");
+        testing::ExitedWithCode(0), "");
 }
 
 }

@@ -30,10 +30,9 @@ std::string withExtension(std::string_view name)
 // The file name of an order's name, when both are one plain path component.
 std::optional<std::string> fileNameOf(std::string_view name)
 {
-    std::string fileName = withExtension(name);
-    if (!foundation::isSafePathComponent(name) || !foundation::isSafePathComponent(fileName))
+    if (!OrderDiskManager::checkName(name))
         return std::nullopt;
-    return fileName;
+    return withExtension(name);
 }
 
 std::chrono::system_clock::time_point timePoint(const struct statx_timestamp& stamp)
@@ -165,7 +164,19 @@ bool isRegularFileAt(const fs::path& path)
 
 std::string StoreResult::cause() const
 {
+    if (error == std::errc::filename_too_long)
+        return "el nombre es demasiado largo para un nombre de fichero (caben "
+            + std::to_string(foundation::longestPathComponent - withExtension("").size())
+            + " caracteres; una letra con tilde o una ñ ocupa dos)";
     return foundation::writeFailureCause(error);
+}
+
+StoreResult OrderDiskManager::checkName(std::string_view name)
+{
+    std::optional<std::errc> problem = foundation::pathComponentProblem(name);
+    if (!problem)
+        problem = foundation::pathComponentProblem(withExtension(name));
+    return problem ? refused(*problem) : StoreResult {};
 }
 
 std::string notStoredMessage(std::string_view message, const StoreResult& why)
@@ -228,7 +239,7 @@ StoreResult OrderDiskManager::saveNew(std::string_view kind, std::string_view na
 {
     const std::optional<std::string> fileName = fileNameOf(name);
     if (!fileName)
-        return refused(std::errc::invalid_argument);
+        return checkName(name);
     const fs::path path = kindDirectory(kind, folder) / *fileName;
     std::unique_lock lock(mutex_);
     if (existsAt(path))

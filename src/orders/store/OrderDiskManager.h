@@ -100,6 +100,11 @@ public:
     // The folders that hold documents: each kind's folder in each of the two folders.
     std::vector<std::filesystem::path> documentFolders() const;
 
+    // Whether `name` can be a stored order's name: refused with filename_too_long when <name>.vdo
+    // would be longer than a file's name may be, with invalid_argument when it is empty, ".", "..",
+    // or holds a separator or a control character.
+    static StoreResult checkName(std::string_view name);
+
     // `name` without extension: true when <name>.vdo exists and is readable.
     template <class Document>
     bool fileExists(std::string_view name, DirectoryName folder) const
@@ -108,8 +113,7 @@ public:
     }
 
     // Writes <name>.vdo only when nothing exists at its path, even against another writer of the
-    // same name at the same moment. A name that is empty, ".", "..", holds a separator or a
-    // control character, or makes a file name above 255 bytes is refused. `cloudOwner`: the user
+    // same name at the same moment. A name checkName refuses is refused so. `cloudOwner`: the user
     // whose cloud draft the document's number names, which the file says beside it.
     template <class Document>
     StoreResult saveNew(std::string_view name, const Document& document, DirectoryName folder,
@@ -399,6 +403,6 @@ using StoredOrderFileInfo = OrderDiskManager::StoredOrderFileInfo;
 std::string storedOrderName(std::string_view fileName);
 
 // A write the user asked for that failed, told with its cause: `message` + ": " + the cause + ".".
-// A document that could not be built, a refused name (invalid_argument) or a file to replace that
-// is gone (no_such_file_or_directory) adds no cause.
+// A document that could not be built, a name no file can have (invalid_argument) or a file to
+// replace that is gone (no_such_file_or_directory) adds no cause; a name too long says so.
 std::string notStoredMessage(std::string_view message, const StoreResult& why);

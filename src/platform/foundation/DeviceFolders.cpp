@@ -94,6 +94,26 @@ std::string whatOthersCanDo(mode_t mode)
     return {};
 }
 
+// Why the device folder cannot be made where a link on its way (the folder, or one above it) leads
+// nowhere (to nothing, or round a loop), as a clause in Spanish; nothing when no such link stands
+// there. The nearest of them that stands there ends the search: the folders above it are there.
+std::optional<std::string> danglingLinkOn(const std::filesystem::path& home)
+{
+    for (std::filesystem::path folder = home; !folder.empty(); folder = folder.parent_path()) {
+        struct stat status { };
+        if (::lstat(folder.c_str(), &status) == 0) {
+            if (!S_ISLNK(status.st_mode) || ::stat(folder.c_str(), &status) == 0)
+                return std::nullopt;
+            std::error_code ignored;
+            const std::string leads = "es un enlace a " + std::filesystem::read_symlink(folder, ignored).string() + ", que no existe";
+            return folder == home ? leads : "una de las carpetas de su ruta, " + folder.string() + ", " + leads;
+        }
+        if (folder == folder.parent_path())
+            break;
+    }
+    return std::nullopt;
+}
+
 // The locks this process holds, by folder; open for the life of the process.
 std::mutex lockMutex;
 std::map<std::filesystem::path, int> heldLocks;
@@ -148,6 +168,9 @@ std::optional<std::string> claimDeviceHome()
     std::lock_guard lock(lockMutex);
     if (heldLocks.contains(home))
         return std::nullopt;
+    // mkdir answers such a link as a folder made already (EEXIST), and nothing could be opened.
+    if (const std::optional<std::string> dangling = danglingLinkOn(home))
+        return "no se puede usar la carpeta del dispositivo " + home.string() + ": " + *dangling;
     if (const std::error_code error = createOwnerOnlyDirectories(home)) {
         // A file where the folder, or a folder above it, should be: nothing is missing.
         if (error == std::errc::not_a_directory) {

@@ -36,7 +36,6 @@ std::error_code writeAll(int descriptor, std::string_view contents)
     return {};
 }
 
-constexpr std::size_t maximumNameLength = 255;
 constexpr std::string_view temporarySuffix = ".tmp";
 constexpr std::size_t randomDigits = 16;
 
@@ -57,18 +56,20 @@ bool isTemporaryFileName(std::string_view name)
 
 std::atomic<int> simulatedReadFailure = 0;
 
-ReadResult readOpenFile(int descriptor, bool regularOnly)
+// Only a regular file is read: a folder is is_a_directory, anything else invalid_argument. Opened
+// without blocking, a named pipe is turned away here, never waited for.
+ReadResult readOpenFile(int descriptor)
 {
     if (descriptor < 0)
         return {std::nullopt, std::error_code(errno, std::generic_category())};
     std::string contents;
     struct stat status { };
     const bool known = ::fstat(descriptor, &status) == 0;
-    if (regularOnly && !(known && S_ISREG(status.st_mode))) {
+    if (!(known && S_ISREG(status.st_mode))) {
         ::close(descriptor);
         return {std::nullopt, std::make_error_code(known && S_ISDIR(status.st_mode) ? std::errc::is_a_directory : std::errc::invalid_argument)};
     }
-    if (known && status.st_size > 0)
+    if (status.st_size > 0)
         contents.reserve(static_cast<std::size_t>(status.st_size));
     char buffer[65536];
     for (;;) {
@@ -244,6 +245,8 @@ std::string writeFailureCause(const std::error_code& error, std::string_view fol
         return "ya existe un fichero con ese nombre";
     if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
         return "falta la carpeta donde guardarlo";
+    if (error == std::errc::filename_too_long)
+        return "el nombre es demasiado largo para un nombre de fichero";
     return "error de escritura en el dispositivo (" + error.message() + ")";
 }
 
@@ -316,7 +319,7 @@ std::optional<std::string> readFile(const std::filesystem::path& path)
 
 ReadResult readFileReporting(const std::filesystem::path& path)
 {
-    return readOpenFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC), false);
+    return readOpenFile(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
 }
 
 std::optional<std::string> readRegularFile(const std::filesystem::path& path)
@@ -328,8 +331,7 @@ ReadResult readRegularFileReporting(const std::filesystem::path& path)
 {
     if (const int failure = simulatedReadFailure.load(); failure && ::access(path.c_str(), F_OK) == 0)
         return {std::nullopt, std::error_code(failure, std::generic_category())};
-    // Not blocking on a named pipe, which fstat then turns away.
-    return readOpenFile(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC), true);
+    return readOpenFile(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 }
 
 std::string readFailureCause(const std::error_code& error)
@@ -350,14 +352,21 @@ void simulateReadFailure(std::error_code error)
 
 bool isSafePathComponent(std::string_view name)
 {
-    if (name.empty() || name == "." || name == ".." || name.size() > maximumNameLength)
-        return false;
+    return !pathComponentProblem(name);
+}
+
+std::optional<std::errc> pathComponentProblem(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return std::errc::invalid_argument;
     for (const char character : name) {
         const auto byte = static_cast<unsigned char>(character);
         if (character == '/' || byte < 0x20 || byte == 0x7f)
-            return false;
+            return std::errc::invalid_argument;
     }
-    return true;
+    if (name.size() > longestPathComponent)
+        return std::errc::filename_too_long;
+    return std::nullopt;
 }
 
 

@@ -38,6 +38,8 @@ WriteResult writeNewFileAtomically(const std::filesystem::path& path, std::strin
 // Creates the folder and every missing folder above it, each readable by its owner alone; folders
 // that exist already are left as they are.
 std::error_code createOwnerOnlyDirectories(const std::filesystem::path& directory);
+// The whole file, through symbolic links; nothing when it cannot be read or is no regular file (a
+// folder, a device, a named pipe, which is never waited for).
 std::optional<std::string> readFile(const std::filesystem::path& path);
 // The same for a regular file only, opened without following a symbolic link: nothing for a
 // link, a folder or a device, even when one stands under a name a caller expects a file at.
@@ -89,8 +91,12 @@ std::error_code removeFile(const std::filesystem::path& path);
 void failWritesPastTheFileSizeLimit();
 
 // A name from a document, the server or the user is safe as one path component when it is
-// not empty, not "." or "..", at most 255 bytes long (the file systems' limit), and holds no
-// separator and no control character.
+// not empty, not "." or "..", at most `longestPathComponent` bytes long (the file systems' limit),
+// and holds no separator and no control character.
+constexpr std::size_t longestPathComponent = 255;
 bool isSafePathComponent(std::string_view name);
+// Why it is not: filename_too_long for a name too long and safe otherwise, else invalid_argument;
+// nothing when it is.
+std::optional<std::errc> pathComponentProblem(std::string_view name);
 
 }

@@ -2,6 +2,7 @@
 
 #include <libsecret/secret.h>
 
+#include <atomic>
 #include <iostream>
 #include <vector>
 
@@ -38,11 +39,16 @@ struct Attributes {
     Attributes& operator=(const Attributes&) = delete;
 };
 
-// Tells the person once, on the terminal, and the caller that no keychain answered.
+// Tells the caller that no keychain answered, and the person once a run, on the terminal, what
+// that means to them; the library's own words, each time, go to the log.
 Status failed(GError* error, const char* action)
 {
-    std::cerr << "Llavero: el Secret Service no pudo " << action << ": "
-              << (error && error->message ? error->message : "no respondió") << std::endl;
+    static std::atomic<bool> told = false;
+    std::clog << "Keychain: the Secret Service could not " << action << ": "
+              << (error && error->message ? error->message : "no answer") << std::endl;
+    if (!told.exchange(true))
+        std::cerr << "Llavero: no responde ningún llavero del escritorio (Secret Service); la contraseña no se recordará en este dispositivo"
+                  << std::endl;
     if (error)
         g_error_free(error);
     return Status::unavailable;
@@ -70,7 +76,7 @@ SearchResult search(const Query& query, bool all, bool loadSecrets)
     GList* found = secret_password_searchv_sync(schema(), attributes.table, static_cast<SecretSearchFlags>(flags),
                                                 nullptr, &error);
     if (error)
-        return {failed(error, "buscar"), {}};
+        return {failed(error, "search"), {}};
     SearchResult result;
     for (GList* node = found; node; node = node->next) {
         auto* retrievable = static_cast<SecretRetrievable*>(node->data);
@@ -84,7 +90,7 @@ SearchResult search(const Query& query, bool all, bool loadSecrets)
             SecretValue* value = secret_retrievable_retrieve_secret_sync(retrievable, nullptr, &secretError);
             if (secretError) {
                 g_list_free_full(found, g_object_unref);
-                return {failed(secretError, "leer un secreto"), {}};
+                return {failed(secretError, "read a secret"), {}};
             }
             if (value) {
                 gsize length = 0;
@@ -110,7 +116,7 @@ Status store(const std::string& server, const std::string& account, const std::s
                                                          label.c_str(), value, nullptr, &error);
     secret_value_unref(value);
     if (error || !stored)
-        return failed(error, "guardar un elemento");
+        return failed(error, "store an item");
     return Status::success;
 }
 
@@ -120,7 +126,7 @@ Status clear(const Query& query)
     GError* error = nullptr;
     gboolean removed = secret_password_clearv_sync(schema(), attributes.table, nullptr, &error);
     if (error)
-        return failed(error, "borrar un elemento");
+        return failed(error, "clear an item");
     return removed ? Status::success : Status::itemNotFound;
 }
 

@@ -110,7 +110,7 @@ std::optional<std::string> AlertController::userTapButton(std::size_t index)
     return std::nullopt;
 }
 
-std::optional<std::string> AlertController::userType(const std::string& text, std::vector<std::string>* refused)
+std::optional<std::string> AlertController::userType(const std::string& text, std::vector<RefusedKey>* refused)
 {
     if (textFields_.empty())
         return "la alerta no tiene campos de texto";
@@ -226,7 +226,7 @@ std::shared_ptr<TimePicker> TimePicker::show(ViewController& screen, TimePickerO
 }
 
 // The picker's value is read whole from the text, never typed key by key: no key is refused.
-std::optional<std::string> TimePicker::userType(const std::string& text, std::vector<std::string>*)
+std::optional<std::string> TimePicker::userType(const std::string& text, std::vector<RefusedKey>*)
 {
     Date current = picker_->date();
     switch (options_.mode) {

@@ -56,7 +56,7 @@ public:
     std::optional<std::string> userTapButton(std::size_t index);
     // The user types into the alert: by default into the first text field, per character
     // through its delegate (`refused` as userType of a text input).
-    virtual std::optional<std::string> userType(const std::string& text, std::vector<std::string>* refused = nullptr);
+    virtual std::optional<std::string> userType(const std::string& text, std::vector<RefusedKey>* refused = nullptr);
 
     // A line per alert ever presented, for tests: "title | message | button, button".
     static const std::vector<std::string>& history();
@@ -125,7 +125,7 @@ public:
 
     DatePicker& picker() { return *picker_; }
     const TimePickerOptions& options() const { return options_; }
-    std::optional<std::string> userType(const std::string& text, std::vector<std::string>* refused = nullptr) override;
+    std::optional<std::string> userType(const std::string& text, std::vector<RefusedKey>* refused = nullptr) override;
 
 private:
     TimePickerOptions options_;

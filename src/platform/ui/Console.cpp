@@ -241,10 +241,11 @@ int runConsole(int argc, char** argv, const ApplicationDelegateFactory& makeDele
     std::ifstream script;
     bool scripted = !options.scriptPath.empty();
     if (scripted) {
-        // A folder opens as a stream that reads nothing: it would run no command and pass.
+        // A folder opens as a stream that reads nothing: it would run no command and pass. A named
+        // pipe would keep it waiting for a writer, and a device is no script either.
         std::error_code error;
-        if (struct stat status { }; ::stat(options.scriptPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-            error = std::make_error_code(std::errc::is_a_directory);
+        if (struct stat status { }; ::stat(options.scriptPath.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            error = std::make_error_code(S_ISDIR(status.st_mode) ? std::errc::is_a_directory : std::errc::invalid_argument);
         else if (script.open(options.scriptPath); !script)
             error = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
         if (error) {

@@ -21,14 +21,43 @@ ConsoleDriver::Result fromOutcome(const std::optional<std::string>& why)
     return {};
 }
 
-ConsoleDriver::Result typed(const std::string& input, const std::optional<std::string>& why, const std::vector<std::string>& refused)
+ConsoleDriver::Result typed(const std::string& input, const std::optional<std::string>& why, const std::vector<RefusedKey>& refused)
 {
     if (why || refused.empty())
         return fromOutcome(why);
-    std::string keys;
-    for (const std::string& key : refused)
-        keys += (keys.empty() ? "" : ", ") + inQuotes(key);
-    return {true, false, input + " no admite " + keys + (refused.size() == 1 ? ": no se escribió" : ": no se escribieron")};
+    // One clause a reason, in the order the reasons first came, each with its keys.
+    std::vector<KeyRefusal> reasons;
+    for (const RefusedKey& key : refused)
+        if (std::find(reasons.begin(), reasons.end(), key.why) == reasons.end())
+            reasons.push_back(key.why);
+    std::string line = input;
+    for (const KeyRefusal reason : reasons) {
+        std::string keys;
+        std::size_t count = 0;
+        std::size_t length = 0;
+        for (const RefusedKey& key : refused) {
+            if (key.why != reason)
+                continue;
+            if (count++ == 0)
+                length = key.length;
+            keys += (keys.empty() ? "" : ", ") + inQuotes(key.key);
+        }
+        const std::string written = count == 1 ? "no se escribió" : "no se escribieron";
+        if (line.size() > input.size())
+            line += ";";
+        switch (reason) {
+        case KeyRefusal::character:
+            line += " no admite " + keys + ": " + written;
+            break;
+        case KeyRefusal::full:
+            line += " está lleno (" + std::to_string(length) + (length == 1 ? " carácter): " : " caracteres): ") + written + " " + keys;
+            break;
+        case KeyRefusal::secondDecimalSeparator:
+            line += " ya tiene separador decimal: " + written + " " + keys;
+            break;
+        }
+    }
+    return {true, false, line};
 }
 
 std::optional<std::string> tap(View& target)

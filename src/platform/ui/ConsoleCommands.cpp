@@ -46,7 +46,7 @@ const Command commands[] = {
     {"help", "[ORDEN]", "esta lista (también ?); con ORDEN, solo lo que hace esa orden", 0, 1},
     {"show", "[ID]", "muestra la alerta abierta, primero, y la pantalla: las vistas con identificador, las filas de las tablas y de las ruedas, los elementos de los carruseles; con ID, solo esa vista y lo que contiene", 0, 1},
     {"tap", "ID", "toca la vista: un botón, una celda, un interruptor o un campo de texto", 1, 1},
-    {"type", "ID TEXTO", "escribe TEXTO al final del campo, letra a letra; \\n al final pulsa Intro. Los caracteres que el campo no admite no se escriben, y se dice cuáles. El teclado numérico solo tiene las cifras, el decimal también la coma y el punto, el telefónico también + * # , ;", 2, restOfLine},
+    {"type", "ID TEXTO", "escribe TEXTO al final del campo, letra a letra; \\n al final pulsa Intro. Las teclas que el campo rechaza no se escriben, y se dice cuáles y por qué: un carácter que no admite, el campo lleno, un segundo separador decimal. El teclado numérico solo tiene las cifras, el decimal también la coma y el punto, el telefónico también + * # , ;. Un campo que muestra otra cosa en lugar del teclado (una fecha) no tiene teclas, y se dice con qué se rellena", 2, restOfLine},
     {"clear", "ID", "borra el texto del campo", 1, 1},
     {"toggle", "ID", "cambia el interruptor", 1, 1},
     {"pick", "ID [COMPONENTE] FILA", "elige la fila de la rueda de selección; COMPONENTE es la rueda (0 si se omite)", 2, 3},
@@ -57,7 +57,7 @@ const Command commands[] = {
     {"drag", "ID DX DY", "arrastra el dedo (DX, DY) puntos sobre la vista: lo oye el primer gesto de arrastre de ella hacia arriba", 3, 3},
     {"date", "ID dd-MM-yyyy", "elige el día en el calendario o en el selector de fecha", 2, 2},
     {"alert", "BOTÓN|NÚMERO", "responde la alerta con el botón de ese título o de ese número (el que muestra show)", 1, restOfLine},
-    {"alert-type", "TEXTO", "escribe TEXTO en el primer campo de la alerta; los caracteres que no admite no se escriben, y se dice cuáles", 1, restOfLine},
+    {"alert-type", "TEXTO", "escribe TEXTO en el primer campo de la alerta; las teclas que rechaza no se escriben, y se dice cuáles y por qué", 1, restOfLine},
     {"image", "FICHERO", "elige el fichero en el selector de imágenes abierto", 1, restOfLine},
     {"back", "", "vuelve: cierra el selector de imágenes, cancela el selector que ocupa el teclado (una fecha), vuelve atrás en la navegación o toca la salida de la pantalla (su botón de volver, cerrar o salir; antes el de un panel delante); si no la hay, dice qué botones tiene", 0, 0},
     {"open-url", "DIRECCIÓN", "entrega la dirección a la aplicación como el sistema al abrir un enlace de su esquema (la entrada con token)", 1, 1},
@@ -364,7 +364,7 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
         if (!scene.alert)
             return failure("no hay ninguna alerta abierta");
         if (command == "alert-type") {
-            std::vector<std::string> refused;
+            std::vector<RefusedKey> refused;
             const std::optional<std::string> why = scene.alert->userType(rest, &refused);
             return typed("el campo de la alerta", why, refused);
         }
@@ -435,7 +435,7 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
     if (command == "tap")
         return fromOutcome(tap(*view));
     if (command == "type") {
-        std::vector<std::string> refused;
+        std::vector<RefusedKey> refused;
         const std::optional<std::string> why = userType(*view, rest, KeySource::onScreenKeyboard, &refused);
         return typed(inQuotes(args[1]), why, refused);
     }

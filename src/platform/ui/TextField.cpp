@@ -1,6 +1,8 @@
 #include "platform/ui/TextField.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/text/Text.h"
+#include "platform/ui/PickerView.h"
 
 #include <algorithm>
 
@@ -306,6 +308,13 @@ std::string keyName(const View& input, const std::string& character)
 std::optional<std::string> missingKey(View& input, const std::vector<std::string>& characters)
 {
     const auto* traits = dynamic_cast<const TextInputTraits*>(&input);
+    // A view in place of the keyboard (a date picker) has no keys at all.
+    if (const View* shown = traits ? traits->inputView().get() : nullptr; shown && !characters.empty()) {
+        const std::string why = "«" + input.identifier() + "» no tiene teclado";
+        if (dynamic_cast<const DatePicker*>(shown))
+            return why + ": su fecha se elige en «" + shown->identifier() + "» (date " + shown->identifier() + " dd-MM-yyyy)";
+        return why + ": se rellena con «" + shown->identifier() + "»";
+    }
     const std::optional<Pad> pad = traits ? padOf(traits->keyboardType()) : std::nullopt;
     if (!pad)
         return std::nullopt;
@@ -317,9 +326,18 @@ std::optional<std::string> missingKey(View& input, const std::vector<std::string
     return std::nullopt;
 }
 
+// Why the key being typed was refused, when its handler said.
+std::optional<KeyRefusal> notedRefusal;
+
 }
 
-std::optional<std::string> userType(View& input, const std::string& text, KeySource keys, std::vector<std::string>* refused)
+bool refusingKey(KeyRefusal why)
+{
+    notedRefusal = why;
+    return false;
+}
+
+std::optional<std::string> userType(View& input, const std::string& text, KeySource keys, std::vector<RefusedKey>* refused)
 {
     std::optional<InputAccess> access;
     if (auto why = beginTyping(input, access))
@@ -343,11 +361,13 @@ std::optional<std::string> userType(View& input, const std::string& text, KeySou
         if (keep.expired())
             return std::nullopt;
         const std::size_t length = access->length();
+        notedRefusal.reset();
         // Not taken: refused, and the text as long as before (a delegate that refuses a key to
         // write the text itself, a formatter, took it).
         if (!access->replace({length, 0}, character) && refused && !keep.expired() && access->length() == length) {
-            std::string key = keyName(input, character);
-            if (std::find(refused->begin(), refused->end(), key) == refused->end())
+            const KeyRefusal why = notedRefusal.value_or(KeyRefusal::character);
+            RefusedKey key{keyName(input, character), why, why == KeyRefusal::full ? text::graphemeCount(access->text()) : 0};
+            if (std::none_of(refused->begin(), refused->end(), [&](const RefusedKey& seen) { return seen.key == key.key && seen.why == key.why; }))
                 refused->push_back(std::move(key));
         }
     }

@@ -4,6 +4,7 @@
 // the last one resigning posts KeyboardDidHideNotification, on the default centre.
 #include "platform/text/TextRange.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/KeyRefusal.h"
 
 namespace ui {
 
@@ -238,19 +239,28 @@ View* currentFirstResponder();
 // How a secure field's text is shown: one dot per character.
 std::string secureText(const std::string& text);
 
+// A key the input's filter refused, named as the user is told it, and why; for an input full,
+// `length` is how many characters it holds.
+struct RefusedKey {
+    std::string key;
+    KeyRefusal why = KeyRefusal::character;
+    std::size_t length = 0;
+};
+
 // What a user does with a text input (TextField, TextView or SearchBar). Each answers why
 // when it cannot be done (Spanish), nothing when done.
 // Typing makes the input first responder, then inserts one Unicode scalar at a time at the
 // end of the text through the input's should-change delegate call (a refused character is
-// skipped, as a keyboard does: `refused`, when given, gets the key of each such character once, in
-// the order typed, named as the user is told it); a trailing "\n" presses Return. A text with a
-// character that the input's keyboard has no key for (a letter on the number pad) is refused
-// whole, naming the keyboard: the number pad has the digits, the decimal pad also "," and ".", the
-// phone pad also "+", "*", "#", "," and ";". A hardware keyboard (a tablet's) has every key,
-// whatever keyboard the input shows.
+// skipped, as a keyboard does: `refused`, when given, gets each such key once for each reason, in
+// the order typed); a trailing "\n" presses Return. A text with a character that the input's
+// keyboard has no key for (a letter on the number pad) is refused whole, naming the keyboard: the
+// number pad has the digits, the decimal pad also "," and ".", the phone pad also "+", "*", "#",
+// "," and ";"; so is any text for an input that shows a view of its own in place of the keyboard
+// (a date picker), naming that view. A hardware keyboard (a tablet's) has every key, whatever
+// keyboard the input shows.
 enum class KeySource { onScreenKeyboard, hardwareKeyboard };
 std::optional<std::string> userType(View& input, const std::string& text, KeySource keys = KeySource::onScreenKeyboard,
-    std::vector<std::string>* refused = nullptr);
+    std::vector<RefusedKey>* refused = nullptr);
 // Deletes the whole text through one should-change call with an empty replacement.
 std::optional<std::string> userClearText(View& input);
 

@@ -420,9 +420,18 @@ TEST_F(OrderDiskManagerTest, TheLongestAcceptedNamesAreWritten)
         EXPECT_TRUE(store.saveNew(name, TestSheet { "largo", 1 }, Folder::draft)) << length;
         EXPECT_EQ(store.load<TestSheet>(name + ".vdo", Folder::draft), (TestSheet { "largo", 1 })) << length;
     }
-    // Its file name would pass the file system's 255 bytes.
-    EXPECT_FALSE(store.saveNew(std::string(252, 'n'), TestSheet { "largo", 1 }, Folder::draft));
-    EXPECT_FALSE(store.fileExists<TestSheet>(std::string(252, 'n'), Folder::draft));
+    // Its file name would pass the file system's 255 bytes: refused with that cause, which the
+    // user is told, for a name one past the longest and for one far past it.
+    for (const std::size_t length : { 252, 360 }) {
+        const StoreResult saved = store.saveNew(std::string(length, 'n'), TestSheet { "largo", 1 }, Folder::draft);
+        EXPECT_EQ(saved.error, std::errc::filename_too_long) << length;
+        EXPECT_EQ(notStoredMessage("Su pedido no se ha podido guardar", saved),
+            "Su pedido no se ha podido guardar: el nombre es demasiado largo para un nombre de fichero (caben 251 caracteres; "
+            "una letra con tilde o una ñ ocupa dos).") << length;
+        EXPECT_FALSE(store.fileExists<TestSheet>(std::string(length, 'n'), Folder::draft));
+    }
+    EXPECT_EQ(OrderDiskManager::checkName(std::string(251, 'n')).error, std::error_code());
+    EXPECT_EQ(OrderDiskManager::checkName(std::string(300, '/')).error, std::errc::invalid_argument);
     EXPECT_EQ(store.listFiles<TestSheet>(Folder::draft)->size(), 3u);
 }
 

@@ -160,6 +160,16 @@ TEST(FileIO, ReadingAMissingFileOrAFolderGivesNothing)
     EXPECT_EQ(foundation::readFile(folder.path() / "link"), "text");
     for (const char* name : {"link", "missing", "."})
         EXPECT_FALSE(foundation::readRegularFile(folder.path() / name)) << name;
+
+    // A named pipe nobody writes to, or a link to it, is no file to read: refused at once, not
+    // waited for.
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(folder.path() / "pipe", folder.path() / "pipe-link");
+    for (const char* name : {"pipe", "pipe-link"}) {
+        const foundation::ReadResult read = foundation::readFileReporting(folder.path() / name);
+        EXPECT_FALSE(read.contents) << name;
+        EXPECT_EQ(foundation::readFailureCause(read.error), "no es un fichero normal") << name;
+    }
 }
 
 TEST(FileIO, SafePathComponents)

@@ -9,6 +9,7 @@
 #include "platform/ui/TableView.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <fstream>
@@ -449,6 +450,7 @@ TEST_F(ConsoleTest, TypedCharactersAFieldRefusesAreNamed)
     form->nameField->setDelegate(&filter);
     form->sizeField->setDelegate(&filter);
     form->sizeField->setSecureTextEntry(true);
+    form->sizeField->setInputView(nullptr);
     struct Case {
         std::string line;
         std::string said;
@@ -473,6 +475,54 @@ TEST_F(ConsoleTest, TypedCharactersAFieldRefusesAreNamed)
     alert->textFields().front()->setDelegate(nullptr);
     form->nameField->setDelegate(nullptr);
     form->sizeField->setDelegate(nullptr);
+}
+
+// Digits and one comma, four characters at most, as a price field whose filter says why it
+// refuses a key.
+class PriceFilter : public ui::TextFieldDelegate {
+public:
+    bool textFieldShouldChangeCharacters(ui::TextField& field, text::Range, const std::string& replacement) override
+    {
+        const std::string candidate = field.text() + replacement;
+        if (candidate.find_first_not_of("0123456789,") != std::string::npos)
+            return ui::refusingKey(ui::KeyRefusal::character);
+        if (std::count(candidate.begin(), candidate.end(), ',') > 1)
+            return ui::refusingKey(ui::KeyRefusal::secondDecimalSeparator);
+        if (candidate.size() > 4)
+            return ui::refusingKey(ui::KeyRefusal::full);
+        return true;
+    }
+};
+
+// A refused key is said with why: a character the field never takes, the field full, a second
+// decimal separator, each reason once with its keys; and a field the phone shows no keyboard for
+// says where its value comes from.
+TEST_F(ConsoleTest, ARefusedKeySaysWhy)
+{
+    PriceFilter filter;
+    form->nameField->setDelegate(&filter);
+    struct Case {
+        std::string line;
+        std::string said;
+    };
+    for (const auto& [line, said] : std::vector<Case>{
+             {"type nameField 1,2,3", "«nameField» ya tiene separador decimal: no se escribió «,»"},
+             {"type nameField 45", "«nameField» está lleno (4 caracteres): no se escribieron «4», «5»"},
+             {"clear nameField", ""},
+             {"type nameField 1,x,23456,", "«nameField» no admite «x»: no se escribió; ya tiene separador decimal: no se escribió «,»; "
+                                           "está lleno (4 caracteres): no se escribieron «4», «5», «6»"},
+             {"clear nameField", ""},
+             {"type nameField 5", ""}})
+        EXPECT_EQ(run(line), said) << line;
+    EXPECT_EQ(form->nameField->text(), "5");
+    form->nameField->setDelegate(nullptr);
+
+    EXPECT_EQ(refuse("type sizeField M"), "«sizeField» no tiene teclado: se rellena con «sizePicker»");
+    auto dates = std::make_shared<ui::DatePicker>();
+    dates->setIdentifier("dayPicker");
+    form->nameField->setInputView(dates);
+    EXPECT_EQ(refuse("type nameField 1"), "«nameField» no tiene teclado: su fecha se elige en «dayPicker» (date dayPicker dd-MM-yyyy)");
+    EXPECT_EQ(form->nameField->text(), "5");
 }
 
 // The way to the delegate's background and foreground paths; in the background nothing on the
