@@ -117,7 +117,7 @@ run_build_showing_progress() {
 # The time left goes at the pace of the build's last minutes, not of the whole build so far: the
 # load of a shared machine changes over a build of half an hour, and the pace since the start
 # follows it late. Seconds.
-build_pace_window=180
+build_pace_window=300
 
 # The build line, in place on a terminal, else at each new tenth of the way (of
 # run_build_showing_progress, whose variables it reads). At a terminal too narrow for the whole
