@@ -118,7 +118,7 @@ endfunction()
 # targets gets: the precompiled standard headers of TARGET (src/ and tests/ have them; tools/,
 # bench/ and fuzz/ none), with the compile OPTIONS and the include folders and definitions of the
 # LINKS. The precompiled headers halve what the units cost a first build; later builds compile
-# again only the units whose headers changed.
+# again only the units whose headers changed. Part of every build with VELKO_HEADERS_ALONE only.
 function(velko_headers_alone name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "PCH_FROM" "DIRS;OPTIONS;LINKS")
   set(units "")
@@ -133,6 +133,9 @@ function(velko_headers_alone name)
   endforeach()
   add_library(${name} OBJECT ${units})
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  if(NOT VELKO_HEADERS_ALONE)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
   target_link_libraries(${name} PRIVATE ${arg_LINKS})
   target_compile_options(${name} PRIVATE ${arg_OPTIONS})

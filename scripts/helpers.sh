@@ -59,9 +59,13 @@ trap_stop_signals() {
 run_build_showing_progress() {
   local message=$1 log=$2 weights=$3
   shift 3
-  local line step=0 total=0 seconds tenth shown=-1 building= started=0 text
+  local line step=0 total=0 seconds tenth shown=-1 building= started=0 left='' took=''
   local -A weight_of=()
   local weight description planned=0 total_weight=0 done_weight=0
+  # The steps and the weight done by the end of each step, and when it ended; the pace is taken
+  # from the latest of them that is a pace window old (else the build's start) to now.
+  local -a ended_at=() steps_at=() weight_at=()
+  local anchor=0 span
   if [[ -n $weights && -s $weights ]]; then
     while IFS=$'\t' read -r weight description; do
       [[ $weight =~ ^[0-9]+$ && -n $description ]] || continue
@@ -70,7 +74,7 @@ run_build_showing_progress() {
     done <"$weights"
   fi
   if ((planned > 0)); then
-    building=1 total=$planned text="$message: 0 de $planned pasos"
+    building=1 total=$planned
     show_build_line
   fi
   while IFS= read -r line; do
@@ -87,15 +91,21 @@ run_build_showing_progress() {
     building=1
     # A step the plan does not name weighs as its steps do on average.
     ((planned == 0)) || ((done_weight += ${weight_of[$description]:-total_weight / planned}))
-    text="$message: $step de $total pasos"
+    ((${#ended_at[@]} > 0)) || ended_at=("$started") steps_at=(0) weight_at=(0)
+    ended_at+=("$seconds") steps_at+=("$step") weight_at+=("$done_weight")
+    while ((anchor + 1 < ${#ended_at[@]} && ended_at[anchor + 1] <= seconds - build_pace_window)); do
+      ((anchor += 1))
+    done
+    left='' took=''
     if ((step >= total)); then
-      text+=", en $(duration_words $((seconds - started)))"
+      took=$((seconds - started))
     elif ((step >= 3 && step * 20 >= total && seconds - started >= 20)); then
-      # What is left goes at the pace so far: by what the steps weigh, when the plan tells.
-      if ((done_weight > 0 && done_weight < total_weight)); then
-        text+=", $(time_left_words $(((seconds - started) * (total_weight - done_weight) / done_weight)))"
-      else
-        text+=", $(time_left_words $(((seconds - started) * (total - step) / step)))"
+      # What is left goes at the recent pace: by what the steps weigh, when the plan tells.
+      span=$((seconds - ended_at[anchor]))
+      if ((done_weight > weight_at[anchor] && done_weight < total_weight)); then
+        left=$((span * (total_weight - done_weight) / (done_weight - weight_at[anchor])))
+      elif ((step > steps_at[anchor])); then
+        left=$((span * (total - step) / (step - steps_at[anchor])))
       fi
     fi
     show_build_line
@@ -104,9 +114,18 @@ run_build_showing_progress() {
   wait "$!"
 }
 
-# The build line's TEXT, in place on a terminal, else at each new tenth of the way (of
-# run_build_showing_progress, whose variables it reads).
+# The time left goes at the pace of the build's last minutes, not of the whole build so far: the
+# load of a shared machine changes over a build of half an hour, and the pace since the start
+# follows it late. Seconds.
+build_pace_window=300
+
+# The build line, in place on a terminal, else at each new tenth of the way (of
+# run_build_showing_progress, whose variables it reads). At a terminal too narrow for the whole
+# line the words give way first: MESSAGE's first word alone, then numbers for the words
+# ("Compilando: 120/289, ~15 min"), then the numbers alone; only a terminal too narrow even for
+# them cuts the line.
 show_build_line() {
+  local text level
   if [[ -t 1 ]]; then
     # Within the terminal's width, or the line would no longer be rewritten in place: asked of the
     # terminal on standard output at each line, since its window may change meanwhile. (tput finds
@@ -114,11 +133,34 @@ show_build_line() {
     local size columns=80
     { size=$(stty size <&3 2>/dev/null); } 3>&1 || size=
     [[ ${size#* } =~ ^[1-9][0-9]*$ ]] && columns=${size#* }
+    for level in 0 1 2 3; do
+      build_line_text "$level"
+      ((${#text} < columns)) && break
+    done
     printf '\r%s\e[K' "${text:0:columns - 1}"
   elif ((total > 0 && (tenth = step * 10 / total) > shown)); then
+    build_line_text 0
     printf '%s\n' "$text"
     shown=$tenth
   fi
+}
+
+# The build line's text, in text, shortened to LEVEL: 0 says it all, 1 keeps MESSAGE's first word,
+# 2 puts numbers for the words, 3 leaves the numbers alone.
+build_line_text() {
+  local level=$1 head=$message
+  ((level == 0)) || head=${message%% *}
+  ((level < 3)) || head=
+  if ((level < 2)); then
+    text="$step de $total pasos"
+    [[ -z $took ]] || text+=", en $(duration_words "$took")"
+    [[ -z $left ]] || text+=", $(time_left_words "$left")"
+  else
+    text="$step/$total"
+    [[ -z $took ]] || text+=" en $(duration_words "$took")"
+    [[ -z $left ]] || text+=", $(time_left_words "$left" short)"
+  fi
+  text=${head:+$head: }$text
 }
 
 # SECONDS as a person says a time taken: "45 s", "8 min 27 s", "1 h 5 min".
@@ -135,18 +177,20 @@ duration_words() {
   fi
 }
 
-# SECONDS still to go, as a person says an estimate: rounded, more coarsely the longer it is.
+# SECONDS still to go, as a person says an estimate: rounded, more coarsely the longer it is. With
+# "short", in signs: "<1 min", "~15 min".
 time_left_words() {
-  local seconds=$1 minutes
+  local seconds=$1 form=${2:-} minutes
   minutes=$(((seconds + 30) / 60))
+  ((minutes < 10)) || minutes=$(((minutes + 2) / 5 * 5))
   if ((seconds < 60)); then
-    echo "queda menos de 1 min"
+    [[ $form == short ]] && echo "<1 min" || echo "queda menos de 1 min"
+  elif [[ $form == short ]]; then
+    echo "~$minutes min"
   elif ((minutes <= 1)); then
     echo "queda 1 min"
-  elif ((minutes < 10)); then
-    echo "quedan unos $minutes min"
   else
-    echo "quedan unos $(((minutes + 2) / 5 * 5)) min"
+    echo "quedan unos $minutes min"
   fi
 }
 

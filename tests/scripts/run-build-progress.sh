@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # scripts/run's build line: the whole build output goes to the log, the line shows the build's
-# steps done of its steps (at a terminal on one row, whatever its width; off one at each tenth of
-# the way), then an estimate of the time left as a person says it, by what the steps left weigh when
-# the plan says so, and at its end the time it took; a build with nothing to do shows no line, and
-# the build's failure is the line's failure. What a step weighs (scripts/build-weights) follows the
-# project headers its source reads.
+# steps done of its steps (off a terminal at each tenth of the way; at one on one row, its words
+# shortened first where the terminal is narrow), then an estimate of the time left as a person says
+# it, at the recent pace and by what the steps left weigh when the plan says so, and at its end the
+# time it took; a build with nothing to do shows no line, and the build's failure is the line's
+# failure. What a step weighs (scripts/build-weights) follows the project headers its source reads.
 # Usage: run-build-progress.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -20,15 +20,17 @@ fail() {
 
 # Stands for the build: ninja's status lines (steps ended, of all, seconds since it started) among
 # other output, then the build's own status. Every build first looks whether a source was added or
-# removed. Step N ends at the seconds of the Nth word of $step_ends.
+# removed. Step N ends at the seconds of the Nth word of $step_ends, of as many steps as it has words
+# (or $step_total).
 step_ends=$(seq 6 6 120)
+step_total=
 fake_build() {
   echo "-- Configuring done"
   echo "[0/2 0.100] Re-checking globbed directories..."
-  local step=0 seconds
+  local step=0 seconds total=${step_total:-$(wc -w <<<"$step_ends")}
   for seconds in $step_ends; do
     step=$((step + 1))
-    echo "[$step/20 $seconds.500] Building CXX object src/file$step.cpp.o"
+    echo "[$step/$total $seconds.500] Building CXX object src/file$step.cpp.o"
   done
   echo "ninja: build stopped: subcommand failed." >&2
   return "$1"
@@ -55,27 +57,40 @@ $out"
 grep -qxF '[7/20 42.500] Building CXX object src/file7.cpp.o' "$work/log" || fail "el registro no tiene los pasos"
 grep -qxF 'ninja: build stopped: subcommand failed.' "$work/log" || fail "el registro no tiene la salida de errores"
 
-# At a terminal the line is rewritten in place, cut to the window's width: at 40 columns it stays
-# one row (it once took a row a step, cut at 80 columns whatever the window).
-step "en un terminal estrecho, una sola fila"
+# At a terminal the line is rewritten in place, on one row: where the whole line does not fit, the
+# message comes down to its first word, then numbers stand for the words, then the numbers stand
+# alone, and only then is it cut (it once kept the message and cut the count: at 40 columns a first
+# build read «Compilando velko y el servidor local: 9» for minutes). A build that stops at its tenth
+# step of twenty, a minute in, leaves its last line on the first row.
+step "en un terminal estrecho, los pasos y el tiempo que queda en una fila"
 cat >"$work/narrow.sh" <<END
 source "$root/scripts/helpers.sh"
-step_ends="$step_ends"
+step_ends="$(seq 6 6 60)" step_total=20
 $(declare -f fake_build)
-run_build_showing_progress "Compilando velko y el servidor local" "$work/narrow.log" "" fake_build 0
-echo "compilación terminada"
+run_build_showing_progress "Compilando velko y el servidor local" "$work/narrow.log" "" fake_build 1 || true
+echo "fin"
 sleep 600
 END
-tmux -S "$work/tmux" new-session -d -x 40 -y 30 "bash $work/narrow.sh"
-window() { tmux -S "$work/tmux" capture-pane -p -S -; }
-ended() { window | grep_all -xF "compilación terminada"; }
-wait_for 30 ended || fail "la compilación no terminó en el terminal:
+widths="80 Compilando velko y el servidor local: 10 de 20 pasos, queda 1 min
+40 Compilando: 10 de 20 pasos, queda 1 min
+39 Compilando: 10/20, ~1 min
+26 Compilando: 10/20, ~1 min
+25 10/20, ~1 min
+12 10/20, ~1 m"
+# One terminal a width, all at once.
+while read -r columns row; do
+  tmux -S "$work/tmux" new-session -d -s "w$columns" -x "$columns" -y 10 "bash $work/narrow.sh"
+done <<<"$widths"
+window() { tmux -S "$work/tmux" capture-pane -p -t "w$columns" -S -; }
+ended() { window | grep_all -xF "fin"; }
+while read -r columns row; do
+  wait_for 90 ended || fail "la compilación no terminó en un terminal de $columns columnas:
 $(window)"
-rows=$(window | grep -c '^Compilando' || true)
-((rows == 1)) || fail "la línea ocupó $rows filas a 40 columnas:
+  [[ $(window | sed -n 1p) == "$row" && $(window | sed -n 2p) == fin ]] ||
+    fail "a $columns columnas la línea no fue «$row» en una fila:
 $(window)"
-window | grep_all -xF 'Compilando velko y el servidor local: 2' || fail "la línea no se cortó al ancho del terminal:
-$(window)"
+done <<<"$widths"
+tmux -S "$work/tmux" kill-server
 
 step "una compilación que falla"
 status=0
@@ -102,6 +117,43 @@ Compilando: 16 de 20 pasos, quedan unos 2 min
 Compilando: 18 de 20 pasos, queda 1 min
 Compilando: 20 de 20 pasos, en 6 min 40 s"
 [[ $out == "$expected" ]] || fail "con el plan, la línea mostró:
+$out"
+
+step "una compilación cuyo ritmo cambia"
+# The time left goes at the pace of the last minutes (here the last one), not of the whole build:
+# forty steps of 3 s, then sixty of 12 s (the machine got busy), or the other way round. Once the
+# new pace has held for a minute, the time left is what the steps left take at it; at the pace of
+# the whole build it was 4, 4, 3, 3 and 1 min, or 6, 4, 3 and 1.
+build_pace_window=60
+step_ends="$(seq 3 3 120) $(seq 132 12 840)"
+out=$(run_build_showing_progress "Compilando" "$work/log" "" fake_build 0) || fail "una compilación más lenta se dio por fallida"
+expected="Compilando: 1 de 100 pasos
+Compilando: 10 de 100 pasos, quedan unos 5 min
+Compilando: 20 de 100 pasos, quedan unos 4 min
+Compilando: 30 de 100 pasos, quedan unos 4 min
+Compilando: 40 de 100 pasos, quedan unos 3 min
+Compilando: 50 de 100 pasos, quedan unos 10 min
+Compilando: 60 de 100 pasos, quedan unos 8 min
+Compilando: 70 de 100 pasos, quedan unos 6 min
+Compilando: 80 de 100 pasos, quedan unos 4 min
+Compilando: 90 de 100 pasos, quedan unos 2 min
+Compilando: 100 de 100 pasos, en 14 min"
+[[ $out == "$expected" ]] || fail "con la compilación más lenta, la línea mostró:
+$out"
+step_ends="$(seq 12 12 480) $(seq 483 3 660)"
+out=$(run_build_showing_progress "Compilando" "$work/log" "" fake_build 0) || fail "una compilación más rápida se dio por fallida"
+expected="Compilando: 1 de 100 pasos
+Compilando: 10 de 100 pasos, quedan unos 20 min
+Compilando: 20 de 100 pasos, quedan unos 15 min
+Compilando: 30 de 100 pasos, quedan unos 15 min
+Compilando: 40 de 100 pasos, quedan unos 10 min
+Compilando: 50 de 100 pasos, quedan unos 4 min
+Compilando: 60 de 100 pasos, quedan unos 2 min
+Compilando: 70 de 100 pasos, quedan unos 2 min
+Compilando: 80 de 100 pasos, queda 1 min
+Compilando: 90 de 100 pasos, queda menos de 1 min
+Compilando: 100 de 100 pasos, en 11 min"
+[[ $out == "$expected" ]] || fail "con la compilación más rápida, la línea mostró:
 $out"
 
 # Nothing to build: the look at the sources is no build, and no line is shown.
