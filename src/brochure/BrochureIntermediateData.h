@@ -340,8 +340,10 @@ public:
     // The user gives the attribute `attribute` of the style `styleId` of `kind` a value.
     void setStyleAttribute(BrochureType kind, const SaveBrochuresOrder::Menu::MenuStyleAttribute& attribute);
     // A menu leaving the editor (placed, kept, uploaded, waiting in the outbox) keeps what its kind
-    // showed: each first value becomes the kind's own choice, so that a later catalogue changes
-    // nothing of it. What the user chose stays as it is.
+    // showed: each first value a section shows under the menu's switches becomes the kind's own
+    // choice, so that a later catalogue changes nothing of it; one hidden or under its veil (the
+    // printed style of a menu without its printed menu) showed nothing and stays a first value. What
+    // the user chose stays as it is.
     void keepFirstValuesOf(BrochureType kind);
     // The choices of `kind` as keepFirstValuesOf leaves them, the draft unchanged.
     KindChoices leftChoicesOf(BrochureType kind) const;

@@ -108,6 +108,45 @@ std::optional<std::vector<std::int64_t>> numbersOf(const std::vector<std::int64_
     return numbers.empty() ? std::nullopt : std::optional(numbers);
 }
 
+// Of the values `valid` (validChoicesOf), those a section of the kind shows under the menu's switches:
+// a section hidden or under its veil (the printed style while no printed menu shows, the online
+// style and its QR material while no online menu does) shows nothing, and its first values stay
+// first values, shown as the catalogue has them when the user turns it on. What the user gave
+// (`own`) stays hers whatever shows.
+Choices shownBySections(Choices valid, const Choices& own, const KindShows& shows)
+{
+    if (!shows.printedStyle) {
+        valid.style.reset();
+        valid.logos.reset();
+    }
+    if (!shows.counts)
+        valid.count.reset();
+    if (!shows.secondCount)
+        valid.secondCount.reset();
+    if (!shows.online)
+        valid.styleDigital.reset();
+    if (!shows.qrMaterial)
+        valid.qr.brand = valid.qr.table = valid.qr.door = valid.qr.stand = std::nullopt;
+    if (!shows.orderSheet)
+        valid.orderSheet.reset();
+    if (!shows.menuLayout)
+        valid.formatVisualize.reset();
+    if (!shows.wineLayout)
+        valid.wineFormatVisualize.reset();
+    if (valid.styleAttributes) {
+        const std::vector<StyleAttribute> given = own.styleAttributes.value_or(std::vector<StyleAttribute> {});
+        std::erase_if(*valid.styleAttributes, [&](const StyleAttribute& value) {
+            const bool ofAStyleShown = value.menuStyleId == valid.style || value.menuStyleId == valid.styleDigital;
+            return !ofAStyleShown && std::none_of(given.begin(), given.end(), [&](const StyleAttribute& each) {
+                return isAttributeOf(each, value.attributeId, value.menuStyleId);
+            });
+        });
+        if (valid.styleAttributes->empty())
+            valid.styleAttributes = own.styleAttributes;
+    }
+    return valid;
+}
+
 const Validations& validations()
 {
     static const Validations none;
@@ -506,11 +545,12 @@ BrochureIntermediateData::KindChoices BrochureIntermediateData::validChoicesOf(B
 
 BrochureIntermediateData::KindChoices BrochureIntermediateData::leftChoicesOf(BrochureType kind) const
 {
-    KindChoices shown = validChoicesOf(kind);
     KindChoices left = choicesOf(kind);
+    const KindShows shows = kindShows(kind, catalogueType(kind), switchesAs(kind));
+    KindChoices shown = shownBySections(validChoicesOf(kind), left, shows);
     // The featured product shown by default stays a default, none too: kept, it gives way where the
     // brands leave no place and comes back when its format is chosen again.
-    if (left.featuredBy != FeaturedBy::user) {
+    if (left.featuredBy != FeaturedBy::user && shows.featured) {
         const std::optional<FeaturedFormat> featured = featuredAs(kind);
         // Where the brands leave no place, the one kept before stays for when they leave one.
         if (featured || featuredPlaceAs(kind).leavesPlace())

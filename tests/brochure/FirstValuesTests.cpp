@@ -237,6 +237,64 @@ TEST_F(DraftTest, KeepingTheFirstValuesLeavesTheUsersChoices)
     EXPECT_EQ(own.featuredBy, Draft::FeaturedBy::user);
 }
 
+// A menu leaves the editor keeping only what its sections showed under its switches: a section under
+// its veil showed nothing, so turned on later it shows the catalogue's first values of then, and a
+// style retired meanwhile is no style of the menu's. What goes is the same order either way.
+TEST_F(DraftTest, AMenuThatLeftTheEditorKeepsNothingOfASectionItDidNotShow)
+{
+    const struct {
+        const char* name;
+        bool paper, online, printedQr;  // the switches it left with
+    } cases[] = {
+        {"without its printed menu", false, true, true},
+        {"without its online menu", true, false, true},
+        {"without its printed QR material", true, true, false},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        AppSingleton::shared().applicationInformation = draft_fixture::catalogue();
+        listEverything();
+        Draft draft;
+        makeMenu(draft);
+        draft.includePaperBrochure = draft.includePaperBrochureTmp = each.paper;
+        draft.includeDigitalBrochure = draft.includeDigitalBrochureTmp = each.online;
+        draft.printDigitalBrochure = draft.printDigitalBrochureTmp = each.printedQr;
+        const SaveBrochuresOrder before = sentAsBeer(draft);
+        draft.keepFirstValuesOf(BrochureType::beer);
+        EXPECT_EQ(sentAsBeer(draft), before);
+        const Draft::KindChoices& own = draft.choicesOf(BrochureType::beer);
+        EXPECT_EQ(own.logos.has_value(), each.paper);
+        EXPECT_EQ(own.styleAttributes.has_value(), each.paper) << "only the printed style has attributes";
+        const bool qrShown = each.online && each.printedQr;
+
+        // The catalogue retires the styles in front and orders the numbers and QR brands otherwise.
+        std::erase_if(brochures().styles, [](const auto& style) { return style.id == 20 || style.id == 61; });
+        parametersOf(BrochureType::beer).rangeOrderQuantity = {50, 25, 100};
+        brochures().brandQrs[1].position = 3;
+        draft.includePaperBrochure = draft.includePaperBrochureTmp = true;
+        draft.includeDigitalBrochure = draft.includeDigitalBrochureTmp = true;
+        draft.printDigitalBrochure = draft.printDigitalBrochureTmp = true;
+        const Draft::KindChoices shown = draft.validChoicesOf(BrochureType::beer);
+        EXPECT_EQ(shown.style, each.paper ? std::nullopt : std::optional<std::int64_t>(22));
+        EXPECT_EQ(says(problems(draft), "No hay ningún estilo seleccionado."), each.paper);
+        EXPECT_EQ(shown.count, each.paper ? 25 : 50);
+        EXPECT_EQ(shown.styleDigital, each.online ? std::nullopt : std::optional<std::int64_t>(60));
+        EXPECT_EQ(says(problems(draft), "No hay ningún estilo online seleccionado."), each.online);
+        EXPECT_EQ(shown.qr.brand, qrShown ? 41 : 40);
+    }
+
+    // A kind that shows no featured product keeps none: one the catalogue lets it show later is the
+    // one «Precios» proposes.
+    AppSingleton::shared().applicationInformation = draft_fixture::catalogue();
+    listEverything();
+    parametersOf(BrochureType::beer).isHighlightable = false;
+    Draft plain;
+    makeMenu(plain);
+    plain.keepFirstValuesOf(BrochureType::beer);
+    parametersOf(BrochureType::beer).isHighlightable = true;
+    EXPECT_EQ(plain.featuredAs(BrochureType::beer), (Draft::FeaturedFormat {5, 9}));
+}
+
 // A chosen value the catalogue no longer lists is refused at the send as the validation words it;
 // where nothing refuses it, it goes as its control shows it, the first the control offers now.
 TEST_F(DraftTest, AChosenValueTheCatalogueNoLongerListsIsRefusedOrGoesAsItsControlShowsIt)

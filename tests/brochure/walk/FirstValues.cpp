@@ -751,6 +751,10 @@ std::optional<std::string> FirstValues::check(const World& world, BrochureType k
     const BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
     const Printed printed = printedFields(shows);
     const std::string styleShown = printedAs(printed, fields[0]).value_or("");
+    // The numbers of menus are counted while a language shows: while the kind's languages are
+    // refused, their pickers show none.
+    const std::string empty = "(vacío)";
+    const bool languagesRefused = printedAs(printed, fields[11]) == empty;
     for (const Field& field : fields) {
         const std::optional<std::string> shown = printedAs(printed, field);
         if (!shown)
@@ -769,7 +773,9 @@ std::optional<std::string> FirstValues::check(const World& world, BrochureType k
                 continue;
             }
         }
-        const std::optional<std::string> first = firstValue(world.catalogue(), kind, field, draft, styleShown);
+        std::optional<std::string> first = firstValue(world.catalogue(), kind, field, draft, styleShown);
+        if (first && languagesRefused && std::string(field.name).starts_with("número de cartas"))
+            first = empty;
         if (first && *shown != *first)
             return world.kindName(kind) + " muestra «" + *shown + "» como " + field.name + " sin que se haya elegido, y el catálogo pone primero «"
                 + *first + "»";

@@ -220,15 +220,6 @@ const std::vector<FixedCase>& fixedCases()
             {changeKind(3), change("pricesButton", "withoutPriceSwitch", {"toggle withoutPriceSwitch"}), sendAndCopy("Copia 1"),
                 change("configurationButton", "secondPriceTextIsSelectedSwitch",
                     {"toggle secondPriceTextIsSelectedSwitch", "tap pricesButton"})}},
-    };
-    return cases;
-}
-
-// Walks that fail on the editor as it is, shortened: each runs with the fixed cases once its fault is
-// mended.
-const std::vector<FixedCase>& awaitingTheirMend()
-{
-    static const std::vector<FixedCase> cases {
         {"una pizarra guardada y abierta como borrador de la nube en el otro dispositivo: la carta de cervezas muestra y envía "
          "la carta impresa encendida y la online apagada, los interruptores que la pizarra fija y que el usuario nunca tocó",
             Catalogue::local, {changeKind(5), keepAndOpenElsewhere("Guardada 1"), changeKind(1), send()}},
@@ -250,6 +241,14 @@ const std::vector<FixedCase>& awaitingTheirMend()
             {send(), catalogueRetires("elecciones"),
                 change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"})}},
     };
+    return cases;
+}
+
+// Walks that fail on the editor as it is, shortened: each runs with the fixed cases once its fault is
+// mended.
+const std::vector<FixedCase>& awaitingTheirMend()
+{
+    static const std::vector<FixedCase> cases;
     return cases;
 }
 
