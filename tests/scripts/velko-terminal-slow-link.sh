@@ -7,7 +7,8 @@
 # An answer, arrow keys and the word keys (Alt-B, Alt-F, Alt-D, Alt-Backspace) whose ESC comes alone
 # are read whole, not as text; Escape, then «Oferta» or «[x]» typed, leaves them as typed. Each end
 # (quit, Ctrl-C, Ctrl-D after Ctrl-U, Ctrl-Z then fg) right after a resize, the answer late: velko
-# reads it, and the shell's line gets none of it.
+# reads it, and the shell's line gets none of it. Under a script stopped by Ctrl-Z while velko
+# waits for the answer, kill %1 ends velko.
 # Usage: velko-terminal-slow-link.sh VELKO (the server is the devserver of VELKO's build folder)
 source "$(dirname "$0")/session-helpers.sh" "$1"
 
@@ -179,13 +180,16 @@ resize_through_link() {
   wait_for 30 asked_more_than "$asked" || fail "velko no preguntó dónde está el cursor ($2)"
 }
 # velko (on the device folder $work/home-CASE) behind the link from a shell, the line typed, then
-# a resize whose answer the link holds; with "login", a login the server holds comes first. $mark
-# is then where velko's output stands.
+# a resize whose answer the link holds; with "login", a login the server holds comes first; with
+# "under-script", velko runs under a script, as scripts/run runs it. $mark is then where velko's
+# output stands.
 velko_owing_an_answer() {
   mkdir -m 700 "$work/home-$1"
   open_linked_window "$work/link-$1" "env PS1='$ ' bash --norc --noprofile -i"
   wait_for 30 shell_prompt_back || fail "el intérprete no arrancó tras el enlace ($1)"
-  terminal_keys "$velko --home $work/home-$1 --config $work/NetworkConfiguration.plist"$'\r'
+  local command="$velko --home $work/home-$1 --config $work/NetworkConfiguration.plist"
+  [[ ${3:-} != under-script ]] || command="sh -c 'trap : TERM; $command; exit \$?'"
+  terminal_keys "$command"$'\r'
   wait_for "$start_bound" screen_has "velko: escribe una orden" || fail "velko no arrancó ($1)"
   [[ ${2:-} != login ]] || log_in_held "$1"
   terminal_keys "${typed#velko> }"
@@ -225,6 +229,20 @@ for ending in quit ctrl-c ctrl-d ctrl-z; do
   fi
   velko_gone "$work/home-$ending" || fail "velko siguió en pie ($ending)"
 done
+
+# --- Ctrl-Z under a script, the answer late: the script stops at once and the shell takes the
+# terminal while velko still waits for the answer; kill %1 then ends velko, which once stopped
+# itself after the kill, with nothing left to wake it ---
+step "Ctrl-Z bajo un guion con la respuesta tardía, y kill %1"
+velko_owing_an_answer ctrl-z-kill "" under-script
+terminal send-keys C-z
+wait_for 30 screen_has 'Stopped' || fail "Ctrl-Z no detuvo el guion"
+wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras Ctrl-Z (bajo un guion)"
+terminal_keys $'kill %1\r'
+wait_for 60 velko_gone "$work/home-ctrl-z-kill" || fail "kill %1 no terminó velko, que esperaba la respuesta del terminal"
+terminal_keys $'jobs; echo trabajos-$((3+4))\r'
+wait_for 30 screen_row 'trabajos-7' || fail "el intérprete no siguió tras kill %1"
+! screen_since 'trabajos-$((3+4))' | grep -q 'Stopped' || fail "el intérprete aún lista el guion como detenido"
 
 # --- Ctrl-D while a login is on its way, right after a resize, the answer late: what is typed while
 # velko waits for the login is shown and left unrun, velko reads the answer, and the shell gets

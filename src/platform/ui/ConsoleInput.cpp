@@ -54,6 +54,10 @@ std::atomic<bool> continued { false };
 std::atomic<bool> stopWanted { false };
 std::atomic<bool> stopNow { false };
 std::atomic<unsigned> stops { 0 };
+// The times the process went on (SIGCONT), and how many when the stop was asked: once it went on
+// (fg, bg, or kill %1, which continues a stopped job to end it) the stop is no longer wanted.
+std::atomic<unsigned> continues { 0 };
+std::atomic<unsigned> continuesAtStopAsked { 0 };
 // Set when the terminal's size changes: the typed line is laid out anew.
 std::atomic<bool> resizeWanted { false };
 
@@ -73,19 +77,38 @@ bool inBackground(int terminal)
     return foreground > 0 && foreground != ::getpgrp();
 }
 
+// Does `act` to the terminal unless it is another job's; whether it did. SIGTTOU is held meanwhile:
+// the shell may take the terminal between the look and the act (it does as soon as a script that
+// runs this process stops at Ctrl-Z, while this process is still stopping), and the act would then
+// stop the whole job again each time it goes on, kill %1 included. Held, the act takes place, and
+// the shell sets its own settings again before it reads. Async-signal-safe.
+template <typename Act>
+bool unlessAway(int terminal, Act act)
+{
+    sigset_t held {};
+    sigset_t before {};
+    sigemptyset(&held);
+    sigaddset(&held, SIGTTOU);
+    ::pthread_sigmask(SIG_BLOCK, &held, &before);
+    const bool done = !inBackground(terminal) && act();
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return done;
+}
+
 // The terminal as it was, and what was typed into it and not read yet dropped: it was typed for
 // the console, never for the shell that reads the terminal next. Nothing while the terminal is
 // another job's, which has its own settings.
 void restoreTerminal()
 {
-    if (const int terminal = editedTerminal.load(); terminal >= 0 && !inBackground(terminal)) {
-        if (pasteMarks)
-            foundation::writeWhole(STDOUT_FILENO, "\x1b[?2004l");
-        ::tcsetattr(terminal, TCSAFLUSH, &originalSettings);
+    if (const int terminal = editedTerminal.load(); terminal >= 0) {
+        unlessAway(terminal, [terminal] {
+            if (pasteMarks)
+                foundation::writeWhole(STDOUT_FILENO, "\x1b[?2004l");
+            return ::tcsetattr(terminal, TCSAFLUSH, &originalSettings) == 0;
+        });
     }
 }
 
-// Whether the editing settings were set: not while the terminal is another job's.
 // Whether the terminal has the console's settings still, not those a shell left in it (async-signal-safe).
 bool hasEditingSettings(int terminal)
 {
@@ -97,14 +120,17 @@ bool hasEditingSettings(int terminal)
         && (current.c_iflag & ICRNL) == (editingSettings.c_iflag & ICRNL);
 }
 
+// Whether the editing settings were set: not while the terminal is another job's.
 bool applyEditing()
 {
     const int terminal = editedTerminal.load();
-    if (terminal < 0 || inBackground(terminal) || ::tcsetattr(terminal, TCSANOW, &editingSettings) != 0)
-        return false;
-    if (pasteMarks)
-        foundation::writeWhole(STDOUT_FILENO, "\x1b[?2004h");
-    return true;
+    return terminal >= 0 && unlessAway(terminal, [terminal] {
+        if (::tcsetattr(terminal, TCSANOW, &editingSettings) != 0)
+            return false;
+        if (pasteMarks)
+            foundation::writeWhole(STDOUT_FILENO, "\x1b[?2004h");
+        return true;
+    });
 }
 
 void wakeMainLoop()
@@ -162,7 +188,9 @@ void askToEnd(int signal)
 void suspendOnSignal(int)
 {
     const int savedErrno = errno;
-    if (!stopNow.load() && typedLineOwesAnswers() && !stopWanted.exchange(true)) {
+    if (!stopNow.load() && typedLineOwesAnswers() && !stopWanted.load()) {
+        continuesAtStopAsked = continues.load();
+        stopWanted = true;
         wakeMainLoop();
         errno = savedErrno;
         return;
@@ -188,6 +216,7 @@ void suspendOnSignal(int)
 void resumeOnSignal(int)
 {
     const int savedErrno = errno;
+    ++continues;
     continued = true;
     redrawWanted = true;
     wakeMainLoop();
@@ -494,7 +523,8 @@ void ConsoleInput::followTerminal()
         if (pasteMarks)
             foundation::writeWhole(STDOUT_FILENO, "\x1b[?2004l");
         awaitOwedAnswers();
-        if (stops.load() == stopsBefore) {
+        // Not once it went on or was asked to end meanwhile: stopped then, nothing would wake it.
+        if (stops.load() == stopsBefore && continues.load() == continuesAtStopAsked.load() && endSignal.load() <= 0) {
             stopNow = true;
             ::raise(SIGTSTP);
             stopNow = false;
@@ -741,7 +771,7 @@ void ConsoleInput::dropWhatIsLeft()
         // What was typed and not entered is not run either.
         if (!editor_.text().empty())
             leaveTypedLineUnrun();
-        ::tcflush(descriptor_, TCIFLUSH);
+        unlessAway(descriptor_, [this] { return ::tcflush(descriptor_, TCIFLUSH) == 0; });
         return;
     }
     pending_ += takeUnendedLine(descriptor_) + "\n";
