@@ -714,6 +714,8 @@ TEST_F(SendTest, WhatAMenuLeavingTheEditorKeepsSurvivesARestore)
         SCOPED_TRACE(each.road);
         ASSERT_TRUE(draft()->setSelectedLanguages(BrochureType::beer, 82, std::nullopt));
         draft()->chooseStyle(BrochureType::beer, StyleSide::online, 21);
+        // With its printed menu, whose first style shows and is kept.
+        draft()->includePaperBrochure = draft()->includePaperBrochureTmp = true;
         net::setForcedOffline(std::string(each.road).starts_with("sin red"));
         for (const std::string& command : each.commands)
             run(command);
