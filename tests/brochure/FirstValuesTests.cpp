@@ -99,6 +99,13 @@ void listEverything()
     format(5, 9).positionHighlightable = 2;
 }
 
+// The fixture's catalogue again, everything listed: each case of a table starts from it.
+void listAfresh()
+{
+    AppSingleton::shared().applicationInformation = draft_fixture::catalogue();
+    listEverything();
+}
+
 // As listEverything, with a beer menu of at most 3 brands whose featured product takes a brand's
 // place, and a third brand (11, format 30) to tick.
 void listThreeBrandsAtMost()
@@ -201,8 +208,7 @@ TEST_F(DraftTest, AMenuThatLeftTheEditorKeepsWhatItShowedWhateverTheCatalogueSay
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         for (const bool left : {true, false}) {
-            AppSingleton::shared().applicationInformation = draft_fixture::catalogue();
-            listEverything();
+            listAfresh();
             Draft draft;
             makeMenu(draft);
             const SaveBrochuresOrder before = sentAsBeer(draft);
@@ -252,8 +258,7 @@ TEST_F(DraftTest, AMenuThatLeftTheEditorKeepsNothingOfASectionItDidNotShow)
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
-        AppSingleton::shared().applicationInformation = draft_fixture::catalogue();
-        listEverything();
+        listAfresh();
         Draft draft;
         makeMenu(draft);
         draft.includePaperBrochure = draft.includePaperBrochureTmp = each.paper;
@@ -285,8 +290,7 @@ TEST_F(DraftTest, AMenuThatLeftTheEditorKeepsNothingOfASectionItDidNotShow)
 
     // A kind that shows no featured product keeps none: one the catalogue lets it show later is the
     // one «Precios» proposes.
-    AppSingleton::shared().applicationInformation = draft_fixture::catalogue();
-    listEverything();
+    listAfresh();
     parametersOf(BrochureType::beer).isHighlightable = false;
     Draft plain;
     makeMenu(plain);
@@ -336,8 +340,7 @@ TEST_F(DraftTest, AChosenValueTheCatalogueNoLongerListsIsRefusedOrGoesAsItsContr
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
-        AppSingleton::shared().applicationInformation = draft_fixture::catalogue();
-        listEverything();
+        listAfresh();
         Draft draft;
         makeMenu(draft);
         each.choose(draft);
@@ -780,8 +783,7 @@ TEST_F(DraftTest, EachChoiceRuleHoldsOnEveryRoad)
         const auto found = cases.find(rule.choice);
         ASSERT_NE(found, cases.end()) << "every rule has its case";
         const Case& each = found->second;
-        AppSingleton::shared().applicationInformation = draft_fixture::catalogue();
-        listEverything();
+        listAfresh();
         Draft held;
         makeMenu(held);
         held.setSelectedLanguages(BrochureType::beer, 1, std::nullopt);
@@ -813,8 +815,7 @@ TEST_F(DraftTest, EachChoiceRuleHoldsOnEveryRoad)
         }
         if (!each.comesBack)
             continue;
-        AppSingleton::shared().applicationInformation = draft_fixture::catalogue();
-        listEverything();
+        listAfresh();
         for (const auto& [name, road] : roads) {
             SCOPED_TRACE(std::string(name) + ", the catalogue back");
             EXPECT_EQ(valueOf(*road), valueOf(held));
