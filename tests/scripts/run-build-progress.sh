@@ -36,10 +36,18 @@ fake_build() {
   return "$1"
 }
 
+# The build (fake_build, its steps ending at $step_ends) shows, with the plan WEIGHTS ("" for
+# none), the lines EXPECTED; WHAT names the case in what fails.
+shows_lines() {
+  local what=$1 weights=$2 expected=$3 out
+  out=$(run_build_showing_progress "Compilando" "$work/log" "$weights" fake_build 0) || fail "$what se dio por fallida"
+  [[ $out == "$expected" ]] || fail "$what, la línea mostró:
+$out"
+}
+
 step "una compilación que funciona"
 # Steps that weigh alike, one every 6 s: the time left goes by the steps left, once a twentieth of
 # them and 20 s are behind.
-out=$(run_build_showing_progress "Compilando" "$work/log" "" fake_build 0) || fail "una compilación que funciona se dio por fallida"
 expected="Compilando: 1 de 20 pasos
 Compilando: 2 de 20 pasos
 Compilando: 4 de 20 pasos, quedan unos 2 min
@@ -51,8 +59,7 @@ Compilando: 14 de 20 pasos, queda menos de 1 min
 Compilando: 16 de 20 pasos, queda menos de 1 min
 Compilando: 18 de 20 pasos, queda menos de 1 min
 Compilando: 20 de 20 pasos, en 2 min"
-[[ $out == "$expected" ]] || fail "la línea mostró:
-$out"
+shows_lines "una compilación que funciona" "" "$expected"
 [[ $(wc -l <"$work/log") -eq 23 ]] || fail "el registro no tiene toda la salida de la compilación"
 grep -qxF '[7/20 42.500] Building CXX object src/file7.cpp.o' "$work/log" || fail "el registro no tiene los pasos"
 grep -qxF 'ninja: build stopped: subcommand failed.' "$work/log" || fail "el registro no tiene la salida de errores"
@@ -104,7 +111,6 @@ for n in $(seq 20); do
   printf '%s\tBuilding CXX object src/file%s.cpp.o\n' $((n <= 10 ? 1 : 3)) "$n"
 done >"$work/weights"
 step_ends="$(seq 10 10 100) $(seq 130 30 400)"
-out=$(run_build_showing_progress "Compilando" "$work/log" "$work/weights" fake_build 0) || fail "una compilación con su plan se dio por fallida"
 expected="Compilando: 0 de 20 pasos
 Compilando: 2 de 20 pasos
 Compilando: 4 de 20 pasos, quedan unos 6 min
@@ -116,8 +122,7 @@ Compilando: 14 de 20 pasos, quedan unos 3 min
 Compilando: 16 de 20 pasos, quedan unos 2 min
 Compilando: 18 de 20 pasos, queda 1 min
 Compilando: 20 de 20 pasos, en 6 min 40 s"
-[[ $out == "$expected" ]] || fail "con el plan, la línea mostró:
-$out"
+shows_lines "una compilación con su plan" "$work/weights" "$expected"
 
 step "una compilación cuyo ritmo cambia"
 # The time left goes at the pace of the last minutes (here the last one), not of the whole build:
@@ -126,7 +131,6 @@ step "una compilación cuyo ritmo cambia"
 # the whole build it was 4, 4, 3, 3 and 1 min, or 6, 4, 3 and 1.
 build_pace_window=60
 step_ends="$(seq 3 3 120) $(seq 132 12 840)"
-out=$(run_build_showing_progress "Compilando" "$work/log" "" fake_build 0) || fail "una compilación más lenta se dio por fallida"
 expected="Compilando: 1 de 100 pasos
 Compilando: 10 de 100 pasos, quedan unos 5 min
 Compilando: 20 de 100 pasos, quedan unos 4 min
@@ -138,10 +142,8 @@ Compilando: 70 de 100 pasos, quedan unos 6 min
 Compilando: 80 de 100 pasos, quedan unos 4 min
 Compilando: 90 de 100 pasos, quedan unos 2 min
 Compilando: 100 de 100 pasos, en 14 min"
-[[ $out == "$expected" ]] || fail "con la compilación más lenta, la línea mostró:
-$out"
+shows_lines "una compilación más lenta" "" "$expected"
 step_ends="$(seq 12 12 480) $(seq 483 3 660)"
-out=$(run_build_showing_progress "Compilando" "$work/log" "" fake_build 0) || fail "una compilación más rápida se dio por fallida"
 expected="Compilando: 1 de 100 pasos
 Compilando: 10 de 100 pasos, quedan unos 20 min
 Compilando: 20 de 100 pasos, quedan unos 15 min
@@ -153,8 +155,7 @@ Compilando: 70 de 100 pasos, quedan unos 2 min
 Compilando: 80 de 100 pasos, queda 1 min
 Compilando: 90 de 100 pasos, queda menos de 1 min
 Compilando: 100 de 100 pasos, en 11 min"
-[[ $out == "$expected" ]] || fail "con la compilación más rápida, la línea mostró:
-$out"
+shows_lines "una compilación más rápida" "" "$expected"
 
 # Nothing to build: the look at the sources is no build, and no line is shown.
 up_to_date() {

@@ -49,10 +49,13 @@ struct Ended {
 // the watchdog said the program is near its time-out; without, it waits for ever.
 Ended runWaitingTest(const Bounds& bounds, bool endAfterNotice, const std::string& test = "DISABLED_EndsWhenALineArrives")
 {
+    // The child runs the one test its command line names: a runner's sharding or report file
+    // (GTEST_SHARD_INDEX, GTEST_OUTPUT, ...) is this program's, never the child's.
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         const std::string variable = *entry;
-        if (!variable.starts_with("VELKO_TEST_TIMEOUT=") && !variable.starts_with("VELKO_TEST_CASE_TIMEOUT="))
+        if (!variable.starts_with("VELKO_TEST_TIMEOUT=") && !variable.starts_with("VELKO_TEST_CASE_TIMEOUT=")
+            && !variable.starts_with("GTEST_"))
             environment.push_back(variable);
     }
     if (bounds.program)
