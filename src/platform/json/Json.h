@@ -50,6 +50,7 @@ private:
 enum class Output {
     compact,      // stored documents: keys in key-table order, no white space
     prettySorted, // request bodies and the keychain document: keys sorted, two-space indentation
+    pretty,       // data files people read: keys in document order, two-space indentation
 };
 
 // Specialise per record type: `static void describe(json::Table<T>& table);` (JsonCoding.h).

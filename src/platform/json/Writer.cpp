@@ -190,7 +190,7 @@ void newline(std::string& out, int depth)
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
 }
 
-void writePrettySorted(std::string& out, const dom::element& element, int depth)
+void writePretty(std::string& out, const dom::element& element, int depth, bool sorted)
 {
     switch (element.type()) {
     case dom::element_type::ARRAY: {
@@ -206,7 +206,7 @@ void writePrettySorted(std::string& out, const dom::element& element, int depth)
                 out += ',';
             first = false;
             newline(out, depth + 1);
-            writePrettySorted(out, item, depth + 1);
+            writePretty(out, item, depth + 1, sorted);
         }
         newline(out, depth);
         out += ']';
@@ -221,8 +221,10 @@ void writePrettySorted(std::string& out, const dom::element& element, int depth)
             out += "{}";
             return;
         }
-        std::stable_sort(members.begin(), members.end(),
-            [](const dom::key_value_pair& a, const dom::key_value_pair& b) { return a.key < b.key; });
+        if (sorted) {
+            std::stable_sort(members.begin(), members.end(),
+                [](const dom::key_value_pair& a, const dom::key_value_pair& b) { return a.key < b.key; });
+        }
         out += '{';
         bool first = true;
         for (const auto& member : members) {
@@ -232,7 +234,7 @@ void writePrettySorted(std::string& out, const dom::element& element, int depth)
             newline(out, depth + 1);
             appendQuoted(out, member.key);
             out += " : ";
-            writePrettySorted(out, member.value, depth + 1);
+            writePretty(out, member.value, depth + 1, sorted);
         }
         newline(out, depth);
         out += '}';
@@ -415,10 +417,10 @@ std::string write(const Value& value, Output output)
         return "null";
     std::string out;
     const auto element = detail::load<dom::element>(value.raw_);
-    if (output == Output::prettySorted)
-        writePrettySorted(out, element, 0);
-    else
+    if (output == Output::compact)
         writeCompact(out, element);
+    else
+        writePretty(out, element, 0, output == Output::prettySorted);
     return out;
 }
 
@@ -430,13 +432,13 @@ std::optional<std::string> finishEncoding(Writer& writer, Output output)
         return std::nullopt;
     if (output == Output::compact)
         return writer.take();
-    // Sorting needs whole objects, so the compact text is read back and written out again.
+    // Sorting and indenting need whole objects, so the compact text is read back and written out again.
     auto parsed = Document::parse(writer.text());
     if (!parsed)
         return std::nullopt;
     std::string out;
     out.reserve(writer.text().size() * 2); // indentation roughly doubles the text
-    writePrettySorted(out, detail::load<dom::element>(parsed->root().raw_), 0);
+    writePretty(out, detail::load<dom::element>(parsed->root().raw_), 0, output == Output::prettySorted);
     return out;
 }
 

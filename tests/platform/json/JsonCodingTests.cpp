@@ -607,6 +607,9 @@ TEST(JsonEncode, CompactFollowsTableOrderAndPrettySortsKeys)
         "  },\n"
         "  \"zeta\" : \"z\\\"\\\\\\n\\u0001é\"\n"
         "}");
+    EXPECT_EQ(json::encode(small, json::Output::pretty),
+        "{\n  \"zeta\" : \"z\\\"\\\\\\n\\u0001é\",\n  \"alpha\" : [\n    2,\n    -1\n  ],\n  \"empty\" : [],\n"
+        "  \"nested\" : {\n    \"id\" : 7,\n    \"flag\" : true,\n    \"price\" : 0.1\n  }\n}");
 }
 
 TEST(JsonEncode, NumbersAndNonFiniteValues)
@@ -753,6 +756,9 @@ TEST(JsonValue, ParseObjectAndWriteBack)
     EXPECT_EQ(json::write(root, json::Output::prettySorted),
         "{\n  \"a\" : {\n    \"x\" : null,\n    \"y\" : \"é\\\"\\\\\"\n  },\n  \"b\" : [\n    1,\n"
         "    18446744073709551615,\n    -3,\n    2.5,\n    1e+300\n  ],\n  \"c\" : true\n}");
+    EXPECT_EQ(json::write(root, json::Output::pretty),
+        "{\n  \"b\" : [\n    1,\n    18446744073709551615,\n    -3,\n    2.5,\n    1e+300\n  ],\n  \"a\" : {\n"
+        "    \"x\" : null,\n    \"y\" : \"é\\\"\\\\\"\n  },\n  \"c\" : true\n}");
 
     json::Writer writer;
     writer.beginObject();
