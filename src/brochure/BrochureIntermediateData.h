@@ -369,6 +369,10 @@ public:
     void chooseQr(BrochureType kind, QrPart part, std::optional<std::int64_t> value);
     // The user's switches as a menu of `kind` holds them.
     MenuSwitches switchesAs(BrochureType kind) const;
+    // The three switches of the form as the user last set them (printed, online, its printed QR),
+    // and set: each pair takes one value.
+    MenuSwitches usersSwitches() const;
+    void setUsersSwitches(const MenuSwitches& switches);
     // The languages: the kind's pair while the catalogue offers both to the kind (every language
     // where it lists none for it), none when it no longer does; a second one the first again is
     // none. Without a pair of its own, the first language the kind offers, and no second.

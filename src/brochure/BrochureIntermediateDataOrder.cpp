@@ -594,12 +594,8 @@ void BrochureIntermediateData::readSwitches(const SaveBrochuresOrder& order, std
     // The user's switches are the ones each pair names: the first is what the document's kind shows.
     // A kind without the online menu, without a printed menu to leave out or with one it must print
     // shows its own there, as the editor's form does, which never writes them back: the user's stay
-    // as they are.
-    const std::optional<KindShows> shows = kind ? std::optional(kindShows(*kind, catalogueType(*kind), MenuSwitches {})) : std::nullopt;
-    if (!shows || shows->onlineSwitch)
-        includeDigitalBrochure = includeDigitalBrochureTmp = order.includeDigitalBrochureTmp;
-    if (!shows || shows->printedQrSwitch)
-        printDigitalBrochure = printDigitalBrochureTmp = order.printDigitalBrochureTmp;
-    if (!shows || shows->paperSwitch)
-        includePaperBrochure = includePaperBrochureTmp = order.includePaperBrochureTmp;
+    // as they are. The autosave holds them all as they are.
+    const MenuSwitches named = usersSwitchesNamedBy(order);
+    setUsersSwitches(kind ? usersSwitchesTaken(kindShows(*kind, catalogueType(*kind), MenuSwitches {}), usersSwitches(), named)
+                          : named);
 }
