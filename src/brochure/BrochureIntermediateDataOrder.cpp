@@ -161,14 +161,6 @@ std::optional<PriceType> secondPriceTypeOfPrices(const Menu& menu)
 
 }
 
-std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestType requestType, bool validate,
-    BrochureType kind) const
-{
-    if (validate && !problemsAs(kind).empty())
-        return std::nullopt;
-    return sentDocument(requestType, kind);
-}
-
 namespace {
 
 SaveBrochuresOrder::KindChoicesRecord recordOf(BrochureType kind, const BrochureIntermediateData::KindChoices& choices)
@@ -210,6 +202,22 @@ SaveBrochuresOrder::KindChoicesRecord recordOf(BrochureType kind, const Brochure
 
 }
 
+std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestType requestType, bool validate,
+    BrochureType kind) const
+{
+    if (validate && !problemsAs(kind).empty())
+        return std::nullopt;
+    SaveBrochuresOrder order = sentDocument(requestType, kind);
+    // A menu the device may keep (under a name, or in the outbox when its send cannot leave) also
+    // carries, on the device only, its kind's choices as they stand once it has left the editor, with
+    // whose its featured product is: its file read back holds them as the editor did. No request
+    // carries the record (toJSONData), so a cloud draft or a copy cannot say who chose it.
+    if (requestType != RequestType::sendPreview)
+        order.editorOnly = std::vector {recordOf(kind, leftChoicesOf(kind))};
+    return order;
+}
+
+
 SaveBrochuresOrder BrochureIntermediateData::sentDocument(RequestType requestType, BrochureType kind) const
 {
     // A send carries what the kind shows, never a value the catalogue no longer offers; a kept menu
@@ -221,11 +229,6 @@ SaveBrochuresOrder BrochureIntermediateData::sentDocument(RequestType requestTyp
     // The kind's rules, for the record of sends to read the order as its kind showed it.
     if (rules)
         order.kindNote = SaveBrochuresOrder::KindNote {*rules, std::nullopt, std::nullopt};
-    // A kept menu also carries, on the device only, its kind's choices as they stand once it has left
-    // the editor, with whose its featured product is: its file read back holds them as the editor
-    // did. No request carries the record, so a cloud draft or a copy cannot say who chose it.
-    if (requestType == RequestType::saveCloud)
-        order.editorOnly = std::vector {recordOf(kind, leftChoicesOf(kind))};
     return order;
 }
 
