@@ -693,15 +693,6 @@ bool BrochureIntermediateData::setFormatSelected(bool selected, std::int64_t for
     eraseFormat(brandPrices, productId, formatId);
     eraseFormat(netPrices, productId, formatId);
     eraseFormat(newProducts, productId, formatId);
-    // A default kept as featured goes with its format: chosen again, the catalogue's rule decides
-    // anew, as for a menu that never left the editor. The user's own choice stays hers.
-    for (auto& each : kindChoices) {
-        KindChoices& choices = each.second;
-        if (choices.featuredBy == FeaturedBy::kept && choices.featured == FeaturedFormat {productId, formatId}) {
-            choices.featured.reset();
-            choices.featuredBy = FeaturedBy::catalogue;
-        }
-    }
     return true;
 }
 

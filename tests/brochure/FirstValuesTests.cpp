@@ -504,10 +504,9 @@ TEST_F(DraftTest, NoDefaultFeaturedProductWhileTheChosenBrandsLeaveNoPlace)
 }
 
 // The featured product a menu showed by default when it left the editor stays a default: a catalogue
-// ranking the formats otherwise changes nothing of it, after a restart too, and it gives way while
-// the chosen brands leave no place and comes back when they leave one. Its format dropped, it is kept
-// no more: chosen again, the catalogue's rule decides, as for a menu that never left the editor. The
-// user's own choice does not give way: the send is refused, and a change undone leaves it hers.
+// ranking the formats otherwise changes nothing of it, it gives way while the chosen brands leave no
+// place and comes back when its format, dropped, is chosen again, after a restart too. The user's
+// own choice does not give way: the send is refused.
 TEST_F(DraftTest, AKeptDefaultFeaturedProductStaysADefault)
 {
     listThreeBrandsAtMost();
@@ -520,6 +519,10 @@ TEST_F(DraftTest, AKeptDefaultFeaturedProductStaysADefault)
 
     format(3, 12).positionHighlightable = 5;
     EXPECT_EQ(draft.featuredAs(BrochureType::beer), (Featured {5, 9})) << "a catalogue ranking it otherwise";
+    draft.setFormatSelected(false, 9, 5);
+    EXPECT_FALSE(draft.featuredAs(BrochureType::beer)) << "its format dropped";
+    draft.setFormatSelected(true, 9, 5);
+    EXPECT_EQ(draft.featuredAs(BrochureType::beer), (Featured {5, 9})) << "chosen again";
     const auto written = [](const SaveBrochuresOrder& order) {
         return makeJSONDecoder().decode<SaveBrochuresOrder>(*json::encode(order)).value();
     };
@@ -531,19 +534,7 @@ TEST_F(DraftTest, AKeptDefaultFeaturedProductStaysADefault)
     EXPECT_FALSE(draft.featuredAs(BrochureType::beer)) << "three brands leave no place";
     EXPECT_FALSE(says(problems(draft), "El número de marcas seleccionadas es superior a 3."));
     draft.setFormatSelected(false, 30, 11);
-    EXPECT_EQ(draft.featuredAs(BrochureType::beer), (Featured {5, 9})) << "a place again";
-
-    for (Draft* each : {&draft, &restored}) {
-        SCOPED_TRACE(each == &draft ? "in the editor" : "restored");
-        each->setFormatSelected(false, 9, 5);
-        EXPECT_EQ(each->featuredAs(BrochureType::beer), (Featured {3, 12})) << "its format dropped: the catalogue's rule";
-        EXPECT_EQ(each->choicesOf(BrochureType::beer).featuredBy, Draft::FeaturedBy::catalogue);
-        each->setFormatSelected(true, 9, 5);
-        EXPECT_EQ(each->featuredAs(BrochureType::beer), (Featured {3, 12})) << "chosen again: the rule decides, not the one kept";
-    }
-    format(3, 12).positionHighlightable = 0;
-    EXPECT_EQ(draft.featuredAs(BrochureType::beer), (Featured {5, 9})) << "the rule's, whichever it ranks highest";
-    format(3, 12).positionHighlightable = 5;
+    EXPECT_EQ(draft.featuredAs(BrochureType::beer), (Featured {5, 9}));
 
     draft.chooseFeatured(BrochureType::beer, Featured {5, 9});
     draft.setFormatSelected(true, 30, 11);
