@@ -189,8 +189,9 @@ std::optional<Document> Response::makeSaveBrochuresOrder(std::int64_t sourceIden
     const auto type = std::find_if(brochures.types.begin(), brochures.types.end(),
         [&](const Brochures::Type& each) { return each.id == order.typeId; });
     const KindShows shows = kindShows(order.typeId, type == brochures.types.end() ? nullptr : &*type, MenuSwitches {});
-    const MenuSwitches users = usersSwitchesTaken(shows, switchesNeverSet,
-        MenuSwitches {.paper = order.includePaperBrochure, .online = order.includeDigitalBrochure, .printedQr = order.printDigitalBrochure});
+    const MenuSwitches sent {.paper = order.includePaperBrochure, .online = order.includeDigitalBrochure,
+        .printedQr = order.printDigitalBrochure};
+    const MenuSwitches users = usersSwitchesTaken(shows, switchesNeverSet, sent);
     document.includeDigitalBrochureTmp = users.online;
     document.printDigitalBrochureTmp = users.printedQr;
     document.includePaperBrochureTmp = users.paper;
