@@ -444,12 +444,25 @@ bool BrochureIntermediateData::isFeaturedAs(BrochureType kind, std::int64_t form
     return featuredAs(kind) == FeaturedFormat {productId, formatId};
 }
 
-MenuSwitches BrochureIntermediateData::switchesAs(BrochureType kind) const
+MenuSwitches BrochureIntermediateData::usersSwitches() const
 {
     MenuSwitches switches;
     switches.paper = includePaperBrochure;
     switches.online = includeDigitalBrochure;
     switches.printedQr = printDigitalBrochure;
+    return switches;
+}
+
+void BrochureIntermediateData::setUsersSwitches(const MenuSwitches& switches)
+{
+    includePaperBrochure = includePaperBrochureTmp = switches.paper;
+    includeDigitalBrochure = includeDigitalBrochureTmp = switches.online;
+    printDigitalBrochure = printDigitalBrochureTmp = switches.printedQr;
+}
+
+MenuSwitches BrochureIntermediateData::switchesAs(BrochureType kind) const
+{
+    MenuSwitches switches = usersSwitches();
     switches.withoutPrices = choicesOf(kind).withoutPrices;
     switches.secondPrice = selectedSecondPriceType(kind).has_value();
     return switches;

@@ -4,6 +4,8 @@
 // catalogue objects by identifier; the operations look them up in the catalogue of AppSingleton
 // afresh on every call, so a choice the catalogue no longer lists is refused or read as absent.
 // Main thread only.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -289,7 +291,7 @@ public:
         first,     // the first value its control offers shows, and goes
         none,      // none shows, and goes without it
     };
-    // The choices of a kind that the rule lists, one row each.
+    // The choices of a kind that the rule lists, one row each, in the rule's order.
     enum class Choice {
         languages,
         printedStyle,
@@ -305,8 +307,9 @@ public:
         doorVinyls,
         woodenStands,
         secondPriceType,
-        featured,
+        featured,   // the last: choiceCount counts up to it
     };
+    static constexpr std::size_t choiceCount = static_cast<std::size_t>(Choice::featured) + 1;
     // One row of the rule for each choice of a kind: what the kind offers, and what shows in place of
     // a value it does not, and of none given. Each choice shows by its row: the code that shows it
     // (validChoicesOf, languagesAs, styleShownAs, selectedSecondPriceType, featuredAs) reads the row,
@@ -326,7 +329,9 @@ public:
         std::optional<std::int64_t> (*inDocument)(const SaveBrochuresOrder&) = nullptr;
         std::optional<std::vector<std::int64_t>> (BrochureIntermediateData::*offers)(BrochureType) const = nullptr;
     };
-    static const std::vector<ChoiceRule>& choiceRules();
+    // The rule, row i for the choice whose value is i: every choice has its row, which the compiler
+    // checks.
+    static const std::array<ChoiceRule, choiceCount>& choiceRules();
     static const ChoiceRule& ruleOf(Choice choice);
 
     // The one home of what the sections of `kind` show: the kind's own choices and, where the user
@@ -364,6 +369,10 @@ public:
     void chooseQr(BrochureType kind, QrPart part, std::optional<std::int64_t> value);
     // The user's switches as a menu of `kind` holds them.
     MenuSwitches switchesAs(BrochureType kind) const;
+    // The three switches of the form as the user last set them (printed, online, its printed QR),
+    // and set: each pair takes one value.
+    MenuSwitches usersSwitches() const;
+    void setUsersSwitches(const MenuSwitches& switches);
     // The languages: the kind's pair while the catalogue offers both to the kind (every language
     // where it lists none for it), none when it no longer does; a second one the first again is
     // none. Without a pair of its own, the first language the kind offers, and no second.

@@ -161,14 +161,6 @@ std::optional<PriceType> secondPriceTypeOfPrices(const Menu& menu)
 
 }
 
-std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestType requestType, bool validate,
-    BrochureType kind) const
-{
-    if (validate && !problemsAs(kind).empty())
-        return std::nullopt;
-    return sentDocument(requestType, kind);
-}
-
 namespace {
 
 SaveBrochuresOrder::KindChoicesRecord recordOf(BrochureType kind, const BrochureIntermediateData::KindChoices& choices)
@@ -210,6 +202,22 @@ SaveBrochuresOrder::KindChoicesRecord recordOf(BrochureType kind, const Brochure
 
 }
 
+std::optional<SaveBrochuresOrder> BrochureIntermediateData::makeOrder(RequestType requestType, bool validate,
+    BrochureType kind) const
+{
+    if (validate && !problemsAs(kind).empty())
+        return std::nullopt;
+    SaveBrochuresOrder order = sentDocument(requestType, kind);
+    // A menu the device may keep (under a name, or in the outbox when its send cannot leave) also
+    // carries, on the device only, its kind's choices as they stand once it has left the editor, with
+    // whose its featured product is: its file read back holds them as the editor did. No request
+    // carries the record (toJSONData), so a cloud draft or a copy cannot say who chose it.
+    if (requestType != RequestType::sendPreview)
+        order.editorOnly = std::vector {recordOf(kind, leftChoicesOf(kind))};
+    return order;
+}
+
+
 SaveBrochuresOrder BrochureIntermediateData::sentDocument(RequestType requestType, BrochureType kind) const
 {
     // A send carries what the kind shows, never a value the catalogue no longer offers; a kept menu
@@ -221,11 +229,6 @@ SaveBrochuresOrder BrochureIntermediateData::sentDocument(RequestType requestTyp
     // The kind's rules, for the record of sends to read the order as its kind showed it.
     if (rules)
         order.kindNote = SaveBrochuresOrder::KindNote {*rules, std::nullopt, std::nullopt};
-    // A kept menu also carries, on the device only, its kind's choices as they stand once it has left
-    // the editor, with whose its featured product is: its file read back holds them as the editor
-    // did. No request carries the record, so a cloud draft or a copy cannot say who chose it.
-    if (requestType == RequestType::saveCloud)
-        order.editorOnly = std::vector {recordOf(kind, leftChoicesOf(kind))};
     return order;
 }
 
@@ -594,12 +597,8 @@ void BrochureIntermediateData::readSwitches(const SaveBrochuresOrder& order, std
     // The user's switches are the ones each pair names: the first is what the document's kind shows.
     // A kind without the online menu, without a printed menu to leave out or with one it must print
     // shows its own there, as the editor's form does, which never writes them back: the user's stay
-    // as they are.
-    const std::optional<KindShows> shows = kind ? std::optional(kindShows(*kind, catalogueType(*kind), MenuSwitches {})) : std::nullopt;
-    if (!shows || shows->onlineSwitch)
-        includeDigitalBrochure = includeDigitalBrochureTmp = order.includeDigitalBrochureTmp;
-    if (!shows || shows->printedQrSwitch)
-        printDigitalBrochure = printDigitalBrochureTmp = order.printDigitalBrochureTmp;
-    if (!shows || shows->paperSwitch)
-        includePaperBrochure = includePaperBrochureTmp = order.includePaperBrochureTmp;
+    // as they are. The autosave holds them all as they are.
+    const MenuSwitches named = usersSwitchesNamedBy(order);
+    setUsersSwitches(kind ? usersSwitchesTaken(kindShows(*kind, catalogueType(*kind), MenuSwitches {}), usersSwitches(), named)
+                          : named);
 }

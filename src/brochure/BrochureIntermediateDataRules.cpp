@@ -158,12 +158,27 @@ const Validations& validations()
 
 // --- The rule ----------------------------------------------------------------------------------------
 
-const std::vector<BrochureIntermediateData::ChoiceRule>& BrochureIntermediateData::choiceRules()
+namespace {
+
+// Row i of the rule is the choice whose value is i: none missing, none twice, none out of place.
+template <std::size_t count>
+constexpr bool eachChoiceInItsRow(const std::array<BrochureIntermediateData::ChoiceRule, count>& rules)
+{
+    for (std::size_t row = 0; row < count; ++row) {
+        if (rules[row].which != static_cast<Choice>(row))
+            return false;
+    }
+    return true;
+}
+
+}
+
+const std::array<BrochureIntermediateData::ChoiceRule, BrochureIntermediateData::choiceCount>& BrochureIntermediateData::choiceRules()
 {
     using Self = BrochureIntermediateData;
     using Id = std::optional<std::int64_t>;
     using Document = SaveBrochuresOrder;
-    static const std::vector<ChoiceRule> rules {
+    static constexpr std::array<ChoiceRule, choiceCount> rules {{
         {Choice::languages, "languages", "the languages the catalogue offers the kind, every one where it names none for "
             "it; a second one only where the kind shows one, the first again none", Unoffered::refused, Unoffered::first},
         {Choice::printedStyle, "printed style", "the printed styles of the kind («Estilo»), a chalkboard's those of its "
@@ -207,14 +222,14 @@ const std::vector<BrochureIntermediateData::ChoiceRule>& BrochureIntermediateDat
         {Choice::featured, "featured product", "the chosen formats of the kind's family the catalogue lets be featured, "
             "ranked, while the chosen brands leave a place for one; the user's own takes its place whatever they leave, "
             "and a choice of none, the user's or kept, is none", Unoffered::none, Unoffered::first},
-    };
+    }};
+    static_assert(eachChoiceInItsRow(rules), "every choice has its row, in the order of Choice");
     return rules;
 }
 
 const BrochureIntermediateData::ChoiceRule& BrochureIntermediateData::ruleOf(Choice choice)
 {
-    const std::vector<ChoiceRule>& rules = choiceRules();
-    return *std::find_if(rules.begin(), rules.end(), [&](const ChoiceRule& rule) { return rule.which == choice; });
+    return choiceRules()[static_cast<std::size_t>(choice)];
 }
 
 // --- What each kind offers -------------------------------------------------------------------------

@@ -189,9 +189,12 @@ std::optional<Document> Response::makeSaveBrochuresOrder(std::int64_t sourceIden
     const auto type = std::find_if(brochures.types.begin(), brochures.types.end(),
         [&](const Brochures::Type& each) { return each.id == order.typeId; });
     const KindShows shows = kindShows(order.typeId, type == brochures.types.end() ? nullptr : &*type, MenuSwitches {});
-    document.includeDigitalBrochureTmp = shows.onlineSwitch ? order.includeDigitalBrochure : switchesNeverSet.online;
-    document.printDigitalBrochureTmp = shows.printedQrSwitch ? order.printDigitalBrochure : switchesNeverSet.printedQr;
-    document.includePaperBrochureTmp = shows.paperSwitch ? order.includePaperBrochure : switchesNeverSet.paper;
+    const MenuSwitches sent {.paper = order.includePaperBrochure, .online = order.includeDigitalBrochure,
+        .printedQr = order.printDigitalBrochure};
+    const MenuSwitches users = usersSwitchesTaken(shows, switchesNeverSet, sent);
+    document.includeDigitalBrochureTmp = users.online;
+    document.printDigitalBrochureTmp = users.printedQr;
+    document.includePaperBrochureTmp = users.paper;
     document.printedMyself = order.printedMyself;
 
     Document::Menu& menu = document.menu;

@@ -61,20 +61,15 @@ std::shared_ptr<BrochureIntermediateData> draftToReadBackInto()
 {
     auto fresh = std::make_shared<BrochureIntermediateData>();
     const std::shared_ptr<BrochureIntermediateData> held = BrochureIntermediateData::shared();
-    const auto take = [&](const auto& from) {
-        fresh->includeDigitalBrochure = fresh->includeDigitalBrochureTmp = from.includeDigitalBrochureTmp;
-        fresh->printDigitalBrochure = fresh->printDigitalBrochureTmp = from.printDigitalBrochureTmp;
-        fresh->includePaperBrochure = fresh->includePaperBrochureTmp = from.includePaperBrochureTmp;
-    };
     // The editor's draft once it was opened in this run; before that, the autosave it would restore,
     // which holds the user's switches as they are.
     if (held->editedAs) {
-        take(*held);
+        fresh->setUsersSwitches(held->usersSwitches());
     } else {
         const std::optional<std::string> contents = foundation::readRegularFile(foundation::documentsDirectory() / temporalBrochureFileName);
         if (contents) {
             if (json::Result<SaveBrochuresOrder> autosave = makeJSONDecoder().decode<SaveBrochuresOrder>(*contents))
-                take(autosave.value());
+                fresh->setUsersSwitches(usersSwitchesNamedBy(autosave.value()));
         }
     }
     return fresh;

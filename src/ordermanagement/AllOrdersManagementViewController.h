@@ -20,6 +20,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 
+class BrochureIntermediateData;
 class NetworkManager;
 class PlacingSend;
 class SavedOrdersCell;
@@ -151,9 +152,13 @@ private:
     void askToEdit(DraftOrderRow row);
     void confirmEdit(ui::AlertController& alert, int buttonIndex, const DraftOrderRow& row);
     void pruneHandAddedBrands(const std::vector<std::int64_t>& brandsToKeep);
-    void openStoredBrochure(const DraftOrderRow& row);
-    void downloadBrochure(const DraftOrderRow& row);
-    void editDownloadedBrochure(const RetrieveBrochureOrderListResponse& answer, const DraftOrderRow& row);
+    // `readBack`: the fresh draft the menu is read into, made when the user said "Sí"; it travels with
+    // the request and becomes the editor's draft when the editor opens.
+    using ReadBackDraft = std::shared_ptr<BrochureIntermediateData>;
+    void openStoredBrochure(const DraftOrderRow& row, const ReadBackDraft& readBack);
+    void downloadBrochure(const DraftOrderRow& row, ReadBackDraft readBack);
+    void editDownloadedBrochure(const RetrieveBrochureOrderListResponse& answer, const DraftOrderRow& row,
+        const ReadBackDraft& readBack);
     void brochureDownloadFailed(const NetworkError& error, const ServerMessages& messages);
     // `heldDraftName`: the named draft the editor holds, opened from it.
     void openStoredTextile(const SaveTextileOrder& document, const std::optional<std::string>& heldDraftName);

@@ -104,8 +104,10 @@ void AllOrdersManagementViewController::confirmEdit(ui::AlertController& alert, 
 {
     if (buttonIndex != alert.destructiveButtonIndex())
         return;
-    // Whatever opens, the drink menu in memory gives way to the one being opened, but for the user's
-    // switches, which a menu of a kind that does not show them leaves as they are.
+    // A drink menu opened is read into a fresh draft that holds the user's switches as the editor
+    // holds them now, which a menu of a kind that does not show them leaves as they are. Whatever
+    // opens, the drink menu in memory gives way, but for those switches.
+    ReadBackDraft readBack = draftToReadBackInto();
     BrochureIntermediateData::setShared(draftToReadBackInto());
     pruneHandAddedBrands(brandsOfStoredMenu(row));
 
@@ -116,9 +118,9 @@ void AllOrdersManagementViewController::confirmEdit(ui::AlertController& alert, 
     switch (*kind) {
     case DraftKind::brochure:
         if (row.syncState != OrderSyncState::cloud)
-            openStoredBrochure(row);
+            openStoredBrochure(row, readBack);
         else if (NetworkManager::isConnectedToNetwork())
-            downloadBrochure(row);
+            downloadBrochure(row, std::move(readBack));
         else
             showNeedsConnection();
         break;
@@ -144,35 +146,38 @@ void AllOrdersManagementViewController::pruneHandAddedBrands(const std::vector<s
     });
 }
 
-void AllOrdersManagementViewController::openStoredBrochure(const DraftOrderRow& row)
+void AllOrdersManagementViewController::openStoredBrochure(const DraftOrderRow& row, const ReadBackDraft& readBack)
 {
     if (!row.brochureOrder)
         return;
     SaveBrochuresOrder document = openedFromRow(*row.brochureOrder, row);
     // Its brands added by hand are kept by the pruning, or made again when the catalogue lost them.
     restoreHandAddedBrands(document.menu);
-    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
     // Loading removes the editor's autosave, which would otherwise replace the order; the order it
     // was made from is the caller's to carry over. The draft takes the order's key with it.
-    draft->load(document);
-    draft->sourceIdentifier = row.brochureOrder->sourceIdentifier;
-    draft->heldDraftName = heldDraftNameOf(row);
+    readBack->load(document);
+    readBack->sourceIdentifier = row.brochureOrder->sourceIdentifier;
+    readBack->heldDraftName = heldDraftNameOf(row);
+    BrochureIntermediateData::setShared(readBack);
     AppSingleton::shared().actualSection = SectionIdentifier::Brochure{row.brochureOrder->menu.orderType};
     performSegue(editSegueIdentifier, this);
 }
 
-void AllOrdersManagementViewController::downloadBrochure(const DraftOrderRow& row)
+void AllOrdersManagementViewController::downloadBrochure(const DraftOrderRow& row, ReadBackDraft readBack)
 {
     if (!row.brochureServerOrder)
         return;
     setVeilHidden(false);
     auto self = strongSelf();
     networkManager_.getBrochureOrder<RetrieveBrochureOrderListResponse>(row.brochureServerOrder->id,
-        [self, row](const RetrieveBrochureOrderListResponse& answer) { self->editDownloadedBrochure(answer, row); },
+        [self, row, readBack = std::move(readBack)](const RetrieveBrochureOrderListResponse& answer) {
+            self->editDownloadedBrochure(answer, row, readBack);
+        },
         [self](const NetworkError& error, const ServerMessages& messages) { self->brochureDownloadFailed(error, messages); });
 }
 
-void AllOrdersManagementViewController::editDownloadedBrochure(const RetrieveBrochureOrderListResponse& answer, const DraftOrderRow& row)
+void AllOrdersManagementViewController::editDownloadedBrochure(const RetrieveBrochureOrderListResponse& answer, const DraftOrderRow& row,
+    const ReadBackDraft& readBack)
 {
     setVeilHidden(true);
     std::optional<SaveBrochuresOrder> document = answer.makeSaveBrochuresOrder(row.brochureServerOrder->id);
@@ -182,12 +187,12 @@ void AllOrdersManagementViewController::editDownloadedBrochure(const RetrieveBro
     }
     handOverStoredIdentity(*document, row, draftsOrderList, &DraftOrderRow::brochureOrder, brochureServerKind);
     noteOpenedFromTheCloud(row);
-    BrochureIntermediateData& draft = *BrochureIntermediateData::shared();
-    draft.load(*document);
-    draft.sourceIdentifier = document->sourceIdentifier;
+    readBack->load(*document);
+    readBack->sourceIdentifier = document->sourceIdentifier;
     // The draft stands for the cloud draft under its name: kept again under it ("Guardar como"), it
     // updates that cloud draft. A send carries no name until the user keeps the menu under one.
-    draft.heldDraftName = heldDraftNameOf(row);
+    readBack->heldDraftName = heldDraftNameOf(row);
+    BrochureIntermediateData::setShared(readBack);
     AppSingleton::shared().actualSection = SectionIdentifier::Brochure{answer.orderInformation.typeId};
     performSegue(editSegueIdentifier, this);
 }

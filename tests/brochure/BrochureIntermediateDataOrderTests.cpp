@@ -161,7 +161,11 @@ TEST_F(DraftTest, MakeOrderWritesKeysOnlyWhereTheyApply)
 
     auto order = draft.makeOrder(RequestType::sendToPrint, false, BrochureType::beer);
     ASSERT_TRUE(order);
-    const auto json = encoded(*order);
+    // As a request carries it: without the device's record of the kind's choices.
+    ASSERT_TRUE(order->editorOnly);
+    SaveBrochuresOrder sent = *order;
+    sent.editorOnly.reset();
+    const auto json = encoded(sent);
     EXPECT_EQ(json.find("\"blackboard_format_id\""), std::string::npos) << "only a chalkboard has one";
     EXPECT_EQ(json.find("\"product_featured_id\""), std::string::npos) << "the kind features nothing";
     EXPECT_NE(json.find("\"other_drinks\":[]"), std::string::npos) << "a beer menu sends an empty list";

@@ -288,6 +288,13 @@ TEST_F(SentOrderActionsTest, ACopyKeptOverASynchronisedDraftUpdatesItsCloudDraft
     const DraftCloudLinks::Batch taken = links->takeBrochureDrafts(2);
     ASSERT_EQ(taken.drafts.size(), 1u);
     EXPECT_EQ(taken.drafts[0].order.orderIdentifier, 1002);
+
+    // Its row is the order its file holds, not the copy's own it began as: opened, the editor stands
+    // for that draft's order, whose sends it asks about.
+    EXPECT_EQ(orderKeyOf(*screen.draftsOrderList.back().brochureOrder), order);
+    run("tap editButton@0.0");
+    run("alert Sí");
+    EXPECT_EQ(BrochureIntermediateData::shared()->orderIdentity.key, order);
 }
 
 TEST_F(SentOrderActionsTest, ANameThatWouldNotBeAFileOfTheDraftsFolderIsRefused)

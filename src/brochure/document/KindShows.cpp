@@ -86,6 +86,23 @@ MenuSwitches switchesOf(const SaveBrochuresOrder& order)
     return switches;
 }
 
+MenuSwitches usersSwitchesNamedBy(const SaveBrochuresOrder& order)
+{
+    return MenuSwitches {.paper = order.includePaperBrochureTmp, .online = order.includeDigitalBrochureTmp,
+        .printedQr = order.printDigitalBrochureTmp};
+}
+
+MenuSwitches usersSwitchesTaken(const KindShows& shows, MenuSwitches held, const MenuSwitches& given)
+{
+    if (shows.paperSwitch)
+        held.paper = given.paper;
+    if (shows.onlineSwitch)
+        held.online = given.online;
+    if (shows.printedQrSwitch)
+        held.printedQr = given.printedQr;
+    return held;
+}
+
 std::optional<std::int64_t> secondLanguageOf(std::int64_t first, std::optional<std::int64_t> second)
 {
     return second == first ? std::nullopt : second;

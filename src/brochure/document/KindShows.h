@@ -54,6 +54,14 @@ KindShows kindShows(BrochureType kind, const Brochures::Type* rules, const MenuS
 
 // The switches a document carries: the user's where the kind offers them.
 MenuSwitches switchesOf(const SaveBrochuresOrder& order);
+// The user's switches a document names, the second of each pair, whatever its kind shows.
+MenuSwitches usersSwitchesNamedBy(const SaveBrochuresOrder& order);
+
+// The user's switches once a menu of a kind that shows `shows` gives `given` (a document read back, a
+// server's order converted, the form's controls): those the kind shows as hers, the ones its form
+// shows, are `given`'s; the others are the kind's own there, never hers, and stay as `held`. The one
+// rule of which switches each reader takes (the printed menu, the online menu, its printed QR).
+MenuSwitches usersSwitchesTaken(const KindShows& shows, MenuSwitches held, const MenuSwitches& given);
 
 // The second language of a menu whose first language is `first`: none where it is the first again.
 std::optional<std::int64_t> secondLanguageOf(std::int64_t first, std::optional<std::int64_t> second);

@@ -282,10 +282,7 @@ void BrochureConfigurationViewController::setupForm()
     // that no section asks for a switch the form does not show.
     const Brochures::Type* type = editedType();
     const Brochures::Type::Parameters parameters = type && type->parameters ? *type->parameters : Brochures::Type::Parameters{};
-    Brochures::Type undescribed;
-    undescribed.id = *kind;
-    undescribed.parameters = Brochures::Type::Parameters{};
-    const KindShows shows = kindShows(*kind, type ? type : &undescribed, MenuSwitches{});
+    const KindShows shows = groupsShown(*kind);
 
     if (!*isSecondPriceTypeInputAllowed) {
         // Removed, not hidden: nothing on this screen brings the group back.
@@ -338,6 +335,16 @@ void BrochureConfigurationViewController::setupForm()
               "correctamente provocando errores. Por favor, asegúrate antes de cursar el pedido."
             : "Si no conoces el código Norvato, no lo informes.");
     inclideQRStackView->setHidden(!shows.qrOtherMenu);
+}
+
+KindShows BrochureConfigurationViewController::groupsShown(BrochureType kind) const
+{
+    // A kind the catalogue does not describe offers none of the optional groups.
+    const Brochures::Type* type = editedType();
+    Brochures::Type undescribed;
+    undescribed.id = kind;
+    undescribed.parameters = Brochures::Type::Parameters{};
+    return kindShows(kind, type ? type : &undescribed, MenuSwitches{});
 }
 
 bool BrochureConfigurationViewController::allowsSecondPriceType(BrochureType kind)

@@ -189,6 +189,8 @@ private:
     Picked picked_;
     // The switches of the printed and the online menu as the user set them, into the draft.
     void writeMenuSwitches();
+    // Which groups the form shows for `kind` (its switches among them).
+    KindShows groupsShown(BrochureType kind) const;
     bool logoChanged_ = false;   // picked or removed since the form was filled
     bool printedWithoutSwitch_ = true;   // what the hidden printed-menu switch shows
 

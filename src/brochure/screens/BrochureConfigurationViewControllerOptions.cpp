@@ -185,9 +185,6 @@ void BrochureConfigurationViewController::isSecondPriceAllowed()
 
 void BrochureConfigurationViewController::switchPaperBrochure(ui::Switch& sender)
 {
-    const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
-    draft->includePaperBrochure = sender.isOn();
-    draft->includePaperBrochureTmp = sender.isOn();
     updatePaperOptions(sender.isOn(), true);
     writeMenuSwitches();
 }
@@ -230,15 +227,16 @@ void BrochureConfigurationViewController::updateDigitalDemand(bool showDemandAle
 
 void BrochureConfigurationViewController::writeMenuSwitches()
 {
-    // A kind without the online menu shows both switches forced off: that is not the user's choice,
-    // which the next kind that offers the online menu shows again.
-    if (!withDigitalMenu)
+    // Only the switches the kind shows as the user's: a kind without the online menu shows both of
+    // its switches forced off, one that must print its printed menu on, which is not the user's
+    // choice; the next kind that shows them shows hers again.
+    const std::optional<BrochureType> kind = editedKind();
+    if (!kind)
         return;
     const std::shared_ptr<BrochureIntermediateData> draft = BrochureIntermediateData::shared();
-    draft->includeDigitalBrochure = digitalBrochureSwitch->isOn();
-    draft->printDigitalBrochure = digitalBrochureDemandSwitch->isOn();
-    draft->includeDigitalBrochureTmp = digitalBrochureSwitch->isOn();
-    draft->printDigitalBrochureTmp = digitalBrochureDemandSwitch->isOn();
+    const MenuSwitches shown {.paper = paperBrochureSwitch->isOn(), .online = digitalBrochureSwitch->isOn(),
+        .printedQr = digitalBrochureDemandSwitch->isOn()};
+    draft->setUsersSwitches(usersSwitchesTaken(groupsShown(*kind), draft->usersSwitches(), shown));
 }
 
 // ---- Chalkboard formats ----

@@ -27,9 +27,10 @@ std::optional<std::int64_t> wholeNumber(const std::string& text)
     return static_cast<std::int64_t>(*number);
 }
 
-std::string countText(std::int64_t count)
+// A number of menus as its field shows it: none is no text, never 0.
+std::string countText(const std::optional<std::int64_t>& count)
 {
-    return AppFormatter::shared().integerFormatter.string(count);
+    return count ? AppFormatter::shared().integerFormatter.string(*count) : std::string();
 }
 
 template <class T>
@@ -294,6 +295,10 @@ void BrochureStyleSelectorViewController::updateBrochureCountLabels(BrochureType
     numberOfBrochuresLabel->setText("Nº de " + noun);
     if (auto* second = numberOfBrochuresSecondLabel.get())
         second->setText("Nº de " + noun + " 2º PVP recomendado*");
+    // While the kind's languages are refused it counts no menus: its numbers show none, as the send
+    // screen says, and none can be given until a language shows; then what the kind holds shows.
+    countsVeilView->setHidden(draft()->languagesAs(kind).has_value());
+    countsVeilMessageLabel->setText("Para indicar el número de " + noun + ", elija antes el idioma en “Datos del local”.");
 }
 
 void BrochureStyleSelectorViewController::showSecondPriceViews(bool hasSecond, bool printSecondPrice)
@@ -375,11 +380,9 @@ void BrochureStyleSelectorViewController::fillCountsAndQrFromDraft()
         setShown(brandQrQuantityTacoLabel.get(), false);
     }
 
-    // The kind's numbers of menus, as it counts them; a typed one not given shows 0. A list shows none
-    // in front while the kind counts none (its languages refused), as the send screen says: what it
-    // holds comes back once they show.
-    const std::int64_t main = shown.count.value_or(0);
-    const std::int64_t second = shown.secondCount.value_or(0);
+    // The kind's numbers of menus, as it counts them: none, typed or picked, where it counts none (one
+    // never given, or while its languages are refused), as the send screen says; what it holds comes
+    // back once they show.
     const auto& range = parameters.rangeOrderQuantity;
     if (!range.empty()) {
         const auto rowOf = [&](const std::optional<std::int64_t>& count) {
@@ -389,9 +392,9 @@ void BrochureStyleSelectorViewController::fillCountsAndQrFromDraft()
         if (auto* picker = selectorQuantity2Picker.get())
             picker->selectRow(rowOf(shown.secondCount), 0, false);
     }
-    numberBrochuresTextField->setText(countText(main));
+    numberBrochuresTextField->setText(countText(shown.count));
     if (auto* field = secondPriceNumberBrochuresTextField.get())
-        field->setText(countText(second));
+        field->setText(countText(shown.secondCount));
     shownCount_ = numberBrochuresTextField->text();
     shownSecondCount_ = secondPriceNumberBrochuresTextField ? secondPriceNumberBrochuresTextField->text() : std::string();
 }

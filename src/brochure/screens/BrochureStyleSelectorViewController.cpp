@@ -166,6 +166,15 @@ void BrochureStyleSelectorViewController::loadView()
     auto secondLimits = arrange<ui::Label>(*second, "minimumAndMaximumNumberOfBrochureLabel2", {inner, 20});
     minimumAndMaximumNumberOfBrochureLabel = {mainLimits, secondLimits};
     secondPriceValuesHideableViews = {second};
+    // Over the numbers of menus while the kind counts none: they count with a language, and none is
+    // given before one shows.
+    auto countsVeil = counts->add<ui::View>("countsVeilView");
+    countsVeil->setFrame({0, 0, inner, 260});
+    countsVeil->setBackgroundColor(ui::Color{0, 0, 0, 0.6});
+    countsVeil->setHidden(true);
+    countsVeilMessageLabel = countsVeil->add<ui::Label>("countsVeilMessageLabel");
+    countsVeilMessageLabel->setFrame({0, 100, inner, 60});
+    countsVeilView = countsVeil;
     // Far from the attribute rows' tags, and one apart so that Return moves to the second count.
     mainField->setTag(1000);
     secondField->setTag(1001);

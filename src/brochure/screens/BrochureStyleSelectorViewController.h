@@ -87,6 +87,9 @@ public:
     ui::Outlet<ui::PickerView> selectorQuantity2Picker;
     ui::OutletCollection<ui::Label> minimumAndMaximumNumberOfBrochureLabel;
     ui::OutletCollection<ui::View> secondPriceValuesHideableViews;
+    // Over the numbers of menus while the kind counts none (its languages refused), saying why.
+    ui::Outlet<ui::View> countsVeilView;
+    ui::Outlet<ui::Label> countsVeilMessageLabel;
     ui::Outlet<ui::StackView> selectorBrandQrStackView;
     ui::Outlet<ui::StackView> qrsFormStackView;
     ui::Outlet<ui::Label> brandQrTypeLabel;

@@ -2,6 +2,8 @@
 // says, the default choice, the reminder alert and what the carousel writes to the draft.
 #include "brochure/prices/PricesFixture.h"
 
+#include "network/RequestBody.h"
+
 using namespace prices_fixture;
 
 namespace {
@@ -99,16 +101,29 @@ TEST_F(FeaturedProductTest, AStoredFeaturedFormatIsShownAndKept)
     EXPECT_EQ(draft()->choicesOf(BrochureType::beer).featuredBy, BrochureIntermediateData::FeaturedBy::user);
 }
 
-// A menu kept on this device and read back says «por defecto» only of a featured product the user
-// did not choose: the one she chose is hers again. A document that cannot say who chose it (a cloud
-// draft, a copy) reads it as kept, a default.
+// A menu kept on this device (under a name, or in the outbox) and read back says «por defecto» only
+// of a featured product the user did not choose: the one she chose is hers again. A document that
+// cannot say who chose it (a cloud draft, a copy) reads it as kept, a default. No request carries
+// what the device records of it.
 TEST_F(FeaturedProductTest, AMenuReadBackCallsItsFeaturedProductADefaultOnlyWhereTheUserDidNotChooseIt)
 {
+    using RequestType = NetworkManager::OrderRequestType;
     select({{1001, 101}, {2001, 102}});
     draft()->chooseFeatured(BrochureType::beer, BrochureIntermediateData::FeaturedFormat {102, 2001});
-    SaveBrochuresOrder kept = *draft()->makeOrder(NetworkManager::OrderRequestType::saveCloud, false, BrochureType::beer);
-    for (const bool onThisDevice : {true, false}) {
-        SCOPED_TRACE(onThisDevice ? "kept on this device" : "a document without the device's record");
+    const struct {
+        const char* what;
+        RequestType made;
+        bool onThisDevice;
+    } cases[] = {
+        {"kept under a name", RequestType::saveCloud, true},
+        {"kept in the outbox", RequestType::sendToPrint, true},
+        {"a document without the device's record", RequestType::saveCloud, false},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        const bool onThisDevice = each.onThisDevice;
+        SaveBrochuresOrder kept = *draft()->makeOrder(each.made, false, BrochureType::beer);
+        EXPECT_EQ(toJSONData(kept).value_or("").find("editor_kinds"), std::string::npos);
         if (!onThisDevice)
             kept.editorOnly.reset();
         auto reopened = std::make_shared<BrochureIntermediateData>();

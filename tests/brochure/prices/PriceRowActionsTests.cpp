@@ -5,6 +5,7 @@
 
 #include "brochure/prices/TableOrderings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -181,6 +182,31 @@ TEST_F(PriceRowActionsTest, RemovingTheFeaturedRowUnfeaturesItWithoutAReminder)
     run("tap deleteProductButton@0.0");
     run("alert Sí");
     EXPECT_TRUE(shows("No hay productos seleccionados para esta carta."));
+}
+
+// A featured product taken away by deleting its row is the user's none, whether it showed by default
+// or was the default the menu kept when it left the editor: its format chosen again in «Marcas» is
+// not featured, and the kept one does not come back.
+TEST_F(PriceRowActionsTest, AFeaturedRowDeletedStaysTakenAwayWhenItsFormatIsChosenAgain)
+{
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "the default kept when the menu left the editor" : "shown by default");
+        BrochureIntermediateData::setShared(std::make_shared<BrochureIntermediateData>());
+        select({{1001, 101}, {1002, 101}});
+        if (kept)
+            draft()->keepFirstValuesOf(BrochureType::beer);
+        ASSERT_TRUE(draft()->isFeaturedAs(BrochureType::beer, 1002, 101));
+        openAndAccept();
+        const std::vector<std::string> rows = shownRows();
+        const auto featuredRow = std::find(rows.begin(), rows.end(), "Álamo Tercio");
+        ASSERT_NE(featuredRow, rows.end());
+        run("tap deleteProductButton@0." + std::to_string(featuredRow - rows.begin()));
+        run("alert Sí");
+        EXPECT_FALSE(draft()->featuredAs(BrochureType::beer));
+        EXPECT_TRUE(draft()->setFormatSelected(true, 1002, 101)) << "chosen again, as «Marcas» does";
+        EXPECT_FALSE(draft()->featuredAs(BrochureType::beer));
+        EXPECT_EQ(draft()->choicesOf(BrochureType::beer).featuredBy, BrochureIntermediateData::FeaturedBy::user);
+    }
 }
 
 TEST_F(PriceRowActionsTest, RemovingAnotherRowKeepsTheFeaturedProduct)

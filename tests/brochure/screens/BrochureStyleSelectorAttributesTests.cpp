@@ -85,6 +85,7 @@ TEST_F(AttributeTest, EachStyleKeepsTheValuesGivenToIt)
 // A text emptied again is the empty text it showed; the count fields are no attributes.
 TEST_F(AttributeTest, AnEmptiedTextIsTheEmptyTextItShowedAndTheCountFieldsAreNoAttributes)
 {
+    setLanguage();
     open();
     run("type inputTextField@0.0 Bar\\n");
     run("clear inputTextField@0.0");

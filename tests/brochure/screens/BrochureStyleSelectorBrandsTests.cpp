@@ -92,13 +92,23 @@ TEST_F(StyleTest, TypedCountsAcceptWholeNumbersOnlyAndNeedALanguageToBeStored)
     screen.saveToDraft();
     EXPECT_EQ(countsOf(beerChoices()), (Counts{0, 3}));
 
-    // Without languages the fields show 0 and the copy leaves the counts alone.
+    // A number never given shows none, never 0, as the send screen says.
+    draft()->chooseSecondCount(BrochureType::beer, std::nullopt);
+    auto& notGiven = open();
+    EXPECT_EQ(notGiven.numberBrochuresTextField->text(), "0") << "0, given";
+    EXPECT_EQ(notGiven.secondPriceNumberBrochuresTextField->text(), "");
+
+    // Without languages the kind counts no menus: the fields show none, and typing into them is
+    // refused with the reason, so that nothing typed is lost.
     AppSingleton::shared().applicationInformation->brochures->languages.clear();
     auto& withoutLanguage = open();
-    EXPECT_EQ(withoutLanguage.numberBrochuresTextField->text(), "0");
-    run("type numberBrochuresTextField 5");
+    EXPECT_EQ(withoutLanguage.numberBrochuresTextField->text(), "");
+    const auto typed = console.execute("type numberBrochuresTextField 5");
+    EXPECT_FALSE(typed.ok);
+    EXPECT_NE(typed.output.find("Para indicar el número de cartas, elija antes el idioma en “Datos del local”."), std::string::npos)
+        << typed.output;
     withoutLanguage.saveToDraft();
-    EXPECT_EQ(countsOf(beerChoices()), (Counts{0, 3}));
+    EXPECT_EQ(countsOf(beerChoices()), (Counts{0, std::nullopt}));
 }
 
 TEST_F(StyleTest, WithoutASecondPriceTypeTheSecondCountIsGoneAndNeverStored)
@@ -204,6 +214,14 @@ TEST_F(StyleTest, CountPickersShowNoneWhileTheKindCountsNone)
     EXPECT_EQ(refused.selectorQuantity1Picker->selectedRow(0), -1);
     EXPECT_EQ(refused.selectorQuantity2Picker->selectedRow(0), -1);
     EXPECT_TRUE(shows("PickerView selectorQuantity1Picker «(vacío)»"));
+    // A number picked now would not count, and would give way to what the kind holds once a language
+    // shows: the pick is refused, saying why.
+    EXPECT_TRUE(shows("Para indicar el número de cartas, elija antes el idioma en “Datos del local”."));
+    for (const char* picker : {"selectorQuantity1Picker", "selectorQuantity2Picker"}) {
+        const auto picked = console.execute(std::string("pick ") + picker + " 2");
+        EXPECT_FALSE(picked.ok) << picker;
+        EXPECT_NE(picked.output.find("elija antes el idioma en “Datos del local”"), std::string::npos) << picked.output;
+    }
     refused.saveToDraft();
     EXPECT_EQ(countsOf(beerChoices()), (Counts{50, 100}));
 
@@ -211,6 +229,10 @@ TEST_F(StyleTest, CountPickersShowNoneWhileTheKindCountsNone)
     auto& counted = open();
     EXPECT_EQ(counted.selectorQuantity1Picker->selectedRow(0), 1);
     EXPECT_EQ(counted.selectorQuantity2Picker->selectedRow(0), 2);
+    EXPECT_FALSE(shows("Para indicar el número de cartas"));
+    run("pick selectorQuantity1Picker 2");
+    counted.saveToDraft();
+    EXPECT_EQ(countsOf(beerChoices()), (Counts{100, 100}));
 }
 
 TEST_F(StyleTest, CaptionsAndLimitsFollowTheMenuKind)
