@@ -80,6 +80,26 @@ TEST(ActivationRulesTest, FieldsAcceptWhatTheirKindReads)
         EXPECT_EQ(acceptsInput(c.input, c.text), c.accepted) << c.text;
 }
 
+// Why a key is refused, as the console says it: a second decimal separator is told as such.
+TEST(ActivationRulesTest, ARefusedKeySaysWhy)
+{
+    using ui::KeyRefusal;
+    const struct {
+        FieldInput input;
+        const char* text;
+        std::optional<KeyRefusal> refusal;
+    } cases[] = {
+        {FieldInput::decimal, "2,5", std::nullopt},
+        {FieldInput::decimal, "2,5,", KeyRefusal::secondDecimalSeparator},
+        {FieldInput::decimal, "2,,", KeyRefusal::secondDecimalSeparator},
+        {FieldInput::decimal, "2a", KeyRefusal::character},
+        {FieldInput::integer, "2,", KeyRefusal::character},
+        {FieldInput::integer, "2,5,", KeyRefusal::character},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(inputRefusal(c.input, c.text), c.refusal) << c.text;
+}
+
 TEST(ActivationRulesTest, DecimalValuesTravelWithAPointAndShowWithAComma)
 {
     EXPECT_EQ(storedAttributeValue(3, "2,5"), "2.5");

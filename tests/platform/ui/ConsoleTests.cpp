@@ -484,6 +484,9 @@ public:
     bool textFieldShouldChangeCharacters(ui::TextField& field, text::Range, const std::string& replacement) override
     {
         const std::string candidate = field.text() + replacement;
+        // Refused without a word: the character's.
+        if (replacement == "-")
+            return false;
         if (candidate.find_first_not_of("0123456789,") != std::string::npos)
             return ui::refusingKey(ui::KeyRefusal::character);
         if (std::count(candidate.begin(), candidate.end(), ',') > 1)
@@ -511,6 +514,9 @@ TEST_F(ConsoleTest, ARefusedKeySaysWhy)
              {"clear nameField", ""},
              {"type nameField 1,x,23456,", "«nameField» no admite «x»: no se escribió; ya tiene separador decimal: no se escribió «,»; "
                                            "está lleno (4 caracteres): no se escribieron «4», «5», «6»"},
+             {"clear nameField", ""},
+             // Each key's own reason: none is left over from the key before.
+             {"type nameField 1,,-2", "«nameField» ya tiene separador decimal: no se escribió «,»; no admite «-»: no se escribió"},
              {"clear nameField", ""},
              {"type nameField 5", ""}})
         EXPECT_EQ(run(line), said) << line;
