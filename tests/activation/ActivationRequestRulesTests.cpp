@@ -80,10 +80,11 @@ TEST(ActivationRulesTest, FieldsAcceptWhatTheirKindReads)
         EXPECT_EQ(acceptsInput(c.input, c.text), c.accepted) << c.text;
 }
 
-// Why a key is refused, as the console says it: a second decimal separator is told as such.
+// Why a key is refused, as the console says it: a second decimal separator is told as such, and a
+// point where the comma is the separator is told apart (the keys after it would make another number).
 TEST(ActivationRulesTest, ARefusedKeySaysWhy)
 {
-    using ui::KeyRefusal;
+    using text::KeyRefusal;
     const struct {
         FieldInput input;
         const char* text;
@@ -92,6 +93,9 @@ TEST(ActivationRulesTest, ARefusedKeySaysWhy)
         {FieldInput::decimal, "2,5", std::nullopt},
         {FieldInput::decimal, "2,5,", KeyRefusal::secondDecimalSeparator},
         {FieldInput::decimal, "2,,", KeyRefusal::secondDecimalSeparator},
+        {FieldInput::decimal, "2,5.", KeyRefusal::secondDecimalSeparator},
+        {FieldInput::decimal, "2.", KeyRefusal::decimalPoint},
+        {FieldInput::decimal, ".", KeyRefusal::decimalPoint},
         {FieldInput::decimal, "2a", KeyRefusal::character},
         {FieldInput::integer, "2,", KeyRefusal::character},
         {FieldInput::integer, "2,5,", KeyRefusal::character},

@@ -46,7 +46,7 @@ const Command commands[] = {
     {"help", "[ORDEN]", "esta lista (también ?); con ORDEN, solo lo que hace esa orden", 0, 1},
     {"show", "[ID]", "muestra la alerta abierta, primero, y la pantalla: las vistas con identificador, las filas de las tablas y de las ruedas, los elementos de los carruseles; con ID, solo esa vista y lo que contiene", 0, 1},
     {"tap", "ID", "toca la vista: un botón, una celda, un interruptor o un campo de texto", 1, 1},
-    {"type", "ID TEXTO", "escribe TEXTO al final del campo, letra a letra; \\n al final pulsa Intro. Las teclas que el campo rechaza no se escriben, y se dice cuáles y por qué: un carácter que no admite, el campo lleno, un segundo separador decimal. El teclado numérico solo tiene las cifras, el decimal también la coma y el punto, el telefónico también + * # , ;. Un campo que muestra otra cosa en lugar del teclado (una fecha) no tiene teclas, y se dice con qué se rellena", 2, restOfLine},
+    {"type", "ID TEXTO", "escribe TEXTO al final del campo, letra a letra; \\n al final pulsa Intro. Las teclas que el campo rechaza no se escriben, y se dice cuáles (cuántas veces, si más de una) y por qué: un carácter que no admite, el campo lleno, un segundo separador decimal; un punto en un número cuyo separador decimal es la coma deja la línea ahí, Intro incluido, pues lo que sigue haría otro número. El teclado numérico solo tiene las cifras, el decimal también la coma y el punto, el telefónico también + * # , ;. Un campo que muestra otra cosa en lugar del teclado (una fecha) no tiene teclas, y se dice con qué se rellena y con qué botón pasa al campo lo elegido", 2, restOfLine},
     {"clear", "ID", "borra el texto del campo", 1, 1},
     {"toggle", "ID", "cambia el interruptor", 1, 1},
     {"pick", "ID [COMPONENTE] FILA", "elige la fila de la rueda de selección; COMPONENTE es la rueda (0 si se omite)", 2, 3},
@@ -55,7 +55,7 @@ const Command commands[] = {
     {"move", "ID SECCIÓN FILA SECCIÓN FILA", "lleva la fila de la tabla a otro lugar", 5, 5},
     {"carousel", "ID ÍNDICE", "lleva el carrusel o el paginador a la página ÍNDICE", 2, 2},
     {"drag", "ID DX DY", "arrastra el dedo (DX, DY) puntos sobre la vista: lo oye el primer gesto de arrastre de ella hacia arriba", 3, 3},
-    {"date", "ID dd-MM-yyyy", "elige el día en el calendario o en el selector de fecha", 2, 2},
+    {"date", "ID dd-MM-yyyy", "elige el día en el calendario o en el selector de fecha. Un selector que ocupa el lugar del teclado de un campo solo muestra la fecha: el campo la toma al tocar el botón de la barra de encima que la confirma (type en el campo, y date en el selector, nombran los botones de esa barra)", 2, 2},
     {"alert", "BOTÓN|NÚMERO", "responde la alerta con el botón de ese título o de ese número (el que muestra show)", 1, restOfLine},
     {"alert-type", "TEXTO", "escribe TEXTO en el primer campo de la alerta; las teclas que rechaza no se escriben, y se dice cuáles y por qué", 1, restOfLine},
     {"image", "FICHERO", "elige el fichero en el selector de imágenes abierto", 1, restOfLine},
@@ -532,7 +532,17 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
             auto time = calendar::parseTime(calendar::formatTime(picker->date()));
             auto start = calendar::startOfDay(*day);
             picker->userSetDate(time ? calendar::settingTime(start, time->first, time->second) : start);
-            return {};
+            // Shown in place of a field's keyboard, the picker writes nothing in the field: said, so
+            // that a date left there is not taken for the field's.
+            View* field = currentFirstResponder();
+            const auto* traits = dynamic_cast<const TextInputTraits*>(field);
+            if (!traits || traits->inputView().get() != picker)
+                return {};
+            const std::optional<std::string> buttons = inputAccessoryButtons(*field);
+            if (!buttons)
+                return {};
+            return {true, false, inQuotes(args[1]) + " muestra " + args[2] + "; " + inQuotes(field->identifier())
+                + " la toma al tocar el botón que la confirma en la barra de encima (" + *buttons + ")"};
         }
         return failure(inQuotes(args[1]) + " no es un calendario ni un selector de fecha");
     }
