@@ -101,56 +101,14 @@ ConsoleDriver::Result usage(const Command& command)
     return failure("uso: " + syntax(command) + " — " + command.meaning);
 }
 
-// The commands and checks nearest a word that is none: those that start with it, then those one or
-// two letters away (a letter wrong, missing, added or two swapped), the nearest first.
-std::vector<std::string> nearestCommands(const std::string& word)
-{
-    const auto distance = [](const std::string& from, const std::string& to) {
-        std::vector<std::vector<std::size_t>> cost(from.size() + 1, std::vector<std::size_t>(to.size() + 1));
-        for (std::size_t i = 0; i <= from.size(); ++i)
-            cost[i][0] = i;
-        for (std::size_t j = 0; j <= to.size(); ++j)
-            cost[0][j] = j;
-        for (std::size_t i = 1; i <= from.size(); ++i) {
-            for (std::size_t j = 1; j <= to.size(); ++j) {
-                const std::size_t change = from[i - 1] == to[j - 1] ? 0 : 1;
-                cost[i][j] = std::min({cost[i - 1][j] + 1, cost[i][j - 1] + 1, cost[i - 1][j - 1] + change});
-                if (i > 1 && j > 1 && from[i - 1] == to[j - 2] && from[i - 2] == to[j - 1])
-                    cost[i][j] = std::min(cost[i][j], cost[i - 2][j - 2] + 1);
-            }
-        }
-        return cost[from.size()][to.size()];
-    };
-    std::vector<std::pair<std::size_t, std::string>> near;
-    for (auto table : commandTables) {
-        for (const Command& command : table) {
-            const std::string name = command.name;
-            const std::size_t away = name.starts_with(word) && word.size() >= 2 ? 0 : distance(word, name);
-            if (away <= 2 && away < name.size())
-                near.emplace_back(away, name);
-        }
-    }
-    std::stable_sort(near.begin(), near.end(), [](const auto& one, const auto& other) { return one.first < other.first; });
-    std::vector<std::string> names;
-    for (const auto& [away, name] : near)
-        if (names.size() < 4 && (names.empty() || away == near.front().first))
-            names.push_back(name);
-    return names;
-}
-
+// The commands and checks nearest a word that is none, as a mistyped ID gets the screen's.
 ConsoleDriver::Result unknownCommand(const std::string& word)
 {
-    const std::vector<std::string> near = nearestCommands(word);
-    std::string said = "orden desconocida " + inQuotes(word);
-    if (near.size() == 1)
-        said += "; ¿quería decir " + near.front() + "?";
-    else if (!near.empty()) {
-        said += "; ¿quería decir ";
-        for (std::size_t i = 0; i < near.size(); ++i)
-            said += (i == 0 ? "" : i + 1 == near.size() ? " o " : ", ") + near[i];
-        said += "?";
-    }
-    return failure(said + " (help las muestra todas)");
+    std::vector<std::string> names;
+    for (auto table : commandTables)
+        for (const Command& command : table)
+            names.push_back(command.name);
+    return failure("orden desconocida " + inQuotes(word) + meantOneOf(nearestNames(word, names)) + " (help las muestra todas)");
 }
 
 // The commands that take a view's ID as their first argument.

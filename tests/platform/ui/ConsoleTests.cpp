@@ -190,6 +190,30 @@ TEST_F(ConsoleTest, AnUnknownCommandNamesTheNearestOnes)
     EXPECT_EQ(refuse("help tpa"), "orden desconocida «tpa»; ¿quería decir tap? (help las muestra todas)");
 }
 
+// So does a view's ID that is none on the screen: the screen's nearest, a row's included.
+TEST_F(ConsoleTest, AMistypedViewNamesTheNearestOnTheScreen)
+{
+    const struct {
+        const char* line;
+        const char* said;
+    } cases[] = {
+        {"tap sendButon", "no hay ninguna vista «sendButon» en Form; ¿quería decir sendButton?"},
+        {"tap sned", "no hay ninguna vista «sned» en Form"},
+        {"type sizeFeild 1", "no hay ninguna vista «sizeFeild» en Form; ¿quería decir sizeField?"},
+        {"tap nameFeld", "no hay ninguna vista «nameFeld» en Form; ¿quería decir nameField?"},
+        {"show cart", "no hay ninguna vista «cart» en Form; ¿quería decir cartTable?"},
+        {"tap deleteButon@0.0", "ninguna fila 0.0 tiene «deleteButon»; ¿quería decir deleteButton@0.0?"},
+        {"tap deleteButton@0.2", "ninguna fila 0.2 tiene «deleteButton»; ¿quería decir deleteButton@0.0 o deleteButton@0.1?"},
+        {"tap frobnicate", "no hay ninguna vista «frobnicate» en Form"},
+    };
+    for (const auto& test : cases) {
+        std::string said = test.said;
+        if (const std::size_t screen = said.find(" en Form"); screen != std::string::npos)
+            said.replace(screen + 4, 4, form->className());
+        EXPECT_EQ(refuse(test.line), said) << test.line;
+    }
+}
+
 // help with a command describes that one; help is laid out for the terminal's width, no word broken.
 TEST_F(ConsoleTest, HelpDescribesOneCommandAndFitsTheTerminal)
 {
