@@ -196,6 +196,26 @@ void askToEnd(int signal)
     errno = savedErrno;
 }
 
+void suspendOnSignal(int);
+
+// Stops this thread's process, or (wholeJob) every process of its job, as a stop does by default,
+// and returns once continued, the stop heard as before.
+void stopByDefault(bool wholeJob)
+{
+    installHandler(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigset_t before;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::pthread_sigmask(SIG_UNBLOCK, &stop, &before);
+    if (wholeJob)
+        ::kill(0, SIGTSTP);
+    else
+        ::raise(SIGTSTP);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    installHandler(SIGTSTP, suspendOnSignal);
+}
+
 // A stop (Ctrl-Z) leaves the terminal as the shell expects it; going on, the main loop takes the
 // editing back and draws the typed line again, where the shell left the cursor. While the terminal
 // owes an answer to a question, the main loop stops once it has read it.
@@ -203,13 +223,7 @@ void suspendOnSignal(int)
 {
     const int savedErrno = errno;
     if (stopByKey.load()) {
-        installHandler(SIGTSTP, SIG_DFL);
-        sigset_t stop;
-        sigemptyset(&stop);
-        sigaddset(&stop, SIGTSTP);
-        ::pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
-        ::raise(SIGTSTP);
-        installHandler(SIGTSTP, suspendOnSignal);
+        stopByDefault(false);
         errno = savedErrno;
         return;
     }
@@ -224,14 +238,7 @@ void suspendOnSignal(int)
     typedLineLost();
     typedLineTaken(false);
     restoreTerminal();
-    installHandler(SIGTSTP, SIG_DFL);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    ::pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
-    ::raise(SIGTSTP);
-    // Continued.
-    installHandler(SIGTSTP, suspendOnSignal);
+    stopByDefault(false);
     errno = savedErrno;
 }
 
@@ -732,15 +739,7 @@ void ConsoleInput::stopJob()
     // The signal is this thread's to take, on its way out of kill; the handler, should another
     // thread take it, only stops.
     stopByKey = true;
-    installHandler(SIGTSTP, SIG_DFL);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    sigset_t before;
-    ::pthread_sigmask(SIG_UNBLOCK, &stop, &before);
-    ::kill(0, SIGTSTP);
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    installHandler(SIGTSTP, suspendOnSignal);
+    stopByDefault(true);
     stopByKey = false;
     // Gone on (fg, bg, a kill of the stopped job), or never stopped (a job with no shell to give the
     // terminal to ignores a stop): the terminal is looked at again, and the line drawn if it is ours.
