@@ -398,7 +398,8 @@ std::optional<std::string> userType(View& input, const std::string& text, KeySou
             key.key = keyName(input, *character);
             key.why = why;
             key.length = why == text::KeyRefusal::full ? text::graphemeCount(access->text()) : 0;
-            auto seen = std::find_if(refused->begin(), refused->end(), [&](const RefusedKey& each) { return each.key == key.key && each.why == why; });
+            auto seen = std::find_if(refused->begin(), refused->end(),
+                [&](const RefusedKey& each) { return each.key == key.key && each.why == why; });
             if (seen != refused->end())
                 ++seen->times;
             else
