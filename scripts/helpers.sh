@@ -122,8 +122,9 @@ build_pace_window=300
 # The build line, in place on a terminal, else at each new tenth of the way (of
 # run_build_showing_progress, whose variables it reads). At a terminal too narrow for the whole
 # line the words give way first: MESSAGE's first word alone, then numbers for the words
-# ("Compilando: 120/289, ~15 min"), then the numbers alone; only a terminal too narrow even for
-# them cuts the line.
+# ("Compilando: 120/289, ~15 min"), then the numbers alone, then the steps alone; a terminal too
+# narrow even for them shows an empty line. Whole parts go, never part of one: a cut number would
+# read as another («~1» for «~15 min»).
 show_build_line() {
   local text level
   if [[ -t 1 ]]; then
@@ -133,11 +134,11 @@ show_build_line() {
     local size columns=80
     { size=$(stty size <&3 2>/dev/null); } 3>&1 || size=
     [[ ${size#* } =~ ^[1-9][0-9]*$ ]] && columns=${size#* }
-    for level in 0 1 2 3; do
+    for level in 0 1 2 3 4 5; do
       build_line_text "$level"
       ((${#text} < columns)) && break
     done
-    printf '\r%s\e[K' "${text:0:columns - 1}"
+    printf '\r%s\e[K' "$text"
   elif ((total > 0 && (tenth = step * 10 / total) > shown)); then
     build_line_text 0
     printf '%s\n' "$text"
@@ -146,11 +147,16 @@ show_build_line() {
 }
 
 # The build line's text, in text, shortened to LEVEL: 0 says it all, 1 keeps MESSAGE's first word,
-# 2 puts numbers for the words, 3 leaves the numbers alone.
+# 2 puts numbers for the words, 3 leaves the numbers alone, 4 the steps alone, 5 nothing.
 build_line_text() {
   local level=$1 head=$message
   ((level == 0)) || head=${message%% *}
   ((level < 3)) || head=
+  if ((level >= 4)); then
+    text=
+    ((level > 4)) || text="$step/$total"
+    return
+  fi
   if ((level < 2)); then
     text="$step de $total pasos"
     [[ -z $took ]] || text+=", en $(duration_words "$took")"

@@ -96,13 +96,18 @@ bool acceptsInput(FieldInput input, std::string_view text)
     return true;
 }
 
-std::optional<ui::KeyRefusal> inputRefusal(FieldInput input, std::string_view text)
+std::optional<text::KeyRefusal> inputRefusal(FieldInput input, std::string_view text)
 {
     if (acceptsInput(input, text))
         return std::nullopt;
-    if (input == FieldInput::decimal && std::count(text.begin(), text.end(), ',') > 1)
-        return ui::KeyRefusal::secondDecimalSeparator;
-    return ui::KeyRefusal::character;
+    if (input == FieldInput::decimal) {
+        if (std::count(text.begin(), text.end(), ',') + std::count(text.begin(), text.end(), '.') > 1)
+            return text::KeyRefusal::secondDecimalSeparator;
+        // Typed a key at a time, the point is the last character.
+        if (text.ends_with('.'))
+            return text::KeyRefusal::decimalPoint;
+    }
+    return text::KeyRefusal::character;
 }
 
 std::string storedAttributeValue(std::int64_t typeId, std::string text)

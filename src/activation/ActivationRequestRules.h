@@ -13,7 +13,7 @@
 
 #include "activation/ActivationOrder.h"
 #include "activation/ActivationsUserQuota.h"
-#include "platform/ui/KeyRefusal.h"
+#include "platform/text/KeyAnswer.h"
 
 struct SaveBrochuresOrderActivationResponse;
 
@@ -40,9 +40,10 @@ enum class FieldInput { anything, integer, decimal };
 FieldInput attributeInput(std::int64_t typeId);
 // An empty text is always accepted.
 bool acceptsInput(FieldInput input, std::string_view text);
-// Why the text is not accepted: a second decimal separator in a decimal number, else a character;
-// nothing when it is.
-std::optional<ui::KeyRefusal> inputRefusal(FieldInput input, std::string_view text);
+// Why the text is not accepted: in a decimal number a second decimal separator, or a point, which
+// the comma stands for there (the keys after it would make another number: 2.5 typed as 25); else a
+// character. Nothing when it is accepted.
+std::optional<text::KeyRefusal> inputRefusal(FieldInput input, std::string_view text);
 // How an attribute value is kept for the request (a decimal comma travels as a point) and how a
 // kept value is shown again in its field (back to the comma the typing rules read).
 std::string storedAttributeValue(std::int64_t typeId, std::string text);

@@ -352,7 +352,7 @@ void ActivationsSendViewController::textViewDidBeginEditing(ui::TextView& textVi
     FormKeyboardViewController::textViewDidBeginEditing(textView);
 }
 
-bool ActivationsSendViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range,
+text::KeyAnswer ActivationsSendViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range,
     const std::string& replacement)
 {
     if (&field == stewardTextField.get())
@@ -363,7 +363,7 @@ bool ActivationsSendViewController::textFieldShouldChangeCharacters(ui::TextFiel
     else if (const ActivationAttribute* attribute = attributeForTag(field.tag()))
         input = attributeInput(attribute->typeId);
     return shouldChangeText(field.text(), range, replacement,
-        [input](const std::string& candidate) { return keyTaken(inputRefusal(input, candidate)); });
+        [input](const std::string& candidate) { return inputRefusal(input, candidate); });
 }
 
 void ActivationsSendViewController::textFieldDidEndEditing(ui::TextField& field)

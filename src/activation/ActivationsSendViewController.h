@@ -104,7 +104,7 @@ public:
     // ---- Set-up, table and typing ----
     void fillFormFromOrder();
     void backButton();
-    bool textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
+    text::KeyAnswer textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
     void calendarCurrentPageDidChange(ui::CalendarView& calendar) override;
     std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, ui::IndexPath indexPath) override;
     int numberOfRows(ui::TableView& table, int section) override;

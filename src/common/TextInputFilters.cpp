@@ -81,8 +81,8 @@ std::optional<unsigned> scanHexadecimal(std::string_view text)
 
 }
 
-bool shouldChangeText(const std::string& currentText, text::Range range, const std::string& replacement,
-    const std::function<bool(const std::string& candidate)>& validator)
+text::KeyAnswer shouldChangeText(const std::string& currentText, text::Range range, const std::string& replacement,
+    const std::function<text::KeyAnswer(const std::string& candidate)>& validator)
 {
     const auto candidate = text::replacingRange(currentText, range, replacement);
     if (!candidate)
@@ -95,20 +95,20 @@ bool shouldChangeText(const std::string& currentText, text::Range range, const s
 bool shouldChangeAlphanumericText(const std::string& currentText, text::Range range, const std::string& replacement)
 {
     return shouldChangeText(currentText, range, replacement,
-        [](const std::string& candidate) { return isOnlyAllowedCharacters(alphanumericCharacters(), candidate); });
+        [](const std::string& candidate) { return isOnlyAllowedCharacters(alphanumericCharacters(), candidate); }).taken();
 }
 
 bool shouldChangeNameText(const std::string& currentText, text::Range range, const std::string& replacement)
 {
     return shouldChangeText(currentText, range, replacement,
-        [](const std::string& candidate) { return isOnlyAllowedCharacters(nameCharacters(), candidate); });
+        [](const std::string& candidate) { return isOnlyAllowedCharacters(nameCharacters(), candidate); }).taken();
 }
 
 bool shouldChangeNumericText(const std::string& currentText, text::Range range, const std::string& replacement,
     const std::function<std::optional<double>(std::string_view)>& parser)
 {
     return shouldChangeText(currentText, range, replacement,
-        [&parser](const std::string& candidate) { return parser(candidate).has_value(); });
+        [&parser](const std::string& candidate) { return parser(candidate).has_value(); }).taken();
 }
 
 bool couldBecomeAmount(std::string_view text)
@@ -116,23 +116,18 @@ bool couldBecomeAmount(std::string_view text)
     return !amountRefusal(text);
 }
 
-std::optional<ui::KeyRefusal> amountRefusal(std::string_view text)
+std::optional<text::KeyRefusal> amountRefusal(std::string_view text)
 {
     if (text.find_first_not_of("0123456789,.") != std::string_view::npos)
-        return ui::KeyRefusal::character;
+        return text::KeyRefusal::character;
     if (std::count(text.begin(), text.end(), ',') > 1)
-        return ui::KeyRefusal::secondDecimalSeparator;
+        return text::KeyRefusal::secondDecimalSeparator;
     return std::nullopt;
 }
 
-bool shouldChangeAmountText(const std::string& currentText, text::Range range, const std::string& replacement)
+text::KeyAnswer shouldChangeAmountText(const std::string& currentText, text::Range range, const std::string& replacement)
 {
-    return shouldChangeText(currentText, range, replacement, [](const std::string& candidate) { return keyTaken(amountRefusal(candidate)); });
-}
-
-bool keyTaken(std::optional<ui::KeyRefusal> refusal)
-{
-    return !refusal || ui::refusingKey(*refusal);
+    return shouldChangeText(currentText, range, replacement, [](const std::string& candidate) { return amountRefusal(candidate); });
 }
 
 bool isOnlyAllowedCharacters(const text::CharacterSet& allowed, std::string_view text)

@@ -7,18 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/KeyAnswer.h"
 #include "platform/text/TextRange.h"
 #include "platform/ui/Color.h"
-#include "platform/ui/KeyRefusal.h"
 
 namespace text {
 class CharacterSet;
 }
 
 // The candidate text (current text with the range replaced) passes when it is empty or the
-// validator accepts it. A range the text does not have refuses the keystroke.
-bool shouldChangeText(const std::string& currentText, text::Range range, const std::string& replacement,
-    const std::function<bool(const std::string& candidate)>& validator);
+// validator takes it; a validator that refuses may say why. A range the text does not have refuses
+// the keystroke.
+text::KeyAnswer shouldChangeText(const std::string& currentText, text::Range range, const std::string& replacement,
+    const std::function<text::KeyAnswer(const std::string& candidate)>& validator);
 
 // a-z, A-Z, 0-9 and the white-space set (tab and space separators).
 bool shouldChangeAlphanumericText(const std::string& currentText, text::Range range, const std::string& replacement);
@@ -34,11 +35,9 @@ bool shouldChangeNumericText(const std::string& currentText, text::Range range, 
 bool couldBecomeAmount(std::string_view text);
 // Why the text could not become an amount: a character other than a digit, a point or a comma, or
 // a second comma; nothing when it could.
-std::optional<ui::KeyRefusal> amountRefusal(std::string_view text);
-// The candidate could become an amount; a key refused says why (ui::refusingKey).
-bool shouldChangeAmountText(const std::string& currentText, text::Range range, const std::string& replacement);
-// What a validator returns: whether the candidate has no refusal, telling the refusal when it has.
-bool keyTaken(std::optional<ui::KeyRefusal> refusal);
+std::optional<text::KeyRefusal> amountRefusal(std::string_view text);
+// The candidate could become an amount; a key refused says why.
+text::KeyAnswer shouldChangeAmountText(const std::string& currentText, text::Range range, const std::string& replacement);
 
 // Every Unicode scalar of the text is in the set.
 bool isOnlyAllowedCharacters(const text::CharacterSet& allowed, std::string_view text);

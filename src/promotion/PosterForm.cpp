@@ -96,12 +96,12 @@ std::string posterDateForServer(const std::string& shownDate)
     return shownDate;
 }
 
-std::optional<ui::KeyRefusal> priceTextRefusal(const std::string& candidate, std::int64_t maxLength)
+std::optional<text::KeyRefusal> priceTextRefusal(const std::string& candidate, std::int64_t maxLength)
 {
-    if (const std::optional<ui::KeyRefusal> refusal = amountRefusal(candidate))
+    if (const std::optional<text::KeyRefusal> refusal = amountRefusal(candidate))
         return refusal;
     if (static_cast<std::int64_t>(text::graphemeCount(candidate)) > maxLength)
-        return ui::KeyRefusal::full;
+        return text::KeyRefusal::full;
     return std::nullopt;
 }
 

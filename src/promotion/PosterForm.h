@@ -10,7 +10,7 @@
 
 #include "models/Attribute.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/KeyRefusal.h"
+#include "platform/text/KeyAnswer.h"
 #include "promotion/PromotionOrder.h"
 
 // Attribute kinds by type: these hold for the poster form, whatever other forms make of the types.
@@ -56,7 +56,7 @@ std::string posterDateForServer(const std::string& shownDate);
 
 // Why a price field may not show the candidate text: a character no amount has, a second decimal
 // comma, or more than `maxLength` characters; nothing when it may.
-std::optional<ui::KeyRefusal> priceTextRefusal(const std::string& candidate, std::int64_t maxLength);
+std::optional<text::KeyRefusal> priceTextRefusal(const std::string& candidate, std::int64_t maxLength);
 
 // The poster's attributes without its logo ones, and whether it had one.
 struct PosterAttributes {

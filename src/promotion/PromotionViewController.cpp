@@ -636,7 +636,7 @@ void PromotionViewController::textFieldDidBeginEditing(ui::TextField& field)
         field.setKeyboardType(attribute->typeId == posterAttributeType::price ? ui::KeyboardType::decimalPad : ui::KeyboardType::defaultType);
 }
 
-bool PromotionViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement)
+text::KeyAnswer PromotionViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement)
 {
     // The dates come from their pickers, which stand in for the keyboard.
     if (isDateField(field))
@@ -648,7 +648,7 @@ bool PromotionViewController::textFieldShouldChangeCharacters(ui::TextField& fie
         return true;
     const std::int64_t maxLength = attribute->maxLength;
     return shouldChangeText(field.text(), range, replacement,
-        [maxLength](const std::string& candidate) { return keyTaken(priceTextRefusal(candidate, maxLength)); });
+        [maxLength](const std::string& candidate) { return priceTextRefusal(candidate, maxLength); });
 }
 
 void PromotionViewController::textFieldDidEndEditing(ui::TextField& field)

@@ -143,7 +143,7 @@ public:
     void prepareForSegue(ui::StoryboardSegue& segue, const std::any& sender) override;
 
     void textFieldDidBeginEditing(ui::TextField& field) override;
-    bool textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
+    text::KeyAnswer textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
     void textFieldDidEndEditing(ui::TextField& field) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
 

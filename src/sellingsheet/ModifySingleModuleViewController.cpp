@@ -324,7 +324,7 @@ double ModifySingleModuleViewController::carouselValueForOption(ui::Carousel&, u
     }
 }
 
-bool ModifySingleModuleViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement)
+text::KeyAnswer ModifySingleModuleViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement)
 {
     switch (field.tag()) {
     case primaryBoxesTag:

@@ -251,7 +251,7 @@ bool TextileConfigurationViewController::textFieldShouldReturn(ui::TextField& fi
     return false;
 }
 
-bool TextileConfigurationViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range,
+text::KeyAnswer TextileConfigurationViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range,
     const std::string& replacement)
 {
     return customTextChanged(field, range, replacement);

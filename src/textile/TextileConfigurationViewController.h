@@ -68,7 +68,7 @@ public:
     void viewWillDisappear(bool animated) override;
 
     bool textFieldShouldReturn(ui::TextField& field) override;
-    bool textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
+    text::KeyAnswer textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
 
     int numberOfItems(ui::CollectionView& collection, int section) override;
     std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView& collection, ui::IndexPath indexPath) override;

@@ -483,7 +483,7 @@ void TextileSendingViewController::saveOrderAs()
         "Cancelar", {}, this);
 }
 
-bool TextileSendingViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement)
+text::KeyAnswer TextileSendingViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement)
 {
     return shouldChangeAlphanumericText(field.text(), range, replacement);
 }

@@ -85,7 +85,7 @@ public:
     double heightForRow(ui::TableView& table, ui::IndexPath indexPath) override;
 
     // The name typed for "Guardar como": letters, digits and blanks only.
-    bool textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
+    text::KeyAnswer textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
 
 private:
     bool hasItems() const { return items && !items->empty(); }

@@ -80,6 +80,30 @@ TEST(ActivationRulesTest, FieldsAcceptWhatTheirKindReads)
         EXPECT_EQ(acceptsInput(c.input, c.text), c.accepted) << c.text;
 }
 
+// Why a key is refused, as the console says it: a second decimal separator is told as such, and a
+// point where the comma is the separator is told apart (the keys after it would make another number).
+TEST(ActivationRulesTest, ARefusedKeySaysWhy)
+{
+    using text::KeyRefusal;
+    const struct {
+        FieldInput input;
+        const char* text;
+        std::optional<KeyRefusal> refusal;
+    } cases[] = {
+        {FieldInput::decimal, "2,5", std::nullopt},
+        {FieldInput::decimal, "2,5,", KeyRefusal::secondDecimalSeparator},
+        {FieldInput::decimal, "2,,", KeyRefusal::secondDecimalSeparator},
+        {FieldInput::decimal, "2,5.", KeyRefusal::secondDecimalSeparator},
+        {FieldInput::decimal, "2.", KeyRefusal::decimalPoint},
+        {FieldInput::decimal, ".", KeyRefusal::decimalPoint},
+        {FieldInput::decimal, "2a", KeyRefusal::character},
+        {FieldInput::integer, "2,", KeyRefusal::character},
+        {FieldInput::integer, "2,5,", KeyRefusal::character},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(inputRefusal(c.input, c.text), c.refusal) << c.text;
+}
+
 TEST(ActivationRulesTest, DecimalValuesTravelWithAPointAndShowWithAComma)
 {
     EXPECT_EQ(storedAttributeValue(3, "2,5"), "2.5");

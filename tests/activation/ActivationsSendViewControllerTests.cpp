@@ -96,6 +96,26 @@ TEST_F(RequestFormTest, NumbersRefuseLettersAndDecimalsTravelWithAPoint)
     EXPECT_EQ(form.orderToSend->customer.norvatoCode, std::nullopt);
 }
 
+// The decimal field reads a comma: a point typed in its place stops the line there, rather than
+// letting the keys after it make another number (2.5 typed as 25), and says so; a second separator
+// is told as such.
+TEST_F(RequestFormTest, TheDecimalFieldNeverTurnsTheTypedNumberIntoAnother)
+{
+    ActivationsSendViewController& form = openForm();
+    const auto said = [&](const std::string& line) { return console.execute(line).output; };
+    auto& field = *dynamic_cast<FormTableViewCell&>(*form.attributesTableView->cellForRow({0, 7})).fieldContentTextField;
+    EXPECT_EQ(said("type fieldContentTextField@0.7 2.5\\n"),
+        "«fieldContentTextField@0.7» separa los decimales con coma, no con punto: no se escribió «.» ni lo que seguía («5»)");
+    EXPECT_EQ(field.text(), "2");
+    // Return too was left: the field is still being edited.
+    EXPECT_TRUE(field.isFirstResponder());
+    EXPECT_EQ(said("type fieldContentTextField@0.7 ,5,."),
+        "«fieldContentTextField@0.7» ya tiene separador decimal: no se escribieron «,», «.»");
+    EXPECT_EQ(said("type fieldContentTextField@0.7 ."), "«fieldContentTextField@0.7» ya tiene separador decimal: no se escribió «.»");
+    form.collectFormData();
+    EXPECT_EQ(form.attributesToSend.at(522), "2.5");
+}
+
 TEST_F(RequestFormTest, AFormatMismatchIsToldButTheValueStays)
 {
     ActivationsSendViewController& form = openForm();

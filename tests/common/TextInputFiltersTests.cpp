@@ -147,18 +147,19 @@ TEST(TextInputFilters, ColorFromHexString)
 
 TEST(TextInputFilters, AmountFilterTakesDigitsPointsAndOneComma)
 {
-    const std::tuple<std::string, std::string, bool> cases[] = {
-        {"2", ",", true},
-        {"2", ".", true},
-        {"1.234", ",", true},
-        {"2,5", ",", false},
-        {"2,5", "a", false},
-        {"", "-", false},
-        {"2", " ", false},
-        {"2", "e", false},
-        {"2,55", "5", true},  // too many decimals is refused with a reason when the field is left
+    using text::KeyRefusal;
+    const std::tuple<std::string, std::string, std::optional<KeyRefusal>> cases[] = {
+        {"2", ",", std::nullopt},
+        {"2", ".", std::nullopt},
+        {"1.234", ",", std::nullopt},
+        {"2,5", ",", KeyRefusal::secondDecimalSeparator},
+        {"2,5", "a", KeyRefusal::character},
+        {"", "-", KeyRefusal::character},
+        {"2", " ", KeyRefusal::character},
+        {"2", "e", KeyRefusal::character},
+        {"2,55", "5", std::nullopt},  // too many decimals is refused with a reason when the field is left
     };
-    for (const auto& [current, typed, allowed] : cases)
-        EXPECT_EQ(shouldChangeAmountText(current, atEnd(current), typed), allowed) << current << " + " << typed;
+    for (const auto& [current, typed, refusal] : cases)
+        EXPECT_EQ(shouldChangeAmountText(current, atEnd(current), typed).refusal(), refusal) << current << " + " << typed;
     EXPECT_TRUE(shouldChangeAmountText("2,5", {0, 3}, ""));
 }

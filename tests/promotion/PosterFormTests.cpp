@@ -194,7 +194,7 @@ TEST(PosterFormTest, ChecksReportInTheirOrder)
 // takes elsewhere.
 TEST(PosterFormTest, PriceInputTakesWhatCouldBecomeAnAmountUpToTheLimit)
 {
-    using ui::KeyRefusal;
+    using text::KeyRefusal;
     const struct {
         const char* candidate;
         std::int64_t maxLength;

@@ -167,10 +167,13 @@ TEST_F(PosterFormScreenTest, DatesComeFromTheirPickers)
     run("tap doneFromButton");
     EXPECT_EQ(screen.dateFromTextView->text(), "31-12-2024");
     EXPECT_EQ(ui::currentFirstResponder(), nullptr);
-    // Nothing is typed into a date: the console says where it comes from.
+    // Nothing is typed into a date: the console says where it comes from, and which buttons take it
+    // into the field.
     const ui::ConsoleDriver::Result typed = console.execute("type dateFromTextView 1");
     EXPECT_FALSE(typed.ok);
-    EXPECT_EQ(typed.output, "«dateFromTextView» no tiene teclado: su fecha se elige en «dateFromPicker» (date dateFromPicker dd-MM-yyyy)");
+    EXPECT_EQ(typed.output, "«dateFromTextView» no tiene teclado: su fecha se elige en «dateFromPicker» (date dateFromPicker dd-MM-yyyy) "
+                            "y pasa al campo al tocar el botón que la confirma en la barra de encima (Cancelar: tap cancelFromButton; "
+                            "Hecho: tap doneFromButton)");
     EXPECT_EQ(screen.dateFromTextView->text(), "31-12-2024");
     run("tap cancelFromButton");
     EXPECT_EQ(screen.dateFromTextView->text(), "");

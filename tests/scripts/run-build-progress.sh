@@ -21,13 +21,15 @@ fail() {
 # Stands for the build: ninja's status lines (steps ended, of all, seconds since it started) among
 # other output, then the build's own status. Every build first looks whether a source was added or
 # removed. Step N ends at the seconds of the Nth word of $step_ends, of as many steps as it has words
-# (or $step_total).
+# (or $step_total); with $step_first, the first word is that step's (the steps before it are not
+# shown, as those of a build seen from the middle on).
 step_ends=$(seq 6 6 120)
 step_total=
+step_first=
 fake_build() {
   echo "-- Configuring done"
   echo "[0/2 0.100] Re-checking globbed directories..."
-  local step=0 seconds total=${step_total:-$(wc -w <<<"$step_ends")}
+  local step=$((${step_first:-1} - 1)) seconds total=${step_total:-$(wc -w <<<"$step_ends")}
   for seconds in $step_ends; do
     step=$((step + 1))
     echo "[$step/$total $seconds.500] Building CXX object src/file$step.cpp.o"
@@ -66,35 +68,44 @@ grep -qxF 'ninja: build stopped: subcommand failed.' "$work/log" || fail "el reg
 
 # At a terminal the line is rewritten in place, on one row: where the whole line does not fit, the
 # message comes down to its first word, then numbers stand for the words, then the numbers stand
-# alone, and only then is it cut (it once kept the message and cut the count: at 40 columns a first
-# build read «Compilando velko y el servidor local: 9» for minutes). A build that stops at its tenth
-# step of twenty, a minute in, leaves its last line on the first row.
+# alone, then the steps alone, and a terminal narrower still shows an empty row; nothing is ever
+# cut (it once kept the message and cut the count: at 40 columns a first build read «Compilando
+# velko y el servidor local: 9» for minutes; then at 12 columns «123/289, ~1» for «~15 min»). A
+# build that stops at its 123rd step of 289, 12 min 18 s in at 6 s a step (the last ten shown),
+# leaves its last line on the first row.
 step "en un terminal estrecho, los pasos y el tiempo que queda en una fila"
 cat >"$work/narrow.sh" <<END
 source "$root/scripts/helpers.sh"
-step_ends="$(seq 6 6 60)" step_total=20
+step_ends="$(seq 684 6 738)" step_total=289 step_first=114
 $(declare -f fake_build)
 run_build_showing_progress "Compilando velko y el servidor local" "$work/narrow.log" "" fake_build 1 || true
 echo "fin"
 sleep 600
 END
-widths="80 Compilando velko y el servidor local: 10 de 20 pasos, queda 1 min
-40 Compilando: 10 de 20 pasos, queda 1 min
-39 Compilando: 10/20, ~1 min
-26 Compilando: 10/20, ~1 min
-25 10/20, ~1 min
-12 10/20, ~1 m"
+widths="80 Compilando velko y el servidor local: 123 de 289 pasos, quedan unos 15 min
+49 Compilando: 123 de 289 pasos, quedan unos 15 min
+48 Compilando: 123/289, ~15 min
+29 Compilando: 123/289, ~15 min
+28 123/289, ~15 min
+17 123/289, ~15 min
+16 123/289
+12 123/289
+8 123/289
+7
+2"
 # One terminal a width, all at once.
 while read -r columns row; do
   tmux -S "$work/tmux" new-session -d -s "w$columns" -x "$columns" -y 10 "bash $work/narrow.sh"
 done <<<"$widths"
-window() { tmux -S "$work/tmux" capture-pane -p -t "w$columns" -S -; }
+# Its lines, rows joined where they wrap («fin» takes two rows at 2 columns), without the blanks
+# that joining keeps at their ends.
+window() { tmux -S "$work/tmux" capture-pane -p -J -t "w$columns" -S - | sed 's/ *$//'; }
 ended() { window | grep_all -xF "fin"; }
 while read -r columns row; do
   wait_for 90 ended || fail "la compilación no terminó en un terminal de $columns columnas:
 $(window)"
   [[ $(window | sed -n 1p) == "$row" && $(window | sed -n 2p) == fin ]] ||
-    fail "a $columns columnas la línea no fue «$row» en una fila:
+    fail "a $columns columnas la línea no fue «$row», entera, en una fila:
 $(window)"
 done <<<"$widths"
 tmux -S "$work/tmux" kill-server
@@ -123,6 +134,27 @@ Compilando: 16 de 20 pasos, quedan unos 2 min
 Compilando: 18 de 20 pasos, queda 1 min
 Compilando: 20 de 20 pasos, en 6 min 40 s"
 shows_lines "una compilación con su plan" "$work/weights" "$expected"
+
+step "el tiempo que queda va al ritmo de los últimos cinco minutos"
+# Twenty steps of 3 s, ten of 30 s (a stretch of heavy sources), then seventy of 2 s, with the
+# window the scripts use. At step 30 the last five minutes hold the ten slow steps alone: 35 min,
+# where the whole build's pace says 15, and so does a window of six minutes. At step 50 they hold
+# the last slow steps and the quick ones after them: 9 min, where four minutes say 8 and the whole
+# build 7; at step 60, 5 min, where five and a half minutes say 6. A window shorter than 4 min 41 s
+# or longer than five minutes, the whole build's included, shows another line.
+step_ends="$(seq 3 3 60) $(seq 90 30 360) $(seq 362 2 500)"
+expected="Compilando: 1 de 100 pasos
+Compilando: 10 de 100 pasos, quedan unos 5 min
+Compilando: 20 de 100 pasos, quedan unos 4 min
+Compilando: 30 de 100 pasos, quedan unos 35 min
+Compilando: 40 de 100 pasos, quedan unos 15 min
+Compilando: 50 de 100 pasos, quedan unos 9 min
+Compilando: 60 de 100 pasos, quedan unos 5 min
+Compilando: 70 de 100 pasos, quedan unos 3 min
+Compilando: 80 de 100 pasos, quedan unos 2 min
+Compilando: 90 de 100 pasos, queda menos de 1 min
+Compilando: 100 de 100 pasos, en 8 min 20 s"
+shows_lines "una compilación de ritmo desigual, con la ventana de los scripts" "" "$expected"
 
 step "una compilación cuyo ritmo cambia"
 # The time left goes at the pace of the last minutes (here the last one), not of the whole build:

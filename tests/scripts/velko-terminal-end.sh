@@ -5,7 +5,8 @@
 # meanwhile before it ends; what is typed during that wait is shown and left unrun, and the shell
 # runs none of it afterwards; a closed window (with and without scripts/run) still waits for the
 # held send's answer, which the device keeps; Ctrl-\ under scripts/run ends it at once; and
-# scripts/run stopped by Ctrl-Z and killed (kill %1) ends whole, velko, its server and itself.
+# scripts/run stopped by Ctrl-Z leaves the shell's line in the shell's own mode, and killed (kill
+# %1) ends whole, velko, its server and itself.
 # Usage: velko-terminal-end.sh VELKO (the server is the devserver of VELKO's build folder)
 source "$(dirname "$0")/session-helpers.sh" "$1"
 build=$(cd "$(dirname "$velko")/../.." && pwd)
@@ -131,16 +132,41 @@ quit_server_gone() { ! pgrep -f -- "--state $work/home4.servidor.json" >/dev/nul
 wait_for 30 quit_server_gone || fail "scripts/run no detuvo su servidor tras Ctrl-\\"
 wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras Ctrl-\\"
 
-# --- Ctrl-Z, then kill %1, under scripts/run: velko, its server and the script itself end, with
-# no fg ---
+# --- Ctrl-Z, then kill %1, under scripts/run: the shell's next line is in the shell's own mode, and
+# velko, its server and the script itself end, with no fg. velko gives the terminal back before its
+# job stops: once the terminal stopped the script at once, the shell took the terminal and set it,
+# and velko's settings, given back after, landed over the shell's (its line echoed twice, its
+# editing keys dead, in 4 runs of 40). VELKO_TEST_TERMINAL_GIVE_BACK_PAUSE holds velko between
+# finding the terminal its own and giving it back, as a loaded machine may, every time. ---
 open_shell
 step "Ctrl-Z y kill %1 bajo scripts/run"
-terminal_keys "${run[*]} $root/scripts/run --home $work/home5"$'\r'
+terminal_keys "${run[*]} VELKO_TEST_TERMINAL_GIVE_BACK_PAUSE=2 $root/scripts/run --home $work/home5"$'\r'
 wait_for 180 screen_has "velko: escribe una orden" || fail "scripts/run no abrió velko"
-velko_pid "$work/home5" >/dev/null || fail "no se encontró velko bajo scripts/run"
+stopped_pid=$(velko_pid "$work/home5") || fail "no se encontró velko bajo scripts/run"
+# A line typed, and shown: the terminal has answered whatever velko asked it before (its answers
+# come before the keys), so that the stop is a plain one.
+terminal_keys 'sho'
+wait_for 30 screen_row 'velko> sho' || fail "no se vio lo tecleado bajo scripts/run"
 terminal send-keys C-z
 wait_for 30 screen_has 'Stopped' || fail "Ctrl-Z no detuvo scripts/run"
 wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras Ctrl-Z"
+# velko stopped too: whatever it gives the terminal back, it has given.
+process_stopped() {
+  local stat
+  stat=$(<"/proc/$1/stat") || return 1
+  [[ ${stat##*) } == T* ]]
+}
+wait_for 30 process_stopped "$stopped_pid" || fail "velko no se detuvo con scripts/run"
+# A line typed with an editing key (Ctrl-A puts the «s» of «stty» first): the shell shows it once, as
+# it runs it, and its terminal echoes and edits lines itself.
+terminal_keys 'tty -a; echo modo-$((2+2))'
+terminal send-keys C-a
+terminal_keys $'s\r'
+wait_for 30 screen_row 'modo-4' || fail "el intérprete no ejecutó la línea tras Ctrl-Z"
+screen_row '$ stty -a; echo modo-$((2+2))' && ! screen_has '^A' ||
+  fail "tras Ctrl-Z la línea del intérprete no se vio una vez, como se tecleó (el terminal seguía en el modo de velko)"
+shell_mode() { screen_since '$ stty -a' | grep_all -E "(^| )$1( |\$)"; }
+shell_mode icanon && shell_mode echo || fail "tras Ctrl-Z el terminal no quedó como lo quiere el intérprete (icanon echo)"
 terminal_keys $'kill %1\r'
 wait_for 60 velko_gone "$work/home5" || fail "kill %1 no terminó velko bajo scripts/run"
 run_gone() { ! pgrep -f -- "scripts/run --home $work/home5\$" >/dev/null; }

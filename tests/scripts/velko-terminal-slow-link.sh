@@ -7,8 +7,8 @@
 # An answer, arrow keys and the word keys (Alt-B, Alt-F, Alt-D, Alt-Backspace) whose ESC comes alone
 # are read whole, not as text; Escape, then «Oferta» or «[x]» typed, leaves them as typed. Each end
 # (quit, Ctrl-C, Ctrl-D after Ctrl-U, Ctrl-Z then fg) right after a resize, the answer late: velko
-# reads it, and the shell's line gets none of it. Under a script stopped by Ctrl-Z while velko
-# waits for the answer, kill %1 ends velko.
+# reads it, and the shell's line gets none of it. Under a script stopped from elsewhere (SIGTSTP)
+# while velko waits for the answer, kill %1 ends velko.
 # Usage: velko-terminal-slow-link.sh VELKO (the server is the devserver of VELKO's build folder)
 source "$(dirname "$0")/session-helpers.sh" "$1"
 
@@ -230,14 +230,16 @@ for ending in quit ctrl-c ctrl-d ctrl-z; do
   velko_gone "$work/home-$ending" || fail "velko siguió en pie ($ending)"
 done
 
-# --- Ctrl-Z under a script, the answer late: the script stops at once and the shell takes the
-# terminal while velko still waits for the answer; kill %1 then ends velko, which once stopped
+# --- A stop from elsewhere under a script (SIGTSTP to the job, as a terminal sends it for its own
+# Ctrl-Z, which velko reads as a key), the answer late: the script stops at once and the shell takes
+# the terminal while velko still waits for the answer; kill %1 then ends velko, which once stopped
 # itself after the kill, with nothing left to wake it ---
-step "Ctrl-Z bajo un guion con la respuesta tardía, y kill %1"
+step "SIGTSTP de fuera bajo un guion con la respuesta tardía, y kill %1"
 velko_owing_an_answer ctrl-z-kill "" under-script
-terminal send-keys C-z
-wait_for 30 screen_has 'Stopped' || fail "Ctrl-Z no detuvo el guion"
-wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras Ctrl-Z (bajo un guion)"
+job=$(ps -o pgid= -p "$(velko_pid "$work/home-ctrl-z-kill")" | tr -d ' ') || fail "no se encontró el trabajo de velko"
+kill -TSTP -- "-$job"
+wait_for 30 screen_has 'Stopped' || fail "SIGTSTP no detuvo el guion"
+wait_for 30 shell_prompt_back || fail "el intérprete no volvió tras SIGTSTP (bajo un guion)"
 terminal_keys $'kill %1\r'
 wait_for 60 velko_gone "$work/home-ctrl-z-kill" || fail "kill %1 no terminó velko, que esperaba la respuesta del terminal"
 terminal_keys $'jobs; echo trabajos-$((3+4))\r'

@@ -381,7 +381,7 @@ void BrochurePriceSetterViewController::textFieldDidBeginEditing(ui::TextField& 
         field.setText(formatter.numberFormatter.string(*shown));
 }
 
-bool BrochurePriceSetterViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range,
+text::KeyAnswer BrochurePriceSetterViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range,
     const std::string& replacement)
 {
     return shouldChangeAmountText(field.text(), range, replacement);

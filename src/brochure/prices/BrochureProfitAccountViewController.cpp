@@ -182,7 +182,7 @@ void BrochureProfitAccountViewController::textFieldDidBeginEditing(ui::TextField
     editingStartText_ = field.text();
 }
 
-bool BrochureProfitAccountViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range,
+text::KeyAnswer BrochureProfitAccountViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range,
     const std::string& replacement)
 {
     return shouldChangeAmountText(field.text(), range, replacement);

@@ -82,7 +82,7 @@ public:
     std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, ui::IndexPath indexPath) override;
 
     void textFieldDidBeginEditing(ui::TextField& field) override;
-    bool textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
+    text::KeyAnswer textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
     void textFieldDidEndEditing(ui::TextField& field) override;
 

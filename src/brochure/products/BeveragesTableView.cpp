@@ -99,7 +99,7 @@ void BeveragesTableViewCell::textFieldDidBeginEditing(ui::TextField& field)
         field.setText(formatter.numberFormatter.string(*amount));
 }
 
-bool BeveragesTableViewCell::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range,
+text::KeyAnswer BeveragesTableViewCell::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range,
     const std::string& replacement)
 {
     if (!isPriceField(field))

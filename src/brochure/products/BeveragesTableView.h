@@ -52,7 +52,7 @@ public:
     virtual void deleteButtonWasClicked();
     void textFieldDidBeginEditing(ui::TextField& field) override;
     void textFieldDidEndEditing(ui::TextField& field) override;
-    bool textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
+    text::KeyAnswer textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
 
     static std::shared_ptr<BeveragesTableViewCell> makeFromNib();

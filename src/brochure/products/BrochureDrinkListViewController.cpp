@@ -339,7 +339,7 @@ void BrochureDrinkListViewController::priceModified(std::int64_t productId, bool
     current.setBeveragePrice(type, productId, value);
 }
 
-bool BrochureDrinkListViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range,
+text::KeyAnswer BrochureDrinkListViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range,
     const std::string& replacement)
 {
     return shouldChangeNameText(field.text(), range, replacement);

@@ -51,7 +51,7 @@ public:
     virtual void addNewProduct();
 
     void searchBarTextDidChange(ui::SearchBar& searchBar, const std::string& searchText) override;
-    bool textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
+    text::KeyAnswer textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
     void saveToDraft() override;
 
     void loadView() override;

@@ -110,7 +110,7 @@ public:
         const std::function<void(const std::string& name)>& stored, const std::function<void(const StoreResult& why)>& failed);
 
     // The name field of the save dialog takes letters a to z, digits and blanks only.
-    bool textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
+    text::KeyAnswer textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement) override;
     void textViewDidEndEditing(ui::TextView& textView) override;
     void prepareForSegue(ui::StoryboardSegue& segue, const std::any& sender) override;
 

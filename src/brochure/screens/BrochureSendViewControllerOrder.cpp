@@ -434,7 +434,7 @@ void BrochureSendViewController::storeNamedOrder(const SaveBrochuresOrder& order
     });
 }
 
-bool BrochureSendViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement)
+text::KeyAnswer BrochureSendViewController::textFieldShouldChangeCharacters(ui::TextField& field, text::Range range, const std::string& replacement)
 {
     return shouldChangeAlphanumericText(field.text(), range, replacement);
 }

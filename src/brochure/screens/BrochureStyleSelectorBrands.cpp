@@ -168,7 +168,7 @@ void BrochureStyleSelectorViewController::pickerDidSelectRow(ui::PickerView& pic
 
 // ---- Typed counts ----
 
-bool BrochureStyleSelectorViewController::textFieldShouldChangeCharacters(ui::TextField& textField, text::Range range,
+text::KeyAnswer BrochureStyleSelectorViewController::textFieldShouldChangeCharacters(ui::TextField& textField, text::Range range,
     const std::string& replacement)
 {
     return shouldChangeNumberField(textField, range, replacement);

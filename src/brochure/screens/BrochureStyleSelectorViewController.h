@@ -190,7 +190,7 @@ public:
     void pickerDidSelectRow(ui::PickerView& picker, int row, int component) override;
 
     // ---- Text fields ----
-    bool textFieldShouldChangeCharacters(ui::TextField& textField, text::Range range, const std::string& replacement) override;
+    text::KeyAnswer textFieldShouldChangeCharacters(ui::TextField& textField, text::Range range, const std::string& replacement) override;
     bool textFieldShouldReturn(ui::TextField& textField) override;
     void textFieldDidBeginEditing(ui::TextField& textField) override;
     void textFieldDidEndEditing(ui::TextField& textField) override;

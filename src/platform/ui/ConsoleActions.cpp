@@ -25,7 +25,9 @@ ConsoleDriver::Result typed(const std::string& input, const std::optional<std::s
 {
     if (why || refused.empty())
         return fromOutcome(why);
-    // One clause a reason, in the order the reasons first came, each with its keys.
+    using text::KeyRefusal;
+    // One clause a reason, in the order the reasons first came, each with its keys, and how many
+    // times a key was dropped when it was more than once: every key dropped is counted.
     std::vector<KeyRefusal> reasons;
     for (const RefusedKey& key : refused)
         if (std::find(reasons.begin(), reasons.end(), key.why) == reasons.end())
@@ -33,16 +35,16 @@ ConsoleDriver::Result typed(const std::string& input, const std::optional<std::s
     std::string line = input;
     for (const KeyRefusal reason : reasons) {
         std::string keys;
-        std::size_t count = 0;
-        std::size_t length = 0;
+        std::size_t dropped = 0;
+        const RefusedKey* first = nullptr;
         for (const RefusedKey& key : refused) {
             if (key.why != reason)
                 continue;
-            if (count++ == 0)
-                length = key.length;
-            keys += (keys.empty() ? "" : ", ") + inQuotes(key.key);
+            first = first ? first : &key;
+            dropped += key.times;
+            keys += (keys.empty() ? "" : ", ") + inQuotes(key.key) + (key.times > 1 ? " (" + std::to_string(key.times) + " veces)" : "");
         }
-        const std::string written = count == 1 ? "no se escribió" : "no se escribieron";
+        const std::string written = dropped == 1 ? "no se escribió" : "no se escribieron";
         if (line.size() > input.size())
             line += ";";
         switch (reason) {
@@ -50,10 +52,16 @@ ConsoleDriver::Result typed(const std::string& input, const std::optional<std::s
             line += " no admite " + keys + ": " + written;
             break;
         case KeyRefusal::full:
-            line += " está lleno (" + std::to_string(length) + (length == 1 ? " carácter): " : " caracteres): ") + written + " " + keys;
+            line += " está lleno (" + std::to_string(first->length) + (first->length == 1 ? " carácter): " : " caracteres): ") + written
+                + " " + keys;
             break;
         case KeyRefusal::secondDecimalSeparator:
             line += " ya tiene separador decimal: " + written + " " + keys;
+            break;
+        case KeyRefusal::decimalPoint:
+            // The line stopped there: the rest would have made another number.
+            line += " separa los decimales con coma, no con punto: no se escribió " + keys
+                + (first->rest.empty() ? "" : " ni lo que seguía (" + inQuotes(first->rest) + ")");
             break;
         }
     }

@@ -46,7 +46,7 @@ const Command commands[] = {
     {"help", "[ORDEN]", "esta lista (también ?); con ORDEN, solo lo que hace esa orden", 0, 1},
     {"show", "[ID]", "muestra la alerta abierta, primero, y la pantalla: las vistas con identificador, las filas de las tablas y de las ruedas, los elementos de los carruseles; con ID, solo esa vista y lo que contiene", 0, 1},
     {"tap", "ID", "toca la vista: un botón, una celda, un interruptor o un campo de texto", 1, 1},
-    {"type", "ID TEXTO", "escribe TEXTO al final del campo, letra a letra; \\n al final pulsa Intro. Las teclas que el campo rechaza no se escriben, y se dice cuáles y por qué: un carácter que no admite, el campo lleno, un segundo separador decimal. El teclado numérico solo tiene las cifras, el decimal también la coma y el punto, el telefónico también + * # , ;. Un campo que muestra otra cosa en lugar del teclado (una fecha) no tiene teclas, y se dice con qué se rellena", 2, restOfLine},
+    {"type", "ID TEXTO", "escribe TEXTO al final del campo, letra a letra; \\n al final pulsa Intro. Las teclas que el campo rechaza no se escriben, y se dice cuáles (cuántas veces, si más de una) y por qué: un carácter que no admite, el campo lleno, un segundo separador decimal; un punto en un número cuyo separador decimal es la coma deja la línea ahí, Intro incluido, pues lo que sigue haría otro número. El teclado numérico solo tiene las cifras, el decimal también la coma y el punto, el telefónico también + * # , ;. Un campo que muestra otra cosa en lugar del teclado (una fecha) no tiene teclas, y se dice con qué se rellena y con qué botón pasa al campo lo elegido", 2, restOfLine},
     {"clear", "ID", "borra el texto del campo", 1, 1},
     {"toggle", "ID", "cambia el interruptor", 1, 1},
     {"pick", "ID [COMPONENTE] FILA", "elige la fila de la rueda de selección; COMPONENTE es la rueda (0 si se omite)", 2, 3},
@@ -55,7 +55,7 @@ const Command commands[] = {
     {"move", "ID SECCIÓN FILA SECCIÓN FILA", "lleva la fila de la tabla a otro lugar", 5, 5},
     {"carousel", "ID ÍNDICE", "lleva el carrusel o el paginador a la página ÍNDICE", 2, 2},
     {"drag", "ID DX DY", "arrastra el dedo (DX, DY) puntos sobre la vista: lo oye el primer gesto de arrastre de ella hacia arriba", 3, 3},
-    {"date", "ID dd-MM-yyyy", "elige el día en el calendario o en el selector de fecha", 2, 2},
+    {"date", "ID dd-MM-yyyy", "elige el día en el calendario o en el selector de fecha. Un selector que ocupa el lugar del teclado de un campo solo muestra la fecha: el campo la toma al tocar el botón de la barra de encima que la confirma (type en el campo, y date en el selector, nombran los botones de esa barra)", 2, 2},
     {"alert", "BOTÓN|NÚMERO", "responde la alerta con el botón de ese título o de ese número (el que muestra show)", 1, restOfLine},
     {"alert-type", "TEXTO", "escribe TEXTO en el primer campo de la alerta; las teclas que rechaza no se escriben, y se dice cuáles y por qué", 1, restOfLine},
     {"image", "FICHERO", "elige el fichero en el selector de imágenes abierto", 1, restOfLine},
@@ -101,56 +101,14 @@ ConsoleDriver::Result usage(const Command& command)
     return failure("uso: " + syntax(command) + " — " + command.meaning);
 }
 
-// The commands and checks nearest a word that is none: those that start with it, then those one or
-// two letters away (a letter wrong, missing, added or two swapped), the nearest first.
-std::vector<std::string> nearestCommands(const std::string& word)
-{
-    const auto distance = [](const std::string& from, const std::string& to) {
-        std::vector<std::vector<std::size_t>> cost(from.size() + 1, std::vector<std::size_t>(to.size() + 1));
-        for (std::size_t i = 0; i <= from.size(); ++i)
-            cost[i][0] = i;
-        for (std::size_t j = 0; j <= to.size(); ++j)
-            cost[0][j] = j;
-        for (std::size_t i = 1; i <= from.size(); ++i) {
-            for (std::size_t j = 1; j <= to.size(); ++j) {
-                const std::size_t change = from[i - 1] == to[j - 1] ? 0 : 1;
-                cost[i][j] = std::min({cost[i - 1][j] + 1, cost[i][j - 1] + 1, cost[i - 1][j - 1] + change});
-                if (i > 1 && j > 1 && from[i - 1] == to[j - 2] && from[i - 2] == to[j - 1])
-                    cost[i][j] = std::min(cost[i][j], cost[i - 2][j - 2] + 1);
-            }
-        }
-        return cost[from.size()][to.size()];
-    };
-    std::vector<std::pair<std::size_t, std::string>> near;
-    for (auto table : commandTables) {
-        for (const Command& command : table) {
-            const std::string name = command.name;
-            const std::size_t away = name.starts_with(word) && word.size() >= 2 ? 0 : distance(word, name);
-            if (away <= 2 && away < name.size())
-                near.emplace_back(away, name);
-        }
-    }
-    std::stable_sort(near.begin(), near.end(), [](const auto& one, const auto& other) { return one.first < other.first; });
-    std::vector<std::string> names;
-    for (const auto& [away, name] : near)
-        if (names.size() < 4 && (names.empty() || away == near.front().first))
-            names.push_back(name);
-    return names;
-}
-
+// The commands and checks nearest a word that is none, as a mistyped ID gets the screen's.
 ConsoleDriver::Result unknownCommand(const std::string& word)
 {
-    const std::vector<std::string> near = nearestCommands(word);
-    std::string said = "orden desconocida " + inQuotes(word);
-    if (near.size() == 1)
-        said += "; ¿quería decir " + near.front() + "?";
-    else if (!near.empty()) {
-        said += "; ¿quería decir ";
-        for (std::size_t i = 0; i < near.size(); ++i)
-            said += (i == 0 ? "" : i + 1 == near.size() ? " o " : ", ") + near[i];
-        said += "?";
-    }
-    return failure(said + " (help las muestra todas)");
+    std::vector<std::string> names;
+    for (auto table : commandTables)
+        for (const Command& command : table)
+            names.push_back(command.name);
+    return failure("orden desconocida " + inQuotes(word) + meantOneOf(nearestNames(word, names)) + " (help las muestra todas)");
 }
 
 // The commands that take a view's ID as their first argument.
@@ -532,7 +490,17 @@ ConsoleDriver::Result ConsoleDriver::run(const std::vector<std::string>& args, c
             auto time = calendar::parseTime(calendar::formatTime(picker->date()));
             auto start = calendar::startOfDay(*day);
             picker->userSetDate(time ? calendar::settingTime(start, time->first, time->second) : start);
-            return {};
+            // Shown in place of a field's keyboard, the picker writes nothing in the field: said, so
+            // that a date left there is not taken for the field's.
+            View* field = currentFirstResponder();
+            const auto* traits = dynamic_cast<const TextInputTraits*>(field);
+            if (!traits || traits->inputView().get() != picker)
+                return {};
+            const std::optional<std::string> buttons = inputAccessoryButtons(*field);
+            if (!buttons)
+                return {};
+            return {true, false, inQuotes(args[1]) + " muestra " + args[2] + "; " + inQuotes(field->identifier())
+                + " la toma al tocar el botón que la confirma en la barra de encima (" + *buttons + ")"};
         }
         return failure(inQuotes(args[1]) + " no es un calendario ni un selector de fecha");
     }

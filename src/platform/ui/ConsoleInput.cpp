@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <string_view>
 #include <thread>
@@ -27,9 +28,11 @@ namespace ui::console {
 
 namespace {
 
+constexpr cc_t ctrlZ = 0x1A;
+
 // --- the terminal's settings ------------------------------------------------------------------
 // Kept where a signal handler reaches them: the handlers below only call tcgetpgrp, getpgrp,
-// tcgetattr, tcsetattr, write, signal and raise.
+// tcgetattr, tcsetattr, write, signal, raise and (in tests only) nanosleep.
 
 termios originalSettings {};
 termios editingSettings {};
@@ -54,6 +57,13 @@ std::atomic<bool> continued { false };
 std::atomic<bool> stopWanted { false };
 std::atomic<bool> stopNow { false };
 std::atomic<unsigned> stops { 0 };
+// TerminalEnvironment::giveBackPause, in milliseconds, where a signal handler reads it.
+std::atomic<long> giveBackPause { 0 };
+// Whether Ctrl-Z comes as a key rather than as the terminal's stop (main loop only).
+bool ctrlZIsKey = false;
+// Set while the console stops its job for a Ctrl-Z it read as a key: the terminal is the shell's as
+// it was already, and the stop touches it no more.
+std::atomic<bool> stopByKey { false };
 // The times the process went on (SIGCONT), and how many when the stop was asked: once it went on
 // (fg, bg, or kill %1, which continues a stopped job to end it) the stop is no longer wanted.
 std::atomic<unsigned> continues { 0 };
@@ -102,6 +112,10 @@ void restoreTerminal()
 {
     if (const int terminal = editedTerminal.load(); terminal >= 0) {
         unlessAway(terminal, [terminal] {
+            if (const long pause = giveBackPause.load(); pause > 0) {
+                const timespec length {pause / 1000, pause % 1000 * 1000000};
+                ::nanosleep(&length, nullptr);
+            }
             if (pasteMarks)
                 foundation::writeWhole(STDOUT_FILENO, "\x1b[?2004l");
             return ::tcsetattr(terminal, TCSAFLUSH, &originalSettings) == 0;
@@ -182,12 +196,37 @@ void askToEnd(int signal)
     errno = savedErrno;
 }
 
+void suspendOnSignal(int);
+
+// Stops this thread's process, or (wholeJob) every process of its job, as a stop does by default,
+// and returns once continued, the stop heard as before.
+void stopByDefault(bool wholeJob)
+{
+    installHandler(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigset_t before;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::pthread_sigmask(SIG_UNBLOCK, &stop, &before);
+    if (wholeJob)
+        ::kill(0, SIGTSTP);
+    else
+        ::raise(SIGTSTP);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    installHandler(SIGTSTP, suspendOnSignal);
+}
+
 // A stop (Ctrl-Z) leaves the terminal as the shell expects it; going on, the main loop takes the
 // editing back and draws the typed line again, where the shell left the cursor. While the terminal
 // owes an answer to a question, the main loop stops once it has read it.
 void suspendOnSignal(int)
 {
     const int savedErrno = errno;
+    if (stopByKey.load()) {
+        stopByDefault(false);
+        errno = savedErrno;
+        return;
+    }
     if (!stopNow.load() && typedLineOwesAnswers() && !stopWanted.load()) {
         continuesAtStopAsked = continues.load();
         stopWanted = true;
@@ -199,14 +238,7 @@ void suspendOnSignal(int)
     typedLineLost();
     typedLineTaken(false);
     restoreTerminal();
-    installHandler(SIGTSTP, SIG_DFL);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    ::pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
-    ::raise(SIGTSTP);
-    // Continued.
-    installHandler(SIGTSTP, suspendOnSignal);
+    stopByDefault(false);
     errno = savedErrno;
 }
 
@@ -253,16 +285,24 @@ bool startEditing(int descriptor, const TerminalEnvironment& terminal)
         || ::tcgetattr(descriptor, &originalSettings) != 0)
         return false;
     editingSettings = originalSettings;
-    // Keys come one at a time and unechoed; the terminal still makes Ctrl-C and Ctrl-Z signals and
+    // Keys come one at a time and unechoed; the terminal still makes Ctrl-C and Ctrl-\ signals and
     // starts output lines at their left. Return comes as it is, so that a pasted CR LF ends one line.
     editingSettings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     editingSettings.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
     editingSettings.c_cc[VMIN] = 1;
     editingSettings.c_cc[VTIME] = 0;
+    giveBackPause = static_cast<long>(terminal.giveBackPause.count());
     handleIfDefault(SIGQUIT, leaveOnSignal, replacedActions);
     handleIfDefault(SIGTSTP, suspendOnSignal, replacedActions);
     handleIfDefault(SIGCONT, resumeOnSignal, replacedActions);
     handleIfDefault(SIGWINCH, noteResize, replacedActions);
+    // Ctrl-Z comes as a key (stopJob): a stop the terminal makes stops a script that runs this
+    // process at once, and the shell then sets its own settings, which the ones given back here
+    // could come after (its line echoed twice, its editing keys dead). Not where a stop is ignored.
+    struct sigaction stop {};
+    ctrlZIsKey = originalSettings.c_cc[VSUSP] == ctrlZ && ::sigaction(SIGTSTP, nullptr, &stop) == 0 && stop.sa_handler == suspendOnSignal;
+    if (ctrlZIsKey)
+        editingSettings.c_cc[VSUSP] = _POSIX_VDISABLE;
     editedTerminal = descriptor;
     if (::tcsetattr(descriptor, TCSANOW, &editingSettings) != 0) {
         editedTerminal = -1;
@@ -338,6 +378,12 @@ TerminalEnvironment TerminalEnvironment::read()
         const long lengthened = std::strtol(seconds, &end, 10);
         if (end != seconds && *end == '\0' && lengthened > 0 && lengthened <= 3600)
             terminal.restOfSequence = terminal.owedAnswer = std::chrono::seconds(lengthened);
+    }
+    if (const char* seconds = std::getenv("VELKO_TEST_TERMINAL_GIVE_BACK_PAUSE")) {
+        char* end = nullptr;
+        const long pause = std::strtol(seconds, &end, 10);
+        if (end != seconds && *end == '\0' && pause > 0 && pause <= 60)
+            terminal.giveBackPause = std::chrono::seconds(pause);
     }
     return terminal;
 }
@@ -634,6 +680,14 @@ void ConsoleInput::edit()
                 takeResize();
                 terminalCursorAnswer(editor_.reportedRow(), editor_.reportedColumn());
                 break;
+            case LineEditor::Step::stop:
+                // What came after it was typed for the shell, if for anyone: dropped, as the terminal
+                // drops it at a stop it makes.
+                if (ctrlZIsKey) {
+                    stopAsked_ = true;
+                    used = pending_.size();
+                }
+                break;
             case LineEditor::Step::editing:
                 break;
             }
@@ -658,6 +712,40 @@ void ConsoleInput::edit()
         readAvailable();
     }
     pending_.erase(0, used);
+    stopJob();
+}
+
+void ConsoleInput::stopJob()
+{
+    // A Ctrl-Z read while the answers are awaited (below) is this same stop.
+    if (!stopAsked_ || stopping_)
+        return;
+    stopping_ = true;
+    // The answer the terminal owes to a question is read first, so that it never reaches the shell;
+    // a moment at most.
+    if (pasteMarks)
+        foundation::writeWhole(STDOUT_FILENO, "\x1b[?2004l");
+    awaitOwedAnswers();
+    stopAsked_ = stopping_ = false;
+    // Asked to end meanwhile, it ends rather than stops.
+    if (endSignal.load() > 0)
+        return;
+    ++stops;
+    typedLineLost();
+    typedLineTaken(false);
+    // The terminal as it was, while it is still this job's: nothing of the job writes to it after.
+    restoreTerminal();
+    // Then the whole job stops, as the terminal stops it: this process and a script that runs it.
+    // The signal is this thread's to take, on its way out of kill; the handler, should another
+    // thread take it, only stops.
+    stopByKey = true;
+    stopByDefault(true);
+    stopByKey = false;
+    // Gone on (fg, bg, a kill of the stopped job), or never stopped (a job with no shell to give the
+    // terminal to ignores a stop): the terminal is looked at again, and the line drawn if it is ours.
+    continued = true;
+    redrawWanted = true;
+    followTerminal();
 }
 
 bool ConsoleInput::keysComeBefore(std::chrono::steady_clock::time_point deadline) const

@@ -8,20 +8,22 @@
 // typed while a command runs show at once. An escape sequence that what was read leaves unfinished
 // (an ESC alone, or more of it) waits a moment for its rest, which a slow link may bring in a read
 // of its own (restOfSequence, counted from the read that brought its ESC); what comes later is
-// typed, and the ESC alone is the Escape key. A change of the window's size lays the typed line
-// out anew (typedLineResized, whose question to the terminal the keys bring the answer to; at a
+// typed, and the ESC alone is the Escape key. A change of the window's size lays the typed line out
+// anew (typedLineResized, whose question to the terminal the keys bring the answer to; at a
 // terminal that does not answer, what waited for it is drawn once the wait is over). A prompt
 // stands before the line while the console is ready for it. One line is taken at a time: of several
 // pasted at once, each is shown with its prompt when its turn comes, after the answer to the one
-// before. Ctrl-Z acts as the terminal makes it, and going on (fg) draws the prompt and the typed
-// line again; going on in the background (bg, a kill of the stopped job, or a SIGCONT from
-// elsewhere after a SIGSTOP) leaves the terminal to the shell: the console neither draws nor reads
-// the line while the application goes on, and a kill then ends the console without it. The fg of
-// a job that runs in the background sends no signal: the console notices that the terminal is its
-// own again, and draws the line anew. The terminal's own settings come back however the console
-// ends (kill too: endAtOnce), with nothing typed left in it for the shell, nor an answer it still
-// owes to a question (waited for a moment, owedAnswer; a Ctrl-Z meanwhile stops once it is read);
-// so do a terminal's that edits its own lines (output to a pipe: `velko | tee log`).
+// before. Ctrl-Z comes as a key: the console gives the terminal back as it found it, and only then
+// stops its job (itself and a script that runs it) as the terminal would, so that nothing it sets
+// lands after the shell's own settings; going on (fg) draws the prompt and the typed line again;
+// going on in the background (bg, a kill of the stopped job, or a SIGCONT from elsewhere after a
+// SIGSTOP) leaves the terminal to the shell: the console neither draws nor reads the line while the
+// application goes on, and a kill then ends the console without it. The fg of a job that runs in
+// the background sends no signal: the console notices that the terminal is its own again, and draws
+// the line anew. The terminal's own settings come back however the console ends (kill too:
+// endAtOnce), with nothing typed left in it for the shell, nor an answer it still owes to a
+// question (waited for a moment, owedAnswer; a Ctrl-Z meanwhile stops once it is read); so do a
+// terminal's that edits its own lines (output to a pipe: `velko | tee log`).
 //
 // An interrupt, a termination or a hang-up (Ctrl-C, a polite kill, a closed terminal) asks the
 // console to end as its own end does (endingSignal). Once it is ending, a second interrupt ends the
@@ -49,6 +51,10 @@ struct TerminalEnvironment {
     // the end of the console for the terminal's answer to a question still on its way.
     std::chrono::milliseconds restOfSequence {500};
     std::chrono::milliseconds owedAnswer {1000};
+    // For end-to-end tests only: a pause between finding the terminal still this job's and giving
+    // it its settings back, as a loaded machine may take there (VELKO_TEST_TERMINAL_GIVE_BACK_PAUSE,
+    // seconds).
+    std::chrono::milliseconds giveBackPause {0};
 
     static TerminalEnvironment read();
 };
@@ -111,6 +117,9 @@ private:
     bool keysComeBefore(std::chrono::steady_clock::time_point deadline) const;
     // The terminal's answer to a question still on its way, read and dropped, for a moment at most.
     void awaitOwedAnswers();
+    // A Ctrl-Z read as a key: the terminal's answers read, the terminal given back as it was, then
+    // the whole job stopped; going on, the terminal is looked at again.
+    void stopJob();
     void complete();
     // A line typed while the console ends: it stands, and is not run.
     void leaveUnrun(const std::string& line);
@@ -133,6 +142,8 @@ private:
     bool ending_ = false;
     bool ready_ = false;    // waiting for a line: the prompt stands before it
     bool background_ = false;   // the terminal was another job's when last looked at
+    bool stopAsked_ = false;    // Ctrl-Z was read
+    bool stopping_ = false;     // stopJob runs
     LineEditor editor_;
     std::optional<std::string> entered_;   // entered, shown, waiting for its turn
     std::function<std::vector<std::string>(const std::string&)> completion_;

@@ -1,5 +1,6 @@
 #include "platform/ui/ConsoleLine.h"
 
+#include "platform/text/Text.h"
 #include "platform/ui/TextField.h"
 
 #include <algorithm>
@@ -141,6 +142,54 @@ void listEntry(std::ostringstream& out, const std::string& form, const std::stri
 void paragraph(std::ostringstream& out, const std::string& text, std::size_t width)
 {
     wrapWords(out, text, 0, 0, width);
+}
+
+std::vector<std::string> nearestNames(const std::string& word, const std::vector<std::string>& names)
+{
+    // Optimal string alignment distance between whole characters: each wrong, missing or added
+    // character, or two swapped ones, costs one.
+    const auto distance = [](const std::u32string& from, const std::u32string& to) {
+        std::vector<std::vector<std::size_t>> cost(from.size() + 1, std::vector<std::size_t>(to.size() + 1));
+        for (std::size_t i = 0; i <= from.size(); ++i)
+            cost[i][0] = i;
+        for (std::size_t j = 0; j <= to.size(); ++j)
+            cost[0][j] = j;
+        for (std::size_t i = 1; i <= from.size(); ++i) {
+            for (std::size_t j = 1; j <= to.size(); ++j) {
+                const std::size_t change = from[i - 1] == to[j - 1] ? 0 : 1;
+                cost[i][j] = std::min({cost[i - 1][j] + 1, cost[i][j - 1] + 1, cost[i - 1][j - 1] + change});
+                if (i > 1 && j > 1 && from[i - 1] == to[j - 2] && from[i - 2] == to[j - 1])
+                    cost[i][j] = std::min(cost[i][j], cost[i - 2][j - 2] + 1);
+            }
+        }
+        return cost[from.size()][to.size()];
+    };
+    const std::u32string typed = text::unicodeScalars(word);
+    std::vector<std::pair<std::size_t, std::string>> near;
+    for (const std::string& name : names) {
+        if (std::any_of(near.begin(), near.end(), [&](const auto& seen) { return seen.second == name; }))
+            continue;
+        const std::u32string candidate = text::unicodeScalars(name);
+        const std::size_t away = candidate.starts_with(typed) && typed.size() >= 2 ? 0 : distance(typed, candidate);
+        if (away <= 2 && away < candidate.size())
+            near.emplace_back(away, name);
+    }
+    std::stable_sort(near.begin(), near.end(), [](const auto& one, const auto& other) { return one.first < other.first; });
+    std::vector<std::string> nearest;
+    for (const auto& [away, name] : near)
+        if (nearest.size() < 4 && away == near.front().first)
+            nearest.push_back(name);
+    return nearest;
+}
+
+std::string meantOneOf(const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return {};
+    std::string said = "; ¿quería decir ";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        said += (i == 0 ? "" : i + 1 == names.size() ? " o " : ", ") + withoutControls(names[i]);
+    return said + "?";
 }
 
 }

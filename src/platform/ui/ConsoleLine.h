@@ -27,6 +27,12 @@ std::string trim(const std::string& text);
 std::vector<std::string> words(const std::string& line);
 // What follows the first `count` words, trimmed; one pair of enclosing double quotes is removed.
 std::string restAfter(const std::string& line, std::size_t count);
+// The names nearest a word that is none of them, as a person mistypes one: those that start with it
+// (two characters typed at least), then those one or two characters away (one wrong, missing,
+// added, or two swapped), the nearest first, four at most. Nothing when none is that near.
+std::vector<std::string> nearestNames(const std::string& word, const std::vector<std::string>& names);
+// "; ¿quería decir a, b o c?" for the names; empty without any.
+std::string meantOneOf(const std::vector<std::string>& names);
 // A whole number between -1,000,000 and 1,000,000, or nothing.
 std::optional<int> number(const std::string& text);
 // One entry of a reference: the form in a column, its meaning beside it, in lines of at most

@@ -156,7 +156,7 @@ View* ConsoleDriver::find(const std::string& id, std::string& why) const
         }
         why = hidden ? inQuotes(id) + " está oculto"
                      : "ninguna fila " + std::to_string(cellId->second.section) + "." + std::to_string(cellId->second.row)
-                + " tiene " + inQuotes(cellId->first);
+                + " tiene " + inQuotes(cellId->first) + meantOneOf(nearestNames(id, identifiersShown()));
         return nullptr;
     }
     // The keyboard's own views come first: they cover the screen.
@@ -165,7 +165,9 @@ View* ConsoleDriver::find(const std::string& id, std::string& why) const
             return found;
     if (auto* found = searchShown(scene.screen->view(), id, hidden))
         return found;
-    why = hidden ? inQuotes(id) + " está oculto" : "no hay ninguna vista " + inQuotes(id) + " en " + scene.leaf->className();
+    // A mistyped ID gets the nearest of the screen's, as a mistyped command gets the nearest commands.
+    why = hidden ? inQuotes(id) + " está oculto"
+                 : "no hay ninguna vista " + inQuotes(id) + " en " + scene.leaf->className() + meantOneOf(nearestNames(id, identifiersShown()));
     return nullptr;
 }
 

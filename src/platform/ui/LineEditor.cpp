@@ -93,6 +93,8 @@ LineEditor::Step LineEditor::take(char byte)
         return enter();
     case '\t':
         return Step::complete;
+    case 0x1A:   // Ctrl-Z
+        return Step::stop;
     case 0x04:   // Ctrl-D: the end of the input on an empty line, else Delete
         if (text_.empty())
             return Step::endOfInput;

@@ -1,16 +1,17 @@
 #pragma once
 // What the keys typed at a terminal make of one command line, with the keys a terminal user
 // expects: Left and Right (Ctrl-B, Ctrl-F) move the cursor, Ctrl-Left and Ctrl-Right (Alt-B, Alt-F:
-// ESC b, ESC f) by a word, Home and End (Ctrl-A, Ctrl-E) go to the line's ends, Backspace and Delete
-// erase a character, Ctrl-K to the end, Ctrl-U to the start, Ctrl-W and Alt-Backspace a word back,
-// Alt-D a word forward, Up and Down bring back the lines entered earlier, Tab completes the word (see
-// complete), Ctrl-D on an empty line ends the input; other control keys, and the other keys a
-// terminal sends as escape sequences (function keys, Insert, the page keys), do nothing, as each of
-// xterm, the Linux console, rxvt, tmux and screen sends them, with Shift, Ctrl or Alt too. An escape
-// sequence that is no key a terminal sends (Escape, then «[x» typed) leaves what followed the
-// Escape as typed. What the terminal marks as pasted is text, its line ends ending lines. Nothing of
-// the terminal itself: the bytes come from ConsoleInput, which also says when the keys that came
-// together end (endOfKeys).
+// ESC b, ESC f) by a word, Home and End (Ctrl-A, Ctrl-E) go to the line's ends, Backspace and
+// Delete erase a character, Ctrl-K to the end, Ctrl-U to the start, Ctrl-W and Alt-Backspace a word
+// back, Alt-D a word forward, Up and Down bring back the lines entered earlier, Tab completes the
+// word (see complete), Ctrl-D on an empty line ends the input, Ctrl-Z asks to stop (the console
+// stops the job itself, once the terminal is the shell's again: see ConsoleInput); other control
+// keys, and the other keys a terminal sends as escape sequences (function keys, Insert, the page
+// keys), do nothing, as each of xterm, the Linux console, rxvt, tmux and screen sends them, with
+// Shift, Ctrl or Alt too. An escape sequence that is no key a terminal sends (Escape, then «[x»
+// typed) leaves what followed the Escape as typed. What the terminal marks as pasted is text, its
+// line ends ending lines. Nothing of the terminal itself: the bytes come from ConsoleInput, which
+// also says when the keys that came together end (endOfKeys).
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -22,7 +23,7 @@ namespace ui::console {
 class LineEditor {
 public:
     // cursorReport: the terminal said where its cursor is (reportedRow, reportedColumn).
-    enum class Step { editing, entered, endOfInput, complete, cursorReport };
+    enum class Step { editing, entered, endOfInput, complete, cursorReport, stop };
     // What a key a terminal sends as an escape sequence does.
     enum class Key {
         nothing, left, right, wordLeft, wordRight, up, down, home, end, erase, eraseWordBack, eraseWordForward,

@@ -111,10 +111,12 @@ void TextField::didEndEditing()
     sendActions(ControlEvent::editingDidEnd);
 }
 
-bool TextField::userReplace(text::Range range, const std::string& replacement)
+text::KeyAnswer TextField::userReplace(text::Range range, const std::string& replacement)
 {
-    if (delegate_ && !delegate_->textFieldShouldChangeCharacters(*this, range, replacement))
-        return false;
+    if (delegate_) {
+        if (text::KeyAnswer answer = delegate_->textFieldShouldChangeCharacters(*this, range, replacement); !answer)
+            return answer;
+    }
     if (!applyReplacement(text_, length16_, range, replacement))
         return false;
     sendActions(ControlEvent::editingChanged);
@@ -241,7 +243,7 @@ namespace {
 struct InputAccess {
     std::function<const std::string&()> text;
     std::function<std::size_t()> length;   // in UTF-16 units
-    std::function<bool(text::Range, const std::string&)> replace;
+    std::function<text::KeyAnswer(text::Range, const std::string&)> replace;
     std::function<void()> pressReturn;
 };
 
@@ -296,12 +298,27 @@ std::optional<Pad> padOf(KeyboardType type)
     }
 }
 
-// The key that types the character into the input, as what the user is told names it: a secure
-// input's as a dot.
-std::string keyName(const View& input, const std::string& character)
+// Text typed into the input as what the user is told shows it: a secure input's as dots.
+std::string shownTyped(const View& input, const std::string& typed)
 {
     const auto* traits = dynamic_cast<const TextInputTraits*>(&input);
-    return character == " " ? "espacio" : traits && traits->isSecureTextEntry() ? secureText(character) : character;
+    return traits && traits->isSecureTextEntry() ? secureText(typed) : typed;
+}
+
+// The key that types the character into the input, as what the user is told names it.
+std::string keyName(const View& input, const std::string& character)
+{
+    return character == " " ? "espacio" : shownTyped(input, character);
+}
+
+void collectButtons(const View& view, std::vector<const Button*>& buttons)
+{
+    if (!view.isShown())
+        return;
+    if (const auto* button = dynamic_cast<const Button*>(&view))
+        buttons.push_back(button);
+    for (const auto& subview : view.subviews())
+        collectButtons(*subview, buttons);
 }
 
 // Why the keyboard of the input cannot type one of the characters; nothing when it can.
@@ -311,9 +328,12 @@ std::optional<std::string> missingKey(View& input, const std::vector<std::string
     // A view in place of the keyboard (a date picker) has no keys at all.
     if (const View* shown = traits ? traits->inputView().get() : nullptr; shown && !characters.empty()) {
         const std::string why = "«" + input.identifier() + "» no tiene teclado";
+        const std::optional<std::string> buttons = inputAccessoryButtons(input);
         if (dynamic_cast<const DatePicker*>(shown))
-            return why + ": su fecha se elige en «" + shown->identifier() + "» (date " + shown->identifier() + " dd-MM-yyyy)";
-        return why + ": se rellena con «" + shown->identifier() + "»";
+            return why + ": su fecha se elige en «" + shown->identifier() + "» (date " + shown->identifier() + " dd-MM-yyyy)"
+                + (buttons ? " y pasa al campo al tocar el botón que la confirma en la barra de encima (" + *buttons + ")" : "");
+        return why + ": se rellena con «" + shown->identifier() + "»"
+            + (buttons ? ", y lo elegido pasa al campo al tocar el botón que lo confirma en la barra de encima (" + *buttons + ")" : "");
     }
     const std::optional<Pad> pad = traits ? padOf(traits->keyboardType()) : std::nullopt;
     if (!pad)
@@ -326,15 +346,21 @@ std::optional<std::string> missingKey(View& input, const std::vector<std::string
     return std::nullopt;
 }
 
-// Why the key being typed was refused, when its handler said.
-std::optional<KeyRefusal> notedRefusal;
-
 }
 
-bool refusingKey(KeyRefusal why)
+std::optional<std::string> inputAccessoryButtons(const View& input)
 {
-    notedRefusal = why;
-    return false;
+    const auto* traits = dynamic_cast<const TextInputTraits*>(&input);
+    if (!traits || !traits->inputView() || !traits->inputAccessoryView())
+        return std::nullopt;
+    std::vector<const Button*> buttons;
+    collectButtons(*traits->inputAccessoryView(), buttons);
+    std::string each;
+    for (const Button* button : buttons)
+        each += (each.empty() ? "" : "; ") + button->consoleValue() + ": tap " + button->identifier();
+    if (each.empty())
+        return std::nullopt;
+    return each;
 }
 
 std::optional<std::string> userType(View& input, const std::string& text, KeySource keys, std::vector<RefusedKey>* refused)
@@ -357,19 +383,36 @@ std::optional<std::string> userType(View& input, const std::string& text, KeySou
     const std::vector<std::string> characters = scalars(body);
     if (auto why = keys == KeySource::onScreenKeyboard ? missingKey(input, characters) : std::nullopt)
         return why;
-    for (const auto& character : characters) {
+    for (auto character = characters.begin(); character != characters.end(); ++character) {
         if (keep.expired())
             return std::nullopt;
         const std::size_t length = access->length();
-        notedRefusal.reset();
+        const text::KeyAnswer answer = access->replace({length, 0}, *character);
         // Not taken: refused, and the text as long as before (a delegate that refuses a key to
         // write the text itself, a formatter, took it).
-        if (!access->replace({length, 0}, character) && refused && !keep.expired() && access->length() == length) {
-            const KeyRefusal why = notedRefusal.value_or(KeyRefusal::character);
-            RefusedKey key{keyName(input, character), why, why == KeyRefusal::full ? text::graphemeCount(access->text()) : 0};
-            if (std::none_of(refused->begin(), refused->end(), [&](const RefusedKey& seen) { return seen.key == key.key && seen.why == key.why; }))
-                refused->push_back(std::move(key));
+        if (answer || keep.expired() || access->length() != length)
+            continue;
+        const text::KeyRefusal why = *answer.refusal();
+        if (refused) {
+            RefusedKey key;
+            key.key = keyName(input, *character);
+            key.why = why;
+            key.length = why == text::KeyRefusal::full ? text::graphemeCount(access->text()) : 0;
+            auto seen = std::find_if(refused->begin(), refused->end(),
+                [&](const RefusedKey& each) { return each.key == key.key && each.why == why; });
+            if (seen != refused->end())
+                ++seen->times;
+            else
+                seen = refused->insert(refused->end(), std::move(key));
+            if (why == text::KeyRefusal::decimalPoint) {
+                std::string rest;
+                for (auto after = std::next(character); after != characters.end(); ++after)
+                    rest += *after;
+                seen->rest = shownTyped(input, rest);
+            }
         }
+        if (why == text::KeyRefusal::decimalPoint)
+            return std::nullopt;
     }
     if (pressReturn && !keep.expired())
         access->pressReturn();

@@ -2,9 +2,9 @@
 // Text inputs: TextField, TextView and SearchBar, with their delegates. Becoming first
 // responder posts KeyboardDidShowNotification (user info "KeyboardFrameEnd": a ui::Rect), and
 // the last one resigning posts KeyboardDidHideNotification, on the default centre.
+#include "platform/text/KeyAnswer.h"
 #include "platform/text/TextRange.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/KeyRefusal.h"
 
 namespace ui {
 
@@ -29,8 +29,8 @@ public:
     virtual void textFieldDidBeginEditing(TextField&) {}
     virtual bool textFieldShouldEndEditing(TextField&) { return true; }
     virtual void textFieldDidEndEditing(TextField&) {}
-    // `range` counts UTF-16 code units of the current text.
-    virtual bool textFieldShouldChangeCharacters(TextField&, text::Range /*range*/, const std::string& /*replacement*/)
+    // `range` counts UTF-16 code units of the current text. A refusal may say why (text::KeyAnswer).
+    virtual text::KeyAnswer textFieldShouldChangeCharacters(TextField&, text::Range /*range*/, const std::string& /*replacement*/)
     {
         return true;
     }
@@ -104,8 +104,9 @@ protected:
 public:
 
     // What a keyboard does: asks the delegate, then replaces the range and sends
-    // editingChanged. Returns whether the text changed. `range` is in UTF-16 code units.
-    bool userReplace(text::Range range, const std::string& replacement);
+    // editingChanged. Taken when the text changed; else the delegate's refusal (a range the text
+    // does not have is the character's). `range` is in UTF-16 code units.
+    text::KeyAnswer userReplace(text::Range range, const std::string& replacement);
     // The Return key: asks textFieldShouldReturn; sends editingDidEndOnExit when it agrees.
     bool userPressReturn();
     // The clear button: asks textFieldShouldClear, then empties the text.
@@ -239,12 +240,16 @@ View* currentFirstResponder();
 // How a secure field's text is shown: one dot per character.
 std::string secureText(const std::string& text);
 
-// A key the input's filter refused, named as the user is told it, and why; for an input full,
-// `length` is how many characters it holds.
+// A key the input's filter refused, named as the user is told it, why, and how many times a line
+// typed it in vain for that reason; for an input full, `length` is how many characters it holds;
+// for a point where the decimal separator is the comma, `rest` is what the line had after it, not
+// typed.
 struct RefusedKey {
     std::string key;
-    KeyRefusal why = KeyRefusal::character;
+    text::KeyRefusal why = text::KeyRefusal::character;
     std::size_t length = 0;
+    std::size_t times = 1;
+    std::string rest;
 };
 
 // What a user does with a text input (TextField, TextView or SearchBar). Each answers why
@@ -252,7 +257,9 @@ struct RefusedKey {
 // Typing makes the input first responder, then inserts one Unicode scalar at a time at the
 // end of the text through the input's should-change delegate call (a refused character is
 // skipped, as a keyboard does: `refused`, when given, gets each such key once for each reason, in
-// the order typed); a trailing "\n" presses Return. A text with a character that the input's
+// the order typed, with the times it was refused); a trailing "\n" presses Return. A point refused
+// where the decimal separator is the comma ends the line there, Return included: the keys after it
+// would make another number. A text with a character that the input's
 // keyboard has no key for (a letter on the number pad) is refused whole, naming the keyboard: the
 // number pad has the digits, the decimal pad also "," and ".", the phone pad also "+", "*", "#",
 // "," and ";"; so is any text for an input that shows a view of its own in place of the keyboard
@@ -261,6 +268,11 @@ struct RefusedKey {
 enum class KeySource { onScreenKeyboard, hardwareKeyboard };
 std::optional<std::string> userType(View& input, const std::string& text, KeySource keys = KeySource::onScreenKeyboard,
     std::vector<RefusedKey>* refused = nullptr);
+// The buttons of the bar above the view the input shows in place of the keyboard (a date picker),
+// each as its title and the command that taps it ("Cancelar: tap cancelFromButton; Hecho: tap
+// doneFromButton"); nothing without such a bar. What that view shows is no text of the input: the
+// application writes it there when one of those buttons is tapped, and it alone knows which.
+std::optional<std::string> inputAccessoryButtons(const View& input);
 // Deletes the whole text through one should-change call with an empty replacement.
 std::optional<std::string> userClearText(View& input);
 

@@ -55,7 +55,7 @@ TEST_F(AlertTest, UnknownButtonsAndSecondAnswersAreRefused)
 TEST_F(AlertTest, TextInputAlertHandsTheTypedTextThroughTheFieldDelegate)
 {
     struct NoDigits : ui::TextFieldDelegate {
-        bool textFieldShouldChangeCharacters(ui::TextField&, text::Range, const std::string& s) override
+        text::KeyAnswer textFieldShouldChangeCharacters(ui::TextField&, text::Range, const std::string& s) override
         {
             return s.find_first_of("0123456789") == std::string::npos;
         }

@@ -190,6 +190,30 @@ TEST_F(ConsoleTest, AnUnknownCommandNamesTheNearestOnes)
     EXPECT_EQ(refuse("help tpa"), "orden desconocida «tpa»; ¿quería decir tap? (help las muestra todas)");
 }
 
+// So does a view's ID that is none on the screen: the screen's nearest, a row's included.
+TEST_F(ConsoleTest, AMistypedViewNamesTheNearestOnTheScreen)
+{
+    const struct {
+        const char* line;
+        const char* said;
+    } cases[] = {
+        {"tap sendButon", "no hay ninguna vista «sendButon» en Form; ¿quería decir sendButton?"},
+        {"tap sned", "no hay ninguna vista «sned» en Form"},
+        {"type sizeFeild 1", "no hay ninguna vista «sizeFeild» en Form; ¿quería decir sizeField?"},
+        {"tap nameFeld", "no hay ninguna vista «nameFeld» en Form; ¿quería decir nameField?"},
+        {"show cart", "no hay ninguna vista «cart» en Form; ¿quería decir cartTable?"},
+        {"tap deleteButon@0.0", "ninguna fila 0.0 tiene «deleteButon»; ¿quería decir deleteButton@0.0?"},
+        {"tap deleteButton@0.2", "ninguna fila 0.2 tiene «deleteButton»; ¿quería decir deleteButton@0.0 o deleteButton@0.1?"},
+        {"tap frobnicate", "no hay ninguna vista «frobnicate» en Form"},
+    };
+    for (const auto& test : cases) {
+        std::string said = test.said;
+        if (const std::size_t screen = said.find(" en Form"); screen != std::string::npos)
+            said.replace(screen + 4, 4, form->className());
+        EXPECT_EQ(refuse(test.line), said) << test.line;
+    }
+}
+
 // help with a command describes that one; help is laid out for the terminal's width, no word broken.
 TEST_F(ConsoleTest, HelpDescribesOneCommandAndFitsTheTerminal)
 {
@@ -432,7 +456,7 @@ TEST_F(ConsoleTest, TheTranscriptShowsSecureTextAsDots)
 // name does; and, as a formatter does, writes "0" itself for "o".
 class NameFilter : public ui::TextFieldDelegate {
 public:
-    bool textFieldShouldChangeCharacters(ui::TextField& field, text::Range, const std::string& replacement) override
+    text::KeyAnswer textFieldShouldChangeCharacters(ui::TextField& field, text::Range, const std::string& replacement) override
     {
         if (replacement == "o") {
             field.setText(field.text() + "0");
@@ -443,7 +467,8 @@ public:
 };
 
 // On the phone a key the filter refuses does not appear; at the console the line says which
-// (each once, in the order typed), and the field keeps what it took.
+// (each once, in the order typed, with how many times when more than once), and the field keeps
+// what it took.
 TEST_F(ConsoleTest, TypedCharactersAFieldRefusesAreNamed)
 {
     NameFilter filter;
@@ -457,7 +482,7 @@ TEST_F(ConsoleTest, TypedCharactersAFieldRefusesAreNamed)
     };
     for (const auto& [line, said] : std::vector<Case>{
              {"type nameField Mañana café", "«nameField» no admite «ñ», «é»: no se escribieron"},
-             {"type nameField ñ-ñ!", "«nameField» no admite «ñ», «-», «!»: no se escribieron"},
+             {"type nameField ñ-ñ!", "«nameField» no admite «ñ» (2 veces), «-», «!»: no se escribieron"},
              {"type nameField x\ty", "«nameField» no admite «\\t»: no se escribió"},
              {"type nameField  do 2", ""},
              {"type sizeField añ", "«sizeField» no admite «•»: no se escribió"}})
@@ -481,22 +506,25 @@ TEST_F(ConsoleTest, TypedCharactersAFieldRefusesAreNamed)
 // refuses a key.
 class PriceFilter : public ui::TextFieldDelegate {
 public:
-    bool textFieldShouldChangeCharacters(ui::TextField& field, text::Range, const std::string& replacement) override
+    text::KeyAnswer textFieldShouldChangeCharacters(ui::TextField& field, text::Range, const std::string& replacement) override
     {
         const std::string candidate = field.text() + replacement;
+        // Refused without a word: the character's.
+        if (replacement == "-")
+            return false;
         if (candidate.find_first_not_of("0123456789,") != std::string::npos)
-            return ui::refusingKey(ui::KeyRefusal::character);
+            return text::KeyRefusal::character;
         if (std::count(candidate.begin(), candidate.end(), ',') > 1)
-            return ui::refusingKey(ui::KeyRefusal::secondDecimalSeparator);
+            return text::KeyRefusal::secondDecimalSeparator;
         if (candidate.size() > 4)
-            return ui::refusingKey(ui::KeyRefusal::full);
+            return text::KeyRefusal::full;
         return true;
     }
 };
 
 // A refused key is said with why: a character the field never takes, the field full, a second
-// decimal separator, each reason once with its keys; and a field the phone shows no keyboard for
-// says where its value comes from.
+// decimal separator, each reason once with its keys and how many were dropped; and a field the phone
+// shows no keyboard for says where its value comes from.
 TEST_F(ConsoleTest, ARefusedKeySaysWhy)
 {
     PriceFilter filter;
@@ -508,9 +536,14 @@ TEST_F(ConsoleTest, ARefusedKeySaysWhy)
     for (const auto& [line, said] : std::vector<Case>{
              {"type nameField 1,2,3", "«nameField» ya tiene separador decimal: no se escribió «,»"},
              {"type nameField 45", "«nameField» está lleno (4 caracteres): no se escribieron «4», «5»"},
+             // Every key dropped is counted, a key typed twice too.
+             {"type nameField 66", "«nameField» está lleno (4 caracteres): no se escribieron «6» (2 veces)"},
              {"clear nameField", ""},
-             {"type nameField 1,x,23456,", "«nameField» no admite «x»: no se escribió; ya tiene separador decimal: no se escribió «,»; "
+             {"type nameField 1,x,23456,", "«nameField» no admite «x»: no se escribió; ya tiene separador decimal: no se escribieron «,» (2 veces); "
                                            "está lleno (4 caracteres): no se escribieron «4», «5», «6»"},
+             {"clear nameField", ""},
+             // Each key's own reason: none is left over from the key before.
+             {"type nameField 1,,-2", "«nameField» ya tiene separador decimal: no se escribió «,»; no admite «-»: no se escribió"},
              {"clear nameField", ""},
              {"type nameField 5", ""}})
         EXPECT_EQ(run(line), said) << line;
@@ -523,6 +556,18 @@ TEST_F(ConsoleTest, ARefusedKeySaysWhy)
     form->nameField->setInputView(dates);
     EXPECT_EQ(refuse("type nameField 1"), "«nameField» no tiene teclado: su fecha se elige en «dayPicker» (date dayPicker dd-MM-yyyy)");
     EXPECT_EQ(form->nameField->text(), "5");
+    // With a bar of buttons above the picker, one of them writes the date in the field: the answer
+    // and the picker's own name them all, to be followed to the letter.
+    auto bar = std::make_shared<ui::View>("dayToolbar");
+    bar->setFrame({0, 0, 320, 44});
+    bar->add<ui::Button>("cancelDayButton")->setTitle("Cancelar");
+    bar->add<ui::Button>("doneDayButton")->setTitle("Hecho");
+    form->nameField->setInputAccessoryView(bar);
+    const std::string buttons = "al tocar el botón que la confirma en la barra de encima (Cancelar: tap cancelDayButton; Hecho: tap doneDayButton)";
+    EXPECT_EQ(refuse("type nameField 1"), "«nameField» no tiene teclado: su fecha se elige en «dayPicker» (date dayPicker dd-MM-yyyy) y pasa al campo " + buttons);
+    EXPECT_EQ(run("date dayPicker 01-12-2024"), "«dayPicker» muestra 01-12-2024; «nameField» la toma " + buttons);
+    form->nameField->setInputAccessoryView(nullptr);
+    form->nameField->setInputView(nullptr);
 }
 
 // The way to the delegate's background and foreground paths; in the background nothing on the

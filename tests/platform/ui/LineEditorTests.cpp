@@ -269,6 +269,20 @@ TEST(LineEditorTest, APasteIsTextAndItsLineEndsEndLines)
         EXPECT_EQ(linesEntered(test.reads), test.lines) << testing::PrintToString(test.reads);
 }
 
+// Ctrl-Z asks to stop, and the line typed stays for later; pasted, it is text, as every byte of a
+// paste.
+TEST(LineEditorTest, CtrlZAsksToStopUnlessPasted)
+{
+    LineEditor editor;
+    for (const char key : std::string("sho"))
+        editor.take(key);
+    EXPECT_EQ(editor.take('\x1a'), LineEditor::Step::stop);
+    EXPECT_EQ(editor.text(), "sho");
+    for (const char key : std::string("\x1b[200~\x1a\x1b[201~"))
+        EXPECT_EQ(editor.take(key), LineEditor::Step::editing);
+    EXPECT_EQ(editor.text(), "sho\x1a");
+}
+
 // Up and Down bring back the lines entered earlier in the session, the newest first, and Down past
 // the newest gives back what was being typed.
 TEST(LineEditorTest, UpAndDownRecallEarlierLines)

@@ -18,7 +18,7 @@ public:
     }
     void textFieldDidBeginEditing(ui::TextField&) override { log.push_back("didBegin"); }
     void textFieldDidEndEditing(ui::TextField&) override { log.push_back("didEnd"); }
-    bool textFieldShouldChangeCharacters(ui::TextField&, text::Range range, const std::string& replacement) override
+    text::KeyAnswer textFieldShouldChangeCharacters(ui::TextField&, text::Range range, const std::string& replacement) override
     {
         log.push_back("change " + std::to_string(range.location) + "+" + std::to_string(range.length) + " «"
             + replacement + "»");
