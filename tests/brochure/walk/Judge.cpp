@@ -506,8 +506,9 @@ std::set<std::string> fieldsSetBy(const std::string& control)
     const std::string name = control.substr(0, control.find('@'));
     const std::set<std::string> featured {"featured_chosen", "featured_kept", "featured_brand", "featured_format"};
     static const std::map<std::string, std::set<std::string>> fields {
+        // The two languages are one choice: either picker sets the pair the form shows.
         {"firstLanguagePicker", {"language1_id", "language2_id"}},
-        {"secondLanguagePicker", {"language2_id"}},
+        {"secondLanguagePicker", {"language1_id", "language2_id"}},
         {"secondPriceTextIsSelectedSwitch", {"price"}},
         {"priceTypePicker", {"price"}},
         {"detailedCarousel", {"style", "style_digital_id", "bottles", "menu_style_attributes"}},
