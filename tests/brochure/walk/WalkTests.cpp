@@ -240,6 +240,13 @@ const std::vector<FixedCase>& fixedCases()
             Catalogue::local,
             {send(), catalogueRetires("elecciones"),
                 change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"})}},
+        {"una carta de cervezas de hoja única guardada, la carta impresa de la carta de cervezas encendida después y la "
+         "guardada abierta: la carta de cervezas la muestra encendida, como el editor la tenía antes de «Editar» (y en el otro "
+         "dispositivo, como su copia automática); el paseo esperaba la de cuando se guardó o la de un borrador nuevo",
+            Catalogue::local,
+            {changeKind(4), keepAs("Guardada 1"), changeKind(1),
+                change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"}), reopen("Guardada 1"),
+                keepAndOpenElsewhere("Guardada 2"), keepAndOpenElsewhere("Guardada 3")}},
     };
     return cases;
 }
