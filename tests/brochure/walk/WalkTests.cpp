@@ -308,9 +308,9 @@ void reportFailure(Catalogue catalogue, std::uint64_t seed, const Walked& failin
 // that finds a fault joins the list once it is mended, and its shortened walk becomes a fixed case.
 const std::vector<std::uint64_t>& defaultSeeds(Catalogue catalogue)
 {
-    static const std::vector<std::uint64_t> local {2, 3, 10, 12, 13, 21};
-    static const std::vector<std::uint64_t> kindsApart {2, 3, 4, 5, 6, 7, 12, 13, 27};
-    static const std::vector<std::uint64_t> threeBrands {2, 3, 4, 5, 6, 7};
+    static const std::vector<std::uint64_t> local {1, 2, 3, 4, 5, 6, 10, 12, 13, 21};
+    static const std::vector<std::uint64_t> kindsApart {1, 2, 3, 4, 5, 6, 7, 12, 13, 27};
+    static const std::vector<std::uint64_t> threeBrands {1, 2, 3, 4, 5, 6, 7};
     switch (catalogue) {
     case Catalogue::local:
         return local;
