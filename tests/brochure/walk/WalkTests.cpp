@@ -247,6 +247,11 @@ const std::vector<FixedCase>& fixedCases()
             {changeKind(4), keepAs("Guardada 1"), changeKind(1),
                 change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"}), reopen("Guardada 1"),
                 keepAndOpenElsewhere("Guardada 2"), keepAndOpenElsewhere("Guardada 3")}},
+        {"el segundo idioma elegido en una carta que nunca eligió idiomas guarda con él el primero que muestra su formulario, "
+         "pues los dos son una elección, y un catálogo que retira ese primero lo deja sin idioma; el paseo esperaba solo el "
+         "segundo, y después el primer idioma del catálogo",
+            Catalogue::local,
+            {change("configurationButton", "secondLanguagePicker", {"pick secondLanguagePicker 1"}), catalogueRetires("elecciones")}},
     };
     return cases;
 }
