@@ -262,11 +262,10 @@ const std::vector<FixedCase>& awaitingTheirMend()
 {
     static const std::vector<FixedCase> cases {
         {"una carta de vinos con un comandero que lleva una marca de cerveza: su «Comandero» la enmarca en verde, como incluida, "
-         "porque la carta de cervezas la eligió, aunque la carta de vinos no la incluye ni la envía; realizada y copiada, la "
-         "copia la enmarca en rojo",
+         "porque la carta de cervezas la eligió, aunque la carta de vinos no la incluye ni la envía; guardada y reabierta (o "
+         "realizada y copiada), la enmarca en rojo",
             Catalogue::kindsApart,
-            {changeKind(10), change("orderSheetButton", "carousel", {"carousel carousel 2"}), send(),
-                change("productsButton", "selectFormat1@0.0", {"tap selectFormat1@0.0"}), sendAndCopy("Copia 1")}},
+            {changeKind(10), change("orderSheetButton", "carousel", {"carousel carousel 2"}), keepAndReopen("Guardada 2")}},
     };
     return cases;
 }
