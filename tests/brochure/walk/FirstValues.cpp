@@ -431,6 +431,9 @@ void FirstValues::stepTaken(const Step& step, BrochureType open, const std::stri
         // the first.
         if (control == "firstLanguagePicker")
             loosen(open, "segundo idioma");
+        // The two languages are one choice: a second one picked makes the first shown the user's.
+        if (control == "secondLanguagePicker")
+            setField(open, "idioma principal");
         if (control == "secondPriceTextIsSelectedSwitch" || control == "priceTypePicker")
             loosen(open, "número de cartas al segundo precio");
         // Another kind of QR material: its numbers are the user's.

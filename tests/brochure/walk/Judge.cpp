@@ -506,8 +506,9 @@ std::set<std::string> fieldsSetBy(const std::string& control)
     const std::string name = control.substr(0, control.find('@'));
     const std::set<std::string> featured {"featured_chosen", "featured_kept", "featured_brand", "featured_format"};
     static const std::map<std::string, std::set<std::string>> fields {
+        // The two languages are one choice: either picker sets the pair the form shows.
         {"firstLanguagePicker", {"language1_id", "language2_id"}},
-        {"secondLanguagePicker", {"language2_id"}},
+        {"secondLanguagePicker", {"language1_id", "language2_id"}},
         {"secondPriceTextIsSelectedSwitch", {"price"}},
         {"priceTypePicker", {"price"}},
         {"detailedCarousel", {"style", "style_digital_id", "bottles", "menu_style_attributes"}},
@@ -886,27 +887,28 @@ std::optional<std::string> Judge::openedJudged(const Step& step, const Waiting& 
 // A menu read back holds the user's switches as its kind showed them when it left the editor: what
 // it brings of them, every other kind shows and sends. A switch its kind does not offer (a kind
 // that prints, or goes online, whatever the switch says) it does not hold: there every other kind
-// shows what it showed when the menu left, or what it shows on a new draft, never the kind's own.
-std::optional<std::string> Judge::othersJudged(const Step& step, const Waiting& source, const Snapshot& after) const
+// shows what the editor it was read into showed just before, never the kind's own.
+std::optional<std::string> Judge::othersJudged(const Step& step, const Waiting& source,
+    const std::map<BrochureType, SwitchesSeen>& editorHeld, const Snapshot& after) const
 {
     const SwitchesSeen& offered = source.switches.at(source.kind);
     for (BrochureType kind : world_.kinds()) {
         if (kind == source.kind)
             continue;
         const SwitchesSeen is = switchesSeen(after.kinds.at(kind));
-        const SwitchesSeen& was = source.switches.at(kind);
-        const auto fresh = freshSwitches_.find(kind);
+        const SwitchesSeen& left = source.switches.at(kind);
+        const SwitchesSeen& held = editorHeld.at(kind);
         std::string changed;
         for (int index = 0; index < switchCount; ++index) {
             // The QR material is the online menu's: offered with its switch.
             const bool itsOwn = !offered[index == 2 ? 1 : index].shown.empty();
-            const bool asNew = !itsOwn && fresh != freshSwitches_.end() && is[index] == fresh->second[index];
-            if (is[index] == was[index] || asNew)
+            const SwitchSeen& was = itsOwn ? left[index] : held[index];
+            if (is[index] == was)
                 continue;
             changed += std::string("\n    ") + switchPlaces[index].name
                 + (itsOwn ? ", que la carta leída lleva como al salir del editor:"
-                          : ", que la clase de la carta leída no ofrece: ni como al salir la carta del editor ni como en un borrador nuevo:")
-                + difference(was[index].shown + was[index].sent, is[index].shown + is[index].sent);
+                          : ", que la clase de la carta leída no ofrece: no como el editor la tenía justo antes de leerla:")
+                + difference(was.shown + was.sent, is[index].shown + is[index].sent);
         }
         if (!changed.empty())
             return readBackNamed(step, source) + " cambia lo que " + world_.kindName(kind) + " muestra y envía de los interruptores del "
@@ -947,7 +949,16 @@ std::optional<std::string> Judge::firstJudge(const Step& step, const Snapshot& b
         const Waiting& source = copy ? *lastPlaced_ : kept_.at(step.row);
         if (auto why = openedJudged(step, source, after))
             return why;
-        if (auto why = othersJudged(step, source, after))
+        // The editor read into: this device's as the step found it; the other device's as the walk
+        // left it there, or a new one's where the walk was never there.
+        const bool elsewhere = step.kind == StepKind::keepAndOpenElsewhere;
+        const auto leftThere = leftOnDevice_.find(world_.device());
+        const std::map<BrochureType, SwitchesSeen> editorHeld = !elsewhere ? switchesSeen(before)
+            : leftThere != leftOnDevice_.end()                              ? leftThere->second
+                                                                            : freshSwitches_;
+        if (elsewhere)
+            leftOnDevice_[outcome.leftOn] = switchesSeen(before);
+        if (auto why = othersJudged(step, source, editorHeld, after))
             return why;
         firstValues_.replaced(open, after.kinds.at(open).shows);
         lastLeft_.clear();

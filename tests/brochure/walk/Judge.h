@@ -20,8 +20,9 @@
 // - a menu read back changes only what its own kind shows of the user's switches: every other kind
 //   shows and sends the printed menu, the online menu and its printed QR material as it did when
 //   the menu left the editor; a switch the menu's kind does not offer (it prints, or goes online,
-//   whatever the switch says) tells nothing of the user's, so there the other kinds show it as then
-//   or as on a new draft;
+//   whatever the switch says) tells nothing of the user's, so there the other kinds show it as the
+//   editor the menu is read into showed it just before (on the other device, as the walk left it
+//   there, or as a new draft where the walk never was);
 // - a catalogue update leaves a kind that shows what it showed when it last left the editor as it
 //   was: what it went with is its own.
 // A second judge reads what the walk's own draft holds, and computes nothing the editor computes:
@@ -131,8 +132,11 @@ private:
     // The menu read back shows what `source` would show now; the kinds' featured products follow it.
     std::optional<std::string> openedJudged(const Step& step, const Waiting& source, const Snapshot& after);
     std::string readBackNamed(const Step& step, const Waiting& source) const;
-    // Every other kind shows and sends the user's switches as the menu read back holds them.
-    std::optional<std::string> othersJudged(const Step& step, const Waiting& source, const Snapshot& after) const;
+    // Every other kind shows and sends the user's switches as the menu read back holds them, and
+    // those it does not hold as `editorHeld`, what every kind showed of them in the editor the menu
+    // was read into, just before.
+    std::optional<std::string> othersJudged(const Step& step, const Waiting& source,
+        const std::map<BrochureType, SwitchesSeen>& editorHeld, const Snapshot& after) const;
     // What the server received since `from` against what a send of `held` should have made.
     std::optional<std::string> receivedCheck(std::size_t from, bool placed, BrochureType kind, const Seen& held) const;
     // A send refused for more brands than the kind takes while the family's chosen brands fit: a
@@ -156,8 +160,10 @@ private:
     std::set<BrochureType> featuredMaybeChosen_;
     // The catalogue the last step left the application with.
     Edition edition_ = Edition::given;
-    // The user's switches as every kind showed them at the walk's first read, on a new draft.
+    // The user's switches as every kind showed them at the walk's first read, on a new draft, and
+    // as the walk left them on each device it left for the other.
     std::map<BrochureType, SwitchesSeen> freshSwitches_;
+    std::map<int, std::map<BrochureType, SwitchesSeen>> leftOnDevice_;
     FirstValues firstValues_;
     // What the screens of every kind printed at the last read that opened them, and the draft and
     // catalogue they showed.

@@ -1,6 +1,7 @@
 // The roads a walk follows over several steps: a kind placed printed as a person places it, sending
 // and mending what the send refuses, and a menu of a kind whose switches are its own read back
-// before another kind is opened. Each step is an ordinary step, judged and shortened as any other.
+// between two visits to a kind that offers them, the first turning its printed menu on. Each step is
+// an ordinary step, judged and shortened as any other.
 #include "brochure/walk/World.h"
 
 #include <algorithm>
@@ -75,6 +76,13 @@ bool starts(const std::string& text, const char* start)
 
 }
 
+std::optional<Step> World::takenAsRecorded(Step step)
+{
+    if (!takeRecordedStep(step))
+        return std::nullopt;
+    return step;
+}
+
 std::string World::newName(const char* what)
 {
     return std::string(what) + " " + std::to_string(++namesGiven_);
@@ -139,6 +147,8 @@ void World::setOutRoads()
     }
     // A menu of a kind whose switches are its own read back (kept and opened, placed and copied, or
     // kept and opened on the other device as a cloud draft), and then a kind that offers them opened.
+    // Before, that kind's printed menu is turned on, where off: a switch of the user's that no kind
+    // whose switches are its own offers, and that a new draft has off.
     if (std::bernoulli_distribution(0.05)(laterRandom_)) {
         const std::vector<BrochureType> own = kindsWithTheirOwnSwitches();
         std::vector<BrochureType> both = kindsWithBothSwitches();
@@ -146,13 +156,15 @@ void World::setOutRoads()
             return;
         const BrochureType kind = pick(own);
         const int way = std::uniform_int_distribution<int>(0, 2)(laterRandom_);
+        const BrochureType offering = pick(both);
+        plan_.push_back(intended(Intention::What::printedOn, offering));
         if (way == 1) {
             plan_.push_back(intended(Intention::What::place, kind, StepKind::sendAndCopy));
         } else {
             plan_.push_back(intended(Intention::What::open, kind));
             plan_.push_back(intended(Intention::What::readBack, kind, way == 0 ? StepKind::keepAndReopen : StepKind::keepAndOpenElsewhere));
         }
-        plan_.push_back(intended(Intention::What::open, pick(both)));
+        plan_.push_back(intended(Intention::What::open, offering));
     }
 }
 
@@ -170,16 +182,25 @@ std::optional<Step> World::takePlannedStep()
                 return std::nullopt;
             continue;
         }
+        if (next.what == Intention::What::printedOn) {
+            if (open_ != next.kind)
+                return takenAsRecorded(changeKind(rawValue(next.kind)));
+            plan_.pop_front();
+            // Where the kind shows it on already, nothing: the next intention.
+            const BrochureIntermediateData::KindShown shown = BrochureIntermediateData::shared()->shownAs(open_);
+            if (!shown.shows.paperSwitch || shown.shows.paper)
+                continue;
+            return takeChangeIn("configurationButton", [] {
+                return std::optional(std::pair {std::string("paperBrochureSwitch"), std::vector<std::string> {"toggle paperBrochureSwitch"}});
+            });
+        }
         const Intention intention = next;
         plan_.pop_front();
         if (intention.what == Intention::What::open && intention.kind == open_)
             continue;
-        const Step step = intention.what == Intention::What::open ? changeKind(rawValue(intention.kind))
-            : intention.last == StepKind::keepAndReopen          ? keepAndReopen(newName("Guardada"))
-                                                                 : keepAndOpenElsewhere(newName("Guardada"));
-        if (!takeRecordedStep(step))
-            return std::nullopt;
-        return step;
+        return takenAsRecorded(intention.what == Intention::What::open ? changeKind(rawValue(intention.kind))
+                : intention.last == StepKind::keepAndReopen             ? keepAndReopen(newName("Guardada"))
+                                                                        : keepAndOpenElsewhere(newName("Guardada")));
     }
     return std::nullopt;
 }
@@ -189,12 +210,8 @@ std::optional<Step> World::takePlannedStep()
 // sends, or when nothing it refused could be mended.
 std::optional<Step> World::takePlacingStep(Intention& placing)
 {
-    if (open_ != placing.kind) {
-        const Step step = changeKind(rawValue(placing.kind));
-        if (!takeRecordedStep(step))
-            return std::nullopt;
-        return step;
-    }
+    if (open_ != placing.kind)
+        return takenAsRecorded(changeKind(rawValue(placing.kind)));
     while (!placing.refusals.empty()) {
         const std::string refusal = placing.refusals.front();
         placing.refusals.pop_front();

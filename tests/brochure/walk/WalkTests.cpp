@@ -240,6 +240,18 @@ const std::vector<FixedCase>& fixedCases()
             Catalogue::local,
             {send(), catalogueRetires("elecciones"),
                 change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"})}},
+        {"una carta de cervezas de hoja única guardada, la carta impresa de la carta de cervezas encendida después y la "
+         "guardada abierta: la carta de cervezas la muestra encendida, como el editor la tenía antes de «Editar» (y en el otro "
+         "dispositivo, como su copia automática); el paseo esperaba la de cuando se guardó o la de un borrador nuevo",
+            Catalogue::local,
+            {changeKind(4), keepAs("Guardada 1"), changeKind(1),
+                change("configurationButton", "paperBrochureSwitch", {"toggle paperBrochureSwitch"}), reopen("Guardada 1"),
+                keepAndOpenElsewhere("Guardada 2"), keepAndOpenElsewhere("Guardada 3")}},
+        {"el segundo idioma elegido en una carta que nunca eligió idiomas guarda con él el primero que muestra su formulario, "
+         "pues los dos son una elección, y un catálogo que retira ese primero lo deja sin idioma; el paseo esperaba solo el "
+         "segundo, y después el primer idioma del catálogo",
+            Catalogue::local,
+            {change("configurationButton", "secondLanguagePicker", {"pick secondLanguagePicker 1"}), catalogueRetires("elecciones")}},
     };
     return cases;
 }
@@ -248,7 +260,13 @@ const std::vector<FixedCase>& fixedCases()
 // mended.
 const std::vector<FixedCase>& awaitingTheirMend()
 {
-    static const std::vector<FixedCase> cases;
+    static const std::vector<FixedCase> cases {
+        {"una carta de vinos con un comandero que lleva una marca de cerveza: su «Comandero» la enmarca en verde, como incluida, "
+         "porque la carta de cervezas la eligió, aunque la carta de vinos no la incluye ni la envía; guardada y reabierta (o "
+         "realizada y copiada), la enmarca en rojo",
+            Catalogue::kindsApart,
+            {changeKind(10), change("orderSheetButton", "carousel", {"carousel carousel 2"}), keepAndReopen("Guardada 2")}},
+    };
     return cases;
 }
 
@@ -301,9 +319,9 @@ void reportFailure(Catalogue catalogue, std::uint64_t seed, const Walked& failin
 // that finds a fault joins the list once it is mended, and its shortened walk becomes a fixed case.
 const std::vector<std::uint64_t>& defaultSeeds(Catalogue catalogue)
 {
-    static const std::vector<std::uint64_t> local {2, 3, 10, 12, 13, 21};
-    static const std::vector<std::uint64_t> kindsApart {2, 3, 4, 5, 6, 7, 12, 13, 27};
-    static const std::vector<std::uint64_t> threeBrands {2, 3, 4, 5, 6, 7};
+    static const std::vector<std::uint64_t> local {1, 2, 3, 4, 5, 6, 10, 12, 13, 21};
+    static const std::vector<std::uint64_t> kindsApart {1, 2, 3, 4, 5, 6, 7, 12, 13, 27};
+    static const std::vector<std::uint64_t> threeBrands {1, 2, 3, 4, 5, 6, 7};
     switch (catalogue) {
     case Catalogue::local:
         return local;

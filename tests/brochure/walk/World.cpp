@@ -854,10 +854,25 @@ std::optional<Step> World::chooseFormatAgain()
     }
     if (!tapAnswering("productsButton"))
         return std::nullopt;
+    // A format that holds a price at a type this «Precios» has no column for (another kind's second
+    // price) gets it back as the catalogue's, and this screen cannot type it again: not such a one.
+    const std::optional<PriceType> secondShown = std::any_of(pricesBefore.begin(), pricesBefore.end(),
+        [](const auto& field) { return field.first.starts_with("retailSecondaryPriceTextField@"); })
+        ? draft->selectedSecondPriceType(open_)
+        : std::nullopt;
+    const auto typableAgain = [&](const FormatTile& tile) {
+        const auto brand = draft->brandPrices.find(tile.brand);
+        if (brand == draft->brandPrices.end())
+            return true;
+        const auto format = brand->second.find(tile.format);
+        return format == brand->second.end() || std::all_of(format->second.begin(), format->second.end(), [&](const auto& price) {
+            return price.first == PriceType::main || price.first == secondShown;
+        });
+    };
     std::vector<std::string> chosen;
     std::string theFeatured;
     for (const FormatTile& tile : formatTilesShown()) {
-        if (!tile.chosen)
+        if (!tile.chosen || !typableAgain(tile))
             continue;
         chosen.push_back(tile.button);
         if (featured && featured->product == tile.brand && featured->format == tile.format)

@@ -213,19 +213,23 @@ private:
 
     // ---- Roads of several steps (Roads.cpp) ----
     // What the walk means to do over its next steps, one step each: open a kind; place it printed,
-    // sending and mending what the send refuses, as a person does; read the menu back.
+    // sending and mending what the send refuses, as a person does; read the menu back; turn a kind's
+    // printed menu on.
     struct Intention {
-        enum class What { open, place, readBack };
+        enum class What { open, place, readBack, printedOn };
         What what = What::open;
-        BrochureType kind = BrochureType::beer;   // open, place
+        BrochureType kind = BrochureType::beer;   // open, place, printedOn
         StepKind last = StepKind::send;   // place: send or sendAndCopy; readBack: keepAndReopen or keepAndOpenElsewhere
         int sends = 0;                    // place: the sends it took
         std::deque<std::string> refusals; // place: what its last send refused, mended one a step
         bool mended = false;              // place: a step mended one of them since that send
     };
     // Now and then a road is set out, drawn apart: a kind placed printed, or a menu read back from a
-    // kind whose switches are its own and another kind opened after it.
+    // kind whose switches are its own, between a kind that offers them, its printed menu turned on
+    // before, and that kind opened again after it.
     void setOutRoads();
+    // The step, taken as recorded; nothing where it could not be.
+    std::optional<Step> takenAsRecorded(Step step);
     // The next step of the road under way, taken; nothing once it has none.
     std::optional<Step> takePlannedStep();
     std::optional<Step> takePlacingStep(Intention& placing);
