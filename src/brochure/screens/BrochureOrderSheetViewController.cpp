@@ -179,10 +179,14 @@ void BrochureOrderSheetViewController::showSheetDetails(std::size_t place)
         return;
     const auto& sheet = sheets[place];
     updateUnitsToSendLabel();
-    const auto draft = BrochureIntermediateData::shared();
+    const std::optional<BrochureType> kind = editedKind();
+    if (!kind)
+        return;
+    // The open kind's own brands: a beer brand the beer menu chose is not in a wine menu.
+    const auto included = BrochureIntermediateData::shared()->selectionOfType(*kind).selectedBrands;
     std::vector<AvailableBrand> brands;
     for (auto& product : brandsOfSheet(sheet))
-        brands.push_back({draft->selectedBrands.count(product.id) != 0, std::move(product)});
+        brands.push_back({included.count(product.id) != 0, std::move(product)});
     setAvailableBrands(std::move(brands));
 }
 

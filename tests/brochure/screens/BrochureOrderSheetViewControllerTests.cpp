@@ -101,6 +101,23 @@ TEST_F(OrderSheetTest, TheSheetTheCarouselSettlesOnGoesIntoTheDraftWithItsUnitsA
     EXPECT_FALSE(screen.noBrandAvailableLabel->isHidden());
 }
 
+// A logo is green only where the open kind's own menu includes the brand: a beer brand the beer
+// menu chose is not in a wine menu, whose sheet frames it red.
+TEST_F(OrderSheetTest, ALogoIsGreenOnlyForABrandOfTheOpenKindsOwnMenu)
+{
+    auto& products = AppSingleton::shared().applicationInformation->products;
+    for (auto& product : products)
+        if (product.id == 102)
+            product.applicationFather = ApplicationFather::orderWine;
+    draft()->selectedBrands = {{101, {1001}}, {102, {1002}}};
+    AppSingleton::shared().actualSection = SectionIdentifier(SectionIdentifier::Brochure{BrochureType::wineA4});
+    auto& screen = open();
+    run("carousel carousel 2");
+    EXPECT_EQ(logos(screen), (std::vector<std::pair<std::int64_t, bool>>{{103, false}, {101, false}}));
+    run("carousel carousel 1");
+    EXPECT_EQ(logos(screen), (std::vector<std::pair<std::int64_t, bool>>{{102, true}}));
+}
+
 // The stored sheet comes back as it was chosen: its units and its logos, never the label that
 // says it carries no logos.
 TEST_F(OrderSheetTest, AppearingMovesToTheStoredSheetWithoutTouchingTheDraft)

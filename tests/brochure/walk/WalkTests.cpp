@@ -252,6 +252,11 @@ const std::vector<FixedCase>& fixedCases()
          "segundo, y después el primer idioma del catálogo",
             Catalogue::local,
             {change("configurationButton", "secondLanguagePicker", {"pick secondLanguagePicker 1"}), catalogueRetires("elecciones")}},
+        {"una carta de vinos con un comandero que lleva una marca de cerveza: su «Comandero» la enmarca en verde, como incluida, "
+         "porque la carta de cervezas la eligió, aunque la carta de vinos no la incluye ni la envía; guardada y reabierta (o "
+         "realizada y copiada), la enmarca en rojo",
+            Catalogue::kindsApart,
+            {changeKind(10), change("orderSheetButton", "carousel", {"carousel carousel 2"}), keepAndReopen("Guardada 2")}},
     };
     return cases;
 }
@@ -260,13 +265,7 @@ const std::vector<FixedCase>& fixedCases()
 // mended.
 const std::vector<FixedCase>& awaitingTheirMend()
 {
-    static const std::vector<FixedCase> cases {
-        {"una carta de vinos con un comandero que lleva una marca de cerveza: su «Comandero» la enmarca en verde, como incluida, "
-         "porque la carta de cervezas la eligió, aunque la carta de vinos no la incluye ni la envía; guardada y reabierta (o "
-         "realizada y copiada), la enmarca en rojo",
-            Catalogue::kindsApart,
-            {changeKind(10), change("orderSheetButton", "carousel", {"carousel carousel 2"}), keepAndReopen("Guardada 2")}},
-    };
+    static const std::vector<FixedCase> cases;
     return cases;
 }
 
