@@ -47,6 +47,20 @@ std::map<DraftKind, std::set<std::int64_t>> listedByKind(const OrderList& answer
     return listed;
 }
 
+// The answer without the cloud drafts the device deleted or owes the delete of: a list that left
+// before the delete, or while it is on its way or refused, still holds them.
+OrderList withoutDeletedCloudDrafts(OrderList answer, const DraftCloudLinks& links)
+{
+    const auto deleted = [&](DraftKind kind) {
+        return [&links, kind](const auto& order) { return order.stateId == OrderState::cloud && links.deletedByTheDevice(kind, order.id); };
+    };
+    if (answer.orders)
+        std::erase_if(*answer.orders, deleted(DraftKind::brochure));
+    if (answer.textileOrders)
+        std::erase_if(*answer.textileOrders, deleted(DraftKind::textile));
+    return answer;
+}
+
 std::string counterText(const std::optional<std::string>& counter)
 {
     return counter ? *counter : "-";
@@ -416,7 +430,7 @@ void AllOrdersManagementViewController::applyMergedList(const OrderList& answer,
     if (links_.changes() != storedRowsReadAt_)
         loadLocalOrders();
     lastList_ = answer;
-    MergedOrderList merged = mergeOrderList(storedDraftRows(std::move(draftsOrderList)), answer);
+    MergedOrderList merged = mergeOrderList(storedDraftRows(std::move(draftsOrderList)), withoutDeletedCloudDrafts(answer, links_));
     if (withSentBrochureOrders)
         sentBrochureOrders = std::move(merged.sentBrochureOrders);
     sentTextileOrders = std::move(merged.sentTextileOrders);
@@ -457,8 +471,10 @@ void AllOrdersManagementViewController::relistChangedDrafts()
     if (links_.changes() == storedRowsReadAt_)
         return;
     loadLocalOrders();
-    if (lastList_)
-        draftsOrderList = mergeOrderList(storedDraftRows(std::move(draftsOrderList)), *lastList_).draftsOrderList;
+    if (lastList_) {
+        draftsOrderList
+            = mergeOrderList(storedDraftRows(std::move(draftsOrderList)), withoutDeletedCloudDrafts(*lastList_, links_)).draftsOrderList;
+    }
     reloadDrafts();
 }
 

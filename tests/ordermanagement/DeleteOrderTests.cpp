@@ -1,8 +1,10 @@
 // Deleting drafts from the all-orders screen: from the device, from the server's cloud, or both.
 #include "ordermanagement/OrdersScreenFixture.h"
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
@@ -325,6 +327,67 @@ TEST_F(DeleteOrderTest, ADraftSavedAgainSinceItsUploadGoesWithItsCloudDraft)
                                R"({"id":)" + std::to_string(textile) + R"(,"application_type_id":8})"}));
         EXPECT_FALSE(links->owesWork());
         EXPECT_FALSE(std::filesystem::exists(noteFile()));
+    }
+}
+
+// Synchronised drafts deleted without network: their files go, and their cloud drafts' deletes are
+// owed. Back online, while those deletes are on their way, or once the server refused them, a list
+// that still holds the cloud drafts lists them nowhere: opened and kept, either would be a new cloud
+// draft of what the user deleted.
+TEST_F(DeleteOrderTest, ACloudDraftWhoseDeleteIsOwedIsListedNowhere)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    const auto route = server.on("DELETE", deletePath, [&](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return released; });
+        response.status = 500;
+        response.set_content("{}", "application/json");
+    });
+    for (const bool onItsWay : {true, false}) {
+        SCOPED_TRACE(onItsWay ? "en camino" : "rechazado");
+        const std::int64_t menu = onItsWay ? 1022 : 1032;
+        const std::int64_t textile = onItsWay ? 61 : 71;
+        {
+            std::lock_guard lock(mutex);
+            released = !onItsWay;
+        }
+        storeOrder("Puerto", brochureDocument("Taberna", menu), Folder::draft);
+        storeOrder("Camisetas", textileDocument("Bar", textile), Folder::draft);
+        replyWithList(
+            {brochureRecord(menu, 12, R"(,"name_archive_tablet":"Puerto")"), brochureRecord(menu + 1, 12, R"(,"name_archive_tablet":"Luna")")},
+            {textileRecord(textile, 12, R"(,"name_archive_tablet":"Camisetas")")});
+        net::setForcedOffline(true);
+        open();
+        run("alert Aceptar");
+        confirmDeletion("Puerto.vdo");
+        confirmDeletion("Camisetas.vdo");
+        EXPECT_TRUE(alerts().empty());
+        net::setForcedOffline(false);
+
+        const std::size_t deletedBefore = server.requestsTo(deletePath).size();
+        bool answered = false;
+        links->retryOwedDeletions([&](bool, bool) { answered = true; });
+        ASSERT_TRUE(server.waitForRequests(deletePath, deletedBefore + 2));
+        if (!onItsWay) {
+            ASSERT_TRUE(dispatch::runUntil([&] { return answered; }));
+        }
+        // Searched for nothing, the whole list again; merged as it comes, the deletes still owed.
+        screen->searchToFilterAction();
+        ASSERT_TRUE(dispatch::runUntil([&] { return !veilShown(); }));
+        EXPECT_EQ(names(), std::vector<std::string>{"Luna"});
+        EXPECT_TRUE(links->owesWork());
+
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+        ASSERT_TRUE(dispatch::runUntil([&] { return answered; }));
+        run("tap searchButton");
+        EXPECT_EQ(names(), std::vector<std::string>{"Luna"});
+        EXPECT_TRUE(links->owesWork());
     }
 }
 

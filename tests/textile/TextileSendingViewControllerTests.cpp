@@ -1,5 +1,7 @@
 #include "textile/TextileScreenFixture.h"
 
+#include <atomic>
+
 #include "platform/net/Reachability.h"
 
 #include "common/JSONCoders.h"
@@ -345,6 +347,30 @@ TEST_F(SendingTest, SaveAsStoresTheDraftAndWritesTheServersNumberBack)
     EXPECT_EQ(uploads()[2].orderIdentifier, 77);
     EXPECT_EQ(orderKeyOf(*OrderDiskManager::shared().load<SaveTextileOrder>("Otro.vdo", Folder::draft)), orderKeyOf(*other));
     EXPECT_EQ(draft().heldDraftName, "Otro");
+}
+
+// The server answers a "Guardar como" «too many requests»: its upload tries again ten seconds later.
+// The stored order deleted meanwhile, that attempt never leaves.
+TEST_F(SendingTest, ASaveAsWhoseOrderIsDeletedWhileItWaitsToTryAgainLeavesNoMore)
+{
+    auto clock = std::make_shared<dispatch::ManualClock>();
+    dispatch::setTimeSource(clock);
+    std::atomic<int> answered = 0;
+    const auto route = server.on("POST", uploadPath, [&answered](const httplib::Request&, httplib::Response& response) {
+        if (answered++ == 0) {
+            OrderDiskManager::shared().deleteStoredOrderFile<SaveTextileOrder>("Borrado.vdo", Folder::draft);
+            response.status = 419;
+        }
+        response.set_content(answer(R"("order_id":4545)"), "application/json");
+    });
+    fillDraft();
+    openReview();
+    run("tap storeOrderButton");
+    run("alert-type Borrado");
+    run("alert Guardar");
+    EXPECT_EQ(server.requestsTo(uploadPath).size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(storedFile(Folder::draft, "Borrado")));
+    dispatch::setTimeSource(nullptr);
 }
 
 // The order reaches the server, but its number does not fit on the disk: that is what is said.

@@ -189,6 +189,13 @@ void DraftCloudLinks::openedFromTheCloud(std::int64_t number, const SectionIdent
     core_->writeNoteLocked();
 }
 
+bool DraftCloudLinks::deletedByTheDevice(DraftKind kind, std::int64_t number) const
+{
+    std::lock_guard lock(core_->mutex);
+    core_->ensureDeviceLocked();
+    return core_->deletedLocked({ kind, number }) || core_->deletionOwedLocked({ kind, number });
+}
+
 std::optional<std::int64_t> DraftCloudLinks::outboxNumber(DraftKind kind, const std::optional<std::int64_t>& number,
     const std::optional<OrderKey>& order) const
 {

@@ -40,6 +40,7 @@
 
 #include "brochure/document/SaveBrochuresOrder.h"
 #include "common/Enumerations.h"
+#include "network/MayLeave.h"
 #include "network/NetworkError.h"
 #include "orders/store/DraftKinds.h"
 #include "orders/store/DraftSync.h"
@@ -211,8 +212,9 @@ public:
     // What the upload's request asks before each attempt leaves the device (any thread): false once
     // a delete of its draft stopped it, so that the attempt is withheld and the upload ends as one
     // that never left. An attempt already on its way is answered, and the cloud draft it makes is
-    // deleted at once. Holds the upload weakly; none for no upload.
-    static std::function<bool()> requestMayLeave(const UploadHandle& upload);
+    // deleted at once. Holds the upload weakly. No upload (an order that is no stored draft) has
+    // nothing to ask: it may always leave.
+    static MayLeave requestMayLeave(const UploadHandle& upload);
 
     // What a run of the background task takes: the drink menus the server is behind on, with no
     // upload on their way, least recently tried first, at most `most`, each with its handle and the
@@ -268,6 +270,10 @@ public:
     // Told (on the main loop) whenever something new is owed, so that a run comes for it.
     void whenWorkIsOwed(std::function<void()> listener);
 
+    // The device deleted the cloud draft of that kind and number, or owes its delete (on its way,
+    // refused, or waiting for its user's session): a list that still holds it lists it nowhere, so
+    // that it is never opened and kept again as a new cloud draft.
+    bool deletedByTheDevice(DraftKind kind, std::int64_t number) const;
     // The server deleted the cloud draft `number`, or has no such draft: a draft whose number names it
     // is linked to nothing in the cloud any more, and nothing is left to delete.
     void cloudDraftDeleted(std::int64_t number, const SectionIdentifier& section);

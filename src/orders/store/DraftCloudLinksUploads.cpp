@@ -246,15 +246,15 @@ bool DraftCloudLinks::Upload::draftDeleted() const
     return !core || core->stopped(*this);
 }
 
-std::function<bool()> DraftCloudLinks::requestMayLeave(const UploadHandle& upload)
+MayLeave DraftCloudLinks::requestMayLeave(const UploadHandle& upload)
 {
     if (!upload)
-        return {};
+        return MayLeave::always();
     // Weakly: the request's check must not keep an upload its callers let go.
-    return [weak = std::weak_ptr<Upload>(upload)] {
+    return MayLeave([weak = std::weak_ptr<Upload>(upload)] {
         const UploadHandle held = weak.lock();
         return held && !held->draftDeleted();
-    };
+    });
 }
 
 DraftCloudLinks::Leaving DraftCloudLinks::Upload::leave()

@@ -837,6 +837,29 @@ TEST_F(SendTest, ASaveWhileTheDraftIsUploadingWaitsForThatUpload)
     EXPECT_EQ(syncsStarted, 1);
 }
 
+// The server answers a save «too many requests»: its upload tries again ten seconds later. The draft
+// deleted meanwhile, that attempt never leaves.
+TEST_F(SendTest, ASaveWhoseDraftIsDeletedWhileItWaitsToTryAgainLeavesNoMore)
+{
+    auto clock = std::make_shared<dispatch::ManualClock>();
+    dispatch::setTimeSource(clock);
+    server->addFailure(*DevServerFailure::parse("saveOrderURL=419x1"));
+    // Deleted five seconds after it is kept: once the first attempt is answered, before the next.
+    const int observer = OrderDiskManager::shared().addObserver([](const OrderDiskManager::Change& change) {
+        if (change.kind == OrderDiskManager::Change::Kind::created && change.fileName == "Borrado.vdo")
+            dispatch::main().asyncAfter(std::chrono::seconds(5),
+                [] { OrderDiskManager::shared().deleteStoredOrderFile<SaveBrochuresOrder>("Borrado.vdo", Folder::draft); });
+    });
+    openThroughEditor();
+    run("tap saveOrderButton");
+    run("alert-type Borrado");
+    run("alert Guardar");
+    OrderDiskManager::shared().removeObserver(observer);
+    EXPECT_EQ(requestsTo("saveOrderURL").size(), 1u);
+    EXPECT_FALSE(OrderDiskManager::shared().fileExists<SaveBrochuresOrder>("Borrado", Folder::draft));
+    dispatch::setTimeSource(nullptr);
+}
+
 // A stored draft put back from an older copy of its file while the application runs, then kept over
 // again: whatever revision the file counts, that version goes at once, and the screen says so.
 TEST_F(SendTest, AKeepOverAnOlderCopyPutBackGoesAtOnce)

@@ -197,6 +197,23 @@ TEST_F(OrderSyncManagerTest, AnUploadWaitingForItsTurnGoesNoMoreOnceItsDraftIsDe
     expectSyncEnded();
 }
 
+// The server answers «too many requests»: the upload tries again ten seconds later. Its draft
+// deleted meanwhile, that attempt never leaves, and the server has nothing of it to delete.
+TEST_F(OrderSyncManagerTest, AnUploadWaitingToTryAgainLeavesNoMoreOnceItsDraftIsDeleted)
+{
+    savedDraft("Bar Sol");
+    answerInTurn("Bar Sol", { 419 });
+    syncManager->startBrochureSync();
+    ASSERT_TRUE(uploadArrived());
+
+    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft));
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(server.requestsTo(saveOrderPath).size(), 1u);
+    EXPECT_TRUE(server.requestsTo(testsupport::deleteOrderPath).empty());
+    EXPECT_EQ(links.state({ DraftKind::brochure, "Bar Sol.vdo" }), DraftSyncState::deleted);
+    expectSyncEnded();
+}
+
 // The same, but the update with the newer version is answered 500. The first upload's number went
 // into the file, whose version the server does not hold: nothing calls it synchronised, and with
 // nothing but time passing the background task sends that version as the update of the same cloud
