@@ -416,7 +416,7 @@ TEST_F(AllOrdersTest, ASearchedListIsNeverTakenAsTheWholeList)
     for (const auto& [name, number] : { std::pair<std::string, std::int64_t> { "Puerto", 1002 }, { "Sol", 1003 } }) {
         auto upload = links->beginUpload({ DraftKind::brochure, name + ".vdo",
             store->loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->version(),
-            SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+            SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
         ASSERT_TRUE(upload);
         ASSERT_TRUE(upload->replied(number).written);
     }
@@ -548,7 +548,7 @@ TEST_F(AllOrdersTest, AListMergedAfterAReplyNumberedADraftPairsIt)
     storeOrder("Copia Puerto", brochureDocument("Taberna del Puerto"), Folder::draft);
     auto upload = links->beginUpload({ DraftKind::brochure, "Copia Puerto.vdo",
         store->loadWithIdentity<SaveBrochuresOrder>("Copia Puerto.vdo", Folder::draft)->version(),
-        SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+        SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
     ASSERT_TRUE(upload);
     replyWithList({brochureRecord(1001, 12, R"(,"name_archive_tablet":"Copia Puerto","pdv":"Taberna del Puerto")")});
     open();

@@ -233,7 +233,7 @@ TEST_F(DeleteOrderTest, ADraftTheServerCameToHoldIsDeletedThereFirst)
         SCOPED_TRACE(questionOpen ? "the reply lands while the question is open" : "the reply lands while the list is shown");
         storeOrder("Borra", brochureDocument("Bar del Borrado"), Folder::draft);
         auto upload = links->beginUpload({ DraftKind::brochure, "Borra.vdo",
-            store->loadWithIdentity<SaveBrochuresOrder>("Borra.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+            store->loadWithIdentity<SaveBrochuresOrder>("Borra.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
         ASSERT_TRUE(upload);
         open();
         ASSERT_EQ(drafts(), std::vector<std::string>{"Borra | Carta de cervezas | Bar del Borrado | Guardado local | Editar,Borrar"});
@@ -269,7 +269,7 @@ TEST_F(DeleteOrderTest, ACloudDraftAnUpdateReplacedIsDeletedAsTheOneThatTookItsP
     ASSERT_EQ(names(), (std::vector<std::string>{"Uno", "Uno.vdo"}));
 
     auto update = links->beginUpload({ DraftKind::brochure, "Uno.vdo", store->loadWithIdentity<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->version(),
-        SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+        SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
     ASSERT_TRUE(update);
     update->leave().number;
     ASSERT_TRUE(update->replied(1002).written);
@@ -413,7 +413,7 @@ TEST_F(DeleteOrderTest, ADraftWhoseFileTheDiskKeptGoesAtTheNextStart)
     EXPECT_EQ(links->heldCloudDraft({ DraftKind::brochure, "Tabla.vdo" }), std::nullopt);
     EXPECT_EQ(links->load<SaveBrochuresOrder>("Tabla.vdo")->stored.document.orderIdentifier, std::nullopt);
     EXPECT_FALSE(links->beginUpload({ DraftKind::brochure, "Tabla.vdo",
-        store->loadWithIdentity<SaveBrochuresOrder>("Tabla.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } }).upload);
+        store->loadWithIdentity<SaveBrochuresOrder>("Tabla.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload);
 
     server.reply("DELETE", deletePath, 404, R"({"msg":"El borrador no existe o ya se eliminó."})");
     OrderDiskManager restartedStore;

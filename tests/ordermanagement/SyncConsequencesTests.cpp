@@ -274,13 +274,15 @@ const Consequence uploadEndings[] = {
     { "Rechazado", Ending::refused, { "Guardado local" }, Next::upload },
     { "Saturado", Ending::tooManyRequests, { "Guardado local" }, Next::upload },
     { "Caido", Ending::serverError, { "Guardado local" }, Next::upload },
-    { "Pasarela", Ending::gatewayTimeout, { "Guardado local" }, Next::upload },
-    { "Ilegible", Ending::unreadable, { "Guardado local" }, Next::upload },
-    // The server made the cloud draft after the device stopped waiting: it shows apart, and the
-    // device, which never learnt its number, uploads the draft again.
-    { "SinRespuesta", Ending::noAnswer, { "En la nube", "Guardado local" }, Next::upload },
-    // The application stopped while the upload was on its way: the next start sends it again.
-    { "Parada", Ending::processStopped, { "En la nube", "Guardado local" }, Next::upload },
+    // No answer came: the server may have made the cloud draft (here it did not). Nothing uploads the
+    // draft again until a list asked long enough after the upload (two time-outs) shows none.
+    { "Pasarela", Ending::gatewayTimeout, { "Guardado local" }, Next::nothing },
+    { "Ilegible", Ending::unreadable, { "Guardado local" }, Next::nothing },
+    // The server made the cloud draft after the device stopped waiting: «Pedidos» lists it as the
+    // draft's, once, and the device, which took its number, has nothing more to send.
+    { "SinRespuesta", Ending::noAnswer, { "Sincronizado" }, Next::nothing },
+    // The application stopped while the upload was on its way: the next start finds what it made.
+    { "Parada", Ending::processStopped, { "Sincronizado" }, Next::nothing },
 };
 
 INSTANTIATE_TEST_SUITE_P(Endings, UploadEnds, ::testing::ValuesIn(uploadEndings),

@@ -117,6 +117,19 @@ void BrochuresSyncTask::handleBrochuresSyncTask(std::shared_ptr<services::Backgr
             expired->setTaskCompleted(false);
     });
 
+    // First what the uploads that got no answer made, drink menus and textile orders alike: their
+    // drafts go again only once the user's list has shown it.
+    dispatch::main().async([this, run] {
+        links_.lookForUnansweredUploads([this, run](DraftCloudLinks::Looked looked) {
+            run->progress = run->progress || looked.numbered;
+            run->tried = run->tried || looked.asked;
+            takeDrafts(run);
+        });
+    });
+}
+
+void BrochuresSyncTask::takeDrafts(const std::shared_ptr<Run>& run)
+{
     // The drafts folder may hold many files: it is read off the main loop.
     dispatch::global(dispatch::QualityOfService::utility).async([this, run] {
         // A number the disk refused earlier goes in first, so its draft is not sent again as new;
@@ -126,7 +139,9 @@ void BrochuresSyncTask::handleBrochuresSyncTask(std::shared_ptr<services::Backgr
         auto uploads = std::make_shared<std::vector<Upload>>();
         for (DraftCloudLinks::Taken& draft : taken.drafts)
             uploads->push_back(Upload { std::make_shared<SaveBrochuresOrder>(std::move(draft.order)), std::move(draft.upload), uploads->size() });
-        dispatch::main().async([this, uploads, run, moreLeft = taken.moreLeft, waiting = taken.waitForTheirUsers] {
+        const DraftCloudLinks::UnansweredUploads unanswered = links_.unansweredUploads();
+        dispatch::main().async([this, uploads, run, moreLeft = taken.moreLeft || unanswered.now,
+                                   waiting = taken.waitForTheirUsers || unanswered.forOtherUsers] {
             run->left = moreLeft;
             run->draftsWaitForTheirUsers = waiting;
             startWork(uploads, run);
@@ -148,7 +163,7 @@ void BrochuresSyncTask::startWork(const Batch& batch, const std::shared_ptr<Run>
     }
     // Side by side: the uploads, each with its own copy of its order, and the deletions owed.
     run->remaining = batch->size() + 1;
-    run->tried = !batch->empty();
+    run->tried = run->tried || !batch->empty();
     if (batch->empty())
         run->task->setTaskCompleted(true);
     // A draft deleted since it was taken, or while its request waits (for the network, a retry),

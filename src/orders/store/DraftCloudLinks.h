@@ -17,11 +17,20 @@
 // of a draft, so a delete drops the uploads of that file that wait for their turn and stops the one
 // whose request has not left yet (waiting for the network, the login or a retry).
 //
+// An upload that left and got no answer (past the time-out, a lost connection, a gateway's 502 or
+// 504, the process stopped on the way) may have made a cloud draft: the server keeps no key to tell a
+// repeat from a new request. Its draft's file is noted before each attempt leaves; without an
+// answer, nothing uploads the draft again until a list of the user's cloud drafts shows the one it
+// made (its name, kind and bar, numbered above every number of its kind the device knew as it left,
+// no other draft's), which the draft takes as its own, or, asked long enough after it left, shows
+// none (unansweredUploadsListed). Until then the draft waits on the device, also across a restart.
+//
 // Every cloud draft is one user's: the user whose upload made it, or whose whole list held it when
 // it was opened from the cloud. A request about it (an update, a delete, a send to print that
 // carries its number) goes only with that user's session (NetworkManager::sessionMayGoFor); under
 // another user's it waits for that user's login, or the draft it would carry the number of is the
 // other user's new draft.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -50,6 +59,14 @@
 
 class NetworkManager;
 
+// What tells a cloud draft of the user's list from another of its kind: the name its draft was kept
+// under ("name_archive_tablet") and its bar (the establishment, "pdv", with its code where the list
+// gives one).
+struct CloudDraftMarks {
+    std::optional<std::string> name;
+    OrderedBar bar;
+};
+
 // A reply's number for an upload of a stored draft, and where it left the draft.
 struct ReplyRecorded {
     StoreResult written;      // no_such_file_or_directory when the draft is gone
@@ -77,8 +94,10 @@ public:
 
     // The shared network client and order store; kept for the life of the process.
     static DraftCloudLinks& shared();
-    // Follows `store`'s drafts from now on, and reads what an earlier run left owed.
-    DraftCloudLinks(NetworkManager& networkManager, const OrderDiskManager& store);
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+    // Follows `store`'s drafts from now on, and reads what an earlier run left owed. `clock` tells
+    // when requests leave (the system's; tests give their own).
+    DraftCloudLinks(NetworkManager& networkManager, const OrderDiskManager& store, Clock clock = {});
     ~DraftCloudLinks();
     DraftCloudLinks(const DraftCloudLinks&) = delete;
     DraftCloudLinks& operator=(const DraftCloudLinks&) = delete;
@@ -178,7 +197,15 @@ public:
         std::string fileName;      // in the drafts folder, with its extension
         FileVersion version;       // of the file when the order was taken from it
         SectionIdentifier section = SectionIdentifier::Brochure { BrochureType::beer };   // to delete what it makes
+        CloudDraftMarks marks;     // of the cloud draft it makes: to find it, when no answer comes
     };
+    // The upload of `document`, the version `version` of the stored draft `fileName`.
+    template <class Document>
+    static UploadOf uploadOf(std::string fileName, FileVersion version, const Document& document)
+    {
+        return { draftKindOf<Document>(), std::move(fileName), std::move(version), cloudSectionOf(document),
+            { document.filename, orderedBarOf(document) } };
+    }
     // An upload of the draft waits for its turn.
     bool hasWaitingUpload(const DraftFile& draft) const;
     // How an upload leaves, decided as its request is about to leave: with the number of the cloud
@@ -200,6 +227,9 @@ public:
         Leaving leaving;
         // None because an upload of the file is on its way: this version goes once that one ended.
         bool behindAnotherUpload = false;
+        // None because an upload of the file got no answer: this version goes once a list showed
+        // what that one made.
+        bool answerUnknown = false;
     };
     // Begins the upload and takes the number it leaves with. No upload when one of the file is on
     // its way, or the file is gone or another, or the server holds its version already, or it waits
@@ -230,6 +260,54 @@ public:
         bool waitForTheirUsers = false;
     };
     Batch takeBrochureDrafts(std::size_t most);
+
+    // ---- Uploads that got no answer ----
+
+    // A cloud draft of a list of the user's orders.
+    struct ListedCloudDraft {
+        DraftKind kind = DraftKind::brochure;
+        std::int64_t number = 0;
+        SectionIdentifier section = SectionIdentifier::Brochure { BrochureType::beer };
+        CloudDraftMarks marks;
+    };
+    // A list of the user's orders, answered.
+    struct CloudDraftsListed {
+        ServerAccount account;              // whose session asked for it
+        std::set<DraftKind> kinds;          // the kinds whose lists the answer holds
+        std::vector<ListedCloudDraft> cloudDrafts;   // of those kinds
+        bool whole = false;                 // unsearched: it holds every cloud draft of the user's
+        std::chrono::system_clock::time_point askedAt;   // when its request left (now())
+    };
+    struct Looked {
+        bool asked = false;      // a list was asked for
+        bool numbered = false;   // a draft took the cloud draft its upload made
+        bool settled = false;    // an upload that got no answer waits no more
+    };
+    // What the list shows of the uploads of `listed.account` that got no answer. The cloud draft one
+    // made is the list's cloud draft of its kind and section, under its name, for its bar, numbered
+    // above every number of its kind the device knew when it left and other than the one it went
+    // with, named by no stored draft and deleted or used up by no request of the device's; of several,
+    // the lowest number (two uploads of one name take them in the order they left). Its draft takes
+    // it as the reply's number (a draft deleted since has it deleted). A whole list asked at least
+    // answerWait() after the upload last left that shows none says it made none: the draft goes
+    // again as it is. Any other list decides nothing. The device's note says so at once.
+    Looked unansweredUploadsListed(const CloudDraftsListed& listed);
+    // Main loop: asks the server's whole list for the uploads of the user logged in that got no
+    // answer, and reads it as above; `done` runs once on the main loop (at once when none waits, or
+    // nobody is logged in).
+    void lookForUnansweredUploads(std::function<void(Looked)> done);
+    // Uploads that got no answer and wait for a list: of the user logged in, and of other users, whose
+    // own sessions alone may ask.
+    struct UnansweredUploads {
+        bool now = false;
+        bool forOtherUsers = false;
+    };
+    UnansweredUploads unansweredUploads() const;
+    // How long after an upload left a whole list that does not show what it made says it made none:
+    // two request time-outs, so that a server still at it when the device gave up has stored it.
+    static std::chrono::milliseconds answerWait();
+    // The clock the links tell when a request left by.
+    std::chrono::system_clock::time_point now() const;
 
     // ---- What the editors hear ----
 
@@ -471,6 +549,7 @@ public:
     DraftSyncState endedWithoutNumber();
 
 private:
+    friend class DraftCloudLinks;
     friend struct DraftCloudLinks::Core;
     Upload(std::weak_ptr<Core> core, UploadOf draft, std::uint64_t id);
     DraftSyncState end(DraftSyncEvent event, CloudDraftAnswer answer = CloudDraftAnswer::none);

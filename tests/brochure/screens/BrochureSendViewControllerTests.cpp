@@ -814,7 +814,7 @@ TEST_F(SendTest, ASaveWhileTheDraftIsUploadingWaitsForThatUpload)
     ASSERT_TRUE(OrderDiskManager::shared().saveNew("Bar", SaveBrochuresOrder {}, Folder::draft));
     DraftCloudLinks::UploadHandle earlier = links.beginUpload({ DraftKind::brochure, "Bar.vdo",
         OrderDiskManager::shared().loadWithIdentity<SaveBrochuresOrder>("Bar.vdo", Folder::draft)->version(),
-        SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+        SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
     ASSERT_TRUE(earlier);
     run("tap saveOrderButton");
     run("alert-type Bar");

@@ -376,7 +376,7 @@ TEST_F(BrochuresSyncTaskTest, ARunWritesTheOwedNumbersOfEveryKind)
     textile.filename = "Camisetas";
     ASSERT_TRUE(store.saveNew("Camisetas", textile, Folder::draft));
     const auto uploaded = store.loadWithIdentity<SaveTextileOrder>("Camisetas.vdo", Folder::draft)->version();
-    auto upload = links.beginUpload({ DraftKind::textile, "Camisetas.vdo", uploaded, SectionIdentifier::Textile { ApplicationType::textil } }).upload;
+    auto upload = links.beginUpload({ DraftKind::textile, "Camisetas.vdo", uploaded, SectionIdentifier::Textile { ApplicationType::textil }, {} }).upload;
     ASSERT_TRUE(upload);
     {
         testsupport::FileSizeLimit full(16);

@@ -31,7 +31,7 @@ protected:
         const auto stored = store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft);
         ASSERT_TRUE(stored);
         DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, name + ".vdo", stored->version(),
-            SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+            SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
         ASSERT_TRUE(upload);
         ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>(name + ".vdo", Folder::draft));
         std::optional<testsupport::FileSizeLimit> full;
@@ -54,7 +54,7 @@ protected:
     {
         DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, name + ".vdo",
             store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", OrderDiskManager::DirectoryName::draft)->version(),
-            SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+            SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
         ASSERT_TRUE(upload);
         upload->leave().number;
         ASSERT_TRUE(upload->replied(number).written);
@@ -342,7 +342,7 @@ TEST_F(DraftCloudLinksTest, ANoteThatCannotServeIsKeptAsideAndTold)
     server.reply("DELETE", deleteOrderPath, 500, "{}");
     storeDraft("Beta");
     auto upload = unreadable.beginUpload({ DraftKind::brochure, "Beta.vdo",
-        restartedStore.loadWithIdentity<SaveBrochuresOrder>("Beta.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+        restartedStore.loadWithIdentity<SaveBrochuresOrder>("Beta.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
     ASSERT_TRUE(upload);
     ASSERT_TRUE(restartedStore.deleteStoredOrderFile<SaveBrochuresOrder>("Beta.vdo", Folder::draft));
     upload->replied(63);
@@ -360,7 +360,7 @@ TEST_F(DraftCloudLinksTest, EveryNumberADraftsUploadsReceivedIsThatDraftsOrder)
     const auto keyOfServerOrder = [](std::int64_t number) { return OrderSendStates::shared().orderKeyOfServerOrder(brochureServerKind, number); };
     const auto upload = [&] {
         return links.beginUpload({ DraftKind::brochure, "Uno.vdo", store.loadWithIdentity<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->version(),
-            SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+            SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
     };
     SaveBrochuresOrder order;
     setOrderIdentity(order, OrderIdentity {});
@@ -507,7 +507,7 @@ TEST_F(DraftCloudLinksTest, ACloudDraftIsTheUserWhoseSessionItsUploadLeftWith)
     using Folder = OrderDiskManager::DirectoryName;
     storeDraft("Alfa");
     DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
     ASSERT_TRUE(upload);
     upload->leave().number;
     logIn(network, "token-de-berta", "berta@velko.test");
@@ -705,7 +705,7 @@ TEST_F(DraftCloudLinksTest, TheCloudDraftOfADraftDeletedOnItsWayWaitsForItsUsers
 {
     storeDraft("Alfa");
     DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu }).upload;
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu, {} }).upload;
     ASSERT_TRUE(upload);
     upload->leave().number;
     ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Alfa.vdo", Folder::draft));
@@ -754,7 +754,7 @@ TEST_F(DraftCloudLinksTest, AnUpdateOfAnotherUsersCloudDraftWaitsForThatUser)
     EXPECT_TRUE(batch.drafts.empty());
     EXPECT_TRUE(batch.waitForTheirUsers);
     const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu });
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu, {} });
     EXPECT_FALSE(begun.upload);
     EXPECT_EQ(begun.leaving.number, 61);
     EXPECT_EQ(begun.leaving.waits, DraftCloudLinks::WaitsFor::itsUser);
@@ -787,7 +787,7 @@ TEST_F(DraftCloudLinksTest, ADeleteOwedAgainIsTheOneMarkedTold)
     }
     storeDraft("Beta");
     DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, "Beta.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Beta.vdo", Folder::draft)->version(), beerMenu }).upload;
+        store.loadWithIdentity<SaveBrochuresOrder>("Beta.vdo", Folder::draft)->version(), beerMenu, {} }).upload;
     ASSERT_TRUE(upload);
     ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Beta.vdo", Folder::draft));
     {
@@ -868,7 +868,7 @@ TEST_F(DraftCloudLinksTest, ADraftWhoseCloudDraftTheServerNoLongerListsStaysTheD
     EXPECT_TRUE(store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->cloud.wentElsewhere);
     EXPECT_TRUE(links.takeBrochureDrafts(2).drafts.empty());
     EXPECT_FALSE(links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu }).upload);
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu, {} }).upload);
     {
         OrderDiskManager restartedStore;
         DraftCloudLinks restarted(network, restartedStore);
@@ -900,7 +900,7 @@ TEST_F(DraftCloudLinksTest, AnUploadAnsweredNoSuchDraftLeavesItsCloudDraftEveryw
     ASSERT_EQ(links.state({ DraftKind::brochure, "Copia.vdo" }), DraftSyncState::synchronised);
     ASSERT_TRUE(store.overwrite(draftDocument("Alfa", 61), "Alfa.vdo", Folder::draft));
     const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu });
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu, {} });
     ASSERT_TRUE(begun.upload);
     EXPECT_EQ(begun.leaving.number, 61);
     EXPECT_EQ(begun.upload->failed(RequestError { RequestError::Kind::status, 404, "No encontrado", true }), DraftSyncState::pending);
@@ -1027,7 +1027,7 @@ TEST_F(DraftCloudLinksTest, ADraftDeletedFromTheDeviceTakesItsCloudDraftsWithIt)
         DraftCloudLinks::UploadHandle update;
         if (road.update != Update::waiting) {
             update = links.beginUpload({ DraftKind::brochure, fileName, store.loadWithIdentity<SaveBrochuresOrder>(fileName, Folder::draft)->version(),
-                beerMenu }).upload;
+                beerMenu, {} }).upload;
             ASSERT_TRUE(update);
             ASSERT_EQ(update->leave().number, number);
         }
@@ -1097,12 +1097,12 @@ TEST_F(DraftCloudLinksTest, AVersionSavedOverAnOlderCopyPutBackIsANewVersion)
     ASSERT_TRUE(store.overwrite(draftDocument("Alfa", 62), "Alfa.vdo", Folder::draft));
     EXPECT_EQ(links.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::pending);
     const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu });
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu, {} });
     ASSERT_TRUE(begun.upload);
     EXPECT_EQ(begun.leaving.number, 62);
     // Another save meanwhile waits for that upload, and says so.
     const DraftCloudLinks::BegunUpload behind = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu });
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu, {} });
     EXPECT_FALSE(behind.upload);
     EXPECT_TRUE(behind.behindAnotherUpload);
 }
@@ -1160,7 +1160,7 @@ TEST_F(DraftCloudLinksTest, ACloudDraftKeptUnderItsNameOverADraftThatNamesNoneUp
     ASSERT_EQ(batch.drafts.size(), 1u);
     EXPECT_EQ(batch.drafts[0].order.filename, "B");
     logIn(network, testsupport::accessToken, "ana@velko.test");
-    const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, "A.vdo", stored->version(), beerMenu });
+    const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, "A.vdo", stored->version(), beerMenu, {} });
     ASSERT_TRUE(begun.upload);
     EXPECT_EQ(begun.leaving.number, 7002);
 }
@@ -1184,7 +1184,7 @@ TEST_F(DraftCloudLinksTest, AnUpdateOfACloudDraftWhoseOwnerIsNotKnownWaits)
 
     logIn(network, testsupport::accessToken, "ana@velko.test");
     EXPECT_EQ(restarted.beginUpload({ DraftKind::brochure, "Sol.vdo", store.loadWithIdentity<SaveBrochuresOrder>("Sol.vdo", Folder::draft)->version(),
-                                        beerMenu })
+                                        beerMenu, {} })
                   .leaving.waits,
         DraftCloudLinks::WaitsFor::itsUserToBeKnown);
     batch = restarted.takeBrochureDrafts(2);
@@ -1407,7 +1407,7 @@ TEST_F(DraftCloudLinksTest, AnUpdateGoesWithTheSessionOfItsAccountHoweverItsLogi
         network.clearAccessToken();
         network.setAccessToken(testsupport::accessToken, each.login, each.identifier);
         const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, name + ".vdo",
-            store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->version(), beerMenu });
+            store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->version(), beerMenu, {} });
         EXPECT_EQ(begun.leaving.number, number);
         EXPECT_EQ(begun.leaving.waits, each.waits);
         EXPECT_EQ(begun.upload != nullptr, each.waits == WaitsFor::nobody);
@@ -1473,7 +1473,7 @@ TEST_F(DraftCloudLinksTest, ACloudDraftKeptUnderItsNameUpdatesItOverADraftWhoseC
         EXPECT_EQ(editor.orderIdentifier, updated);
         EXPECT_EQ(storedNumber(name), updated);
         const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, name + ".vdo",
-            store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->version(), beerMenu });
+            store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->version(), beerMenu, {} });
         ASSERT_TRUE(begun.upload);
         EXPECT_EQ(begun.leaving.number, updated);
     }
@@ -1499,7 +1499,7 @@ TEST_F(DraftCloudLinksTest, TheNoteKeepsOnlyTheOwnersNoStoredDraftSays)
         OrderDiskManager restartedStore;
         DraftCloudLinks restarted(network, restartedStore);
         EXPECT_EQ(restarted.beginUpload({ DraftKind::brochure, "Luna.vdo",
-                                            store.loadWithIdentity<SaveBrochuresOrder>("Luna.vdo", Folder::draft)->version(), beerMenu })
+                                            store.loadWithIdentity<SaveBrochuresOrder>("Luna.vdo", Folder::draft)->version(), beerMenu, {} })
                       .leaving.waits,
             DraftCloudLinks::WaitsFor::itsUser);
     }
