@@ -22,6 +22,12 @@ void submitBrochuresSync(dispatch::TimePoint earliestBeginDate)
         std::clog << "Could not schedule brochures sync: " << error->localizedDescription << std::endl;
 }
 
+// A draft a later run takes, or looks for what its upload that got no answer made.
+bool stillToGo(DraftSyncState state)
+{
+    return runTakes(state) || uploadAnswerUnknown(state);
+}
+
 bool hasPendingRequest()
 {
     const auto pending = services::BackgroundTaskScheduler::shared().pendingTaskRequests();
@@ -207,7 +213,7 @@ void BrochuresSyncTask::backgroundBrochureOrderSynced(const SaveBrochuresOrderRe
         }
     } else {
         // Taken without a number: the server is still behind on it.
-        if (runTakes(upload.handle->endedWithoutNumber()))
+        if (stillToGo(upload.handle->endedWithoutNumber()))
             run->left = true;
     }
     finishUpload(upload, batch, run);
@@ -216,7 +222,7 @@ void BrochuresSyncTask::backgroundBrochureOrderSynced(const SaveBrochuresOrderRe
 void BrochuresSyncTask::backgroundBrochureOrderFailed(const NetworkError& error, const Upload& upload, const Batch& batch,
     const std::shared_ptr<Run>& run)
 {
-    if (runTakes(upload.handle->failed(error)))
+    if (stillToGo(upload.handle->failed(error)))
         run->left = true;
     finishUpload(upload, batch, run);
 }

@@ -860,6 +860,33 @@ TEST_F(SendTest, ASaveWhoseDraftIsDeletedWhileItWaitsToTryAgainLeavesNoMore)
     dispatch::setTimeSource(nullptr);
 }
 
+// A save the server answers 504 (no answer came from behind its gateway) may have made its cloud draft:
+// the screen says the order is kept, and that it goes again only once the user's orders show whether
+// the server has it. Kept again meanwhile, nothing leaves, and the screen says why.
+TEST_F(SendTest, ASaveThatGotNoAnswerIsNotSentAgainBeforeTheServerShowsWhatItMade)
+{
+    server->addFailure(*DevServerFailure::parse("saveOrderURL=504x1"));
+    openThroughEditor();
+    run("tap saveOrderButton");
+    run("alert-type Lento");
+    run("alert Guardar");
+    EXPECT_EQ(lastAlert(), "Guardado sólo localmente | Su pedido se encuentra guardado en local. El servidor no ha respondido a tiempo y "
+                           "puede que ya lo haya guardado en la nube: se sincronizará en cuanto sus pedidos en el servidor muestren si "
+                           "lo guardó, sin guardarlo dos veces. | Aceptar");
+    EXPECT_EQ(syncsStarted, 1);
+    run("alert Aceptar");
+
+    run("tap saveOrderButton");
+    run("alert-type Lento");
+    run("alert Guardar");
+    run("alert Sí");
+    EXPECT_EQ(lastAlert(), "Guardado sólo localmente | Su pedido se encuentra guardado en local. El envío anterior de este pedido quedó "
+                           "sin respuesta del servidor: se sincronizará en cuanto sus pedidos en el servidor muestren si lo guardó, sin "
+                           "guardarlo dos veces. | Aceptar");
+    EXPECT_EQ(ordersReceived().size(), 1u);
+    EXPECT_EQ(syncsStarted, 2);
+}
+
 // A stored draft put back from an older copy of its file while the application runs, then kept over
 // again: whatever revision the file counts, that version goes at once, and the screen says so.
 TEST_F(SendTest, AKeepOverAnOlderCopyPutBackGoesAtOnce)

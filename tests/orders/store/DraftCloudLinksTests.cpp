@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "brochure/document/BrochureOrderResponses.h"
 #include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/DraftCloudLinksNote.h"
 #include "orders/store/KeepNamedDraft.h"
@@ -58,6 +59,23 @@ protected:
         ASSERT_TRUE(upload);
         upload->leave().number;
         ASSERT_TRUE(upload->replied(number).written);
+    }
+
+    // The stored beer menu `name` for the bar `bar`, whose upload left and got no answer while the
+    // device knew numbers up to `known`.
+    void uploadUnanswered(const std::string& name, const std::string& bar, std::int64_t known)
+    {
+        SaveBrochuresOrder document = draftDocument(name);
+        document.menu.customer.name = bar;
+        ASSERT_TRUE(store.saveNew(name, document, Folder::draft));
+        links.cloudDraftsListed({ { DraftKind::brochure, { known } } });
+        const auto stored = store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft);
+        DraftCloudLinks::UploadHandle upload
+            = links.beginUpload(DraftCloudLinks::uploadOf(name + ".vdo", stored->version(), stored->document)).upload;
+        ASSERT_TRUE(upload);
+        ASSERT_TRUE(DraftCloudLinks::requestMayLeave(upload)());
+        upload->failed(RequestError { RequestError::Kind::transport, -1001, "timed out", true });
+        ASSERT_EQ(links.state({ DraftKind::brochure, name + ".vdo" }), DraftSyncState::unanswered);
     }
 
     static void logIn(NetworkManager& network, const std::string& token, const std::string& account)
@@ -1505,6 +1523,130 @@ TEST_F(DraftCloudLinksTest, TheNoteKeepsOnlyTheOwnersNoStoredDraftSays)
     }
     ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Luna.vdo", Folder::draft));
     EXPECT_EQ(notedOwners(), std::vector<std::int64_t> { 7002 });
+}
+
+}
+
+namespace {
+
+// What an upload that got no answer made is the one cloud draft of the user's list of its name, kind
+// of menu and bar (capitals and blanks aside), numbered above what the device knew when it left and
+// named by no other stored draft: the lowest of several. The draft takes it as a reply's number.
+// Any other list decides nothing, but a whole one asked long enough after the upload left: that one,
+// holding none, says it made none, and the draft goes again.
+TEST_F(DraftCloudLinksTest, WhatAnUploadThatGotNoAnswerMadeIsFoundByItsNameKindAndBar)
+{
+    struct Listed {
+        std::int64_t above;   // what the device knew
+        bool ownName;
+        const char* bar;
+        BrochureType kind;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Listed> listed;
+        std::optional<std::int64_t> namedByAnother;
+        bool whole;
+        bool late;
+        const char* account;
+        DraftSyncState state;
+        std::optional<std::int64_t> taken;
+    };
+    const BrochureType beer = BrochureType::beer;
+    const char* ana = "ana@velko.test";
+    const Case cases[] = {
+        { "su borrador", { { 1, true, "Bar Lento", beer } }, std::nullopt, false, false, ana, DraftSyncState::synchronised, 1 },
+        { "el bar sin mayúsculas ni blancos", { { 1, true, "  bar  LENTO ", beer } }, std::nullopt, false, false, ana,
+            DraftSyncState::synchronised, 1 },
+        { "el menor de dos", { { 3, true, "Bar Lento", beer }, { 2, true, "Bar Lento", beer } }, std::nullopt, false, false, ana,
+            DraftSyncState::synchronised, 2 },
+        { "no el de otro borrador guardado", { { 1, true, "Bar Lento", beer }, { 2, true, "Bar Lento", beer } }, 1, false, false, ana,
+            DraftSyncState::synchronised, 2 },
+        { "nada de lo que ya conocía", { { 0, true, "Bar Lento", beer } }, std::nullopt, false, false, ana, DraftSyncState::unanswered,
+            std::nullopt },
+        { "otro nombre", { { 1, false, "Bar Lento", beer } }, std::nullopt, false, false, ana, DraftSyncState::unanswered, std::nullopt },
+        { "otro bar", { { 1, true, "Bar Rápido", beer } }, std::nullopt, false, false, ana, DraftSyncState::unanswered, std::nullopt },
+        { "otra clase de carta", { { 1, true, "Bar Lento", BrochureType::menu } }, std::nullopt, false, false, ana,
+            DraftSyncState::unanswered, std::nullopt },
+        { "la lista de otro usuario", { { 1, true, "Bar Lento", beer } }, std::nullopt, true, true, "berta@velko.test",
+            DraftSyncState::unanswered, std::nullopt },
+        { "una búsqueda, tarde", {}, std::nullopt, false, true, ana, DraftSyncState::unanswered, std::nullopt },
+        { "la lista entera, pronto", {}, std::nullopt, true, false, ana, DraftSyncState::unanswered, std::nullopt },
+        { "la lista entera, tarde", {}, std::nullopt, true, true, ana, DraftSyncState::pending, std::nullopt },
+    };
+    std::int64_t known = 0;
+    int index = 0;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        const std::string name = "Lento" + std::to_string(++index);
+        known += 1000;
+        uploadUnanswered(name, "Bar Lento", known);
+        if (each.namedByAnother) {
+            storeDraft("Otro" + std::to_string(index), known + *each.namedByAnother);
+        }
+        DraftCloudLinks::CloudDraftsListed listed { .account = ServerAccount(each.account),
+            .kinds = { DraftKind::brochure },
+            .cloudDrafts = {},
+            .whole = each.whole,
+            .askedAt = links.now() + (each.late ? DraftCloudLinks::answerWait() : std::chrono::milliseconds(0)) };
+        for (const Listed& cloudDraft : each.listed)
+            listed.cloudDrafts.push_back({ DraftKind::brochure, known + cloudDraft.above, SectionIdentifier::Brochure { cloudDraft.kind },
+                { cloudDraft.ownName ? name : std::string("Otro"), { std::nullopt, cloudDraft.bar } } });
+        const DraftCloudLinks::Looked looked = links.unansweredUploadsListed(listed);
+        EXPECT_EQ(describe(links.state({ DraftKind::brochure, name + ".vdo" })), describe(each.state));
+        EXPECT_EQ(storedNumber(name), each.taken ? std::optional(known + *each.taken) : std::nullopt);
+        EXPECT_EQ(looked.numbered, each.taken.has_value());
+        // Settled or not, nothing is left to look for but what waits.
+        EXPECT_EQ(links.unansweredUploads().now, each.state == DraftSyncState::unanswered);
+        // Each case settled, for the next.
+        links.unansweredUploadsListed({ .account = ServerAccount(ana),
+            .kinds = { DraftKind::brochure },
+            .cloudDrafts = {},
+            .whole = true,
+            .askedAt = links.now() + DraftCloudLinks::answerWait() });
+        known += 10;
+    }
+}
+
+// The upload is noted on the device before its request leaves: a stop while it waits for its answer
+// leaves the next start knowing that it may have made a cloud draft. That start sends nothing of the
+// draft while the user's list cannot be had, and takes the cloud draft the list shows it made.
+TEST_F(DraftCloudLinksTest, AnUploadStoppedOnItsWayIsLookedForAtTheNextStart)
+{
+    using testsupport::orderListPath;
+    storeDraft("Lento");
+    holdReply("Lento");
+    replyWith("Lento", R"({"order_id":8003})");
+    const auto stored = store.loadWithIdentity<SaveBrochuresOrder>("Lento.vdo", Folder::draft);
+    DraftCloudLinks::UploadHandle upload
+        = links.beginUpload(DraftCloudLinks::uploadOf("Lento.vdo", stored->version(), stored->document)).upload;
+    ASSERT_TRUE(upload);
+    network.saveBrochureOrder<SaveBrochuresOrderResponse>(stored->document, [upload](const SaveBrochuresOrderResponse&) { },
+        [upload](const NetworkError&, const ServerMessages&) { }, DraftCloudLinks::requestMayLeave(upload));
+    ASSERT_TRUE(dispatch::runUntil([&] { return server.requestsTo(testsupport::saveOrderPath).size() == 1; }));
+
+    // The process stops with the upload on its way; the next one reads the device.
+    OrderDiskManager restartedStore;
+    DraftCloudLinks restarted(network, restartedStore);
+    EXPECT_EQ(restarted.state({ DraftKind::brochure, "Lento.vdo" }), DraftSyncState::unanswered);
+    EXPECT_TRUE(restarted.takeBrochureDrafts(2).drafts.empty());
+
+    const auto look = [&] {
+        std::optional<DraftCloudLinks::Looked> looked;
+        restarted.lookForUnansweredUploads([&](DraftCloudLinks::Looked answer) { looked = answer; });
+        EXPECT_TRUE(dispatch::runUntil([&] { return looked.has_value(); }));
+        return looked.value_or(DraftCloudLinks::Looked {});
+    };
+    server.reply("POST", orderListPath, 500, "{}");
+    EXPECT_TRUE(look().asked);
+    EXPECT_EQ(restarted.state({ DraftKind::brochure, "Lento.vdo" }), DraftSyncState::unanswered);
+
+    server.reply("POST", orderListPath, 200, testsupport::cloudDraftList(8003, "Lento"));
+    EXPECT_TRUE(look().numbered);
+    EXPECT_EQ(restarted.state({ DraftKind::brochure, "Lento.vdo" }), DraftSyncState::synchronised);
+    EXPECT_EQ(storedNumber("Lento"), 8003);
+    EXPECT_EQ(server.requestsTo(testsupport::saveOrderPath).size(), 1u);
+    EXPECT_TRUE(restarted.takeBrochureDrafts(2).drafts.empty());
 }
 
 }
