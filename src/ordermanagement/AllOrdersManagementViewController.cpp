@@ -47,12 +47,15 @@ std::map<DraftKind, std::set<std::int64_t>> listedByKind(const OrderList& answer
     return listed;
 }
 
-// The answer without the cloud drafts the device deleted or owes the delete of: a list that left
-// before the delete, or while it is on its way or refused, still holds them.
-OrderList withoutDeletedCloudDrafts(OrderList answer, const DraftCloudLinks& links)
+// The answer without the cloud drafts the device deleted or owes the delete of (a list that left
+// before the delete, or while it is on its way or refused, still holds them), and without those an
+// upload on its way made, which its draft's row stands for.
+OrderList listedAsTheDraftsStand(OrderList answer, const DraftCloudLinks& links)
 {
     const auto deleted = [&](DraftKind kind) {
-        return [&links, kind](const auto& order) { return order.stateId == OrderState::cloud && links.deletedByTheDevice(kind, order.id); };
+        return [&links, kind](const auto& order) {
+            return order.stateId == OrderState::cloud && (links.deletedByTheDevice(kind, order.id) || links.awaitedByItsDraft(kind, order.id));
+        };
     };
     if (answer.orders)
         std::erase_if(*answer.orders, deleted(DraftKind::brochure));
@@ -62,7 +65,7 @@ OrderList withoutDeletedCloudDrafts(OrderList answer, const DraftCloudLinks& lin
 }
 
 // The answer's cloud drafts as the drafts' links read them, for the uploads that got no answer.
-DraftCloudLinks::CloudDraftsListed cloudDraftsListedIn(const OrderList& answer, const ServerAccount& account, bool whole,
+DraftCloudLinks::CloudDraftsListed cloudDraftsListedIn(const OrderList& answer, const std::optional<ServerAccount>& account, bool whole,
     std::chrono::system_clock::time_point askedAt)
 {
     DraftCloudLinks::CloudDraftsListed listed { .account = account, .kinds = {}, .cloudDrafts = {}, .whole = whole, .askedAt = askedAt };
@@ -390,8 +393,7 @@ void AllOrdersManagementViewController::retrieveServerOrders()
                 const OrderList& answer) {
                 // What an upload that got no answer made is the draft's, whichever list shows it: it
                 // is listed once, as that draft's.
-                if (account)
-                    self->links_.unansweredUploadsListed(cloudDraftsListedIn(answer, *account, whole, askedAt));
+                self->links_.unansweredUploadsListed(cloudDraftsListedIn(answer, account, whole, askedAt));
                 if (request != self->lastFullListRequest_)
                     return;
                 // Answered after the network went: not shown, as for a list asked without it.
@@ -459,7 +461,7 @@ void AllOrdersManagementViewController::applyMergedList(const OrderList& answer,
     if (links_.changes() != storedRowsReadAt_)
         loadLocalOrders();
     lastList_ = answer;
-    MergedOrderList merged = mergeOrderList(storedDraftRows(std::move(draftsOrderList)), withoutDeletedCloudDrafts(answer, links_));
+    MergedOrderList merged = mergeOrderList(storedDraftRows(std::move(draftsOrderList)), listedAsTheDraftsStand(answer, links_));
     if (withSentBrochureOrders)
         sentBrochureOrders = std::move(merged.sentBrochureOrders);
     sentTextileOrders = std::move(merged.sentTextileOrders);
@@ -502,7 +504,7 @@ void AllOrdersManagementViewController::relistChangedDrafts()
     loadLocalOrders();
     if (lastList_) {
         draftsOrderList
-            = mergeOrderList(storedDraftRows(std::move(draftsOrderList)), withoutDeletedCloudDrafts(*lastList_, links_)).draftsOrderList;
+            = mergeOrderList(storedDraftRows(std::move(draftsOrderList)), listedAsTheDraftsStand(*lastList_, links_)).draftsOrderList;
     }
     reloadDrafts();
 }

@@ -272,7 +272,7 @@ public:
     };
     // A list of the user's orders, answered.
     struct CloudDraftsListed {
-        ServerAccount account;              // whose session asked for it
+        std::optional<ServerAccount> account;   // whose session asked for it, when there was one
         std::set<DraftKind> kinds;          // the kinds whose lists the answer holds
         std::vector<ListedCloudDraft> cloudDrafts;   // of those kinds
         bool whole = false;                 // unsearched: it holds every cloud draft of the user's
@@ -292,6 +292,9 @@ public:
     // answerWait() after the upload last left that shows none says it made none: the draft goes
     // again as it is. Any other list decides nothing. The device's note says so at once.
     Looked unansweredUploadsListed(const CloudDraftsListed& listed);
+    // A cloud draft the last list showed an upload of the device still on its way made: its answer
+    // brings the number to its draft, and no list shows it apart meanwhile.
+    bool awaitedByItsDraft(DraftKind kind, std::int64_t number) const;
     // Main loop: asks the server's whole list for the uploads of the user logged in that got no
     // answer, and reads it as above; `done` runs once on the main loop (at once when none waits, or
     // nobody is logged in).

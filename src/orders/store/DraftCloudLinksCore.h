@@ -172,6 +172,8 @@ struct Unanswered {
     std::chrono::system_clock::time_point leftAt;   // its last attempt
     std::uint64_t upload = 0;   // the upload on its way; 0 once it ended without an answer
     bool draftDeleted = false;  // the user deleted its draft since: what it made goes too
+    // On its way, the cloud draft a list showed it made (its answer brings the number): memory only.
+    std::optional<std::int64_t> seenMade;
 };
 
 // What an event is about, beyond the draft it happens to, and what its consequences did.

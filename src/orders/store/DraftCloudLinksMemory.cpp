@@ -142,7 +142,8 @@ void DraftCloudLinks::Core::readNoteLocked()
             .above = upload.above,
             .leftAt = upload.leftAt,
             .upload = 0,
-            .draftDeleted = upload.draftDeleted });
+            .draftDeleted = upload.draftDeleted,
+            .seenMade = std::nullopt });
     }
     for (const DraftCloudLinksNote::OwedNumber& number : read.note.numbers) {
         owedFromNote[keyOf(number.kind, number.file, number.identity)]

@@ -136,7 +136,8 @@ bool DraftCloudLinks::Core::uploadLeaves(const Upload& upload)
         .above = highest == highestKnown.end() ? 0 : highest->second,
         .leftAt = leftAt,
         .upload = upload.id_,
-        .draftDeleted = false });
+        .draftDeleted = false,
+        .seenMade = std::nullopt });
     if (writeNoteLocked())
         return true;
     // Unnoted, a stop on its way would leave the next start blind to what it made.
@@ -230,7 +231,7 @@ DraftCloudLinks::Looked DraftCloudLinks::Core::unansweredListedLocked(const Clou
         const Sent& sent = each->sent;
         const DraftKind kind = sent.draft.kind;
         // Only its user's list holds what it made.
-        if (each->upload != 0 || !listed.kinds.contains(kind) || (sent.account && !isSameAccount(*sent.account, listed.account))) {
+        if (!listed.kinds.contains(kind) || (sent.account && (!listed.account || !isSameAccount(*sent.account, *listed.account)))) {
             ++each;
             continue;
         }
@@ -246,6 +247,15 @@ DraftCloudLinks::Looked DraftCloudLinks::Core::unansweredListedLocked(const Clou
                 continue;
             if (!made || cloudDraft.number < *made)
                 made = cloudDraft.number;
+        }
+        // Still on its way: its answer brings the number, and until then no list shows what it made
+        // apart from its draft.
+        if (each->upload != 0) {
+            each->seenMade = made;
+            if (made)
+                taken.insert({ kind, *made });
+            ++each;
+            continue;
         }
         const bool noneMade = !made && listed.whole && listed.askedAt >= each->leftAt + answerWait();
         if (!made && !noneMade) {
@@ -324,6 +334,15 @@ void DraftCloudLinks::lookForUnansweredUploads(std::function<void(Looked)> done)
             done(looked);
         },
         [done](const NetworkError&, const ServerMessages&) { done({ .asked = true, .numbered = false, .settled = false }); });
+}
+
+bool DraftCloudLinks::awaitedByItsDraft(DraftKind kind, std::int64_t number) const
+{
+    std::lock_guard lock(core_->mutex);
+    core_->ensureDeviceLocked();
+    return std::ranges::any_of(core_->unanswered, [&](const draftcloud::Unanswered& each) {
+        return each.upload != 0 && each.sent.draft.kind == kind && each.seenMade == number;
+    });
 }
 
 DraftCloudLinks::UnansweredUploads DraftCloudLinks::unansweredUploads() const
