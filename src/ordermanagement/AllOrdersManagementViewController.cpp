@@ -64,30 +64,6 @@ OrderList listedAsTheDraftsStand(OrderList answer, const DraftCloudLinks& links)
     return answer;
 }
 
-// The answer's cloud drafts as the drafts' links read them, for the uploads that got no answer.
-DraftCloudLinks::CloudDraftsListed cloudDraftsListedIn(const OrderList& answer, const std::optional<ServerAccount>& account, bool whole,
-    std::chrono::system_clock::time_point askedAt)
-{
-    DraftCloudLinks::CloudDraftsListed listed { .account = account, .kinds = {}, .cloudDrafts = {}, .whole = whole, .askedAt = askedAt };
-    if (answer.orders) {
-        listed.kinds.insert(DraftKind::brochure);
-        for (const OrderList::Order& order : *answer.orders) {
-            if (order.stateId == OrderState::cloud)
-                listed.cloudDrafts.push_back({ DraftKind::brochure, order.id, SectionIdentifier::Brochure { order.typeId },
-                    { order.filename, { std::nullopt, order.pdv.value_or("") } } });
-        }
-    }
-    if (answer.textileOrders) {
-        listed.kinds.insert(DraftKind::textile);
-        for (const OrderList::OrderTextile& order : *answer.textileOrders) {
-            if (order.stateId == OrderState::cloud)
-                listed.cloudDrafts.push_back({ DraftKind::textile, order.id, SectionIdentifier::Textile { order.applicationType },
-                    { order.filename, { order.pold, order.pdv.value_or("") } } });
-        }
-    }
-    return listed;
-}
-
 std::string counterText(const std::optional<std::string>& counter)
 {
     return counter ? *counter : "-";
@@ -393,7 +369,7 @@ void AllOrdersManagementViewController::retrieveServerOrders()
                 const OrderList& answer) {
                 // What an upload that got no answer made is the draft's, whichever list shows it: it
                 // is listed once, as that draft's.
-                self->links_.unansweredUploadsListed(cloudDraftsListedIn(answer, account, whole, askedAt));
+                self->links_.unansweredUploadsListed(DraftCloudLinks::CloudDraftsListed::of(answer, account, whole, askedAt));
                 if (request != self->lastFullListRequest_)
                     return;
                 // Answered after the network went: not shown, as for a list asked without it.

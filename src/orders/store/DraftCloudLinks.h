@@ -277,6 +277,39 @@ public:
         std::vector<ListedCloudDraft> cloudDrafts;   // of those kinds
         bool whole = false;                 // unsearched: it holds every cloud draft of the user's
         std::chrono::system_clock::time_point askedAt;   // when its request left (now())
+
+        // The cloud drafts of a list answer (the orders screen's reading of it, or the links' own):
+        // its drink menus ("pedidos", each of its kind of menu) and its textile orders
+        // ("pedidos_textil", each of its application type).
+        template <class List>
+        static CloudDraftsListed of(const List& answer, std::optional<ServerAccount> account, bool whole,
+            std::chrono::system_clock::time_point askedAt)
+        {
+            CloudDraftsListed listed { .account = std::move(account), .kinds = {}, .cloudDrafts = {}, .whole = whole, .askedAt = askedAt };
+            listed.add(DraftKind::brochure, answer.orders,
+                [](const auto& order) { return SectionIdentifier(SectionIdentifier::Brochure { order.typeId }); });
+            listed.add(DraftKind::textile, answer.textileOrders,
+                [](const auto& order) { return SectionIdentifier(SectionIdentifier::Textile { order.applicationType }); });
+            return listed;
+        }
+
+        // One kind's records of the answer, when it holds that kind's list: its cloud drafts (state
+        // `cloud`), each with its name, bar ("pdv", and "pold" where the record has it) and section.
+        template <class Order, class SectionOf>
+        void add(DraftKind kind, const std::optional<std::vector<Order>>& orders, SectionOf sectionOf)
+        {
+            if (!orders)
+                return;
+            kinds.insert(kind);
+            for (const Order& order : *orders) {
+                if (order.stateId != OrderState::cloud)
+                    continue;
+                std::optional<std::string> pold;
+                if constexpr (requires { order.pold; })
+                    pold = order.pold;
+                cloudDrafts.push_back({ kind, order.id, sectionOf(order), { order.filename, { pold, order.pdv.value_or("") } } });
+            }
+        }
     };
     struct Looked {
         bool asked = false;      // a list was asked for

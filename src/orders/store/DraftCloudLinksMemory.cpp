@@ -134,11 +134,8 @@ void DraftCloudLinks::Core::readNoteLocked()
     // The uploads that got no answer, or were on their way at the stop: each draft waits for a list
     // of what it made before anything uploads it again.
     for (const DraftCloudLinksNote::Upload& upload : read.note.uploads) {
-        unanswered.push_back(draftcloud::Unanswered { .sent = { .draft = { upload.kind, upload.file, { upload.identity, upload.revision }, upload.section,
-                                                        { upload.name, upload.bar } },
-                                              .sentWith = upload.sentWith,
-                                              .takenFrom = upload.takenFrom,
-                                              .account = upload.account },
+        const UploadOf draft { upload.kind, upload.file, { upload.identity, upload.revision }, upload.section, { upload.name, upload.bar } };
+        unanswered.push_back(draftcloud::Unanswered { .sent = { draft, upload.sentWith, upload.takenFrom, upload.account },
             .above = upload.above,
             .leftAt = upload.leftAt,
             .upload = 0,

@@ -45,29 +45,6 @@ bool sameBar(const OrderedBar& listed, const OrderedBar& sent)
     return writtenBar({ std::nullopt, listed.name }) == writtenBar({ std::nullopt, sent.name });
 }
 
-DraftCloudLinks::CloudDraftsListed listingOf(const ListedOrders& reply, const ServerAccount& account,
-    std::chrono::system_clock::time_point askedAt)
-{
-    DraftCloudLinks::CloudDraftsListed listed { .account = account, .kinds = {}, .cloudDrafts = {}, .whole = true, .askedAt = askedAt };
-    if (reply.orders) {
-        listed.kinds.insert(DraftKind::brochure);
-        for (const ListedOrders::Brochure& order : *reply.orders) {
-            if (order.stateId == OrderState::cloud)
-                listed.cloudDrafts.push_back({ DraftKind::brochure, order.id, SectionIdentifier::Brochure { order.typeId },
-                    { order.filename, { std::nullopt, order.pdv.value_or("") } } });
-        }
-    }
-    if (reply.textileOrders) {
-        listed.kinds.insert(DraftKind::textile);
-        for (const ListedOrders::Textile& order : *reply.textileOrders) {
-            if (order.stateId == OrderState::cloud)
-                listed.cloudDrafts.push_back({ DraftKind::textile, order.id, SectionIdentifier::Textile { order.applicationType },
-                    { order.filename, { order.pold, order.pdv.value_or("") } } });
-        }
-    }
-    return listed;
-}
-
 }
 
 template <>
@@ -328,7 +305,7 @@ void DraftCloudLinks::lookForUnansweredUploads(std::function<void(Looked)> done)
             {
                 std::lock_guard lock(core->mutex);
                 core->ensureDeviceLocked();
-                looked = core->unansweredListedLocked(listingOf(reply, account, askedAt), after);
+                looked = core->unansweredListedLocked(CloudDraftsListed::of(reply, account, true, askedAt), after);
             }
             core->finish(after);
             done(looked);
