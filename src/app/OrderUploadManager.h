@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "brochure/document/SaveBrochuresOrder.h"
+#include "network/MayLeave.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -20,8 +21,8 @@ public:
     struct QueuedOrder {
         std::string fileName; // as listed, with its extension
         SaveBrochuresOrder order;
-        // Whether the file still holds the draft the order was read from (any thread); none: always.
-        std::function<bool()> stillStored{};
+        // Whether the file still holds the draft the order was read from (any thread).
+        MayLeave stillStored;
     };
 
     // Observes "UploadOrder" until it is released; sends through `networkManager`.

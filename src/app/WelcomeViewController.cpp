@@ -141,7 +141,7 @@ std::vector<OrderUploadManager::QueuedOrder> loadStoredBrochureOrders()
                 const auto now = store.loadWithIdentity<SaveBrochuresOrder>(fileName, folder);
                 return now && now->fileIdentity == identity;
             };
-            queue.push_back({file.fileName, std::move(stored->document), std::move(stillStored)});
+            queue.push_back({file.fileName, std::move(stored->document), MayLeave(std::move(stillStored))});
         }
     }
     return queue;

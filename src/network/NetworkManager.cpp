@@ -327,14 +327,14 @@ void NetworkManager::setFcmToken(std::optional<std::string> token)
 void NetworkManager::adapt(net::Request& request) const
 {
     if (const std::optional<std::uint64_t> identifier = requestIdentifier(request)) {
-        MayLeave mayLeave;
+        MayLeave mayLeave = MayLeave::always();
         {
             std::lock_guard lock(leaveChecksMutex_);
             if (const auto check = leaveChecks_.find(*identifier); check != leaveChecks_.end())
                 mayLeave = check->second;
         }
         // Asked with no lock held: what it asks may take locks of its own, and ask this client.
-        if (mayLeave && !mayLeave()) {
+        if (!mayLeave()) {
             request.withheld = true;
             return;
         }
@@ -461,9 +461,9 @@ void NetworkManager::send(Outgoing outgoing, ReplyDecoder decoder, FailureComple
         if (accessTokenAccount_)
             requestAccounts_[identifier] = *accessTokenAccount_;
     }
-    if (outgoing.mayLeave) {
+    if (outgoing.mayLeave.asks()) {
         std::lock_guard lock(leaveChecksMutex_);
-        leaveChecks_[identifier] = std::move(outgoing.mayLeave);
+        leaveChecks_.insert_or_assign(identifier, std::move(outgoing.mayLeave));
     }
     net::Request request;
     request.url = std::move(outgoing.address);

@@ -29,6 +29,7 @@
 #include "models/Textile.h"
 #include "models/UserProfile.h"
 #include "network/GenericOrderResponse.h"
+#include "network/MayLeave.h"
 #include "network/NetworkConfiguration.h"
 #include "network/NetworkError.h"
 #include "network/RequestBody.h"
@@ -84,10 +85,7 @@ public:
         std::function<std::optional<std::int64_t>()> applicationTypeIdentifier; // "application_type_id" of a customer lookup
     };
 
-    // Asked on a worker before each attempt of a request leaves the device (a retry, or a request
-    // that waited for the network, included), with no lock of the client held: false withholds the
-    // attempt, and the request fails as one that never left (an upload whose draft was deleted).
-    using MayLeave = std::function<bool()>;
+    using MayLeave = ::MayLeave;
 
     // One finished request as the reply mapping sees it.
     struct FinishedRequest {
@@ -201,7 +199,7 @@ public:
 
     template <class SaveBrochuresOrderResponse, class SaveBrochuresOrder>
     void saveBrochureOrder(const SaveBrochuresOrder& order, SuccessCompletion<SaveBrochuresOrderResponse> success, FailureCompletion failure,
-        MayLeave mayLeave = {})
+        MayLeave mayLeave)
     {
         sendOrder(paths().saveOrderURL, toJSONData(order), decoderFor<SaveBrochuresOrderResponse>(std::move(success)), std::move(failure),
             std::move(mayLeave));
@@ -239,14 +237,14 @@ public:
     void saveSellingSheetOrder(const SellingSheetOrder& order, SuccessCompletion<GenericOrderResponse> success, FailureCompletion failure)
     {
         sendOrder(paths().sellingSheetOrderSendURL, toJSONData(order), decoderFor<GenericOrderResponse>(std::move(success)),
-            std::move(failure));
+            std::move(failure), MayLeave::always());
     }
 
     template <class PromotionOrder>
     void savePromotionOrder(const PromotionOrder& order, SuccessCompletion<GenericOrderResponse> success, FailureCompletion failure)
     {
         sendOrder(paths().promotionOrderSendURL, toJSONData(order), decoderFor<GenericOrderResponse>(std::move(success)),
-            std::move(failure));
+            std::move(failure), MayLeave::always());
     }
 
     template <class SaveBrochuresOrderActivationResponse, class ActivationOrder>
@@ -254,12 +252,12 @@ public:
         FailureCompletion failure)
     {
         sendOrder(paths().activationOrderURL, toJSONData(order), decoderFor<SaveBrochuresOrderActivationResponse>(std::move(success)),
-            std::move(failure));
+            std::move(failure), MayLeave::always());
     }
 
     template <class SaveTextileOrderResponse, class SaveTextileOrder>
     void saveTextileOrder(const SaveTextileOrder& order, SuccessCompletion<SaveTextileOrderResponse> success, FailureCompletion failure,
-        MayLeave mayLeave = {})
+        MayLeave mayLeave)
     {
         sendOrder(paths().createTextileOrder, toJSONData(order), decoderFor<SaveTextileOrderResponse>(std::move(success)),
             std::move(failure), std::move(mayLeave));
@@ -274,7 +272,7 @@ public:
 
     // The file must hold one JSON object; it is sent with "fileName" set to the file name.
     void sendRawOrder(std::string fileName, std::string fileContents, SuccessCompletion<SimpleResponse> success, FailureCompletion failure,
-        MayLeave mayLeave = {});
+        MayLeave mayLeave);
 
     // "application_type_id" is the number of the order's module (see applicationTypeIdentifier).
     void deleteOrder(std::int64_t identifier, const SectionIdentifier& section, std::function<void()> success, FailureCompletion failure);
@@ -314,7 +312,7 @@ private:
         std::string jsonBody{};
         // A request that changes an order: its 200 answer is first read for "errors", a refusal.
         bool mayBeRefused = false;
-        MayLeave mayLeave{};
+        MayLeave mayLeave = MayLeave::always();
     };
 
     // A 200 body is decoded on a background queue (the catalogue runs to megabytes) and the reply
@@ -362,7 +360,7 @@ private:
             decoderFor<Reply>(std::move(success)), std::move(failure));
     }
     void sendOrder(const std::string& path, std::optional<std::string> document, ReplyDecoder decoder, FailureCompletion failure,
-        MayLeave mayLeave = {});
+        MayLeave mayLeave);
     static void failWithoutRequest(RequestError error, FailureCompletion failure);
     struct TokenWaiter {
         std::function<void()> action;

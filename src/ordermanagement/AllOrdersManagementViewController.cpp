@@ -47,6 +47,23 @@ std::map<DraftKind, std::set<std::int64_t>> listedByKind(const OrderList& answer
     return listed;
 }
 
+// The answer without the cloud drafts the device deleted or owes the delete of (a list that left
+// before the delete, or while it is on its way or refused, still holds them), and without those an
+// upload on its way made, which its draft's row stands for.
+OrderList listedAsTheDraftsStand(OrderList answer, const DraftCloudLinks& links)
+{
+    const auto deleted = [&](DraftKind kind) {
+        return [&links, kind](const auto& order) {
+            return order.stateId == OrderState::cloud && (links.deletedByTheDevice(kind, order.id) || links.awaitedByItsDraft(kind, order.id));
+        };
+    };
+    if (answer.orders)
+        std::erase_if(*answer.orders, deleted(DraftKind::brochure));
+    if (answer.textileOrders)
+        std::erase_if(*answer.textileOrders, deleted(DraftKind::textile));
+    return answer;
+}
+
 std::string counterText(const std::optional<std::string>& counter)
 {
     return counter ? *counter : "-";
@@ -348,7 +365,11 @@ void AllOrdersManagementViewController::retrieveServerOrders()
         // Unsearched, the answer holds every order and cloud draft of the user.
         const bool whole = norvatoToFilter.empty() && localNameToFilter.empty();
         networkManager_.getOrderList<OrderList>(norvatoToFilter, localNameToFilter, 0, 0, 0, true,
-            [self, request, whole, changes = links_.changes(), account = networkManager_.accessTokenAccount()](const OrderList& answer) {
+            [self, request, whole, changes = links_.changes(), account = networkManager_.accessTokenAccount(), askedAt = links_.now()](
+                const OrderList& answer) {
+                // What an upload that got no answer made is the draft's, whichever list shows it: it
+                // is listed once, as that draft's.
+                self->links_.unansweredUploadsListed(DraftCloudLinks::CloudDraftsListed::of(answer, account, whole, askedAt));
                 if (request != self->lastFullListRequest_)
                     return;
                 // Answered after the network went: not shown, as for a list asked without it.
@@ -416,7 +437,7 @@ void AllOrdersManagementViewController::applyMergedList(const OrderList& answer,
     if (links_.changes() != storedRowsReadAt_)
         loadLocalOrders();
     lastList_ = answer;
-    MergedOrderList merged = mergeOrderList(storedDraftRows(std::move(draftsOrderList)), answer);
+    MergedOrderList merged = mergeOrderList(storedDraftRows(std::move(draftsOrderList)), listedAsTheDraftsStand(answer, links_));
     if (withSentBrochureOrders)
         sentBrochureOrders = std::move(merged.sentBrochureOrders);
     sentTextileOrders = std::move(merged.sentTextileOrders);
@@ -457,8 +478,10 @@ void AllOrdersManagementViewController::relistChangedDrafts()
     if (links_.changes() == storedRowsReadAt_)
         return;
     loadLocalOrders();
-    if (lastList_)
-        draftsOrderList = mergeOrderList(storedDraftRows(std::move(draftsOrderList)), *lastList_).draftsOrderList;
+    if (lastList_) {
+        draftsOrderList
+            = mergeOrderList(storedDraftRows(std::move(draftsOrderList)), listedAsTheDraftsStand(*lastList_, links_)).draftsOrderList;
+    }
     reloadDrafts();
 }
 

@@ -11,19 +11,22 @@
 
 namespace {
 
-// The request that places a stored order of its kind.
+// The request that places a stored order of its kind. A send to print is asked about before it
+// leaves (its question) and no delete stops it once sent.
 void requestPlacing(NetworkManager& network, const SaveBrochuresOrder& order, const PlacingSend& placing, std::function<void()> succeeded,
     FailureCompletion failed)
 {
     network.saveBrochureOrder<SaveBrochuresOrderResponse>(order,
-        placing.settling<SaveBrochuresOrderResponse>([succeeded](const SaveBrochuresOrderResponse&) { succeeded(); }), std::move(failed));
+        placing.settling<SaveBrochuresOrderResponse>([succeeded](const SaveBrochuresOrderResponse&) { succeeded(); }), std::move(failed),
+        MayLeave::always());
 }
 
 void requestPlacing(NetworkManager& network, const SaveTextileOrder& order, const PlacingSend& placing, std::function<void()> succeeded,
     FailureCompletion failed)
 {
     network.saveTextileOrder<SaveTextileOrderResponse>(order,
-        placing.settling<SaveTextileOrderResponse>([succeeded](const SaveTextileOrderResponse&) { succeeded(); }), std::move(failed));
+        placing.settling<SaveTextileOrderResponse>([succeeded](const SaveTextileOrderResponse&) { succeeded(); }), std::move(failed),
+        MayLeave::always());
 }
 
 PlacedOrderKind placedKindOf(DraftKind kind)

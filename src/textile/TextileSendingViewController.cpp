@@ -355,11 +355,17 @@ void TextileSendingViewController::sendToServer(OrderRequestType mode, const Pla
         const std::string fileName = *request.filename + "." + std::string(OrderDiskManager::fileExtension);
         if (const auto linked = links.load<SaveTextileOrder>(fileName)) {
             DraftCloudLinks::BegunUpload begun
-                = links.beginUpload({ DraftKind::textile, fileName, linked->stored.version(), cloudSectionOf(request) });
+                = links.beginUpload(DraftCloudLinks::uploadOf(fileName, linked->stored.version(), request));
             // Another user's cloud draft is updated with that user's session only.
             if (begun.leaving.waitsForItsUser()) {
                 draft->orderIdentifier = begun.leaving.number;
                 showMessage("Guardado sólo localmente", cloudDraftWaitsText(DraftKind::textile, begun.leaving.waits));
+                return;
+            }
+            // An earlier upload of it got no answer: the user's list shows what that one made first.
+            if (begun.answerUnknown) {
+                showMessage("Guardado sólo localmente", uploadAnswerUnknownText(DraftKind::textile, false));
+                links.lookForUnansweredUploads([](DraftCloudLinks::Looked) { });
                 return;
             }
             // Another upload of the file is still on its way: this version stays on the device.
@@ -435,7 +441,7 @@ void TextileSendingViewController::handleOrderAnswer(OrderRequestType mode, cons
 
 void TextileSendingViewController::handleOrderFailure(OrderRequestType mode, const NetworkError& error, const ServerMessages& messages)
 {
-    if (mode == OrderRequestType::saveCloud && showSavedOnlyLocallyIfNotSent(*this, veilView.lock(), error))
+    if (mode == OrderRequestType::saveCloud && showSavedOnlyLocallyIfNotSynchronised(*this, veilView.lock(), error, DraftKind::textile))
         return;
     handleServerError(*this, veilView.lock(), error, messages, true, failureTitle(mode));
 }

@@ -59,12 +59,20 @@ bool isOutdatedVersionError(const NetworkError& error)
     return std::holds_alternative<ServerResponseError>(error);
 }
 
-bool showSavedOnlyLocallyIfNotSent(ui::ViewController& screen, const std::shared_ptr<ui::View>& veil, const NetworkError& error)
+bool showSavedOnlyLocallyIfNotSynchronised(ui::ViewController& screen, const std::shared_ptr<ui::View>& veil, const NetworkError& error,
+    DraftKind kind)
 {
-    if (sendOutcome(error) != SendOutcome::notSent)
+    switch (sendOutcome(error)) {
+    case SendOutcome::answered:
         return false;
-    ui::AlertPresenter::show(screen, "Guardado sólo localmente",
-        "Su pedido se encuentra guardado en local, pero no se ha podido sincronizar.", "Aceptar", std::nullopt, {});
+    case SendOutcome::notSent:
+        ui::AlertPresenter::show(screen, "Guardado sólo localmente",
+            "Su pedido se encuentra guardado en local, pero no se ha podido sincronizar.", "Aceptar", std::nullopt, {});
+        break;
+    case SendOutcome::unanswered:
+        ui::AlertPresenter::show(screen, "Guardado sólo localmente", uploadAnswerUnknownText(kind, true), "Aceptar", std::nullopt, {});
+        break;
+    }
     if (veil)
         veil->setHidden(true);
     return true;

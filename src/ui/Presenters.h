@@ -12,6 +12,7 @@
 #include "network/NetworkError.h"
 
 enum class AmountRefusal;
+enum class DraftKind;
 struct ReplyRecorded;
 
 namespace foundation {
@@ -37,10 +38,13 @@ std::string joinedMessages(const ServerMessages& messages);
 // True when the server said the application is outdated.
 bool isOutdatedVersionError(const NetworkError& error);
 
-// A save-and-sync ("Guardar como") whose request never left the device (no route to the server, the
-// connection refused) is handled as one made without network: the alert says the order is kept
-// only on the device, and the veil is hidden. False, and nothing shown, for any other failure.
-bool showSavedOnlyLocallyIfNotSent(ui::ViewController& screen, const std::shared_ptr<ui::View>& veil, const NetworkError& error);
+// A save-and-sync ("Guardar como") of a draft of `kind` whose request never left the device (no
+// route to the server, the connection refused) is handled as one made without network: the alert
+// says the order is kept only on the device. One that left and got no answer says the order is kept
+// on the device, and that the server may hold it already, which the device finds out before it sends
+// it again. Either hides the veil. False, and nothing shown, for any other failure.
+bool showSavedOnlyLocallyIfNotSynchronised(ui::ViewController& screen, const std::shared_ptr<ui::View>& veil, const NetworkError& error,
+    DraftKind kind);
 
 // What a send screen says once a save-and-sync reached the server: synchronised; or, when the disk
 // refused the number, that the device could not record it.

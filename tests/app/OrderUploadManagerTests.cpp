@@ -226,8 +226,8 @@ TEST_F(UploadTest, OnlyRequestsThatStartHoldTheBatchOpen)
         std::size_t requests;
     };
     Case cases[] = {
-        {{{"nan.vdo", unsendable}}, 0},
-        {{{"d1.vdo", storedOrder("d1")}, {"nan.vdo", unsendable}}, 1},
+        {{{"nan.vdo", unsendable, MayLeave::always()}}, 0},
+        {{{"d1.vdo", storedOrder("d1"), MayLeave::always()}, {"nan.vdo", unsendable, MayLeave::always()}}, 1},
     };
     for (auto& c : cases) {
         const std::size_t before = server.requestsTo(rawOrderPath).size();
@@ -245,7 +245,9 @@ TEST_F(UploadTest, AReleasedQueueStopsReacting)
 {
     auto group = std::make_shared<dispatch::Group>();
     auto queue = std::make_shared<OrderUploadManager>(
-        std::vector<OrderUploadManager::QueuedOrder>{{"d1.vdo", storedOrder("d1")}, {"d2.vdo", storedOrder("d2")}}, group, manager);
+        std::vector<OrderUploadManager::QueuedOrder>{{"d1.vdo", storedOrder("d1"), MayLeave::always()},
+            {"d2.vdo", storedOrder("d2"), MayLeave::always()}},
+        group, manager);
     foundation::NotificationCenter::defaultCenter().post(NotificationName::UploadOrder);
     queue.reset();
     bool ended = false;

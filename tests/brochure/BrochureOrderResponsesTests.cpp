@@ -78,7 +78,7 @@ TEST_F(BrochureOrderReplyOverTheWire, PostedOrderIsTheDocumentAndAnEmptyPdfAddre
     ASSERT_TRUE(stored.ok());
 
     Outcome<SaveBrochuresOrderResponse> outcome;
-    manager.saveBrochureOrder<SaveBrochuresOrderResponse>(*stored, outcome.success(), outcome.failure());
+    manager.saveBrochureOrder<SaveBrochuresOrderResponse>(*stored, outcome.success(), outcome.failure(), MayLeave::always());
     finish(outcome);
 
     ASSERT_TRUE(outcome.reply.has_value());
@@ -100,7 +100,7 @@ TEST_F(BrochureOrderReplyOverTheWire, ARefusalWithStatus200BringsTheServersField
     auto stored = makeJSONDecoder().decode<SaveBrochuresOrder>(testsupport::readFile(testsupport::fixturePath("brochure/order.json")));
     ASSERT_TRUE(stored.ok());
     Outcome<SaveBrochuresOrderResponse> outcome;
-    manager.saveBrochureOrder<SaveBrochuresOrderResponse>(*stored, outcome.success(), outcome.failure());
+    manager.saveBrochureOrder<SaveBrochuresOrderResponse>(*stored, outcome.success(), outcome.failure(), MayLeave::always());
     finish(outcome);
 
     EXPECT_FALSE(outcome.reply.has_value());

@@ -147,7 +147,8 @@ TEST_F(Endpoints, EveryOperationSendsItsMethodAddressAndParameters)
             "/priceRecommendationURL", {{"product_id", "7"}, {"placePostalCode", "28001"}, {"placeLocality", "Alcalá"}}, {}, ""},
         {"address search", [&] { manager.searchMaps("Calle Mayor, 1", ignore<SearchMapsResponse>(), ignoreFailure()); }, "POST",
             "/searchMapsURL", {{"direction", "Calle Mayor, 1"}}, {}, ""},
-        {"brochure upload", [&] { manager.saveBrochureOrder<AnyReply>(order, ignore<AnyReply>(), ignoreFailure()); }, "POST",
+        {"brochure upload",
+            [&] { manager.saveBrochureOrder<AnyReply>(order, ignore<AnyReply>(), ignoreFailure(), MayLeave::always()); }, "POST",
             "/saveOrderURL", {}, {}, orderBody},
         {"order list without filters",
             [&] { manager.getOrderList<AnyReply>(std::nullopt, std::nullopt, 1, 0, std::nullopt, true, ignore<AnyReply>(), ignoreFailure()); },
@@ -174,14 +175,15 @@ TEST_F(Endpoints, EveryOperationSendsItsMethodAddressAndParameters)
             "/promotionOrderSendURL", {}, {}, orderBody},
         {"activation upload", [&] { manager.saveActivationOrder<AnyReply>(order, ignore<AnyReply>(), ignoreFailure()); }, "POST",
             "/activationOrderURL", {}, {}, orderBody},
-        {"textile upload", [&] { manager.saveTextileOrder<AnyReply>(order, ignore<AnyReply>(), ignoreFailure()); }, "POST",
+        {"textile upload",
+            [&] { manager.saveTextileOrder<AnyReply>(order, ignore<AnyReply>(), ignoreFailure(), MayLeave::always()); }, "POST",
             "/createTextileOrder", {}, {}, orderBody},
         {"textile order", [&] { manager.getTextileOrder<AnyReply>(-3, ignore<AnyReply>(), ignoreFailure()); }, "GET",
             "/retrieveTextileOrder/-3", {}, {}, ""},
         {"raw order file",
             [&] {
                 manager.sendRawOrder("Sin enviar(2).vdo", R"({"fileName":"viejo","lines":[1,{"a":null}],"total":3.25})",
-                    ignore<NetworkManager::SimpleResponse>(), ignoreFailure());
+                    ignore<NetworkManager::SimpleResponse>(), ignoreFailure(), MayLeave::always());
             },
             "POST", "/sendRawOrder", {}, {}, R"({"lines":[1,{"a":null}],"total":3.25,"fileName":"Sin enviar(2).vdo"})"},
         {"order deletion",
@@ -238,7 +240,7 @@ TEST_F(Endpoints, EveryRequestCarriesVersionAndBearerHeaders)
     manager.login("ana@velko.test", "x", std::nullopt, ignore<LoginResult>(), ignoreFailure());
     manager.deleteOrder(1, SectionIdentifier::SellingSheet{}, [] {}, ignoreFailure());
     manager.saveBrochureOrder<AnyReply>(TestOrder{"a", 1, NetworkManager::OrderRequestType::saveCloud, "x"}, ignore<AnyReply>(),
-        ignoreFailure());
+        ignoreFailure(), MayLeave::always());
     dispatch::runUntilIdle();
 
     const auto requests = server.requests();
@@ -325,7 +327,7 @@ TEST_F(Endpoints, ErrorsInA200ReplyAreARefusal)
         SCOPED_TRACE(c.body);
         server.reply("POST", "/saveOrderURL", 200, c.body);
         Outcome<OrderReply> order;
-        manager.saveBrochureOrder<OrderReply>(TestOrder{}, order.success(), order.failure());
+        manager.saveBrochureOrder<OrderReply>(TestOrder{}, order.success(), order.failure(), MayLeave::always());
         finish(order);
         switch (c.ending) {
         case Ending::success:
@@ -350,7 +352,7 @@ TEST_F(Endpoints, ErrorsInA200ReplyAreARefusal)
     // The caller's reply type names no "errors": still a refusal.
     server.reply("POST", "/saveOrderURL", 200, R"({"errors":{"a":["1"]}})");
     Outcome<AnyReply> anyReply;
-    manager.saveBrochureOrder<AnyReply>(TestOrder{}, anyReply.success(), anyReply.failure());
+    manager.saveBrochureOrder<AnyReply>(TestOrder{}, anyReply.success(), anyReply.failure(), MayLeave::always());
     finish(anyReply);
     ASSERT_TRUE(anyReply.error);
     EXPECT_TRUE(isRefusal(*anyReply.error));
@@ -377,16 +379,16 @@ TEST_F(Endpoints, EveryOrderRequestTakesErrorsAsARefusal)
         if (isRefusal(error))
             refusals.push_back(messages);
     };
-    manager.saveBrochureOrder<OrderReply>(TestOrder{}, succeeded, failed);
+    manager.saveBrochureOrder<OrderReply>(TestOrder{}, succeeded, failed, MayLeave::always());
     manager.saveActivationOrder<AnyReply>(TestOrder{}, succeeded, failed);
-    manager.saveTextileOrder<AnyReply>(TestOrder{}, succeeded, failed);
+    manager.saveTextileOrder<AnyReply>(TestOrder{}, succeeded, failed, MayLeave::always());
     manager.saveSellingSheetOrder(TestOrder{}, succeeded, failed);
     manager.savePromotionOrder(TestOrder{}, succeeded, failed);
     manager.claimOrder(1, "c", succeeded, failed);
     manager.demandBrandQr(1, 1, 1, 1, 1, 1, "", succeeded, failed);
     manager.deleteOrder(1, SectionIdentifier::Activations{}, [&] { ++successes; }, failed);
     manager.deleteSellingSheetOrder(1, "t", succeeded, failed);
-    manager.sendRawOrder("Sin enviar.vdo", "{}", succeeded, failed);
+    manager.sendRawOrder("Sin enviar.vdo", "{}", succeeded, failed, MayLeave::always());
     dispatch::runUntilIdle();
     EXPECT_EQ(successes, 0);
     EXPECT_EQ(refusals, std::vector<ServerMessages>(10, std::vector<std::string>{"No válido"}));
@@ -440,10 +442,10 @@ TEST_F(Endpoints, UnencodableBodiesEndInTheFailureCompletion)
     Outcome<GenericOrderResponse> infinite;
     Outcome<NetworkManager::SimpleResponse> notAnObject;
     Outcome<NetworkManager::SimpleResponse> notJSON;
-    manager.saveBrochureOrder<AnyReply>(TestOrder{"a", std::nan(""), {}, {}}, notFinite.success(), notFinite.failure());
+    manager.saveBrochureOrder<AnyReply>(TestOrder{"a", std::nan(""), {}, {}}, notFinite.success(), notFinite.failure(), MayLeave::always());
     manager.savePromotionOrder(TestOrder{"a", std::numeric_limits<double>::infinity(), {}, {}}, infinite.success(), infinite.failure());
-    manager.sendRawOrder("a.vdo", "[1, 2]", notAnObject.success(), notAnObject.failure());
-    manager.sendRawOrder("b.vdo", "{\"a\": ", notJSON.success(), notJSON.failure());
+    manager.sendRawOrder("a.vdo", "[1, 2]", notAnObject.success(), notAnObject.failure(), MayLeave::always());
+    manager.sendRawOrder("b.vdo", "{\"a\": ", notJSON.success(), notJSON.failure(), MayLeave::always());
     EXPECT_EQ(notFinite.calls + infinite.calls + notAnObject.calls + notJSON.calls, 0);
     dispatch::runUntilIdle();
 

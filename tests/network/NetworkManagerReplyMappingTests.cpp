@@ -218,7 +218,7 @@ TEST_F(ReplyMappingOverTheWire, ASendThatLeftWithoutAnAnswerIsUnanswered)
         SCOPED_TRACE(item.name);
         item.serve();
         Outcome<NetworkManager::SimpleResponse> outcome;
-        item.client->sendRawOrder("pedido.vdo", item.document, outcome.success(), outcome.failure());
+        item.client->sendRawOrder("pedido.vdo", item.document, outcome.success(), outcome.failure(), MayLeave::always());
         finish(outcome);
         ASSERT_NE(outcome.requestError(), nullptr);
         EXPECT_EQ(outcome.requestError()->kind, item.kind);
@@ -229,7 +229,7 @@ TEST_F(ReplyMappingOverTheWire, ASendThatLeftWithoutAnAnswerIsUnanswered)
     // Without network nothing leaves.
     net::setForcedOffline(true);
     Outcome<NetworkManager::SimpleResponse> offline;
-    manager.sendRawOrder("pedido.vdo", "{}", offline.success(), offline.failure());
+    manager.sendRawOrder("pedido.vdo", "{}", offline.success(), offline.failure(), MayLeave::always());
     finish(offline);
     net::setForcedOffline(false);
     ASSERT_TRUE(offline.error);

@@ -416,7 +416,7 @@ TEST_F(AllOrdersTest, ASearchedListIsNeverTakenAsTheWholeList)
     for (const auto& [name, number] : { std::pair<std::string, std::int64_t> { "Puerto", 1002 }, { "Sol", 1003 } }) {
         auto upload = links->beginUpload({ DraftKind::brochure, name + ".vdo",
             store->loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->version(),
-            SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+            SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
         ASSERT_TRUE(upload);
         ASSERT_TRUE(upload->replied(number).written);
     }
@@ -545,12 +545,14 @@ INSTANTIATE_TEST_SUITE_P(WholeList, ListRuleTest, ::testing::ValuesIn(listRuleCa
 // cloud draft.
 TEST_F(AllOrdersTest, AListMergedAfterAReplyNumberedADraftPairsIt)
 {
-    storeOrder("Copia Puerto", brochureDocument("Taberna del Puerto"), Folder::draft);
-    auto upload = links->beginUpload({ DraftKind::brochure, "Copia Puerto.vdo",
-        store->loadWithIdentity<SaveBrochuresOrder>("Copia Puerto.vdo", Folder::draft)->version(),
-        SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+    SaveBrochuresOrder copy = brochureDocument("Taberna del Puerto");
+    copy.filename = "Copia Puerto";
+    storeOrder("Copia Puerto", copy, Folder::draft);
+    const auto stored = store->loadWithIdentity<SaveBrochuresOrder>("Copia Puerto.vdo", Folder::draft);
+    auto upload = links->beginUpload(DraftCloudLinks::uploadOf("Copia Puerto.vdo", stored->version(), stored->document)).upload;
     ASSERT_TRUE(upload);
     replyWithList({brochureRecord(1001, 12, R"(,"name_archive_tablet":"Copia Puerto","pdv":"Taberna del Puerto")")});
+    // Before its request leaves, the upload can have made nothing: the cloud draft of the name is another.
     open();
     std::vector<std::string> rows = drafts();
     std::sort(rows.begin(), rows.end());
@@ -559,7 +561,14 @@ TEST_F(AllOrdersTest, AListMergedAfterAReplyNumberedADraftPairsIt)
                         "Copia Puerto | Carta de cervezas | Taberna del Puerto | Guardado local | Editar,Borrar",
                     }));
 
-    ASSERT_TRUE(upload->replied(1001).written);
+    // Once it left, the cloud draft of its name, bar and kind, made since, is what it made: its
+    // answer brings the number, and the list shows the draft once meanwhile.
+    ASSERT_TRUE(DraftCloudLinks::requestMayLeave(upload)());
+    replyWithList({brochureRecord(1002, 12, R"(,"name_archive_tablet":"Copia Puerto","pdv":"Taberna del Puerto")")});
+    run("tap searchButton");
+    EXPECT_EQ(drafts(), std::vector<std::string>{"Copia Puerto | Carta de cervezas | Taberna del Puerto | Guardado local | Editar,Borrar"});
+
+    ASSERT_TRUE(upload->replied(1002).written);
     run("tap searchButton");
     EXPECT_EQ(drafts(), std::vector<std::string>{"Copia Puerto | Carta de cervezas | Taberna del Puerto | Sincronizado | Editar,Borrar"});
 }

@@ -1,8 +1,10 @@
 // Deleting drafts from the all-orders screen: from the device, from the server's cloud, or both.
 #include "ordermanagement/OrdersScreenFixture.h"
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "platform/foundation/DeviceFolders.h"
 #include "platform/foundation/FileIO.h"
@@ -231,7 +233,7 @@ TEST_F(DeleteOrderTest, ADraftTheServerCameToHoldIsDeletedThereFirst)
         SCOPED_TRACE(questionOpen ? "the reply lands while the question is open" : "the reply lands while the list is shown");
         storeOrder("Borra", brochureDocument("Bar del Borrado"), Folder::draft);
         auto upload = links->beginUpload({ DraftKind::brochure, "Borra.vdo",
-            store->loadWithIdentity<SaveBrochuresOrder>("Borra.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+            store->loadWithIdentity<SaveBrochuresOrder>("Borra.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
         ASSERT_TRUE(upload);
         open();
         ASSERT_EQ(drafts(), std::vector<std::string>{"Borra | Carta de cervezas | Bar del Borrado | Guardado local | Editar,Borrar"});
@@ -267,7 +269,7 @@ TEST_F(DeleteOrderTest, ACloudDraftAnUpdateReplacedIsDeletedAsTheOneThatTookItsP
     ASSERT_EQ(names(), (std::vector<std::string>{"Uno", "Uno.vdo"}));
 
     auto update = links->beginUpload({ DraftKind::brochure, "Uno.vdo", store->loadWithIdentity<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->version(),
-        SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+        SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
     ASSERT_TRUE(update);
     update->leave().number;
     ASSERT_TRUE(update->replied(1002).written);
@@ -328,6 +330,67 @@ TEST_F(DeleteOrderTest, ADraftSavedAgainSinceItsUploadGoesWithItsCloudDraft)
     }
 }
 
+// Synchronised drafts deleted without network: their files go, and their cloud drafts' deletes are
+// owed. Back online, while those deletes are on their way, or once the server refused them, a list
+// that still holds the cloud drafts lists them nowhere: opened and kept, either would be a new cloud
+// draft of what the user deleted.
+TEST_F(DeleteOrderTest, ACloudDraftWhoseDeleteIsOwedIsListedNowhere)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    const auto route = server.on("DELETE", deletePath, [&](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return released; });
+        response.status = 500;
+        response.set_content("{}", "application/json");
+    });
+    for (const bool onItsWay : {true, false}) {
+        SCOPED_TRACE(onItsWay ? "en camino" : "rechazado");
+        const std::int64_t menu = onItsWay ? 1022 : 1032;
+        const std::int64_t textile = onItsWay ? 61 : 71;
+        {
+            std::lock_guard lock(mutex);
+            released = !onItsWay;
+        }
+        storeOrder("Puerto", brochureDocument("Taberna", menu), Folder::draft);
+        storeOrder("Camisetas", textileDocument("Bar", textile), Folder::draft);
+        replyWithList(
+            {brochureRecord(menu, 12, R"(,"name_archive_tablet":"Puerto")"), brochureRecord(menu + 1, 12, R"(,"name_archive_tablet":"Luna")")},
+            {textileRecord(textile, 12, R"(,"name_archive_tablet":"Camisetas")")});
+        net::setForcedOffline(true);
+        open();
+        run("alert Aceptar");
+        confirmDeletion("Puerto.vdo");
+        confirmDeletion("Camisetas.vdo");
+        EXPECT_TRUE(alerts().empty());
+        net::setForcedOffline(false);
+
+        const std::size_t deletedBefore = server.requestsTo(deletePath).size();
+        bool answered = false;
+        links->retryOwedDeletions([&](bool, bool) { answered = true; });
+        ASSERT_TRUE(server.waitForRequests(deletePath, deletedBefore + 2));
+        if (!onItsWay) {
+            ASSERT_TRUE(dispatch::runUntil([&] { return answered; }));
+        }
+        // Searched for nothing, the whole list again; merged as it comes, the deletes still owed.
+        screen->searchToFilterAction();
+        ASSERT_TRUE(dispatch::runUntil([&] { return !veilShown(); }));
+        EXPECT_EQ(names(), std::vector<std::string>{"Luna"});
+        EXPECT_TRUE(links->owesWork());
+
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+        ASSERT_TRUE(dispatch::runUntil([&] { return answered; }));
+        run("tap searchButton");
+        EXPECT_EQ(names(), std::vector<std::string>{"Luna"});
+        EXPECT_TRUE(links->owesWork());
+    }
+}
+
 // The disk turns read-only as the server deletes a synchronised draft's cloud draft: the user is told
 // that the draft stays, but it stands for no cloud draft any more and nothing uploads it. Its delete
 // was noted before it left: the next start, on a disk that takes writes again, removes its file, and
@@ -350,7 +413,7 @@ TEST_F(DeleteOrderTest, ADraftWhoseFileTheDiskKeptGoesAtTheNextStart)
     EXPECT_EQ(links->heldCloudDraft({ DraftKind::brochure, "Tabla.vdo" }), std::nullopt);
     EXPECT_EQ(links->load<SaveBrochuresOrder>("Tabla.vdo")->stored.document.orderIdentifier, std::nullopt);
     EXPECT_FALSE(links->beginUpload({ DraftKind::brochure, "Tabla.vdo",
-        store->loadWithIdentity<SaveBrochuresOrder>("Tabla.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } }).upload);
+        store->loadWithIdentity<SaveBrochuresOrder>("Tabla.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload);
 
     server.reply("DELETE", deletePath, 404, R"({"msg":"El borrador no existe o ya se eliminó."})");
     OrderDiskManager restartedStore;

@@ -36,7 +36,7 @@ struct DeviceDrafts {
     DraftCloudLinks::UploadHandle upload(const std::string& fileName)
     {
         const auto stored = store.loadWithIdentity<SaveBrochuresOrder>(fileName, Folder::draft);
-        return links.beginUpload({ DraftKind::brochure, fileName, stored->version(), SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+        return links.beginUpload({ DraftKind::brochure, fileName, stored->version(), SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
     }
 };
 

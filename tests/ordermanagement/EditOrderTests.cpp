@@ -179,7 +179,7 @@ TEST_F(EditOrderTest, EveryRoadToADrinkMenuIsTheOrderItStandsFor)
     const auto uploadedAs = [&](std::int64_t number) {
         const auto version = store->loadWithIdentity<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->version();
         const DraftCloudLinks::UploadHandle upload
-            = links->beginUpload({ DraftKind::brochure, "Uno.vdo", version, SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+            = links->beginUpload({ DraftKind::brochure, "Uno.vdo", version, SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
         ASSERT_TRUE(upload);
         ASSERT_TRUE(upload->replied(number).written);
     };

@@ -200,13 +200,19 @@ protected:
         return states;
     }
 
-    // The number of the draft's cloud draft, as «Pedidos» lists it.
+    // The number of the draft's cloud draft, as the server lists it.
     std::int64_t cloudDraftNumber(const std::string& name)
     {
-        listed(name);
-        for (const DraftOrderRow& row : screen->draftsOrderList) {
-            if (nameBeforeFirstDot(row.filename) == name && row.brochureServerOrder)
-                return row.brochureServerOrder->id;
+        const std::optional<std::string> list = localServer->orders().list(OrderLedger::sampleOwner,
+            [](const std::string& field) { return field == "cloud" ? std::string("1") : std::string(); });
+        EXPECT_TRUE(list);
+        const auto answer = makeJSONDecoder().decode<OrderList>(list.value_or(""));
+        EXPECT_TRUE(answer);
+        if (answer && answer->orders) {
+            for (const OrderList::Order& order : *answer->orders) {
+                if (order.filename == name && order.stateId == OrderState::cloud)
+                    return order.id;
+            }
         }
         ADD_FAILURE() << "no cloud draft " << name;
         return 0;
@@ -268,13 +274,15 @@ const Consequence uploadEndings[] = {
     { "Rechazado", Ending::refused, { "Guardado local" }, Next::upload },
     { "Saturado", Ending::tooManyRequests, { "Guardado local" }, Next::upload },
     { "Caido", Ending::serverError, { "Guardado local" }, Next::upload },
-    { "Pasarela", Ending::gatewayTimeout, { "Guardado local" }, Next::upload },
-    { "Ilegible", Ending::unreadable, { "Guardado local" }, Next::upload },
-    // The server made the cloud draft after the device stopped waiting: it shows apart, and the
-    // device, which never learnt its number, uploads the draft again.
-    { "SinRespuesta", Ending::noAnswer, { "En la nube", "Guardado local" }, Next::upload },
-    // The application stopped while the upload was on its way: the next start sends it again.
-    { "Parada", Ending::processStopped, { "En la nube", "Guardado local" }, Next::upload },
+    // No answer came: the server may have made the cloud draft (here it did not). Nothing uploads the
+    // draft again until a list asked long enough after the upload (two time-outs) shows none.
+    { "Pasarela", Ending::gatewayTimeout, { "Guardado local" }, Next::nothing },
+    { "Ilegible", Ending::unreadable, { "Guardado local" }, Next::nothing },
+    // The server made the cloud draft after the device stopped waiting: «Pedidos» lists it as the
+    // draft's, once, and the device, which took its number, has nothing more to send.
+    { "SinRespuesta", Ending::noAnswer, { "Sincronizado" }, Next::nothing },
+    // The application stopped while the upload was on its way: the next start finds what it made.
+    { "Parada", Ending::processStopped, { "Sincronizado" }, Next::nothing },
 };
 
 INSTANTIATE_TEST_SUITE_P(Endings, UploadEnds, ::testing::ValuesIn(uploadEndings),
@@ -285,7 +293,8 @@ INSTANTIATE_TEST_SUITE_P(Endings, UploadEnds, ::testing::ValuesIn(uploadEndings)
 // A drink menu deleted while its upload was on its way: the reply's cloud draft is deleted at once,
 // which the server answers 500, so the device owes it. Then the delete the next run sends ends as
 // the case says (no such draft: someone else deleted the cloud draft meanwhile); or the
-// application stops before it goes.
+// application stops before it goes. While its delete is owed, «Pedidos» lists that cloud draft
+// nowhere, though the server still does.
 class DeleteEnds : public SyncConsequencesTest, public ::testing::WithParamInterface<Consequence> { };
 
 TEST_P(DeleteEnds, WhatTheNextRunSendsAndWhatPedidosLists)
@@ -327,16 +336,16 @@ const Consequence deleteEndings[] = {
     { "BorradoExito", Ending::success, {}, Next::nothing },
     { "BorradoNoExiste", Ending::noSuchDraft, {}, Next::nothing },
     // The session the server refused is never used again for it: the next login sends it.
-    { "BorradoSinSesion", Ending::sessionRefused, { "En la nube" }, Next::removeAfterLogin },
-    { "BorradoRechazado", Ending::refused, { "En la nube" }, Next::remove },
-    { "BorradoSaturado", Ending::tooManyRequests, { "En la nube" }, Next::remove },
-    { "BorradoCaido", Ending::serverError, { "En la nube" }, Next::remove },
-    { "BorradoPasarela", Ending::gatewayTimeout, { "En la nube" }, Next::remove },
-    { "BorradoIlegible", Ending::unreadable, { "En la nube" }, Next::remove },
+    { "BorradoSinSesion", Ending::sessionRefused, {}, Next::removeAfterLogin },
+    { "BorradoRechazado", Ending::refused, {}, Next::remove },
+    { "BorradoSaturado", Ending::tooManyRequests, {}, Next::remove },
+    { "BorradoCaido", Ending::serverError, {}, Next::remove },
+    { "BorradoPasarela", Ending::gatewayTimeout, {}, Next::remove },
+    { "BorradoIlegible", Ending::unreadable, {}, Next::remove },
     // The server deleted it after the device stopped waiting: the next delete finds no such draft.
     { "BorradoSinRespuesta", Ending::noAnswer, {}, Next::remove },
     // The application stopped with the delete owed: the next start sends it from the device's note.
-    { "BorradoParada", Ending::processStopped, { "En la nube" }, Next::remove },
+    { "BorradoParada", Ending::processStopped, {}, Next::remove },
 };
 
 INSTANTIATE_TEST_SUITE_P(Endings, DeleteEnds, ::testing::ValuesIn(deleteEndings),

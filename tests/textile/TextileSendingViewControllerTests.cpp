@@ -1,5 +1,7 @@
 #include "textile/TextileScreenFixture.h"
 
+#include <atomic>
+
 #include "platform/net/Reachability.h"
 
 #include "common/JSONCoders.h"
@@ -345,6 +347,82 @@ TEST_F(SendingTest, SaveAsStoresTheDraftAndWritesTheServersNumberBack)
     EXPECT_EQ(uploads()[2].orderIdentifier, 77);
     EXPECT_EQ(orderKeyOf(*OrderDiskManager::shared().load<SaveTextileOrder>("Otro.vdo", Folder::draft)), orderKeyOf(*other));
     EXPECT_EQ(draft().heldDraftName, "Otro");
+}
+
+// The server answers a "Guardar como" «too many requests»: its upload tries again ten seconds later.
+// The stored order deleted meanwhile, that attempt never leaves.
+TEST_F(SendingTest, ASaveAsWhoseOrderIsDeletedWhileItWaitsToTryAgainLeavesNoMore)
+{
+    auto clock = std::make_shared<dispatch::ManualClock>();
+    dispatch::setTimeSource(clock);
+    std::atomic<int> answered = 0;
+    const auto route = server.on("POST", uploadPath, [&answered](const httplib::Request&, httplib::Response& response) {
+        if (answered++ == 0) {
+            OrderDiskManager::shared().deleteStoredOrderFile<SaveTextileOrder>("Borrado.vdo", Folder::draft);
+            response.status = 419;
+        }
+        response.set_content(answer(R"("order_id":4545)"), "application/json");
+    });
+    fillDraft();
+    openReview();
+    run("tap storeOrderButton");
+    run("alert-type Borrado");
+    run("alert Guardar");
+    EXPECT_EQ(server.requestsTo(uploadPath).size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(storedFile(Folder::draft, "Borrado")));
+    dispatch::setTimeSource(nullptr);
+}
+
+// A "Guardar como" the server answers 504 (no answer came from behind its gateway) may have made its
+// cloud draft: the review says the order is kept, and nothing of it leaves until the user's orders
+// show what that upload made. Kept again meanwhile, the review says why it waits.
+TEST_F(SendingTest, ASaveAsThatGotNoAnswerIsNotSentAgainBeforeTheServerShowsWhatItMade)
+{
+    server.reply("POST", uploadPath, 504, "");
+    fillDraft();
+    openReview();
+    run("tap storeOrderButton");
+    run("alert-type Lento");
+    run("alert Guardar");
+    EXPECT_EQ(alerts().back(), "Guardado sólo localmente | Su pedido se encuentra guardado en local. El servidor no ha respondido a "
+                               "tiempo y puede que ya lo haya guardado en la nube: cuando sus pedidos en el servidor muestren si lo "
+                               "guardó, este borrador quedará unido a él, sin guardarlo dos veces; lo que falte se sincronizará al "
+                               "volver a guardarlo. | Aceptar");
+    run("alert Aceptar");
+    EXPECT_EQ(DraftCloudLinks::shared().state({ DraftKind::textile, "Lento.vdo" }), DraftSyncState::unanswered);
+
+    draft().customizedText = "Otro texto";
+    run("tap storeOrderButton");
+    run("alert-type Lento");
+    run("alert Guardar");
+    run("alert Sí");
+    EXPECT_EQ(alerts().back(), "Guardado sólo localmente | Su pedido se encuentra guardado en local. El envío anterior de este pedido "
+                               "quedó sin respuesta del servidor: cuando sus pedidos en el servidor muestren si lo guardó, este borrador "
+                               "quedará unido a él, sin guardarlo dos veces; lo que falte se sincronizará al volver a guardarlo. "
+                               "| Aceptar");
+    run("alert Aceptar");
+    EXPECT_EQ(server.requestsTo(uploadPath).size(), 1u);
+    EXPECT_EQ(OrderDiskManager::shared().load<SaveTextileOrder>("Lento.vdo", Folder::draft)->orderIdentifier, std::nullopt);
+
+    // The user's list, in «Pedidos», shows the cloud draft that upload made (the establishment as the
+    // server writes it): the stored order takes its number, and the next keep updates it.
+    DraftCloudLinks& links = DraftCloudLinks::shared();
+    const DraftCloudLinks::ListedCloudDraft made { DraftKind::textile, 4646, SectionIdentifier::Textile { ApplicationType::textil },
+        { "Lento", { "100200", "BAR EL SOL" } } };
+    const DraftCloudLinks::CloudDraftsListed listed {
+        .account = ServerAccount(ana), .kinds = { DraftKind::textile }, .cloudDrafts = { made }, .whole = true, .askedAt = links.now()
+    };
+    EXPECT_TRUE(links.unansweredUploadsListed(listed).numbered);
+    EXPECT_EQ(OrderDiskManager::shared().load<SaveTextileOrder>("Lento.vdo", Folder::draft)->orderIdentifier, 4646);
+
+    server.reply("POST", uploadPath, 200, answer(R"("order_id":4747)"));
+    run("tap storeOrderButton");
+    run("alert-type Lento");
+    run("alert Guardar");
+    run("alert Sí");
+    EXPECT_EQ(alerts().back(), "Pedido guardado | El pedido se encuentra guardado en local y sincronizado | Aceptar");
+    ASSERT_EQ(uploads().size(), 2u);
+    EXPECT_EQ(uploads()[1].orderIdentifier, 4646);
 }
 
 // The order reaches the server, but its number does not fit on the disk: that is what is said.

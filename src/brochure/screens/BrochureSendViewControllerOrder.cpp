@@ -209,12 +209,20 @@ void BrochureSendViewController::sendToServer(RequestType requestType, const Pla
         const std::string fileName = storedFileName(*order->filename);
         if (const auto linked = links_.load<SaveBrochuresOrder>(fileName)) {
             DraftCloudLinks::BegunUpload begun
-                = links_.beginUpload({ DraftKind::brochure, fileName, linked->stored.version(), cloudSectionOf(*order) });
+                = links_.beginUpload(DraftCloudLinks::uploadOf(fileName, linked->stored.version(), *order));
             // Another user's cloud draft is updated with that user's session only: the draft waits
             // on the device, and the background task sends it once that user logs in.
             if (begun.leaving.waitsForItsUser()) {
                 draft->orderIdentifier = begun.leaving.number;
                 showMessage("Guardado sólo localmente", cloudDraftWaitsText(DraftKind::brochure, begun.leaving.waits));
+                return;
+            }
+            // An earlier upload of it got no answer: the background task looks for what that one
+            // made before anything of it goes again.
+            if (begun.answerUnknown) {
+                showMessage("Guardado sólo localmente", uploadAnswerUnknownText(DraftKind::brochure, false));
+                if (startBrochureSync_)
+                    startBrochureSync_();
                 return;
             }
             if (!begun.upload) {
@@ -316,7 +324,7 @@ void BrochureSendViewController::orderFailed(const NetworkError& error, const Se
     const SaveBrochuresOrder& order, RequestType)
 {
     postVisibilityVeil(false);
-    if (order.save == RequestType::saveCloud && showSavedOnlyLocallyIfNotSent(*this, nullptr, error))
+    if (order.save == RequestType::saveCloud && showSavedOnlyLocallyIfNotSynchronised(*this, nullptr, error, DraftKind::brochure))
         return;
     const char* verb = order.save == RequestType::sendToPrint ? "realizar" : order.save == RequestType::sendPreview ? "previsualizar" : "sincronizar";
     handleServerError(*this, nullptr, error, messages, true, std::string("El pedido no se puede ") + verb);

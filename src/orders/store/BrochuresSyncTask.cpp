@@ -22,6 +22,12 @@ void submitBrochuresSync(dispatch::TimePoint earliestBeginDate)
         std::clog << "Could not schedule brochures sync: " << error->localizedDescription << std::endl;
 }
 
+// A draft a later run takes, or looks for what its upload that got no answer made.
+bool stillToGo(DraftSyncState state)
+{
+    return runTakes(state) || uploadAnswerUnknown(state);
+}
+
 bool hasPendingRequest()
 {
     const auto pending = services::BackgroundTaskScheduler::shared().pendingTaskRequests();
@@ -117,6 +123,19 @@ void BrochuresSyncTask::handleBrochuresSyncTask(std::shared_ptr<services::Backgr
             expired->setTaskCompleted(false);
     });
 
+    // First what the uploads that got no answer made, drink menus and textile orders alike: their
+    // drafts go again only once the user's list has shown it.
+    dispatch::main().async([this, run] {
+        links_.lookForUnansweredUploads([this, run](DraftCloudLinks::Looked looked) {
+            run->progress = run->progress || looked.numbered;
+            run->tried = run->tried || looked.asked;
+            takeDrafts(run);
+        });
+    });
+}
+
+void BrochuresSyncTask::takeDrafts(const std::shared_ptr<Run>& run)
+{
     // The drafts folder may hold many files: it is read off the main loop.
     dispatch::global(dispatch::QualityOfService::utility).async([this, run] {
         // A number the disk refused earlier goes in first, so its draft is not sent again as new;
@@ -126,7 +145,9 @@ void BrochuresSyncTask::handleBrochuresSyncTask(std::shared_ptr<services::Backgr
         auto uploads = std::make_shared<std::vector<Upload>>();
         for (DraftCloudLinks::Taken& draft : taken.drafts)
             uploads->push_back(Upload { std::make_shared<SaveBrochuresOrder>(std::move(draft.order)), std::move(draft.upload), uploads->size() });
-        dispatch::main().async([this, uploads, run, moreLeft = taken.moreLeft, waiting = taken.waitForTheirUsers] {
+        const DraftCloudLinks::UnansweredUploads unanswered = links_.unansweredUploads();
+        dispatch::main().async([this, uploads, run, moreLeft = taken.moreLeft || unanswered.now,
+                                   waiting = taken.waitForTheirUsers || unanswered.forOtherUsers] {
             run->left = moreLeft;
             run->draftsWaitForTheirUsers = waiting;
             startWork(uploads, run);
@@ -148,7 +169,7 @@ void BrochuresSyncTask::startWork(const Batch& batch, const std::shared_ptr<Run>
     }
     // Side by side: the uploads, each with its own copy of its order, and the deletions owed.
     run->remaining = batch->size() + 1;
-    run->tried = !batch->empty();
+    run->tried = run->tried || !batch->empty();
     if (batch->empty())
         run->task->setTaskCompleted(true);
     // A draft deleted since it was taken, or while its request waits (for the network, a retry),
@@ -192,7 +213,7 @@ void BrochuresSyncTask::backgroundBrochureOrderSynced(const SaveBrochuresOrderRe
         }
     } else {
         // Taken without a number: the server is still behind on it.
-        if (runTakes(upload.handle->endedWithoutNumber()))
+        if (stillToGo(upload.handle->endedWithoutNumber()))
             run->left = true;
     }
     finishUpload(upload, batch, run);
@@ -201,7 +222,7 @@ void BrochuresSyncTask::backgroundBrochureOrderSynced(const SaveBrochuresOrderRe
 void BrochuresSyncTask::backgroundBrochureOrderFailed(const NetworkError& error, const Upload& upload, const Batch& batch,
     const std::shared_ptr<Run>& run)
 {
-    if (runTakes(upload.handle->failed(error)))
+    if (stillToGo(upload.handle->failed(error)))
         run->left = true;
     finishUpload(upload, batch, run);
 }

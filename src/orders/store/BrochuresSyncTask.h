@@ -1,8 +1,9 @@
 #pragma once
-// The background processing task "com.Velko.brochures", and when it runs. Each run writes the
-// numbers the disk refused earlier, sends again the cloud-draft deletions owed, and uploads at most
-// two of the drink menus the server is behind on (DraftCloudLinks chooses them and owns their
-// uploads), telling the user of each number that came back. A run is over once everything it sent
+// The background processing task "com.Velko.brochures", and when it runs. Each run first looks in
+// the user's list for what the uploads that got no answer made, then writes the numbers the disk
+// refused earlier, sends again the cloud-draft deletions owed, and uploads at most two of the drink
+// menus the server is behind on (DraftCloudLinks chooses them and owns their uploads), telling the
+// user of each number that came back. A run is over once everything it sent
 // has been answered; then the next one is due in a second when it got something through and more
 // is left, in a growing delay (one minute, doubling, at most fifteen) when it got nothing through,
 // and not at all when nothing is left. A run before the login sends nothing; the login launches
@@ -67,6 +68,7 @@ public:
 
 
 private:
+    void takeDrafts(const std::shared_ptr<Run>& run);
     void startWork(const Batch& batch, const std::shared_ptr<Run>& run);
     void finishUpload(const Upload& upload, const Batch& batch, const std::shared_ptr<Run>& run);
     void workEnded(const std::shared_ptr<Run>& run);

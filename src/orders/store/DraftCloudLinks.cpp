@@ -16,8 +16,8 @@ DraftCloudLinks& DraftCloudLinks::shared()
     return *instance;
 }
 
-DraftCloudLinks::DraftCloudLinks(NetworkManager& networkManager, const OrderDiskManager& store)
-    : core_(std::make_shared<Core>(networkManager, store))
+DraftCloudLinks::DraftCloudLinks(NetworkManager& networkManager, const OrderDiskManager& store, Clock clock)
+    : core_(std::make_shared<Core>(networkManager, store, std::move(clock)))
 {
     observer_ = store.addObserver([weak = std::weak_ptr<Core>(core_)](const OrderDiskManager::Change& change) {
         if (auto core = weak.lock())
@@ -105,7 +105,7 @@ DraftCloudLinks::ListHeard DraftCloudLinks::serverListed(const ServerAccount& ac
             const std::optional<DraftHeader> header = readHeader(core_->store, draft.kind, draft.fileName);
             Link* link = header ? core_->adoptLocked(draft.kind, draft.fileName, header) : nullptr;
             // Not while an upload of it is on its way, whose reply may bring the number that replaces it.
-            if (!link || isSending(link->state) || link->state == State::removing || link->uploading)
+            if (!link || numberMayBeReplaced(link->state) || link->state == State::removing || link->uploading)
                 continue;
             const std::optional<std::int64_t> number = core_->liveNumber(header->number, *link);
             if (!number)
@@ -189,6 +189,13 @@ void DraftCloudLinks::openedFromTheCloud(std::int64_t number, const SectionIdent
     core_->writeNoteLocked();
 }
 
+bool DraftCloudLinks::deletedByTheDevice(DraftKind kind, std::int64_t number) const
+{
+    std::lock_guard lock(core_->mutex);
+    core_->ensureDeviceLocked();
+    return core_->deletedLocked({ kind, number }) || core_->deletionOwedLocked({ kind, number });
+}
+
 std::optional<std::int64_t> DraftCloudLinks::outboxNumber(DraftKind kind, const std::optional<std::int64_t>& number,
     const std::optional<OrderKey>& order) const
 {
@@ -225,8 +232,10 @@ void DraftCloudLinks::cloudDraftsListed(const std::map<DraftKind, std::set<std::
     core_->ensureDeviceLocked();
     const std::uint64_t list = ++core_->listsHeard;
     for (const auto& [kind, numbers] : listed) {
-        for (const std::int64_t number : numbers)
+        for (const std::int64_t number : numbers) {
             core_->lastListed[{ kind, number }] = list;
+            core_->knownLocked(kind, number);
+        }
     }
 }
 
@@ -254,6 +263,8 @@ DraftCloudLinks::BegunUpload DraftCloudLinks::beginUpload(const UploadOf& upload
 {
     BegunUpload begun;
     begun.upload = core_->beginUpload(upload, begun.behindAnotherUpload);
+    if (!begun.upload && !begun.behindAnotherUpload)
+        begun.answerUnknown = uploadAnswerUnknown(state({ upload.kind, upload.fileName }, upload.version.identity));
     if (begun.upload) {
         begun.leaving = begun.upload->leave();
         if (begun.leaving.waitsForItsUser())
@@ -293,7 +304,7 @@ DraftCloudLinks::Batch DraftCloudLinks::takeBrochureDrafts(std::size_t most)
             batch.waitForTheirUsers = true;
         else if (runTakes(link->state) && !link->uploading)
             candidates.push_back({ file.fileName, link->lastTried });
-        else if (isSending(link->state))
+        else if (numberMayBeReplaced(link->state))
             batch.moreLeft = true;   // it may fail and stay behind
     }
     // A draft the server keeps refusing goes after the others, not first every time.
@@ -314,7 +325,7 @@ DraftCloudLinks::Batch DraftCloudLinks::takeBrochureDrafts(std::size_t most)
         if (!link || !runTakes(link->state) || link->uploading)
             continue;
         SaveBrochuresOrder order = std::move(stored->document);
-        const UploadOf draft { DraftKind::brochure, candidate.fileName, stored->version(), cloudSectionOf(order) };
+        const UploadOf draft = uploadOf(candidate.fileName, stored->version(), order);
         UploadHandle handle = core_->beginLocked(*link, draft, after);
         const Leaving leaving = core_->leaveLocked(*handle, order.orderIdentifier, *link);
         if (leaving.waitsForItsUser()) {

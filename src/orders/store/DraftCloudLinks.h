@@ -17,11 +17,20 @@
 // of a draft, so a delete drops the uploads of that file that wait for their turn and stops the one
 // whose request has not left yet (waiting for the network, the login or a retry).
 //
+// An upload that left and got no answer (past the time-out, a lost connection, a gateway's 502 or
+// 504, the process stopped on the way) may have made a cloud draft: the server keeps no key to tell a
+// repeat from a new request. Its draft's file is noted before each attempt leaves; without an
+// answer, nothing uploads the draft again until a list of the user's cloud drafts shows the one it
+// made (its name, kind and bar, numbered above every number of its kind the device knew as it left,
+// no other draft's), which the draft takes as its own, or, asked long enough after it left, shows
+// none (unansweredUploadsListed). Until then the draft waits on the device, also across a restart.
+//
 // Every cloud draft is one user's: the user whose upload made it, or whose whole list held it when
 // it was opened from the cloud. A request about it (an update, a delete, a send to print that
 // carries its number) goes only with that user's session (NetworkManager::sessionMayGoFor); under
 // another user's it waits for that user's login, or the draft it would carry the number of is the
 // other user's new draft.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -40,6 +49,7 @@
 
 #include "brochure/document/SaveBrochuresOrder.h"
 #include "common/Enumerations.h"
+#include "network/MayLeave.h"
 #include "network/NetworkError.h"
 #include "orders/store/DraftKinds.h"
 #include "orders/store/DraftSync.h"
@@ -48,6 +58,14 @@
 #include "textile/document/SaveTextileOrder.h"
 
 class NetworkManager;
+
+// What tells a cloud draft of the user's list from another of its kind: the name its draft was kept
+// under ("name_archive_tablet") and its bar (the establishment, "pdv", with its code where the list
+// gives one).
+struct CloudDraftMarks {
+    std::optional<std::string> name;
+    OrderedBar bar;
+};
 
 // A reply's number for an upload of a stored draft, and where it left the draft.
 struct ReplyRecorded {
@@ -76,8 +94,10 @@ public:
 
     // The shared network client and order store; kept for the life of the process.
     static DraftCloudLinks& shared();
-    // Follows `store`'s drafts from now on, and reads what an earlier run left owed.
-    DraftCloudLinks(NetworkManager& networkManager, const OrderDiskManager& store);
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+    // Follows `store`'s drafts from now on, and reads what an earlier run left owed. `clock` tells
+    // when requests leave (the system's; tests give their own).
+    DraftCloudLinks(NetworkManager& networkManager, const OrderDiskManager& store, Clock clock = {});
     ~DraftCloudLinks();
     DraftCloudLinks(const DraftCloudLinks&) = delete;
     DraftCloudLinks& operator=(const DraftCloudLinks&) = delete;
@@ -177,7 +197,15 @@ public:
         std::string fileName;      // in the drafts folder, with its extension
         FileVersion version;       // of the file when the order was taken from it
         SectionIdentifier section = SectionIdentifier::Brochure { BrochureType::beer };   // to delete what it makes
+        CloudDraftMarks marks;     // of the cloud draft it makes: to find it, when no answer comes
     };
+    // The upload of `document`, the version `version` of the stored draft `fileName`.
+    template <class Document>
+    static UploadOf uploadOf(std::string fileName, FileVersion version, const Document& document)
+    {
+        return { draftKindOf<Document>(), std::move(fileName), std::move(version), cloudSectionOf(document),
+            { document.filename, orderedBarOf(document) } };
+    }
     // An upload of the draft waits for its turn.
     bool hasWaitingUpload(const DraftFile& draft) const;
     // How an upload leaves, decided as its request is about to leave: with the number of the cloud
@@ -199,6 +227,9 @@ public:
         Leaving leaving;
         // None because an upload of the file is on its way: this version goes once that one ended.
         bool behindAnotherUpload = false;
+        // None because an upload of the file got no answer: this version goes once a list showed
+        // what that one made.
+        bool answerUnknown = false;
     };
     // Begins the upload and takes the number it leaves with. No upload when one of the file is on
     // its way, or the file is gone or another, or the server holds its version already, or it waits
@@ -211,8 +242,9 @@ public:
     // What the upload's request asks before each attempt leaves the device (any thread): false once
     // a delete of its draft stopped it, so that the attempt is withheld and the upload ends as one
     // that never left. An attempt already on its way is answered, and the cloud draft it makes is
-    // deleted at once. Holds the upload weakly; none for no upload.
-    static std::function<bool()> requestMayLeave(const UploadHandle& upload);
+    // deleted at once. Holds the upload weakly. No upload (an order that is no stored draft) has
+    // nothing to ask: it may always leave.
+    static MayLeave requestMayLeave(const UploadHandle& upload);
 
     // What a run of the background task takes: the drink menus the server is behind on, with no
     // upload on their way, least recently tried first, at most `most`, each with its handle and the
@@ -228,6 +260,90 @@ public:
         bool waitForTheirUsers = false;
     };
     Batch takeBrochureDrafts(std::size_t most);
+
+    // ---- Uploads that got no answer ----
+
+    // A cloud draft of a list of the user's orders.
+    struct ListedCloudDraft {
+        DraftKind kind = DraftKind::brochure;
+        std::int64_t number = 0;
+        SectionIdentifier section = SectionIdentifier::Brochure { BrochureType::beer };
+        CloudDraftMarks marks;
+    };
+    // A list of the user's orders, answered.
+    struct CloudDraftsListed {
+        std::optional<ServerAccount> account;   // whose session asked for it, when there was one
+        std::set<DraftKind> kinds;          // the kinds whose lists the answer holds
+        std::vector<ListedCloudDraft> cloudDrafts;   // of those kinds
+        bool whole = false;                 // unsearched: it holds every cloud draft of the user's
+        std::chrono::system_clock::time_point askedAt;   // when its request left (now())
+
+        // The cloud drafts of a list answer (the orders screen's reading of it, or the links' own):
+        // its drink menus ("pedidos", each of its kind of menu) and its textile orders
+        // ("pedidos_textil", each of its application type).
+        template <class List>
+        static CloudDraftsListed of(const List& answer, std::optional<ServerAccount> account, bool whole,
+            std::chrono::system_clock::time_point askedAt)
+        {
+            CloudDraftsListed listed { .account = std::move(account), .kinds = {}, .cloudDrafts = {}, .whole = whole, .askedAt = askedAt };
+            listed.add(DraftKind::brochure, answer.orders,
+                [](const auto& order) { return SectionIdentifier(SectionIdentifier::Brochure { order.typeId }); });
+            listed.add(DraftKind::textile, answer.textileOrders,
+                [](const auto& order) { return SectionIdentifier(SectionIdentifier::Textile { order.applicationType }); });
+            return listed;
+        }
+
+        // One kind's records of the answer, when it holds that kind's list: its cloud drafts (state
+        // `cloud`), each with its name, bar ("pdv", and "pold" where the record has it) and section.
+        template <class Order, class SectionOf>
+        void add(DraftKind kind, const std::optional<std::vector<Order>>& orders, SectionOf sectionOf)
+        {
+            if (!orders)
+                return;
+            kinds.insert(kind);
+            for (const Order& order : *orders) {
+                if (order.stateId != OrderState::cloud)
+                    continue;
+                std::optional<std::string> pold;
+                if constexpr (requires { order.pold; })
+                    pold = order.pold;
+                cloudDrafts.push_back({ kind, order.id, sectionOf(order), { order.filename, { pold, order.pdv.value_or("") } } });
+            }
+        }
+    };
+    struct Looked {
+        bool asked = false;      // a list was asked for
+        bool numbered = false;   // a draft took the cloud draft its upload made
+        bool settled = false;    // an upload that got no answer waits no more
+    };
+    // What the list shows of the uploads of `listed.account` that got no answer. The cloud draft one
+    // made is the list's cloud draft of its kind and section, under its name, for its bar, numbered
+    // above every number of its kind the device knew when it left and other than the one it went
+    // with, named by no stored draft and deleted or used up by no request of the device's; of several,
+    // the lowest number (two uploads of one name take them in the order they left). Its draft takes
+    // it as the reply's number (a draft deleted since has it deleted). A whole list asked at least
+    // answerWait() after the upload last left that shows none says it made none: the draft goes
+    // again as it is. Any other list decides nothing. The device's note says so at once.
+    Looked unansweredUploadsListed(const CloudDraftsListed& listed);
+    // A cloud draft the last list showed an upload of the device still on its way made: its answer
+    // brings the number to its draft, and no list shows it apart meanwhile.
+    bool awaitedByItsDraft(DraftKind kind, std::int64_t number) const;
+    // Main loop: asks the server's whole list for the uploads of the user logged in that got no
+    // answer, and reads it as above; `done` runs once on the main loop (at once when none waits, or
+    // nobody is logged in).
+    void lookForUnansweredUploads(std::function<void(Looked)> done);
+    // Uploads that got no answer and wait for a list: of the user logged in, and of other users, whose
+    // own sessions alone may ask.
+    struct UnansweredUploads {
+        bool now = false;
+        bool forOtherUsers = false;
+    };
+    UnansweredUploads unansweredUploads() const;
+    // How long after an upload left a whole list that does not show what it made says it made none:
+    // two request time-outs, so that a server still at it when the device gave up has stored it.
+    static std::chrono::milliseconds answerWait();
+    // The clock the links tell when a request left by.
+    std::chrono::system_clock::time_point now() const;
 
     // ---- What the editors hear ----
 
@@ -268,6 +384,10 @@ public:
     // Told (on the main loop) whenever something new is owed, so that a run comes for it.
     void whenWorkIsOwed(std::function<void()> listener);
 
+    // The device deleted the cloud draft of that kind and number, or owes its delete (on its way,
+    // refused, or waiting for its user's session): a list that still holds it lists it nowhere, so
+    // that it is never opened and kept again as a new cloud draft.
+    bool deletedByTheDevice(DraftKind kind, std::int64_t number) const;
     // The server deleted the cloud draft `number`, or has no such draft: a draft whose number names it
     // is linked to nothing in the cloud any more, and nothing is left to delete.
     void cloudDraftDeleted(std::int64_t number, const SectionIdentifier& section);
@@ -465,6 +585,7 @@ public:
     DraftSyncState endedWithoutNumber();
 
 private:
+    friend class DraftCloudLinks;
     friend struct DraftCloudLinks::Core;
     Upload(std::weak_ptr<Core> core, UploadOf draft, std::uint64_t id);
     DraftSyncState end(DraftSyncEvent event, CloudDraftAnswer answer = CloudDraftAnswer::none);

@@ -12,6 +12,7 @@
 // to print) or as soon as it is known (a number the disk refused, a delete owed); memory holds only
 // what is on its way in this run: uploads, the cloud drafts this run saw deleted or replaced (which
 // only an upload or a list of this run can still name), and this run's sends to print on their way.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -152,18 +153,42 @@ struct Spent {
     bool deleted = false;
 };
 
+// An upload as its request left: its draft, the number it went with, the number the draft named
+// when it was taken, and the user whose session it went with (whose the cloud draft it makes is).
+struct Sent {
+    DraftCloudLinks::UploadOf draft;
+    std::optional<std::int64_t> sentWith;
+    std::optional<std::int64_t> takenFrom;
+    std::optional<ServerAccount> account;
+};
+
+// An upload whose request left the device and got no answer yet: noted before each attempt leaves,
+// kept while it is on its way, and after it ended unanswered (or the process stopped), until a list
+// shows what it made.
+struct Unanswered {
+    Sent sent;
+    // The highest number of its kind the device knew when it first left: what it made is above.
+    std::int64_t above = 0;
+    std::chrono::system_clock::time_point leftAt;   // its last attempt
+    std::uint64_t upload = 0;   // the upload on its way; 0 once it ended without an answer
+    bool draftDeleted = false;  // the user deleted its draft since: what it made goes too
+    // On its way, the cloud draft a list showed it made (its answer brings the number): memory only.
+    std::optional<std::int64_t> seenMade;
+};
+
 // What an event is about, beyond the draft it happens to, and what its consequences did.
 struct EventContext {
-    explicit EventContext(std::optional<std::int64_t> cloudDraft = std::nullopt, const DraftCloudLinks::Upload* reply = nullptr)
+    explicit EventContext(std::optional<std::int64_t> cloudDraft = std::nullopt, const Sent* answered = nullptr)
         : number(cloudDraft)
-        , upload(reply)
+        , reply(answered)
     {
     }
 
-    // The cloud draft: the reply's number, the one deleted or a send to print carried.
+    // The cloud draft: the reply's number (or the one a list shows an upload made), the one deleted
+    // or a send to print carried.
     std::optional<std::int64_t> number;
-    // The upload a reply answers.
-    const DraftCloudLinks::Upload* upload = nullptr;
+    // The upload a reply answers, or whose cloud draft a list shows.
+    const Sent* reply = nullptr;
     // What the editors hear when the cell says they do: `number` no more. A reply's is the writing's.
     std::optional<DraftCloudLinks::NumberChange> heard;
     bool editorsTold = false;
@@ -189,14 +214,16 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     static constexpr std::size_t usedUpMemory = 1000;
     static constexpr std::size_t listedOwnersMemory = 1000;
 
-    Core(NetworkManager& networkManager, const OrderDiskManager& orderStore)
+    Core(NetworkManager& networkManager, const OrderDiskManager& orderStore, DraftCloudLinks::Clock wallClock)
         : network(networkManager)
         , store(orderStore)
+        , clock(wallClock ? std::move(wallClock) : DraftCloudLinks::Clock(std::chrono::system_clock::now))
     {
     }
 
     NetworkManager& network;
     const OrderDiskManager& store;
+    const DraftCloudLinks::Clock clock;
 
     mutable std::mutex mutex;
     // The device folder whose drafts the memory stands for (tests change it between cases).
@@ -209,6 +236,10 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // those it read are; one of an earlier version did not, and the start checked them).
     std::vector<draftcloud::OwedDeletion> deletions;
     std::map<CloudDraft, draftcloud::Spent> spent;
+    // The uploads that got no answer yet, in the order they first left; the note holds them.
+    std::vector<draftcloud::Unanswered> unanswered;
+    // The highest number of each kind the device has known: its drafts', the replies', the lists'.
+    std::map<DraftKind, std::int64_t> highestKnown;
     std::uint64_t spentCount = 0;
     // Whose each cloud draft is, as far as the device knows: a request about it goes with that user's
     // session only, also once its draft's file is gone.
@@ -319,6 +350,24 @@ struct DraftCloudLinks::Core : std::enable_shared_from_this<Core> {
     // The upload takes the number the draft names now (the file's, `inFile`): it goes with it unless
     // it may be used up, and with the session there is only when that is its owner's.
     Leaving leaveLocked(Upload& upload, const std::optional<std::int64_t>& inFile, const Link& link);
+
+    // ---- Uploads that got no answer (DraftCloudLinksUnanswered.cpp) ----
+
+    static draftcloud::Sent sentOf(const Upload& upload);
+    // The number is one the device knows of its kind.
+    void knownLocked(DraftKind kind, std::int64_t number);
+    // The upload's attempt is about to leave (any thread): noted, before it goes. False when it may
+    // not: its draft was deleted, it is over, or the note cannot hold it.
+    bool uploadLeaves(const Upload& upload);
+    // The upload ended: answered (or never left), it waits for nothing; unanswered, for a list.
+    void uploadEndedLocked(const Upload& upload, bool unanswered, bool& noteChanged);
+    // The draft is deleted: what its uploads that got no answer made goes (deleteWhatUnansweredMade).
+    void unansweredDraftDeletedLocked(const Link& link, bool& noteChanged);
+    // At a start, once the drafts are read: an upload whose draft is gone has what it made deleted.
+    void unansweredOfGoneDraftsLocked();
+    DraftCloudLinks::Looked unansweredListedLocked(const DraftCloudLinks::CloudDraftsListed& listed, After& after);
+    // How an upload that got no answer, read from the note, leaves its draft's file at a start.
+    UnansweredAtStart unansweredAtStartLocked(DraftKind kind, const std::string& fileName, const DraftHeader& header);
 
     // ---- What is owed (DraftCloudLinksOwed.cpp) ----
 

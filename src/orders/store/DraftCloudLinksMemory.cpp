@@ -47,6 +47,8 @@ void DraftCloudLinks::Core::ensureDeviceLocked()
     deletions.clear();
     spent.clear();
     spentCount = 0;
+    unanswered.clear();
+    highestKnown.clear();
     owners.clear();
     ownersListed = 0;
     ownedInFiles.clear();
@@ -59,6 +61,7 @@ void DraftCloudLinks::Core::ensureDeviceLocked()
     loaded = true;
     readNoteLocked();
     readDraftsLocked();
+    unansweredOfGoneDraftsLocked();
 }
 
 void DraftCloudLinks::Core::readDraftsLocked()
@@ -73,6 +76,8 @@ void DraftCloudLinks::Core::readDraftsLocked()
 
 bool DraftCloudLinks::Core::fileSaysLocked(DraftKind kind, const DraftHeader& header, const std::string& fileName)
 {
+    if (header.number)
+        knownLocked(kind, *header.number);
     if (header.number && header.cloud.owner)
         ownLocked({ kind, *header.number }, *header.cloud.owner, OwnerToldBy::itsDraft);
     return ownedInFileLocked(keyOf(kind, fileName, header.identity), kind, header.cloud.owner ? header.number : std::nullopt);
@@ -125,6 +130,17 @@ void DraftCloudLinks::Core::readNoteLocked()
             .deleted = entry.deleted };
         if (entry.onItsWay)
             stopped.insert({ entry.kind, entry.number });
+    }
+    // The uploads that got no answer, or were on their way at the stop: each draft waits for a list
+    // of what it made before anything uploads it again.
+    for (const DraftCloudLinksNote::Upload& upload : read.note.uploads) {
+        const UploadOf draft { upload.kind, upload.file, { upload.identity, upload.revision }, upload.section, { upload.name, upload.bar } };
+        unanswered.push_back(draftcloud::Unanswered { .sent = { draft, upload.sentWith, upload.takenFrom, upload.account },
+            .above = upload.above,
+            .leftAt = upload.leftAt,
+            .upload = 0,
+            .draftDeleted = upload.draftDeleted,
+            .seenMade = std::nullopt });
     }
     for (const DraftCloudLinksNote::OwedNumber& number : read.note.numbers) {
         owedFromNote[keyOf(number.kind, number.file, number.identity)]
@@ -210,6 +226,12 @@ bool DraftCloudLinks::Core::writeNoteLocked()
         if (link.removal && !link.forgotten)
             note.removals.push_back({ link.kind, link.fileName, link.identity, *link.removal });
     }
+    for (const draftcloud::Unanswered& upload : unanswered) {
+        const Sent& sent = upload.sent;
+        note.uploads.push_back({ sent.draft.kind, sent.draft.fileName, sent.draft.version.identity, sent.draft.version.revision,
+            sent.sentWith, sent.takenFrom, sent.account, sent.draft.section, sent.draft.marks.name, sent.draft.marks.bar, upload.above,
+            upload.leftAt, upload.draftDeleted });
+    }
     // Every delete the device holds is of a cloud draft its uploads made.
     note.made.emplace();
     for (const OwedDeletion& deletion : deletions) {
@@ -285,7 +307,10 @@ DraftCloudLinks::Core::Link* DraftCloudLinks::Core::adoptLocked(DraftKind kind, 
     // while the server held its saved version.
     const bool wentElsewhere = !link.owed && !header->number && (header->cloud.wentElsewhere || heldAsSaved);
     link.state = stateAtStart(!link.owed && header->number && !usedUp(*header->number) && heldAsSaved,
-        link.owed && !usedUp(link.owed->number) && link.owed->serverRevision == header->revision, wentElsewhere);
+        link.owed && !usedUp(link.owed->number) && link.owed->serverRevision == header->revision, wentElsewhere,
+        unansweredAtStartLocked(kind, fileName, *header));
+    if (link.owed)
+        knownLocked(kind, link.owed->number);
     fileSaysLocked(kind, *header, fileName);
     return &links.emplace(key, std::move(link)).first->second;
 }
@@ -383,7 +408,7 @@ void DraftCloudLinks::Core::apply(Link& link, Event event, EventContext& context
         return;
     }
     // The reply's number goes in first: a file found gone was deleted on the way, which came first.
-    if (cell.has(draftsync::writeNumber) && context.upload && context.number && !writeReplyLocked(link, context, noteChanged)) {
+    if (cell.has(draftsync::writeNumber) && context.reply && context.number && !writeReplyLocked(link, context, noteChanged)) {
         apply(link, Event::fileDeleted, context, after, noteChanged);
         apply(link, event, context, after, noteChanged);
         return;
@@ -405,14 +430,16 @@ void DraftCloudLinks::Core::apply(Link& link, Event event, EventContext& context
         tellNumberLocked(*context.heard, after);
         context.editorsTold = true;
     }
-    if (cell.has(draftsync::deleteRepliedCloudDraft) && context.upload && context.number) {
+    if (cell.has(draftsync::deleteRepliedCloudDraft) && context.reply && context.number) {
         // A draft the user deleted stays deleted: the cloud draft its upload made goes, and so does
         // one an update made in place of another (whose own delete the user's delete owes). The
         // device's own, which a delete owed across a stop must show.
         if (link.key)
             OrderSendStates::shared().linkServerOrder(serverKindOf(link.kind), *context.number, *link.key);
-        oweDeletionLocked(*context.number, context.upload->draft().section, context.upload->account_, link.fileName, true, after);
+        oweDeletionLocked(*context.number, context.reply->draft.section, context.reply->account, link.fileName, true, after);
     }
+    if (cell.has(draftsync::deleteWhatUnansweredMade))
+        unansweredDraftDeletedLocked(link, noteChanged);
     if (cell.has(draftsync::stopUpload) && link.uploading)
         link.uploading->stopped = true;
     if (cell.has(draftsync::dropWaitingUploads)) {
@@ -448,7 +475,7 @@ void DraftCloudLinks::Core::applyToDraftsNaming(DraftKind kind, std::int64_t num
             continue;
         apply(*link, event, context, after, noteChanged);
         // An upload on its way keeps the number in the file until its reply replaces it.
-        if (isSending(link->state))
+        if (numberMayBeReplaced(link->state))
             context.numberStays = true;
     }
 }

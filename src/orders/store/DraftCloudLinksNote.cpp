@@ -19,6 +19,25 @@ struct StoredOwedNumber {
     std::optional<std::int64_t> accountId;
 };
 
+struct StoredUpload {
+    std::string kind;
+    std::string file;
+    std::optional<std::string> identity;
+    std::int64_t revision = 0;
+    std::optional<std::int64_t> sentWith;
+    std::optional<std::int64_t> takenFrom;
+    std::optional<std::string> account;
+    std::optional<std::int64_t> accountId;
+    std::optional<BrochureType> brochureType;
+    std::optional<ApplicationType> applicationType;
+    std::optional<std::string> name;
+    std::optional<std::string> pold;
+    std::string pdv;
+    std::int64_t above = 0;
+    std::int64_t leftAt = 0;   // seconds since the epoch
+    bool draftDeleted = false;
+};
+
 struct StoredDeletion {
     std::int64_t id = 0;
     std::optional<BrochureType> brochureType;
@@ -76,6 +95,7 @@ std::optional<std::int64_t> identifierOf(const std::optional<ServerAccount>& acc
 
 struct RecordFile {
     std::vector<StoredOwedNumber> numbers;
+    std::optional<std::vector<StoredUpload>> uploads;
     std::vector<StoredDeletion> deletions;
     std::optional<std::vector<StoredCloudDraft>> made;
     std::optional<std::vector<StoredSpent>> spent;
@@ -96,6 +116,29 @@ struct json::Codable<StoredOwedNumber> {
         t.required("server_revision", &StoredOwedNumber::serverRevision);
         t.optional("account", &StoredOwedNumber::account);
         t.optional("account_id", &StoredOwedNumber::accountId);
+    }
+};
+
+template <>
+struct json::Codable<StoredUpload> {
+    static void describe(json::Table<StoredUpload>& t)
+    {
+        t.required("kind", &StoredUpload::kind);
+        t.required("file", &StoredUpload::file);
+        t.optional("identity", &StoredUpload::identity);
+        t.required("revision", &StoredUpload::revision);
+        t.optional("sent_with", &StoredUpload::sentWith);
+        t.optional("taken_from", &StoredUpload::takenFrom);
+        t.optional("account", &StoredUpload::account);
+        t.optional("account_id", &StoredUpload::accountId);
+        t.optional("brochure_type", &StoredUpload::brochureType);
+        t.optional("application_type", &StoredUpload::applicationType);
+        t.optional("name", &StoredUpload::name);
+        t.optional("pold", &StoredUpload::pold);
+        t.required("pdv", &StoredUpload::pdv);
+        t.required("above", &StoredUpload::above);
+        t.required("left_at", &StoredUpload::leftAt);
+        t.required("draft_deleted", &StoredUpload::draftDeleted);
     }
 };
 
@@ -160,6 +203,7 @@ struct json::Codable<RecordFile> {
     static void describe(json::Table<RecordFile>& t)
     {
         t.required("numbers", &RecordFile::numbers);
+        t.optional("uploads", &RecordFile::uploads);
         t.required("deletions", &RecordFile::deletions);
         t.optional("made", &RecordFile::made);
         t.optional("spent", &RecordFile::spent);
@@ -199,6 +243,18 @@ DraftCloudLinksNoteRead readDraftCloudLinksNote(const std::filesystem::path& pat
         if (kind && foundation::isSafePathComponent(number.file))
             read.note.numbers.push_back(
                 { *kind, number.file, number.identity, number.number, number.serverRevision, readAccount(number.account, number.accountId) });
+    }
+    for (const StoredUpload& upload : decoded->uploads.value_or(std::vector<StoredUpload> {})) {
+        const std::optional<DraftKind> kind = draftKindNamed(upload.kind);
+        std::optional<SectionIdentifier> section;
+        if (upload.brochureType)
+            section = SectionIdentifier::Brochure { *upload.brochureType };
+        else if (upload.applicationType)
+            section = SectionIdentifier::Textile { *upload.applicationType };
+        if (kind && section && draftKindOf(*section) == kind && foundation::isSafePathComponent(upload.file))
+            read.note.uploads.push_back({ *kind, upload.file, upload.identity, upload.revision, upload.sentWith, upload.takenFrom,
+                readAccount(upload.account, upload.accountId), *section, upload.name, { upload.pold, upload.pdv }, upload.above,
+                std::chrono::system_clock::time_point(std::chrono::seconds(upload.leftAt)), upload.draftDeleted });
     }
     for (const StoredDeletion& deletion : decoded->deletions) {
         if (deletion.brochureType)
@@ -244,6 +300,21 @@ foundation::WriteResult writeDraftCloudLinksNote(const std::filesystem::path& pa
         file.numbers.push_back(
             { std::string(draftKindName(number.kind)), number.file, number.identity, number.number, number.serverRevision,
                 emailOf(number.account), identifierOf(number.account) });
+    if (!note.uploads.empty()) {
+        file.uploads.emplace();
+        for (const DraftCloudLinksNote::Upload& upload : note.uploads) {
+            StoredUpload stored { std::string(draftKindName(upload.kind)), upload.file, upload.identity, upload.revision, upload.sentWith,
+                upload.takenFrom, emailOf(upload.account), identifierOf(upload.account), std::nullopt, std::nullopt, upload.name,
+                upload.bar.pold, upload.bar.name,
+                upload.above, std::chrono::duration_cast<std::chrono::seconds>(upload.leftAt.time_since_epoch()).count(),
+                upload.draftDeleted };
+            if (const auto* brochure = upload.section.as<SectionIdentifier::Brochure>())
+                stored.brochureType = brochure->type;
+            else if (const auto* textile = upload.section.as<SectionIdentifier::Textile>())
+                stored.applicationType = textile->type;
+            file.uploads->push_back(std::move(stored));
+        }
+    }
     for (const DraftCloudLinksNote::Deletion& deletion : note.deletions) {
         StoredDeletion stored { deletion.number, std::nullopt, std::nullopt, emailOf(deletion.account), identifierOf(deletion.account) };
         if (const auto* brochure = deletion.section.as<SectionIdentifier::Brochure>())

@@ -3,9 +3,10 @@
 // (Documents/"draftCloudLinks", owner-only): numbers the disk refused, cloud drafts to delete (with
 // the user whose session may delete them, and which of them are the device's to delete), cloud
 // drafts a send to print used up or may be using, drafts the user deleted whose files are still to
-// go, and whose the cloud drafts opened from the users' lists are. It is there only while it holds
+// go, whose the cloud drafts opened from the users' lists are, and uploads that got no answer. It is there only while it holds
 // something.
 // This is its file and nothing else: what it holds is decided by DraftCloudLinks.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -61,7 +62,26 @@ struct DraftCloudLinksNote {
         std::int64_t revision = 0;
     };
 
+    // An upload whose request left and got no answer yet (or was on its way when the note was
+    // written): what tells the cloud draft it may have made.
+    struct Upload {
+        DraftKind kind = DraftKind::brochure;
+        std::string file;                      // in the drafts folder, with its extension
+        std::optional<std::string> identity;   // of the file; none for one without an identity
+        std::int64_t revision = 0;             // the version it carried
+        std::optional<std::int64_t> sentWith;  // the number it went with (an update)
+        std::optional<std::int64_t> takenFrom; // the number the draft named when it was taken
+        std::optional<ServerAccount> account;  // whose session it went with
+        SectionIdentifier section = SectionIdentifier::Brochure { BrochureType::beer };
+        std::optional<std::string> name;       // "name_archive_tablet"
+        OrderedBar bar;
+        std::int64_t above = 0;                // what it made is numbered above this
+        std::chrono::system_clock::time_point leftAt;
+        bool draftDeleted = false;             // its draft was deleted since: what it made goes too
+    };
+
     std::vector<OwedNumber> numbers;
+    std::vector<Upload> uploads;
     std::vector<Deletion> deletions;
     // The cloud drafts to delete that the device's uploads made; none in a note of an earlier
     // version, which did not say.
@@ -78,7 +98,10 @@ struct DraftCloudLinksNote {
     // The newest first.
     std::vector<Owner> owners;
 
-    bool empty() const { return numbers.empty() && deletions.empty() && spent.empty() && removals.empty() && owners.empty(); }
+    bool empty() const
+    {
+        return numbers.empty() && uploads.empty() && deletions.empty() && spent.empty() && removals.empty() && owners.empty();
+    }
 };
 
 // What reading the note found: nothing owed when there is no note. One that cannot be read

@@ -90,16 +90,22 @@ void DraftCloudLinks::Core::queueUpload(const UploadOf& draft, std::function<voi
 ReplyRecorded DraftCloudLinks::Core::replied(Upload& upload, std::int64_t number)
 {
     After after;
-    EventContext context { number, &upload };
+    const Sent sent = sentOf(upload);
+    EventContext context { number, &sent };
     {
         std::lock_guard lock(mutex);
+        bool noteChanged = false;
+        uploadEndedLocked(upload, false, noteChanged);
+        knownLocked(upload.draft_.kind, number);
         Link* link = linkOf(upload.draft_);
-        if (!link || !link->uploading || link->uploading->id != upload.id_)
+        if (!link || !link->uploading || link->uploading->id != upload.id_) {
+            if (noteChanged)
+                writeNoteLocked();
             return context.recorded;
+        }
         ++changes;
         if (upload.sentWith_ && *upload.sentWith_ != number)
             replacedBy[*upload.sentWith_] = number;
-        bool noteChanged = false;
         apply(*link, Event::replyWithNumber, context, after, noteChanged);
         if (noteChanged)
             writeNoteLocked();
@@ -112,9 +118,9 @@ ReplyRecorded DraftCloudLinks::Core::replied(Upload& upload, std::int64_t number
 
 bool DraftCloudLinks::Core::writeReplyLocked(Link& link, EventContext& context, bool& noteChanged)
 {
-    const Upload& upload = *context.upload;
+    const Sent& upload = *context.reply;
     const std::int64_t number = *context.number;
-    const std::optional<ServerAccount>& account = upload.account_;
+    const std::optional<ServerAccount>& account = upload.account;
     bool sameFile = false;
     bool linked = false;
     std::optional<std::pair<std::string_view, OrderKey>> serverOrderOf;
@@ -126,11 +132,11 @@ bool DraftCloudLinks::Core::writeReplyLocked(Link& link, EventContext& context, 
                     serverOrderOf.emplace(StoredOrderKind<Document>::serverKind, *key);
                 // A save since that changed the number the draft named when the upload took it
                 // unlinked the file from the cloud draft the upload went for.
-                linked = sameFile && knownNumber(current.document.orderIdentifier, link) == upload.takenFrom_;
+                linked = sameFile && knownNumber(current.document.orderIdentifier, link) == upload.takenFrom;
                 if (!linked)
                     return false;
                 current.document.orderIdentifier = number;
-                current.cloud = OrderDiskManager::CloudRecord { .serverRevision = upload.draft_.version.revision, .owner = account };
+                current.cloud = OrderDiskManager::CloudRecord { .serverRevision = upload.draft.version.revision, .owner = account };
                 return true;
             });
     });
@@ -139,13 +145,13 @@ bool DraftCloudLinks::Core::writeReplyLocked(Link& link, EventContext& context, 
     // Whatever the file keeps, the server's order this upload made or updated is the draft's
     // order from now on.
     if (serverOrderOf)
-        OrderSendStates::shared().linkServerOrder(serverOrderOf->first, number, serverOrderOf->second, upload.sentWith_);
+        OrderSendStates::shared().linkServerOrder(serverOrderOf->first, number, serverOrderOf->second, upload.sentWith);
     if (account)
         ownLocked({ link.kind, number }, *account, OwnerToldBy::itsDraft);
     context.recorded.written = {};
     if (!linked)
         return true;
-    context.heard = NumberChange { link.kind, link.fileName, upload.sentWith_, number };
+    context.heard = NumberChange { link.kind, link.fileName, upload.sentWith, number };
     if (update.written) {
         // The number went in: one kept aside for the draft is owed no more.
         dropOwedNumber(link, noteChanged);
@@ -160,7 +166,7 @@ bool DraftCloudLinks::Core::writeReplyLocked(Link& link, EventContext& context, 
 
 void DraftCloudLinks::Core::keepReplyAsideLocked(Link& link, EventContext& context, After& after, bool& noteChanged)
 {
-    link.owed = OwedNumber { *context.number, context.upload->draft_.version.revision, context.upload->account_, false };
+    link.owed = OwedNumber { *context.number, context.reply->draft.version.revision, context.reply->account, false };
     const bool kept = writeNoteLocked();
     context.recorded.keptAside = kept;
     context.numberRefused = false;
@@ -174,11 +180,15 @@ State DraftCloudLinks::Core::failed(Upload& upload, Event event, CloudDraftAnswe
     State state = State::deleted;
     {
         std::lock_guard lock(mutex);
-        Link* link = linkOf(upload.draft_);
-        if (!link || !link->uploading || link->uploading->id != upload.id_)
-            return state;
-        EventContext context;
         bool noteChanged = false;
+        uploadEndedLocked(upload, event == Event::noReply, noteChanged);
+        Link* link = linkOf(upload.draft_);
+        if (!link || !link->uploading || link->uploading->id != upload.id_) {
+            if (noteChanged)
+                writeNoteLocked();
+            return state;
+        }
+        EventContext context;
         apply(*link, event, context, after, noteChanged);
         if (noteChanged)
             writeNoteLocked();
@@ -246,15 +256,17 @@ bool DraftCloudLinks::Upload::draftDeleted() const
     return !core || core->stopped(*this);
 }
 
-std::function<bool()> DraftCloudLinks::requestMayLeave(const UploadHandle& upload)
+MayLeave DraftCloudLinks::requestMayLeave(const UploadHandle& upload)
 {
     if (!upload)
-        return {};
+        return MayLeave::always();
     // Weakly: the request's check must not keep an upload its callers let go.
-    return [weak = std::weak_ptr<Upload>(upload)] {
+    // Each attempt is noted before it leaves: should no answer come, what it made is found first.
+    return MayLeave([weak = std::weak_ptr<Upload>(upload)] {
         const UploadHandle held = weak.lock();
-        return held && !held->draftDeleted();
-    };
+        const auto core = held ? held->core_.lock() : nullptr;
+        return core && core->uploadLeaves(*held);
+    });
 }
 
 DraftCloudLinks::Leaving DraftCloudLinks::Upload::leave()

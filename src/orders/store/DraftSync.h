@@ -17,12 +17,18 @@ enum class DraftSyncState {
     pending,              // the server holds no version of it, or an older one: a run takes it
     sending,              // an upload of the saved version is on its way
     sendingOutdated,      // an upload is on its way, and a newer version was saved since
+    unanswered,           // an upload of the saved version left and no answer came (or the process
+                          // stopped with it on its way): the server may hold a cloud draft it made.
+                          // Nothing uploads the draft until a list of the user's cloud drafts shows
+                          // that cloud draft, which it takes as its own, or shows that it made none
+    unansweredOutdated,   // the same, and a newer version was saved since
     synchronised,         // the server holds the saved version, and the file its number
     unrecorded,           // the server holds the saved version; the disk refused its number, which
                           // the device keeps aside (across restarts) until a write succeeds
     unrecordedUntilStop,  // the same, but the disk refused the note kept aside too: the number lives
                           // in memory, and a stop forgets it
-    deletedWhileSending,  // gone while an upload was on its way: the cloud draft it makes goes too
+    deletedWhileSending,  // gone while an upload was on its way, or while what one that got no
+                          // answer made was unknown: the cloud draft it made goes too
     removing,             // the user deleted it and its file stayed (the disk kept it, or a stop came
                           // before it went): no upload takes it, the cloud draft an upload on its way
                           // makes goes, and the next start removes the file
@@ -57,12 +63,15 @@ enum class DraftSyncEvent {
     // The user deleted the draft (with its cloud draft, whose delete the device noted before it left)
     // and its file stays: the disk kept it, or the process stopped first (read at the next start).
     userDeleted,
+    // A list of the user's cloud drafts, after an upload of the draft got no answer:
+    cloudDraftFound,     // holds the cloud draft that upload made, whose number the draft takes
+    noCloudDraftMade,    // asked long enough after it left, holds none it may have made
 };
 
 inline constexpr std::size_t draftSyncStateCount = static_cast<std::size_t>(DraftSyncState::deleted) + 1;
 // The states the table moves: all but deleted, which is where a draft ends.
 inline constexpr std::size_t movingDraftSyncStateCount = draftSyncStateCount - 1;
-inline constexpr std::size_t draftSyncEventCount = static_cast<std::size_t>(DraftSyncEvent::userDeleted) + 1;
+inline constexpr std::size_t draftSyncEventCount = static_cast<std::size_t>(DraftSyncEvent::noCloudDraftMade) + 1;
 
 // What follows from an event, besides the draft's next state, in the order the owner does it.
 namespace draftsync {
@@ -95,6 +104,9 @@ enum Consequence : unsigned {
     // yet (one waiting for the network, the login, or a retry) leaves; one already on its way is
     // answered. Stopped, it ends as an upload that never left.
     stopUpload = 1u << 9,
+    // The draft is deleted: the cloud draft that an upload of it which is on its way, or got no
+    // answer, made is deleted once its answer or a list shows it, also after a restart.
+    deleteWhatUnansweredMade = 1u << 10,
 };
 }
 
@@ -110,11 +122,16 @@ const DraftSyncCell& draftSyncCell(DraftSyncState state, DraftSyncEvent event);
 DraftSyncState nextDraftSyncState(DraftSyncState state, DraftSyncEvent event);
 // Where a draft stands when a start reads it: the server holds its saved version when the file
 // carries a number given for that version (synchronised), or the device's note keeps one the disk
-// refused (unrecorded); a file that says the cloud draft of its saved version went from elsewhere is
-// the device's own (localOnly); else it is behind. A number a send to print may have used up counts
+// refused (unrecorded); an upload that got no answer is looked for first (unanswered); a file that
+// says the cloud draft of its saved version went from elsewhere is the device's own (localOnly);
+// else it is behind. A number a send to print may have used up counts
 // for neither. A stop forgets what only memory held: an upload on its way, a number nothing could
 // keep.
-DraftSyncState stateAtStart(bool numberForSavedVersion, bool notedNumberForSavedVersion, bool cloudDraftWentElsewhere);
+// An upload the device's note says got no answer (or was on its way at a stop) carried the saved
+// version, or an older one.
+enum class UnansweredAtStart { none, savedVersion, olderVersion };
+DraftSyncState stateAtStart(bool numberForSavedVersion, bool notedNumberForSavedVersion, bool cloudDraftWentElsewhere,
+    UnansweredAtStart unanswered = UnansweredAtStart::none);
 
 // A run takes the draft: the server is behind on it and no upload of it is on its way.
 bool runTakes(DraftSyncState state);
@@ -125,6 +142,11 @@ bool uploadMayBegin(DraftSyncState state);
 bool serverHoldsSavedVersion(DraftSyncState state);
 // An upload of the draft is on its way.
 bool isSending(DraftSyncState state);
+// An upload of the draft left and got no answer: what it made is looked for before another leaves.
+bool uploadAnswerUnknown(DraftSyncState state);
+// The number the draft names may yet give way to the one an upload brings: one is on its way, or
+// got no answer.
+bool numberMayBeReplaced(DraftSyncState state);
 
 // The event of an upload that ended with `error`.
 DraftSyncEvent uploadFailureEvent(const NetworkError& error);

@@ -45,12 +45,40 @@ void postLocalNotificationIfAuthorized(services::UserNotificationCenter& center,
     });
 }
 
-services::NotificationRequest makeBrochureQueuedNotification(const std::optional<std::string>& orderName, bool sessionRefused)
+services::NotificationRequest makeBrochureQueuedNotification(const std::optional<std::string>& orderName, QueuedUntil until)
 {
-    const std::string when = sessionRefused ? "cuando vuelva a iniciar sesión (el servidor ha rechazado la sesión)"
-                                            : "cuando tenga conexión a internet";
+    std::string when;
+    switch (until) {
+    case QueuedUntil::connection:
+        when = "cuando tenga conexión a internet";
+        break;
+    case QueuedUntil::login:
+        when = "cuando vuelva a iniciar sesión (el servidor ha rechazado la sesión)";
+        break;
+    case QueuedUntil::earlierUploadKnown:
+        when = "cuando sus pedidos en el servidor muestren si guardó el envío anterior, que quedó sin respuesta";
+        break;
+    }
     return makeLocalNotificationRequest("Borrador Encolado",
         "Su pedido " + displayName(orderName) + " se sincronizará con la nube " + when + ".", {}, std::nullopt);
+}
+
+std::string uploadAnswerUnknownText(DraftKind kind, bool thisUpload)
+{
+    std::string text = thisUpload ? "Su pedido se encuentra guardado en local. El servidor no ha respondido a tiempo y puede que ya lo "
+                                    "haya guardado en la nube: "
+                                  : "Su pedido se encuentra guardado en local. El envío anterior de este pedido quedó sin respuesta del "
+                                    "servidor: ";
+    switch (kind) {
+    case DraftKind::brochure:
+        text += "se sincronizará en cuanto sus pedidos en el servidor muestren si lo guardó, sin guardarlo dos veces.";
+        break;
+    case DraftKind::textile:
+        text += "cuando sus pedidos en el servidor muestren si lo guardó, este borrador quedará unido a él, sin guardarlo dos "
+                "veces; lo que falte se sincronizará al volver a guardarlo.";
+        break;
+    }
+    return text;
 }
 
 namespace {

@@ -27,9 +27,17 @@ void addNotificationRequestIfAuthorized(const services::NotificationSettings& se
 // Asks the centre for its settings and, in the answer, adds the request if authorised.
 void postLocalNotificationIfAuthorized(services::UserNotificationCenter& center, services::NotificationRequest request);
 
-// "Borrador Encolado": the order will be uploaded once there is a connection, or, when the server
-// refused the session (`sessionRefused`), once the user has logged in again.
-services::NotificationRequest makeBrochureQueuedNotification(const std::optional<std::string>& orderName, bool sessionRefused);
+// What a queued upload waits for: a connection; a login, the server having refused the session; or
+// to know what an earlier upload of it that got no answer made, which the user's list shows.
+enum class QueuedUntil { connection, login, earlierUploadKnown };
+// "Borrador Encolado": the order will be uploaded once what it waits for is there.
+services::NotificationRequest makeBrochureQueuedNotification(const std::optional<std::string>& orderName, QueuedUntil until);
+// «Guardado sólo localmente» of a draft an upload of which got no answer (`thisUpload`: the one just
+// made; else an earlier one): what becomes of it, for its kind of draft. The server may hold it
+// already; the device finds out from the user's list before it sends it again. A drink menu then
+// goes with the background task; a textile order, which the task does not send, when it is kept
+// again, unless the list shows the server holds the version kept.
+std::string uploadAnswerUnknownText(DraftKind kind, bool thisUpload);
 // "Pedido guardado": the server took the order and gave it a number. "orderName" is left out of
 // the user info when the order has no name.
 services::NotificationRequest makeBrochureSyncedNotification(std::int64_t orderId, const std::optional<std::string>& orderName,

@@ -20,6 +20,9 @@ struct OrderSyncManager::Sync {
     // The stored draft the order stands for, read when the sync started; none for an unnamed one.
     std::optional<DraftCloudLinks::UploadOf> draft;
     DraftCloudLinks::UploadHandle upload;   // once its turn has come
+    // An earlier upload of its draft got no answer: nothing goes until the user's list shows what
+    // that one made, which the background task looks for.
+    bool earlierUploadUnanswered = false;
     // Guarded by the manager's mutex.
     services::BackgroundTaskIdentifier taskID = services::invalidBackgroundTask;
     bool ended = false;
@@ -85,7 +88,8 @@ void OrderSyncManager::startBrochureSync()
         if (!linked)
             return;
         sync->order->orderIdentifier = linked->stored.document.orderIdentifier;
-        sync->draft = DraftCloudLinks::UploadOf { DraftKind::brochure, fileName, linked->stored.version(), cloudSectionOf(*sync->order) };
+        sync->earlierUploadUnanswered = uploadAnswerUnknown(linked->state);
+        sync->draft = DraftCloudLinks::uploadOf(fileName, linked->stored.version(), *sync->order);
     }
 
     dispatch::global(dispatch::QualityOfService::utility).async([weak = weak_from_this(), sync] {
@@ -109,7 +113,10 @@ void OrderSyncManager::queueBrochureUpload(const std::shared_ptr<Sync>& sync)
 
     services::UserNotificationCenter& center = services::UserNotificationCenter::current();
     center.setDelegate(weak_from_this());
-    postLocalNotificationIfAuthorized(center, makeBrochureQueuedNotification(sync->order->filename, networkManager_.sessionRefused()));
+    const QueuedUntil until = sync->earlierUploadUnanswered ? QueuedUntil::earlierUploadKnown
+        : networkManager_.sessionRefused()                  ? QueuedUntil::login
+                                                            : QueuedUntil::connection;
+    postLocalNotificationIfAuthorized(center, makeBrochureQueuedNotification(sync->order->filename, until));
 
     brochureQueue_->async([weak = weak_from_this(), sync] {
         if (auto self = weak.lock())

@@ -75,8 +75,8 @@ int endInteractive(ConsoleInput& input, const std::function<void()>& announceNew
         if (dispatch::hasExternalWork()) {
             if (!std::exchange(toldWaiting, true))
                 toThePerson(input.endingSignal()) << "Esperando a que termine lo que va camino del servidor (Ctrl-C para salir ya; si sale, lo que "
-                             "se guardaba en la nube puede quedar allí dos veces, y un envío sin respuesta se le preguntará "
-                             "al abrir la aplicación)"
+                             "se guardaba en la nube se buscará en sus pedidos al abrir la aplicación, antes de enviarlo de "
+                             "nuevo, y un envío sin respuesta se le preguntará)"
                           << std::endl;
             dispatch::runUntilIdleUnless(tell, left(), true);
         } else if (dispatch::hasWorkDueBeforeEnd()) {

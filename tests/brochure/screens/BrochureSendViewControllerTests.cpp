@@ -814,7 +814,7 @@ TEST_F(SendTest, ASaveWhileTheDraftIsUploadingWaitsForThatUpload)
     ASSERT_TRUE(OrderDiskManager::shared().saveNew("Bar", SaveBrochuresOrder {}, Folder::draft));
     DraftCloudLinks::UploadHandle earlier = links.beginUpload({ DraftKind::brochure, "Bar.vdo",
         OrderDiskManager::shared().loadWithIdentity<SaveBrochuresOrder>("Bar.vdo", Folder::draft)->version(),
-        SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+        SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
     ASSERT_TRUE(earlier);
     run("tap saveOrderButton");
     run("alert-type Bar");
@@ -835,6 +835,56 @@ TEST_F(SendTest, ASaveWhileTheDraftIsUploadingWaitsForThatUpload)
     EXPECT_EQ(ordersReceived().size(), 1u);
     EXPECT_FALSE(isSending(links.state({ DraftKind::brochure, "Bar.vdo" })));
     EXPECT_EQ(syncsStarted, 1);
+}
+
+// The server answers a save «too many requests»: its upload tries again ten seconds later. The draft
+// deleted meanwhile, that attempt never leaves.
+TEST_F(SendTest, ASaveWhoseDraftIsDeletedWhileItWaitsToTryAgainLeavesNoMore)
+{
+    auto clock = std::make_shared<dispatch::ManualClock>();
+    dispatch::setTimeSource(clock);
+    server->addFailure(*DevServerFailure::parse("saveOrderURL=419x1"));
+    // Deleted five seconds after it is kept: once the first attempt is answered, before the next.
+    const int observer = OrderDiskManager::shared().addObserver([](const OrderDiskManager::Change& change) {
+        if (change.kind == OrderDiskManager::Change::Kind::created && change.fileName == "Borrado.vdo")
+            dispatch::main().asyncAfter(std::chrono::seconds(5),
+                [] { OrderDiskManager::shared().deleteStoredOrderFile<SaveBrochuresOrder>("Borrado.vdo", Folder::draft); });
+    });
+    openThroughEditor();
+    run("tap saveOrderButton");
+    run("alert-type Borrado");
+    run("alert Guardar");
+    OrderDiskManager::shared().removeObserver(observer);
+    EXPECT_EQ(requestsTo("saveOrderURL").size(), 1u);
+    EXPECT_FALSE(OrderDiskManager::shared().fileExists<SaveBrochuresOrder>("Borrado", Folder::draft));
+    dispatch::setTimeSource(nullptr);
+}
+
+// A save the server answers 504 (no answer came from behind its gateway) may have made its cloud draft:
+// the screen says the order is kept, and that it goes again only once the user's orders show whether
+// the server has it. Kept again meanwhile, nothing leaves, and the screen says why.
+TEST_F(SendTest, ASaveThatGotNoAnswerIsNotSentAgainBeforeTheServerShowsWhatItMade)
+{
+    server->addFailure(*DevServerFailure::parse("saveOrderURL=504x1"));
+    openThroughEditor();
+    run("tap saveOrderButton");
+    run("alert-type Lento");
+    run("alert Guardar");
+    EXPECT_EQ(lastAlert(), "Guardado sólo localmente | Su pedido se encuentra guardado en local. El servidor no ha respondido a tiempo y "
+                           "puede que ya lo haya guardado en la nube: se sincronizará en cuanto sus pedidos en el servidor muestren si "
+                           "lo guardó, sin guardarlo dos veces. | Aceptar");
+    EXPECT_EQ(syncsStarted, 1);
+    run("alert Aceptar");
+
+    run("tap saveOrderButton");
+    run("alert-type Lento");
+    run("alert Guardar");
+    run("alert Sí");
+    EXPECT_EQ(lastAlert(), "Guardado sólo localmente | Su pedido se encuentra guardado en local. El envío anterior de este pedido quedó "
+                           "sin respuesta del servidor: se sincronizará en cuanto sus pedidos en el servidor muestren si lo guardó, sin "
+                           "guardarlo dos veces. | Aceptar");
+    EXPECT_EQ(ordersReceived().size(), 1u);
+    EXPECT_EQ(syncsStarted, 2);
 }
 
 // A stored draft put back from an older copy of its file while the application runs, then kept over

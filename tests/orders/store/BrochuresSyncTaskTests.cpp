@@ -368,6 +368,33 @@ TEST_F(BrochuresSyncTaskTest, AnUploadWaitingToTryAgainLeavesNoMoreOnceItsDraftI
     EXPECT_EQ(task->completedSuccessfully(), true);
 }
 
+// A run's upload the server answers 504 (no answer came from behind its gateway): the server may have
+// made its cloud draft. The runs send nothing of the draft until the user's list shows what that
+// upload made: while the list fails they wait, each only asking for it; the list that holds it gives
+// the draft its number, and nothing is uploaded a second time.
+TEST_F(BrochuresSyncTaskTest, AfterAnUploadThatGotNoAnswerTheRunsLookForWhatItMadeBeforeAnythingElse)
+{
+    using testsupport::orderListPath;
+    storeDraft("Uno");
+    answerInTurn("Uno", { 504 });
+    server.reply("POST", orderListPath, 500, "{}");
+    syncTask.scheduleBrochuresSync();
+    ASSERT_TRUE(launchRun());
+    ASSERT_TRUE(uploadsArrived(1));
+    ASSERT_TRUE(dispatch::runUntil([&] { return !uploading("Uno.vdo"); }));
+    ASSERT_EQ(stateOf("Uno.vdo"), DraftSyncState::unanswered);
+    ASSERT_TRUE(dispatch::runUntil([&] { return server.requestsTo(orderListPath).size() >= 2; }));
+    EXPECT_EQ(postedNames(), Names { "Uno" });
+    EXPECT_EQ(stateOf("Uno.vdo"), DraftSyncState::unanswered);
+
+    server.reply("POST", orderListPath, 200, testsupport::cloudDraftList(8003, "Uno"));
+    ASSERT_TRUE(dispatch::runUntil([&] { return !links.unansweredUploads().now; }));
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(stateOf("Uno.vdo"), DraftSyncState::synchronised);
+    EXPECT_EQ(postedNames(), Names { "Uno" });
+    EXPECT_EQ(storedNumber("Uno"), 8003);
+}
+
 // A textile number the disk refused after a cloud save is written by the next run, as the drink
 // menus' are: nothing else writes it.
 TEST_F(BrochuresSyncTaskTest, ARunWritesTheOwedNumbersOfEveryKind)
@@ -376,7 +403,7 @@ TEST_F(BrochuresSyncTaskTest, ARunWritesTheOwedNumbersOfEveryKind)
     textile.filename = "Camisetas";
     ASSERT_TRUE(store.saveNew("Camisetas", textile, Folder::draft));
     const auto uploaded = store.loadWithIdentity<SaveTextileOrder>("Camisetas.vdo", Folder::draft)->version();
-    auto upload = links.beginUpload({ DraftKind::textile, "Camisetas.vdo", uploaded, SectionIdentifier::Textile { ApplicationType::textil } }).upload;
+    auto upload = links.beginUpload({ DraftKind::textile, "Camisetas.vdo", uploaded, SectionIdentifier::Textile { ApplicationType::textil }, {} }).upload;
     ASSERT_TRUE(upload);
     {
         testsupport::FileSizeLimit full(16);

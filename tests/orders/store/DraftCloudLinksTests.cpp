@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "brochure/document/BrochureOrderResponses.h"
 #include "orders/sendstates/OrderSendStates.h"
 #include "orders/store/DraftCloudLinksNote.h"
 #include "orders/store/KeepNamedDraft.h"
@@ -31,7 +32,7 @@ protected:
         const auto stored = store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft);
         ASSERT_TRUE(stored);
         DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, name + ".vdo", stored->version(),
-            SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+            SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
         ASSERT_TRUE(upload);
         ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>(name + ".vdo", Folder::draft));
         std::optional<testsupport::FileSizeLimit> full;
@@ -54,10 +55,27 @@ protected:
     {
         DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, name + ".vdo",
             store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", OrderDiskManager::DirectoryName::draft)->version(),
-            SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+            SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
         ASSERT_TRUE(upload);
         upload->leave().number;
         ASSERT_TRUE(upload->replied(number).written);
+    }
+
+    // The stored beer menu `name` for the bar `bar`, whose upload left and got no answer while the
+    // device knew numbers up to `known`.
+    void uploadUnanswered(const std::string& name, const std::string& bar, std::int64_t known)
+    {
+        SaveBrochuresOrder document = draftDocument(name);
+        document.menu.customer.name = bar;
+        ASSERT_TRUE(store.saveNew(name, document, Folder::draft));
+        links.cloudDraftsListed({ { DraftKind::brochure, { known } } });
+        const auto stored = store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft);
+        DraftCloudLinks::UploadHandle upload
+            = links.beginUpload(DraftCloudLinks::uploadOf(name + ".vdo", stored->version(), stored->document)).upload;
+        ASSERT_TRUE(upload);
+        ASSERT_TRUE(DraftCloudLinks::requestMayLeave(upload)());
+        upload->failed(RequestError { RequestError::Kind::transport, -1001, "timed out", true });
+        ASSERT_EQ(links.state({ DraftKind::brochure, name + ".vdo" }), DraftSyncState::unanswered);
     }
 
     static void logIn(NetworkManager& network, const std::string& token, const std::string& account)
@@ -342,7 +360,7 @@ TEST_F(DraftCloudLinksTest, ANoteThatCannotServeIsKeptAsideAndTold)
     server.reply("DELETE", deleteOrderPath, 500, "{}");
     storeDraft("Beta");
     auto upload = unreadable.beginUpload({ DraftKind::brochure, "Beta.vdo",
-        restartedStore.loadWithIdentity<SaveBrochuresOrder>("Beta.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+        restartedStore.loadWithIdentity<SaveBrochuresOrder>("Beta.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
     ASSERT_TRUE(upload);
     ASSERT_TRUE(restartedStore.deleteStoredOrderFile<SaveBrochuresOrder>("Beta.vdo", Folder::draft));
     upload->replied(63);
@@ -360,7 +378,7 @@ TEST_F(DraftCloudLinksTest, EveryNumberADraftsUploadsReceivedIsThatDraftsOrder)
     const auto keyOfServerOrder = [](std::int64_t number) { return OrderSendStates::shared().orderKeyOfServerOrder(brochureServerKind, number); };
     const auto upload = [&] {
         return links.beginUpload({ DraftKind::brochure, "Uno.vdo", store.loadWithIdentity<SaveBrochuresOrder>("Uno.vdo", Folder::draft)->version(),
-            SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+            SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
     };
     SaveBrochuresOrder order;
     setOrderIdentity(order, OrderIdentity {});
@@ -507,7 +525,7 @@ TEST_F(DraftCloudLinksTest, ACloudDraftIsTheUserWhoseSessionItsUploadLeftWith)
     using Folder = OrderDiskManager::DirectoryName;
     storeDraft("Alfa");
     DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer } }).upload;
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), SectionIdentifier::Brochure { BrochureType::beer }, {} }).upload;
     ASSERT_TRUE(upload);
     upload->leave().number;
     logIn(network, "token-de-berta", "berta@velko.test");
@@ -705,7 +723,7 @@ TEST_F(DraftCloudLinksTest, TheCloudDraftOfADraftDeletedOnItsWayWaitsForItsUsers
 {
     storeDraft("Alfa");
     DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu }).upload;
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu, {} }).upload;
     ASSERT_TRUE(upload);
     upload->leave().number;
     ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Alfa.vdo", Folder::draft));
@@ -754,7 +772,7 @@ TEST_F(DraftCloudLinksTest, AnUpdateOfAnotherUsersCloudDraftWaitsForThatUser)
     EXPECT_TRUE(batch.drafts.empty());
     EXPECT_TRUE(batch.waitForTheirUsers);
     const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu });
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu, {} });
     EXPECT_FALSE(begun.upload);
     EXPECT_EQ(begun.leaving.number, 61);
     EXPECT_EQ(begun.leaving.waits, DraftCloudLinks::WaitsFor::itsUser);
@@ -787,7 +805,7 @@ TEST_F(DraftCloudLinksTest, ADeleteOwedAgainIsTheOneMarkedTold)
     }
     storeDraft("Beta");
     DraftCloudLinks::UploadHandle upload = links.beginUpload({ DraftKind::brochure, "Beta.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Beta.vdo", Folder::draft)->version(), beerMenu }).upload;
+        store.loadWithIdentity<SaveBrochuresOrder>("Beta.vdo", Folder::draft)->version(), beerMenu, {} }).upload;
     ASSERT_TRUE(upload);
     ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Beta.vdo", Folder::draft));
     {
@@ -868,7 +886,7 @@ TEST_F(DraftCloudLinksTest, ADraftWhoseCloudDraftTheServerNoLongerListsStaysTheD
     EXPECT_TRUE(store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->cloud.wentElsewhere);
     EXPECT_TRUE(links.takeBrochureDrafts(2).drafts.empty());
     EXPECT_FALSE(links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu }).upload);
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu, {} }).upload);
     {
         OrderDiskManager restartedStore;
         DraftCloudLinks restarted(network, restartedStore);
@@ -900,7 +918,7 @@ TEST_F(DraftCloudLinksTest, AnUploadAnsweredNoSuchDraftLeavesItsCloudDraftEveryw
     ASSERT_EQ(links.state({ DraftKind::brochure, "Copia.vdo" }), DraftSyncState::synchronised);
     ASSERT_TRUE(store.overwrite(draftDocument("Alfa", 61), "Alfa.vdo", Folder::draft));
     const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu });
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu, {} });
     ASSERT_TRUE(begun.upload);
     EXPECT_EQ(begun.leaving.number, 61);
     EXPECT_EQ(begun.upload->failed(RequestError { RequestError::Kind::status, 404, "No encontrado", true }), DraftSyncState::pending);
@@ -1027,7 +1045,7 @@ TEST_F(DraftCloudLinksTest, ADraftDeletedFromTheDeviceTakesItsCloudDraftsWithIt)
         DraftCloudLinks::UploadHandle update;
         if (road.update != Update::waiting) {
             update = links.beginUpload({ DraftKind::brochure, fileName, store.loadWithIdentity<SaveBrochuresOrder>(fileName, Folder::draft)->version(),
-                beerMenu }).upload;
+                beerMenu, {} }).upload;
             ASSERT_TRUE(update);
             ASSERT_EQ(update->leave().number, number);
         }
@@ -1097,12 +1115,12 @@ TEST_F(DraftCloudLinksTest, AVersionSavedOverAnOlderCopyPutBackIsANewVersion)
     ASSERT_TRUE(store.overwrite(draftDocument("Alfa", 62), "Alfa.vdo", Folder::draft));
     EXPECT_EQ(links.state({ DraftKind::brochure, "Alfa.vdo" }), DraftSyncState::pending);
     const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu });
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu, {} });
     ASSERT_TRUE(begun.upload);
     EXPECT_EQ(begun.leaving.number, 62);
     // Another save meanwhile waits for that upload, and says so.
     const DraftCloudLinks::BegunUpload behind = links.beginUpload({ DraftKind::brochure, "Alfa.vdo",
-        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu });
+        store.loadWithIdentity<SaveBrochuresOrder>("Alfa.vdo", Folder::draft)->version(), beerMenu, {} });
     EXPECT_FALSE(behind.upload);
     EXPECT_TRUE(behind.behindAnotherUpload);
 }
@@ -1160,7 +1178,7 @@ TEST_F(DraftCloudLinksTest, ACloudDraftKeptUnderItsNameOverADraftThatNamesNoneUp
     ASSERT_EQ(batch.drafts.size(), 1u);
     EXPECT_EQ(batch.drafts[0].order.filename, "B");
     logIn(network, testsupport::accessToken, "ana@velko.test");
-    const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, "A.vdo", stored->version(), beerMenu });
+    const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, "A.vdo", stored->version(), beerMenu, {} });
     ASSERT_TRUE(begun.upload);
     EXPECT_EQ(begun.leaving.number, 7002);
 }
@@ -1184,7 +1202,7 @@ TEST_F(DraftCloudLinksTest, AnUpdateOfACloudDraftWhoseOwnerIsNotKnownWaits)
 
     logIn(network, testsupport::accessToken, "ana@velko.test");
     EXPECT_EQ(restarted.beginUpload({ DraftKind::brochure, "Sol.vdo", store.loadWithIdentity<SaveBrochuresOrder>("Sol.vdo", Folder::draft)->version(),
-                                        beerMenu })
+                                        beerMenu, {} })
                   .leaving.waits,
         DraftCloudLinks::WaitsFor::itsUserToBeKnown);
     batch = restarted.takeBrochureDrafts(2);
@@ -1407,7 +1425,7 @@ TEST_F(DraftCloudLinksTest, AnUpdateGoesWithTheSessionOfItsAccountHoweverItsLogi
         network.clearAccessToken();
         network.setAccessToken(testsupport::accessToken, each.login, each.identifier);
         const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, name + ".vdo",
-            store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->version(), beerMenu });
+            store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->version(), beerMenu, {} });
         EXPECT_EQ(begun.leaving.number, number);
         EXPECT_EQ(begun.leaving.waits, each.waits);
         EXPECT_EQ(begun.upload != nullptr, each.waits == WaitsFor::nobody);
@@ -1473,7 +1491,7 @@ TEST_F(DraftCloudLinksTest, ACloudDraftKeptUnderItsNameUpdatesItOverADraftWhoseC
         EXPECT_EQ(editor.orderIdentifier, updated);
         EXPECT_EQ(storedNumber(name), updated);
         const DraftCloudLinks::BegunUpload begun = links.beginUpload({ DraftKind::brochure, name + ".vdo",
-            store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->version(), beerMenu });
+            store.loadWithIdentity<SaveBrochuresOrder>(name + ".vdo", Folder::draft)->version(), beerMenu, {} });
         ASSERT_TRUE(begun.upload);
         EXPECT_EQ(begun.leaving.number, updated);
     }
@@ -1499,12 +1517,136 @@ TEST_F(DraftCloudLinksTest, TheNoteKeepsOnlyTheOwnersNoStoredDraftSays)
         OrderDiskManager restartedStore;
         DraftCloudLinks restarted(network, restartedStore);
         EXPECT_EQ(restarted.beginUpload({ DraftKind::brochure, "Luna.vdo",
-                                            store.loadWithIdentity<SaveBrochuresOrder>("Luna.vdo", Folder::draft)->version(), beerMenu })
+                                            store.loadWithIdentity<SaveBrochuresOrder>("Luna.vdo", Folder::draft)->version(), beerMenu, {} })
                       .leaving.waits,
             DraftCloudLinks::WaitsFor::itsUser);
     }
     ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Luna.vdo", Folder::draft));
     EXPECT_EQ(notedOwners(), std::vector<std::int64_t> { 7002 });
+}
+
+}
+
+namespace {
+
+// What an upload that got no answer made is the one cloud draft of the user's list of its name, kind
+// of menu and bar (capitals and blanks aside), numbered above what the device knew when it left and
+// named by no other stored draft: the lowest of several. The draft takes it as a reply's number.
+// Any other list decides nothing, but a whole one asked long enough after the upload left: that one,
+// holding none, says it made none, and the draft goes again.
+TEST_F(DraftCloudLinksTest, WhatAnUploadThatGotNoAnswerMadeIsFoundByItsNameKindAndBar)
+{
+    struct Listed {
+        std::int64_t above;   // what the device knew
+        bool ownName;
+        const char* bar;
+        BrochureType kind;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Listed> listed;
+        std::optional<std::int64_t> namedByAnother;
+        bool whole;
+        bool late;
+        const char* account;
+        DraftSyncState state;
+        std::optional<std::int64_t> taken;
+    };
+    const BrochureType beer = BrochureType::beer;
+    const char* ana = "ana@velko.test";
+    const Case cases[] = {
+        { "su borrador", { { 1, true, "Bar Lento", beer } }, std::nullopt, false, false, ana, DraftSyncState::synchronised, 1 },
+        { "el bar sin mayúsculas ni blancos", { { 1, true, "  bar  LENTO ", beer } }, std::nullopt, false, false, ana,
+            DraftSyncState::synchronised, 1 },
+        { "el menor de dos", { { 3, true, "Bar Lento", beer }, { 2, true, "Bar Lento", beer } }, std::nullopt, false, false, ana,
+            DraftSyncState::synchronised, 2 },
+        { "no el de otro borrador guardado", { { 1, true, "Bar Lento", beer }, { 2, true, "Bar Lento", beer } }, 1, false, false, ana,
+            DraftSyncState::synchronised, 2 },
+        { "nada de lo que ya conocía", { { 0, true, "Bar Lento", beer } }, std::nullopt, false, false, ana, DraftSyncState::unanswered,
+            std::nullopt },
+        { "otro nombre", { { 1, false, "Bar Lento", beer } }, std::nullopt, false, false, ana, DraftSyncState::unanswered, std::nullopt },
+        { "otro bar", { { 1, true, "Bar Rápido", beer } }, std::nullopt, false, false, ana, DraftSyncState::unanswered, std::nullopt },
+        { "otra clase de carta", { { 1, true, "Bar Lento", BrochureType::menu } }, std::nullopt, false, false, ana,
+            DraftSyncState::unanswered, std::nullopt },
+        { "la lista de otro usuario", { { 1, true, "Bar Lento", beer } }, std::nullopt, true, true, "berta@velko.test",
+            DraftSyncState::unanswered, std::nullopt },
+        { "una búsqueda, tarde", {}, std::nullopt, false, true, ana, DraftSyncState::unanswered, std::nullopt },
+        { "la lista entera, pronto", {}, std::nullopt, true, false, ana, DraftSyncState::unanswered, std::nullopt },
+        { "la lista entera, tarde", {}, std::nullopt, true, true, ana, DraftSyncState::pending, std::nullopt },
+    };
+    std::int64_t known = 0;
+    int index = 0;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        const std::string name = "Lento" + std::to_string(++index);
+        known += 1000;
+        uploadUnanswered(name, "Bar Lento", known);
+        if (each.namedByAnother) {
+            storeDraft("Otro" + std::to_string(index), known + *each.namedByAnother);
+        }
+        DraftCloudLinks::CloudDraftsListed listed { .account = ServerAccount(each.account),
+            .kinds = { DraftKind::brochure },
+            .cloudDrafts = {},
+            .whole = each.whole,
+            .askedAt = links.now() + (each.late ? DraftCloudLinks::answerWait() : std::chrono::milliseconds(0)) };
+        for (const Listed& cloudDraft : each.listed)
+            listed.cloudDrafts.push_back({ DraftKind::brochure, known + cloudDraft.above, SectionIdentifier::Brochure { cloudDraft.kind },
+                { cloudDraft.ownName ? name : std::string("Otro"), { std::nullopt, cloudDraft.bar } } });
+        const DraftCloudLinks::Looked looked = links.unansweredUploadsListed(listed);
+        EXPECT_EQ(describe(links.state({ DraftKind::brochure, name + ".vdo" })), describe(each.state));
+        EXPECT_EQ(storedNumber(name), each.taken ? std::optional(known + *each.taken) : std::nullopt);
+        EXPECT_EQ(looked.numbered, each.taken.has_value());
+        // Settled or not, nothing is left to look for but what waits.
+        EXPECT_EQ(links.unansweredUploads().now, each.state == DraftSyncState::unanswered);
+        // Each case settled, for the next.
+        links.unansweredUploadsListed({ .account = ServerAccount(ana),
+            .kinds = { DraftKind::brochure },
+            .cloudDrafts = {},
+            .whole = true,
+            .askedAt = links.now() + DraftCloudLinks::answerWait() });
+        known += 10;
+    }
+}
+
+// The upload is noted on the device before its request leaves: a stop while it waits for its answer
+// leaves the next start knowing that it may have made a cloud draft. That start sends nothing of the
+// draft while the user's list cannot be had, and takes the cloud draft the list shows it made.
+TEST_F(DraftCloudLinksTest, AnUploadStoppedOnItsWayIsLookedForAtTheNextStart)
+{
+    using testsupport::orderListPath;
+    storeDraft("Lento");
+    holdReply("Lento");
+    replyWith("Lento", R"({"order_id":8003})");
+    const auto stored = store.loadWithIdentity<SaveBrochuresOrder>("Lento.vdo", Folder::draft);
+    DraftCloudLinks::UploadHandle upload
+        = links.beginUpload(DraftCloudLinks::uploadOf("Lento.vdo", stored->version(), stored->document)).upload;
+    ASSERT_TRUE(upload);
+    network.saveBrochureOrder<SaveBrochuresOrderResponse>(stored->document, [upload](const SaveBrochuresOrderResponse&) { },
+        [upload](const NetworkError&, const ServerMessages&) { }, DraftCloudLinks::requestMayLeave(upload));
+    ASSERT_TRUE(dispatch::runUntil([&] { return server.requestsTo(testsupport::saveOrderPath).size() == 1; }));
+
+    // The process stops with the upload on its way; the next one reads the device.
+    OrderDiskManager restartedStore;
+    DraftCloudLinks restarted(network, restartedStore);
+    EXPECT_EQ(restarted.state({ DraftKind::brochure, "Lento.vdo" }), DraftSyncState::unanswered);
+    EXPECT_TRUE(restarted.takeBrochureDrafts(2).drafts.empty());
+
+    const auto look = [&] {
+        std::optional<DraftCloudLinks::Looked> looked;
+        restarted.lookForUnansweredUploads([&](DraftCloudLinks::Looked answer) { looked = answer; });
+        EXPECT_TRUE(dispatch::runUntil([&] { return looked.has_value(); }));
+        return looked.value_or(DraftCloudLinks::Looked {});
+    };
+    server.reply("POST", orderListPath, 500, "{}");
+    EXPECT_TRUE(look().asked);
+    EXPECT_EQ(restarted.state({ DraftKind::brochure, "Lento.vdo" }), DraftSyncState::unanswered);
+
+    server.reply("POST", orderListPath, 200, testsupport::cloudDraftList(8003, "Lento"));
+    EXPECT_TRUE(look().numbered);
+    EXPECT_EQ(restarted.state({ DraftKind::brochure, "Lento.vdo" }), DraftSyncState::synchronised);
+    EXPECT_EQ(storedNumber("Lento"), 8003);
+    EXPECT_EQ(server.requestsTo(testsupport::saveOrderPath).size(), 1u);
+    EXPECT_TRUE(restarted.takeBrochureDrafts(2).drafts.empty());
 }
 
 }

@@ -164,6 +164,29 @@ const Walk walks[] = {
     { State::sendingOutdated, { Event::replyWithNumber, Event::cloudDraftGoneElsewhere, Event::uploadBegan } },
     { State::synchronised, { Event::saved, Event::uploadBegan, Event::cloudDraftGoneElsewhere, Event::replyWithNumber } },
     { State::sendingOutdated, { Event::cloudDraftGoneElsewhere, Event::replyWithNumber } },
+    // An upload that got no answer: nothing uploads the draft until a list shows the cloud draft it
+    // made, which the draft takes as a reply's number, or, asked long enough after, shows none.
+    // Meanwhile the draft keeps the number it named; a stop keeps it waiting.
+    { State::unanswered, { Event::cloudDraftFound } },
+    { State::unanswered, { Event::noCloudDraftMade, Event::uploadBegan } },
+    { State::unanswered, { Event::saved, Event::cloudDraftFound, Event::uploadBegan } },
+    { State::unanswered, { Event::saved, Event::saved, Event::noCloudDraftMade } },
+    { State::unanswered, { Event::fileDeleted, Event::cloudDraftFound } },
+    { State::unanswered, { Event::fileDeleted, Event::noCloudDraftMade } },
+    { State::unanswered, { Event::userDeleted, Event::cloudDraftFound, Event::noCloudDraftMade } },
+    { State::unansweredOutdated, { Event::fileDeleted } },
+    { State::unansweredOutdated, { Event::userDeleted } },
+    { State::sendingOutdated, { draftRefused, Event::uploadBegan, Event::noReply, Event::numberWritten, Event::cloudDraftFound } },
+    { State::synchronised, { Event::saved, Event::uploadBegan, Event::noReply, Event::cloudDraftDeleted, Event::cloudDraftGoneElsewhere,
+                               Event::cloudDraftFound } },
+    { State::synchronised, { Event::saved, Event::uploadBegan, Event::saved, Event::noReply, Event::cloudDraftDeleted,
+                               Event::cloudDraftGoneElsewhere, Event::noCloudDraftMade } },
+    { State::synchronised, { Event::saved, Event::uploadBegan, Event::noReply, Event::printSendLeft, Event::printSendRefused,
+                               Event::printSendLeft, Event::printSendPlaced, Event::printSendLeft, Event::printSendUnanswered,
+                               Event::printSendLeft, Event::printSendStopped, Event::cloudDraftFound } },
+    { State::synchronised, { Event::saved, Event::uploadBegan, Event::saved, Event::noReply, Event::printSendLeft, Event::printSendRefused,
+                               Event::printSendLeft, Event::printSendPlaced, Event::printSendLeft, Event::printSendUnanswered,
+                               Event::printSendLeft, Event::printSendStopped, Event::noCloudDraftMade } },
 };
 
 // What cannot happen to a draft in the state: an answer with no upload on its way; a second upload
@@ -171,15 +194,24 @@ const Walk walks[] = {
 // to write where none is owed (a new version drops the one owed, and the server holding the saved
 // version with its number in the file owes none); a note to keep for a number already kept; anything
 // but an upload's end to a file that is gone. The table says so, and leaves the state as it is.
+// What a list shows of an upload that got no answer reaches only a draft one of whose uploads got
+// none; a draft that waits for it has no upload on its way, and owes no number of its own version.
 const std::pair<State, std::vector<Event>> cannotHappen[] = {
-    { State::pending, { Event::replyWithNumber, Event::refused, Event::failed, Event::noReply } },
-    { State::sending, { Event::uploadBegan } },
-    { State::sendingOutdated, { Event::uploadBegan, Event::numberNotWritten, Event::numberNotKept, Event::numberWritten } },
+    { State::pending, { Event::replyWithNumber, Event::refused, Event::failed, Event::noReply, Event::cloudDraftFound,
+                          Event::noCloudDraftMade } },
+    { State::sending, { Event::uploadBegan, Event::cloudDraftFound, Event::noCloudDraftMade } },
+    { State::sendingOutdated, { Event::uploadBegan, Event::numberNotWritten, Event::numberNotKept, Event::numberWritten,
+                                  Event::cloudDraftFound, Event::noCloudDraftMade } },
+    { State::unanswered, { Event::uploadBegan, Event::replyWithNumber, Event::refused, Event::failed, Event::noReply,
+                             Event::numberNotWritten, Event::numberNotKept } },
+    { State::unansweredOutdated, { Event::uploadBegan, Event::replyWithNumber, Event::refused, Event::failed, Event::noReply,
+                                     Event::numberNotWritten, Event::numberNotKept, Event::numberWritten } },
     { State::synchronised, { Event::uploadBegan, Event::replyWithNumber, Event::refused, Event::failed, Event::noReply,
-                               Event::numberWritten } },
+                               Event::numberWritten, Event::cloudDraftFound, Event::noCloudDraftMade } },
     { State::unrecorded, { Event::uploadBegan, Event::replyWithNumber, Event::refused, Event::failed, Event::noReply,
-                             Event::numberNotKept } },
-    { State::unrecordedUntilStop, { Event::uploadBegan, Event::replyWithNumber, Event::refused, Event::failed, Event::noReply } },
+                             Event::numberNotKept, Event::cloudDraftFound, Event::noCloudDraftMade } },
+    { State::unrecordedUntilStop, { Event::uploadBegan, Event::replyWithNumber, Event::refused, Event::failed, Event::noReply,
+                                      Event::cloudDraftFound, Event::noCloudDraftMade } },
     { State::deletedWhileSending, { Event::saved, Event::uploadBegan, Event::fileDeleted, Event::numberNotWritten,
                                       Event::numberNotKept, Event::numberWritten, Event::cloudDraftDeleted,
                                       Event::cloudDraftGoneElsewhere, Event::printSendLeft,
@@ -193,7 +225,8 @@ const std::pair<State, std::vector<Event>> cannotHappen[] = {
     { State::localOnly, { Event::uploadBegan, Event::replyWithNumber, Event::refused, Event::failed, Event::noReply,
                             Event::numberNotWritten, Event::numberNotKept, Event::numberWritten, Event::cloudDraftDeleted,
                             Event::cloudDraftGoneElsewhere, Event::printSendLeft, Event::printSendRefused, Event::printSendPlaced,
-                            Event::printSendUnanswered, Event::printSendStopped, Event::userDeleted } },
+                            Event::printSendUnanswered, Event::printSendStopped, Event::userDeleted, Event::cloudDraftFound,
+                            Event::noCloudDraftMade } },
 };
 // A stop is read at the next start, which finds no upload on its way and no number only memory held.
 const Event stopped = Event::printSendStopped;
@@ -205,15 +238,37 @@ const std::pair<State, Event> cannotHappenAtAStart[] = {
 State ruleFor(State from, Event event)
 {
     const bool uploading = from == State::sending || from == State::sendingOutdated;
+    const bool answerAwaited = from == State::unanswered || from == State::unansweredOutdated;
     const bool serverHolds = from == State::synchronised || from == State::unrecorded || from == State::unrecordedUntilStop;
     const bool uploadEnds = event == Event::replyWithNumber || event == Event::refused || event == Event::failed || event == Event::noReply;
-    // The upload of a draft deleted on its way ends.
+    const bool listShows = event == Event::cloudDraftFound || event == Event::noCloudDraftMade;
+    // The upload of a draft deleted on its way ends, whether its answer or a list shows what it made.
     if (from == State::deletedWhileSending)
-        return uploadEnds ? State::deleted : from;
+        return uploadEnds || listShows ? State::deleted : from;
     // A draft the user deleted waits for its file to go, unless saved again; so does a draft of the
     // device only, which its user keeps or deletes.
     if (from == State::removing || from == State::localOnly)
         return event == Event::fileDeleted ? State::deleted : event == Event::saved ? State::pending : from;
+    // An upload that got no answer is as one on its way until a list shows what it made (the cloud
+    // draft it made is the draft's, as a reply's would be), or the draft goes.
+    if (answerAwaited) {
+        switch (event) {
+        case Event::saved:
+            return State::unansweredOutdated;
+        case Event::fileDeleted:
+            return State::deletedWhileSending;
+        case Event::userDeleted:
+            return State::removing;
+        case Event::cloudDraftFound:
+            return from == State::unanswered ? State::synchronised : State::pending;
+        case Event::noCloudDraftMade:
+            return State::pending;
+        default:
+            return from;
+        }
+    }
+    if (listShows)
+        return from;
     switch (event) {
     case Event::fileDeleted:
         return uploading ? State::deletedWhileSending : State::deleted;
@@ -229,8 +284,10 @@ State ruleFor(State from, Event event)
         return from == State::sending ? State::synchronised : uploading ? State::pending : from;
     case Event::refused:
     case Event::failed:
-    case Event::noReply:
         return uploading ? State::pending : from;
+    // With no answer, the server may hold what it sent.
+    case Event::noReply:
+        return from == State::sending ? State::unanswered : from == State::sendingOutdated ? State::unansweredOutdated : from;
     // The number of a version the server holds: kept aside on the device, in memory only, or written.
     // (A number owed for an older version changes nothing of the newer one.)
     case Event::numberNotWritten:
@@ -259,6 +316,9 @@ State ruleFor(State from, Event event)
         return serverHolds && from != State::unrecordedUntilStop ? State::pending : from;
     case Event::userDeleted:
         return State::removing;
+    case Event::cloudDraftFound:
+    case Event::noCloudDraftMade:
+        break;
     }
     return from;
 }
@@ -290,6 +350,12 @@ struct Consequences {
     bool uploadWaits = false;
     bool uploadStopped = false;
 
+    // An upload on its way, or one that got no answer, may bring the number that replaces the one
+    // the draft names.
+    static bool awaitsAnAnswer(State from)
+    {
+        return from == State::sending || from == State::sendingOutdated || from == State::unanswered || from == State::unansweredOutdated;
+    }
     // No copy carries the number any more.
     bool mayBeUsedUp(std::int64_t number) const
     {
@@ -304,7 +370,7 @@ struct Consequences {
     // server held the draft's version (an upload on its way brings the number that takes its place).
     void numberLeaves(std::int64_t number, State from)
     {
-        if (from == State::sending || from == State::sendingOutdated || from == State::deletedWhileSending)
+        if (awaitsAnAnswer(from) || from == State::deletedWhileSending)
             return;
         if (inFile == number)
             inFile.reset();
@@ -335,16 +401,20 @@ void follow(Consequences& now, Event event, std::int64_t number, bool diskFull)
     case Event::uploadBegan: {
         const std::optional<std::int64_t> named = now.inFile ? now.inFile : now.owed;
         now.sentWith = named && !now.mayBeUsedUp(*named) ? named : std::nullopt;
+        // Its request is noted before it leaves, and with it a number kept aside that only memory held.
+        now.owedNoted = now.owed.has_value();
         break;
     }
+    case Event::cloudDraftFound:
     case Event::replyWithNumber:
         // The cloud draft the reply of a draft the user deleted made goes at once (the server here
-        // answers its delete), and the editors hear so.
-        if (from == State::removing) {
+        // answers its delete), and the editors hear so; so does the one a list shows an upload of it
+        // that got no answer made.
+        if (from == State::removing || (from == State::deletedWhileSending && event == Event::cloudDraftFound)) {
             now.hear(number, std::nullopt);
             now.deleted.insert(number);
         }
-        if (from == State::sending || from == State::sendingOutdated) {
+        if (Consequences::awaitsAnAnswer(from)) {
             if (diskFull) {
                 now.owed = number;
             } else {
@@ -358,8 +428,11 @@ void follow(Consequences& now, Event event, std::int64_t number, bool diskFull)
         break;
     case Event::refused:
     case Event::failed:
-    case Event::noReply:
         now.sentWith.reset();
+        break;
+    // What it went with stays: what a list shows it made takes its place.
+    case Event::noReply:
+    case Event::noCloudDraftMade:
         break;
     case Event::fileDeleted:
         now.inFile.reset();
@@ -379,15 +452,16 @@ void follow(Consequences& now, Event event, std::int64_t number, bool diskFull)
         now.owedNoted = false;
         break;
     case Event::cloudDraftGoneElsewhere:
-        // A list leaves a draft with an upload on its way alone: its reply brings the number.
-        if (from == State::sending || from == State::sendingOutdated)
+        // A list leaves a draft with an upload on its way alone (or one that got no answer): its
+        // reply, or the list that shows what it made, brings the number.
+        if (Consequences::awaitsAnAnswer(from))
             break;
         [[fallthrough]];
     case Event::cloudDraftDeleted:
         now.numberLeaves(number, from);
         now.hear(number, std::nullopt);
         now.deleted.insert(number);
-        if (from == State::sending || from == State::sendingOutdated)
+        if (Consequences::awaitsAnAnswer(from))
             now.deletedNoted.insert(number);
         break;
     case Event::userDeleted:
@@ -517,11 +591,17 @@ protected:
         EXPECT_TRUE(syncTask.registerBackgroundTasks());
         // Every upload waits until the walk answers it.
         holdReply(name);
-        // The fixture's end lets held uploads answer after this class's members are gone.
-        links.listenToNumbers("walk", [heard = heard](const DraftCloudLinks::NumberChange& change) {
-            Consequences told;
-            told.hear(change.from, change.to);
-            heard->push_back(told.heard.front());
+        listenTo(links);
+    }
+
+    // What the editors hear from the links. The fixture's end lets held uploads answer after this
+    // class's members are gone.
+    void listenTo(DraftCloudLinks& told)
+    {
+        told.listenToNumbers("walk", [heard = heard](const DraftCloudLinks::NumberChange& change) {
+            Consequences each;
+            each.hear(change.from, change.to);
+            heard->push_back(each.heard.front());
         });
     }
 
@@ -539,6 +619,12 @@ protected:
         case State::sendingOutdated:
             bringTo(State::sending);
             return happen(Event::saved);
+        case State::unanswered:
+            bringTo(State::sending);
+            return happen(Event::noReply);
+        case State::unansweredOutdated:
+            bringTo(State::sendingOutdated);
+            return happen(Event::noReply);
         case State::synchronised:
             bringTo(State::sending);
             return happen(Event::replyWithNumber);
@@ -666,14 +752,40 @@ protected:
             // The process stops with the send on its way; the next start reads the device.
             restartedStore.emplace();
             restarted.emplace(network, *restartedStore);
+            listenTo(*restarted);
             break;
         case Event::userDeleted:
             // Deleted from the orders screen with its cloud draft, and the disk kept the file.
             links.draftNotRemoved({ DraftKind::brochure, fileName });
             break;
+        case Event::cloudDraftFound:
+        case Event::noCloudDraftMade:
+            listShowsWhatTheUploadMade(event == Event::cloudDraftFound);
+            break;
         }
         // Each walk makes its own launches.
         scheduler().cancelAllTaskRequests();
+    }
+
+    // The user's list after the upload got no answer: the cloud draft it made, as the device's note
+    // tells it (its name, bar and kind, numbered above all it knew); or, asked long enough after it
+    // left, no cloud draft at all. The links of a restart read it when there was one.
+    void listShowsWhatTheUploadMade(bool made)
+    {
+        DraftCloudLinks& reading = restarted ? *restarted : links;
+        DraftCloudLinks::CloudDraftsListed listed { .account = ServerAccount("ana@velko.test"),
+            .kinds = { DraftKind::brochure },
+            .cloudDrafts = {},
+            .whole = !made,
+            .askedAt = reading.now() + (made ? std::chrono::milliseconds(0) : DraftCloudLinks::answerWait()) };
+        if (made) {
+            const DraftCloudLinksNoteRead note = readDraftCloudLinksNote(foundation::documentsDirectory() / DraftCloudLinks::recordFileName);
+            const auto sent = std::ranges::find(note.note.uploads, std::string(fileName), &DraftCloudLinksNote::Upload::file);
+            ASSERT_NE(sent, note.note.uploads.end()) << "the note holds the upload that got no answer";
+            listed.cloudDrafts.push_back({ DraftKind::brochure, nextNumber++, sent->section, { sent->name, sent->bar } });
+        }
+        reading.unansweredUploadsListed(listed);
+        ASSERT_TRUE(dispatch::runUntilIdle());
     }
 
     // Smaller than the draft with its number, larger than the note of what is owed.
@@ -790,7 +902,8 @@ TEST_P(DraftSyncWalk, WhereTheDraftStandsAndWhatFollowsIsWhatTheRulesSay)
         stepName << Walk { expected.state, { step } };
         SCOPED_TRACE(stepName.str());
         const bool diskFull = std::holds_alternative<ReplyOnAFullDisk>(step);
-        const std::int64_t number = !events.empty() && events.front() == Event::replyWithNumber ? nextNumber : nextNumber - 1;
+        const bool numbered = !events.empty() && (events.front() == Event::replyWithNumber || events.front() == Event::cloudDraftFound);
+        const std::int64_t number = numbered ? nextNumber : nextNumber - 1;
         if (const auto* full = std::get_if<ReplyOnAFullDisk>(&step))
             replyOnAFullDisk(full->full);
         else if (std::holds_alternative<UploadWaitsForTheNetwork>(step))

@@ -33,7 +33,7 @@ TEST_F(LocalOrderNotificationsTest, OnlyAFullPermissionLetsARequestThrough)
         SCOPED_TRACE(static_cast<int>(status));
         center.removeAllPendingNotificationRequests();
         center.setAuthorizationStatus(status);
-        postLocalNotificationIfAuthorized(center, makeBrochureQueuedNotification("Bar Sol", false));
+        postLocalNotificationIfAuthorized(center, makeBrochureQueuedNotification("Bar Sol", QueuedUntil::connection));
         ASSERT_TRUE(dispatch::runUntilIdle());
         EXPECT_EQ(center.deliveredNotifications().size(), added ? 1u : 0u);
         center.removeAllDeliveredNotifications();
@@ -66,21 +66,26 @@ TEST_F(LocalOrderNotificationsTest, TheBrochureNotificationsNameTheOrder)
 {
     struct Case {
         std::optional<std::string> name;
-        bool sessionRefused;
+        QueuedUntil until;
         const char* queued;
         const char* synced;
     };
     const Case cases[] = {
-        { "Bar Sol", false, "Su pedido Bar Sol se sincronizará con la nube cuando tenga conexión a internet.",
+        { "Bar Sol", QueuedUntil::connection, "Su pedido Bar Sol se sincronizará con la nube cuando tenga conexión a internet.",
             "Su pedido Bar Sol se ha sincronizado." },
-        { std::nullopt, false, "Su pedido sin nombre se sincronizará con la nube cuando tenga conexión a internet.",
+        { std::nullopt, QueuedUntil::connection, "Su pedido sin nombre se sincronizará con la nube cuando tenga conexión a internet.",
             "Su pedido sin nombre se ha sincronizado." },
-        // With the network up: what it waits for is a login.
-        { "Bar Sol", true, "Su pedido Bar Sol se sincronizará con la nube cuando vuelva a iniciar sesión (el servidor ha rechazado la sesión).",
+        // With the network up: what it waits for is a login, or what the server did with an earlier upload.
+        { "Bar Sol", QueuedUntil::login,
+            "Su pedido Bar Sol se sincronizará con la nube cuando vuelva a iniciar sesión (el servidor ha rechazado la sesión).",
+            "Su pedido Bar Sol se ha sincronizado." },
+        { "Bar Sol", QueuedUntil::earlierUploadKnown,
+            "Su pedido Bar Sol se sincronizará con la nube cuando sus pedidos en el servidor muestren si guardó el envío anterior, que "
+            "quedó sin respuesta.",
             "Su pedido Bar Sol se ha sincronizado." },
     };
     for (const Case& testCase : cases) {
-        const auto queued = makeBrochureQueuedNotification(testCase.name, testCase.sessionRefused);
+        const auto queued = makeBrochureQueuedNotification(testCase.name, testCase.until);
         EXPECT_EQ(queued.content.title, "Borrador Encolado");
         EXPECT_EQ(queued.content.body, testCase.queued);
         EXPECT_TRUE(queued.content.userInfo.empty());

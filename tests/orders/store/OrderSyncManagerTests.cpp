@@ -197,6 +197,46 @@ TEST_F(OrderSyncManagerTest, AnUploadWaitingForItsTurnGoesNoMoreOnceItsDraftIsDe
     expectSyncEnded();
 }
 
+// The server answers «too many requests»: the upload tries again ten seconds later. Its draft
+// deleted meanwhile, that attempt never leaves, and the server has nothing of it to delete.
+TEST_F(OrderSyncManagerTest, AnUploadWaitingToTryAgainLeavesNoMoreOnceItsDraftIsDeleted)
+{
+    savedDraft("Bar Sol");
+    answerInTurn("Bar Sol", { 419 });
+    syncManager->startBrochureSync();
+    ASSERT_TRUE(uploadArrived());
+
+    ASSERT_TRUE(store.deleteStoredOrderFile<SaveBrochuresOrder>("Bar Sol.vdo", Folder::draft));
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(server.requestsTo(saveOrderPath).size(), 1u);
+    EXPECT_TRUE(server.requestsTo(testsupport::deleteOrderPath).empty());
+    EXPECT_EQ(links.state({ DraftKind::brochure, "Bar Sol.vdo" }), DraftSyncState::deleted);
+    expectSyncEnded();
+}
+
+// An upload the server answers 504 (no answer came from behind its gateway) may have made its cloud
+// draft: a sync of the draft sends nothing, and says it waits for the user's orders to show whether
+// the server has it, not for a connection.
+TEST_F(OrderSyncManagerTest, ASyncOfADraftWhoseUploadGotNoAnswerSendsNothing)
+{
+    savedDraft("Bar Sol");
+    answerInTurn("Bar Sol", { 504 });
+    syncManager->startBrochureSync();
+    ASSERT_TRUE(uploadArrived());
+    ASSERT_TRUE(dispatch::runUntil([&] { return !isSending(links.state({ DraftKind::brochure, "Bar Sol.vdo" })); }));
+    ASSERT_EQ(links.state({ DraftKind::brochure, "Bar Sol.vdo" }), DraftSyncState::unanswered);
+    ASSERT_TRUE(dispatch::runUntilIdle());
+
+    syncManager->startBrochureSync();
+    ASSERT_TRUE(dispatch::runUntilIdle());
+    EXPECT_EQ(server.requestsTo(saveOrderPath).size(), 1u);
+    const auto delivered = notifications().deliveredNotifications();
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered.back().request.content.body, "Su pedido Bar Sol se sincronizará con la nube cuando sus pedidos en el servidor "
+                                                     "muestren si guardó el envío anterior, que quedó sin respuesta.");
+    expectSyncEnded();
+}
+
 // The same, but the update with the newer version is answered 500. The first upload's number went
 // into the file, whose version the server does not hold: nothing calls it synchronised, and with
 // nothing but time passing the background task sends that version as the update of the same cloud

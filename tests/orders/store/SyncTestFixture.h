@@ -41,6 +41,15 @@ namespace testsupport {
 
 inline constexpr const char* saveOrderPath = "/saveOrderURL";
 inline constexpr const char* deleteOrderPath = "/deleteOrder";
+inline constexpr const char* orderListPath = "/retrieveBrochureOrderListURL";
+
+// The user's list holding one cloud draft of a beer menu: number, name and establishment.
+inline std::string cloudDraftList(std::int64_t number, const std::string& name, const std::string& establishment = "")
+{
+    return R"({"resumen":{},"pedidos":[{"id":)" + std::to_string(number) + R"(,"fecha":"05-03-2024 10:15:00","can_demand_qr":false,)"
+        + R"("tipo":"Carta de cervezas","tipoId":1,"pdv":")" + establishment + R"(","estado":"Nube","estadoId":12,)"
+        + R"("name_archive_tablet":")" + name + R"(","token":"t"}],"pedidos_textil":[]})";
+}
 inline constexpr const char* accessToken = "token-de-ana";
 
 // Orders the loopback server holds back until the test lets them through (bounded).

@@ -200,10 +200,10 @@ TEST_F(UnsentOrdersTest, EveryStoredOrderHasAKeyThatNeverTravels)
     sheet.title = "Bar Sol";
 
     const auto sendMenu = [](NetworkManager& network, const SaveBrochuresOrder& stored, auto placed, auto failed) {
-        network.saveBrochureOrder<SaveBrochuresOrderResponse>(stored, placed, failed);
+        network.saveBrochureOrder<SaveBrochuresOrderResponse>(stored, placed, failed, MayLeave::always());
     };
     const auto sendTextile = [](NetworkManager& network, const SaveTextileOrder& stored, auto placed, auto failed) {
-        network.saveTextileOrder<SaveTextileOrderResponse>(stored, placed, failed);
+        network.saveTextileOrder<SaveTextileOrderResponse>(stored, placed, failed, MayLeave::always());
     };
     const auto sendSheet = [](NetworkManager& network, const SellingSheetOrder& stored, auto placed, auto failed) {
         network.saveSellingSheetOrder(stored, placed, failed);

@@ -1085,8 +1085,8 @@ TEST_F(ConsoleTest, ASessionShowsEachAlertAndEndsAsAPhoneIsClosed)
     EXPECT_NE(shown, std::string::npos) << transcript;
     EXPECT_EQ(transcript.find("Alerta «Pedido guardado»", shown + 30), std::string::npos) << transcript;
     EXPECT_NE(transcript.find("Esperando a que termine lo que va camino del servidor (Ctrl-C para salir ya; si sale, lo que se "
-                              "guardaba en la nube puede quedar allí dos veces, y un envío sin respuesta se le preguntará al "
-                              "abrir la aplicación)\n"),
+                              "guardaba en la nube se buscará en sus pedidos al abrir la aplicación, antes de enviarlo de nuevo, "
+                              "y un envío sin respuesta se le preguntará)\n"),
         std::string::npos)
         << transcript;
     EXPECT_EQ(shop->log, (Log{"background", "reply", "terminate"}));

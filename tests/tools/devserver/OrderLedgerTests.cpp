@@ -57,7 +57,7 @@ protected:
         order.menu.orderType = BrochureType::menu;
         order.menu.customer.name = "Taberna";
         Outcome<NetworkManager::SimpleResponse> reply;
-        manager->saveBrochureOrder<NetworkManager::SimpleResponse>(order, reply.success(), reply.failure());
+        manager->saveBrochureOrder<NetworkManager::SimpleResponse>(order, reply.success(), reply.failure(), MayLeave::always());
         finish(reply);
     }
 
@@ -78,7 +78,7 @@ protected:
         order.filename = "Otra";
         order.menu.orderType = BrochureType::menu;
         Outcome<NetworkManager::SimpleResponse> reply;
-        manager->saveBrochureOrder<NetworkManager::SimpleResponse>(order, reply.success(), reply.failure());
+        manager->saveBrochureOrder<NetworkManager::SimpleResponse>(order, reply.success(), reply.failure(), MayLeave::always());
         finish(reply);
         const auto* failed = reply.error ? std::get_if<RequestError>(&*reply.error) : nullptr;
         return failed ? static_cast<int>(failed->code) : 200;
@@ -124,7 +124,7 @@ TEST_F(OrderLedgerTest, TheListFollowsWhatTheApplicationDoes)
     EXPECT_EQ(server->orders().claims().at(7001), std::vector<std::string>{"No llegó"});
 
     Outcome<NetworkManager::SimpleResponse> raw;
-    manager->sendRawOrder("Puerto.vdo", R"({"save":3})", raw.success(), raw.failure());
+    manager->sendRawOrder("Puerto.vdo", R"({"save":3})", raw.success(), raw.failure(), MayLeave::always());
     finish(raw);
     EXPECT_EQ(server->orders().rawOrders().count("Puerto.vdo"), 1u);
 }
@@ -234,7 +234,7 @@ TEST_F(OrderLedgerTest, AnOrderTheApplicationSentIsFetchedAsItWasSent)
     logIn();
     const SaveBrochuresOrder menu = fullMenu();
     Outcome<NetworkManager::SimpleResponse> menuSent;
-    manager->saveBrochureOrder<NetworkManager::SimpleResponse>(menu, menuSent.success(), menuSent.failure());
+    manager->saveBrochureOrder<NetworkManager::SimpleResponse>(menu, menuSent.success(), menuSent.failure(), MayLeave::always());
     finish(menuSent);
     SaveTextileOrder textile;
     textile.save = NetworkManager::OrderRequestType::saveCloud;
@@ -244,7 +244,7 @@ TEST_F(OrderLedgerTest, AnOrderTheApplicationSentIsFetchedAsItWasSent)
     textile.customer->name = "Taberna del Puerto";
     textile.customer->contactName = "Andrés";
     Outcome<NetworkManager::SimpleResponse> textileSent;
-    manager->saveTextileOrder<NetworkManager::SimpleResponse>(textile, textileSent.success(), textileSent.failure());
+    manager->saveTextileOrder<NetworkManager::SimpleResponse>(textile, textileSent.success(), textileSent.failure(), MayLeave::always());
     finish(textileSent);
     // A brand the user added by hand, known from the order alone.
     SaveBrochuresOrder ownBrand;
@@ -258,7 +258,7 @@ TEST_F(OrderLedgerTest, AnOrderTheApplicationSentIsFetchedAsItWasSent)
     added.beers = {{-1, 3, false, 25, {{1, 2.0}}}};
     ownBrand.menu.beerBrands = {added};
     Outcome<NetworkManager::SimpleResponse> ownBrandSent;
-    manager->saveBrochureOrder<NetworkManager::SimpleResponse>(ownBrand, ownBrandSent.success(), ownBrandSent.failure());
+    manager->saveBrochureOrder<NetworkManager::SimpleResponse>(ownBrand, ownBrandSent.success(), ownBrandSent.failure(), MayLeave::always());
     finish(ownBrandSent);
 
     Outcome<ApplicationInformation> catalogue;
